@@ -1,0 +1,229 @@
+#include "frame/args.hpp"
+
+#include <charconv>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+
+#include "frame/errors.hpp"
+
+namespace brenzo::py {
+
+Signature Signature::parse(std::string_view text) {
+    Signature s;
+    s.text = std::string(text);
+    const std::size_t open = text.find('(');
+    const std::size_t close = text.rfind(')');
+    s.function = std::string(text.substr(0, open));
+    std::string_view inner = text.substr(open + 1, close - open - 1);
+    while (!inner.empty()) {
+        std::size_t comma = inner.find(',');
+        std::string_view item = inner.substr(0, comma);
+        while (!item.empty() && item.front() == ' ') item.remove_prefix(1);
+        while (!item.empty() && item.back() == ' ') item.remove_suffix(1);
+        if (!item.empty() && item != "$self") {
+            std::size_t eq = item.find('=');
+            if (eq == std::string_view::npos) {
+                s.names.emplace_back(item);
+                s.defaults.emplace_back();
+                ++s.required;
+            } else {
+                s.names.emplace_back(item.substr(0, eq));
+                s.defaults.emplace_back(item.substr(eq + 1));
+            }
+        }
+        if (comma == std::string_view::npos) break;
+        inner.remove_prefix(comma + 1);
+    }
+    return s;
+}
+
+namespace {
+
+std::string quoted_list(const std::vector<const std::string*>& names) {
+    std::string out;
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        if (i > 0) {
+            if (names.size() == 2) out += " and ";
+            else if (i + 1 == names.size()) out += ", and ";
+            else out += ", ";
+        }
+        out += "'" + *names[i] + "'";
+    }
+    return out;
+}
+
+}  // namespace
+
+void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+    const Signature& sig = *spec.sig;
+    const std::size_t count = sig.names.size();
+    for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
+    const std::size_t n = args ? static_cast<std::size_t>(PyTuple_Size(args)) : 0;
+    if (n > count) {
+        const char* verb = n == 1 ? "was" : "were";
+        if (sig.required == count)
+            raise(PyExc_TypeError, format("{} takes {} positional arguments but {} {} given",
+                                          {spec.full_name, std::to_string(count), std::to_string(n), verb}));
+        raise(PyExc_TypeError,
+              format("{} takes from {} to {} positional arguments but {} {} given",
+                     {spec.full_name, std::to_string(sig.required), std::to_string(count), std::to_string(n), verb}));
+    }
+    for (std::size_t i = 0; i < n; ++i) slots[i] = PyTuple_GetItem(args, static_cast<Py_ssize_t>(i));
+    if (kwargs) {
+        Py_ssize_t pos = 0;
+        PyObject* key = nullptr;
+        PyObject* value = nullptr;
+        while (PyDict_Next(kwargs, &pos, &key, &value)) {
+            std::size_t index = count;
+            if (PyUnicode_Check(key)) {
+                for (std::size_t i = 0; i < count; ++i) {
+                    int cmp = PyUnicode_CompareWithASCIIString(key, sig.names[i].c_str());
+                    if (cmp == 0 && !PyErr_Occurred()) {
+                        index = i;
+                        break;
+                    }
+                    PyErr_Clear();
+                }
+            }
+            if (index == count)
+                raise(PyExc_TypeError,
+                      format("{} got an unexpected keyword argument '{}'", {spec.full_name, str_of(key)}));
+            if (slots[index])
+                raise(PyExc_TypeError,
+                      format("{} got multiple values for argument '{}'", {spec.full_name, sig.names[index]}));
+            slots[index] = value;
+        }
+    }
+    if (n < sig.required) {
+        std::vector<const std::string*> missing;
+        for (std::size_t i = 0; i < sig.required; ++i)
+            if (!slots[i]) missing.push_back(&sig.names[i]);
+        if (!missing.empty())
+            raise(PyExc_TypeError,
+                  format("{} missing {} required {} {}: ",
+                         {spec.full_name, std::to_string(missing.size()), "positional",
+                          missing.size() == 1 ? "argument" : "arguments"}) +
+                      quoted_list(missing));
+    }
+}
+
+void add_argument_note(const char* name) {
+    if (!PyErr_Occurred()) return;
+    PyObject *type, *value, *tb;
+    PyErr_Fetch(&type, &value, &tb);
+    PyErr_NormalizeException(&type, &value, &tb);
+    if (value && tb) PyException_SetTraceback(value, tb);
+    PyObject* internal = internal_error_type();
+    if (internal && type && PyErr_GivenExceptionMatches(type, internal)) {
+        // A failed internal check raised by Python code we ran: keep it
+        // propagating as such, after a notice.
+        std::fprintf(stderr, "brenzo: internal error raised while converting '%s'\n", name);
+        Py_XINCREF(type);
+        Py_XINCREF(value);
+        Py_XINCREF(tb);
+        PyErr_Restore(type, value, tb);
+        PyErr_Print();
+        PyErr_Restore(type, value, tb);
+        return;
+    }
+    if (python_at_least_3_11() && value) {
+        std::string note = format("while processing '{}'", {name});
+        PyObject* r = PyObject_CallMethod(value, "add_note", "s", note.c_str());
+        if (r) Py_DECREF(r);
+        else PyErr_Clear();
+    }
+    PyErr_Restore(type, value, tb);
+}
+
+void raise_not_instance(PyObject* value, const char* expected, bool use_qualname) {
+    if (value == Py_None) raise(PyExc_TypeError, format("'None' is not an instance of '{}'", {expected}));
+    std::string tname = type_attr(reinterpret_cast<PyObject*>(Py_TYPE(value)), use_qualname ? "__qualname__" : "__name__");
+    raise(PyExc_TypeError, format("'{}' object is not an instance of '{}'", {tname, expected}));
+}
+
+// --- conversions ---
+
+double f64::convert(PyObject* o) {
+    double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) throw_pending();
+    return v;
+}
+double f64::parse_default(std::string_view t) { return std::strtod(std::string(t).c_str(), nullptr); }
+
+std::size_t usize::convert(PyObject* o) {
+    Ref idx = check(PyNumber_Index(o));
+    unsigned long long v = PyLong_AsUnsignedLongLong(idx.get());
+    if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_pending();
+    return static_cast<std::size_t>(v);
+}
+std::size_t usize::parse_default(std::string_view t) {
+    return static_cast<std::size_t>(std::strtoull(std::string(t).c_str(), nullptr, 10));
+}
+
+std::uint32_t u32::convert(PyObject* o) {
+    std::size_t v = usize::convert(o);
+    if (v > 0xFFFFFFFFull) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return static_cast<std::uint32_t>(v);
+}
+std::uint32_t u32::parse_default(std::string_view t) { return static_cast<std::uint32_t>(usize::parse_default(t)); }
+
+std::uint8_t u8::convert(PyObject* o) {
+    long v = PyLong_AsLong(o);
+    if (v == -1 && PyErr_Occurred()) throw_pending();
+    if (v < 0 || v > 255) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return static_cast<std::uint8_t>(v);
+}
+std::uint8_t u8::parse_default(std::string_view t) { return static_cast<std::uint8_t>(usize::parse_default(t)); }
+
+std::int32_t i32::convert(PyObject* o) {
+    long v = PyLong_AsLong(o);
+    if (v == -1 && PyErr_Occurred()) throw_pending();
+    if (v < INT32_MIN || v > INT32_MAX) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
+    return static_cast<std::int32_t>(v);
+}
+std::int32_t i32::parse_default(std::string_view t) {
+    return static_cast<std::int32_t>(std::strtol(std::string(t).c_str(), nullptr, 10));
+}
+
+std::int64_t i64::convert(PyObject* o) {
+    long long v = PyLong_AsLongLong(o);
+    if (v == -1 && PyErr_Occurred()) throw_pending();
+    return static_cast<std::int64_t>(v);
+}
+std::int64_t i64::parse_default(std::string_view t) {
+    return static_cast<std::int64_t>(std::strtoll(std::string(t).c_str(), nullptr, 10));
+}
+
+bool boolean::convert(PyObject* o) {
+    if (o == Py_True) return true;
+    if (o == Py_False) return false;
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(o));
+    const std::string module = type_attr(type, "__module__");
+    const std::string name = type_attr(type, "__name__");
+    if (module == "numpy" && (name == "bool_" || name == "bool")) {
+        PyObject* method = PyObject_GetAttrString(type, "__bool__");
+        if (!method) {
+            PyErr_Clear();
+            raise(PyExc_TypeError, format("object of type '{}' does not define a '__bool__' conversion", {name}));
+        }
+        Ref m(method);
+        Ref r = check(PyObject_CallFunctionObjArgs(method, o, nullptr));
+        if (r.get() == Py_True) return true;
+        if (r.get() == Py_False) return false;
+        raise_not_instance(r.get(), "bool", false);
+    }
+    raise_not_instance(o, "bool", false);
+}
+bool boolean::parse_default(std::string_view t) { return t == "True"; }
+
+std::string str::convert(PyObject* o) {
+    if (!PyUnicode_Check(o)) raise_not_instance(o, "str", false);
+    return utf8(o);
+}
+std::string str::parse_default(std::string_view t) {
+    if (t.size() >= 2 && (t.front() == '"' || t.front() == '\'')) return std::string(t.substr(1, t.size() - 2));
+    return std::string(t);
+}
+
+}  // namespace brenzo::py

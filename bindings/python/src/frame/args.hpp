@@ -1,0 +1,96 @@
+// Argument parsing by declared names, and the scalar conversions of every
+// parameter kind. A parameter kind is a tag type with `value_type`,
+// `convert(PyObject*)` and `parse_default(text)`.
+#pragma once
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "frame/py.hpp"
+
+namespace brenzo::py {
+
+// A parsed text signature such as "KAMA(er_period=10, fast=2, slow=30)" or
+// "update($self, value)".
+struct Signature {
+    std::string function;  // "KAMA" / "update"
+    std::vector<std::string> names;
+    std::vector<std::string> defaults;  // "" where required
+    std::size_t required = 0;
+    std::string text;  // the signature line as given
+
+    static Signature parse(std::string_view text);
+};
+
+struct ArgumentSpec {
+    std::string full_name;  // "EMA.__new__()", "EMA.update()"
+    const Signature* sig;
+};
+
+// Fills `slots` (one per parameter) with borrowed references or nullptr.
+void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+
+// Adds the note "while processing '<name>'" to the pending exception (3.11+).
+void add_argument_note(const char* name);
+
+// --- parameter kinds ---
+struct f64 {
+    using value_type = double;
+    static double convert(PyObject* o);
+    static double parse_default(std::string_view t);
+};
+struct usize {
+    using value_type = std::size_t;
+    static std::size_t convert(PyObject* o);
+    static std::size_t parse_default(std::string_view t);
+};
+struct u32 {
+    using value_type = std::uint32_t;
+    static std::uint32_t convert(PyObject* o);
+    static std::uint32_t parse_default(std::string_view t);
+};
+struct u8 {
+    using value_type = std::uint8_t;
+    static std::uint8_t convert(PyObject* o);
+    static std::uint8_t parse_default(std::string_view t);
+};
+struct i32 {
+    using value_type = std::int32_t;
+    static std::int32_t convert(PyObject* o);
+    static std::int32_t parse_default(std::string_view t);
+};
+struct i64 {
+    using value_type = std::int64_t;
+    static std::int64_t convert(PyObject* o);
+    static std::int64_t parse_default(std::string_view t);
+};
+struct boolean {
+    using value_type = bool;
+    static bool convert(PyObject* o);
+    static bool parse_default(std::string_view t);
+};
+struct str {
+    using value_type = std::string;
+    static std::string convert(PyObject* o);
+    static std::string parse_default(std::string_view t);
+};
+// A parameter whose default is None: None counts as absent.
+template <class Inner>
+struct optional {
+    using value_type = std::optional<typename Inner::value_type>;
+    static value_type convert(PyObject* o) {
+        if (o == Py_None) return std::nullopt;
+        return Inner::convert(o);
+    }
+    static value_type parse_default(std::string_view t) {
+        if (t == "None") return std::nullopt;
+        return Inner::parse_default(t);
+    }
+};
+
+// Builds a type-mismatch TypeError: "'int' object is not an instance of 'bool'".
+[[noreturn]] void raise_not_instance(PyObject* value, const char* expected, bool use_qualname);
+
+}  // namespace brenzo::py

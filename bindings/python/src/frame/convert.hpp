@@ -1,0 +1,102 @@
+// Conversion of step results to Python objects.
+#pragma once
+#include <array>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <type_traits>
+#include <vector>
+
+#include "core/ohlcv.hpp"
+#include "frame/errors.hpp"
+#include "frame/py.hpp"
+
+namespace brenzo::py {
+
+// A result object the host failed to create: the unraisable hook gets the
+// error and the call ends in a failed internal check.
+inline PyObject* made(PyObject* o) {
+    if (!o) {
+        if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
+        core::assertion_failed("PyObject pointer is null", __FILE__, __LINE__);
+    }
+    return o;
+}
+
+inline PyObject* to_python(double v) { return made(PyFloat_FromDouble(v)); }
+inline PyObject* to_python(bool v) { return made(PyBool_FromLong(v ? 1 : 0)); }
+inline PyObject* to_python(std::size_t v) { return made(PyLong_FromSize_t(v)); }
+inline PyObject* to_python(std::uint32_t v) { return made(PyLong_FromUnsignedLong(v)); }
+inline PyObject* to_python(std::uint8_t v) { return made(PyLong_FromUnsignedLong(v)); }
+inline PyObject* to_python(std::int32_t v) { return made(PyLong_FromLong(v)); }
+inline PyObject* to_python(std::int64_t v) { return made(PyLong_FromLongLong(v)); }
+inline PyObject* to_python(const std::string& v) {
+    return made(PyUnicode_FromStringAndSize(v.data(), static_cast<Py_ssize_t>(v.size())));
+}
+inline PyObject* to_python(const char* v) { return made(PyUnicode_FromString(v)); }
+inline PyObject* to_python(Ref r) { return r.release(); }
+inline PyObject* none() {
+    Py_INCREF(Py_None);
+    return Py_None;
+}
+inline PyObject* to_python(std::nullopt_t) { return none(); }
+
+template <class T>
+PyObject* to_python(const std::optional<T>& v);
+template <class T, std::size_t K>
+PyObject* to_python(const std::array<T, K>& v);
+template <class... T>
+PyObject* to_python(const std::tuple<T...>& v);
+template <class T>
+PyObject* to_python(core::Result<T>&& r);
+inline PyObject* to_python(const core::Status& s) {
+    unwrap(s);
+    return none();
+}
+
+template <class T>
+PyObject* to_python(const std::optional<T>& v) {
+    return v ? to_python(*v) : none();
+}
+
+namespace detail {
+inline PyObject* tuple_of(std::initializer_list<PyObject*> items) {
+    PyObject* t = PyTuple_New(static_cast<Py_ssize_t>(items.size()));
+    if (!t) {
+        for (PyObject* i : items) Py_DECREF(i);
+        return made(nullptr);
+    }
+    Py_ssize_t k = 0;
+    for (PyObject* i : items) PyTuple_SetItem(t, k++, i);
+    return t;
+}
+}  // namespace detail
+
+template <class T, std::size_t K>
+PyObject* to_python(const std::array<T, K>& v) {
+    PyObject* t = made(PyTuple_New(static_cast<Py_ssize_t>(K)));
+    for (std::size_t i = 0; i < K; ++i) {
+        PyObject* item;
+        try {
+            item = to_python(v[i]);
+        } catch (...) {
+            Py_DECREF(t);
+            throw;
+        }
+        PyTuple_SetItem(t, static_cast<Py_ssize_t>(i), item);
+    }
+    return t;
+}
+
+template <class... T>
+PyObject* to_python(const std::tuple<T...>& v) {
+    return std::apply([](const auto&... items) { return detail::tuple_of({to_python(items)...}); }, v);
+}
+
+template <class T>
+PyObject* to_python(core::Result<T>&& r) {
+    return to_python(unwrap(std::move(r)));
+}
+
+}  // namespace brenzo::py

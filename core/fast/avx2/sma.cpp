@@ -1,0 +1,81 @@
+// Simple moving average, 256-bit body.
+#include <immintrin.h>
+
+#include <cstddef>
+#include <cstdint>
+
+#include "core/fast/kernels.hpp"
+
+namespace brenzo::core::fast {
+
+namespace {
+
+// Window sum in eight lane-wise partial sums (lanes 0-3 in `lo`, 4-7 in `hi`);
+// a leftover group of four goes to lanes 0-3, the lanes are combined pairwise
+// and the last values are added one after another.
+static inline double window_sum(const double* w, std::size_t p) {
+    const __m256d nz = _mm256_set1_pd(-0.0);
+    __m256d lo = nz, hi = nz;
+    std::size_t j = 0;
+    for (; p - j >= 8; j += 8) {
+        lo = _mm256_add_pd(lo, _mm256_loadu_pd(w + j));
+        hi = _mm256_add_pd(hi, _mm256_loadu_pd(w + j + 4));
+    }
+    if (p - j >= 4) {
+        lo = _mm256_add_pd(lo, _mm256_loadu_pd(w + j));
+        j += 4;
+    }
+    const __m256d c = _mm256_add_pd(lo, hi);
+    const __m128d e = _mm_add_pd(_mm256_castpd256_pd128(c), _mm256_extractf128_pd(c, 1));
+    double s = _mm_cvtsd_f64(_mm_add_sd(e, _mm_unpackhi_pd(e, e)));
+    for (; j < p; ++j) s = s + w[j];
+    return s;
+}
+
+// (d0, d1+d0, (d2+d1)+d0, (d3+d2)+(d1+d0)); -0.0 enters the shifted lanes so
+// that the untouched lanes stay exact.
+static inline __m256d prefix4(__m256d d, __m256d nz) {
+    const __m256d s1 = _mm256_blend_pd(_mm256_permute4x64_pd(d, _MM_SHUFFLE(2, 1, 0, 0)), nz, 0x1);
+    const __m256d t = _mm256_add_pd(d, s1);
+    const __m256d s2 = _mm256_blend_pd(_mm256_permute4x64_pd(t, _MM_SHUFFLE(1, 0, 0, 0)), nz, 0x3);
+    return _mm256_add_pd(t, s2);
+}
+
+static inline double lane3(__m256d v) {
+    return _mm256_cvtsd_f64(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)));
+}
+
+}  // namespace
+
+void sma_avx2(const double* x, std::size_t n, std::size_t p, double* out) {
+    const double r = 1.0 / static_cast<double>(p);
+    const __m256d rv = _mm256_set1_pd(r);
+    const __m256d nz = _mm256_set1_pd(-0.0);
+    const std::size_t lap = 16 * p;
+    for (std::size_t s = p - 1; s < n; s += lap) {
+        const std::size_t e = (n - s) > lap ? s + lap : n;
+        double S = window_sum(x + (s + 1 - p), p);
+        out[s] = r * S;
+        std::size_t i = s + 1;
+        // The running sum is carried as a scalar: one add per block of four
+        // on the dependency chain, the block's outputs hang off it.
+        for (; e - i >= 8; i += 8) {
+            const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(x + i), _mm256_loadu_pd(x + i - p));
+            const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(x + i + 4 - p));
+            const __m256d q0 = prefix4(d0, nz);
+            const __m256d q1 = prefix4(d1, nz);
+            const __m256d o0 = _mm256_add_pd(_mm256_set1_pd(S), q0);
+            S = S + lane3(q0);
+            const __m256d o1 = _mm256_add_pd(_mm256_set1_pd(S), q1);
+            S = S + lane3(q1);
+            _mm256_storeu_pd(out + i, _mm256_mul_pd(rv, o0));
+            _mm256_storeu_pd(out + i + 4, _mm256_mul_pd(rv, o1));
+        }
+        for (; i < e; ++i) {
+            S = S + (x[i] - x[i - p]);
+            out[i] = r * S;
+        }
+    }
+}
+
+}  // namespace brenzo::core::fast

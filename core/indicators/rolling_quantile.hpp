@@ -1,0 +1,19 @@
+// Order statistics over a sorted window: the linearly interpolated quantile
+// and the absolute deviations from a centre, produced already sorted.
+#pragma once
+#include <span>
+#include <vector>
+
+namespace brenzo::core {
+
+// Quantile q of m >= 1 ascending values: position (m - 1) * q, interpolated
+// between its two neighbours. A gap that overflows gives an infinity, or NaN
+// where the fraction is 0.
+double interpolated_quantile(std::span<const double> s, double q);
+
+// The absolute deviations of the ascending values s from c, in ascending
+// order, by one merge outwards from the centre. `out` is the caller's scratch;
+// its storage is reused.
+void sorted_abs_deviations(std::span<const double> s, double c, std::vector<double>& out);
+
+}  // namespace brenzo::core

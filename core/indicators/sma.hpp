@@ -1,0 +1,62 @@
+// Simple moving average: the running simple mean that SMA is and that many
+// indicators embed.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+// The running simple mean over the last n accepted values, with an exact
+// oldest-first re-sum every 16 * n accepted values.
+struct RunningMean {
+    std::vector<double> ring;
+    std::size_t period = 1;
+    std::size_t head = 0;
+    std::size_t filled = 0;
+    double sum = 0.0;
+    std::size_t since_reseed = 0;
+
+    RunningMean() = default;
+    // The caller has validated n (1 <= n; MAX_PERIOD where it applies).
+    explicit RunningMean(std::size_t n) : ring(n, 0.0), period(n) {}
+
+    std::optional<double> step(double x);
+    bool ready() const { return filled == period; }
+    bool fresh() const { return filled == 0 && since_reseed == 0; }
+    std::optional<double> value() const {
+        return ready() ? std::optional<double>(sum / static_cast<double>(period)) : std::nullopt;
+    }
+    void reset() {
+        head = 0;
+        filled = 0;
+        sum = 0.0;
+        since_reseed = 0;
+    }
+    // Exact re-sum of the ring, oldest first, from -0.0.
+    double resum() const;
+};
+
+// The SMA indicator: one running mean.
+struct Sma {
+    RunningMean mean;
+
+    static Result<Sma> create(std::size_t period);
+    std::optional<double> update(double x) { return mean.step(x); }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    void batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n);
+    void reset() { mean.reset(); }
+    bool is_ready() const { return mean.ready(); }
+    std::size_t warmup_period() const { return mean.period; }
+    std::size_t period() const { return mean.period; }
+    std::optional<double> value() const { return mean.value(); }
+};
+
+// Whole-column routines over a running mean: exact (bit-identical to steps)
+// and the vectorised kernel.
+void sma_batch_exact(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n);
+void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n);
+
+}  // namespace brenzo::core

@@ -1,0 +1,238 @@
+#include "core/numeric.hpp"
+
+#include <bit>
+#include <cmath>
+#include <cstdint>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "check.hpp"
+
+using namespace brenzo::core;
+
+namespace {
+constexpr double INF = std::numeric_limits<double>::infinity();
+const double NaN = std::nan("");
+
+template <class Avg>
+std::vector<std::optional<double>> feed(Avg& a, std::initializer_list<double> xs) {
+    std::vector<std::optional<double>> out;
+    for (double x : xs) out.push_back(a.step(x));
+    return out;
+}
+}  // namespace
+
+TEST(exponential_average_constants_and_seed) {
+    ExponentialAverage e3(3);
+    CHECK_BITS(e3.alpha, 0.5);
+    CHECK_BITS(e3.one_minus_alpha, 0.5);
+    ExponentialAverage e14(14);
+    CHECK_BITS(e14.alpha, 2.0 / 15.0);
+    CHECK_BITS(e14.one_minus_alpha, 1.0 - 2.0 / 15.0);
+    CHECK_BITS(e14.seed_sum, -0.0);
+
+    auto out = feed(e3, {1, 2, 3, 4});
+    CHECK(!out[0] && !out[1]);
+    CHECK(out[2] && *out[2] == 2.0);
+    CHECK(out[3] && *out[3] == std::fma(0.5, 4.0, 0.5 * 2.0));
+    CHECK_BITS(*out[3], 3.0);
+
+    // The step is one fused operation on the rounded product.
+    ExponentialAverage e5(5);
+    e5.seeded = true;
+    e5.value = 0.1;
+    CHECK_BITS(*e5.step(0.7), std::fma(e5.alpha, 0.7, e5.one_minus_alpha * 0.1));
+
+    e3.reset();
+    CHECK(e3.fresh() && !e3.current());
+    CHECK_BITS(e3.seed_sum, -0.0);
+    CHECK_BITS(e3.value, 0.0);
+    CHECK_BITS(e3.alpha, 0.5);
+    out = feed(e3, {1, 2, 3});
+    CHECK(out[2] && *out[2] == 2.0);
+}
+
+TEST(exponential_average_period_one_and_negative_zero) {
+    ExponentialAverage e(1);
+    CHECK_BITS(*e.step(-0.0), -0.0);  // -0.0 + -0.0 seed
+    CHECK_BITS(*e.step(5.5), 5.5);
+    CHECK_BITS(*e.step(-3.25), -3.25);
+    CHECK_BITS(*e.step(1e300), 1e300);
+    CHECK_BITS(*e.step(-0.0), 0.0);   // fma(1, -0.0, 0.0 * 1e300) = +0.0
+    ExponentialAverage neg(1);
+    neg.step(-2.0);
+    CHECK_BITS(*neg.step(-0.0), -0.0);  // 0.0 * -2.0 is -0.0
+
+    // A seed of negative zeros keeps the sign where the sum starts at -0.0.
+    ExponentialAverage z(3);
+    auto out = feed(z, {-0.0, -0.0, -0.0});
+    CHECK_BITS(*out[2], -0.0);
+}
+
+TEST(wilder_forms_round_differently) {
+    // v = 2/7, x = 13/3, n = 6: the three forms give three different doubles.
+    const double v = 2.0 / 7.0, x = 13.0 / 3.0;
+    WilderAverageReciprocal r(6);
+    CHECK_BITS(r.n_minus_1, 5.0);
+    CHECK_BITS(r.recip, 1.0 / 6.0);
+    r.seeded = true;
+    r.value = v;
+    const double rv = *r.step(x);
+    CHECK_BITS(rv, std::fma(v, 5.0, x) * (1.0 / 6.0));
+
+    WilderAveragePlain p(6);
+    p.seeded = true;
+    p.value = v;
+    const double pv = *p.step(x);
+    CHECK_BITS(pv, (x + 5.0 * v) / 6.0);
+
+    const double dv = wilder_division_step(v, x, 6);
+    CHECK_BITS(dv, std::fma(v, 5.0, x) / 6.0);
+
+    CHECK(rv != pv && rv != dv && pv != dv);
+}
+
+TEST(wilder_seeds_and_start_values) {
+    WilderAverageReciprocal r(3);
+    auto out = feed(r, {1, 2, 3, 4});
+    CHECK(!out[0] && !out[1]);
+    CHECK_BITS(*out[2], 2.0);
+    CHECK_BITS(*out[3], std::fma(2.0, 2.0, 4.0) * (1.0 / 3.0));
+
+    WilderAveragePlain p(3);
+    out = feed(p, {1, 2, 3, 4});
+    CHECK(!out[1]);
+    CHECK_BITS(*out[2], 2.0);
+    CHECK_BITS(*out[3], (4.0 + 2.0 * 2.0) / 3.0);
+
+    // -0.0 seeds: the reciprocal (ATR) state starts at -0.0, SMMA's plain
+    // form at +0.0.
+    WilderAverageReciprocal atr(2);
+    out = feed(atr, {-0.0, -0.0});
+    CHECK_BITS(*out[1], -0.0);
+    WilderAveragePlain smma(2);
+    out = feed(smma, {-0.0, -0.0});
+    CHECK_BITS(*out[1], 0.0);
+    WilderAveragePlain smma_neg(2, -0.0);
+    out = feed(smma_neg, {-0.0, -0.0});
+    CHECK_BITS(*out[1], -0.0);
+
+    atr.reset();
+    CHECK(atr.fresh());
+    CHECK_BITS(atr.seed_sum, -0.0);
+    smma.reset();
+    CHECK(smma.fresh());
+    CHECK_BITS(smma.seed_sum, 0.0);
+}
+
+TEST(wilder_sum_steps) {
+    WilderSum w(3);
+    auto out = feed(w, {1, 2, 3, 6});
+    CHECK(!out[0] && !out[1]);
+    CHECK_BITS(*out[2], 6.0);
+    CHECK_BITS(*out[3], 10.0);  // 6 + (6 - 6/3)
+    // Quotient, difference, sum, each rounded.
+    w.value = 1.0;
+    CHECK_BITS(*w.step(0.1), 0.1 + (1.0 - 1.0 / 3.0));
+
+    WilderSum z(2);
+    out = feed(z, {-0.0, -0.0});
+    CHECK_BITS(*out[1], 0.0);  // seed sum starts at +0.0
+
+    w.reset();
+    CHECK(!w.seeded && w.seed_count == 0);
+    CHECK_BITS(w.seed_sum, 0.0);
+    out = feed(w, {1, 1, 1});
+    CHECK_BITS(*out[2], 3.0);
+}
+
+TEST(true_range_cases) {
+    CHECK_BITS(true_range(10.0, 9.0, std::nullopt), 1.0);
+    CHECK_BITS(true_range(10.0, 9.0, 12.0), 3.0);
+    CHECK_BITS(true_range(10.0, 9.0, 5.0), 5.0);
+    CHECK_BITS(true_range(10.0, 9.0, 9.5), 1.0);
+    // The max passes over a NaN operand.
+    CHECK_BITS(max_skip_nan(NaN, 2.0), 2.0);
+    CHECK_BITS(max_skip_nan(2.0, NaN), 2.0);
+    CHECK_BITS(max_skip_nan(1.0, 2.0), 2.0);
+    CHECK_BITS(max_skip_nan(3.0, 2.0), 3.0);
+    CHECK_BITS(max_skip_nan(0.0, -0.0), -0.0);  // not greater: the second operand
+}
+
+TEST(midpoint_both_forms) {
+    const double half_max = std::bit_cast<double>(UINT64_C(0x7FDFFFFFFFFFFFFF));
+    CHECK_BITS(half_max, 8.988465674311579e307);
+    CHECK_BITS(midpoint(2.0, 4.0), 3.0);
+    CHECK_BITS(midpoint(-0.0, -0.0), -0.0);
+    CHECK_BITS(midpoint(1.7e308, 1.7e308), 1.7e308);
+    CHECK_BITS(midpoint(half_max, half_max), half_max);  // first form still safe
+    const double big = std::nextafter(half_max, INF);
+    CHECK_BITS(midpoint(big, 1.0), big * 0.5 + 0.5);
+    CHECK_BITS(midpoint(1.0, 3.0000000000000004), (1.0 + 3.0000000000000004) * 0.5);
+    CHECK(std::isnan(midpoint(NaN, 1.0)));
+    CHECK_BITS(midpoint(-1.7e308, -1.7e308), -1.7e308);
+}
+
+TEST(anchored_moments_push_and_rebuild) {
+    AnchoredMoments m(3);
+    m.push(1);
+    CHECK(m.anchored);
+    CHECK_BITS(m.anchor, 1.0);
+    m.push(2);
+    CHECK_BITS(m.s1, 1.0);
+    CHECK_BITS(m.s2, 1.0);
+    m.push(3);  // window full: first rebuild, around the mean 2
+    CHECK_BITS(m.anchor, 2.0);
+    CHECK_BITS(m.s1, 0.0);
+    CHECK_BITS(m.s2, 2.0);
+    CHECK_EQ(m.since_rebuild, std::size_t{0});
+    m.push(4);  // 1 leaves (d = -1), 4 enters (d = 2)
+    CHECK_BITS(m.s1, 3.0);
+    CHECK_BITS(m.s2, 5.0);
+    CHECK_BITS(m.variance(), 5.0 / 3.0 - 1.0);
+    CHECK_BITS(m.stddev(), std::sqrt(5.0 / 3.0 - 1.0));
+
+    m.reset();
+    CHECK(!m.anchored && m.window.empty() && m.since_rebuild == 0);
+    CHECK_BITS(m.anchor, 0.0);
+    CHECK_BITS(m.s1, 0.0);
+    CHECK_BITS(m.s2, 0.0);
+}
+
+TEST(anchored_moments_constant_and_drifting) {
+    AnchoredMoments c(4);
+    for (int i = 0; i < 40; ++i) {
+        c.push(7.0);
+        if (c.full()) CHECK_BITS(c.variance(), 0.0);
+    }
+    // A level far from the first value: each rebuild moves the anchor to the
+    // window mean, leaving s1 at (nearly) zero.
+    AnchoredMoments d(5);
+    for (int i = 0; i < 50; ++i) {
+        const double x = 1e9 + 1000.0 * i + (i % 3);
+        d.push(x);
+        if (d.full() && d.since_rebuild == 0) {
+            double sum = 0.0;
+            for (std::size_t k = 0; k < 5; ++k) sum = sum + d.window[k];
+            CHECK_BITS(d.anchor, sum / 5.0);
+            CHECK(std::fabs(d.s1) < 1e-6);
+        }
+    }
+    // Population variance of the last five, computed directly.
+    double mean = 0.0;
+    for (std::size_t k = 0; k < 5; ++k) mean += d.window[k] / 5.0;
+    double var = 0.0;
+    for (std::size_t k = 0; k < 5; ++k) var += (d.window[k] - mean) * (d.window[k] - mean) / 5.0;
+    CHECK(std::fabs(d.variance() - var) <= 1e-9 * var);
+    // A negative or NaN difference counts as zero.
+    AnchoredMoments n(2);
+    n.push(1);
+    n.push(1);
+    n.s1 = 1.0;  // mu1^2 > mu2
+    CHECK_BITS(n.variance(), 0.0);
+    n.s2 = NaN;
+    CHECK_BITS(n.variance(), 0.0);
+}
+
+TEST(reseed_laps_value) { CHECK_EQ(RESEED_LAPS, std::size_t{16}); }
