@@ -41,9 +41,7 @@ static inline __m256d prefix4(__m256d d, __m256d nz) {
     return _mm256_add_pd(t, s2);
 }
 
-static inline double lane3(__m256d v) {
-    return _mm256_cvtsd_f64(_mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)));
-}
+static inline __m256d splat3(__m256d v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)); }
 
 }  // namespace
 
@@ -54,23 +52,26 @@ void sma_avx2(const double* x, std::size_t n, std::size_t p, double* out) {
     const std::size_t lap = 16 * p;
     for (std::size_t s = p - 1; s < n; s += lap) {
         const std::size_t e = (n - s) > lap ? s + lap : n;
-        double S = window_sum(x + (s + 1 - p), p);
-        out[s] = r * S;
+        const double S0 = window_sum(x + (s + 1 - p), p);
+        out[s] = r * S0;
         std::size_t i = s + 1;
-        // The running sum is carried as a scalar: one add per block of four
-        // on the dependency chain, the block's outputs hang off it.
+        // The running sum is carried broadcast in every lane: one add per
+        // block of four on the dependency chain, the block's outputs hang
+        // off it.
+        __m256d sv = _mm256_set1_pd(S0);
         for (; e - i >= 8; i += 8) {
             const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(x + i), _mm256_loadu_pd(x + i - p));
             const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(x + i + 4 - p));
             const __m256d q0 = prefix4(d0, nz);
             const __m256d q1 = prefix4(d1, nz);
-            const __m256d o0 = _mm256_add_pd(_mm256_set1_pd(S), q0);
-            S = S + lane3(q0);
-            const __m256d o1 = _mm256_add_pd(_mm256_set1_pd(S), q1);
-            S = S + lane3(q1);
+            const __m256d o0 = _mm256_add_pd(sv, q0);
+            sv = _mm256_add_pd(sv, splat3(q0));
+            const __m256d o1 = _mm256_add_pd(sv, q1);
+            sv = _mm256_add_pd(sv, splat3(q1));
             _mm256_storeu_pd(out + i, _mm256_mul_pd(rv, o0));
             _mm256_storeu_pd(out + i + 4, _mm256_mul_pd(rv, o1));
         }
+        double S = _mm256_cvtsd_f64(sv);
         for (; i < e; ++i) {
             S = S + (x[i] - x[i - p]);
             out[i] = r * S;

@@ -41,7 +41,7 @@ inline void prefix4(__m128d& lo, __m128d& hi, __m128d nz) {
     hi = _mm_add_pd(th, tl);
 }
 
-inline double high_lane(__m128d v) { return _mm_cvtsd_f64(_mm_unpackhi_pd(v, v)); }
+inline __m128d splat_high(__m128d v) { return _mm_unpackhi_pd(v, v); }
 
 }  // namespace
 
@@ -52,9 +52,10 @@ void sma_portable(const double* x, std::size_t n, std::size_t p, double* out) {
     const std::size_t lap = 16 * p;
     for (std::size_t s = p - 1; s < n; s += lap) {
         const std::size_t e = (n - s) > lap ? s + lap : n;
-        double S = window_sum(x + (s + 1 - p), p);
-        out[s] = r * S;
+        const double S0 = window_sum(x + (s + 1 - p), p);
+        out[s] = r * S0;
         std::size_t i = s + 1;
+        __m128d sv = _mm_set1_pd(S0);  // the running sum in both lanes
         for (; e - i >= 8; i += 8) {
             for (std::size_t k = 0; k < 8; k += 4) {
                 const double* a = x + i + k;
@@ -62,12 +63,12 @@ void sma_portable(const double* x, std::size_t n, std::size_t p, double* out) {
                 __m128d lo = _mm_sub_pd(_mm_loadu_pd(a), _mm_loadu_pd(b));
                 __m128d hi = _mm_sub_pd(_mm_loadu_pd(a + 2), _mm_loadu_pd(b + 2));
                 prefix4(lo, hi, nz);
-                const __m128d sv = _mm_set1_pd(S);
                 _mm_storeu_pd(out + i + k, _mm_mul_pd(rv, _mm_add_pd(sv, lo)));
                 _mm_storeu_pd(out + i + k + 2, _mm_mul_pd(rv, _mm_add_pd(sv, hi)));
-                S = S + high_lane(hi);
+                sv = _mm_add_pd(sv, splat_high(hi));
             }
         }
+        double S = _mm_cvtsd_f64(sv);
         for (; i < e; ++i) {
             S = S + (x[i] - x[i - p]);
             out[i] = r * S;

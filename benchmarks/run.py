@@ -1,0 +1,25 @@
+"""Runs every benchmark script in one process on the same data and prints
+our timings beside TA-Lib (batch) and talipp (streaming), with ratios."""
+import importlib
+import pathlib
+import sys
+
+sys.path.insert(0, str(pathlib.Path(__file__).parent))
+from common import Report  # noqa: E402
+
+
+def main(argv):
+    here = pathlib.Path(__file__).parent
+    names = sorted(p.stem for p in here.glob("bench_*.py"))
+    if len(argv) > 1:
+        names = [n for n in names if any(a in n for a in argv[1:])]
+    report = Report()
+    print(f"{'measure':44s} {'brenzo':>10s} {'unit':8s} {'peer':>14s} {'peer time':>10s} {'ratio':>8s}")
+    for name in names:
+        print(f"--- {name[6:]}")
+        importlib.import_module(name).run(report)
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))

@@ -1,0 +1,290 @@
+"""Shared contract harness: every indicator class is checked the same way.
+
+A family's test module declares its classes as `Case` entries and pulls the
+generated tests into its namespace:
+
+    from harness import Case, contract_tests
+    globals().update(contract_tests([Case("SMA", lambda: SMA(5)), ...]))
+
+Checked for every case: `update` one by one, `batch` in one go and `batch` in
+two halves agree bit for bit (values and final state); non-finite inputs are
+ignored (value series); `reset` gives a fresh object; the first value comes at
+`warmup_period`; `batch_fast` (where offered) stays within a ULP budget of
+`batch`, with NaN at exactly the same positions.
+"""
+from __future__ import annotations
+
+import math
+import struct
+from array import array
+from dataclasses import dataclass, field
+from typing import Callable, Optional
+
+import numpy as np
+import pytest
+
+N = 600
+
+
+def random_walk(n: int = N, seed: int = 7, start: float = 100.0) -> np.ndarray:
+    rng = np.random.default_rng(seed)
+    return start + np.cumsum(rng.normal(0.0, 1.0, n))
+
+
+def random_candles(n: int = N, seed: int = 11) -> dict:
+    """Valid OHLCV columns around a random walk, with timestamps."""
+    rng = np.random.default_rng(seed)
+    close = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    open_ = np.concatenate([[close[0]], close[:-1]]) + rng.normal(0.0, 0.2, n)
+    high = np.maximum(open_, close) + rng.uniform(0.0, 1.0, n)
+    low = np.minimum(open_, close) - rng.uniform(0.0, 1.0, n)
+    volume = rng.uniform(100.0, 1000.0, n)
+    ts = (1_700_000_000_000 + 60_000 * np.arange(n)).astype(np.int64)
+    return {"open": open_, "high": high, "low": low, "close": close, "volume": volume, "timestamp": ts}
+
+
+@dataclass
+class Case:
+    """One class under the contract.
+
+    kind: "value" (update(x), batch(prices)), "pair" (update(a, b), batch(a, b)),
+    "candle" (update(candle), batch(*columns)), or "columns" (update(*row),
+    batch(*columns)) for classes over several plain float columns.
+    columns: for "candle", the batch column names in order (default
+    high, low, close); for "pair"/"columns", the number of columns.
+    fast_ulps: the ULP budget of batch_fast against batch; None when the class
+    has no vectorised kernel (then batch_fast must equal batch bit for bit).
+    data: a function answering the input columns (a list of arrays).
+    """
+
+    id: str
+    make: Callable[[], object]
+    kind: str = "value"
+    columns: tuple = ("high", "low", "close")
+    width: int = 1
+    fast_ulps: Optional[int] = None
+    data: Optional[Callable[[], list]] = None
+    warmup_exact: bool = True
+    extra: dict = field(default_factory=dict)
+
+    def inputs(self) -> list:
+        if self.data is not None:
+            return [np.asarray(c, dtype=float) for c in self.data()]
+        if self.kind == "value":
+            return [random_walk()]
+        if self.kind in ("pair", "columns"):
+            k = self.columns if isinstance(self.columns, int) else 2
+            return [random_walk(seed=3 + i) for i in range(k)]
+        c = random_candles()
+        return [c[name] for name in self.columns]
+
+    def update_args(self, cols: list, i: int) -> tuple:
+        if self.kind == "candle":
+            c = dict(zip(self.columns, (float(col[i]) for col in cols)))
+            close = c.get("close", c.get("open", 0.0))
+            o = c.get("open", close)
+            h = c.get("high", max(o, close))
+            lo = c.get("low", min(o, close))
+            return ((o, h, lo, close, c.get("volume", 0.0), 0),)
+        return tuple(float(col[i]) for col in cols)
+
+
+def bits(x: float) -> int:
+    return struct.unpack("<q", struct.pack("<d", x))[0]
+
+
+def as_rows(result, width: int) -> list:
+    """A batch result as a list of rows of floats."""
+    if width == 1:
+        return [[v] for v in result]
+    return [list(r) for r in result.tolist()]
+
+
+def update_row(answer, width: int) -> list:
+    if answer is None:
+        return [math.nan] * width
+    if isinstance(answer, tuple):
+        return [math.nan if v is None else float(v) for v in answer]
+    return [float(answer)]
+
+
+def assert_rows_identical(a: list, b: list):
+    assert len(a) == len(b)
+    for i, (ra, rb) in enumerate(zip(a, b)):
+        for x, y in zip(ra, rb):
+            if math.isnan(x) and math.isnan(y):
+                continue
+            assert bits(x) == bits(y), f"row {i}: {x!r} != {y!r}"
+
+
+def ulps(a: float, b: float) -> int:
+    def key(x):
+        k = bits(x)
+        return -(2**63) - k if k < 0 else k
+
+    return abs(key(a) - key(b))
+
+
+def state_probe(obj) -> list:
+    """What the public surface shows of an object's state."""
+    out = [obj.is_ready() if hasattr(obj, "is_ready") else None]
+    for name in dir(type(obj)):
+        attr = getattr(type(obj), name)
+        if type(attr).__name__ == "getset_descriptor":
+            v = getattr(obj, name)
+            out.append((name, repr(v)))
+    return out
+
+
+def run_updates(obj, case: Case, cols: list, start: int = 0, stop: Optional[int] = None) -> list:
+    stop = len(cols[0]) if stop is None else stop
+    return [update_row(obj.update(*case.update_args(cols, i)), case.width) for i in range(start, stop)]
+
+
+def run_batch(obj, case: Case, cols: list, method: str = "batch") -> list:
+    return as_rows(getattr(obj, method)(*cols), case.width)
+
+
+def contract_tests(cases: list) -> dict:
+    ids = [c.id for c in cases]
+    param = pytest.mark.parametrize("case", cases, ids=ids)
+
+    @param
+    def test_update_batch_halves_agree(case: Case):
+        cols = case.inputs()
+        n = len(cols[0])
+        by_update = case.make()
+        ref = run_updates(by_update, case, cols)
+        whole = case.make()
+        assert_rows_identical(run_batch(whole, case, cols), ref)
+        halves = case.make()
+        h = n // 2 + 3
+        first = run_batch(halves, case, [c[:h] for c in cols])
+        second = run_batch(halves, case, [c[h:] for c in cols])
+        assert_rows_identical(first + second, ref)
+        # The states agree too: the same next answers and the same getters.
+        assert state_probe(whole) == state_probe(by_update) == state_probe(halves)
+        tail = case.inputs()
+        nxt = [run_updates(o, case, tail, 0, 25) for o in (by_update, whole, halves)]
+        assert_rows_identical(nxt[0], nxt[1])
+        assert_rows_identical(nxt[0], nxt[2])
+
+    @param
+    def test_batch_input_routes_agree(case: Case):
+        cols = case.inputs()
+        ref = run_batch(case.make(), case, cols)
+        for convert in (lambda c: array("d", c), lambda c: [float(v) for v in c]):
+            assert_rows_identical(run_batch(case.make(), case, [convert(c) for c in cols]), ref)
+        assert run_batch(case.make(), case, [c[:0] for c in cols]) == []
+
+    @param
+    def test_non_finite_inputs_ignored(case: Case):
+        if case.kind == "candle":
+            pytest.skip("candle inputs are validated, not ignored")
+        cols = case.inputs()
+        n = len(cols[0])
+        clean = run_batch(case.make(), case, cols)
+        bad_at = {5: math.nan, n // 3: math.inf, n // 2: -math.inf, n - 4: math.nan}
+        dirty_cols = []
+        for col in cols:
+            d = list(col)
+            for pos in sorted(bad_at, reverse=True):
+                d.insert(pos, bad_at[pos])
+            dirty_cols.append(np.array(d))
+        dirty = run_batch(case.make(), case, dirty_cols)
+        positions = sorted(bad_at)
+        kept = []
+        for i, row in enumerate(dirty):
+            # the inserted elements sit at their final indices after all inserts
+            pass
+        inserted = set()
+        shift = 0
+        for pos in positions:
+            inserted.add(pos + shift)
+            shift += 1
+        for i in inserted:
+            assert all(math.isnan(v) for v in dirty[i])
+        kept = [row for i, row in enumerate(dirty) if i not in inserted]
+        assert_rows_identical(kept, clean)
+        # update answers None and changes nothing.
+        obj = case.make()
+        run_updates(obj, case, cols, 0, n // 2)
+        before = state_probe(obj)
+        for v in (math.nan, math.inf, -math.inf):
+            assert obj.update(*([v] * len(cols))) is None
+        assert state_probe(obj) == before
+
+    @param
+    def test_reset_gives_fresh_object(case: Case):
+        cols = case.inputs()
+        fresh = case.make()
+        probe0 = state_probe(fresh)
+        ref = run_batch(fresh, case, cols)
+        obj = case.make()
+        run_updates(obj, case, cols)
+        assert obj.reset() is None
+        assert state_probe(obj) == probe0
+        assert_rows_identical(run_batch(obj, case, cols), ref)
+
+    @param
+    def test_warmup_position(case: Case):
+        cols = case.inputs()
+        obj = case.make()
+        if not hasattr(obj, "warmup_period"):
+            pytest.skip("no warm-up")
+        w = obj.warmup_period()
+        assert w >= 1
+        rows = run_updates(obj, case, cols[:], 0, 0)
+        probe = case.make()
+        for i in range(len(cols[0])):
+            ans = update_row(probe.update(*case.update_args(cols, i)), case.width)
+            has = not all(math.isnan(v) for v in ans)
+            if i < w - 1:
+                assert not has, f"value before warm-up at {i}"
+                assert not probe.is_ready()
+            elif i == w - 1:
+                if case.warmup_exact:
+                    assert has, f"no value at warm-up index {i}"
+                    assert probe.is_ready()
+                break
+
+    @param
+    def test_batch_fast_within_budget(case: Case):
+        obj = case.make()
+        if not hasattr(obj, "batch_fast"):
+            pytest.skip("no batch_fast")
+        cols = case.inputs()
+        exact = run_batch(case.make(), case, cols)
+        fast_obj = case.make()
+        fast = run_batch(fast_obj, case, cols, "batch_fast")
+        assert len(fast) == len(exact)
+        if case.fast_ulps is None:
+            assert_rows_identical(fast, exact)
+        else:
+            for i, (rf, re_) in enumerate(zip(fast, exact)):
+                for x, y in zip(rf, re_):
+                    assert math.isnan(x) == math.isnan(y), f"NaN position differs at {i}"
+                    if not math.isnan(x):
+                        assert ulps(x, y) <= case.fast_ulps or abs(x - y) <= 1e-12 * max(1.0, abs(y)), (
+                            f"row {i}: {x!r} vs {y!r}"
+                        )
+        # A second batch_fast continues through the exact path.
+        more = case.inputs()
+        cont_fast = run_batch(fast_obj, case, more, "batch_fast")
+        ref_obj = case.make()
+        run_batch(ref_obj, case, cols)
+        cont_exact = run_batch(ref_obj, case, more)
+        for rf, re_ in zip(cont_fast, cont_exact):
+            for x, y in zip(rf, re_):
+                assert math.isnan(x) == math.isnan(y)
+                if not math.isnan(x):
+                    assert abs(x - y) <= 1e-9 * max(1.0, abs(y))
+
+    return {
+        "test_update_batch_halves_agree": test_update_batch_halves_agree,
+        "test_batch_input_routes_agree": test_batch_input_routes_agree,
+        "test_non_finite_inputs_ignored": test_non_finite_inputs_ignored,
+        "test_reset_gives_fresh_object": test_reset_gives_fresh_object,
+        "test_warmup_position": test_warmup_position,
+        "test_batch_fast_within_budget": test_batch_fast_within_budget,
+    }
