@@ -1,0 +1,88 @@
+// Plain scalar references of the fast-kernel arithmetic, written out term by
+// term from the block formulas, for checking the vectorised bodies bit for bit.
+#pragma once
+#include <cstddef>
+
+namespace brenzo::testing {
+
+// Window sum in eight lane-wise partial sums: lane k takes offsets 8i + k, a
+// leftover group of four goes to lanes 0-3, the lanes are combined as
+// ((l0 + l4) + (l2 + l6)) + ((l1 + l5) + (l3 + l7)), then the last values are
+// added one after another.
+inline double ref_window_sum(const double* w, std::size_t p) {
+    double l[8];
+    for (double& v : l) v = -0.0;
+    std::size_t j = 0;
+    for (; p - j >= 8; j += 8)
+        for (int k = 0; k < 8; ++k) l[k] = l[k] + w[j + k];
+    if (p - j >= 4) {
+        for (int k = 0; k < 4; ++k) l[k] = l[k] + w[j + k];
+        j += 4;
+    }
+    double s = ((l[0] + l[4]) + (l[2] + l[6])) + ((l[1] + l[5]) + (l[3] + l[7]));
+    for (; j < p; ++j) s = s + w[j];
+    return s;
+}
+
+// Running window mean over laps of 16 * p outputs from output p - 1: a fresh
+// window sum at each lap start, then differences in blocks of four (in pairs
+// while eight or more outputs of the lap remain), then one at a time.
+inline void ref_sma_laps(const double* x, std::size_t n, std::size_t p, double* out) {
+    const double r = 1.0 / static_cast<double>(p);
+    const std::size_t lap = 16 * p;
+    for (std::size_t s = p - 1; s < n; s += lap) {
+        const std::size_t e = (n - s) > lap ? s + lap : n;
+        double S = ref_window_sum(x + (s + 1 - p), p);
+        out[s] = r * S;
+        std::size_t i = s + 1;
+        for (; e - i >= 8; i += 8) {
+            for (std::size_t q = i; q < i + 8; q += 4) {
+                const double d0 = x[q] - x[q - p], d1 = x[q + 1] - x[q + 1 - p];
+                const double d2 = x[q + 2] - x[q + 2 - p], d3 = x[q + 3] - x[q + 3 - p];
+                const double c0 = S + d0;
+                const double c1 = S + (d1 + d0);
+                const double c2 = S + ((d2 + d1) + d0);
+                const double c3 = S + ((d3 + d2) + (d1 + d0));
+                out[q] = r * c0;
+                out[q + 1] = r * c1;
+                out[q + 2] = r * c2;
+                out[q + 3] = r * c3;
+                S = c3;
+            }
+        }
+        for (; i < e; ++i) {
+            S = S + (x[i] - x[i - p]);
+            out[i] = r * S;
+        }
+    }
+}
+
+// Exponential recursion y = alpha * x + d * y for i in [start, n) in blocks
+// of eight with powers of d; the inputs after the last block stepped one at a
+// time. Answers the last value (y itself when nothing is left).
+inline double ref_ema_blocks(const double* x, std::size_t start, std::size_t n, double alpha, double d,
+                             double y, double* out) {
+    const double d2 = d * d, d3 = d * d2, d4 = d2 * d2, d8 = d4 * d4;
+    const double pw[4] = {d, d2, d3, d4};
+    std::size_t i = start;
+    for (; n - i >= 8; i += 8) {
+        double a[8];
+        for (int j = 0; j < 8; ++j) a[j] = alpha * x[i + j];
+        // Four-lane scans: shift by one lane times d, then by two times d^2.
+        const double p0 = a[0], p1 = a[1] + a[0] * d, p2 = a[2] + a[1] * d, p3 = a[3] + a[2] * d;
+        const double P[4] = {p0, p1, p2 + p0 * d2, p3 + p1 * d2};
+        const double q0 = a[4], q1 = a[5] + a[4] * d, q2 = a[6] + a[5] * d, q3 = a[7] + a[6] * d;
+        double Q[4] = {q0, q1, q2 + q0 * d2, q3 + q1 * d2};
+        for (int j = 0; j < 4; ++j) Q[j] = Q[j] + P[3] * pw[j];
+        for (int j = 0; j < 4; ++j) out[i + j] = y * pw[j] + P[j];
+        for (int j = 0; j < 4; ++j) out[i + 4 + j] = (d4 * pw[j]) * y + Q[j];
+        y = Q[3] + d8 * y;
+    }
+    for (; i < n; ++i) {
+        y = alpha * x[i] + d * y;
+        out[i] = y;
+    }
+    return y;
+}
+
+}  // namespace brenzo::testing
