@@ -4,7 +4,7 @@
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
-#include <cstring>
+#include <iterator>
 #include <limits>
 #include <random>
 #include <string>
@@ -48,10 +48,10 @@ std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
 }
 
 // A value the bound test and the validators must handle, chosen at random.
-double special_value(std::mt19937_64& g) {
-    static const double specials[] = {QNAN, -QNAN, INF, -INF, 1e100, -1e100, ABOVE_BOUND, -ABOVE_BOUND,
+double edge_value(std::mt19937_64& g) {
+    static const double edges[] = {QNAN, -QNAN, INF, -INF, 1e100, -1e100, ABOVE_BOUND, -ABOVE_BOUND,
                                       0.0, -0.0, DBL_MAX, -DBL_MAX, 5e-324};
-    return specials[std::uniform_int_distribution<std::size_t>(0, std::size(specials) - 1)(g)];
+    return edges[std::uniform_int_distribution<std::size_t>(0, std::size(edges) - 1)(g)];
 }
 
 // ----- CPU level -----
@@ -205,7 +205,7 @@ TEST(bounded_bodies_agree_on_random_blocks) {
     int trues = 0, falses = 0;
     for (int trial = 0; trial < 400; ++trial) {
         std::vector<double> x(len(g));
-        for (double& v : x) v = sprinkle(g) ? special_value(g) : u(g);
+        for (double& v : x) v = sprinkle(g) ? edge_value(g) : u(g);
         const bool want = ref_bounded(x.data(), x.size(), 1e100);
         (want ? trues : falses) += 1;
         CHECK_EQ(bounded_portable(x.data(), x.size(), 1e100), want);
@@ -424,7 +424,7 @@ Columns random_bars(std::mt19937_64& g, std::size_t n, double bad_rate) {
         if (bad(g)) {
             double* f[] = {&b.o, &b.h, &b.l, &b.c, &b.v};
             double& x = *f[field(g)];
-            x = coin(g) ? -x - 1.0 : special_value(g);
+            x = coin(g) ? -x - 1.0 : edge_value(g);
         }
         col.push(b);
     }
@@ -485,7 +485,13 @@ TEST(validator_bodies_agree_on_random_columns) {
 // Runs `fn` on a thread of its own, so the scratch starts empty.
 template <class Fn>
 void on_fresh_thread(Fn fn) {
-    std::thread t(fn);
+    std::thread t([&] {
+        try {
+            fn();
+        } catch (const AssertionFailure& a) {
+            brenzo::testing::fail(a.file, a.line, "unexpected assertion: " + a.message);
+        }
+    });
     t.join();
 }
 

@@ -2,6 +2,7 @@
 // and the fast kernel's eligibility, values and rebuilt state.
 #include "core/indicators/sma.hpp"
 
+#include <algorithm>
 #include <bit>
 #include <cmath>
 #include <cstdint>
