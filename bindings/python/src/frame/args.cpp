@@ -55,57 +55,93 @@ std::string quoted_list(const std::vector<const std::string*>& names) {
 
 }  // namespace
 
-void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+namespace {
+
+[[noreturn]] void too_many(const ArgumentSpec& spec, std::size_t n) {
     const Signature& sig = *spec.sig;
     const std::size_t count = sig.names.size();
+    const char* verb = n == 1 ? "was" : "were";
+    if (sig.required == count)
+        raise(PyExc_TypeError, format("{} takes {} positional arguments but {} {} given",
+                                      {spec.full_name, std::to_string(count), std::to_string(n), verb}));
+    raise(PyExc_TypeError,
+          format("{} takes from {} to {} positional arguments but {} {} given",
+                 {spec.full_name, std::to_string(sig.required), std::to_string(count), std::to_string(n), verb}));
+}
+
+void put_keyword(const ArgumentSpec& spec, PyObject* key, PyObject* value, PyObject** slots) {
+    const Signature& sig = *spec.sig;
+    const std::size_t count = sig.names.size();
+    std::size_t index = count;
+    if (PyUnicode_Check(key)) {
+        for (std::size_t i = 0; i < count; ++i) {
+            int cmp = PyUnicode_CompareWithASCIIString(key, sig.names[i].c_str());
+            if (cmp == 0 && !PyErr_Occurred()) {
+                index = i;
+                break;
+            }
+            PyErr_Clear();
+        }
+    }
+    if (index == count)
+        raise(PyExc_TypeError, format("{} got an unexpected keyword argument '{}'", {spec.full_name, str_of(key)}));
+    if (slots[index])
+        raise(PyExc_TypeError, format("{} got multiple values for argument '{}'", {spec.full_name, sig.names[index]}));
+    slots[index] = value;
+}
+
+void check_missing(const ArgumentSpec& spec, std::size_t n, PyObject** slots) {
+    const Signature& sig = *spec.sig;
+    if (n >= sig.required) return;
+    std::vector<const std::string*> missing;
+    for (std::size_t i = 0; i < sig.required; ++i)
+        if (!slots[i]) missing.push_back(&sig.names[i]);
+    if (!missing.empty())
+        raise(PyExc_TypeError, format("{} missing {} required {} {}: ",
+                                      {spec.full_name, std::to_string(missing.size()), "positional",
+                                       missing.size() == 1 ? "argument" : "arguments"}) +
+                                   quoted_list(missing));
+}
+
+}  // namespace
+
+void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+    const std::size_t count = spec.sig->names.size();
     for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
     const std::size_t n = args ? static_cast<std::size_t>(PyTuple_Size(args)) : 0;
-    if (n > count) {
-        const char* verb = n == 1 ? "was" : "were";
-        if (sig.required == count)
-            raise(PyExc_TypeError, format("{} takes {} positional arguments but {} {} given",
-                                          {spec.full_name, std::to_string(count), std::to_string(n), verb}));
-        raise(PyExc_TypeError,
-              format("{} takes from {} to {} positional arguments but {} {} given",
-                     {spec.full_name, std::to_string(sig.required), std::to_string(count), std::to_string(n), verb}));
-    }
+    if (n > count) too_many(spec, n);
     for (std::size_t i = 0; i < n; ++i) slots[i] = PyTuple_GetItem(args, static_cast<Py_ssize_t>(i));
     if (kwargs) {
         Py_ssize_t pos = 0;
         PyObject* key = nullptr;
         PyObject* value = nullptr;
-        while (PyDict_Next(kwargs, &pos, &key, &value)) {
-            std::size_t index = count;
-            if (PyUnicode_Check(key)) {
-                for (std::size_t i = 0; i < count; ++i) {
-                    int cmp = PyUnicode_CompareWithASCIIString(key, sig.names[i].c_str());
-                    if (cmp == 0 && !PyErr_Occurred()) {
-                        index = i;
-                        break;
-                    }
-                    PyErr_Clear();
-                }
-            }
-            if (index == count)
-                raise(PyExc_TypeError,
-                      format("{} got an unexpected keyword argument '{}'", {spec.full_name, str_of(key)}));
-            if (slots[index])
-                raise(PyExc_TypeError,
-                      format("{} got multiple values for argument '{}'", {spec.full_name, sig.names[index]}));
-            slots[index] = value;
-        }
+        while (PyDict_Next(kwargs, &pos, &key, &value)) put_keyword(spec, key, value, slots);
     }
-    if (n < sig.required) {
-        std::vector<const std::string*> missing;
-        for (std::size_t i = 0; i < sig.required; ++i)
-            if (!slots[i]) missing.push_back(&sig.names[i]);
-        if (!missing.empty())
-            raise(PyExc_TypeError,
-                  format("{} missing {} required {} {}: ",
-                         {spec.full_name, std::to_string(missing.size()), "positional",
-                          missing.size() == 1 ? "argument" : "arguments"}) +
-                      quoted_list(missing));
+    check_missing(spec, n, slots);
+}
+
+void parse_fast_arguments(const ArgumentSpec& spec, PyObject* const* args, std::size_t nargs, PyObject* kwnames,
+                          PyObject** slots) {
+    const std::size_t count = spec.sig->names.size();
+    for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
+    if (nargs > count) too_many(spec, nargs);
+    for (std::size_t i = 0; i < nargs; ++i) slots[i] = args[i];
+    if (kwnames) {
+        const Py_ssize_t nk = PyTuple_Size(kwnames);
+        for (Py_ssize_t k = 0; k < nk; ++k) put_keyword(spec, PyTuple_GetItem(kwnames, k), args[nargs + k], slots);
     }
+    check_missing(spec, nargs, slots);
+}
+
+bool fastcall_available() {
+    static const bool value = [] {
+        const char* v = Py_GetVersion();
+        char* end = nullptr;
+        long major = std::strtol(v, &end, 10);
+        long minor = (end && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
+        return major > 3 || (major == 3 && minor >= 10);
+    }();
+    return value;
 }
 
 void add_argument_note(const char* name) {

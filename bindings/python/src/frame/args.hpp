@@ -32,6 +32,15 @@ struct ArgumentSpec {
 // Fills `slots` (one per parameter) with borrowed references or nullptr.
 void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
 
+// The same over the vectorcall convention (positional array, keyword names).
+void parse_fast_arguments(const ArgumentSpec& spec, PyObject* const* args, std::size_t nargs, PyObject* kwnames,
+                          PyObject** slots);
+
+// Method flags of the fast calling convention, part of the stable ABI from 3.10
+// on; older interpreters get the tuple-and-dict convention.
+inline constexpr int METH_FASTCALL_KEYWORDS = 0x0080 | 0x0002;
+bool fastcall_available();
+
 // Adds the note "while processing '<name>'" to the pending exception (3.11+).
 void add_argument_note(const char* name);
 

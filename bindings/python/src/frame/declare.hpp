@@ -246,29 +246,42 @@ struct Bind {
     }
 
     // ---- methods ----
+    static const ArgumentSpec& update_spec() {
+        static const ArgumentSpec spec{class_name() + ".update()", &update_sig()};
+        return spec;
+    }
+    static PyObject* update_body(PyObject* self, PyObject** slots) {
+        Instance* o = inst(self);
+        WriteBorrow borrow(o->flag);
+        auto values = detail::convert_slots<UpdateParams>(slots, update_sig());
+        return std::apply(
+            [&](auto&... a) -> PyObject* {
+                if constexpr (requires { D::update(o->state, a...); }) {
+                    using R = decltype(D::update(o->state, a...));
+                    if constexpr (std::is_void_v<R>) {
+                        D::update(o->state, a...);
+                        return none();
+                    } else {
+                        return to_python(D::update(o->state, a...));
+                    }
+                } else {
+                    return to_python(o->state.update(a...));
+                }
+            },
+            values);
+    }
     static PyObject* m_update(PyObject* self, PyObject* args, PyObject* kwargs) {
         return guarded<PyObject*>(nullptr, [&] {
-            static const ArgumentSpec spec{class_name() + ".update()", &update_sig()};
             PyObject* slots[UpdateParams::count + 1];
-            parse_arguments(spec, args, kwargs, slots);
-            Instance* o = inst(self);
-            WriteBorrow borrow(o->flag);
-            auto values = detail::convert_slots<UpdateParams>(slots, update_sig());
-            return std::apply(
-                [&](auto&... a) -> PyObject* {
-                    if constexpr (requires { D::update(o->state, a...); }) {
-                        using R = decltype(D::update(o->state, a...));
-                        if constexpr (std::is_void_v<R>) {
-                            D::update(o->state, a...);
-                            return none();
-                        } else {
-                            return to_python(D::update(o->state, a...));
-                        }
-                    } else {
-                        return to_python(o->state.update(a...));
-                    }
-                },
-                values);
+            parse_arguments(update_spec(), args, kwargs, slots);
+            return update_body(self, slots);
+        });
+    }
+    static PyObject* m_update_fast(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        return guarded<PyObject*>(nullptr, [&] {
+            PyObject* slots[UpdateParams::count + 1];
+            parse_fast_arguments(update_spec(), args, static_cast<std::size_t>(nargs), kwnames, slots);
+            return update_body(self, slots);
         });
     }
 
@@ -290,15 +303,16 @@ struct Bind {
         }
     }
 
-    template <std::size_t... I>
-    static PyObject* batch_impl(PyObject* self, PyObject* args, PyObject* kwargs, bool fast,
-                                std::index_sequence<I...>) {
-        constexpr std::size_t K = sizeof...(I);
-        const Signature& sig = fast ? batch_fast_sig() : batch_sig();
+    static const ArgumentSpec& batch_spec(bool fast_method) {
         static const ArgumentSpec spec_b{class_name() + ".batch()", &batch_sig()};
         static const ArgumentSpec spec_f{class_name() + ".batch_fast()", &batch_fast_sig()};
-        PyObject* slots[K];
-        parse_arguments(fast ? spec_f : spec_b, args, kwargs, slots);
+        return fast_method ? spec_f : spec_b;
+    }
+
+    template <std::size_t... I>
+    static PyObject* batch_impl(PyObject* self, PyObject** slots, bool fast, std::index_sequence<I...>) {
+        constexpr std::size_t K = sizeof...(I);
+        const Signature& sig = batch_sig();
         Instance* o = inst(self);
         WriteBorrow borrow(o->flag);
         std::array<F64Series, K> series;
@@ -344,16 +358,22 @@ struct Bind {
 
     static std::size_t batch_columns() { return batch_sig().names.size(); }
 
-    template <std::size_t K>
+    // Entry points of batch (Method = false) and batch_fast (Method = true), in
+    // the tuple-and-dict and in the vectorcall convention.
+    template <std::size_t K, bool Method>
     static PyObject* m_batch_k(PyObject* self, PyObject* args, PyObject* kwargs) {
         return guarded<PyObject*>(nullptr, [&] {
-            return batch_impl(self, args, kwargs, false, std::make_index_sequence<K>{});
+            PyObject* slots[K];
+            parse_arguments(batch_spec(Method), args, kwargs, slots);
+            return batch_impl(self, slots, Method && fast_mode() == Fast::Kernel, std::make_index_sequence<K>{});
         });
     }
-    template <std::size_t K>
-    static PyObject* m_batch_fast_k(PyObject* self, PyObject* args, PyObject* kwargs) {
+    template <std::size_t K, bool Method>
+    static PyObject* m_batch_fast_k(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
         return guarded<PyObject*>(nullptr, [&] {
-            return batch_impl(self, args, kwargs, fast_mode() == Fast::Kernel, std::make_index_sequence<K>{});
+            PyObject* slots[K];
+            parse_fast_arguments(batch_spec(Method), args, static_cast<std::size_t>(nargs), kwnames, slots);
+            return batch_impl(self, slots, Method && fast_mode() == Fast::Kernel, std::make_index_sequence<K>{});
         });
     }
 
@@ -505,13 +525,17 @@ struct Bind {
         if constexpr (requires { D::batch_doc; }) batch_doc = D::batch_doc;
         if constexpr (requires { D::batch_fast_doc; }) batch_fast_doc = D::batch_fast_doc;
         constexpr std::size_t K = column_count();
-        d.methods.push_back({"update", kw(&m_update), METH_VARARGS | METH_KEYWORDS,
+        // The vectorcall convention skips building an argument tuple per call;
+        // interpreters before 3.10 get the tuple-and-dict entry.
+        const bool fastcall = fastcall_available();
+        const int flags = fastcall ? METH_FASTCALL_KEYWORDS : (METH_VARARGS | METH_KEYWORDS);
+        d.methods.push_back({"update", fastcall ? kw(&m_update_fast) : kw(&m_update), flags,
                              d.keep(method_doc(update_sig().text, update_doc))});
-        d.methods.push_back({"batch", kw(&m_batch_k<K>), METH_VARARGS | METH_KEYWORDS,
+        d.methods.push_back({"batch", fastcall ? kw(&m_batch_fast_k<K, false>) : kw(&m_batch_k<K, false>), flags,
                              d.keep(method_doc(batch_sig().text, batch_doc))});
         if constexpr (fast_mode() != Fast::None)
-            d.methods.push_back({"batch_fast", kw(&m_batch_fast_k<K>), METH_VARARGS | METH_KEYWORDS,
-                                 d.keep(method_doc(batch_fast_sig().text, batch_fast_doc))});
+            d.methods.push_back({"batch_fast", fastcall ? kw(&m_batch_fast_k<K, true>) : kw(&m_batch_k<K, true>),
+                                 flags, d.keep(method_doc(batch_fast_sig().text, batch_fast_doc))});
         d.methods.push_back({"reset", &m_reset, METH_NOARGS, d.keep(noargs_doc("reset"))});
         d.methods.push_back({"name", &m_name, METH_NOARGS, d.keep(noargs_doc("name"))});
         if constexpr (readiness()) {
