@@ -52,31 +52,20 @@ struct ExponentialAverage {
     }
 };
 
-// Wilder average, reciprocal form: fma(value, n - 1, x) * (1/n). The seed sum's
-// start value belongs to the user.
-struct WilderAverageReciprocal {
+// The seeding shared by the Wilder averages: the mean of the first n values,
+// summed from the user's start value (+0.0 or -0.0).
+struct WilderSeed {
     std::size_t period = 1;
-    double n_minus_1 = 0.0;
-    double recip = 1.0;
-    double seed_start = -0.0;
-    double seed_sum = -0.0;
+    double seed_start = 0.0;
+    double seed_sum = 0.0;
     std::size_t seed_count = 0;
     double value = 0.0;
     bool seeded = false;
 
-    WilderAverageReciprocal() = default;
-    explicit WilderAverageReciprocal(std::size_t n, double seed_start_value = -0.0)
-        : period(n),
-          n_minus_1(static_cast<double>(n - 1)),
-          recip(1.0 / static_cast<double>(n)),
-          seed_start(seed_start_value),
-          seed_sum(seed_start_value) {}
+    WilderSeed() = default;
+    WilderSeed(std::size_t n, double start) : period(n), seed_start(start), seed_sum(start) {}
 
-    std::optional<double> step(double x) {
-        if (seeded) {
-            value = std::fma(value, n_minus_1, x) * recip;
-            return value;
-        }
+    std::optional<double> seed(double x) {
         seed_sum = x + seed_sum;
         ++seed_count;
         if (seed_count == period) {
@@ -95,40 +84,32 @@ struct WilderAverageReciprocal {
     }
 };
 
-// Wilder average, plain form: (x + (n - 1) * value) / n with n formed per step.
-struct WilderAveragePlain {
-    std::size_t period = 1;
-    double seed_start = 0.0;
-    double seed_sum = 0.0;
-    std::size_t seed_count = 0;
-    double value = 0.0;
-    bool seeded = false;
+// Wilder average, reciprocal form: fma(value, n - 1, x) * (1/n).
+struct WilderAverageReciprocal : WilderSeed {
+    double n_minus_1 = 0.0;
+    double recip = 1.0;
 
-    WilderAveragePlain() = default;
-    explicit WilderAveragePlain(std::size_t n, double seed_start_value = 0.0)
-        : period(n), seed_start(seed_start_value), seed_sum(seed_start_value) {}
+    WilderAverageReciprocal() = default;
+    explicit WilderAverageReciprocal(std::size_t n, double seed_start_value = -0.0)
+        : WilderSeed(n, seed_start_value), n_minus_1(static_cast<double>(n - 1)), recip(1.0 / static_cast<double>(n)) {}
 
     std::optional<double> step(double x) {
-        if (seeded) {
-            const double n = static_cast<double>(period);
-            value = (x + (n + -1.0) * value) / n;
-            return value;
-        }
-        seed_sum = x + seed_sum;
-        ++seed_count;
-        if (seed_count == period) {
-            value = seed_sum / static_cast<double>(period);
-            seeded = true;
-            return value;
-        }
-        return std::nullopt;
+        if (!seeded) return seed(x);
+        value = std::fma(value, n_minus_1, x) * recip;
+        return value;
     }
-    bool fresh() const { return !seeded && seed_count == 0; }
-    void reset() {
-        seed_sum = seed_start;
-        seed_count = 0;
-        value = 0.0;
-        seeded = false;
+};
+
+// Wilder average, plain form: (x + (n - 1) * value) / n with n formed per step.
+struct WilderAveragePlain : WilderSeed {
+    WilderAveragePlain() = default;
+    explicit WilderAveragePlain(std::size_t n, double seed_start_value = 0.0) : WilderSeed(n, seed_start_value) {}
+
+    std::optional<double> step(double x) {
+        if (!seeded) return seed(x);
+        const double n = static_cast<double>(period);
+        value = (x + (n + -1.0) * value) / n;
+        return value;
     }
 };
 

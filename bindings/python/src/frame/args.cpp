@@ -133,16 +133,7 @@ void parse_fast_arguments(const ArgumentSpec& spec, PyObject* const* args, std::
     check_missing(spec, nargs, slots);
 }
 
-bool fastcall_available() {
-    static const bool value = [] {
-        const char* v = Py_GetVersion();
-        char* end = nullptr;
-        long major = std::strtol(v, &end, 10);
-        long minor = (end && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
-        return major > 3 || (major == 3 && minor >= 10);
-    }();
-    return value;
-}
+bool fastcall_available() { return python_at_least(3, 10); }
 
 void add_argument_note(const char* name) {
     if (!PyErr_Occurred()) return;

@@ -43,15 +43,15 @@ std::string type_attr(PyObject* type, const char* attr) {
     }
 }
 
-bool python_at_least_3_11() {
-    static const bool value = [] {
+bool python_at_least(int want_major, int want_minor) {
+    static const std::pair<long, long> version = [] {
         const char* v = Py_GetVersion();
         char* end = nullptr;
         long major = std::strtol(v, &end, 10);
         long minor = (end && *end == '.') ? std::strtol(end + 1, nullptr, 10) : 0;
-        return major > 3 || (major == 3 && minor >= 11);
+        return std::pair<long, long>{major, minor};
     }();
-    return value;
+    return version.first > want_major || (version.first == want_major && version.second >= want_minor);
 }
 
 std::string format(std::string_view tmpl, std::initializer_list<std::string_view> args) {

@@ -63,8 +63,9 @@ std::string str_of(PyObject* o);
 // __qualname__ / __name__ / __module__ of a type, or std::nullopt-like "" on failure.
 std::string type_attr(PyObject* type, const char* attr);
 
-// Whether the running interpreter is 3.11 or newer (read once).
-bool python_at_least_3_11();
+// Whether the running interpreter is at least major.minor (version read once).
+bool python_at_least(int major, int minor);
+inline bool python_at_least_3_11() { return python_at_least(3, 11); }
 
 // Simple text templating: replaces each "{}" with the next argument.
 std::string format(std::string_view tmpl, std::initializer_list<std::string_view> args);
