@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "core/traits.hpp"
 
@@ -40,7 +41,66 @@ Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t s
 }
 
 void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return kama_step(state, x); });
+    assert_batch_lengths(n, out_n);
+    const std::size_t m = state.er_period;
+    // Short columns, or windows so long that copying them per block would
+    // dominate, take the plain step loop.
+    constexpr std::size_t BLOCK = 1024;
+    if (n < 64 || m > BLOCK) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::optional<double> v = kama_step(state, in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+        return;
+    }
+    // Blockwise: the held window followed by the block's finite inputs in one
+    // contiguous buffer with their absolute changes, then one loop per output
+    // summing its own m changes in the step's order. Each volatility sum is
+    // independent of the running value, so the processor overlaps the sums of
+    // later outputs with the recursion of the current one.
+    const std::size_t cap = m + 1 + BLOCK;
+    std::vector<double> buf(cap), ad(cap);
+    std::vector<std::size_t> at(BLOCK);
+    const double fs = state.fast_sc, ss = state.slow_sc;
+    const double span = fs - ss;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t held = state.recent.size();
+        ad[0] = 0.0;
+        for (std::size_t k = 0; k < held; ++k) {
+            buf[k] = state.recent[k];
+            if (k) ad[k] = std::fabs(buf[k] - buf[k - 1]);
+        }
+        std::size_t len = held, taken = 0;
+        for (; i < n && taken < BLOCK; ++i) {
+            const double x = in[i];
+            out[i] = NO_VALUE;
+            if (!is_finite(x)) continue;
+            buf[len] = x;
+            if (len) ad[len] = std::fabs(x - buf[len - 1]);
+            ++len;
+            at[taken++] = i;
+        }
+        // Position p in buf answers when p >= m; its window starts at p - m.
+        const std::size_t first = held > m ? held : m;
+        if (len > first) {
+            double prev = state.value ? *state.value : buf[first - m];
+            for (std::size_t p = first; p < len; ++p) {
+                const double* d = ad.data() + (p - m);
+                double vol = -0.0;
+                for (std::size_t k = 1; k <= m; ++k) vol = vol + d[k];
+                const double x = buf[p];
+                const double er = vol == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol;
+                const double sc = span * er + ss;
+                prev = (sc * sc) * (x - prev) + prev;
+                out[at[p - held]] = prev;
+            }
+            state.value = prev;
+        }
+        // The window keeps the last m + 1 values seen.
+        state.recent.clear();
+        for (std::size_t k = len > m + 1 ? len - (m + 1) : 0; k < len; ++k) state.recent.push_back(buf[k]);
+    }
 }
 
 }  // namespace brenzo::core

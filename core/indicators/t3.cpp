@@ -1,5 +1,8 @@
 #include "core/indicators/t3.hpp"
 
+#include <cmath>
+
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -38,7 +41,24 @@ std::optional<double> T3::update(double x) {
 }
 
 void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    // Steps until the last average is seeded, then the same arithmetic with
+    // the six values held in registers.
+    for (; i < n && !e[5].seeded; ++i) {
+        const std::optional<double> v = update(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    if (i == n) return;
+    // The element loop of the seeded chain lives with the fast bodies so the
+    // fused steps can use the processor's instruction; every body is exact.
+    for (std::size_t k = i; k < n; ++k) out[k] = NO_VALUE;
+    double v[6];
+    for (std::size_t k = 0; k < 6; ++k) v[k] = e[k].value;
+    const double c[4] = {c1, c2, c3, c4};
+    double r = 0.0;
+    if (fast::t3_chain(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i, &r)) last = r;
+    for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
 }
 
 }  // namespace brenzo::core
