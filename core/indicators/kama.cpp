@@ -85,15 +85,33 @@ void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n
         const std::size_t first = held > m ? held : m;
         if (len > first) {
             double prev = state.value ? *state.value : buf[first - m];
-            for (std::size_t p = first; p < len; ++p) {
-                const double* d = ad.data() + (p - m);
-                double vol = -0.0;
-                for (std::size_t k = 1; k <= m; ++k) vol = vol + d[k];
+            auto advance = [&](std::size_t p, double vol) {
                 const double x = buf[p];
                 const double er = vol == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol;
                 const double sc = span * er + ss;
                 prev = (sc * sc) * (x - prev) + prev;
                 out[at[p - held]] = prev;
+            };
+            std::size_t p = first;
+            for (; p + 4 <= len; p += 4) {
+                const double* d = ad.data() + (p - m);
+                double v0 = -0.0, v1 = -0.0, v2 = -0.0, v3 = -0.0;
+                for (std::size_t k = 1; k <= m; ++k) {
+                    v0 = v0 + d[k];
+                    v1 = v1 + d[k + 1];
+                    v2 = v2 + d[k + 2];
+                    v3 = v3 + d[k + 3];
+                }
+                advance(p, v0);
+                advance(p + 1, v1);
+                advance(p + 2, v2);
+                advance(p + 3, v3);
+            }
+            for (; p < len; ++p) {
+                const double* d = ad.data() + (p - m);
+                double vol = -0.0;
+                for (std::size_t k = 1; k <= m; ++k) vol = vol + d[k];
+                advance(p, vol);
             }
             state.value = prev;
         }

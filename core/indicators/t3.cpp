@@ -52,7 +52,6 @@ void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) 
     if (i == n) return;
     // The element loop of the seeded chain lives with the fast bodies so the
     // fused steps can use the processor's instruction; every body is exact.
-    for (std::size_t k = i; k < n; ++k) out[k] = NO_VALUE;
     double v[6];
     for (std::size_t k = 0; k < 6; ++k) v[k] = e[k].value;
     const double c[4] = {c1, c2, c3, c4};
