@@ -45,4 +45,11 @@ std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, c
                               : t3_chain_portable(x, n, alpha, oma, c, v, out, last);
 }
 
+void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums) {
+    if (at_least_avx2())
+        ordered_window_sums_avx2(d, m, count, sums);
+    else
+        ordered_window_sums_portable(d, m, count, sums);
+}
+
 }  // namespace brenzo::core::fast

@@ -14,4 +14,6 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
 std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
                      double* out, double* last);
 
+void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums);
+
 }  // namespace brenzo::core::fast

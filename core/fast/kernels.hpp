@@ -46,4 +46,11 @@ std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, doub
 std::size_t t3_chain_avx2(const double* x, std::size_t n, double alpha, double oma, const double* c,
                           double* v, double* out, double* last);
 
+// Sliding sums in a fixed order, one per output t in [0, count):
+// sums[t] = ((-0.0 + d[t + 1]) + d[t + 2]) + ... + d[t + m], each sum added in
+// index order (vectorised across outputs, never within a sum), so every body
+// gives exactly the scalar result. d holds count + m values.
+void ordered_window_sums_portable(const double* d, std::size_t m, std::size_t count, double* sums);
+void ordered_window_sums_avx2(const double* d, std::size_t m, std::size_t count, double* sums);
+
 }  // namespace brenzo::core::fast

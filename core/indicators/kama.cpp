@@ -4,6 +4,7 @@
 #include <limits>
 #include <vector>
 
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -54,12 +55,11 @@ void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n
         return;
     }
     // Blockwise: the held window followed by the block's finite inputs in one
-    // contiguous buffer with their absolute changes, then one loop per output
-    // summing its own m changes in the step's order. Each volatility sum is
-    // independent of the running value, so the processor overlaps the sums of
-    // later outputs with the recursion of the current one.
+    // contiguous buffer with their absolute changes; each output's volatility
+    // is its own m changes summed in the step's order (formed for many outputs
+    // side by side), then the recursion runs over the block.
     const std::size_t cap = m + 1 + BLOCK;
-    std::vector<double> buf(cap), ad(cap);
+    std::vector<double> buf(cap), ad(cap), vol(BLOCK);
     std::vector<std::size_t> at(BLOCK);
     const double fs = state.fast_sc, ss = state.slow_sc;
     const double span = fs - ss;
@@ -84,34 +84,16 @@ void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n
         // Position p in buf answers when p >= m; its window starts at p - m.
         const std::size_t first = held > m ? held : m;
         if (len > first) {
+            const std::size_t count = len - first;
+            fast::ordered_window_sums(ad.data() + (first - m), m, count, vol.data());
             double prev = state.value ? *state.value : buf[first - m];
-            auto advance = [&](std::size_t p, double vol) {
+            for (std::size_t t = 0; t < count; ++t) {
+                const std::size_t p = first + t;
                 const double x = buf[p];
-                const double er = vol == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol;
+                const double er = vol[t] == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol[t];
                 const double sc = span * er + ss;
                 prev = (sc * sc) * (x - prev) + prev;
                 out[at[p - held]] = prev;
-            };
-            std::size_t p = first;
-            for (; p + 4 <= len; p += 4) {
-                const double* d = ad.data() + (p - m);
-                double v0 = -0.0, v1 = -0.0, v2 = -0.0, v3 = -0.0;
-                for (std::size_t k = 1; k <= m; ++k) {
-                    v0 = v0 + d[k];
-                    v1 = v1 + d[k + 1];
-                    v2 = v2 + d[k + 2];
-                    v3 = v3 + d[k + 3];
-                }
-                advance(p, v0);
-                advance(p + 1, v1);
-                advance(p + 2, v2);
-                advance(p + 3, v3);
-            }
-            for (; p < len; ++p) {
-                const double* d = ad.data() + (p - m);
-                double vol = -0.0;
-                for (std::size_t k = 1; k <= m; ++k) vol = vol + d[k];
-                advance(p, vol);
             }
             state.value = prev;
         }

@@ -18,10 +18,13 @@ std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, doub
     double v1 = v[0], v2 = v[1], v3 = v[2], v4 = v[3], v5 = v[4], v6 = v[5];
     std::size_t written = 0;
     double r = 0.0;
+    const double no_value = __builtin_nan("");
     for (std::size_t i = 0; i < n; ++i) {
         const double xi = x[i];
-        out[i] = __builtin_nan("");  // no value unless the chain completes
-        if (!finite(xi)) continue;
+        if (!finite(xi)) {
+            out[i] = no_value;
+            continue;
+        }
         // All six stages at once. alpha > 0, so a stage that is not finite
         // makes every later stage non-finite too: testing n5 alone finds it,
         // and the rare element is then taken stage by stage, keeping the
@@ -32,6 +35,7 @@ std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, doub
         const double n4 = __builtin_fma(alpha, n3, oma * v4);
         const double n5 = __builtin_fma(alpha, n4, oma * v5);
         if (!finite(n5)) {
+            out[i] = no_value;
             v1 = n1;
             if (!finite(v1)) continue;
             v2 = n2;
