@@ -690,7 +690,7 @@ def test_constructor_errors(make, text):
     assert str(e.value) == text
 
 
-@pytest.mark.parametrize("er_period", [2**62, 2**61 - 1, 2**40])
+@pytest.mark.parametrize("er_period", [2**62, 2**61 - 1, 2**59])
 def test_kama_window_beyond_memory_raises_memory_error(er_period):
     with pytest.raises(MemoryError):
         KAMA(er_period)

@@ -66,35 +66,64 @@ void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n
     std::size_t i = 0;
     while (i < n) {
         const std::size_t held = state.recent.size();
+        for (std::size_t k = 0; k < held; ++k) buf[k] = state.recent[k];
+        // Most blocks hold finite values only: copy them straight; otherwise
+        // gather the finite ones and remember where each came from.
+        const std::size_t i0 = i;
+        const std::size_t end = n - i < BLOCK ? n : i + BLOCK;
+        bool dense = true;
         ad[0] = 0.0;
-        for (std::size_t k = 0; k < held; ++k) {
-            buf[k] = state.recent[k];
-            if (k) ad[k] = std::fabs(buf[k] - buf[k - 1]);
+        for (std::size_t k = 1; k < held; ++k) ad[k] = std::fabs(buf[k] - buf[k - 1]);
+        double last = held ? buf[held - 1] : 0.0;
+        for (std::size_t k = i0; k < end; ++k) {
+            const double x = in[k];
+            buf[held + (k - i0)] = x;
+            ad[held + (k - i0)] = std::fabs(x - last);
+            last = x;
+            dense &= x - x == 0.0;  // finite
         }
-        std::size_t len = held, taken = 0;
-        for (; i < n && taken < BLOCK; ++i) {
-            const double x = in[i];
-            out[i] = NO_VALUE;
-            if (!is_finite(x)) continue;
-            buf[len] = x;
-            if (len) ad[len] = std::fabs(x - buf[len - 1]);
-            ++len;
-            at[taken++] = i;
+        if (held == 0) ad[0] = 0.0;
+        std::size_t len;
+        if (dense) {
+            len = held + (end - i0);
+            i = end;
+        } else {
+            len = held;
+            std::size_t taken = 0;
+            for (; i < n && taken < BLOCK; ++i) {
+                const double x = in[i];
+                out[i] = NO_VALUE;
+                if (!is_finite(x)) continue;
+                buf[len++] = x;
+                at[taken++] = i;
+            }
         }
+        if (!dense)
+            for (std::size_t k = held > 0 ? held : 1; k < len; ++k) ad[k] = std::fabs(buf[k] - buf[k - 1]);
         // Position p in buf answers when p >= m; its window starts at p - m.
         const std::size_t first = held > m ? held : m;
+        if (dense)
+            for (std::size_t p = held; p < first && p < len; ++p) out[i0 + (p - held)] = NO_VALUE;
         if (len > first) {
             const std::size_t count = len - first;
             fast::ordered_window_sums(ad.data() + (first - m), m, count, vol.data());
             double prev = state.value ? *state.value : buf[first - m];
-            for (std::size_t t = 0; t < count; ++t) {
-                const std::size_t p = first + t;
-                const double x = buf[p];
-                const double er = vol[t] == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol[t];
-                const double sc = span * er + ss;
-                prev = (sc * sc) * (x - prev) + prev;
-                out[at[p - held]] = prev;
-            }
+            auto run = [&](auto where) {
+                for (std::size_t t = 0; t < count; ++t) {
+                    const std::size_t p = first + t;
+                    const double x = buf[p];
+                    const double er = vol[t] == 0.0 ? 0.0 : std::fabs(x - buf[p - m]) / vol[t];
+                    const double sc = span * er + ss;
+                    prev = (sc * sc) * (x - prev) + prev;
+                    out[where(p - held)] = prev;
+                    // Bring the next block in while this one computes.
+                    if (t % 8 == 0 && i + t < n) __builtin_prefetch(in + i + t);
+                }
+            };
+            if (dense)
+                run([&](std::size_t j) { return i0 + j; });
+            else
+                run([&](std::size_t j) { return at[j]; });
             state.value = prev;
         }
         // The window keeps the last m + 1 values seen.
