@@ -21,14 +21,10 @@ std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, doub
     const double no_value = __builtin_nan("");
     for (std::size_t i = 0; i < n; ++i) {
         const double xi = x[i];
-        if (!finite(xi)) {
-            out[i] = no_value;
-            continue;
-        }
-        // All six stages at once. alpha > 0, so a stage that is not finite
+        // All six stages at once. alpha > 0, so a non-finite input or stage
         // makes every later stage non-finite too: testing n5 alone finds it,
-        // and the rare element is then taken stage by stage, keeping the
-        // stages after the first non-finite one unchanged.
+        // and the rare element is then taken input first, stage by stage,
+        // keeping the stages after the first non-finite one unchanged.
         const double n1 = __builtin_fma(alpha, xi, oma * v1);
         const double n2 = __builtin_fma(alpha, n1, oma * v2);
         const double n3 = __builtin_fma(alpha, n2, oma * v3);
@@ -36,6 +32,7 @@ std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, doub
         const double n5 = __builtin_fma(alpha, n4, oma * v5);
         if (!finite(n5)) {
             out[i] = no_value;
+            if (!finite(xi)) continue;
             v1 = n1;
             if (!finite(v1)) continue;
             v2 = n2;
