@@ -39,4 +39,17 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
     return ohlcv_within_portable(o, h, l, c, v, n, bound);
 }
 
+std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                     double* out, double* last) {
+    return cpu_has_avx2_fma() ? t3_chain_avx2(x, n, alpha, oma, c, v, out, last)
+                              : t3_chain_portable(x, n, alpha, oma, c, v, out, last);
+}
+
+void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums) {
+    if (at_least_avx2())
+        ordered_window_sums_avx2(d, m, count, sums);
+    else
+        ordered_window_sums_portable(d, m, count, sums);
+}
+
 }  // namespace brenzo::core::fast

@@ -34,4 +34,23 @@ bool ohlcv_within_avx2(const double* o, const double* h, const double* l, const 
 bool ohlcv_within_avx512(const double* o, const double* h, const double* l, const double* c,
                          const double* v, std::size_t n, double bound);
 
+// T3 once its six exponential averages are seeded. For each x[i]: out[i] is
+// NaN when x[i] is NaN/inf or a stage value is not finite (the stages before
+// it keep their new values, the later ones are not fed); otherwise
+// v[k] = fma(alpha, in, oma * v[k]) down the chain and
+// out[i] = ((c[1] v5 + c[0] v6) + c[2] v4) + c[3] v3. Exact: the fused steps
+// round once in every body, so all bodies agree bit for bit. v holds the six
+// values (in/out); answers the number of values written, the last in *last.
+std::size_t t3_chain_portable(const double* x, std::size_t n, double alpha, double oma, const double* c,
+                              double* v, double* out, double* last);
+std::size_t t3_chain_avx2(const double* x, std::size_t n, double alpha, double oma, const double* c,
+                          double* v, double* out, double* last);
+
+// Sliding sums in a fixed order, one per output t in [0, count):
+// sums[t] = ((-0.0 + d[t + 1]) + d[t + 2]) + ... + d[t + m], each sum added in
+// index order (vectorised across outputs, never within a sum), so every body
+// gives exactly the scalar result. d holds count + m values.
+void ordered_window_sums_portable(const double* d, std::size_t m, std::size_t count, double* sums);
+void ordered_window_sums_avx2(const double* d, std::size_t m, std::size_t count, double* sums);
+
 }  // namespace brenzo::core::fast

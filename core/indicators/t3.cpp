@@ -1,0 +1,63 @@
+#include "core/indicators/t3.hpp"
+
+#include <cmath>
+
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<T3> T3::create(std::size_t period, double v) {
+    if (Status e = check_period(period)) return *e;
+    if (!(is_finite(v) && v >= 0.0 && v <= 1.0))
+        return CoreError::invalid_period("T3 volume factor must be a finite value in [0.0, 1.0]");
+    T3 t;
+    for (ExponentialAverage& a : t.e) a = ExponentialAverage(period);
+    t.period_ = period;
+    t.v = v;
+    const double v2 = v * v;
+    const double v3 = (v * v) * v;
+    t.c1 = -v3;
+    t.c2 = v2 * 3.0 + v3 * 3.0;
+    t.c3 = ((-6.0 * v2) - 3.0 * v) - v3 * 3.0;
+    t.c4 = ((3.0 * v + 1.0) + v3) + v2 * 3.0;
+    return t;
+}
+
+std::optional<double> T3::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    std::array<double, 6> y{};
+    double in = x;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const std::optional<double> o = e[k].step(in);
+        if (!o) return std::nullopt;
+        y[k] = *o;
+        if (k < 5 && !is_finite(y[k])) return std::nullopt;
+        in = y[k];
+    }
+    const double t = ((c2 * y[4] + c1 * y[5]) + c3 * y[3]) + c4 * y[2];
+    last = t;
+    return t;
+}
+
+void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    // Steps until the last average is seeded, then the same arithmetic with
+    // the six values held in registers.
+    for (; i < n && !e[5].seeded; ++i) {
+        const std::optional<double> v = update(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    if (i == n) return;
+    // The element loop of the seeded chain lives with the fast bodies so the
+    // fused steps can use the processor's instruction; every body is exact.
+    double v[6];
+    for (std::size_t k = 0; k < 6; ++k) v[k] = e[k].value;
+    const double c[4] = {c1, c2, c3, c4};
+    double r = 0.0;
+    if (fast::t3_chain(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i, &r)) last = r;
+    for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
+}
+
+}  // namespace brenzo::core
