@@ -35,3 +35,19 @@ bool ohlcv_within_avx512(const double* o, const double* h, const double* l, cons
                          const double* v, std::size_t n, double bound);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// RSI after the seed, for i in [start, n): the change from x[i - 1], Wilder
+// averages in place, output (g * 100) / (g + l) or 50 when flat.
+// The exact loop with the FMA instruction: fma(avg, pm1, change) * inv.
+void rsi_wilder_fma_avx2(const double* x, std::size_t start, std::size_t n, double pm1, double inv,
+                         double* prev, double* avg_gain, double* avg_loss, double* out);
+// The blockwise form a = r * a + k * change, groups of eight as a parallel
+// prefix (portable: two lanes, AVX2: four lanes; same arithmetic).
+void rsi_blocks_portable(const double* x, std::size_t start, std::size_t n, double r, double k,
+                         double* avg_gain, double* avg_loss, double* out);
+void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r, double k,
+                     double* avg_gain, double* avg_loss, double* out);
+
+}  // namespace brenzo::core::fast
