@@ -59,3 +59,16 @@ void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, dou
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void wma(const double* x, std::size_t n, std::size_t p, double* out) {
+    switch (cpu_level()) {
+        case CpuLevel::Avx512: return wma_avx512(x, n, p, out);
+        case CpuLevel::Avx2: return wma_avx2(x, n, p, out);
+        case CpuLevel::Portable: break;
+    }
+    wma_portable(x, n, p, out);
+}
+
+}  // namespace brenzo::core::fast

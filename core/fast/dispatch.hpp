@@ -23,3 +23,9 @@ void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, dou
                 double* avg_loss, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void wma(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast

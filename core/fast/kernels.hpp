@@ -51,3 +51,16 @@ void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r
                      double* avg_gain, double* avg_loss, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Weighted moving average (n >= p >= 1): NaN at out[0 .. p-2], then
+// out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2). The output first holds
+// the plain window sums; both passes re-sum from the input every 16 * p outputs.
+void wma_portable(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx512(const double* x, std::size_t n, std::size_t p, double* out);
+// The two passes of the 256-bit body without the NaN fill.
+void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast

@@ -116,7 +116,9 @@ void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, 
         wma_batch_exact(s, in, n, out, out_n);
         return;
     }
-    wma_batch_exact(s, in, n, out, out_n);
+    fast::wma(in, n, p, out);
+    s.reset();
+    for (std::size_t k = n - p; k < n; ++k) wma_step(s, in[k]);
 }
 
 Result<Wma> Wma::create(std::size_t period) {
