@@ -28,6 +28,22 @@ Result<WmaState> wma_new(std::size_t period) {
     return WmaState(period);
 }
 
+double wma_advance_full(WmaState& s, double x) {
+    const std::size_t p = s.period;
+    const double old = s.ring[s.head];
+    s.ring[s.head] = x;
+    s.weighted_sum = (s.weighted_sum - s.sum) + static_cast<double>(p) * x;
+    s.sum = (s.sum - old) + x;
+    if (++s.head == p) {
+        s.head = 0;
+        if (++s.laps_since_reseed == RESEED_LAPS) {
+            resum_in_order(s);
+            s.laps_since_reseed = 0;
+        }
+    }
+    return s.weighted_sum / s.denominator;
+}
+
 std::optional<double> wma_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     const std::size_t p = s.period;
@@ -46,18 +62,7 @@ std::optional<double> wma_step(WmaState& s, double x) {
         s.weighted_sum = ws;
         return ws / s.denominator;
     }
-    const double old = s.ring[s.head];
-    s.ring[s.head] = x;
-    s.weighted_sum = (s.weighted_sum - s.sum) + static_cast<double>(p) * x;
-    s.sum = (s.sum - old) + x;
-    if (++s.head == p) {
-        s.head = 0;
-        if (++s.laps_since_reseed == RESEED_LAPS) {
-            resum_in_order(s);
-            s.laps_since_reseed = 0;
-        }
-    }
-    return s.weighted_sum / s.denominator;
+    return wma_advance_full(s, x);
 }
 
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {

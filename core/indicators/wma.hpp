@@ -40,6 +40,10 @@ struct WmaState {
 // Checks the window (PeriodZero, MAX_PERIOD), then builds the state.
 Result<WmaState> wma_new(std::size_t period);
 
+// The full-window update of one finite input (steps of wma_step once the
+// window is full): answers the new weighted mean.
+double wma_advance_full(WmaState& s, double x);
+
 // One input: the weighted mean once the window is full; NaN/inf change nothing.
 std::optional<double> wma_step(WmaState& s, double x);
 
