@@ -72,3 +72,16 @@ void wma(const double* x, std::size_t n, std::size_t p, double* out) {
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out) {
+    dema_exact_fma_avx2(x, n, alpha, oma, e1, e2, out);
+}
+
+void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
+                    double* out) {
+    tema_exact_fma_avx2(x, n, alpha, oma, e1, e2, e3, out);
+}
+
+}  // namespace brenzo::core::fast

@@ -29,3 +29,12 @@ namespace brenzo::core::fast {
 void wma(const double* x, std::size_t n, std::size_t p, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The FMA-instruction exact loops; callers use them only when fma_available().
+void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out);
+void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
+                    double* out);
+
+}  // namespace brenzo::core::fast

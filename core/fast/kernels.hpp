@@ -64,3 +64,15 @@ void wma_avx512(const double* x, std::size_t n, std::size_t p, double* out);
 void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Exact DEMA / TEMA steps over x[0 .. n) once every average is seeded, with the
+// FMA instruction: a non-finite input, or a non-finite average, gives NaN and
+// stops the chain there for that input, as the streaming step does.
+void dema_exact_fma_avx2(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
+                         double* out);
+void tema_exact_fma_avx2(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
+                         double* e3, double* out);
+
+}  // namespace brenzo::core::fast

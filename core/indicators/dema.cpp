@@ -23,7 +23,36 @@ std::optional<double> Dema::update(double x) {
 }
 
 void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !(ema1.seeded && ema2.seeded); ++i) {
+        auto v = update(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    if (i == n) return;
+    // Both averages seeded: the same steps without per-element dispatch.
+    const double alpha = ema1.alpha, oma = ema1.one_minus_alpha;
+    double e1 = ema1.value, e2 = ema2.value;
+    if (fast::fma_available()) {
+        fast::dema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, out + i);
+    } else {
+        for (; i < n; ++i) {
+            const double x = in[i];
+            if (!is_finite(x)) {
+                out[i] = NO_VALUE;
+                continue;
+            }
+            e1 = std::fma(alpha, x, oma * e1);
+            if (!is_finite(e1)) {
+                out[i] = NO_VALUE;
+                continue;
+            }
+            e2 = std::fma(alpha, e1, oma * e2);
+            out[i] = (e1 + e1) - e2;
+        }
+    }
+    ema1.value = e1;
+    ema2.value = e2;
 }
 
 void Dema::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {

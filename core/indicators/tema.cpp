@@ -25,8 +25,44 @@ std::optional<double> tema_step(TemaState& s, double x) {
 }
 
 namespace {
+// tema_step over a column; once all three averages are seeded the same steps
+// run without per-element dispatch.
 void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return tema_step(s, x); });
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !(s.ema1.seeded && s.ema2.seeded && s.ema3.seeded); ++i) {
+        auto v = tema_step(s, in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    if (i == n) return;
+    const double alpha = s.ema1.alpha, oma = s.ema1.one_minus_alpha;
+    double e1 = s.ema1.value, e2 = s.ema2.value, e3 = s.ema3.value;
+    if (fast::fma_available()) {
+        fast::tema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, &e3, out + i);
+    } else {
+        for (; i < n; ++i) {
+            const double x = in[i];
+            if (!is_finite(x)) {
+                out[i] = NO_VALUE;
+                continue;
+            }
+            e1 = std::fma(alpha, x, oma * e1);
+            if (!is_finite(e1)) {
+                out[i] = NO_VALUE;
+                continue;
+            }
+            e2 = std::fma(alpha, e1, oma * e2);
+            if (!is_finite(e2)) {
+                out[i] = NO_VALUE;
+                continue;
+            }
+            e3 = std::fma(alpha, e2, oma * e3);
+            out[i] = (e1 * 3.0 - e2 * 3.0) + e3;
+        }
+    }
+    s.ema1.value = e1;
+    s.ema2.value = e2;
+    s.ema3.value = e3;
 }
 }  // namespace
 

@@ -40,63 +40,77 @@ inline __m256d prefix4(__m256d d, __m256d nz) {
 
 inline __m256d splat3(__m256d v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)); }
 
-}  // namespace
 
-void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out) {
-    const __m256d nz = _mm256_set1_pd(-0.0);
-    const std::size_t lap = 16 * p;
-    for (std::size_t s = p - 1; s < n; s += lap) {
-        const std::size_t e = (n - s) > lap ? s + lap : n;
-        const double S0 = window_sum(x + (s + 1 - p), p);
-        out[s] = S0;
-        std::size_t i = s + 1;
-        __m256d sv = _mm256_set1_pd(S0);
-        for (; e - i >= 8; i += 8) {
-            const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(x + i), _mm256_loadu_pd(x + i - p));
-            const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(x + i + 4 - p));
-            const __m256d q0 = prefix4(d0, nz);
-            const __m256d q1 = prefix4(d1, nz);
-            _mm256_storeu_pd(out + i, _mm256_add_pd(sv, q0));
-            sv = _mm256_add_pd(sv, splat3(q0));
-            _mm256_storeu_pd(out + i + 4, _mm256_add_pd(sv, q1));
-            sv = _mm256_add_pd(sv, splat3(q1));
-        }
+// Pass 1 over outputs [i, e) of a lap: plain window sums, carried in `sv`.
+// Pairs of blocks of four while eight or more outputs of the lap remain.
+inline void plain_sums(const double* x, std::size_t p, std::size_t i, std::size_t e, __m256d& sv, double* out,
+                       __m256d nz) {
+    for (; e - i >= 8; i += 8) {
+        const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(x + i), _mm256_loadu_pd(x + i - p));
+        const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(x + i + 4 - p));
+        const __m256d q0 = prefix4(d0, nz);
+        const __m256d q1 = prefix4(d1, nz);
+        _mm256_storeu_pd(out + i, _mm256_add_pd(sv, q0));
+        sv = _mm256_add_pd(sv, splat3(q0));
+        _mm256_storeu_pd(out + i + 4, _mm256_add_pd(sv, q1));
+        sv = _mm256_add_pd(sv, splat3(q1));
+    }
+    if (i < e) {
+        // only at the end of the lap: the last fewer than eight one at a time
         double S = _mm256_cvtsd_f64(sv);
         for (; i < e; ++i) {
             S = S + (x[i] - x[i - p]);
             out[i] = S;
         }
+        sv = _mm256_set1_pd(S);
     }
+}
+
+}  // namespace
+
+void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out) {
+    const __m256d nz = _mm256_set1_pd(-0.0);
+    const std::size_t lap = 16 * p;
     const double nf = static_cast<double>(p);
     const double m = 1.0 / (((nf + 1.0) * nf) * 0.5);
     const __m256d mv = _mm256_set1_pd(m);
     const __m256d nfv = _mm256_set1_pd(nf);
+    // Both passes run over the same chunk while it is in cache; a chunk is a
+    // whole number of blocks of eight, so the block grouping of each pass is
+    // that of a pass over the whole lap.
+    constexpr std::size_t CHUNK = 1024;
     for (std::size_t s = p - 1; s < n; s += lap) {
         const std::size_t e = (n - s) > lap ? s + lap : n;
+        const double S0 = window_sum(x + (s + 1 - p), p);
         const double* w = x + (s + 1 - p);
         double W = -0.0;
         for (std::size_t j = 0; j < p; ++j) W = W + static_cast<double>(j + 1) * w[j];
-        double prev = out[s];
+        double prev = S0;  // S_{i-1}, the plain sum before the next output
         out[s] = m * W;
-        std::size_t i = s + 1;
+        __m256d sv = _mm256_set1_pd(S0);
         __m256d wv = _mm256_set1_pd(W);
-        for (; e - i >= 4; i += 4) {
-            const __m256d cur = _mm256_loadu_pd(out + i);  // S_i .. S_{i+3}
-            // S_{i-1} .. S_{i+2}
-            const __m256d before =
-                _mm256_blend_pd(_mm256_permute4x64_pd(cur, _MM_SHUFFLE(2, 1, 0, 0)), _mm256_set1_pd(prev), 0x1);
-            prev = _mm256_cvtsd_f64(splat3(cur));
-            const __m256d d = _mm256_sub_pd(_mm256_mul_pd(nfv, _mm256_loadu_pd(x + i)), before);
-            const __m256d q = prefix4(d, nz);
-            _mm256_storeu_pd(out + i, _mm256_mul_pd(mv, _mm256_add_pd(wv, q)));
-            wv = _mm256_add_pd(wv, splat3(q));
-        }
-        W = _mm256_cvtsd_f64(wv);
-        for (; i < e; ++i) {
-            const double S = out[i];
-            W = (nf * x[i] - prev) + W;
-            prev = S;
-            out[i] = m * W;
+        for (std::size_t c = s + 1; c < e; c += CHUNK) {
+            const std::size_t ce = (e - c) > CHUNK ? c + CHUNK : e;
+            plain_sums(x, p, c, ce, sv, out, nz);
+            std::size_t i = c;
+            for (; ce - i >= 4; i += 4) {
+                const __m256d cur = _mm256_loadu_pd(out + i);  // S_i .. S_{i+3}
+                const __m256d before = _mm256_blend_pd(_mm256_permute4x64_pd(cur, _MM_SHUFFLE(2, 1, 0, 0)),
+                                                       _mm256_set1_pd(prev), 0x1);
+                prev = _mm256_cvtsd_f64(splat3(cur));
+                const __m256d d = _mm256_sub_pd(_mm256_mul_pd(nfv, _mm256_loadu_pd(x + i)), before);
+                const __m256d q = prefix4(d, nz);
+                _mm256_storeu_pd(out + i, _mm256_mul_pd(mv, _mm256_add_pd(wv, q)));
+                wv = _mm256_add_pd(wv, splat3(q));
+            }
+            double Wt = _mm256_cvtsd_f64(wv);
+            for (; i < ce; ++i) {
+                const double S = out[i];
+                Wt = (nf * x[i] - prev) + Wt;
+                prev = S;
+                out[i] = m * Wt;
+            }
+            wv = _mm256_set1_pd(Wt);
         }
     }
 }
