@@ -124,14 +124,23 @@ TEST(rsi_bodies_agree_with_portable) {
         auto x = walk(n, unsigned(n));
         // flat stretches make zero gains and losses
         for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];
+        if (n > 100) {
+            x[n - 50] = NaN;
+            x[n - 20] = INF;
+        }
         const double r = 13.0 * (1.0 / 14.0), k = 1.0 / 14.0;
         std::vector<double> a(n, NaN), b(n, NaN);
         double ga = 0.3, la = 0.2, gb = 0.3, lb = 0.2;
         brenzo::core::fast::rsi_blocks_portable(x.data(), 1, n, r, k, &ga, &la, a.data());
         brenzo::core::fast::rsi_blocks_avx2(x.data(), 1, n, r, k, &gb, &lb, b.data());
-        for (std::size_t i = 1; i < n; ++i) CHECK_BITS(a[i], b[i]);
-        CHECK_BITS(ga, gb);
-        CHECK_BITS(la, lb);
+        for (std::size_t i = 1; i < n; ++i) {
+            if (std::isnan(a[i])) CHECK(std::isnan(b[i]));
+            else CHECK_BITS(a[i], b[i]);
+        }
+        if (std::isnan(ga)) CHECK(std::isnan(gb));
+        else CHECK_BITS(ga, gb);
+        if (std::isnan(la)) CHECK(std::isnan(lb));
+        else CHECK_BITS(la, lb);
         // the FMA-instruction exact loop equals the library fma
         double p1 = x[0], g1 = 0.3, l1 = 0.2;
         brenzo::core::fast::rsi_wilder_fma_avx2(x.data(), 1, n, 13.0, k, &p1, &g1, &l1, a.data());

@@ -113,13 +113,18 @@ TEST(wma_bodies_agree_with_portable) {
     for (std::size_t p : {1, 2, 5, 8, 13, 40}) {
         for (std::size_t n : {p, p + 3, 16 * p + 9, 70 * p + 5}) {
             auto x = walk(n, unsigned(n + p));
+            if (n > 40) {
+                x[n / 3] = NaN;
+                x[n / 2] = INF;
+            }
             std::vector<double> a(n), b(n), c(n);
             brenzo::core::fast::wma_portable(x.data(), n, p, a.data());
             if (cpu_has_avx2_fma()) {
                 brenzo::core::fast::wma_avx2(x.data(), n, p, b.data());
                 for (std::size_t i = 0; i < n; ++i) {
                     CHECK_EQ(std::isnan(a[i]), std::isnan(b[i]));
-                    if (!std::isnan(a[i])) CHECK(std::fabs(a[i] - b[i]) <= 1e-12 * std::fabs(a[i]));
+                    if (std::isinf(a[i])) CHECK_BITS(a[i], b[i]);
+                    else if (!std::isnan(a[i])) CHECK(std::fabs(a[i] - b[i]) <= 1e-12 * std::fabs(a[i]));
                 }
             }
             if (cpu_has_avx512f()) {
