@@ -26,35 +26,49 @@ inline __m256d shift2(__m256d v, __m256d nz) {
 }
 inline __m256d lane3(__m256d v) { return _mm256_permute4x64_pd(v, 0xFF); }
 
-double wilder_block(const double* t, std::size_t len, double r, double k, const double* pw, double* a,
-                    double carry) {
-    const __m256d rv = _mm256_set1_pd(r);
-    const __m256d r2v = _mm256_set1_pd(pw[1]);
-    const __m256d r8v = _mm256_set1_pd(pw[7]);
-    const __m256d kv = _mm256_set1_pd(k);
-    const __m256d nz = _mm256_set1_pd(-0.0);
-    const __m256d lo_pw = _mm256_loadu_pd(pw);
-    const __m256d hi_pw = _mm256_loadu_pd(pw + 4);
-    __m256d cv = _mm256_set1_pd(carry);
-    std::size_t i = 0;
-    for (; len - i >= 8; i += 8) {
-        __m256d lo = _mm256_mul_pd(kv, _mm256_loadu_pd(t + i));
-        __m256d hi = _mm256_mul_pd(kv, _mm256_loadu_pd(t + i + 4));
+// One group of eight of a = r * a_prev + k * t as a parallel prefix: each half
+// in two doubling steps, the second half taking the first half's last prefix,
+// then a_j = r^(j+1) * carry + prefix_j; answers the next carry.
+struct Group {
+    __m256d rv, r2v, r8v, kv, nz, lo_pw, hi_pw;
+
+    inline __m256d run(const double* t, double* a, __m256d cv) const {
+        __m256d lo = _mm256_mul_pd(kv, _mm256_loadu_pd(t));
+        __m256d hi = _mm256_mul_pd(kv, _mm256_loadu_pd(t + 4));
         lo = _mm256_add_pd(lo, _mm256_mul_pd(rv, shift1(lo, nz)));
         hi = _mm256_add_pd(hi, _mm256_mul_pd(rv, shift1(hi, nz)));
         lo = _mm256_add_pd(lo, _mm256_mul_pd(r2v, shift2(lo, nz)));
         hi = _mm256_add_pd(hi, _mm256_mul_pd(r2v, shift2(hi, nz)));
         hi = _mm256_add_pd(hi, _mm256_mul_pd(lo_pw, lane3(lo)));
-        _mm256_storeu_pd(a + i, _mm256_add_pd(_mm256_mul_pd(lo_pw, cv), lo));
-        _mm256_storeu_pd(a + i + 4, _mm256_add_pd(_mm256_mul_pd(hi_pw, cv), hi));
-        cv = _mm256_add_pd(lane3(hi), _mm256_mul_pd(r8v, cv));
+        _mm256_storeu_pd(a, _mm256_add_pd(_mm256_mul_pd(lo_pw, cv), lo));
+        _mm256_storeu_pd(a + 4, _mm256_add_pd(_mm256_mul_pd(hi_pw, cv), hi));
+        return _mm256_add_pd(lane3(hi), _mm256_mul_pd(r8v, cv));
     }
-    carry = _mm256_cvtsd_f64(cv);
-    for (; i < len; ++i) {
-        carry = (k * t[i]) + (r * carry);
-        a[i] = carry;
+};
+
+// The gain and loss recurrences of one block, interleaved group by group (the
+// two chains are independent); the last (len mod 8) one at a time.
+void wilder_blocks(const double* tg, const double* tl, std::size_t len, double r, double k, const double* pw,
+                   double* ag, double* al, double& g, double& l) {
+    const Group grp{_mm256_set1_pd(r),       _mm256_set1_pd(pw[1]),  _mm256_set1_pd(pw[7]),
+                    _mm256_set1_pd(k),       _mm256_set1_pd(-0.0),   _mm256_loadu_pd(pw),
+                    _mm256_loadu_pd(pw + 4)};
+    __m256d cg = _mm256_set1_pd(g), cl = _mm256_set1_pd(l);
+    std::size_t i = 0;
+    for (; len - i >= 8; i += 8) {
+        cg = grp.run(tg + i, ag + i, cg);
+        cl = grp.run(tl + i, al + i, cl);
     }
-    return carry;
+    g = _mm256_cvtsd_f64(cg);
+    l = _mm256_cvtsd_f64(cl);
+    for (std::size_t j = i; j < len; ++j) {
+        g = (k * tg[j]) + (r * g);
+        ag[j] = g;
+    }
+    for (std::size_t j = i; j < len; ++j) {
+        l = (k * tl[j]) + (r * l);
+        al[j] = l;
+    }
 }
 
 }  // namespace
@@ -105,8 +119,7 @@ void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r
             gains[j] = d > 0.0 ? d : 0.0;
             losses[j] = d < 0.0 ? -d : 0.0;
         }
-        g = wilder_block(gains, len, r, k, pw, ag, g);
-        l = wilder_block(losses, len, r, k, pw, al, l);
+        wilder_blocks(gains, losses, len, r, k, pw, ag, al, g, l);
         for (j = 0; j + 4 <= len; j += 4) {
             const __m256d a = _mm256_loadu_pd(ag + j);
             const __m256d total = _mm256_add_pd(a, _mm256_loadu_pd(al + j));
