@@ -85,3 +85,20 @@ void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, do
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out) {
+    if (cpu_level() == CpuLevel::Portable) return false;
+    dema_chain_avx2(x, n, alpha, d, e1, e2, out);
+    return true;
+}
+
+bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                double* out) {
+    if (cpu_level() == CpuLevel::Portable) return false;
+    tema_chain_avx2(x, n, alpha, d, e1, e2, e3, out);
+    return true;
+}
+
+}  // namespace brenzo::core::fast

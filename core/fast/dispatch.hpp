@@ -38,3 +38,13 @@ void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, do
                     double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The chained averages after their seeds: the one-sweep 256-bit body at
+// CpuLevel 1 and 2; false at level 0, where the caller runs ema() stage by stage.
+bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                double* out);
+
+}  // namespace brenzo::core::fast

@@ -76,3 +76,14 @@ void tema_exact_fma_avx2(const double* x, std::size_t n, double alpha, double om
                          double* e3, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// DEMA / TEMA after the seeds over x[0 .. n): every average by the blocked
+// recurrence of ema_* (blocks of eight from x[0], the last n mod 8 one at a
+// time), all stages in one sweep; out = 2 e1 - e2, resp. 3 e1 - 3 e2 + e3.
+void dema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+void tema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                     double* out);
+
+}  // namespace brenzo::core::fast

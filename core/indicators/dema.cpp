@@ -82,14 +82,17 @@ void dema_fast_kernel(Dema& s, const double* in, std::size_t n, double* out, std
     double e2 = sum2 / pf;
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = (e1 + e1) - e2;
-    // The rest in chunks: e1 through the chunk, then e2 through its e1 values.
-    constexpr std::size_t CHUNK = 512;
-    double b1[CHUNK] = {}, b2[CHUNK] = {};
-    for (std::size_t b = need; b < n; b += CHUNK) {
-        const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
-        e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
-        e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
-        for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] + b1[j]) - b2[j];
+    // The rest: e1 through each chunk, then e2 through its e1 values (the
+    // 256-bit body runs both in one sweep with the same operations).
+    if (!fast::dema_chain(in + need, n - need, alpha, oma, &e1, &e2, out + need)) {
+        constexpr std::size_t CHUNK = 512;
+        double b1[CHUNK] = {}, b2[CHUNK] = {};
+        for (std::size_t b = need; b < n; b += CHUNK) {
+            const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
+            e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
+            e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
+            for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] + b1[j]) - b2[j];
+        }
     }
     s.ema1.value = e1;
     s.ema1.seeded = true;

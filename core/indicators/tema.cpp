@@ -96,14 +96,18 @@ void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out
     double e3 = sum3 / pf;
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = (e1 * 3.0 - e2 * 3.0) + e3;
-    constexpr std::size_t CHUNK = 512;
-    double b1[CHUNK] = {}, b2[CHUNK] = {}, b3[CHUNK] = {};
-    for (std::size_t b = need; b < n; b += CHUNK) {
-        const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
-        e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
-        e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
-        e3 = fast::ema(b2, 0, len, alpha, oma, e3, b3);
-        for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] * 3.0 - b2[j] * 3.0) + b3[j];
+    // The rest: each average through each chunk in turn (the 256-bit body
+    // runs the three in one sweep with the same operations).
+    if (!fast::tema_chain(in + need, n - need, alpha, oma, &e1, &e2, &e3, out + need)) {
+        constexpr std::size_t CHUNK = 512;
+        double b1[CHUNK] = {}, b2[CHUNK] = {}, b3[CHUNK] = {};
+        for (std::size_t b = need; b < n; b += CHUNK) {
+            const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
+            e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
+            e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
+            e3 = fast::ema(b2, 0, len, alpha, oma, e3, b3);
+            for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] * 3.0 - b2[j] * 3.0) + b3[j];
+        }
     }
     s.ema1.value = e1;
     s.ema1.seeded = true;
