@@ -55,8 +55,8 @@ void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r
 namespace brenzo::core::fast {
 
 // Weighted moving average (n >= p >= 1): NaN at out[0 .. p-2], then
-// out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2). The output first holds
-// the plain window sums; both passes re-sum from the input every 16 * p outputs.
+// out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2), W advanced by the plain
+// window sums; both sums are re-summed from the input every 16 * p outputs.
 void wma_portable(const double* x, std::size_t n, std::size_t p, double* out);
 void wma_avx2(const double* x, std::size_t n, std::size_t p, double* out);
 void wma_avx512(const double* x, std::size_t n, std::size_t p, double* out);

@@ -1,5 +1,6 @@
-// Weighted moving average, 256-bit body: plain window sums into the output,
-// then the weighted sums over the same laps. No fused multiply-add.
+// Weighted moving average, 256-bit body: the plain window sums and the
+// weighted sums of each lap in one sweep, eight outputs at a time, with the
+// block grouping of two separate passes. No fused multiply-add.
 #include <immintrin.h>
 
 #include <cstddef>
@@ -41,31 +42,6 @@ inline __m256d prefix4(__m256d d, __m256d nz) {
 inline __m256d splat3(__m256d v) { return _mm256_permute4x64_pd(v, _MM_SHUFFLE(3, 3, 3, 3)); }
 
 
-// Pass 1 over outputs [i, e) of a lap: plain window sums, carried in `sv`.
-// Pairs of blocks of four while eight or more outputs of the lap remain.
-inline void plain_sums(const double* x, std::size_t p, std::size_t i, std::size_t e, __m256d& sv, double* out,
-                       __m256d nz) {
-    for (; e - i >= 8; i += 8) {
-        const __m256d d0 = _mm256_sub_pd(_mm256_loadu_pd(x + i), _mm256_loadu_pd(x + i - p));
-        const __m256d d1 = _mm256_sub_pd(_mm256_loadu_pd(x + i + 4), _mm256_loadu_pd(x + i + 4 - p));
-        const __m256d q0 = prefix4(d0, nz);
-        const __m256d q1 = prefix4(d1, nz);
-        _mm256_storeu_pd(out + i, _mm256_add_pd(sv, q0));
-        sv = _mm256_add_pd(sv, splat3(q0));
-        _mm256_storeu_pd(out + i + 4, _mm256_add_pd(sv, q1));
-        sv = _mm256_add_pd(sv, splat3(q1));
-    }
-    if (i < e) {
-        // only at the end of the lap: the last fewer than eight one at a time
-        double S = _mm256_cvtsd_f64(sv);
-        for (; i < e; ++i) {
-            S = S + (x[i] - x[i - p]);
-            out[i] = S;
-        }
-        sv = _mm256_set1_pd(S);
-    }
-}
-
 }  // namespace
 
 void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out) {
@@ -75,42 +51,62 @@ void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out)
     const double m = 1.0 / (((nf + 1.0) * nf) * 0.5);
     const __m256d mv = _mm256_set1_pd(m);
     const __m256d nfv = _mm256_set1_pd(nf);
-    // Both passes run over the same chunk while it is in cache; a chunk is a
-    // whole number of blocks of eight, so the block grouping of each pass is
-    // that of a pass over the whole lap.
-    constexpr std::size_t CHUNK = 1024;
     for (std::size_t s = p - 1; s < n; s += lap) {
         const std::size_t e = (n - s) > lap ? s + lap : n;
         const double S0 = window_sum(x + (s + 1 - p), p);
         const double* w = x + (s + 1 - p);
         double W = -0.0;
         for (std::size_t j = 0; j < p; ++j) W = W + static_cast<double>(j + 1) * w[j];
-        double prev = S0;  // S_{i-1}, the plain sum before the next output
         out[s] = m * W;
+        // Both passes in one sweep, eight outputs at a time: the plain sums of
+        // a pair of blocks (carried in sv, every lane the last sum), then the
+        // weighted sums of the same two blocks from them (carried in wv).
         __m256d sv = _mm256_set1_pd(S0);
         __m256d wv = _mm256_set1_pd(W);
-        for (std::size_t c = s + 1; c < e; c += CHUNK) {
-            const std::size_t ce = (e - c) > CHUNK ? c + CHUNK : e;
-            plain_sums(x, p, c, ce, sv, out, nz);
-            std::size_t i = c;
-            for (; ce - i >= 4; i += 4) {
-                const __m256d cur = _mm256_loadu_pd(out + i);  // S_i .. S_{i+3}
-                const __m256d before = _mm256_blend_pd(_mm256_permute4x64_pd(cur, _MM_SHUFFLE(2, 1, 0, 0)),
-                                                       _mm256_set1_pd(prev), 0x1);
-                prev = _mm256_cvtsd_f64(splat3(cur));
-                const __m256d d = _mm256_sub_pd(_mm256_mul_pd(nfv, _mm256_loadu_pd(x + i)), before);
-                const __m256d q = prefix4(d, nz);
-                _mm256_storeu_pd(out + i, _mm256_mul_pd(mv, _mm256_add_pd(wv, q)));
-                wv = _mm256_add_pd(wv, splat3(q));
-            }
-            double Wt = _mm256_cvtsd_f64(wv);
-            for (; i < ce; ++i) {
-                const double S = out[i];
-                Wt = (nf * x[i] - prev) + Wt;
-                prev = S;
-                out[i] = m * Wt;
-            }
-            wv = _mm256_set1_pd(Wt);
+        std::size_t i = s + 1;
+        for (; e - i >= 8; i += 8) {
+            const __m256d x0 = _mm256_loadu_pd(x + i);
+            const __m256d x1 = _mm256_loadu_pd(x + i + 4);
+            const __m256d q0 = prefix4(_mm256_sub_pd(x0, _mm256_loadu_pd(x + i - p)), nz);
+            const __m256d q1 = prefix4(_mm256_sub_pd(x1, _mm256_loadu_pd(x + i + 4 - p)), nz);
+            const __m256d sv0 = sv;
+            const __m256d o0 = _mm256_add_pd(sv0, q0);  // S_i .. S_{i+3}
+            const __m256d sv1 = _mm256_add_pd(sv0, splat3(q0));
+            const __m256d o1 = _mm256_add_pd(sv1, q1);  // S_{i+4} .. S_{i+7}
+            sv = _mm256_add_pd(sv1, splat3(q1));
+            // S_{i-1} .. S_{i+2} and S_{i+3} .. S_{i+6}
+            const __m256d b0 = _mm256_blend_pd(_mm256_permute4x64_pd(o0, _MM_SHUFFLE(2, 1, 0, 0)), sv0, 0x1);
+            const __m256d b1 = _mm256_blend_pd(_mm256_permute4x64_pd(o1, _MM_SHUFFLE(2, 1, 0, 0)), sv1, 0x1);
+            const __m256d r0 = prefix4(_mm256_sub_pd(_mm256_mul_pd(nfv, x0), b0), nz);
+            _mm256_storeu_pd(out + i, _mm256_mul_pd(mv, _mm256_add_pd(wv, r0)));
+            wv = _mm256_add_pd(wv, splat3(r0));
+            const __m256d r1 = prefix4(_mm256_sub_pd(_mm256_mul_pd(nfv, x1), b1), nz);
+            _mm256_storeu_pd(out + i + 4, _mm256_mul_pd(mv, _mm256_add_pd(wv, r1)));
+            wv = _mm256_add_pd(wv, splat3(r1));
+        }
+        if (i == e) continue;
+        // Fewer than eight outputs left in the lap: plain sums one at a time,
+        // then the weighted sums in a block of four where one fits.
+        double t[9];
+        t[0] = _mm256_cvtsd_f64(sv);  // S_{i-1}
+        const std::size_t r = e - i;
+        double S = t[0];
+        for (std::size_t k = 0; k < r; ++k) {
+            S = S + (x[i + k] - x[i + k - p]);
+            t[k + 1] = S;
+        }
+        std::size_t k = 0;
+        if (r >= 4) {
+            const __m256d d = _mm256_sub_pd(_mm256_mul_pd(nfv, _mm256_loadu_pd(x + i)), _mm256_loadu_pd(t));
+            const __m256d q = prefix4(d, nz);
+            _mm256_storeu_pd(out + i, _mm256_mul_pd(mv, _mm256_add_pd(wv, q)));
+            wv = _mm256_add_pd(wv, splat3(q));
+            k = 4;
+        }
+        double Wt = _mm256_cvtsd_f64(wv);
+        for (; k < r; ++k) {
+            Wt = (nf * x[i + k] - t[k]) + Wt;
+            out[i + k] = m * Wt;
         }
     }
 }
