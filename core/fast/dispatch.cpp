@@ -53,3 +53,65 @@ void ordered_window_sums(const double* d, std::size_t m, std::size_t count, doub
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+bool fma_available() { return cpu_level() != CpuLevel::Portable; }
+
+void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
+                    double* avg_gain, double* avg_loss, double* out) {
+    rsi_wilder_fma_avx2(x, start, n, pm1, inv, prev, avg_gain, avg_loss, out);
+}
+
+void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
+                double* avg_loss, double* out) {
+    if (cpu_level() != CpuLevel::Portable)
+        rsi_blocks_avx2(x, start, n, r, k, avg_gain, avg_loss, out);
+    else
+        rsi_blocks_portable(x, start, n, r, k, avg_gain, avg_loss, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void wma(const double* x, std::size_t n, std::size_t p, double* out) {
+    switch (cpu_level()) {
+        case CpuLevel::Avx512: return wma_avx512(x, n, p, out);
+        case CpuLevel::Avx2: return wma_avx2(x, n, p, out);
+        case CpuLevel::Portable: break;
+    }
+    wma_portable(x, n, p, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out) {
+    dema_exact_fma_avx2(x, n, alpha, oma, e1, e2, out);
+}
+
+void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
+                    double* out) {
+    tema_exact_fma_avx2(x, n, alpha, oma, e1, e2, e3, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out) {
+    if (cpu_level() == CpuLevel::Portable) return false;
+    dema_chain_avx2(x, n, alpha, d, e1, e2, out);
+    return true;
+}
+
+bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                double* out) {
+    if (cpu_level() == CpuLevel::Portable) return false;
+    tema_chain_avx2(x, n, alpha, d, e1, e2, e3, out);
+    return true;
+}
+
+}  // namespace brenzo::core::fast

@@ -17,3 +17,39 @@ std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, c
 void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// True at CpuLevel 1 and 2, where the FMA-instruction loops run.
+bool fma_available();
+void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
+                    double* avg_gain, double* avg_loss, double* out);
+void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
+                double* avg_loss, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void wma(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The FMA-instruction exact loops; callers use them only when fma_available().
+void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out);
+void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
+                    double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The chained averages after their seeds: the one-sweep 256-bit body at
+// CpuLevel 1 and 2; false at level 0, where the caller runs ema() stage by stage.
+bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                double* out);
+
+}  // namespace brenzo::core::fast

@@ -54,3 +54,55 @@ void ordered_window_sums_portable(const double* d, std::size_t m, std::size_t co
 void ordered_window_sums_avx2(const double* d, std::size_t m, std::size_t count, double* sums);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// RSI after the seed, for i in [start, n): the change from x[i - 1], Wilder
+// averages in place, output (g * 100) / (g + l) or 50 when flat.
+// The exact loop with the FMA instruction: fma(avg, pm1, change) * inv.
+void rsi_wilder_fma_avx2(const double* x, std::size_t start, std::size_t n, double pm1, double inv,
+                         double* prev, double* avg_gain, double* avg_loss, double* out);
+// The blockwise form a = r * a + k * change, groups of eight as a parallel
+// prefix (portable: two lanes, AVX2: four lanes; same arithmetic).
+void rsi_blocks_portable(const double* x, std::size_t start, std::size_t n, double r, double k,
+                         double* avg_gain, double* avg_loss, double* out);
+void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r, double k,
+                     double* avg_gain, double* avg_loss, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Weighted moving average (n >= p >= 1): NaN at out[0 .. p-2], then
+// out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2), W advanced by the plain
+// window sums; both sums are re-summed from the input every 16 * p outputs.
+void wma_portable(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx512(const double* x, std::size_t n, std::size_t p, double* out);
+// The two passes of the 256-bit body without the NaN fill.
+void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Exact DEMA / TEMA steps over x[0 .. n) once every average is seeded, with the
+// FMA instruction: a non-finite input, or a non-finite average, gives NaN and
+// stops the chain there for that input, as the streaming step does.
+void dema_exact_fma_avx2(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
+                         double* out);
+void tema_exact_fma_avx2(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
+                         double* e3, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// DEMA / TEMA after the seeds over x[0 .. n): every average by the blocked
+// recurrence of ema_* (blocks of eight from x[0], the last n mod 8 one at a
+// time), all stages in one sweep; out = 2 e1 - e2, resp. 3 e1 - 3 e2 + e3.
+void dema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+void tema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+                     double* out);
+
+}  // namespace brenzo::core::fast
