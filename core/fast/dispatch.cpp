@@ -50,3 +50,13 @@ double atr(const double* h, const double* l, const double* c, std::size_t start,
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                 double n_minus_1, double recip, double v, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_exact_avx2(h, l, c, start, n, n_minus_1, recip, v, out)
+                                             : atr_exact_portable(h, l, c, start, n, n_minus_1, recip, v, out);
+}
+
+}  // namespace brenzo::core::fast

@@ -19,3 +19,10 @@ double atr(const double* h, const double* l, const double* c, std::size_t start,
            double lambda, double y, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                 double n_minus_1, double recip, double v, double* out);
+
+}  // namespace brenzo::core::fast

@@ -49,3 +49,16 @@ double atr_avx2(const double* h, const double* l, const double* c, std::size_t s
                 double coef, double lambda, double y, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Exact average true range after the seed: for rows i in [start, n)
+// (start >= 1), v = fma(v, n_minus_1, tr(i)) * recip, tr against close[i - 1];
+// inputs finite. Bit for bit the streaming step (one fused multiply-add is
+// exactly rounded on every body). Answers the last value.
+double atr_exact_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                          double n_minus_1, double recip, double v, double* out);
+double atr_exact_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                      double n_minus_1, double recip, double v, double* out);
+
+}  // namespace brenzo::core::fast

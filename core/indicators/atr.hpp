@@ -71,6 +71,20 @@ void atr_batch_kernel(AtrState& s, const double* high, const double* low, const 
 void atr_fast_kernel(AtrState& s, const double* high, const double* low, const double* close,
                      std::size_t n, double* out, std::size_t out_n);
 
+// Row by row from any state, bit for bit atr_step on every row; once the
+// state is seeded the rows go through the exact column body. Inputs are
+// validated rows (finite, low <= close <= high).
+void atr_rows(AtrState& s, const double* high, const double* low, const double* close, std::size_t n,
+              double* out);
+
+// The whole-column roads of ATR.batch / batch_fast: every row is judged by the
+// column rule (finite high and low, low <= close <= high) before any is
+// applied; answers false, with the state untouched, when some row fails.
+// Fresh inputs are judged block by block while the blocks are computed, the
+// state being written only at the end.
+bool atr_columns(AtrState& s, const double* high, const double* low, const double* close, std::size_t n,
+                 double* out, std::size_t out_n, bool fast);
+
 // The ATR indicator.
 struct Atr {
     AtrState s;

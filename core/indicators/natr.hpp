@@ -22,6 +22,21 @@ struct Natr {
         last = r;
         return r;
     }
+    // Validated rows [0, n), bit for bit update row by row.
+    void rows(const double* high, const double* low, const double* close, std::size_t n, double* out) {
+        atr_rows(atr, high, low, close, n, out);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double a = out[i];
+            if (a != a) continue;  // no ATR yet
+            const double c = close[i];
+            out[i] = c == 0.0 ? 0.0 : (a * 100.0) / c;
+        }
+        for (std::size_t i = n; i-- > 0;)
+            if (out[i] == out[i]) {
+                last = out[i];
+                break;
+            }
+    }
     void reset() {
         atr.reset();
         last.reset();

@@ -1,5 +1,6 @@
 // True range of every bar on its own, without smoothing.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -18,6 +19,20 @@ struct TrueRange {
         prev_close = c.close;
         has_value = true;
         return tr;
+    }
+    // Validated rows [0, n): the true ranges, previous close from row to row.
+    void rows(const double* high, const double* low, const double* close, std::size_t n, double* out) {
+        if (n == 0) return;
+        out[0] = update(Candle{close[0], high[0], low[0], close[0], 0.0, 0});
+        for (std::size_t i = 1; i < n; ++i) {
+            const double p = close[i - 1];
+            const double d = high[i] - low[i];
+            const double up = std::fabs(high[i] - p);
+            const double dn = std::fabs(low[i] - p);
+            const double t = d > up ? d : up;  // finite rows: the NaN rule never applies
+            out[i] = t > dn ? t : dn;
+        }
+        prev_close = close[n - 1];
     }
     void reset() {
         prev_close.reset();

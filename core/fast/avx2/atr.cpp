@@ -91,3 +91,28 @@ double atr_avx2(const double* h, const double* l, const double* c, std::size_t s
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The exact recurrence with the processor's fused multiply-add.
+double atr_exact_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                      double n_minus_1, double recip, double v, double* out) {
+    const __m128d abs_mask = _mm_castsi128_pd(_mm_set1_epi64x(INT64_C(0x7FFFFFFFFFFFFFFF)));
+    const __m128d a = _mm_set_sd(n_minus_1);
+    const __m128d r = _mm_set_sd(recip);
+    __m128d y = _mm_set_sd(v);
+    for (std::size_t i = start; i < n; ++i) {
+        const __m128d hv = _mm_load_sd(h + i);
+        const __m128d lv = _mm_load_sd(l + i);
+        const __m128d pv = _mm_load_sd(c + i - 1);
+        const __m128d d = _mm_sub_sd(hv, lv);
+        const __m128d up = _mm_and_pd(_mm_sub_sd(hv, pv), abs_mask);
+        const __m128d dn = _mm_and_pd(_mm_sub_sd(lv, pv), abs_mask);
+        const __m128d tr = _mm_max_sd(_mm_max_sd(d, up), dn);
+        y = _mm_mul_sd(_mm_fmadd_sd(y, a, tr), r);
+        _mm_store_sd(out + i, y);
+    }
+    return _mm_cvtsd_f64(y);
+}
+
+}  // namespace brenzo::core::fast

@@ -98,3 +98,25 @@ double atr_portable(const double* h, const double* l, const double* c, std::size
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// The exact recurrence with the library's fused multiply-add.
+double atr_exact_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                          double n_minus_1, double recip, double v, double* out) {
+    for (std::size_t i = start; i < n; ++i) {
+        const double p = c[i - 1];
+        const double d = h[i] - l[i];
+        double up = h[i] - p;
+        up = up < 0.0 ? -up : up;
+        double dn = l[i] - p;
+        dn = dn < 0.0 ? -dn : dn;
+        const double t = d > up ? d : up;
+        const double tr = t > dn ? t : dn;
+        v = __builtin_fma(v, n_minus_1, tr) * recip;
+        out[i] = v;
+    }
+    return v;
+}
+
+}  // namespace brenzo::core::fast

@@ -12,6 +12,7 @@
 #include "core/indicators/garch11.hpp"
 #include "core/indicators/garman_klass.hpp"
 #include "core/indicators/historical_volatility.hpp"
+#include "core/indicators/hlc_rows.hpp"
 #include "core/indicators/jump_indicator.hpp"
 #include "core/indicators/mass_index.hpp"
 #include "core/indicators/natr.hpp"
@@ -47,6 +48,15 @@ core::Status candle_rows(S& s, const core::CandleColumns& cc, double* out) {
     return core::candle_batch_rows(cc, [&](const core::Candle& c, std::size_t i) { out[i] = or_nan(s.update(c)); });
 }
 
+// High, low, close batches: valid blocks through the class's block body.
+template <class S>
+core::Status hlc_blocks(S& s, const Cols3& c, double* out) {
+    const double *h = c[0].data(), *l = c[1].data(), *k = c[2].data();
+    return core::hlc_rows(
+        h, l, k, c[0].size(), [&](std::size_t i, std::size_t m) { s.rows(h + i, l + i, k + i, m, out + i); },
+        [&](const core::Candle& row, std::size_t i) { out[i] = or_nan(s.update(row)); });
+}
+
 core::CandleColumns hl_columns(const Cols2& c) { return {nullptr, c[0].data(), c[1].data(), nullptr, nullptr, c[0].size()}; }
 core::CandleColumns hlc_columns(const Cols3& c) {
     return {nullptr, c[0].data(), c[1].data(), c[2].data(), nullptr, c[0].size()};
@@ -68,11 +78,8 @@ struct AtrClass {
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static constexpr Fast fast = Fast::Kernel;
     static void batch(State& s, const Cols3& c, double* out, std::size_t out_len, bool fast) {
-        const std::size_t n = c[0].size();
-        if (!core::hlc_columns_valid(c[0].data(), c[1].data(), c[2].data(), n))
+        if (!core::atr_columns(s.s, c[0].data(), c[1].data(), c[2].data(), c[0].size(), out, out_len, fast))
             raise(PyExc_ValueError, "high, low, close must be finite with low <= close <= high");
-        if (fast) core::atr_fast_kernel(s.s, c[0].data(), c[1].data(), c[2].data(), n, out, out_len);
-        else core::atr_batch_kernel(s.s, c[0].data(), c[1].data(), c[2].data(), n, out, out_len);
     }
     static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
 };
@@ -89,7 +96,7 @@ struct TrueRangeClass {
     static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
     static constexpr Repr repr_style = Repr::Parens;
     static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hlc_columns(c), out);
+        return hlc_blocks(s, c, out);
     }
 };
 BRENZO_CLASS(TrueRangeClass)
@@ -104,7 +111,7 @@ struct NatrClass {
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hlc_columns(c), out);
+        return hlc_blocks(s, c, out);
     }
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
