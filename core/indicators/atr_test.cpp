@@ -142,5 +142,36 @@ TEST(atr_bodies_agree_with_portable) {
         for (std::size_t i = 1; i <= n; ++i) CHECK(ulp_distance(a[i], p[i]) <= 8);
         CHECK(ulp_distance(ya, yp) <= 8);
         CHECK_BITS(ya, a[n]);
+        // The exact bodies agree bit for bit: one fused multiply-add is exactly
+        // rounded whether the processor or the library computes it.
+        const double na = 1.0 / recip - 1.0;
+        const double ea =
+            fast::atr_exact_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, 1.5, a.data());
+        const double ep =
+            fast::atr_exact_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, 1.5, p.data());
+        for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(a[i], p[i]));
+        CHECK_BITS(ea, ep);
     }
+}
+
+TEST(atr_columns_judge_every_row_before_applying_any) {
+    Bars b = random_bars(2000, 4);
+    b.c[1999] = b.h[1999] + 1.0;  // close above high in the last row
+    for (bool fast : {false, true}) {
+        AtrState s(14);
+        std::vector<double> out(2000);
+        CHECK(!atr_columns(s, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, fast));
+        CHECK(s.fresh());
+        AtrState w(14);
+        w.step(b.h[0], b.l[0], b.c[0]);
+        const AtrState before = w;
+        CHECK(!atr_columns(w, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, fast));
+        CHECK(same_state(w, before));
+    }
+    b.c[1999] = b.l[1999];
+    AtrState e(14), f(14);
+    std::vector<double> ref = by_steps(e, b), out(2000);
+    CHECK(atr_columns(f, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, false));
+    for (std::size_t i = 0; i < 2000; ++i) CHECK(same_bits(out[i], ref[i]));
+    CHECK(same_state(e, f));
 }
