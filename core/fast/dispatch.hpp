@@ -26,3 +26,17 @@ double atr_exact(const double* h, const double* l, const double* c, std::size_t 
                  double n_minus_1, double recip, double v, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                       double coef, double lambda, double bound, double* y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                             double n_minus_1, double recip, double* v, double* out);
+
+}  // namespace brenzo::core::fast

@@ -62,3 +62,29 @@ double atr_exact_avx2(const double* h, const double* l, const double* c, std::si
                       double n_minus_1, double recip, double v, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// atr_* above with the judging of the rows fused in: each block of 512 rows
+// is first tested (every high, low and close within +-bound, low <= close <=
+// high) while its true ranges are formed, and only a block that passes is
+// computed. Answers the first row of the first block that fails (n when none
+// does); *y enters as the seed and leaves as the value of the row before.
+std::size_t atr_judged_portable(const double* h, const double* l, const double* c, std::size_t start,
+                                std::size_t n, double coef, double lambda, double bound, double* y, double* out);
+std::size_t atr_judged_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                            double coef, double lambda, double bound, double* y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// atr_exact_* with each row judged before it is taken (finite high and low,
+// low <= close <= high): answers the first failing row (n when none fails);
+// *v enters as the seed and leaves as the value of the row before.
+std::size_t atr_exact_judged_portable(const double* h, const double* l, const double* c, std::size_t start,
+                                      std::size_t n, double n_minus_1, double recip, double* v, double* out);
+std::size_t atr_exact_judged_avx2(const double* h, const double* l, const double* c, std::size_t start,
+                                  std::size_t n, double n_minus_1, double recip, double* v, double* out);
+
+}  // namespace brenzo::core::fast

@@ -109,22 +109,20 @@ bool atr_columns(AtrState& s, const double* high, const double* low, const doubl
     const double sum = seed_sum_of(high, low, close, p, out);
     double v = sum / static_cast<double>(p);
     out[p - 1] = v;
-    const double lambda = s.recip * s.n_minus_1;
-    std::size_t i = p;
-    for (; i < n; i += BLOCK) {
-        const std::size_t m = n - i < BLOCK ? n - i : BLOCK;
-        if (!fast::hlc_valid(high + i, low + i, close + i, m)) return false;
-        if (bounded && !block_bounded(high + i, low + i, close + i, m)) {
-            // Not for the kernel after all: judge the rest, then the exact road
-            // from the seed.
-            if (!fast::hlc_valid(high + i, low + i, close + i, n - i)) return false;
+    if (bounded) {
+        // The kernel judges each block as it forms its true ranges; where a
+        // block fails (out of the fast bound or a bad row) the rest is judged
+        // here and, if valid, the exact road runs from the seed.
+        const std::size_t stop =
+            fast::atr_judged(high, low, close, p, n, s.recip, s.recip * s.n_minus_1, FAST_INPUT_BOUND, &v, out);
+        if (stop < n) {
+            if (!fast::hlc_valid(high + stop, low + stop, close + stop, n - stop)) return false;
             v = fast::atr_exact(high, low, close, p, n, s.n_minus_1, s.recip, sum / static_cast<double>(p), out);
-            finish(s, close[n - 1], sum, v);
-            return true;
         }
-        v = bounded ? fast::atr(high, low, close, i, i + m, s.recip, lambda, v, out)
-                    : fast::atr_exact(high, low, close, i, i + m, s.n_minus_1, s.recip, v, out);
+        finish(s, close[n - 1], sum, v);
+        return true;
     }
+    if (fast::atr_exact_judged(high, low, close, p, n, s.n_minus_1, s.recip, &v, out) < n) return false;
     finish(s, close[n - 1], sum, v);
     return true;
 }

@@ -151,10 +151,43 @@ TEST(atr_bodies_agree_with_portable) {
             fast::atr_exact_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, 1.5, p.data());
         for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(a[i], p[i]));
         CHECK_BITS(ea, ep);
+        // The judging bodies answer what the plain ones do on valid rows.
+        std::vector<double> ja(n + 1), jp(n + 1);
+        double va = 1.5, vp = 1.5;
+        CHECK_EQ(fast::atr_exact_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, &va, ja.data()),
+                 n + 1);
+        CHECK_EQ(
+            fast::atr_exact_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, &vp, jp.data()),
+            n + 1);
+        CHECK_BITS(va, ea);
+        CHECK_BITS(vp, ea);
+        for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(ja[i], a[i]) && same_bits(jp[i], a[i]));
+        double fa = 1.5, fp = 1.5;
+        CHECK_EQ(fast::atr_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1e100, &fa,
+                                       ja.data()),
+                 n + 1);
+        CHECK_EQ(fast::atr_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1e100, &fp,
+                                           jp.data()),
+                 n + 1);
+        CHECK_BITS(fa, ya);
+        CHECK_BITS(fp, yp);
     }
 }
 
 TEST(atr_columns_judge_every_row_before_applying_any) {
+    for (std::size_t bad : {std::size_t{5}, std::size_t{600}, std::size_t{1999}}) {
+        for (bool far : {false, true}) {
+            Bars b = random_bars(2000, 4);
+            if (far) b.h[300] = 3e100;  // out of the fast bound, before the bad row
+            b.l[bad] = std::nan("");
+            for (bool fast : {false, true}) {
+                AtrState s(14);
+                std::vector<double> out(2000);
+                CHECK(!atr_columns(s, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, fast));
+                CHECK(s.fresh());
+            }
+        }
+    }
     Bars b = random_bars(2000, 4);
     b.c[1999] = b.h[1999] + 1.0;  // close above high in the last row
     for (bool fast : {false, true}) {
@@ -174,4 +207,30 @@ TEST(atr_columns_judge_every_row_before_applying_any) {
     CHECK(atr_columns(f, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, false));
     for (std::size_t i = 0; i < 2000; ++i) CHECK(same_bits(out[i], ref[i]));
     CHECK(same_state(e, f));
+}
+
+TEST(atr_judging_bodies_stop_at_the_first_failing_row) {
+    Bars b = random_bars(1200, 8);
+    b.c[700] = b.l[700] - 1.0;  // close below low
+    std::vector<double> out(1200);
+    double v = 1.0;
+    CHECK_EQ(fast::atr_exact_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 13.0, 1.0 / 14, &v,
+                                             out.data()),
+             std::size_t{700});
+    CHECK_BITS(v, out[699]);
+    v = 1.0;
+    // The vectorised body answers the first row of the failing block.
+    CHECK_EQ(fast::atr_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 1.0 / 14, 13.0 / 14, 1e100, &v,
+                                       out.data()),
+             std::size_t{513});
+    CHECK_BITS(v, out[512]);
+    if (!cpu_has_avx2_fma()) return;
+    v = 1.0;
+    CHECK_EQ(fast::atr_exact_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 13.0, 1.0 / 14, &v,
+                                         out.data()),
+             std::size_t{700});
+    v = 1.0;
+    CHECK_EQ(fast::atr_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 1.0 / 14, 13.0 / 14, 1e100, &v,
+                                   out.data()),
+             std::size_t{513});
 }
