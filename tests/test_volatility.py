@@ -241,8 +241,11 @@ def tr_ref(h, l, pc):
 def test_atr_seed_and_wilder_step():
     bars = [(10, 8, 9), (12, 11, 11.5), (11, 10, 10.5), (14.5, 14, 14.2)]
     a = ATR(3)
-    out = [a.update(hlc(*b)) for b in bars]
-    assert out[:2] == [None, None] and not a.is_ready() or out[2] is not None
+    out = []
+    for b in bars:
+        out.append(a.update(hlc(*b)))
+        assert a.is_ready() == (len(out) >= 3)
+    assert out[:2] == [None, None]
     assert out[2] == (2 + 3 + 1.5) / 3
     assert out[3] == (out[2] * 2 + 4.0) * (1.0 / 3.0)  # exact here: no rounding difference from fusing
     a.reset()
@@ -275,7 +278,6 @@ def test_atr_batch_screens_all_rows_first():
 def test_atr_batch_carries_across_calls():
     c = random_candles(40)
     h, l, cl = c["high"], c["low"], c["close"]
-    ref = [ATR(14).update(hlc(*r)) for r in []]
     one = ATR(14)
     ref = [one.update(hlc(h[i], l[i], cl[i])) for i in range(40)]
     two = ATR(14)
@@ -607,7 +609,7 @@ def test_volatility_cone():
     v2 = abs(r[1] - r[2]) / math.sqrt(2)
     vol, lo, med, hi, pct = out[3]
     assert math.isclose(vol, v2, rel_tol=1e-12)
-    assert lo == min(vol, out[3][1]) and hi == max(v1, v2) or math.isclose(hi, max(v1, v2), rel_tol=1e-12)
+    assert math.isclose(lo, min(v1, v2), rel_tol=1e-12) and math.isclose(hi, max(v1, v2), rel_tol=1e-12)
     assert math.isclose(med, (v1 + v2) / 2, rel_tol=1e-12)
     assert pct == (100.0 if v2 >= v1 else 50.0)
     # a close <= 0 answers the last answer again and changes nothing

@@ -1,4 +1,4 @@
-// Pieces shared by the return-based volatility estimators: the price
+// Helpers shared by the return-based volatility estimators: the price
 // acceptance and log return, and the sample variance of a full window.
 #pragma once
 #include <cmath>
