@@ -115,3 +115,44 @@ bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* 
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_avx2(h, l, c, start, n, coef, lambda, y, out)
+                                             : atr_portable(h, l, c, start, n, coef, lambda, y, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                 double n_minus_1, double recip, double v, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_exact_avx2(h, l, c, start, n, n_minus_1, recip, v, out)
+                                             : atr_exact_portable(h, l, c, start, n, n_minus_1, recip, v, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                       double coef, double lambda, double bound, double* y, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_judged_avx2(h, l, c, start, n, coef, lambda, bound, y, out)
+                                             : atr_judged_portable(h, l, c, start, n, coef, lambda, bound, y, out);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                             double n_minus_1, double recip, double* v, double* out) {
+    return cpu_level() != CpuLevel::Portable
+               ? atr_exact_judged_avx2(h, l, c, start, n, n_minus_1, recip, v, out)
+               : atr_exact_judged_portable(h, l, c, start, n, n_minus_1, recip, v, out);
+}
+
+}  // namespace brenzo::core::fast

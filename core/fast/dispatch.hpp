@@ -53,3 +53,31 @@ bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* 
                 double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                 double n_minus_1, double recip, double v, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                       double coef, double lambda, double bound, double* y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                             double n_minus_1, double recip, double* v, double* out);
+
+}  // namespace brenzo::core::fast

@@ -106,3 +106,56 @@ void tema_chain_avx2(const double* x, std::size_t n, double alpha, double d, dou
                      double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Average true range after the seed: for rows i in [start, n) (start >= 1),
+// y = lambda * y + c * tr(i), tr against close[i - 1], in blocks of 512 rows
+// whose true ranges go to a stack block first, then groups of eight rows by
+// powers of lambda; the tail of the last block row by row. No fused
+// multiply-add. `y` enters as the seed (row start - 1); answers the last value.
+double atr_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                    double coef, double lambda, double y, double* out);
+double atr_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                double coef, double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Exact average true range after the seed: for rows i in [start, n)
+// (start >= 1), v = fma(v, n_minus_1, tr(i)) * recip, tr against close[i - 1];
+// inputs finite. Bit for bit the streaming step (one fused multiply-add is
+// exactly rounded on every body). Answers the last value.
+double atr_exact_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                          double n_minus_1, double recip, double v, double* out);
+double atr_exact_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                      double n_minus_1, double recip, double v, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// atr_* above with the judging of the rows fused in: each block of 512 rows
+// is first tested (every high, low and close within +-bound, low <= close <=
+// high) while its true ranges are formed, and only a block that passes is
+// computed. Answers the first row of the first block that fails (n when none
+// does); *y enters as the seed and leaves as the value of the row before.
+std::size_t atr_judged_portable(const double* h, const double* l, const double* c, std::size_t start,
+                                std::size_t n, double coef, double lambda, double bound, double* y, double* out);
+std::size_t atr_judged_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                            double coef, double lambda, double bound, double* y, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// atr_exact_* with each row judged before it is taken (finite high and low,
+// low <= close <= high): answers the first failing row (n when none fails);
+// *v enters as the seed and leaves as the value of the row before.
+std::size_t atr_exact_judged_portable(const double* h, const double* l, const double* c, std::size_t start,
+                                      std::size_t n, double n_minus_1, double recip, double* v, double* out);
+std::size_t atr_exact_judged_avx2(const double* h, const double* l, const double* c, std::size_t start,
+                                  std::size_t n, double n_minus_1, double recip, double* v, double* out);
+
+}  // namespace brenzo::core::fast

@@ -1,0 +1,57 @@
+// Historical volatility: annualised sample standard deviation of the last
+// `period` log returns, in percent.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <tuple>
+
+#include "core/indicators/log_return.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct HistoricalVolatility {
+    std::optional<double> prev;
+    std::optional<double> last;
+    AnchoredMoments window;
+    std::size_t period = 2;
+    std::size_t trading_periods = 1;
+
+    static Result<HistoricalVolatility> create(std::size_t period, std::size_t trading_periods) {
+        if (period == 0) return CoreError::period_zero();
+        if (trading_periods == 0) return CoreError::period_zero();
+        if (period == 1) return CoreError::invalid_period("historical volatility period must be >= 2");
+        if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        HistoricalVolatility h;
+        h.window = AnchoredMoments(period);
+        h.period = period;
+        h.trading_periods = trading_periods;
+        return h;
+    }
+    std::optional<double> update(double p) {
+        if (!price_accepted(p)) return std::nullopt;
+        const std::optional<double> r = next_log_return(prev, p);
+        if (!r) return std::nullopt;
+        window.push(*r);
+        if (!window.full()) return std::nullopt;
+        const double sd = std::sqrt(sample_variance(window));
+        const double v = std::sqrt(static_cast<double>(trading_periods)) * sd * 100.0;
+        last = v;
+        return v;
+    }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        default_batch_loop(*this, in, n, out, out_n);
+    }
+    void reset() {
+        prev.reset();
+        last.reset();
+        window.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return period + 1; }
+    std::tuple<std::size_t, std::size_t> periods() const { return {period, trading_periods}; }
+    std::optional<double> value() const { return last; }
+};
+
+}  // namespace brenzo::core

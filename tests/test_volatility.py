@@ -1,0 +1,629 @@
+"""Volatility estimators: contract harness plus the behaviours of each class."""
+import math
+from array import array
+
+import numpy as np
+import pytest
+
+from brenzo import (
+    ATR,
+    NATR,
+    BipowerVariation,
+    ChaikinVolatility,
+    EwmaVolatility,
+    Garch11,
+    GarmanKlassVolatility,
+    HistoricalVolatility,
+    JumpIndicator,
+    MassIndex,
+    ParkinsonVolatility,
+    RealizedVolatility,
+    RogersSatchellVolatility,
+    RVIVolatility,
+    StdDev,
+    TrueRange,
+    UlcerIndex,
+    VolatilityCone,
+    VolatilityOfVolatility,
+    VolatilityRatio,
+    YangZhangVolatility,
+)
+from harness import Case, bits, contract_tests, random_candles, ulps
+
+HL = ("high", "low")
+HLC = ("high", "low", "close")
+OHLC = ("open", "high", "low", "close")
+
+CASES = [
+    Case("ATR(1)", lambda: ATR(1), kind="candle", fast_ulps=32),
+    Case("ATR(14)", lambda: ATR(14), kind="candle", fast_ulps=32),
+    Case("TrueRange", lambda: TrueRange(), kind="candle"),
+    Case("NATR(14)", lambda: NATR(14), kind="candle"),
+    Case("VolatilityRatio(5)", lambda: VolatilityRatio(5), kind="candle"),
+    Case("ChaikinVolatility", lambda: ChaikinVolatility(), kind="candle", columns=HL),
+    Case("MassIndex", lambda: MassIndex(), kind="candle", columns=HL),
+    Case("RVIVolatility(10)", lambda: RVIVolatility(10)),
+    Case("Parkinson(7)", lambda: ParkinsonVolatility(7, 252), kind="candle", columns=HL),
+    Case("GarmanKlass(7)", lambda: GarmanKlassVolatility(7, 252), kind="candle", columns=OHLC),
+    Case("RogersSatchell(7)", lambda: RogersSatchellVolatility(7, 252), kind="candle", columns=OHLC),
+    Case("YangZhang(7)", lambda: YangZhangVolatility(7, 252), kind="candle", columns=OHLC),
+    Case("StdDev(1)", lambda: StdDev(1)),
+    Case("StdDev(20)", lambda: StdDev(20)),
+    Case("HistoricalVolatility", lambda: HistoricalVolatility(10, 252)),
+    Case("RealizedVolatility(1)", lambda: RealizedVolatility(1)),
+    Case("RealizedVolatility(9)", lambda: RealizedVolatility(9)),
+    Case("BipowerVariation(9)", lambda: BipowerVariation(9)),
+    Case("JumpIndicator", lambda: JumpIndicator(5, 1.0)),
+    Case("EwmaVolatility", lambda: EwmaVolatility(0.9)),
+    Case("Garch11", lambda: Garch11()),
+    Case("VolatilityOfVolatility", lambda: VolatilityOfVolatility(5, 4)),
+    Case("UlcerIndex(14)", lambda: UlcerIndex(14)),
+    Case("VolatilityCone", lambda: VolatilityCone(5, 7), kind="candle", width=5),
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---------------------------------------------------------------- helpers
+
+MAXP = 16_777_216
+
+
+def candle(o, h, l, c, v=0.0):
+    return (float(o), float(h), float(l), float(c), float(v), 0)
+
+
+def hlc(h, l, c):
+    return candle(c, h, l, c)
+
+
+def feed(obj, items):
+    return [obj.update(x) for x in items]
+
+
+def same(a, b):
+    assert len(a) == len(b)
+    for x, y in zip(a, b):
+        if x is None or (isinstance(x, float) and math.isnan(x)):
+            assert y is None or (isinstance(y, float) and math.isnan(y))
+        else:
+            assert bits(float(x)) == bits(float(y)), (x, y)
+
+
+# ---------------------------------------------------------------- constructors
+
+@pytest.mark.parametrize(
+    "make, text",
+    [
+        (lambda: ATR(0), "period must be greater than zero"),
+        (lambda: ATR(MAXP + 1), "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"),
+        (lambda: NATR(0), "period must be greater than zero"),
+        (lambda: VolatilityRatio(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: ChaikinVolatility(0, 0), "period must be greater than zero"),
+        (lambda: ChaikinVolatility(MAXP + 1, 0), "invalid period: period exceeds"),
+        (lambda: ChaikinVolatility(10, MAXP + 1), "invalid period: period exceeds"),
+        (lambda: MassIndex(9, 0), "period must be greater than zero"),
+        (lambda: MassIndex(MAXP + 1, 0), "period must be greater than zero"),
+        (lambda: MassIndex(MAXP + 1, 25), "invalid period: period exceeds"),
+        (lambda: RVIVolatility(1), "invalid period: RVI period must be >= 2"),
+        (lambda: RVIVolatility(0), "period must be greater than zero"),
+        (lambda: GarmanKlassVolatility(20, 0), "period must be greater than zero"),
+        (lambda: ParkinsonVolatility(0, 252), "period must be greater than zero"),
+        (lambda: YangZhangVolatility(1, 252), "invalid period: Yang-Zhang period must be >= 2"),
+        (lambda: YangZhangVolatility(1, 0), "period must be greater than zero"),
+        (lambda: YangZhangVolatility(MAXP + 1, 252), "invalid period: period exceeds"),
+        (lambda: StdDev(0), "period must be greater than zero"),
+        (lambda: StdDev(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: HistoricalVolatility(1, 252), "invalid period: historical volatility period must be >= 2"),
+        (lambda: HistoricalVolatility(1, 0), "period must be greater than zero"),
+        (lambda: RealizedVolatility(0), "period must be greater than zero"),
+        (lambda: BipowerVariation(1), "invalid period: bipower variation period must be >= 2"),
+        (lambda: BipowerVariation(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: JumpIndicator(0), "invalid period: jump indicator needs period >= 2"),
+        (lambda: JumpIndicator(1), "invalid period: jump indicator needs period >= 2"),
+        (lambda: JumpIndicator(20, 0.0), "invalid parameter: jump indicator threshold must be finite and positive"),
+        (lambda: JumpIndicator(20, math.nan), "invalid parameter: jump indicator threshold"),
+        (lambda: JumpIndicator(20, math.inf), "invalid parameter: jump indicator threshold"),
+        (lambda: EwmaVolatility(0.0), "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
+        (lambda: EwmaVolatility(1.0), "invalid parameter: EWMA volatility lambda"),
+        (lambda: EwmaVolatility(-0.1), "invalid parameter: EWMA volatility lambda"),
+        (lambda: EwmaVolatility(math.nan), "invalid parameter: EWMA volatility lambda"),
+        (lambda: Garch11(-1.0, math.nan, 0.5), "invalid parameter: GARCH(1,1) parameters must be finite"),
+        (lambda: Garch11(0.0, 0.1, 0.5), "invalid parameter: GARCH(1,1) omega must be > 0"),
+        (lambda: Garch11(-0.0, 0.1, 0.5), "invalid parameter: GARCH(1,1) omega must be > 0"),
+        (lambda: Garch11(1e-6, -0.1, 0.5), "invalid parameter: GARCH(1,1) alpha and beta must be >= 0"),
+        (lambda: Garch11(1e-6, 0.1, 0.9),
+         "invalid parameter: GARCH(1,1) requires alpha + beta < 1 (covariance stationarity)"),
+        (lambda: VolatilityOfVolatility(0, 1), "period must be greater than zero"),
+        (lambda: VolatilityOfVolatility(5, 1), "invalid period: vol-of-vol windows must both be >= 2"),
+        (lambda: UlcerIndex(0), "period must be greater than zero"),
+        (lambda: UlcerIndex(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: VolatilityCone(0, 1), "period must be greater than zero"),
+        (lambda: VolatilityCone(1, 60), "invalid period: volatility cone window and lookback must both be >= 2"),
+    ],
+)
+def test_constructor_refusals(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value).startswith(text)
+
+
+@pytest.mark.parametrize("make", [lambda: ATR(-1), lambda: ParkinsonVolatility(-1), lambda: VolatilityCone(2, -1)])
+def test_negative_window_is_overflow_error(make):
+    with pytest.raises(OverflowError):
+        make()
+
+
+def test_accepted_bounds():
+    ATR(MAXP)
+    StdDev(MAXP)
+    ParkinsonVolatility(MAXP + 1, 252)  # these three have no upper bound
+    Garch11(1e-6, -0.0, 0.0)
+    EwmaVolatility(1e-300)
+    JumpIndicator(2, 5e-324)
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: MassIndex(9, 2**62),
+        lambda: ParkinsonVolatility(2**62, 252),
+        lambda: GarmanKlassVolatility(2**63, 252),
+        lambda: VolatilityOfVolatility(2**62, 20),
+        lambda: VolatilityOfVolatility(20, 2**62),
+        lambda: VolatilityCone(2**62, 60),
+        lambda: VolatilityCone(20, 2**61),
+    ],
+)
+def test_unbounded_window_without_storage_is_memory_error(make):
+    with pytest.raises(MemoryError):
+        make()
+
+
+@pytest.mark.parametrize(
+    "obj, text",
+    [
+        (ATR(), "ATR(period=14)"),
+        (TrueRange(), "TrueRange()"),
+        (NATR(), "NATR(period=14)"),
+        (VolatilityRatio(), "VolatilityRatio(period=14)"),
+        (ChaikinVolatility(), "ChaikinVolatility(ema_period=10, roc_period=10)"),
+        (MassIndex(), "MassIndex(ema_period=9, sum_period=25)"),
+        (RVIVolatility(), "RVIVolatility(period=10)"),
+        (ParkinsonVolatility(), "ParkinsonVolatility(period=20, trading_periods=252)"),
+        (GarmanKlassVolatility(), "GarmanKlassVolatility(period=20, trading_periods=252)"),
+        (RogersSatchellVolatility(), "RogersSatchellVolatility(period=20, trading_periods=252)"),
+        (YangZhangVolatility(), "YangZhangVolatility(period=20, trading_periods=252)"),
+        (StdDev(), "StdDev(period=20)"),
+        (HistoricalVolatility(), "HistoricalVolatility(period=20, trading_periods=252)"),
+        (RealizedVolatility(), "RealizedVolatility(period=20)"),
+        (BipowerVariation(), "BipowerVariation(period=20)"),
+        (JumpIndicator(), "JumpIndicator(period=20, threshold=3)"),
+        (UlcerIndex(), "UlcerIndex(period=14)"),
+    ],
+)
+def test_repr(obj, text):
+    assert repr(obj) == text
+
+
+@pytest.mark.parametrize("cls", [EwmaVolatility, Garch11, VolatilityOfVolatility, VolatilityCone])
+def test_default_object_repr(cls):
+    assert repr(cls()).startswith(f"<brenzo._brenzo.{cls.__name__} object at 0x")
+
+
+def test_getters_and_warmups():
+    assert ATR().period == 14 and not hasattr(ATR(), "value")
+    assert ChaikinVolatility(3, 4).periods == (3, 4) and ChaikinVolatility(3, 4).warmup_period() == 7
+    m = MassIndex()
+    assert m.periods == (9, 25) and m.warmup_period() == 41 and m.value is None
+    assert RVIVolatility(10).warmup_period() == 19
+    assert YangZhangVolatility().k == 0.13904433921653034
+    assert YangZhangVolatility(2, 1).k == 0.0783410138248848
+    assert HistoricalVolatility().periods == (20, 252)
+    assert JumpIndicator().threshold == 3.0 and JumpIndicator().warmup_period() == 22
+    assert EwmaVolatility().lambda_ == 0.94
+    g = Garch11()
+    assert g.params == (2e-06, 0.1, 0.88) and g.unconditional_variance == 9.999999999999991e-05
+    assert VolatilityOfVolatility().windows == (20, 20) and VolatilityOfVolatility().warmup_period() == 40
+    assert UlcerIndex().warmup_period() == 27
+    assert VolatilityCone().windows == (20, 60) and VolatilityCone().warmup_period() == 80
+    assert VolatilityRatio(14).warmup_period() == 16
+
+
+# ---------------------------------------------------------------- ATR family
+
+def tr_ref(h, l, pc):
+    if pc is None:
+        return h - l
+    return max(h - l, abs(h - pc), abs(l - pc))
+
+
+def test_atr_seed_and_wilder_step():
+    bars = [(10, 8, 9), (12, 11, 11.5), (11, 10, 10.5), (14.5, 14, 14.2)]
+    a = ATR(3)
+    out = []
+    for b in bars:
+        out.append(a.update(hlc(*b)))
+        assert a.is_ready() == (len(out) >= 3)
+    assert out[:2] == [None, None]
+    assert out[2] == (2 + 3 + 1.5) / 3
+    assert out[3] == (out[2] * 2 + 4.0) * (1.0 / 3.0)  # exact here: no rounding difference from fusing
+    a.reset()
+    assert a.update(hlc(10, 8, 9)) is None
+
+
+def test_atr_period_one_and_constant_series():
+    a = ATR(1)
+    assert a.update(hlc(5, 3, 4)) == 2.0
+    assert a.update(hlc(9, 8, 8.5)) == 5.0  # gap up: 9 - 4
+    assert ATR(3).batch([5.0] * 6, [5.0] * 6, [5.0] * 6).tolist()[2:] == [0.0] * 4
+
+
+def test_atr_batch_screens_all_rows_first():
+    a = ATR(3)
+    a.update(hlc(10, 9, 9.5))
+    with pytest.raises(ValueError, match=r"^high, low, close must be finite with low <= close <= high$"):
+        a.batch([10.0, 11.0, 12.0], [9.0, 10.0, 11.0], [9.5, 10.5, 12.5])  # bad last row
+    with pytest.raises(ValueError, match=r"^high, low, close must be finite with low <= close <= high$"):
+        a.batch_fast([10.0, math.nan], [9.0, 9.0], [9.5, 9.5])
+    with pytest.raises(ValueError, match=r"^high, low, close must be equal length$"):
+        a.batch([1.0] * 3, [1.0] * 3, [1.0] * 4)
+    # nothing was applied: the series continues as if the batches never came
+    b = ATR(3)
+    b.update(hlc(10, 9, 9.5))
+    same([a.update(hlc(11, 10, 10.5)), a.update(hlc(12, 11, 11.5))],
+         [b.update(hlc(11, 10, 10.5)), b.update(hlc(12, 11, 11.5))])
+
+
+def test_atr_batch_carries_across_calls():
+    c = random_candles(40)
+    h, l, cl = c["high"], c["low"], c["close"]
+    one = ATR(14)
+    ref = [one.update(hlc(h[i], l[i], cl[i])) for i in range(40)]
+    two = ATR(14)
+    first = two.batch(h[:5], l[:5], cl[:5]).tolist()
+    assert all(math.isnan(v) for v in first)
+    rest = [two.update(hlc(h[i], l[i], cl[i])) for i in range(5, 14)]
+    assert rest[:8] == [None] * 8 and rest[8] is not None
+    tail = two.batch(h[14:], l[14:], cl[14:]).tolist()
+    same(first + rest + tail, ref)
+
+
+def test_atr_batch_fast_against_exact():
+    c = random_candles(5000, seed=3)
+    h, l, cl = c["high"], c["low"], c["close"]
+    exact = ATR(14).batch(h, l, cl)
+    f = ATR(14)
+    fast = f.batch_fast(h, l, cl)
+    assert all(math.isnan(v) for v in fast[:13])
+    assert bits(fast[13]) == bits(exact[13])
+    assert max(ulps(x, y) for x, y in zip(fast[13:], exact[13:])) <= 32
+    assert f.is_ready()
+    # later updates continue from the kernel's value and the last close
+    nxt = f.update(hlc(cl[-1] + 5, cl[-1] - 1, cl[-1]))
+    assert math.isclose(nxt, (fast[-1] * 13 + 6.0) / 14, rel_tol=1e-14)
+    # ineligible inputs go the exact way, bit for bit
+    h2 = h.copy()
+    h2[4000] = 2e100
+    same(ATR(14).batch_fast(h2, l, cl).tolist(), ATR(14).batch(h2, l, cl).tolist())
+    same(ATR(14).batch_fast(h[:10], l[:10], cl[:10]).tolist(), [math.nan] * 10)
+    warm = ATR(14)
+    warm.update(hlc(h[0], l[0], cl[0]))
+    ref = ATR(14)
+    ref.update(hlc(h[0], l[0], cl[0]))
+    same(warm.batch_fast(h, l, cl).tolist(), ref.batch(h, l, cl).tolist())
+
+
+def test_true_range_and_natr():
+    t = TrueRange()
+    assert t.update(hlc(10, 8, 9)) == 2.0 and t.is_ready()
+    assert t.update(hlc(13, 11, 12)) == 4.0  # gap up: high - previous close
+    assert t.update(hlc(8, 7, 7.5)) == 5.0  # gap down: previous close - low
+    t.reset()
+    assert not t.is_ready() and t.update(hlc(10, 9.5, 9.7)) == 0.5
+    n = NATR(2)
+    assert n.update(hlc(10, 8, 9)) is None and n.value is None
+    assert n.update(hlc(11, 9, 10)) == (2 + 2) / 2 * 100 / 10
+    assert n.update(hlc(1, -1, 0)) == 0.0 and n.value == 0.0
+    out = NATR(2).batch([10.0, 11.0], [8.0, 9.0], [9.0, 10.0]).tolist()
+    assert math.isnan(out[0]) and out[1] == 20.0
+
+
+@pytest.mark.parametrize("cls", [TrueRange, NATR, VolatilityRatio])
+def test_hlc_batch_bad_row_after_rows_applied(cls):
+    h = [10.0, 11, 12, 13, 14, 15, 16]
+    l = [9.0, 10, 11, 12, 13, 14, 15]
+    c = [9.5, 10.5, 11.5, 12.5, 13.5, 16.5, 15.5]  # row 5: close above high
+    obj = cls() if cls is TrueRange else cls(2)
+    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= open and >= close$"):
+        obj.batch(h, l, c)
+    ref = cls() if cls is TrueRange else cls(2)
+    for i in range(5):
+        ref.update(hlc(h[i], l[i], c[i]))
+    same([obj.update(hlc(20, 19, 19.5))], [ref.update(hlc(20, 19, 19.5))])
+
+
+@pytest.mark.parametrize(
+    "h, l, c, text",
+    [
+        (math.nan, 1.0, 1.0, "open, high, low, close must all be finite"),
+        (1.0, 2.0, 1.5, "high must be >= low"),
+        (2.0, 1.0, 0.5, "low must be <= open and <= close"),
+    ],
+)
+def test_hlc_batch_row_rules(h, l, c, text):
+    with pytest.raises(ValueError, match=f"^invalid candle: {text}$"):
+        TrueRange().batch([5.0, h], [4.0, l], [4.5, c])
+
+
+def test_volatility_ratio_steps():
+    v = VolatilityRatio(1)
+    assert v.update(hlc(10, 10, 10)) is None  # previous close only
+    assert v.update(hlc(12, 10, 11)) is None  # seeds the average with tr 2
+    assert not v.is_ready()
+    assert v.update(hlc(14, 11, 12)) == 3 / 2 and v.is_ready()
+    k = VolatilityRatio(3)
+    out = feed(k, [hlc(5, 5, 5)] * 6)
+    assert out == [None] * 4 + [0.0, 0.0]
+    # true ranges of 1.0 while seeding and 2.0 next: 2.0
+    r = VolatilityRatio(2)
+    out = feed(r, [hlc(1, 0, 0.5), hlc(1, 0, 0.5), hlc(1, 0, 0.5), hlc(2, 0, 1)])
+    assert out == [None, None, None, 2.0]
+
+
+def test_chaikin_and_mass_index():
+    c = ChaikinVolatility(1, 1)
+    assert c.update(candle(1, 2, 1, 1)) is None
+    assert c.update(candle(1, 4, 1, 1)) == ((3 - 1) / 1) * 100.0
+    d = ChaikinVolatility()
+    out = d.batch([2.0] * 25, [1.0] * 25).tolist()
+    assert all(math.isnan(x) for x in out[:19]) and out[19:] == [0.0] * 6
+    z = ChaikinVolatility(1, 1)
+    assert feed(z, [candle(1, 1, 1, 1), candle(1, 3, 1, 1)]) == [None, 0.0]
+    with pytest.raises(ValueError, match=r"^high and low must be equal length$"):
+        ChaikinVolatility().batch([1.0] * 4, [1.0] * 5)
+    m = MassIndex()
+    out = m.batch([2.0] * 45, [1.0] * 45).tolist()
+    assert all(math.isnan(x) for x in out[:40]) and out[40:] == [25.0] * 5 and m.value == 25.0
+    assert MassIndex(1, 3).batch([1.0] * 4, [1.0] * 4).tolist()[2:] == [3.0, 3.0]
+    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= low$"):
+        MassIndex().batch([1.0, 1.0], [0.5, 2.0])
+
+
+def test_rvi_volatility():
+    r = RVIVolatility(2)
+    assert feed(r, [1.0, 1.0, 1.0, 1.0]) == [None, None, 50.0, 50.0]
+    down = RVIVolatility(3).batch([10.0 - i for i in range(10)]).tolist()
+    assert down[4:] == [0.0] * 6
+    assert RVIVolatility(3).batch_fast([1.0, 3.0, 2.0, 5.0, 4.0, 6.0]).tolist()[4:] == \
+        RVIVolatility(3).batch([1.0, 3.0, 2.0, 5.0, 4.0, 6.0]).tolist()[4:]
+
+
+# ---------------------------------------------------------------- range estimators
+
+def test_range_estimators_reference_values():
+    assert math.isclose(ParkinsonVolatility(1, 1).update(candle(1.5, 2, 1, 1.5)), 41.62773055788, rel_tol=1e-11)
+    assert math.isclose(ParkinsonVolatility(1, 252).update(candle(1.5, 2, 1, 1.5)), 660.8197362010, rel_tol=1e-11)
+    assert math.isclose(GarmanKlassVolatility(1, 1).update(candle(1, 2, 1, 2)), 23.37310781634, rel_tol=1e-11)
+    rs = RogersSatchellVolatility(1, 1).update(candle(2, 2, 1, 2))
+    assert math.isclose(rs, math.sqrt(math.log(0.5) ** 2) * 100, rel_tol=1e-14)
+    for cls in (ParkinsonVolatility, GarmanKlassVolatility, RogersSatchellVolatility):
+        o = cls(3, 252)
+        assert feed(o, [candle(5, 5, 5, 5)] * 4) == [None, None, 0.0, 0.0]
+
+
+def parkinson_ref(bars, period, tp):
+    """Exact reference: the mean of the window's terms."""
+    out = []
+    for i in range(len(bars)):
+        if i + 1 < period:
+            out.append(None)
+            continue
+        terms = [math.log(h / l) ** 2 for h, l in bars[i + 1 - period:i + 1]]
+        m = sum(terms) * 0.3606737602222412 / period
+        out.append(math.sqrt(tp) * math.sqrt(m) * 100 if m >= 0 else 0.0)
+    return out
+
+
+def test_parkinson_low_of_zero_recovers_as_soon_as_the_term_leaves():
+    # A low of 0 makes an infinite term: the value is +inf while it is in the
+    # window, and the window sum is rebuilt as soon as it has left, so the
+    # values are at once those of the remaining finite terms (not 0.0).
+    p = ParkinsonVolatility(4, 1)
+    bars = [(2.0, 1.0), (3.0, 0.0), (2.5, 2.0), (4.0, 3.0), (3.0, 2.0), (5.0, 4.5), (6.0, 5.0), (2.0, 1.5)]
+    out = [p.update(candle(h, h, l, h)) for h, l in bars]
+    assert out[3] == math.inf and out[4] == math.inf
+    ref = parkinson_ref(bars[2:], 4, 1)
+    for got, want in zip(out[5:], ref[3:]):
+        assert math.isclose(got, want, rel_tol=1e-12) and got > 0
+
+
+def test_range_estimator_batches():
+    with pytest.raises(ValueError, match=r"^open, high, low, close must be equal length$"):
+        GarmanKlassVolatility().batch([1.0], [1.0], [1.0], [1.0, 2.0])
+    with pytest.raises(ValueError, match=r"^high and low must be equal length$"):
+        ParkinsonVolatility().batch([1.0], [1.0, 2.0])
+    o = RogersSatchellVolatility(2, 1)
+    with pytest.raises(ValueError, match=r"^invalid candle: low must be <= open and <= close$"):
+        o.batch([2.0, 2.0, 0.5], [3.0, 3.0, 3.0], [1.0, 1.0, 1.0], [2.0, 2.0, 2.0])
+    assert o.is_ready()  # the first two rows were applied
+    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= open and >= close$"):
+        GarmanKlassVolatility().batch([4.0], [3.0], [1.0], [2.0])
+    with pytest.raises(ValueError, match=r"^invalid candle: volume must be non-negative$"):
+        ParkinsonVolatility().update(candle(1, 2, 1, 1, -1.0))
+
+
+def test_yang_zhang_reference_and_warmup():
+    y = YangZhangVolatility(2, 1)
+    out = feed(y, [candle(1, 2, 1, 1)] * 3)
+    k = 0.0783410138248848
+    assert out[:2] == [None, None]
+    assert math.isclose(out[2], math.sqrt((1 - k) * math.log(2) ** 2) * 100, rel_tol=1e-13)
+    assert math.isclose(out[2], 66.5442587841, rel_tol=1e-11)
+    const = YangZhangVolatility(3, 252)
+    assert feed(const, [candle(5, 5, 5, 5)] * 5)[3:] == [0.0, 0.0]
+
+
+def test_yang_zhang_bad_term_leaves_without_spoiling_the_sum():
+    # A low of 0 gives an infinite Rogers-Satchell term; once it has left the
+    # term ring the sum is rebuilt, so the mean term counts again (and is not
+    # read as 0 until reset).
+    bars = [candle(2, 3, 1, 2), candle(2, 3, 0, 2)] + [candle(2, 2.5 + 0.1 * i, 1.5, 2) for i in range(8)]
+    y = YangZhangVolatility(2, 1)
+    out = feed(y, bars)
+    fresh = YangZhangVolatility(2, 1)
+    ref = feed(fresh, bars[3:])
+    # the rows from index 6 on see only finite terms and returns in both objects' windows
+    for a, b in zip(out[7:], ref[4:]):
+        assert math.isclose(a, b, rel_tol=1e-12)
+
+
+# ---------------------------------------------------------------- value series
+
+def test_stddev_and_historical():
+    s = StdDev(3)
+    assert feed(s, [1.0, 2.0, 3.0, 4.0]) == [None, None, 0.816496580927726, 0.816496580927726]
+    assert s.update(math.nan) is None and s.value == 0.816496580927726 and s.is_ready()
+    assert StdDev(1).batch([3.0, -7.0]).tolist() == [0.0, 0.0]
+    h = HistoricalVolatility(2, 1)
+    assert feed(h, [100.0, 110.0, 121.0]) == [None, None, 0.0]
+    h2 = HistoricalVolatility(2, 1)
+    assert feed(h2, [100.0, 0.0, -1.0, math.nan, math.inf, 110.0, 0.0, 100.0]) == [None] * 7 + [
+        h2.value
+    ]
+    r = [math.log(1.1), math.log(100 / 110)]
+    mean = sum(r) / 2
+    assert math.isclose(h2.value, math.sqrt(sum((x - mean) ** 2 for x in r)) * 100, rel_tol=1e-12)
+
+
+def test_realized_and_bipower():
+    assert feed(RealizedVolatility(2), [100.0, 110.0, 121.0])[2] == math.sqrt(2 * math.log(1.1) ** 2)
+    assert feed(RealizedVolatility(1), [100.0, 110.0, 99.0]) == [None, math.log(1.1), abs(math.log(99 / 110))]
+    assert feed(BipowerVariation(2), [100.0, 110.0, 121.0])[2] == 1.5707963267948966 * (math.log(1.1) ** 2)
+    b = BipowerVariation(3)
+    prices = [100.0, 101.0, 99.0, 103.0, 102.0, 104.0, 98.0, 100.0]
+    out = feed(b, prices)
+    r = [math.log(prices[i + 1] / prices[i]) for i in range(len(prices) - 1)]
+    for i in range(3, len(prices)):
+        w = r[i - 3:i]
+        want = math.pi / 2 * sum(abs(w[j] * w[j + 1]) for j in range(2))
+        assert math.isclose(out[i], want, rel_tol=1e-12)
+    for cls in (RealizedVolatility, BipowerVariation):
+        assert feed(cls(2), [5.0, 0.0, -5.0, math.nan, 5.0, 5.0]) == [None] * 5 + [0.0]
+
+
+def test_jump_indicator():
+    j = JumpIndicator(2, 1.0)
+    assert feed(j, [100.0, 101.0, 103.0, 150.0, 100.0, 101.0]) == [None, None, None, 1.0, -1.0, 0.0]
+    flat = JumpIndicator(3, 1.0)
+    assert feed(flat, [50.0] * 4 + [500.0]) == [None] * 4 + [0.0]
+
+
+def test_ewma_and_garch():
+    e = EwmaVolatility()
+    assert feed(e, [100.0, 110.0]) == [None, math.log(1.1)]
+    e2 = EwmaVolatility(0.5)
+    out = feed(e2, [100.0, 110.0, 121.0, 100.0])
+    assert out[1] == out[2] == math.log(1.1)
+    assert math.isclose(out[3], 0.1506986261, rel_tol=1e-9)
+    g = Garch11()
+    out = feed(g, [100.0, 101.0, 100.0])
+    v = 9.999999999999991e-05
+    assert out[:2] == [None, 0.009999999999999995]
+    assert out[2] == math.sqrt((2e-06 + 0.1 * math.log(1.01) ** 2) + 0.88 * v)
+    assert feed(Garch11(0.0004, 0.0, 0.0), [1.0, 2.0, 3.0]) == [None, 0.02, 0.02]
+    g.reset()
+    assert g.value is None and not g.is_ready()
+
+
+def test_vol_of_vol():
+    v = VolatilityOfVolatility(2, 2)
+    out = feed(v, [100.0, 101.0, 103.0, 102.0])
+    r = [math.log(101 / 100), math.log(103 / 101), math.log(102 / 103)]
+    s1 = abs(r[0] - r[1]) / math.sqrt(2)
+    s2 = abs(r[1] - r[2]) / math.sqrt(2)
+    assert out[:3] == [None] * 3
+    assert math.isclose(out[3], abs(s1 - s2) / math.sqrt(2), rel_tol=1e-12)
+    assert str(out[3]).startswith("0.0098532528")
+
+
+def ulcer_ref(xs, p):
+    out = []
+    dd = []
+    for t in range(len(xs)):
+        if t + 1 < p:
+            out.append(None)
+            continue
+        m = max(xs[t + 1 - p:t + 1])
+        dd.append(0.0 if m == 0 else ((xs[t] - m) * 100 / m) ** 2)
+        dd = dd[-p:]
+        out.append(math.sqrt(sum(dd) / p) if len(dd) == p else None)
+    return out
+
+
+def test_ulcer_index():
+    xs = [10.0, 12.0, 11.0, 9.0, 13.0, 12.5, 8.0, 0.0, -2.0, -1.0, 4.0]
+    out = feed(UlcerIndex(3), xs)
+    for a, b in zip(out, ulcer_ref(xs, 3)):
+        assert (a is None and b is None) or math.isclose(a, b, rel_tol=1e-12, abs_tol=1e-12)
+    assert feed(UlcerIndex(3), [1.0, 2, 3, 4, 5, 6])[4:] == [0.0, 0.0]
+    assert UlcerIndex(1).batch([3.0, 2.0, 1.0]).tolist() == [0.0, 0.0, 0.0]
+
+
+def test_ulcer_running_sum_below_zero_counts_as_zero():
+    # Drawdowns of very different sizes leave a rounding residue in the plain
+    # running sum: here the window at index 9 holds three zero drawdowns and
+    # the running sum (followed below as plain floats) is -9.1e-13, whose
+    # square root would be NaN. Such a sum counts as zero.
+    xs = [0.16696273483130578, 1.7579458442003897, 0.09772521396850882, 0.5175764385536503,
+          1.8668639654064425, 0.27942209817056324, 0.2112552871122115, 0.29713808355915605,
+          1.5696200506641578, 4.7545493227682565, 0.03368046594187568, 0.8493007256998216]
+    s, q, laps = 0.0, [], 0
+    sums = {}
+    for t in range(2, len(xs)):
+        m = max(xs[t - 2:t + 1])
+        if len(q) == 3:
+            s = s - q.pop(0)
+        d = (xs[t] - m) * 100 / m
+        q.append(d * d)
+        s = d * d + s
+        laps += 1
+        if laps == 3:
+            s, laps = sum(q, -0.0), 0
+        sums[t] = s
+    assert sums[9] < 0.0
+    out = UlcerIndex(3).batch(xs).tolist()
+    assert out[9] == 0.0
+    ref = ulcer_ref(xs, 3)
+    for i in range(4, len(xs)):
+        assert math.isclose(out[i], ref[i], rel_tol=1e-9, abs_tol=1e-5)
+
+
+def test_volatility_cone():
+    c = VolatilityCone(2, 2)
+    closes = [100.0, 101.0, 103.0, 102.0]
+    out = [c.update(hlc(x + 1, x - 1, x)) for x in closes]
+    assert out[:3] == [None] * 3
+    r = [math.log(101 / 100), math.log(103 / 101), math.log(102 / 103)]
+    v1 = abs(r[0] - r[1]) / math.sqrt(2)
+    v2 = abs(r[1] - r[2]) / math.sqrt(2)
+    vol, lo, med, hi, pct = out[3]
+    assert math.isclose(vol, v2, rel_tol=1e-12)
+    assert math.isclose(lo, min(v1, v2), rel_tol=1e-12) and math.isclose(hi, max(v1, v2), rel_tol=1e-12)
+    assert math.isclose(med, (v1 + v2) / 2, rel_tol=1e-12)
+    assert pct == (100.0 if v2 >= v1 else 50.0)
+    # a close <= 0 answers the last answer again and changes nothing
+    assert c.update(hlc(1, -1, 0.0)) == out[3]
+    const = VolatilityCone(2, 3)
+    res = const.batch([11.0] * 7, [9.0] * 7, [10.0] * 7)
+    assert res.tolist()[4] == [0.0, 0.0, 0.0, 0.0, 100.0]
+    odd = VolatilityCone(2, 3)
+    xs = [100.0, 102.0, 99.0, 104.0, 101.0, 107.0]
+    rows = odd.batch([x + 1 for x in xs], [x - 1 for x in xs], xs).tolist()
+    rets = [math.log(xs[i + 1] / xs[i]) for i in range(5)]
+    vols = [abs(rets[i] - rets[i + 1]) / math.sqrt(2) for i in range(4)]
+    last = sorted(vols[1:])
+    assert math.isclose(rows[5][2], last[1], rel_tol=1e-12)
+    assert rows[5][4] == sum(v <= vols[3] for v in vols[1:]) / 3 * 100
+    with pytest.raises(ValueError, match=r"^invalid candle: low must be <= open and <= close$"):
+        VolatilityCone().batch([2.0], [1.0], [0.5])
