@@ -39,4 +39,11 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
     return ohlcv_within_portable(o, h, l, c, v, n, bound);
 }
 
+void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out) {
+    if (at_least_avx2())
+        bollinger_avx2(x, len, n, multiplier, u, out);
+    else
+        bollinger_portable(x, len, n, multiplier, u, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -11,4 +11,6 @@ bool hlc_valid(const double* h, const double* l, const double* c, std::size_t n)
 bool ohlcv_within(const double* o, const double* h, const double* l, const double* c, const double* v,
                   std::size_t n, double bound);
 
+void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+
 }  // namespace brenzo::core::fast

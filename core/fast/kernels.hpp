@@ -34,4 +34,12 @@ bool ohlcv_within_avx2(const double* o, const double* h, const double* l, const 
 bool ohlcv_within_avx512(const double* o, const double* h, const double* l, const double* c,
                          const double* v, std::size_t n, double bound);
 
+// Bollinger bands over x[0 .. len) with window n (1 <= n <= len): rows of
+// (upper, middle, lower, stddev) into out[4 * i ..], NaN rows before n - 1.
+// The window sums run lap by lap (n positions) as prefix sums in u (room for
+// 2n values) and are re-centred or recomputed exactly between laps.
+void bollinger_portable(const double* x, std::size_t len, std::size_t n, double multiplier, double* u,
+                        double* out);
+void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+
 }  // namespace brenzo::core::fast

@@ -1,0 +1,217 @@
+#include "core/indicators/bollinger.hpp"
+
+#include <cmath>
+
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Status check_bollinger(std::size_t period, double multiplier) {
+    if (Status e = check_period(period)) return e;
+    return check_multiplier(multiplier);
+}
+
+namespace {
+
+// One accepted (finite) value on the given fields; the order of operations is
+// the one every road shares.
+inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
+    if (f.held == n) {
+        BRZ_ASSERT(f.next < n, "ring index within the window");
+        const double o = ring[f.next];
+        const double d = o - f.anchor;
+        const double t1 = f.s1 - d;
+        const double t2 = f.s2 - d * d;
+        ring[f.next] = x;
+        if (!f.anchored) {
+            f.anchor = x;
+            f.anchored = true;
+        }
+        const double e = x - f.anchor;
+        f.s1 = t1 + e;
+        f.s2 = t2 + e * e;
+    } else {
+        ring[f.next] = x;
+        if (!f.anchored) {
+            f.anchor = x;
+            f.anchored = true;
+        }
+        const double e = x - f.anchor;
+        f.s1 = f.s1 + e;
+        f.s2 = f.s2 + e * e;
+        ++f.held;
+    }
+    if (++f.next == n) f.next = 0;
+    if (++f.pushes == n) {
+        // Exact rebuild about the window mean, oldest first.
+        const std::size_t start = f.held == n ? f.next : 0;
+        const std::size_t m = f.held;
+        double sum = 0.0;
+        for (std::size_t i = start; i < m; ++i) sum = sum + ring[i];
+        for (std::size_t i = 0; i < start; ++i) sum = sum + ring[i];
+        const double mean = sum / static_cast<double>(m);
+        double a = 0.0, b = 0.0;
+        for (std::size_t i = start; i < m; ++i) {
+            const double e = ring[i] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        for (std::size_t i = 0; i < start; ++i) {
+            const double e = ring[i] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        f.anchor = mean;
+        f.anchored = true;
+        f.s1 = a;
+        f.s2 = b;
+        f.pushes = 0;
+    }
+    return f.held == n;
+}
+
+inline BollingerRow read_out(const BollingerFields& f, std::size_t n, double multiplier) {
+    const double nf = static_cast<double>(n);
+    const double m1 = f.s1 / nf;
+    const double mean = f.anchor + m1;
+    double var = f.s2 / nf - m1 * m1;
+    if (!(var > 0.0)) var = 0.0;
+    const double sd = std::sqrt(var);
+    const double w = multiplier * sd;
+    return {mean + w, mean, mean - w, sd};
+}
+
+inline void put_row(double* out, const BollingerRow& r) {
+    out[0] = r[0];
+    out[1] = r[1];
+    out[2] = r[2];
+    out[3] = r[3];
+}
+
+inline void put_nan_row(double* out) { out[0] = out[1] = out[2] = out[3] = NO_VALUE; }
+
+bool all_finite(const double* x, std::size_t n) {
+    bool ok = true;
+    for (std::size_t i = 0; i < n; ++i) ok &= is_finite(x[i]);
+    return ok;
+}
+
+}  // namespace
+
+std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!push_value(s.f, s.ring.get(), s.period, x)) return std::nullopt;
+    return read_out(s.f, s.period, s.multiplier);
+}
+
+void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
+    if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
+    if (s.f.held == 0 && all_finite(x, n)) {
+        // Fresh, finite column: the fields live in locals for the whole run.
+        BollingerFields f = s.f;
+        double* ring = s.ring.get();
+        const std::size_t p = s.period;
+        const double mult = s.multiplier;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (push_value(f, ring, p, x[i]))
+                put_row(out + 4 * i, read_out(f, p, mult));
+            else
+                put_nan_row(out + 4 * i);
+        }
+        s.f = f;
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto r = bollinger_step(s, x[i]);
+        if (r)
+            put_row(out + 4 * i, *r);
+        else
+            put_nan_row(out + 4 * i);
+    }
+}
+
+void bollinger_batch_fast(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
+    const std::size_t p = s.period;
+    if (!(n >= p && s.f.held == 0 && fast_input_bounded(x, n))) {
+        batch_bands(s, x, n, out, out_len);
+        return;
+    }
+    if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
+    {
+        FastScratch::Lease u(2 * p);
+        fast::bollinger(x, n, p, s.multiplier, u.data(), out);
+    }
+    // The streaming state of a fresh object fed only the last p values.
+    s.reset();
+    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.ring.get(), p, x[i]);
+}
+
+Result<BollingerBands> BollingerBands::create(std::size_t period, double multiplier) {
+    if (Status e = check_bollinger(period, multiplier)) return *e;
+    return BollingerBands{BollingerState(period, multiplier)};
+}
+
+Result<BollingerReading> BollingerReading::create(Kind kind, std::size_t period, double multiplier) {
+    if (Status e = check_bollinger(period, multiplier)) return *e;
+    BollingerReading r;
+    r.w = BollingerState(period, multiplier);
+    r.kind = kind;
+    return r;
+}
+
+std::optional<double> BollingerReading::update(double x) {
+    auto b = bollinger_step(w, x);
+    if (!b) return std::nullopt;
+    const double upper = (*b)[0], middle = (*b)[1], lower = (*b)[2];
+    double v;
+    if (kind == Kind::Bandwidth) {
+        const double width = upper - lower;
+        if (middle == 0.0) {
+            // A band with a width around a zero mean has no finite relative
+            // width: no value rather than a misleading 0.0.
+            if (width != 0.0) return std::nullopt;
+            v = 0.0;
+        } else {
+            v = width / middle;
+        }
+    } else {
+        const double width = upper - lower;
+        v = width == 0.0 ? 0.5 : (x - lower) / width;
+    }
+    last = v;
+    return v;
+}
+
+void BollingerReading::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+    default_batch_loop(*this, x, n, out, out_len);
+}
+
+Result<DoubleBollinger> DoubleBollinger::create(std::size_t period, double k_inner, double k_outer) {
+    if (check_multiplier(k_inner) || check_multiplier(k_outer)) return CoreError::non_positive_multiplier();
+    if (k_inner >= k_outer) return CoreError::invalid_period("double bollinger requires k_outer > k_inner");
+    if (Status e = check_period(period)) return *e;
+    DoubleBollinger d;
+    d.w = BollingerState(period, k_outer);
+    d.k_inner = k_inner;
+    return d;
+}
+
+std::optional<std::array<double, 5>> DoubleBollinger::update(double x) {
+    auto b = bollinger_step(w, x);
+    if (!b) return std::nullopt;
+    const double d = (*b)[3] * k_inner;
+    const double mid = (*b)[1];
+    return std::array<double, 5>{(*b)[0], mid + d, mid, mid - d, (*b)[2]};
+}
+
+void DoubleBollinger::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+    if (out_len != 5 * n) assertion_failed("batch output must hold five values per input", __FILE__, __LINE__);
+    for (std::size_t i = 0; i < n; ++i) {
+        auto r = update(x[i]);
+        for (std::size_t k = 0; k < 5; ++k) out[5 * i + k] = r ? (*r)[k] : NO_VALUE;
+    }
+}
+
+}  // namespace brenzo::core
