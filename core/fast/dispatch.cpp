@@ -47,3 +47,13 @@ void bollinger(const double* x, std::size_t len, std::size_t n, double multiplie
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_avx2(h, l, c, start, n, coef, lambda, y, out)
+                                             : atr_portable(h, l, c, start, n, coef, lambda, y, out);
+}
+
+}  // namespace brenzo::core::fast

@@ -14,3 +14,10 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast

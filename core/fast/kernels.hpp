@@ -43,3 +43,17 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
 void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Average true range after the seed: for rows i in [start, n) (start >= 1),
+// y = lambda * y + c * tr(i), tr against close[i - 1], in blocks of 512 rows
+// whose true ranges go to a stack block first, then groups of eight rows by
+// powers of lambda; the tail of the last block row by row. No fused
+// multiply-add. `y` enters as the seed (row start - 1); answers the last value.
+double atr_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                    double coef, double lambda, double y, double* out);
+double atr_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                double coef, double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast
