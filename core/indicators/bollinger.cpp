@@ -98,6 +98,72 @@ bool all_finite(const double* x, std::size_t n) {
     return ok;
 }
 
+// The pushes of bollinger_step over a fresh state and an all-finite column,
+// with the fields in locals. From a fresh state value x[i] sits in ring slot
+// i mod n, the value it evicts is x[i - n], and every rebuild falls at the end
+// of a lap of n values and runs over exactly that lap's inputs, oldest first;
+// so the window is read from the column and the ring written once at the end.
+void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
+    const std::size_t n = st.period;
+    const double nf = static_cast<double>(n);
+    const double mult = st.multiplier;
+    BollingerFields f = st.f;
+    auto rebuild = [&](const double* w, double sum) {
+        const double mean = sum / nf;
+        double a = 0.0, b = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double e = w[k] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        f.anchor = mean;
+        f.s1 = a;
+        f.s2 = b;
+    };
+    // First lap: the window fills.
+    const std::size_t first = len < n ? len : n;
+    double sum = 0.0;
+    for (std::size_t i = 0; i < first; ++i) {
+        if (!f.anchored) {
+            f.anchor = x[i];
+            f.anchored = true;
+        }
+        const double e = x[i] - f.anchor;
+        f.s1 = f.s1 + e;
+        f.s2 = f.s2 + e * e;
+        sum = sum + x[i];
+        if (i + 1 < n) put_nan_row(out + 4 * i);
+    }
+    if (first == n) {
+        rebuild(x, sum);
+        put_row(out + 4 * (n - 1), read_out(f, n, mult));
+    }
+    // Full laps: the oldest value leaves before the new one enters.
+    for (std::size_t lap = n; lap < len; lap += n) {
+        const std::size_t end = len - lap < n ? len : lap + n;
+        double lap_sum = 0.0;
+        for (std::size_t i = lap; i < end; ++i) {
+            const double d = x[i - n] - f.anchor;
+            const double t1 = f.s1 - d;
+            const double t2 = f.s2 - d * d;
+            const double e = x[i] - f.anchor;
+            f.s1 = t1 + e;
+            f.s2 = t2 + e * e;
+            lap_sum = lap_sum + x[i];
+            if (i + 1 == lap + n) rebuild(x + lap, lap_sum);
+            put_row(out + 4 * i, read_out(f, n, mult));
+        }
+    }
+    // The state those pushes leave.
+    double* ring = st.ring.get();
+    const std::size_t from = len < n ? 0 : len - n;
+    for (std::size_t i = from; i < len; ++i) ring[i % n] = x[i];
+    f.held = first;
+    f.next = len % n;
+    f.pushes = len % n;
+    st.f = f;
+}
+
 }  // namespace
 
 std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
@@ -109,18 +175,7 @@ std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
 void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
     if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
     if (s.f.held == 0 && all_finite(x, n)) {
-        // Fresh, finite column: the fields live in locals for the whole run.
-        BollingerFields f = s.f;
-        double* ring = s.ring.get();
-        const std::size_t p = s.period;
-        const double mult = s.multiplier;
-        for (std::size_t i = 0; i < n; ++i) {
-            if (push_value(f, ring, p, x[i]))
-                put_row(out + 4 * i, read_out(f, p, mult));
-            else
-                put_nan_row(out + 4 * i);
-        }
-        s.f = f;
+        batch_bands_fresh(s, x, n, out);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {

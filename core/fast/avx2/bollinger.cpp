@@ -10,6 +10,8 @@ namespace brenzo::core::fast {
 
 namespace {
 
+constexpr std::size_t STREAM_FROM = std::size_t{1} << 16;
+
 double window_sum(const double* w, std::size_t n) {
     __m256d a0 = _mm256_set1_pd(-0.0), a1 = a0;
     std::size_t j = 0;
@@ -77,6 +79,9 @@ void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double mult
     const __m256d zero = _mm256_setzero_pd();
     const __m256d nz = _mm256_set1_pd(-0.0);
 
+    // A large, aligned result bypasses the caches: it is not read back soon.
+    const bool stream = len >= STREAM_FROM && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
+
     double k = window_sum(x, n) / nf;
     double s1, s2;
     centred_sums(x, n, k, s1, s2);
@@ -125,10 +130,26 @@ void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double mult
             const __m256d t2 = _mm256_unpacklo_pd(lo, s);
             const __m256d t3 = _mm256_unpackhi_pd(lo, s);
             double* row = out + 4 * (first + i);
-            _mm256_storeu_pd(row, _mm256_permute2f128_pd(t0, t2, 0x20));
-            _mm256_storeu_pd(row + 4, _mm256_permute2f128_pd(t1, t3, 0x20));
-            _mm256_storeu_pd(row + 8, _mm256_permute2f128_pd(t0, t2, 0x31));
-            _mm256_storeu_pd(row + 12, _mm256_permute2f128_pd(t1, t3, 0x31));
+            if (stream) {
+                // Rows 0 .. 3 are (lo t0, lo t2), (lo t1, lo t3), (hi t0, hi t2), (hi t1, hi t3).
+                _mm_stream_pd(row, _mm256_castpd256_pd128(t0));
+                _mm_stream_pd(row + 2, _mm256_castpd256_pd128(t2));
+                _mm_stream_pd(row + 4, _mm256_castpd256_pd128(t1));
+                _mm_stream_pd(row + 6, _mm256_castpd256_pd128(t3));
+                _mm_stream_pd(row + 8, _mm256_extractf128_pd(t0, 1));
+                _mm_stream_pd(row + 10, _mm256_extractf128_pd(t2, 1));
+                _mm_stream_pd(row + 12, _mm256_extractf128_pd(t1, 1));
+                _mm_stream_pd(row + 14, _mm256_extractf128_pd(t3, 1));
+                continue;
+            }
+            const __m256d r0 = _mm256_permute2f128_pd(t0, t2, 0x20);
+            const __m256d r1 = _mm256_permute2f128_pd(t1, t3, 0x20);
+            const __m256d r2 = _mm256_permute2f128_pd(t0, t2, 0x31);
+            const __m256d r3 = _mm256_permute2f128_pd(t1, t3, 0x31);
+            _mm256_storeu_pd(row, r0);
+            _mm256_storeu_pd(row + 4, r1);
+            _mm256_storeu_pd(row + 8, r2);
+            _mm256_storeu_pd(row + 12, r3);
         }
         for (; i < count; ++i) {
             const double m = u[i] * r;
@@ -143,7 +164,7 @@ void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double mult
             row[2] = mean - w;
             row[3] = s;
         }
-        if (first + n >= len) return;
+        if (first + n >= len) break;
         const std::size_t p = first + n;
         if (++laps == reseed) {
             k = window_sum(x + (p + 1 - n), n) / nf;
@@ -162,6 +183,7 @@ void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double mult
         }
         first = p;
     }
+    if (stream) _mm_sfence();
 }
 
 }  // namespace brenzo::core::fast

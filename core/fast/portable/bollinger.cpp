@@ -11,6 +11,8 @@ namespace brenzo::core::fast {
 
 namespace {
 
+constexpr std::size_t STREAM_FROM = std::size_t{1} << 16;
+
 double window_sum(const double* w, std::size_t n) {
     __m128d a0 = _mm_set1_pd(-0.0), a1 = a0;
     std::size_t j = 0;
@@ -61,6 +63,9 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
     const __m128d zero = _mm_setzero_pd();
     const __m128d nz = _mm_set1_pd(-0.0);
 
+    // A large, aligned result bypasses the caches: it is not read back soon.
+    const bool stream = len >= STREAM_FROM && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
+
     double k = window_sum(x, n) / nf;
     double s1, s2;
     centred_sums(x, n, k, s1, s2);
@@ -108,10 +113,17 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
             const __m128d up = _mm_add_pd(mean, w);
             const __m128d lo = _mm_sub_pd(mean, w);
             double* row = out + 4 * (first + i);
-            _mm_storeu_pd(row, _mm_unpacklo_pd(up, mean));
-            _mm_storeu_pd(row + 2, _mm_unpacklo_pd(lo, s));
-            _mm_storeu_pd(row + 4, _mm_unpackhi_pd(up, mean));
-            _mm_storeu_pd(row + 6, _mm_unpackhi_pd(lo, s));
+            if (stream) {
+                _mm_stream_pd(row, _mm_unpacklo_pd(up, mean));
+                _mm_stream_pd(row + 2, _mm_unpacklo_pd(lo, s));
+                _mm_stream_pd(row + 4, _mm_unpackhi_pd(up, mean));
+                _mm_stream_pd(row + 6, _mm_unpackhi_pd(lo, s));
+            } else {
+                _mm_storeu_pd(row, _mm_unpacklo_pd(up, mean));
+                _mm_storeu_pd(row + 2, _mm_unpacklo_pd(lo, s));
+                _mm_storeu_pd(row + 4, _mm_unpackhi_pd(up, mean));
+                _mm_storeu_pd(row + 6, _mm_unpackhi_pd(lo, s));
+            }
         }
         for (; i < count; ++i) {
             const double m = u[i] * r;
@@ -126,7 +138,7 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
             row[2] = mean - w;
             row[3] = s;
         }
-        if (first + n >= len) return;
+        if (first + n >= len) break;
         const std::size_t p = first + n;
         if (++laps == reseed) {
             k = window_sum(x + (p + 1 - n), n) / nf;
@@ -145,6 +157,7 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
         }
         first = p;
     }
+    if (stream) _mm_sfence();
 }
 
 }  // namespace brenzo::core::fast
