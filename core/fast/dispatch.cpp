@@ -46,6 +46,13 @@ void bollinger(const double* x, std::size_t len, std::size_t n, double multiplie
         bollinger_portable(x, len, n, multiplier, u, out);
 }
 
+void bollinger_rows(double* rows, std::size_t m, double k, double n, double multiplier) {
+    if (at_least_avx2())
+        bollinger_rows_avx2(rows, m, k, n, multiplier);
+    else
+        bollinger_rows_portable(rows, m, k, n, multiplier);
+}
+
 }  // namespace brenzo::core::fast
 
 namespace brenzo::core::fast {

@@ -12,6 +12,7 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
                   std::size_t n, double bound);
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+void bollinger_rows(double* rows, std::size_t m, double k, double n, double multiplier);
 
 }  // namespace brenzo::core::fast
 

@@ -41,6 +41,12 @@ bool ohlcv_within_avx512(const double* o, const double* h, const double* l, cons
 void bollinger_portable(const double* x, std::size_t len, std::size_t n, double multiplier, double* u,
                         double* out);
 void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+// Read-out of m rows in place: row i enters as (S1, S2, ., .) about the anchor
+// k and leaves as (upper, middle, lower, stddev), with m1 = S1 / n,
+// var = S2 / n - m1 * m1 (0 when not positive), sd = sqrt(var), w = mult * sd.
+// Every operation is correctly rounded, so all bodies give the same bits.
+void bollinger_rows_portable(double* rows, std::size_t m, double k, double n, double multiplier);
+void bollinger_rows_avx2(double* rows, std::size_t m, double k, double n, double multiplier);
 
 }  // namespace brenzo::core::fast
 

@@ -100,29 +100,21 @@ bool all_finite(const double* x, std::size_t n) {
 
 // The pushes of bollinger_step over a fresh state and an all-finite column,
 // with the fields in locals. From a fresh state value x[i] sits in ring slot
-// i mod n, the value it evicts is x[i - n], and every rebuild falls at the end
-// of a lap of n values and runs over exactly that lap's inputs, oldest first;
-// so the window is read from the column and the ring written once at the end.
+// i mod n and the value it evicts is x[i - n]; every rebuild falls at the end
+// of a lap of n values and runs over exactly that lap's inputs, oldest first.
+// A rebuild depends on the inputs only, so its two passes run interleaved with
+// the rolling updates (the sum one lap ahead, the centred sums during the lap);
+// each sum keeps its own order of additions, so the bits are those of the
+// step. The ring is written once at the end.
 void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
     const std::size_t n = st.period;
     const double nf = static_cast<double>(n);
     const double mult = st.multiplier;
     BollingerFields f = st.f;
-    auto rebuild = [&](const double* w, double sum) {
-        const double mean = sum / nf;
-        double a = 0.0, b = 0.0;
-        for (std::size_t k = 0; k < n; ++k) {
-            const double e = w[k] - mean;
-            a = a + e;
-            b = b + e * e;
-        }
-        f.anchor = mean;
-        f.s1 = a;
-        f.s2 = b;
-    };
-    // First lap: the window fills.
     const std::size_t first = len < n ? len : n;
-    double sum = 0.0;
+    // First lap: the window fills; the sum of the second lap runs beside it.
+    double sum = 0.0, ahead = 0.0;
+    const bool second_full = len >= 2 * n;
     for (std::size_t i = 0; i < first; ++i) {
         if (!f.anchored) {
             f.anchor = x[i];
@@ -132,27 +124,67 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         f.s1 = f.s1 + e;
         f.s2 = f.s2 + e * e;
         sum = sum + x[i];
+        if (second_full) ahead = ahead + x[n + i];
         if (i + 1 < n) put_nan_row(out + 4 * i);
     }
     if (first == n) {
-        rebuild(x, sum);
+        const double mean = sum / nf;
+        double a = 0.0, b = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double e = x[k] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        f.anchor = mean;
+        f.s1 = a;
+        f.s2 = b;
         put_row(out + 4 * (n - 1), read_out(f, n, mult));
     }
-    // Full laps: the oldest value leaves before the new one enters.
+    // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
-        const std::size_t end = len - lap < n ? len : lap + n;
-        double lap_sum = 0.0;
-        for (std::size_t i = lap; i < end; ++i) {
+        const bool full = len - lap >= n;
+        if (!full) {
+            for (std::size_t i = lap; i < len; ++i) {
+                const double d = x[i - n] - f.anchor;
+                const double t1 = f.s1 - d;
+                const double t2 = f.s2 - d * d;
+                const double e = x[i] - f.anchor;
+                f.s1 = t1 + e;
+                f.s2 = t2 + e * e;
+                put_row(out + 4 * i, read_out(f, n, mult));
+            }
+            break;
+        }
+        const double mean = ahead / nf;  // the rebuild at the end of this lap
+        const bool next_full = len - lap >= 2 * n;
+        const double* nx = x + lap + n;
+        ahead = 0.0;
+        double a = 0.0, b = 0.0;
+        const std::size_t last = lap + n - 1;
+        for (std::size_t i = lap; i < last; ++i) {
             const double d = x[i - n] - f.anchor;
             const double t1 = f.s1 - d;
             const double t2 = f.s2 - d * d;
             const double e = x[i] - f.anchor;
             f.s1 = t1 + e;
             f.s2 = t2 + e * e;
-            lap_sum = lap_sum + x[i];
-            if (i + 1 == lap + n) rebuild(x + lap, lap_sum);
-            put_row(out + 4 * i, read_out(f, n, mult));
+            const double c = x[i] - mean;
+            a = a + c;
+            b = b + c * c;
+            if (next_full) ahead = ahead + nx[i - lap];
+            out[4 * i] = f.s1;
+            out[4 * i + 1] = f.s2;
         }
+        fast::bollinger_rows(out + 4 * lap, n - 1, f.anchor, nf, mult);
+        // The lap's last push: its rolling sums are replaced by the rebuild.
+        const double c = x[last] - mean;
+        a = a + c;
+        b = b + c * c;
+        if (next_full) ahead = ahead + nx[n - 1];
+        f.anchor = mean;
+        f.s1 = a;
+        f.s2 = b;
+        put_row(out + 4 * last, read_out(f, n, mult));
     }
     // The state those pushes leave.
     double* ring = st.ring.get();

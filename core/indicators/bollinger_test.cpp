@@ -134,3 +134,33 @@ TEST(bollinger_fast_falls_back_when_not_eligible) {
     for (std::size_t i = 0; i < oa.size(); ++i) CHECK(same_bits(oa[i], ob[i]) || (std::isnan(oa[i]) && std::isnan(ob[i])));
     CHECK(same_fields(a.f, b.f));
 }
+
+TEST(bollinger_row_readout_bodies_give_the_same_bits) {
+    std::mt19937_64 rng(17);
+    std::normal_distribution<double> g(0.0, 3.0);
+    for (std::size_t m : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 64u}) {
+        std::vector<double> base(4 * m);
+        for (std::size_t i = 0; i < m; ++i) {
+            base[4 * i] = g(rng);
+            base[4 * i + 1] = i % 3 == 0 ? -0.0 : std::fabs(g(rng));  // clamped and plain variances
+        }
+        std::vector<double> p = base, v = base;
+        brenzo::core::fast::bollinger_rows_portable(p.data(), m, 100.0, 7.0, 2.0);
+        for (std::size_t i = 0; i < m; ++i) {
+            BollingerFields f;
+            f.anchor = 100.0;
+            f.s1 = base[4 * i];
+            f.s2 = base[4 * i + 1];
+            const double m1 = f.s1 / 7.0;
+            double var = f.s2 / 7.0 - m1 * m1;
+            if (!(var > 0.0)) var = 0.0;
+            CHECK_BITS(p[4 * i + 3], std::sqrt(var));
+            CHECK_BITS(p[4 * i + 1], 100.0 + m1);
+            CHECK_BITS(p[4 * i], (100.0 + m1) + 2.0 * std::sqrt(var));
+        }
+        if (cpu_has_avx2_fma()) {
+            brenzo::core::fast::bollinger_rows_avx2(v.data(), m, 100.0, 7.0, 2.0);
+            for (std::size_t i = 0; i < 4 * m; ++i) CHECK_BITS(v[i], p[i]);
+        }
+    }
+}

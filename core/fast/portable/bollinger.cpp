@@ -160,4 +160,43 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
     if (stream) _mm_sfence();
 }
 
+void bollinger_rows_portable(double* rows, std::size_t m, double k, double n, double multiplier) {
+    const __m128d nv = _mm_set1_pd(n);
+    const __m128d kv = _mm_set1_pd(k);
+    const __m128d mv = _mm_set1_pd(multiplier);
+    const __m128d zero = _mm_setzero_pd();
+    std::size_t i = 0;
+    for (; m - i >= 2; i += 2) {
+        double* row = rows + 4 * i;
+        const __m128d a0 = _mm_loadu_pd(row);      // S1, S2 of row i
+        const __m128d a1 = _mm_loadu_pd(row + 4);  // of row i + 1
+        const __m128d s1 = _mm_unpacklo_pd(a0, a1);
+        const __m128d s2 = _mm_unpackhi_pd(a0, a1);
+        const __m128d m1 = _mm_div_pd(s1, nv);
+        const __m128d mean = _mm_add_pd(kv, m1);
+        const __m128d v = _mm_max_pd(_mm_sub_pd(_mm_div_pd(s2, nv), _mm_mul_pd(m1, m1)), zero);
+        const __m128d sd = _mm_sqrt_pd(v);
+        const __m128d w = _mm_mul_pd(mv, sd);
+        const __m128d up = _mm_add_pd(mean, w);
+        const __m128d lo = _mm_sub_pd(mean, w);
+        _mm_storeu_pd(row, _mm_unpacklo_pd(up, mean));
+        _mm_storeu_pd(row + 2, _mm_unpacklo_pd(lo, sd));
+        _mm_storeu_pd(row + 4, _mm_unpackhi_pd(up, mean));
+        _mm_storeu_pd(row + 6, _mm_unpackhi_pd(lo, sd));
+    }
+    for (; i < m; ++i) {
+        double* row = rows + 4 * i;
+        const double m1 = row[0] / n;
+        const double mean = k + m1;
+        double v = row[1] / n - m1 * m1;
+        if (!(v > 0.0)) v = 0.0;
+        const double sd = sqrt1(v);
+        const double w = multiplier * sd;
+        row[0] = mean + w;
+        row[1] = mean;
+        row[2] = mean - w;
+        row[3] = sd;
+    }
+}
+
 }  // namespace brenzo::core::fast
