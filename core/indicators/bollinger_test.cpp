@@ -59,8 +59,11 @@ TEST(bollinger_first_window_is_an_exact_rebuild) {
 
 TEST(bollinger_batch_bands_matches_steps_bit_for_bit) {
     for (std::size_t p : {1u, 2u, 7u, 20u}) {
-        std::vector<double> x = walk(500, 3 + static_cast<unsigned>(p));
+      for (std::size_t len : {std::size_t{0}, std::size_t{1}, p - 1, p, p + 1, 2 * p, 2 * p + 1, 3 * p - 1,
+                              std::size_t{500}}) {
+        std::vector<double> x = walk(len, 3 + static_cast<unsigned>(p));
         for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 && len < 300) continue;
             if (pass == 1) x[37] = NO_VALUE, x[200] = INFINITY;  // the general branch
             BollingerState a(p, 1.5), b(p, 1.5);
             std::vector<double> out(4 * x.size());
@@ -75,7 +78,15 @@ TEST(bollinger_batch_bands_matches_steps_bit_for_bit) {
                 }
             }
             CHECK(same_fields(a.f, b.f));
+            // The ring holds the same window: the next answers agree.
+            for (double y : {3.0, 4.5, -1.0}) {
+                auto ra = bollinger_step(a, y), rb = bollinger_step(b, y);
+                CHECK(ra.has_value() == rb.has_value());
+                if (ra && rb)
+                    for (std::size_t k = 0; k < 4; ++k) CHECK_BITS((*ra)[k], (*rb)[k]);
+            }
         }
+      }
     }
 }
 
