@@ -46,11 +46,12 @@ void bollinger(const double* x, std::size_t len, std::size_t n, double multiplie
         bollinger_portable(x, len, n, multiplier, u, out);
 }
 
-void bollinger_rows(double* rows, std::size_t m, double k, double n, double multiplier) {
+void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
+                    double* out, bool stream, bool fence) {
     if (at_least_avx2())
-        bollinger_rows_avx2(rows, m, k, n, multiplier);
+        bollinger_rows_avx2(s1, s2, k, m, n, multiplier, out, stream, fence);
     else
-        bollinger_rows_portable(rows, m, k, n, multiplier);
+        bollinger_rows_portable(s1, s2, k, m, n, multiplier, out, stream, fence);
 }
 
 }  // namespace brenzo::core::fast

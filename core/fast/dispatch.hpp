@@ -12,7 +12,8 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
                   std::size_t n, double bound);
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
-void bollinger_rows(double* rows, std::size_t m, double k, double n, double multiplier);
+void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
+                    double* out, bool stream, bool fence);
 
 }  // namespace brenzo::core::fast
 

@@ -41,12 +41,16 @@ bool ohlcv_within_avx512(const double* o, const double* h, const double* l, cons
 void bollinger_portable(const double* x, std::size_t len, std::size_t n, double multiplier, double* u,
                         double* out);
 void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
-// Read-out of m rows in place: row i enters as (S1, S2, ., .) about the anchor
-// k and leaves as (upper, middle, lower, stddev), with m1 = S1 / n,
-// var = S2 / n - m1 * m1 (0 when not positive), sd = sqrt(var), w = mult * sd.
-// Every operation is correctly rounded, so all bodies give the same bits.
-void bollinger_rows_portable(double* rows, std::size_t m, double k, double n, double multiplier);
-void bollinger_rows_avx2(double* rows, std::size_t m, double k, double n, double multiplier);
+// Read-out of m rows: row i of out becomes (upper, middle, lower, stddev) from
+// the sums s1[i], s2[i] about the anchor k[i], with m1 = s1 / n, var = s2 / n
+// - m1 * m1 (0 when not positive), mean = k + m1, sd = sqrt(var), w = mult *
+// sd. Every operation is correctly rounded, so all bodies give the same bits.
+// `stream` asks for stores that bypass the caches (when out is 16-byte
+// aligned); `fence` orders them before the call returns.
+void bollinger_rows_portable(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                             double multiplier, double* out, bool stream, bool fence);
+void bollinger_rows_avx2(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                         double multiplier, double* out, bool stream, bool fence);
 
 }  // namespace brenzo::core::fast
 

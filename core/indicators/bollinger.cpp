@@ -98,6 +98,33 @@ bool all_finite(const double* x, std::size_t n) {
     return ok;
 }
 
+// Rows waiting for their read-out: the sums and anchor of up to CAP
+// consecutive rows, read out in one vectorised pass.
+struct PendingRows {
+    static constexpr std::size_t CAP = 64;
+    double s1[CAP];
+    double s2[CAP];
+    double k[CAP];
+    std::size_t count = 0;
+    std::size_t first_row = 0;
+    double* out;
+    double n;
+    double mult;
+    bool stream;
+
+    void add(std::size_t row, const BollingerFields& f) {
+        if (count == 0) first_row = row;
+        s1[count] = f.s1;
+        s2[count] = f.s2;
+        k[count] = f.anchor;
+        if (++count == CAP) flush(false);
+    }
+    void flush(bool last) {
+        fast::bollinger_rows(s1, s2, k, count, n, mult, out + 4 * first_row, stream, last);
+        count = 0;
+    }
+};
+
 // The pushes of bollinger_step over a fresh state and an all-finite column,
 // with the fields in locals. From a fresh state value x[i] sits in ring slot
 // i mod n and the value it evicts is x[i - n]; every rebuild falls at the end
@@ -109,9 +136,14 @@ bool all_finite(const double* x, std::size_t n) {
 void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
     const std::size_t n = st.period;
     const double nf = static_cast<double>(n);
-    const double mult = st.multiplier;
     BollingerFields f = st.f;
     const std::size_t first = len < n ? len : n;
+    // A large result is written past the caches: it is not read back soon.
+    PendingRows rows;
+    rows.out = out;
+    rows.n = nf;
+    rows.mult = st.multiplier;
+    rows.stream = len >= (std::size_t{1} << 16);
     // First lap: the window fills; the sum of the second lap runs beside it.
     double sum = 0.0, ahead = 0.0;
     const bool second_full = len >= 2 * n;
@@ -138,12 +170,11 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         f.anchor = mean;
         f.s1 = a;
         f.s2 = b;
-        put_row(out + 4 * (n - 1), read_out(f, n, mult));
+        rows.add(n - 1, f);
     }
     // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
-        const bool full = len - lap >= n;
-        if (!full) {
+        if (len - lap < n) {
             for (std::size_t i = lap; i < len; ++i) {
                 const double d = x[i - n] - f.anchor;
                 const double t1 = f.s1 - d;
@@ -151,7 +182,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
                 const double e = x[i] - f.anchor;
                 f.s1 = t1 + e;
                 f.s2 = t2 + e * e;
-                put_row(out + 4 * i, read_out(f, n, mult));
+                rows.add(i, f);
             }
             break;
         }
@@ -172,10 +203,8 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
             a = a + c;
             b = b + c * c;
             if (next_full) ahead = ahead + nx[i - lap];
-            out[4 * i] = f.s1;
-            out[4 * i + 1] = f.s2;
+            rows.add(i, f);
         }
-        fast::bollinger_rows(out + 4 * lap, n - 1, f.anchor, nf, mult);
         // The lap's last push: its rolling sums are replaced by the rebuild.
         const double c = x[last] - mean;
         a = a + c;
@@ -184,8 +213,9 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         f.anchor = mean;
         f.s1 = a;
         f.s2 = b;
-        put_row(out + 4 * last, read_out(f, n, mult));
+        rows.add(last, f);
     }
+    rows.flush(true);
     // The state those pushes leave.
     double* ring = st.ring.get();
     const std::size_t from = len < n ? 0 : len - n;

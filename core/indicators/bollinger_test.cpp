@@ -150,28 +150,46 @@ TEST(bollinger_row_readout_bodies_give_the_same_bits) {
     std::mt19937_64 rng(17);
     std::normal_distribution<double> g(0.0, 3.0);
     for (std::size_t m : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 64u}) {
-        std::vector<double> base(4 * m);
+        std::vector<double> s1(m), s2(m);
         for (std::size_t i = 0; i < m; ++i) {
-            base[4 * i] = g(rng);
-            base[4 * i + 1] = i % 3 == 0 ? -0.0 : std::fabs(g(rng));  // clamped and plain variances
+            s1[i] = g(rng);
+            s2[i] = i % 3 == 0 ? -0.0 : std::fabs(g(rng));  // clamped and plain variances
         }
-        std::vector<double> p = base, v = base;
-        brenzo::core::fast::bollinger_rows_portable(p.data(), m, 100.0, 7.0, 2.0);
-        for (std::size_t i = 0; i < m; ++i) {
-            BollingerFields f;
-            f.anchor = 100.0;
-            f.s1 = base[4 * i];
-            f.s2 = base[4 * i + 1];
-            const double m1 = f.s1 / 7.0;
-            double var = f.s2 / 7.0 - m1 * m1;
-            if (!(var > 0.0)) var = 0.0;
-            CHECK_BITS(p[4 * i + 3], std::sqrt(var));
-            CHECK_BITS(p[4 * i + 1], 100.0 + m1);
-            CHECK_BITS(p[4 * i], (100.0 + m1) + 2.0 * std::sqrt(var));
+        for (bool stream : {false, true}) {
+            std::vector<double> p(4 * m), v(4 * m);
+            std::vector<double> k(m, 100.0);
+            brenzo::core::fast::bollinger_rows_portable(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, p.data(), stream, true);
+            for (std::size_t i = 0; i < m; ++i) {
+                const double m1 = s1[i] / 7.0;
+                double var = s2[i] / 7.0 - m1 * m1;
+                if (!(var > 0.0)) var = 0.0;
+                CHECK_BITS(p[4 * i + 3], std::sqrt(var));
+                CHECK_BITS(p[4 * i + 1], 100.0 + m1);
+                CHECK_BITS(p[4 * i], (100.0 + m1) + 2.0 * std::sqrt(var));
+                CHECK_BITS(p[4 * i + 2], (100.0 + m1) - 2.0 * std::sqrt(var));
+            }
+            if (cpu_has_avx2_fma()) {
+                brenzo::core::fast::bollinger_rows_avx2(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, v.data(), stream, true);
+                for (std::size_t i = 0; i < 4 * m; ++i) CHECK_BITS(v[i], p[i]);
+            }
         }
-        if (cpu_has_avx2_fma()) {
-            brenzo::core::fast::bollinger_rows_avx2(v.data(), m, 100.0, 7.0, 2.0);
-            for (std::size_t i = 0; i < 4 * m; ++i) CHECK_BITS(v[i], p[i]);
+    }
+}
+
+TEST(bollinger_long_column_matches_steps_bit_for_bit) {
+    // Long enough for the cache-bypassing stores.
+    for (std::size_t p : {3u, 20u, 300u}) {
+        std::vector<double> x = walk(70001, 41 + static_cast<unsigned>(p));
+        BollingerState a(p, 2.0), b(p, 2.0);
+        std::vector<double> out(4 * x.size());
+        batch_bands(a, x.data(), x.size(), out.data(), out.size());
+        bool same = true;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            auto r = bollinger_step(b, x[i]);
+            for (std::size_t k = 0; k < 4; ++k)
+                same &= r ? same_bits(out[4 * i + k], (*r)[k]) : std::isnan(out[4 * i + k]);
         }
+        CHECK(same);
+        CHECK(same_fields(a.f, b.f));
     }
 }

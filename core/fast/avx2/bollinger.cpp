@@ -186,22 +186,18 @@ void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double mult
     if (stream) _mm_sfence();
 }
 
-void bollinger_rows_avx2(double* rows, std::size_t m, double k, double n, double multiplier) {
+void bollinger_rows_avx2(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                         double multiplier, double* out, bool stream, bool fence) {
+    stream = stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
     const __m256d nv = _mm256_set1_pd(n);
-    const __m256d kv = _mm256_set1_pd(k);
     const __m256d mv = _mm256_set1_pd(multiplier);
     const __m256d zero = _mm256_setzero_pd();
     std::size_t i = 0;
     for (; m - i >= 4; i += 4) {
-        double* row = rows + 4 * i;
-        // (S1, S2) of rows 0 and 2, and of rows 1 and 3.
-        const __m256d t02 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(row)), _mm_loadu_pd(row + 8), 1);
-        const __m256d t13 = _mm256_insertf128_pd(_mm256_castpd128_pd256(_mm_loadu_pd(row + 4)), _mm_loadu_pd(row + 12), 1);
-        const __m256d s1 = _mm256_unpacklo_pd(t02, t13);
-        const __m256d s2 = _mm256_unpackhi_pd(t02, t13);
-        const __m256d m1 = _mm256_div_pd(s1, nv);
-        const __m256d mean = _mm256_add_pd(kv, m1);
-        const __m256d v = _mm256_max_pd(_mm256_sub_pd(_mm256_div_pd(s2, nv), _mm256_mul_pd(m1, m1)), zero);
+        const __m256d m1 = _mm256_div_pd(_mm256_loadu_pd(s1 + i), nv);
+        const __m256d mean = _mm256_add_pd(_mm256_loadu_pd(k + i), m1);
+        const __m256d v =
+            _mm256_max_pd(_mm256_sub_pd(_mm256_div_pd(_mm256_loadu_pd(s2 + i), nv), _mm256_mul_pd(m1, m1)), zero);
         const __m256d sd = _mm256_sqrt_pd(v);
         const __m256d w = _mm256_mul_pd(mv, sd);
         const __m256d up = _mm256_add_pd(mean, w);
@@ -210,24 +206,37 @@ void bollinger_rows_avx2(double* rows, std::size_t m, double k, double n, double
         const __m256d u1 = _mm256_unpackhi_pd(up, mean);
         const __m256d l0 = _mm256_unpacklo_pd(lo, sd);
         const __m256d l1 = _mm256_unpackhi_pd(lo, sd);
-        _mm256_storeu_pd(row, _mm256_permute2f128_pd(u0, l0, 0x20));
-        _mm256_storeu_pd(row + 4, _mm256_permute2f128_pd(u1, l1, 0x20));
-        _mm256_storeu_pd(row + 8, _mm256_permute2f128_pd(u0, l0, 0x31));
-        _mm256_storeu_pd(row + 12, _mm256_permute2f128_pd(u1, l1, 0x31));
+        double* row = out + 4 * i;
+        if (stream) {
+            _mm_stream_pd(row, _mm256_castpd256_pd128(u0));
+            _mm_stream_pd(row + 2, _mm256_castpd256_pd128(l0));
+            _mm_stream_pd(row + 4, _mm256_castpd256_pd128(u1));
+            _mm_stream_pd(row + 6, _mm256_castpd256_pd128(l1));
+            _mm_stream_pd(row + 8, _mm256_extractf128_pd(u0, 1));
+            _mm_stream_pd(row + 10, _mm256_extractf128_pd(l0, 1));
+            _mm_stream_pd(row + 12, _mm256_extractf128_pd(u1, 1));
+            _mm_stream_pd(row + 14, _mm256_extractf128_pd(l1, 1));
+        } else {
+            _mm256_storeu_pd(row, _mm256_permute2f128_pd(u0, l0, 0x20));
+            _mm256_storeu_pd(row + 4, _mm256_permute2f128_pd(u1, l1, 0x20));
+            _mm256_storeu_pd(row + 8, _mm256_permute2f128_pd(u0, l0, 0x31));
+            _mm256_storeu_pd(row + 12, _mm256_permute2f128_pd(u1, l1, 0x31));
+        }
     }
     for (; i < m; ++i) {
-        double* row = rows + 4 * i;
-        const double m1 = row[0] / n;
-        const double mean = k + m1;
-        double v = row[1] / n - m1 * m1;
+        const double m1 = s1[i] / n;
+        const double mean = k[i] + m1;
+        double v = s2[i] / n - m1 * m1;
         if (!(v > 0.0)) v = 0.0;
         const double sd = sqrt1(v);
         const double w = multiplier * sd;
+        double* row = out + 4 * i;
         row[0] = mean + w;
         row[1] = mean;
         row[2] = mean - w;
         row[3] = sd;
     }
+    if (stream && fence) _mm_sfence();
 }
 
 }  // namespace brenzo::core::fast

@@ -160,43 +160,48 @@ void bollinger_portable(const double* x, std::size_t len, std::size_t n, double 
     if (stream) _mm_sfence();
 }
 
-void bollinger_rows_portable(double* rows, std::size_t m, double k, double n, double multiplier) {
+void bollinger_rows_portable(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                             double multiplier, double* out, bool stream, bool fence) {
+    stream = stream && (reinterpret_cast<std::uintptr_t>(out) & 15) == 0;
     const __m128d nv = _mm_set1_pd(n);
-    const __m128d kv = _mm_set1_pd(k);
     const __m128d mv = _mm_set1_pd(multiplier);
     const __m128d zero = _mm_setzero_pd();
     std::size_t i = 0;
     for (; m - i >= 2; i += 2) {
-        double* row = rows + 4 * i;
-        const __m128d a0 = _mm_loadu_pd(row);      // S1, S2 of row i
-        const __m128d a1 = _mm_loadu_pd(row + 4);  // of row i + 1
-        const __m128d s1 = _mm_unpacklo_pd(a0, a1);
-        const __m128d s2 = _mm_unpackhi_pd(a0, a1);
-        const __m128d m1 = _mm_div_pd(s1, nv);
-        const __m128d mean = _mm_add_pd(kv, m1);
-        const __m128d v = _mm_max_pd(_mm_sub_pd(_mm_div_pd(s2, nv), _mm_mul_pd(m1, m1)), zero);
+        const __m128d m1 = _mm_div_pd(_mm_loadu_pd(s1 + i), nv);
+        const __m128d mean = _mm_add_pd(_mm_loadu_pd(k + i), m1);
+        const __m128d v = _mm_max_pd(_mm_sub_pd(_mm_div_pd(_mm_loadu_pd(s2 + i), nv), _mm_mul_pd(m1, m1)), zero);
         const __m128d sd = _mm_sqrt_pd(v);
         const __m128d w = _mm_mul_pd(mv, sd);
         const __m128d up = _mm_add_pd(mean, w);
         const __m128d lo = _mm_sub_pd(mean, w);
-        _mm_storeu_pd(row, _mm_unpacklo_pd(up, mean));
-        _mm_storeu_pd(row + 2, _mm_unpacklo_pd(lo, sd));
-        _mm_storeu_pd(row + 4, _mm_unpackhi_pd(up, mean));
-        _mm_storeu_pd(row + 6, _mm_unpackhi_pd(lo, sd));
+        double* row = out + 4 * i;
+        if (stream) {
+            _mm_stream_pd(row, _mm_unpacklo_pd(up, mean));
+            _mm_stream_pd(row + 2, _mm_unpacklo_pd(lo, sd));
+            _mm_stream_pd(row + 4, _mm_unpackhi_pd(up, mean));
+            _mm_stream_pd(row + 6, _mm_unpackhi_pd(lo, sd));
+        } else {
+            _mm_storeu_pd(row, _mm_unpacklo_pd(up, mean));
+            _mm_storeu_pd(row + 2, _mm_unpacklo_pd(lo, sd));
+            _mm_storeu_pd(row + 4, _mm_unpackhi_pd(up, mean));
+            _mm_storeu_pd(row + 6, _mm_unpackhi_pd(lo, sd));
+        }
     }
     for (; i < m; ++i) {
-        double* row = rows + 4 * i;
-        const double m1 = row[0] / n;
-        const double mean = k + m1;
-        double v = row[1] / n - m1 * m1;
+        const double m1 = s1[i] / n;
+        const double mean = k[i] + m1;
+        double v = s2[i] / n - m1 * m1;
         if (!(v > 0.0)) v = 0.0;
         const double sd = sqrt1(v);
         const double w = multiplier * sd;
+        double* row = out + 4 * i;
         row[0] = mean + w;
         row[1] = mean;
         row[2] = mean - w;
         row[3] = sd;
     }
+    if (stream && fence) _mm_sfence();
 }
 
 }  // namespace brenzo::core::fast
