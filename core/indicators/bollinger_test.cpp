@@ -193,3 +193,17 @@ TEST(bollinger_long_column_matches_steps_bit_for_bit) {
         CHECK(same_fields(a.f, b.f));
     }
 }
+
+TEST(bollinger_kernel_long_column_with_streaming_stores) {
+    std::vector<double> x = walk(70003, 7);
+    const std::size_t p = 20;
+    std::vector<double> u(2 * p), port(4 * x.size()), vec(4 * x.size()), exact(4 * x.size());
+    brenzo::core::fast::bollinger_portable(x.data(), x.size(), p, 2.0, u.data(), port.data());
+    BollingerState s(p, 2.0);
+    batch_bands(s, x.data(), x.size(), exact.data(), exact.size());
+    CHECK(rows_close(port, exact, 1e-10));
+    if (cpu_has_avx2_fma()) {
+        brenzo::core::fast::bollinger_avx2(x.data(), x.size(), p, 2.0, u.data(), vec.data());
+        CHECK(rows_close(vec, port, 1e-10));
+    }
+}
