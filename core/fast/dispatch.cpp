@@ -118,6 +118,25 @@ bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* 
 
 namespace brenzo::core::fast {
 
+void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out) {
+    if (at_least_avx2())
+        bollinger_avx2(x, len, n, multiplier, u, out);
+    else
+        bollinger_portable(x, len, n, multiplier, u, out);
+}
+
+void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
+                    double* out, bool stream, bool fence) {
+    if (at_least_avx2())
+        bollinger_rows_avx2(s1, s2, k, m, n, multiplier, out, stream, fence);
+    else
+        bollinger_rows_portable(s1, s2, k, m, n, multiplier, out, stream, fence);
+}
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
 double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
            double lambda, double y, double* out) {
     return cpu_level() != CpuLevel::Portable ? atr_avx2(h, l, c, start, n, coef, lambda, y, out)

@@ -51,6 +51,9 @@ namespace brenzo::core::fast {
 bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
 bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
                 double* out);
+void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
+                    double* out, bool stream, bool fence);
 
 }  // namespace brenzo::core::fast
 

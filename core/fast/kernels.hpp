@@ -104,6 +104,23 @@ namespace brenzo::core::fast {
 void dema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
 void tema_chain_avx2(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
                      double* out);
+// Bollinger bands over x[0 .. len) with window n (1 <= n <= len): rows of
+// (upper, middle, lower, stddev) into out[4 * i ..], NaN rows before n - 1.
+// The window sums run lap by lap (n positions) as prefix sums in u (room for
+// 2n values) and are re-centred or recomputed exactly between laps.
+void bollinger_portable(const double* x, std::size_t len, std::size_t n, double multiplier, double* u,
+                        double* out);
+void bollinger_avx2(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
+// Read-out of m rows: row i of out becomes (upper, middle, lower, stddev) from
+// the sums s1[i], s2[i] about the anchor k[i], with m1 = s1 / n, var = s2 / n
+// - m1 * m1 (0 when not positive), mean = k + m1, sd = sqrt(var), w = mult *
+// sd. Every operation is correctly rounded, so all bodies give the same bits.
+// `stream` asks for stores that bypass the caches (when out is 16-byte
+// aligned); `fence` orders them before the call returns.
+void bollinger_rows_portable(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                             double multiplier, double* out, bool stream, bool fence);
+void bollinger_rows_avx2(const double* s1, const double* s2, const double* k, std::size_t m, double n,
+                         double multiplier, double* out, bool stream, bool fence);
 
 }  // namespace brenzo::core::fast
 

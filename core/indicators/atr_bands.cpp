@@ -1,0 +1,50 @@
+#include "core/indicators/atr_bands.hpp"
+
+#include "core/indicators/band_batch.hpp"
+
+namespace brenzo::core {
+
+Result<AtrBands> AtrBands::create(std::size_t period, double multiplier) {
+    if (Status e = check_multiplier(multiplier)) return *e;
+    if (Status e = check_period(period)) return *e;
+    AtrBands b;
+    b.atr = AtrState(period);
+    b.multiplier = multiplier;
+    return b;
+}
+
+std::optional<std::array<double, 3>> AtrBands::update(const Candle& c) {
+    const std::optional<double> range = atr_step(atr, c.high, c.low, c.close);
+    if (!range) return std::nullopt;
+    const double d = *range * multiplier;
+    return std::array<double, 3>{c.close + d, c.close, c.close - d};
+}
+
+Status AtrBands::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+}
+
+Result<StarcBands> StarcBands::create(std::size_t sma_period, std::size_t atr_period, double multiplier) {
+    if (Status e = check_multiplier(multiplier)) return *e;
+    if (Status e = check_period(sma_period)) return *e;
+    if (Status e = check_period(atr_period)) return *e;
+    StarcBands b;
+    b.mean = RunningMean(sma_period);
+    b.atr = AtrState(atr_period);
+    b.multiplier = multiplier;
+    return b;
+}
+
+std::optional<std::array<double, 3>> StarcBands::update(const Candle& c) {
+    const std::optional<double> m = mean.step(c.close);
+    const std::optional<double> range = atr_step(atr, c.high, c.low, c.close);
+    if (!range || !m) return std::nullopt;
+    const double d = *range * multiplier;
+    return std::array<double, 3>{*m + d, *m, *m - d};
+}
+
+Status StarcBands::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,43 @@
+// Bands a multiple of the average true range around the bar's close
+// (AtrBands) or around a simple average of the close (StarcBands).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/atr.hpp"
+#include "core/indicators/sma.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct AtrBands {
+    AtrState atr;
+    double multiplier = 3.0;
+
+    static Result<AtrBands> create(std::size_t period, double multiplier);
+    std::optional<std::array<double, 3>> update(const Candle& c);
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
+    void reset() { atr.reset(); }
+    bool is_ready() const { return atr.seeded; }
+    std::size_t warmup_period() const { return atr.period; }
+};
+
+struct StarcBands {
+    AtrState atr;
+    RunningMean mean;
+    double multiplier = 2.0;
+
+    static Result<StarcBands> create(std::size_t sma_period, std::size_t atr_period, double multiplier);
+    std::optional<std::array<double, 3>> update(const Candle& c);
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
+    void reset() {
+        atr.reset();
+        mean.reset();
+    }
+    bool is_ready() const { return mean.ready() && atr.seeded; }
+    std::size_t warmup_period() const { return mean.period > atr.period ? mean.period : atr.period; }
+};
+
+}  // namespace brenzo::core

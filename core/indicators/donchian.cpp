@@ -1,0 +1,35 @@
+#include "core/indicators/donchian.hpp"
+
+#include <limits>
+
+#include "core/indicators/band_batch.hpp"
+#include "core/numeric.hpp"
+
+namespace brenzo::core {
+
+Result<Donchian> Donchian::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return Donchian{Ring<Candle>(period)};
+}
+
+std::optional<std::array<double, 3>> donchian_step(Donchian& s, const Candle& c) {
+    if (s.window.full()) s.window.pop_front();
+    s.window.push_back(c);
+    if (!s.window.full()) return std::nullopt;
+    double hh = -std::numeric_limits<double>::infinity();
+    double ll = std::numeric_limits<double>::infinity();
+    for (std::size_t i = 0; i < s.window.size(); ++i) {
+        const Candle& b = s.window[i];
+        if (b.high > hh) hh = b.high;
+        if (b.low < ll) ll = b.low;
+    }
+    return std::array<double, 3>{hh, midpoint(hh, ll), ll};
+}
+
+std::optional<std::array<double, 3>> Donchian::update(const Candle& c) { return donchian_step(*this, c); }
+
+Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+    return candle_band_rows<3>(hl_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+}
+
+}  // namespace brenzo::core

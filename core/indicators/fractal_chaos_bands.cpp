@@ -1,0 +1,43 @@
+#include "core/indicators/fractal_chaos_bands.hpp"
+
+#include "core/indicators/band_batch.hpp"
+
+namespace brenzo::core {
+
+Result<FractalChaosBands> FractalChaosBands::create(std::size_t k) {
+    if (Status e = check_period(k)) return *e;
+    FractalChaosBands f;
+    f.window = Ring<Candle>(2 * k + 1);  // k <= MAX_PERIOD: no wrap-around
+    f.k = k;
+    return f;
+}
+
+std::optional<std::array<double, 2>> fractal_chaos_step(FractalChaosBands& s, const Candle& c) {
+    if (s.window.full()) s.window.pop_front();
+    s.window.push_back(c);
+    if (s.window.full()) {
+        const Candle& centre = s.window[s.k];
+        bool is_high = true, is_low = true;
+        for (std::size_t i = 0; i < s.window.size(); ++i) {
+            if (i == s.k) continue;
+            const Candle& b = s.window[i];
+            if (!(b.high < centre.high)) is_high = false;
+            if (!(b.low > centre.low)) is_low = false;
+        }
+        if (is_high) s.upper = centre.high;
+        if (is_low) s.lower = centre.low;
+    }
+    if (s.upper && s.lower) return std::array<double, 2>{*s.upper, *s.lower};
+    return std::nullopt;
+}
+
+std::optional<std::array<double, 2>> FractalChaosBands::update(const Candle& c) {
+    return fractal_chaos_step(*this, c);
+}
+
+Status FractalChaosBands::batch(const std::array<std::span<const double>, 2>& cols, double* out,
+                                std::size_t out_len) {
+    return candle_band_rows<2>(hl_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,631 @@
+"""Bands and channels: contract harness, reference values and refusals."""
+import math
+import statistics
+
+import numpy as np
+import pytest
+
+import brenzo
+from brenzo import (
+    AccelerationBands, AndrewsPitchfork, AtrBands, BollingerBands, BollingerBandwidth, BomarBands,
+    Donchian, DoubleBollinger, FractalChaosBands, HurstChannel, Keltner, LinRegChannel, MaEnvelope,
+    MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
+    VwapStdDevBands,
+)
+from harness import Case, contract_tests, random_candles, random_walk
+
+HL = ("high", "low")
+HLCV = ("high", "low", "close", "volume")
+
+CASES = [
+    Case("BollingerBands(20)", lambda: BollingerBands(20), width=4, fast_ulps=1024),
+    Case("BollingerBands(1)", lambda: BollingerBands(1), width=4, fast_ulps=1024),
+    Case("BollingerBands(7,0.5)", lambda: BollingerBands(7, 0.5), width=4, fast_ulps=1024),
+    Case("BollingerBands(40)", lambda: BollingerBands(40), width=4, fast_ulps=1024),
+    Case("BollingerBandwidth", lambda: BollingerBandwidth(20)),
+    Case("PercentB", lambda: PercentB(10, 1.5)),
+    Case("DoubleBollinger", lambda: DoubleBollinger(20), width=5),
+    Case("TtmSqueeze", lambda: TtmSqueeze(20), kind="candle", width=2),
+    Case("Keltner", lambda: Keltner(), kind="candle", width=3),
+    Case("Keltner(5,10)", lambda: Keltner(5, 10), kind="candle", width=3),
+    Case("AtrBands", lambda: AtrBands(), kind="candle", width=3),
+    Case("StarcBands", lambda: StarcBands(), kind="candle", width=3),
+    Case("MaEnvelope", lambda: MaEnvelope(), width=3),
+    Case("AccelerationBands", lambda: AccelerationBands(), kind="candle", width=3),
+    Case("HurstChannel", lambda: HurstChannel(), kind="candle", width=3),
+    Case("Donchian", lambda: Donchian(), kind="candle", columns=HL, width=3),
+    Case("FractalChaosBands", lambda: FractalChaosBands(2), kind="candle", columns=HL, width=2,
+         warmup_exact=False),
+    Case("LinRegChannel", lambda: LinRegChannel(), width=3),
+    Case("StandardErrorBands", lambda: StandardErrorBands(), width=3),
+    Case("QuartileBands", lambda: QuartileBands(), width=3),
+    Case("MedianChannel", lambda: MedianChannel(), width=3),
+    Case("BomarBands(20)", lambda: BomarBands(), width=3),
+    Case("BomarBands(40)", lambda: BomarBands(40, 0.7), width=3),
+    Case("ProjectionBands", lambda: ProjectionBands(), kind="candle", columns=HL, width=3),
+    Case("AndrewsPitchfork", lambda: AndrewsPitchfork(2), kind="candle", columns=HL, width=3,
+         warmup_exact=False),
+    Case("VwapStdDevBands", lambda: VwapStdDevBands(), kind="candle", columns=HLCV, width=4),
+]
+
+globals().update(contract_tests(CASES))
+
+
+def rows(m):
+    return m.tolist()
+
+
+def close_to(a, b, rel=1e-9, abs_=1e-9):
+    if a is None or b is None:
+        return a is None and b is None
+    return all(
+        (math.isnan(x) and math.isnan(y)) or math.isclose(x, y, rel_tol=rel, abs_tol=abs_)
+        for x, y in zip(a, b)
+    )
+
+
+def candle(h, l, c=None, v=0.0, o=None):
+    c = l if c is None else c
+    return (c if o is None else o, h, l, c, v, 0)
+
+
+# ---- references ----
+
+def ref_bollinger(xs, n, k):
+    out = []
+    for i in range(len(xs)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        w = xs[i + 1 - n:i + 1]
+        m = math.fsum(w) / n
+        sd = math.sqrt(math.fsum((v - m) ** 2 for v in w) / n)
+        out.append((m + k * sd, m, m - k * sd, sd))
+    return out
+
+
+def true_ranges(hs, ls, cs):
+    out = []
+    for i in range(len(hs)):
+        if i == 0:
+            out.append(hs[i] - ls[i])
+        else:
+            p = cs[i - 1]
+            out.append(max(hs[i] - ls[i], abs(hs[i] - p), abs(ls[i] - p)))
+    return out
+
+
+def wilder(xs, n):
+    out, v = [], None
+    for i, x in enumerate(xs):
+        if v is None:
+            if i + 1 == n:
+                v = sum(xs[:n]) / n
+            out.append(v)
+        else:
+            v = (v * (n - 1) + x) / n
+            out.append(v)
+    return out
+
+
+def ema(xs, n):
+    a = 2.0 / (n + 1.0)
+    out, v = [], None
+    for i, x in enumerate(xs):
+        if v is None:
+            if i + 1 == n:
+                v = sum(xs[:n]) / n
+        else:
+            v = a * x + (1 - a) * v
+        out.append(v)
+    return out
+
+
+def sma(xs, n):
+    return [None if i + 1 < n else sum(xs[i + 1 - n:i + 1]) / n for i in range(len(xs))]
+
+
+def quantile(sorted_vals, q):
+    pos = q * (len(sorted_vals) - 1)
+    k = int(math.floor(pos))
+    if k < len(sorted_vals) - 1:
+        return (sorted_vals[k + 1] - sorted_vals[k]) * (pos - k) + sorted_vals[k]
+    return sorted_vals[-1]
+
+
+CANDLES = random_candles(300, seed=5)
+H, L, C, V = (CANDLES[k].tolist() for k in ("high", "low", "close", "volume"))
+
+
+# ---- Bollinger family ----
+
+@pytest.mark.parametrize("n,k", [(1, 2.0), (5, 2.0), (20, 0.5), (33, 3.0)])
+def test_bollinger_against_two_pass_reference(n, k):
+    xs = random_walk(300, seed=2).tolist()
+    ref = ref_bollinger(xs, n, k)
+    for road in ("batch", "batch_fast"):
+        got = rows(getattr(BollingerBands(n, k), road)(xs))
+        for g, r in zip(got, ref):
+            assert close_to(g, r if r else [math.nan] * 4, rel=1e-10, abs_=1e-10)
+    obj = BollingerBands(n, k)
+    for x, r in zip(xs, ref):
+        assert close_to(obj.update(x), r, rel=1e-10, abs_=1e-10)
+
+
+def test_bollinger_edges():
+    b = BollingerBands(1)
+    assert b.update(3.5) == (3.5, 3.5, 3.5, 0.0)
+    b = BollingerBands(4)
+    assert [b.update(v) for v in (7.0, 7.0, 7.0)] == [None] * 3
+    assert not b.is_ready()
+    assert b.update(7.0) == (7.0, 7.0, 7.0, 0.0)
+    assert b.is_ready()
+    assert b.update(math.nan) is None and b.update(-math.inf) is None
+    assert b.update(7.0) == (7.0, 7.0, 7.0, 0.0)
+    assert repr(BollingerBands()) == "BollingerBands(period=20, multiplier=2)"
+    assert (BollingerBands(3, 0.25).period, BollingerBands(3, 0.25).multiplier) == (3, 0.25)
+    assert BollingerBands().batch([]).shape == (0, 4)
+    assert BollingerBands(16_777_216).period == 16_777_216
+    # A short column leaves its values in the window.
+    b = BollingerBands(3)
+    b.batch([1.0, 2.0])
+    assert b.update(3.0) == pytest.approx((2 + 2 * math.sqrt(2 / 3), 2.0, 2 - 2 * math.sqrt(2 / 3), math.sqrt(2 / 3)))
+    assert BollingerBands.update.__doc__.endswith("Returns `(upper, middle, lower, stddev)` or `None` during warmup.")
+
+
+def _bits(m):
+    return np.array(rows(m)).tobytes() if len(m) else b""
+
+
+@pytest.mark.parametrize("column", [
+    [1.0, 2.0, math.nan] + [float(i % 7) for i in range(100)],
+    [1.0, 2.0] + [float(i % 7) for i in range(100)] + [1e101],
+    [float(i) for i in range(5)],  # shorter than the period
+])
+def test_bollinger_fast_falls_back_to_batch(column):
+    assert _bits(BollingerBands(8).batch_fast(column)) == _bits(BollingerBands(8).batch(column))
+
+
+def test_bollinger_fast_on_a_used_window_is_batch():
+    xs = random_walk(200, seed=4).tolist()
+    a, b = BollingerBands(10), BollingerBands(10)
+    a.update(1.0)
+    b.update(1.0)
+    assert _bits(a.batch_fast(xs)) == _bits(b.batch(xs))
+
+
+def test_bollinger_fast_rebuilds_state_from_tail():
+    xs = random_walk(1000, seed=8).tolist()
+    fast = BollingerBands(20)
+    fast.batch_fast(xs)
+    assert fast.is_ready()
+    more = [101.0, 99.5, 100.25]
+    ref = ref_bollinger(xs[-20:] + more, 20, 2.0)[-3:]
+    for x, r in zip(more, ref):
+        assert close_to(fast.update(x), r, rel=1e-11, abs_=1e-11)
+    # A column exactly one window long: the last row holds the whole column.
+    m = rows(BollingerBands(5).batch_fast([1.0, 2.0, 3.0, 4.0, 5.0]))
+    assert all(math.isnan(v) for r in m[:4] for v in r)
+    assert close_to(m[4], ref_bollinger([1.0, 2.0, 3.0, 4.0, 5.0], 5, 2.0)[4])
+    # Exact small integers: stddev 0.0 on every row.
+    assert {r[3] for r in rows(BollingerBands(16).batch_fast([3.0] * 500))[15:]} == {0.0}
+    # 1e100 itself is within the bound.
+    big = [1e100] + [0.0] * 40
+    assert rows(BollingerBands(4).batch_fast(big))[3][1] == pytest.approx(2.5e99)
+
+
+def test_bandwidth_and_percent_b():
+    xs = random_walk(200, seed=9).tolist()
+    ref = ref_bollinger(xs, 10, 1.5)
+    bw, pb = BollingerBandwidth(10, 1.5), PercentB(10, 1.5)
+    for x, r in zip(xs, ref):
+        a, b = bw.update(x), pb.update(x)
+        if r is None:
+            assert a is None and b is None
+        else:
+            assert a == pytest.approx((r[0] - r[2]) / r[1], rel=1e-9)
+            assert b == pytest.approx((x - r[2]) / (r[0] - r[2]), rel=1e-9)
+    assert bw.value == a and pb.value == b
+    assert bw.update(math.nan) is None and bw.value == a
+    # period 1: zero width
+    assert BollingerBandwidth(1).update(-4.0) == 0.0 and PercentB(1).update(-4.0) == 0.5
+    assert math.copysign(1, BollingerBandwidth(1).update(-4.0)) == -1
+    assert PercentB(3).batch([2.0, 2.0, 2.0]).tolist()[2] == 0.5
+    assert PercentB(5, 0.5).batch([1, 2, 3, 4, 10]).tolist()[4] > 1.0
+    assert BollingerBandwidth(2).batch([-3.0, -1.0]).tolist()[1] < 0
+    assert repr(PercentB()) == "PercentB(period=20, multiplier=2)"
+    assert repr(BollingerBandwidth(5, 0.5)) == "BollingerBandwidth(period=5, multiplier=0.5)"
+    r = BollingerBandwidth(3)
+    r.batch([1.0, 2.0, 3.0, 4.0])
+    assert r.value == pytest.approx(4 * math.sqrt(2 / 3) / 3)
+    r.reset()
+    assert r.value is None and not r.is_ready()
+
+
+def test_bandwidth_of_band_around_zero_mean_is_undefined():
+    # A band with a width around a mean of exactly 0.0 has no relative width:
+    # no answer (NaN in batch) instead of 0.0, which would read as no width.
+    bw = BollingerBandwidth(2)
+    assert bw.update(-1.0) is None
+    assert bw.update(1.0) is None
+    assert bw.is_ready() and bw.value is None
+    assert bw.update(3.0) == pytest.approx(2.0 * 2 * 1.0 / 2.0)
+    assert math.isnan(BollingerBandwidth(2).batch([-1.0, 1.0])[1])
+    # All zeros: no width either, 0.0 stays.
+    assert BollingerBandwidth(2).batch([0.0, 0.0]).tolist()[1] == 0.0
+
+
+def test_double_bollinger():
+    xs = random_walk(200, seed=10).tolist()
+    d = rows(DoubleBollinger().batch(xs))
+    b = rows(BollingerBands(20, 2.0).batch(xs))
+    for rd, rb in zip(d[19:], b[19:]):
+        assert (rd[0], rd[2], rd[4]) == (rb[0], rb[1], rb[2])
+        assert rd[1] == rb[1] + rb[3] * 1.0 and rd[3] == rb[1] - rb[3]
+    assert DoubleBollinger(1).update(2.5) == (2.5,) * 5
+    assert DoubleBollinger(3).batch([1.0, 1.0, 1.0]).tolist()[2] == [1.0] * 5
+
+
+# ---- ATR-based channels ----
+
+def test_keltner_against_reference():
+    for e, a in ((20, 10), (5, 10), (10, 5)):
+        tr = wilder(true_ranges(H, L, C), a)
+        mid = ema(C, e)
+        got = rows(Keltner(e, a, 1.5).batch(H, L, C))
+        w = max(e, a)
+        for i, g in enumerate(got):
+            if i + 1 < w:
+                assert all(math.isnan(v) for v in g)
+            else:
+                assert close_to(g, (mid[i] + 1.5 * tr[i], mid[i], mid[i] - 1.5 * tr[i]), rel=1e-12)
+        assert Keltner(e, a).warmup_period() == w
+    k = Keltner(1, 1, 2.0)
+    assert k.update(candle(12.0, 10.0, 11.0)) == (15.0, 11.0, 7.0)
+    k.update(candle(100.0, 90.0, 95.0))
+    k.reset()
+    assert k.update(candle(12.0, 10.0, 11.0)) == (15.0, 11.0, 7.0)  # no previous close after reset
+    assert Keltner().name() == "KeltnerChannels"
+
+
+def test_atr_and_starc_bands():
+    tr = wilder(true_ranges(H, L, C), 14)
+    got = rows(AtrBands().batch(H, L, C))
+    assert all(math.isnan(v) for v in got[12])
+    for i in range(13, len(H)):
+        assert close_to(got[i], (C[i] + 3 * tr[i], C[i], C[i] - 3 * tr[i]), rel=1e-12)
+    tr15, m6 = wilder(true_ranges(H, L, C), 15), sma(C, 6)
+    got = rows(StarcBands().batch(H, L, C))
+    assert all(math.isnan(v) for v in got[13])
+    for i in range(14, len(H)):
+        assert close_to(got[i], (m6[i] + 2 * tr15[i], m6[i], m6[i] - 2 * tr15[i]), rel=1e-12)
+    assert StarcBands(20, 5).warmup_period() == 20
+    flat = [candle(5.0, 5.0, 5.0)] * 20
+    assert [AtrBands(3).update(c) for c in flat][-1] is None  # a fresh object each time
+    a = AtrBands(3)
+    assert [a.update(c) for c in flat][-1] == (5.0, 5.0, 5.0)
+
+
+def ref_ttm(hs, ls, cs, n, bb, kc):
+    tr = wilder(true_ranges(hs, ls, cs), n)
+    bands = ref_bollinger(cs, n, bb)
+    means = sma(cs, n)
+    out = []
+    for i in range(len(cs)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        m = means[i]
+        squeeze = 1.0 if (m - kc * tr[i] <= bands[i][2] and bands[i][0] <= m + kc * tr[i]) else 0.0
+        f = (m + (max(hs[i + 1 - n:i + 1]) + min(ls[i + 1 - n:i + 1])) / 2) / 2
+        ys = [c - f for c in cs[i + 1 - n:i + 1]]
+        xbar, ybar = (n - 1) / 2, sum(ys) / n
+        slope = sum((j - xbar) * (y - ybar) for j, y in enumerate(ys)) / sum((j - xbar) ** 2 for j in range(n))
+        out.append((squeeze, ybar + slope * (n - 1 - xbar)))
+    return out
+
+
+def test_ttm_squeeze_against_reference():
+    ref = ref_ttm(H, L, C, 20, 2.0, 1.5)
+    got = rows(TtmSqueeze().batch(H, L, C))
+    squeezes = set()
+    for g, r in zip(got, ref):
+        if r is None:
+            assert all(math.isnan(v) for v in g)
+        else:
+            assert g[0] == r[0]
+            assert g[1] == pytest.approx(r[1], rel=1e-9, abs=1e-9)
+            squeezes.add(g[0])
+    assert squeezes == {0.0, 1.0}
+    t = TtmSqueeze(2)
+    assert t.update(candle(10.0, 8.0, 9.0)) is None
+    sq, mom = t.update(candle(12.0, 9.0, 11.0))
+    assert mom == pytest.approx(11.0 - ((10.0 + 10.0) / 2))
+    t = TtmSqueeze(3)
+    assert [t.update(candle(4.0, 4.0, 4.0)) for _ in range(4)][2:] == [(1.0, 0.0), (1.0, 0.0)]
+
+
+# ---- SMA-based channels ----
+
+def test_ma_envelope_and_acceleration_bands():
+    e = MaEnvelope(3, 0.1)
+    assert e.update(1.0) is None and e.update(2.0) is None
+    assert e.update(math.nan) is None
+    assert e.update(3.0) == pytest.approx((2.2, 2.0, 1.8))
+    assert MaEnvelope(1, 1.0).update(-3.0)[2] == 0.0
+    a = AccelerationBands(1, 4.0)
+    assert a.update(candle(110.0, 90.0, 100.0)) == pytest.approx((154.0, 100.0, 54.0))
+    assert a.update(candle(1.0, -1.0, 0.0)) == (1.0, 0.0, -1.0)
+    got = rows(AccelerationBands(20, 4.0).batch(H, L, C))
+    up = sma([h * (1 + 4 * (h - l) / (h + l)) for h, l in zip(H, L)], 20)
+    lo = sma([l * (1 - 4 * (h - l) / (h + l)) for h, l in zip(H, L)], 20)
+    mid = sma(C, 20)
+    for i in range(19, len(H)):
+        assert close_to(got[i], (up[i], mid[i], lo[i]), rel=1e-12)
+
+
+def test_hurst_channel():
+    got = rows(HurstChannel(10, 0.5).batch(H, L, C))
+    m = sma(C, 10)
+    for i in range(9, len(H)):
+        d = (max(H[i - 9:i + 1]) - min(L[i - 9:i + 1])) * 0.5
+        assert close_to(got[i], (m[i] + d, m[i], m[i] - d), rel=1e-12)
+    assert HurstChannel(1, 2.0).update(candle(5.0, 3.0, 4.0)) == (8.0, 4.0, 0.0)
+
+
+# ---- extremes ----
+
+def test_donchian_and_fractal_chaos():
+    got = rows(Donchian(20).batch(H, L))
+    for i in range(19, len(H)):
+        hh, ll = max(H[i - 19:i + 1]), min(L[i - 19:i + 1])
+        assert got[i] == [hh, (hh + ll) / 2, ll]
+    assert Donchian(1).update(candle(1e308, -1e308)) == (1e308, 0.0, -1e308)
+    f = FractalChaosBands(2)
+    answers = [f.update(candle(h, l)) for h, l in zip((1, 2, 5, 2, 1), (0.5, 1.5, 0.2, 1.5, 0.5))]
+    assert answers == [None] * 4 + [(5.0, 0.2)]
+    assert f.update(candle(1.2, 0.9)) == (5.0, 0.2)
+    rising = FractalChaosBands(1)
+    assert all(rising.update(candle(float(i + 1), float(i))) is None for i in range(20))
+    flat = FractalChaosBands(1)
+    assert all(flat.update(candle(2.0, 1.0)) is None for _ in range(20))
+    assert FractalChaosBands(3).warmup_period() == 7
+
+
+# ---- regression and order statistics ----
+
+def test_regression_channels():
+    lr, se = LinRegChannel(3, 2.0), StandardErrorBands(3, 2.0)
+    for x in (1.0, 2.0):
+        assert lr.update(x) is None and se.update(x) is None
+    u, m, l = lr.update(4.0)
+    assert m == pytest.approx(23 / 6) and u - m == pytest.approx(2 * math.sqrt(1 / 18))
+    u, m, l = se.update(4.0)
+    assert m == pytest.approx(23 / 6) and u - m == pytest.approx(2 * math.sqrt(1 / 6))
+    line = rows(LinRegChannel(20).batch([float(i) for i in range(1, 21)]))[19]
+    assert line == pytest.approx([20.0, 20.0, 20.0])
+    assert LinRegChannel(4).batch([5.0] * 4).tolist()[3] == [5.0, 5.0, 5.0]
+
+
+def test_quantile_bands():
+    assert rows(QuartileBands(4).batch([1.0, 2.0, 3.0, 4.0]))[3] == [3.25, 2.5, 1.75]
+    assert rows(QuartileBands(4).batch([4.0, 3.0, 2.0, 1.0]))[3] == [3.25, 2.5, 1.75]
+    assert rows(MedianChannel(5, 2.0).batch([1.0, 2.0, 3.0, 4.0, 100.0]))[4] == [5.0, 3.0, 1.0]
+    assert rows(MedianChannel(4, 2.0).batch([1.0, 2.0, 3.0, 10.0]))[3] == [4.5, 2.5, 0.5]
+    assert rows(BomarBands(4, 0.5).batch([1.0, 2.0, 3.0, 6.0]))[3] == [4.5, 3.0, 1.5]
+    assert rows(BomarBands(2, 1.0).batch([-2.0, -4.0]))[1] == [-2.0, -3.0, -4.0]
+    assert rows(BomarBands(2).batch([-1.0, 1.0]))[1] == [0.0, 0.0, 0.0]
+    for cls in (QuartileBands, MedianChannel, BomarBands):
+        assert cls(1).update(7.5) == (7.5, 7.5, 7.5)
+
+
+@pytest.mark.parametrize("n,cov", [(32, 0.85), (45, 0.3), (20, 1.0)])
+def test_bomar_against_sorted_reference(n, cov):
+    rng = np.random.default_rng(n)
+    xs = np.round(rng.normal(50, 5, 300), 1).tolist()  # ties included
+    got = rows(BomarBands(n, cov).batch(xs))
+    for i in range(n - 1, len(xs)):
+        w = xs[i + 1 - n:i + 1]
+        m = sum(w) / n
+        devs = sorted(abs((y - m) / abs(m)) for y in w)
+        o = quantile(devs, cov)
+        assert got[i] == pytest.approx([m + abs(m) * o, m, m - abs(m) * o], rel=1e-12)
+    med = rows(MedianChannel(n, 1.5).batch(xs))
+    for i in range(n - 1, len(xs)):
+        w = sorted(xs[i + 1 - n:i + 1])
+        c = quantile(w, 0.5)
+        d = quantile(sorted(abs(v - c) for v in w), 0.5)
+        assert med[i] == pytest.approx([c + 1.5 * d, c, c - 1.5 * d], rel=1e-12)
+
+
+# ---- projection, pitchfork, VWAP ----
+
+def test_projection_bands():
+    p = ProjectionBands(2)
+    assert p.update(candle(10.0, 8.0)) is None
+    assert p.update(candle(12.0, 9.0)) == (12.0, 10.5, 9.0)
+    got = rows(ProjectionBands(5).batch([float(10 + 2 * i) for i in range(8)], [float(5 + i) for i in range(8)]))
+    assert got[7] == pytest.approx([24.0, 18.0, 12.0])
+
+
+def test_andrews_pitchfork():
+    bars = [(1, 0), (5, 2), (2, 1), (1.5, -1), (2, 1), (4, 2), (3, 2)]
+    p = AndrewsPitchfork(1)
+    answers = [p.update(candle(float(h), float(l))) for h, l in bars]
+    assert answers[:6] == [None] * 6
+    assert answers[6] == pytest.approx((-5 / 6, 17 / 6, -9 / 2))
+    assert p.is_ready()
+    m = rows(AndrewsPitchfork(1).batch([float(h) for h, _ in bars], [float(l) for _, l in bars]))
+    assert m[6] == pytest.approx([-5 / 6, 17 / 6, -9 / 2])
+
+
+@pytest.mark.parametrize("s", [1, 2, 3])
+def test_pitchfork_warmup_is_the_earliest_answer(s):
+    # Pivots as close as they can be: a high at bar s, a low at s + 1, a high
+    # at 2s + 1. The first fork comes at warmup_period(), 3s + 2.
+    n = 4 * s + 6
+    highs, lows = [10.0] * n, [5.0] * n
+    highs[s], lows[s + 1], highs[2 * s + 1] = 20.0, 1.0, 20.0
+    lows[s] = 6.0
+    lows[2 * s + 1] = 6.0
+    highs[s + 1] = 9.0
+    p = AndrewsPitchfork(s)
+    first = next(i for i in range(n) if p.update(candle(highs[i], lows[i])) is not None)
+    assert first + 1 == p.warmup_period() == 3 * s + 2
+
+
+def test_vwap_std_dev_bands():
+    v = VwapStdDevBands(2.0)
+    assert v.update(candle(10.0, 10.0, 10.0, 0.0)) is None and not v.is_ready()
+    v.reset()
+    assert v.update(candle(10.0, 10.0, 10.0, 1.0)) == (10.0, 10.0, 10.0, 0.0)
+    u, m, l, sd = v.update(candle(20.0, 20.0, 20.0, 3.0))
+    assert m == 17.5 and sd == pytest.approx(math.sqrt(18.75)) and u == m + 2 * sd
+    got = rows(VwapStdDevBands(1.0).batch(H, L, C, V))
+    tps = [(h + l + c) / 3 for h, l, c in zip(H, L, C)]
+    i = len(H) - 1
+    mean = sum(t * w for t, w in zip(tps, V)) / sum(V)
+    var = sum(w * (t - mean) ** 2 for t, w in zip(tps, V)) / sum(V)
+    assert got[i] == pytest.approx([mean + math.sqrt(var), mean, mean - math.sqrt(var), math.sqrt(var)], rel=1e-9)
+    assert VwapStdDevBands(5.0).warmup_period() == 1
+
+
+# ---- batch rows and refusals ----
+
+BAD_ROWS = [
+    (lambda: Keltner(2, 2), ([3, 3, 3], [1, 1, 1], [2, 2, 4]), "high must be >= open and >= close"),
+    (lambda: TtmSqueeze(2), ([3, 3, 0], [1, 1, 1], [2, 2, 5]), "high must be >= low"),
+    (lambda: AtrBands(2), ([3, 3, 3], [1, 1, 1], [2, 2, 0.5]), "low must be <= open and <= close"),
+    (lambda: StarcBands(2, 2), ([3, 3, math.nan], [1, 1, 1], [2, 2, 2]),
+     "open, high, low, close must all be finite"),
+    (lambda: HurstChannel(2), ([3, 3, 3], [1, 1, 4], [2, 2, 2]), "high must be >= low"),
+    (lambda: AccelerationBands(2), ([3, 3, 3], [1, 1, 1], [2, 2, 4]), "high must be >= open and >= close"),
+    (lambda: Donchian(2), ([3, 3, 3], [1, 1, 4]), "high must be >= low"),
+    (lambda: FractalChaosBands(1), ([3, 3, 3], [1, 1, math.inf]), "open, high, low, close must all be finite"),
+    (lambda: ProjectionBands(2), ([3, 3, 3], [1, 1, math.nan]), "open, high, low, close must all be finite"),
+    (lambda: AndrewsPitchfork(1), ([3, 3, 3], [1, 1, 4]), "high must be >= low"),
+    (lambda: VwapStdDevBands(), ([3, 3, 3], [1, 1, 1], [2, 2, 2], [1, 1, -1]), "volume must be non-negative"),
+    (lambda: VwapStdDevBands(), ([3, 3, 3], [1, 1, 1], [2, 2, 4], [1, 1, 1]),
+     "high must be >= open and >= close"),
+]
+
+
+@pytest.mark.parametrize("make,cols,rule", BAD_ROWS)
+def test_bad_batch_row_raises_after_earlier_rows(make, cols, rule):
+    obj, ref = make(), make()
+    with pytest.raises(ValueError, match="^invalid candle: " + rule.replace("(", r"\(") + "$"):
+        obj.batch(*[[float(v) for v in c] for c in cols])
+    ref.batch(*[[float(v) for v in c[:2]] for c in cols])
+    nxt = tuple([3.0, 1.0, 2.0, 1.0][: len(cols)])
+    assert str(obj.batch(*[[v] for v in nxt]).tolist()) == str(ref.batch(*[[v] for v in nxt]).tolist())
+
+
+@pytest.mark.parametrize("make,cols,text", [
+    (lambda: Keltner(), ([1.0] * 3, [1.0] * 3, [1.0] * 2), "high, low, close must be equal length"),
+    (lambda: TtmSqueeze(), ([1.0] * 3, [1.0] * 3, [1.0] * 2), "high, low, close must be equal length"),
+    (lambda: Donchian(), ([1.0] * 3, [1.0] * 4), "high and low must be equal length"),
+    (lambda: ProjectionBands(), ([1.0] * 3, [1.0] * 4), "high and low must be equal length"),
+    (lambda: VwapStdDevBands(), ([1.0] * 3,) * 3 + ([1.0] * 2,), "high, low, close, volume must be equal length"),
+])
+def test_unequal_columns(make, cols, text):
+    with pytest.raises(ValueError, match="^" + text + "$"):
+        make().batch(*cols)
+
+
+MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+ZERO = "period must be greater than zero"
+MULT = "multiplier must be greater than zero"
+
+
+@pytest.mark.parametrize("make,text", [
+    (lambda: BollingerBands(0, -1.0), ZERO),
+    (lambda: BollingerBands(16_777_217, math.nan), MAXP),
+    (lambda: BollingerBands(5, 0.0), MULT),
+    (lambda: BollingerBands(5, math.inf), MULT),
+    (lambda: PercentB(0), ZERO),
+    (lambda: BollingerBandwidth(3, -0.0), MULT),
+    (lambda: DoubleBollinger(0, 2.0, 1.0), "invalid period: double bollinger requires k_outer > k_inner"),
+    (lambda: DoubleBollinger(0, 0.0), MULT),
+    (lambda: DoubleBollinger(0), ZERO),
+    (lambda: DoubleBollinger(20, 2.0, 2.0), "invalid period: double bollinger requires k_outer > k_inner"),
+    (lambda: DoubleBollinger(20, 3.0), "invalid period: double bollinger requires k_outer > k_inner"),
+    (lambda: DoubleBollinger(16_777_217), MAXP),
+    (lambda: TtmSqueeze(1), "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
+    (lambda: TtmSqueeze(0, 0.0), "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
+    (lambda: TtmSqueeze(16_777_217), MAXP),
+    (lambda: TtmSqueeze(5, 2.0, math.nan), MULT),
+    (lambda: Keltner(0, 10, 0.0), MULT),
+    (lambda: Keltner(0), ZERO),
+    (lambda: Keltner(5, 0), ZERO),
+    (lambda: Keltner(20, 16_777_217), MAXP),
+    (lambda: AtrBands(0, -1.0), MULT),
+    (lambda: AtrBands(0), ZERO),
+    (lambda: StarcBands(0, 0, math.inf), MULT),
+    (lambda: StarcBands(0), ZERO),
+    (lambda: StarcBands(6, 16_777_217), MAXP),
+    (lambda: MaEnvelope(0, 0.0), MULT),
+    (lambda: MaEnvelope(20, -0.025), MULT),
+    (lambda: MaEnvelope(0), ZERO),
+    (lambda: AccelerationBands(0, 0.0), MULT),
+    (lambda: AccelerationBands(16_777_217), MAXP),
+    (lambda: HurstChannel(0, math.nan), MULT),
+    (lambda: HurstChannel(0), ZERO),
+    (lambda: Donchian(0), ZERO),
+    (lambda: Donchian(16_777_217), MAXP),
+    (lambda: FractalChaosBands(0), ZERO),
+    (lambda: FractalChaosBands(16_777_217), MAXP),
+    (lambda: LinRegChannel(1), "invalid period: linear regression channel needs period >= 2"),
+    (lambda: LinRegChannel(0, 0.0), "invalid period: linear regression channel needs period >= 2"),
+    (lambda: LinRegChannel(16_777_217, 0.0), MAXP),
+    (lambda: LinRegChannel(5, -0.0), MULT),
+    (lambda: StandardErrorBands(2), "invalid period: standard error bands need period >= 3"),
+    (lambda: StandardErrorBands(5, math.inf), MULT),
+    (lambda: QuartileBands(0), ZERO),
+    (lambda: QuartileBands(16_777_217), MAXP),
+    (lambda: MedianChannel(0, 0.0), ZERO),
+    (lambda: MedianChannel(5, 0.0), MULT),
+    (lambda: BomarBands(0, 0.0), ZERO),
+    *[(lambda c=c: BomarBands(5, c), "invalid parameter: bomar bands coverage must be a finite value in (0.0, 1.0]")
+      for c in (0.0, -0.5, 1.0000001, math.nan, math.inf)],
+    (lambda: ProjectionBands(1), "invalid period: projection bands need period >= 2"),
+    (lambda: ProjectionBands(0), "invalid period: projection bands need period >= 2"),
+    (lambda: ProjectionBands(16_777_217), MAXP),
+    (lambda: AndrewsPitchfork(0), ZERO),
+    (lambda: AndrewsPitchfork(16_777_217), MAXP),
+    (lambda: VwapStdDevBands(0.0), MULT),
+    (lambda: VwapStdDevBands(-math.inf), MULT),
+])
+def test_constructor_refusals(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value) == text
+
+
+def test_accepted_limits():
+    assert BomarBands(5, 1.0).warmup_period() == 5
+    assert Keltner(16_777_216, 16_777_216).warmup_period() == 16_777_216
+    assert MaEnvelope(3, 5e-324).warmup_period() == 3
+    with pytest.raises(OverflowError):
+        Donchian(-1)
+    with pytest.raises(TypeError):
+        BollingerBands(2.5)
+    with pytest.raises(TypeError):
+        BollingerBands().update("x")
+
+
+@pytest.mark.parametrize("cls", [
+    AccelerationBands, AndrewsPitchfork, AtrBands, BomarBands, Donchian, DoubleBollinger, FractalChaosBands,
+    HurstChannel, Keltner, LinRegChannel, MaEnvelope, MedianChannel, ProjectionBands, QuartileBands,
+    StandardErrorBands, StarcBands, TtmSqueeze, VwapStdDevBands,
+])
+def test_default_object_repr(cls):
+    assert repr(cls()).startswith(f"<brenzo._brenzo.{cls.__name__} object at 0x")
+    assert not hasattr(cls(), "batch_fast")
+
+
+def test_signatures_and_names():
+    assert BollingerBands.__text_signature__ == "(period=20, multiplier=2.0)"
+    assert StarcBands.__text_signature__ == "(sma_period=6, atr_period=15, multiplier=2.0)"
+    assert Donchian().name() == "DonchianChannels"
+    assert TtmSqueeze.update.__doc__.endswith("`1.0` while BB \u2282 KC, `0.0` otherwise.")
+    assert VwapStdDevBands.batch.__text_signature__ == "($self, high, low, close, volume)"
