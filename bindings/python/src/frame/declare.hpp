@@ -343,7 +343,7 @@ struct Bind {
                 return result.release();
             } else {
                 if (n > SIZE_MAX / W) throw std::bad_alloc();
-                std::vector<double> out(n * W, 0.0);
+                MatrixData out(n * W);
                 auto fresh = take_views<K>(ptrs);
                 bool moved = false;
                 for (std::size_t i = 0; i < K; ++i) moved |= fresh[i].size() != n;

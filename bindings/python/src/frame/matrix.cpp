@@ -15,7 +15,7 @@ namespace {
 
 struct MatrixObject {
     PyObject ob_base;
-    std::vector<double> data;
+    MatrixData data;
     std::size_t rows;
     std::size_t cols;
     BorrowFlag flag;
@@ -35,7 +35,7 @@ constexpr const char* MATRIX_DOC =
 
 void dealloc(PyObject* self) {
     MatrixObject* m = mat(self);
-    m->data.~vector();
+    m->data.~MatrixData();
     m->flag.~BorrowFlag();
     free_instance(self);
 }
@@ -147,7 +147,7 @@ PyObject* g_matrix_type = nullptr;
 
 PyObject* matrix_type_object() { return class_type_object(g_matrix_type, &describe); }
 
-PyObject* matrix_new(std::vector<double> data, std::size_t rows, std::size_t cols) {
+PyObject* matrix_new(MatrixData data, std::size_t rows, std::size_t cols) {
     PyObject* type = g_matrix_type;
     if (!type) {
         try {
@@ -159,11 +159,15 @@ PyObject* matrix_new(std::vector<double> data, std::size_t rows, std::size_t col
     }
     PyObject* self = alloc_instance(reinterpret_cast<PyTypeObject*>(type));
     MatrixObject* m = mat(self);
-    new (&m->data) std::vector<double>(std::move(data));
+    new (&m->data) MatrixData(std::move(data));
     m->rows = rows;
     m->cols = cols;
     new (&m->flag) BorrowFlag(0);
     return self;
+}
+
+PyObject* matrix_new(const std::vector<double>& data, std::size_t rows, std::size_t cols) {
+    return matrix_new(MatrixData(data.begin(), data.end()), rows, cols);
 }
 
 }  // namespace brenzo::py
