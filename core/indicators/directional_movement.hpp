@@ -1,0 +1,310 @@
+// The directional-movement chain: +DM/-DM Wilder sums, the directional
+// indicators, DX and ADX. Each class keeps its own sums; none is built on
+// another.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/trend_rows.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+// Directional movement of a bar against the previous one; strict tests, so
+// equal reaches and inside bars give 0 to both sides.
+struct Movement {
+    double plus;
+    double minus;
+};
+inline Movement directional_movement(const Candle& c, const Candle& prev) {
+    const double up = c.high - prev.high;
+    const double down = prev.low - c.low;
+    return {(down < up && up > 0.0) ? up : 0.0, (up < down && down > 0.0) ? down : 0.0};
+}
+
+// The two-bar true range against the previous accepted candle.
+inline double dm_true_range(const Candle& c, const Candle& prev) { return true_range(c.high, c.low, prev.close); }
+
+inline Status check_dm_period(std::size_t period) {
+    if (period == 0) return CoreError::period_zero();
+    if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return std::nullopt;
+}
+
+// +DI, -DI as a percentage of the smoothed range; 0 when the range is 0.
+inline double di_of(double dm, double tr) { return tr == 0.0 ? 0.0 : (dm * 100.0) / tr; }
+
+// PLUS_DM (Plus) and MINUS_DM: the Wilder sum of one movement.
+template <bool Plus>
+struct DmSum {
+    std::optional<Candle> prev;
+    bool seeded = false;
+    double smoothed = 0.0;
+    std::size_t n = 1;
+    double seed_sum = 0.0;
+    std::size_t seed_count = 0;
+
+    static Result<DmSum> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        DmSum s;
+        s.n = period;
+        return s;
+    }
+    std::optional<double> update(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double dm = Plus ? m.plus : m.minus;
+        prev = c;
+        if (seeded) {
+            smoothed = (smoothed - smoothed / static_cast<double>(n)) + dm;
+            return smoothed;
+        }
+        seed_sum = dm + seed_sum;
+        if (++seed_count < n) return std::nullopt;
+        smoothed = seed_sum;
+        seeded = true;
+        return smoothed;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        prev.reset();
+        seeded = false;
+        smoothed = 0.0;
+        seed_sum = 0.0;
+        seed_count = 0;
+    }
+    bool is_ready() const { return seeded; }
+    std::size_t warmup_period() const { return n + 1; }
+    std::size_t period() const { return n; }
+};
+using PlusDm = DmSum<true>;
+using MinusDm = DmSum<false>;
+
+// PLUS_DI (Plus) and MINUS_DI: smoothed movement over smoothed true range.
+template <bool Plus>
+struct DiLine {
+    std::optional<Candle> prev;
+    std::optional<double> s_dm;
+    std::optional<double> s_tr;
+    std::size_t n = 1;
+    double dm_seed = 0.0;
+    double tr_seed = 0.0;
+    std::size_t seed_count = 0;
+
+    static Result<DiLine> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        DiLine s;
+        s.n = period;
+        return s;
+    }
+    std::optional<double> update(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double dm = Plus ? m.plus : m.minus;
+        const double tr = dm_true_range(c, *prev);
+        prev = c;
+        if (s_dm) {
+            const double nf = static_cast<double>(n);
+            *s_dm = (*s_dm - *s_dm / nf) + dm;
+            *s_tr = (*s_tr - *s_tr / nf) + tr;
+        } else {
+            dm_seed = dm + dm_seed;
+            tr_seed = tr + tr_seed;
+            if (++seed_count < n) return std::nullopt;
+            s_dm = dm_seed;
+            s_tr = tr_seed;
+        }
+        return di_of(*s_dm, *s_tr);
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        prev.reset();
+        s_dm.reset();
+        s_tr.reset();
+        dm_seed = 0.0;
+        tr_seed = 0.0;
+        seed_count = 0;
+    }
+    bool is_ready() const { return s_dm.has_value(); }
+    std::size_t warmup_period() const { return n + 1; }
+    std::size_t period() const { return n; }
+};
+using PlusDi = DiLine<true>;
+using MinusDi = DiLine<false>;
+
+// The three Wilder sums behind DX and ADX, and the bar's (+DI, -DI, DX).
+struct DmSums {
+    std::optional<Candle> prev;
+    std::optional<double> s_plus;
+    std::optional<double> s_minus;
+    std::optional<double> s_tr;
+    std::size_t n = 1;
+    double plus_seed = 0.0;
+    double minus_seed = 0.0;
+    double tr_seed = 0.0;
+    std::size_t seed_count = 0;
+
+    struct Line {
+        double plus_di;
+        double minus_di;
+        double dx;
+    };
+    std::optional<Line> step(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double tr = dm_true_range(c, *prev);
+        prev = c;
+        if (s_tr) {
+            const double nf = static_cast<double>(n);
+            *s_plus = m.plus + (*s_plus - *s_plus / nf);
+            *s_minus = m.minus + (*s_minus - *s_minus / nf);
+            *s_tr = tr + (*s_tr - *s_tr / nf);
+        } else {
+            plus_seed = m.plus + plus_seed;
+            minus_seed = m.minus + minus_seed;
+            tr_seed = tr + tr_seed;
+            if (++seed_count < n) return std::nullopt;
+            s_plus = plus_seed;
+            s_minus = minus_seed;
+            s_tr = tr_seed;
+        }
+        const double pdi = di_of(*s_plus, *s_tr);
+        const double mdi = di_of(*s_minus, *s_tr);
+        const double sum = pdi + mdi;
+        const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
+        return Line{pdi, mdi, dx};
+    }
+    void reset() {
+        prev.reset();
+        s_plus.reset();
+        s_minus.reset();
+        s_tr.reset();
+        plus_seed = 0.0;
+        minus_seed = 0.0;
+        tr_seed = 0.0;
+        seed_count = 0;
+    }
+};
+
+// DX: the directional movement index of each bar.
+struct Dx {
+    DmSums sums;
+
+    static Result<Dx> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        Dx d;
+        d.sums.n = period;
+        return d;
+    }
+    std::optional<double> update(const Candle& c) { return dx_step(c); }
+    std::optional<double> dx_step(const Candle& c) {
+        auto l = sums.step(c);
+        if (!l) return std::nullopt;
+        return l->dx;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return dx_step(c); });
+    }
+    void reset() { sums.reset(); }
+    bool is_ready() const { return sums.s_tr.has_value(); }
+    std::size_t warmup_period() const { return sums.n + 1; }
+    std::size_t period() const { return sums.n; }
+};
+
+// ADX: Wilder average of DX, seeded with the mean of the first n DX values.
+// The seed is summed as the values arrive (oldest first, from -0.0), which is
+// the sum of the collected list taken in order.
+struct Adx {
+    DmSums sums;
+    std::optional<double> adx;
+    double dx_seed = -0.0;
+    std::size_t dx_count = 0;
+
+    static Result<Adx> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        Adx a;
+        a.sums.n = period;
+        return a;
+    }
+    std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
+    std::optional<std::array<double, 3>> adx_step(const Candle& c) {
+        auto l = sums.step(c);
+        if (!l) return std::nullopt;
+        const double nf = static_cast<double>(sums.n);
+        if (adx) {
+            *adx = (l->dx + (-1.0 + nf) * *adx) / nf;
+        } else {
+            dx_seed = dx_seed + l->dx;
+            if (++dx_count < sums.n) return std::nullopt;
+            adx = dx_seed / nf;
+        }
+        return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<3>(cols, out, len, [&](const Candle& c) { return adx_step(c); });
+    }
+    void reset() {
+        sums.reset();
+        adx.reset();
+        dx_seed = -0.0;
+        dx_count = 0;
+    }
+    bool is_ready() const { return adx.has_value(); }
+    std::size_t warmup_period() const { return 2 * sums.n; }
+    std::size_t period() const { return sums.n; }
+};
+
+// ADXR: midpoint of the current ADX and the ADX of period - 1 bars before.
+struct Adxr {
+    Adx adx;
+    std::optional<double> last;
+    Ring<double> ring;
+
+    static Result<Adxr> create(std::size_t period) {
+        auto a = Adx::create(period);
+        if (!a) return a.error();
+        Adxr r;
+        r.adx = std::move(a).value();
+        r.ring = Ring<double>(period);
+        return r;
+    }
+    std::optional<double> update(const Candle& c) {
+        auto a = adx.adx_step(c);
+        if (!a) return std::nullopt;
+        if (ring.full()) ring.pop_front();
+        ring.push_back((*a)[2]);
+        if (!ring.full()) return std::nullopt;
+        last = midpoint((*a)[2], ring.front());
+        return last;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        adx.reset();
+        ring.clear();
+        last.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return 3 * adx.sums.n - 1; }
+    std::size_t period() const { return adx.sums.n; }
+    std::optional<double> value() const { return last; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,72 @@
+// Row loops shared by the trend classes' column batches: each row becomes a
+// candle (open = close, or open = close = low when there is no close column),
+// is checked by the candle rules, and the step's answer is written to its row
+// of the output (NaN where there is none).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/assert.hpp"
+#include "core/candle_batch.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core::trend_rows {
+
+inline void put(double* row, const std::optional<double>& v) { row[0] = v ? *v : NO_VALUE; }
+
+template <std::size_t W>
+void put(double* row, const std::optional<std::array<double, W>>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = v ? (*v)[k] : NO_VALUE;
+}
+
+template <std::size_t W>
+void put(double* row, const std::array<std::optional<double>, W>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = v[k] ? *v[k] : NO_VALUE;
+}
+
+template <std::size_t W>
+void put(double* row, const std::optional<std::array<std::optional<double>, W>>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = (v && (*v)[k]) ? *(*v)[k] : NO_VALUE;
+}
+
+// Rows of (high, low, close) columns; `step(candle)` answers the row.
+template <std::size_t W, class Step>
+Status hlc(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len, Step&& step) {
+    const std::size_t n = cols[0].size();
+    BRZ_ASSERT(out_len == n * W, "batch output length must equal input length");
+    CandleColumns cc;
+    cc.high = cols[0].data();
+    cc.low = cols[1].data();
+    cc.close = cols[2].data();
+    cc.n = n;
+    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) { put(out + i * W, step(c)); });
+}
+
+// Rows of (high, low) columns: only the finiteness and high >= low rules can fail.
+template <std::size_t W, class Step>
+Status hl(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len, Step&& step) {
+    const std::size_t n = cols[0].size();
+    BRZ_ASSERT(out_len == n * W, "batch output length must equal input length");
+    CandleColumns cc;
+    cc.high = cols[0].data();
+    cc.low = cols[1].data();
+    cc.n = n;
+    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) { put(out + i * W, step(c)); });
+}
+
+// Extremes of values, left to right, a NaN never winning.
+inline double max_of(double a, double b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return b > a ? b : a;
+}
+inline double min_of(double a, double b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return b < a ? b : a;
+}
+
+}  // namespace brenzo::core::trend_rows
