@@ -40,3 +40,13 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out) {
+    return cpu_level() != CpuLevel::Portable ? atr_avx2(h, l, c, start, n, coef, lambda, y, out)
+                                             : atr_portable(h, l, c, start, n, coef, lambda, y, out);
+}
+
+}  // namespace brenzo::core::fast

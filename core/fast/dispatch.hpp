@@ -12,3 +12,10 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
                   std::size_t n, double bound);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
+           double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast

@@ -35,3 +35,17 @@ bool ohlcv_within_avx512(const double* o, const double* h, const double* l, cons
                          const double* v, std::size_t n, double bound);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Average true range after the seed: for rows i in [start, n) (start >= 1),
+// y = lambda * y + c * tr(i), tr against close[i - 1], in blocks of 512 rows
+// whose true ranges go to a stack block first, then groups of eight rows by
+// powers of lambda; the tail of the last block row by row. No fused
+// multiply-add. `y` enters as the seed (row start - 1); answers the last value.
+double atr_portable(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                    double coef, double lambda, double y, double* out);
+double atr_avx2(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                double coef, double lambda, double y, double* out);
+
+}  // namespace brenzo::core::fast
