@@ -6,6 +6,7 @@
 #include "core/indicators/ichimoku.hpp"
 #include "core/indicators/parabolic_sar.hpp"
 #include "core/indicators/rwi.hpp"
+#include "core/indicators/supertrend.hpp"
 #include "core/indicators/tii.hpp"
 #include "core/indicators/trend_strength.hpp"
 #include "core/indicators/ttm_trend.hpp"
@@ -95,6 +96,18 @@ struct SarExtClass : CandleHlc {
     static constexpr const char* batch_doc = HLC_DOC;
 };
 BRENZO_CLASS(SarExtClass)
+
+struct SuperTrendClass : CandleHlc {
+    using State = core::SuperTrend;
+    static constexpr const char* signature = "SuperTrend(atr_period=10, multiplier=3.0)";
+    using Params = py::Params<usize, f64>;
+    static constexpr std::size_t batch_width = 2;
+    static constexpr const char* batch_doc =
+        "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n"
+        "`[value, direction]`; rows inside the warm-up are NaN.";
+    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+};
+BRENZO_CLASS(SuperTrendClass)
 
 struct AlligatorClass : CandleHl {
     using State = core::Alligator;
