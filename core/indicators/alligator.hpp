@@ -23,7 +23,7 @@ struct AlligatorState {
     std::size_t teeth_period = 8;
     std::size_t lips_period = 5;
 
-    std::optional<std::array<double, 3>> step(double high, double low) {
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> step(double high, double low) {
         const double m = midpoint(high, low);
         if (!is_finite(m)) return std::nullopt;
         lips.step(m);
@@ -63,7 +63,7 @@ struct Alligator {
         if (!st) return st.error();
         return Alligator{std::move(st).value()};
     }
-    std::optional<std::array<double, 3>> update(const Candle& c) { return s.step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return s.step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::hl<3>(cols, out, len, [&](const Candle& c) { return s.step(c.high, c.low); });
     }
@@ -81,7 +81,7 @@ struct GatorOscillator {
         return GatorOscillator{std::move(st).value()};
     }
     // (|jaw - teeth|, -|teeth - lips|): the lower bar is never positive.
-    std::optional<std::array<double, 2>> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) {
         auto l = s.step(c.high, c.low);
         if (!l) return std::nullopt;
         return std::array<double, 2>{std::fabs((*l)[0] - (*l)[1]), -std::fabs((*l)[1] - (*l)[2])};

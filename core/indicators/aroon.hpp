@@ -54,7 +54,7 @@ struct AroonState {
         }
     }
 
-    std::optional<std::array<double, 2>> step(double high, double low) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double high, double low) {
         if (ring.full()) ring.pop_front();
         ring.push_back({high, low});
         ++count;
@@ -92,7 +92,7 @@ struct Aroon {
         if (!st) return st.error();
         return Aroon{std::move(st).value()};
     }
-    std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return s.step(c.high, c.low); });
     }
@@ -112,8 +112,8 @@ struct AroonOscillator {
         o.s = std::move(st).value();
         return o;
     }
-    std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
-    std::optional<double> step(double h, double l) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<double> step(double h, double l) {
         auto v = s.step(h, l);
         if (!v) return std::nullopt;
         last = (*v)[0] - (*v)[1];

@@ -35,7 +35,7 @@ struct ChoppinessIndex {
         c.log_period = std::log10(static_cast<double>(period));
         return c;
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const double tr = true_range(c.high, c.low, prev_close);
         prev_close = c.close;
         if (ranges.full()) {

@@ -53,7 +53,7 @@ struct DmSum {
         s.n = period;
         return s;
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         if (!prev) {
             prev = c;
             return std::nullopt;
@@ -72,7 +72,9 @@ struct DmSum {
         return smoothed;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+        return trend_rows::on_local(*this, [&](DmSum& s) {
+            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return s.update(c); });
+        });
     }
     void reset() {
         prev.reset();
@@ -105,7 +107,7 @@ struct DiLine {
         s.n = period;
         return s;
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         if (!prev) {
             prev = c;
             return std::nullopt;
@@ -162,7 +164,7 @@ struct DmSums {
         double minus_di;
         double dx;
     };
-    std::optional<Line> step(const Candle& c) {
+    [[gnu::always_inline]] std::optional<Line> step(const Candle& c) {
         if (!prev) {
             prev = c;
             return std::nullopt;
@@ -212,8 +214,8 @@ struct Dx {
         d.sums.n = period;
         return d;
     }
-    std::optional<double> update(const Candle& c) { return dx_step(c); }
-    std::optional<double> dx_step(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return dx_step(c); }
+    [[gnu::always_inline]] std::optional<double> dx_step(const Candle& c) {
         auto l = sums.step(c);
         if (!l) return std::nullopt;
         return l->dx;
@@ -242,8 +244,8 @@ struct Adx {
         a.sums.n = period;
         return a;
     }
-    std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
-    std::optional<std::array<double, 3>> adx_step(const Candle& c) {
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> adx_step(const Candle& c) {
         auto l = sums.step(c);
         if (!l) return std::nullopt;
         const double nf = static_cast<double>(sums.n);
@@ -284,7 +286,7 @@ struct Adxr {
         r.ring = Ring<double>(period);
         return r;
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         auto a = adx.adx_step(c);
         if (!a) return std::nullopt;
         if (ring.full()) ring.pop_front();

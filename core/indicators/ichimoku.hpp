@@ -68,7 +68,7 @@ struct Ichimoku {
         return old;
     }
 
-    Lines update(const Candle& c) {
+    [[gnu::always_inline]] Lines update(const Candle& c) {
         if (highs.full()) {
             highs.pop_front();
             lows.pop_front();

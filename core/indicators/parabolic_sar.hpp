@@ -43,7 +43,7 @@ struct Psar {
         return p;
     }
 
-    std::optional<double> step(double h, double l) {
+    [[gnu::always_inline]] std::optional<double> step(double h, double l) {
         using trend_rows::max_of;
         using trend_rows::min_of;
         if (!seen) {
@@ -119,9 +119,20 @@ struct Psar {
         return sar;
     }
 
-    std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        if (!trend_rows::hlc_ok(cols))
+            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        // Valid columns: a local copy keeps the state in registers.
+        auto s = *this;
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto v = s.step(h[i], l[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+        *this = s;
+        return std::nullopt;
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;
@@ -187,7 +198,7 @@ struct SarExt {
         af = init_long;
     }
 
-    std::optional<double> step(double h, double l) {
+    [[gnu::always_inline]] std::optional<double> step(double h, double l) {
         using trend_rows::max_of;
         using trend_rows::min_of;
         if (!seen) {
@@ -258,9 +269,20 @@ struct SarExt {
         return is_short ? -sar : sar;
     }
 
-    std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        if (!trend_rows::hlc_ok(cols))
+            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        // Valid columns: a local copy keeps the state in registers.
+        auto s = *this;
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        for (std::size_t i = 0; i < len; ++i) {
+            const auto v = s.step(h[i], l[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+        *this = s;
+        return std::nullopt;
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;

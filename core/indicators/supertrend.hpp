@@ -38,7 +38,7 @@ struct SuperTrend {
         s.atr_period = atr_period;
         return s;
     }
-    std::optional<std::array<double, 2>> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) {
         const auto a = atr_step(atr, c.high, c.low, c.close);
         if (!a) return std::nullopt;
         const double m = midpoint(c.high, c.low);

@@ -19,7 +19,7 @@ struct TtmTrend {
         if (Status e = check_period(period)) return *e;
         return TtmTrend{RunningMean(period)};
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         auto m = mean.step(midpoint(c.high, c.low));
         if (!m) return std::nullopt;
         return c.close > *m ? 1.0 : -1.0;

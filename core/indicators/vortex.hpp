@@ -36,7 +36,7 @@ struct Vortex {
         v.n = period;
         return v;
     }
-    std::optional<std::array<double, 2>> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) {
         if (!prev) {
             prev = c;
             return std::nullopt;

@@ -22,7 +22,7 @@ struct WilliamsFractals {
 
     static Result<WilliamsFractals> create() { return WilliamsFractals{}; }
 
-    Answer step(double h, double l) {
+    [[gnu::always_inline]] Answer step(double h, double l) {
         if (ring.full()) ring.pop_front();
         ring.push_back({h, l});
         if (!ring.full()) return std::nullopt;
@@ -33,7 +33,7 @@ struct WilliamsFractals {
         return std::array<std::optional<double>, 2>{up ? std::optional<double>(h2) : std::nullopt,
                                                      down ? std::optional<double>(l2) : std::nullopt};
     }
-    Answer update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] Answer update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
     }

@@ -26,7 +26,7 @@ struct ZigZag {
         z.threshold = threshold;
         return z;
     }
-    std::optional<std::array<double, 2>> step(double h, double l) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double h, double l) {
         if (!has_leg) {
             has_leg = true;
             direction = 1.0;
@@ -59,7 +59,7 @@ struct ZigZag {
         }
         return std::nullopt;
     }
-    std::optional<std::array<double, 2>> update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
     }
