@@ -3,6 +3,8 @@
 // another.
 #pragma once
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -13,6 +15,13 @@
 
 namespace brenzo::core {
 
+// v when take, else +0.0, without a branch (the tests are unpredictable).
+inline double keep_if(bool take, double v) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - std::uint64_t{take}));
+}
+inline double plus_dm(double up, double down) { return keep_if((down < up) & (up > 0.0), up); }
+inline double minus_dm(double up, double down) { return keep_if((up < down) & (down > 0.0), down); }
+
 // Directional movement of a bar against the previous one; strict tests, so
 // equal reaches and inside bars give 0 to both sides.
 struct Movement {
@@ -22,7 +31,7 @@ struct Movement {
 inline Movement directional_movement(const Candle& c, const Candle& prev) {
     const double up = c.high - prev.high;
     const double down = prev.low - c.low;
-    return {(down < up && up > 0.0) ? up : 0.0, (up < down && down > 0.0) ? down : 0.0};
+    return {plus_dm(up, down), minus_dm(up, down)};
 }
 
 // The two-bar true range against the previous accepted candle.
@@ -72,9 +81,36 @@ struct DmSum {
         return smoothed;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::on_local(*this, [&](DmSum& s) {
-            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return s.update(c); });
-        });
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, update(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !seeded; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            // Seeded: the same steps on locals.
+            double s = smoothed, ph = prev->high, pl = prev->low;
+            const double nf = static_cast<double>(n);
+            for (; i < end; ++i) {
+                const double up = h[i] - ph;
+                const double down = pl - l[i];
+                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ph = h[i];
+                pl = l[i];
+                s = (s - s / nf) + dm;
+                out[i] = s;
+            }
+            smoothed = s;
+            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() {
         prev.reset();
@@ -130,7 +166,39 @@ struct DiLine {
         return di_of(*s_dm, *s_tr);
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, update(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !s_dm; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            double sdm = *s_dm, str = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
+            const double nf = static_cast<double>(n);
+            for (; i < end; ++i) {
+                const double up = h[i] - ph;
+                const double down = pl - l[i];
+                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
+                const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ph = h[i];
+                pl = l[i];
+                pc = c[i];
+                sdm = (sdm - sdm / nf) + dm;
+                str = (str - str / nf) + tr;
+                out[i] = di_of(sdm, str);
+            }
+            s_dm = sdm;
+            s_tr = str;
+            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() {
         prev.reset();
@@ -192,6 +260,39 @@ struct DmSums {
         const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
         return Line{pdi, mdi, dx};
     }
+    // Runs seeded bars [i, end) of valid columns on locals; on_line(i, line)
+    // takes each bar's line.
+    template <class OnLine>
+    bool run_seeded(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                    OnLine&& on_line) {
+        double sp = *s_plus, sm = *s_minus, st = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
+        const double nf = static_cast<double>(n);
+        bool ok = true;
+        for (; i < end; ++i) {
+            ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+            const double up = h[i] - ph;
+            const double down = pl - l[i];
+            const double pdm = plus_dm(up, down);
+            const double mdm = minus_dm(up, down);
+            const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
+            ph = h[i];
+            pl = l[i];
+            pc = c[i];
+            sp = pdm + (sp - sp / nf);
+            sm = mdm + (sm - sm / nf);
+            st = tr + (st - st / nf);
+            const double pdi = di_of(sp, st);
+            const double mdi = di_of(sm, st);
+            const double sum = pdi + mdi;
+            const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
+            on_line(i, Line{pdi, mdi, dx});
+        }
+        s_plus = sp;
+        s_minus = sm;
+        s_tr = st;
+        prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+        return ok;
+    }
     void reset() {
         prev.reset();
         s_plus.reset();
@@ -221,7 +322,22 @@ struct Dx {
         return l->dx;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return dx_step(c); });
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, dx_step(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !sums.s_tr; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            return sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) { out[k] = ln.dx; }) &&
+                   ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() { sums.reset(); }
     bool is_ready() const { return sums.s_tr.has_value(); }
@@ -259,7 +375,31 @@ struct Adx {
         return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<3>(cols, out, len, [&](const Candle& c) { return adx_step(c); });
+        BRZ_ASSERT(len == 3 * cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + 3 * i, adx_step(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !adx; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            double a = *adx;
+            const double nf = static_cast<double>(sums.n);
+            const double nm1 = -1.0 + nf;
+            ok = sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
+                a = (ln.dx + nm1 * a) / nf;
+                out[3 * k] = ln.plus_di;
+                out[3 * k + 1] = ln.minus_di;
+                out[3 * k + 2] = a;
+            });
+            adx = a;
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() {
         sums.reset();

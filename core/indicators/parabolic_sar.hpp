@@ -91,11 +91,11 @@ struct Psar {
                 af = af_start;
                 is_short = false;
             } else {
+                // A new extreme moves EP and accelerates (branch-free: it is unpredictable).
                 sar = next;
-                if (l < ep) {
-                    ep = l;
-                    af = min_of(af + af_step, af_max);
-                }
+                const bool ext = l < ep;
+                af = trend_rows::pick(ext, min_of(af + af_step, af_max), af);
+                ep = trend_rows::pick(ext, l, ep);
             }
         } else {
             next = min_of(min_of(next, prev_low), before_low);
@@ -106,10 +106,9 @@ struct Psar {
                 is_short = true;
             } else {
                 sar = next;
-                if (h > ep) {
-                    ep = h;
-                    af = min_of(af + af_step, af_max);
-                }
+                const bool ext = h > ep;
+                af = trend_rows::pick(ext, min_of(af + af_step, af_max), af);
+                ep = trend_rows::pick(ext, h, ep);
             }
         }
         before_high = prev_high;
@@ -121,18 +120,22 @@ struct Psar {
 
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        if (!trend_rows::hlc_ok(cols))
-            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
-        // Valid columns: a local copy keeps the state in registers.
-        auto s = *this;
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
         const double* l = cols[1].data();
-        for (std::size_t i = 0; i < len; ++i) {
-            const auto v = s.step(h[i], l[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
-        *this = s;
-        return std::nullopt;
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            auto s = *this;  // a local copy stays in registers
+            bool ok = true;
+            for (; i < end; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                trend_rows::put(out + i, s.step(h[i], l[i]));
+            }
+            *this = s;
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;
@@ -244,10 +247,9 @@ struct SarExt {
                 ep = h;
             } else {
                 sar = next;
-                if (l < ep) {
-                    ep = l;
-                    af = min_of(af + accel_short, max_short);
-                }
+                const bool ext = l < ep;
+                af = trend_rows::pick(ext, min_of(af + accel_short, max_short), af);
+                ep = trend_rows::pick(ext, l, ep);
             }
         } else {
             next = min_of(min_of(next, prev_low), before_low);
@@ -256,10 +258,9 @@ struct SarExt {
                 ep = l;
             } else {
                 sar = next;
-                if (h > ep) {
-                    ep = h;
-                    af = min_of(af + accel_long, max_long);
-                }
+                const bool ext = h > ep;
+                af = trend_rows::pick(ext, min_of(af + accel_long, max_long), af);
+                ep = trend_rows::pick(ext, h, ep);
             }
         }
         before_high = prev_high;
@@ -271,18 +272,22 @@ struct SarExt {
 
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        if (!trend_rows::hlc_ok(cols))
-            return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
-        // Valid columns: a local copy keeps the state in registers.
-        auto s = *this;
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
         const double* l = cols[1].data();
-        for (std::size_t i = 0; i < len; ++i) {
-            const auto v = s.step(h[i], l[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
-        *this = s;
-        return std::nullopt;
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            auto s = *this;  // a local copy stays in registers
+            bool ok = true;
+            for (; i < end; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                trend_rows::put(out + i, s.step(h[i], l[i]));
+            }
+            *this = s;
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;
