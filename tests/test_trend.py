@@ -595,3 +595,22 @@ def test_ttm_trend():
     t3 = TTM_TREND(3)
     assert feed(t3, [bar(10, 8, 9)] * 2) == [None, None] and t3.warmup_period() == 3
     assert repr(TTM_TREND()) == "TTM_TREND(period=6)"
+
+
+@pytest.mark.parametrize("make,width", [
+    (lambda: PLUS_DM(5), 1), (lambda: MINUS_DI(5), 1), (lambda: DX(5), 1), (lambda: ADX(5), 3),
+    (lambda: PSAR(), 1), (lambda: SAREXT(), 1), (lambda: Vortex(5), 2), (lambda: ChoppinessIndex(5), 1),
+])
+def test_bad_row_in_a_later_block_leaves_the_rows_before_it(make, width):
+    c = random_candles(6000, seed=21)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    bad = 4500
+    cl[bad] = h[bad] + 1.0
+    obj = make()
+    with pytest.raises(ValueError, match="invalid candle: high must be >= open and >= close"):
+        obj.batch(h, l, cl)
+    ref = make()
+    for i in range(bad):
+        ref.update((cl[i], h[i], l[i], cl[i], 0.0, 0))
+    tail = [(cl[i], h[i], l[i], cl[i], 0.0, 0) for i in range(bad + 1, bad + 40)]
+    assert [obj.update(t) for t in tail] == [ref.update(t) for t in tail]
