@@ -39,19 +39,22 @@ struct AroonState {
 
     void rescan() {
         const std::size_t first = count - ring.size();
-        hh = -std::numeric_limits<double>::infinity();
-        ll = std::numeric_limits<double>::infinity();
+        double h = -std::numeric_limits<double>::infinity();
+        double l = std::numeric_limits<double>::infinity();
+        std::size_t hp = 0, lp = 0;
         for (std::size_t i = 0; i < ring.size(); ++i) {
             const Bar& b = ring[i];
-            if (hh <= b.high) {
-                hh = b.high;
-                hh_at = first + i;
-            }
-            if (b.low <= ll) {
-                ll = b.low;
-                ll_at = first + i;
-            }
+            const bool up = h <= b.high;
+            const bool down = b.low <= l;
+            h = trend_rows::pick(up, b.high, h);
+            l = trend_rows::pick(down, b.low, l);
+            hp = up ? i : hp;
+            lp = down ? i : lp;
         }
+        hh = h;
+        ll = l;
+        hh_at = first + hp;
+        ll_at = first + lp;
     }
 
     [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double high, double low) {
@@ -62,14 +65,12 @@ struct AroonState {
         if (ring.size() == 1 || hh_at < first || ll_at < first) {
             rescan();
         } else {
-            if (hh <= high) {
-                hh = high;
-                hh_at = count - 1;
-            }
-            if (low <= ll) {
-                ll = low;
-                ll_at = count - 1;
-            }
+            const bool up = hh <= high;
+            const bool down = low <= ll;
+            hh = trend_rows::pick(up, high, hh);
+            ll = trend_rows::pick(down, low, ll);
+            hh_at = up ? count - 1 : hh_at;
+            ll_at = down ? count - 1 : ll_at;
         }
         if (!ring.full()) return std::nullopt;
         const double p = static_cast<double>(period);
@@ -94,7 +95,9 @@ struct Aroon {
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return s.step(c.high, c.low); });
+        return trend_rows::on_local(s, [&](AroonState& st) {
+            return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return st.step(c.high, c.low); });
+        });
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ring.full(); }
@@ -120,7 +123,9 @@ struct AroonOscillator {
         return last;
     }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<1>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        return trend_rows::on_local(*this, [&](AroonOscillator& o) {
+            return trend_rows::hl<1>(cols, out, len, [&](const Candle& c) { return o.step(c.high, c.low); });
+        });
     }
     void reset() {
         s.reset();

@@ -1,4 +1,5 @@
 // Python classes of the trend and directional-movement family.
+#include "core/indicators/adxr.hpp"
 #include "core/indicators/alligator.hpp"
 #include "core/indicators/aroon.hpp"
 #include "core/indicators/choppiness_index.hpp"
