@@ -65,7 +65,7 @@ struct Alligator {
     }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return s.step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<3>(cols, out, len, [&](const Candle& c) { return s.step(c.high, c.low); });
+        return trend_rows::hl<3>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return s.step(c.high, c.low); });
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }
@@ -87,7 +87,7 @@ struct GatorOscillator {
         return std::array<double, 2>{std::fabs((*l)[0] - (*l)[1]), -std::fabs((*l)[1] - (*l)[2])};
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) { return update(c); });
+        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }

@@ -96,7 +96,7 @@ struct Aroon {
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::on_local(s, [&](AroonState& st) {
-            return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return st.step(c.high, c.low); });
+            return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return st.step(c.high, c.low); });
         });
     }
     void reset() { s.reset(); }
@@ -124,7 +124,7 @@ struct AroonOscillator {
     }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
         return trend_rows::on_local(*this, [&](AroonOscillator& o) {
-            return trend_rows::hl<1>(cols, out, len, [&](const Candle& c) { return o.step(c.high, c.low); });
+            return trend_rows::hl<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return o.step(c.high, c.low); });
         });
     }
     void reset() {

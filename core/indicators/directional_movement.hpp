@@ -85,7 +85,7 @@ struct DmSum {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, update(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !seeded; ++i) {
@@ -170,7 +170,7 @@ struct DiLine {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, update(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !s_dm; ++i) {
@@ -326,7 +326,7 @@ struct Dx {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, dx_step(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, dx_step(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !sums.s_tr; ++i) {
@@ -379,7 +379,7 @@ struct Adx {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + 3 * i, adx_step(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + 3 * i, adx_step(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !adx; ++i) {

@@ -88,7 +88,7 @@ struct Ichimoku {
         return Lines{t, k, a, sb, chikou};
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<5>(cols, out, len, [&](const Candle& c) { return update(c); });
+        return trend_rows::hlc<5>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         highs.clear();

@@ -124,7 +124,7 @@ struct Psar {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, step(k.high, k.low)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             auto s = *this;  // a local copy stays in registers
             bool ok = true;
@@ -276,7 +276,7 @@ struct SarExt {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, step(k.high, k.low)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             auto s = *this;  // a local copy stays in registers
             bool ok = true;

@@ -62,7 +62,7 @@ struct SuperTrend {
         return std::array<double, 2>{b.direction > 0.0 ? b.lower : b.upper, b.direction};
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) { return update(c); });
+        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         atr.reset();

@@ -84,28 +84,6 @@ Status hl(const std::array<std::span<const double>, 2>& cols, double* out, std::
     return std::nullopt;
 }
 
-// The same blocks for classes with a hand-written loop: fast(i0, end) runs
-// a block of valid rows, slow(candle, i) one checked row.
-template <class Fast, class Slow>
-Status hlc_blocks(const std::array<std::span<const double>, 3>& cols, Fast&& fast, Slow&& slow) {
-    const std::size_t n = cols[0].size();
-    const double* h = cols[0].data();
-    const double* l = cols[1].data();
-    const double* c = cols[2].data();
-    for (std::size_t i0 = 0; i0 < n; i0 += ROW_BLOCK) {
-        const std::size_t end = n - i0 < ROW_BLOCK ? n : i0 + ROW_BLOCK;
-        if (hlc_columns_valid(h + i0, l + i0, c + i0, end - i0)) {
-            fast(i0, end);
-        } else {
-            for (std::size_t i = i0; i < end; ++i) {
-                if (Status e = candle_check(c[i], h[i], l[i], c[i], 0.0)) return e;
-                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
-            }
-        }
-    }
-    return std::nullopt;
-}
-
 // Whether a row passes the rules of a candle built with open = close; no
 // branches, so that hot loops can fold it into their own work.
 inline bool row_ok(double h, double l, double c) {
@@ -133,14 +111,6 @@ Status hlc_fused(S& self, const std::array<std::span<const double>, 3>& cols, Fa
         }
     }
     return std::nullopt;
-}
-
-// Whether whole (high, low, close) columns pass the row rules.
-inline bool hlc_ok(const std::array<std::span<const double>, 3>& cols) {
-    return hlc_columns_valid(cols[0].data(), cols[1].data(), cols[2].data(), cols[0].size());
-}
-inline bool hl_ok(const std::array<std::span<const double>, 2>& cols) {
-    return hlc_columns_valid(cols[0].data(), cols[1].data(), cols[1].data(), cols[0].size());
 }
 
 // Runs a batch body on a local copy of the state, so that the output stores

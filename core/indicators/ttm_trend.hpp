@@ -25,7 +25,7 @@ struct TtmTrend {
         return c.close > *m ? 1.0 : -1.0;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) { return update(c); });
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }

@@ -35,7 +35,7 @@ struct WilliamsFractals {
     }
     [[gnu::always_inline]] Answer update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return step(c.high, c.low); });
     }
     void reset() { ring.clear(); }
     bool is_ready() const { return ring.full(); }

@@ -61,7 +61,7 @@ struct ZigZag {
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return step(c.high, c.low); }
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) { return step(c.high, c.low); });
+        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return step(c.high, c.low); });
     }
     void reset() {
         has_leg = false;
