@@ -614,3 +614,86 @@ def test_bad_row_in_a_later_block_leaves_the_rows_before_it(make, width):
         ref.update((cl[i], h[i], l[i], cl[i], 0.0, 0))
     tail = [(cl[i], h[i], l[i], cl[i], 0.0, 0) for i in range(bad + 1, bad + 40)]
     assert [obj.update(t) for t in tail] == [ref.update(t) for t in tail]
+
+
+def test_supertrend_matches_reference():
+    c = random_candles(300, seed=17)
+    h, l, cl = c["high"], c["low"], c["close"]
+    n, mult = 7, 2.5
+    got = SuperTrend(n, mult).batch(h, l, cl).tolist()
+    atr = None
+    trs = []
+    bands = None
+    for i in range(300):
+        tr = h[i] - l[i] if i == 0 else max(h[i] - l[i], abs(h[i] - cl[i - 1]), abs(l[i] - cl[i - 1]))
+        if atr is None:
+            trs.append(tr)
+            if len(trs) == n:
+                atr = sum(trs) / n
+        else:
+            atr = (atr * (n - 1) + tr) / n
+        if atr is None:
+            assert all(math.isnan(v) for v in got[i])
+            continue
+        m = (h[i] + l[i]) / 2
+        bu, bl = m + atr * mult, m - atr * mult
+        if bands is None:
+            up, lo, d = bu, bl, 1.0
+        else:
+            pu, pl, pc, pd = bands
+            up = bu if (bu < pu or pc > pu) else pu
+            lo = bl if (bl > pl or pc < pl) else pl
+            d = (1.0 if cl[i] > up else -1.0) if pd < 0 else (-1.0 if cl[i] < lo else 1.0)
+        bands = (up, lo, cl[i], d)
+        assert got[i][1] == d
+        assert got[i][0] == pytest.approx(lo if d > 0 else up, rel=1e-12)
+    assert {r[1] for r in got[n:]} == {1.0, -1.0}
+
+
+def test_trend_strength_and_pfe_match_references():
+    xs = list(100 + np.cumsum(np.random.default_rng(4).normal(0, 1, 200)))
+    n = 8
+    tsi = TREND_STRENGTH_INDEX(n).batch(xs)
+    for i in range(n - 1, 200):
+        w = xs[i - n + 1:i + 1]
+        mx, my = (n - 1) / 2, sum(w) / n
+        cov = sum((k - mx) * (y - my) for k, y in enumerate(w))
+        r2 = cov * cov / (sum((k - mx) ** 2 for k in range(n)) * sum((y - my) ** 2 for y in w))
+        assert tsi[i] == pytest.approx(math.copysign(r2, cov), rel=1e-9, abs=1e-12)
+    p, s = 6, 3
+    pfe = POLARIZED_FRACTAL_EFFICIENCY(p, s).batch(xs)
+    alpha = 2 / (s + 1)
+    raws, avg = [], None
+    for i in range(p, 200):
+        diff = xs[i] - xs[i - p]
+        path = sum(math.sqrt((xs[k] - xs[k - 1]) ** 2 + 1) for k in range(i - p + 1, i + 1))
+        raw = math.copysign(100.0, diff) * math.sqrt(diff * diff + p * p) / path if diff else 0.0
+        if avg is None:
+            raws.append(raw)
+            if len(raws) == s:
+                avg = sum(raws) / s
+        else:
+            avg = alpha * raw + (1 - alpha) * avg
+        if avg is None:
+            assert math.isnan(pfe[i])
+        else:
+            assert pfe[i] == pytest.approx(avg, rel=1e-9)
+
+
+def test_tii_matches_reference():
+    xs = list(100 + np.cumsum(np.random.default_rng(8).normal(0, 1, 200)))
+    sp, dp = 5, 4
+    got = TII(sp, dp).batch(xs)
+    devs = []
+    for i in range(200):
+        if i < sp - 1:
+            assert math.isnan(got[i])
+            continue
+        devs.append(xs[i] - sum(xs[i - sp + 1:i + 1]) / sp)
+        w = devs[-dp:]
+        if len(devs) < dp:
+            assert math.isnan(got[i])
+            continue
+        up = sum(d for d in w if d > 0)
+        down = -sum(d for d in w if d < 0)
+        assert got[i] == pytest.approx(50.0 if up + down <= 0 else 100 * up / (up + down), rel=1e-9)
