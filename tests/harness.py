@@ -81,9 +81,9 @@ class Case:
     def update_args(self, cols: list, i: int) -> tuple:
         if self.kind == "candle":
             c = dict(zip(self.columns, (float(col[i]) for col in cols)))
-            # A class without open and close columns takes them from the low,
-            # as its batch rows do.
-            close = c.get("close", c.get("open", c.get("low", 0.0)))
+            # Without a close or open column the bar is built on its low, as
+            # the candle batches build it.
+            close = c.get("close", c.get("open", c.get("low", c.get("high", 0.0))))
             o = c.get("open", close)
             h = c.get("high", max(o, close))
             lo = c.get("low", min(o, close))

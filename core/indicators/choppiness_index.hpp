@@ -1,0 +1,76 @@
+// Choppiness index: 100 * log10(sum of true ranges / (highest high - lowest
+// low)) / log10(period). The true-range sum is a plain running sum.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+
+#include "core/indicators/trend_rows.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct ChoppinessIndex {
+    std::optional<double> prev_close;
+    Ring<double> ranges;
+    Ring<double> highs;
+    Ring<double> lows;
+    std::size_t n = 14;
+    double log_period = 0.0;
+    double sum = 0.0;
+
+    static Result<ChoppinessIndex> create(std::size_t period) {
+        if (period < 2) return CoreError::invalid_period("choppiness index needs period >= 2");
+        if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        ChoppinessIndex c;
+        c.ranges = Ring<double>(period);
+        c.highs = Ring<double>(period);
+        c.lows = Ring<double>(period);
+        c.n = period;
+        c.log_period = std::log10(static_cast<double>(period));
+        return c;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        const double tr = true_range(c.high, c.low, prev_close);
+        prev_close = c.close;
+        if (ranges.full()) {
+            sum = sum - ranges.pop_front();
+            highs.pop_front();
+            lows.pop_front();
+        }
+        ranges.push_back(tr);
+        sum = tr + sum;
+        highs.push_back(c.high);
+        lows.push_back(c.low);
+        if (!ranges.full()) return std::nullopt;
+        double hh = -std::numeric_limits<double>::infinity();
+        double ll = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < n; ++i) {
+            hh = trend_rows::max_of(hh, highs[i]);
+            ll = trend_rows::min_of(ll, lows[i]);
+        }
+        const double range = hh - ll;
+        if (range == 0.0) return 100.0;
+        return std::log10(sum / range) * 100.0 / log_period;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
+    }
+    void reset() {
+        prev_close.reset();
+        ranges.clear();
+        highs.clear();
+        lows.clear();
+        sum = 0.0;
+    }
+    bool is_ready() const { return ranges.full(); }
+    std::size_t warmup_period() const { return n; }
+    std::size_t period() const { return n; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,415 @@
+// The directional-movement chain: +DM/-DM Wilder sums, the directional
+// indicators, DX and ADX. Each class keeps its own sums; none is built on
+// another.
+#pragma once
+#include <array>
+#include <bit>
+#include <cstdint>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/trend_rows.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+// v when take, else +0.0, without a branch (the tests are unpredictable).
+inline double keep_if(bool take, double v) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - std::uint64_t{take}));
+}
+inline double plus_dm(double up, double down) { return keep_if((down < up) & (up > 0.0), up); }
+inline double minus_dm(double up, double down) { return keep_if((up < down) & (down > 0.0), down); }
+
+// Directional movement of a bar against the previous one; strict tests, so
+// equal reaches and inside bars give 0 to both sides.
+struct Movement {
+    double plus;
+    double minus;
+};
+inline Movement directional_movement(const Candle& c, const Candle& prev) {
+    const double up = c.high - prev.high;
+    const double down = prev.low - c.low;
+    return {plus_dm(up, down), minus_dm(up, down)};
+}
+
+// The two-bar true range against the previous accepted candle.
+inline double dm_true_range(const Candle& c, const Candle& prev) { return true_range(c.high, c.low, prev.close); }
+
+inline Status check_dm_period(std::size_t period) {
+    if (period == 0) return CoreError::period_zero();
+    if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return std::nullopt;
+}
+
+// +DI, -DI as a percentage of the smoothed range; 0 when the range is 0.
+inline double di_of(double dm, double tr) { return tr == 0.0 ? 0.0 : (dm * 100.0) / tr; }
+
+// PLUS_DM (Plus) and MINUS_DM: the Wilder sum of one movement.
+template <bool Plus>
+struct DmSum {
+    std::optional<Candle> prev;
+    bool seeded = false;
+    double smoothed = 0.0;
+    std::size_t n = 1;
+    double seed_sum = 0.0;
+    std::size_t seed_count = 0;
+
+    static Result<DmSum> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        DmSum s;
+        s.n = period;
+        return s;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double dm = Plus ? m.plus : m.minus;
+        prev = c;
+        if (seeded) {
+            smoothed = (smoothed - smoothed / static_cast<double>(n)) + dm;
+            return smoothed;
+        }
+        seed_sum = dm + seed_sum;
+        if (++seed_count < n) return std::nullopt;
+        smoothed = seed_sum;
+        seeded = true;
+        return smoothed;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !seeded; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            // Seeded: the same steps on locals.
+            double s = smoothed, ph = prev->high, pl = prev->low;
+            const double nf = static_cast<double>(n);
+            for (; i < end; ++i) {
+                const double up = h[i] - ph;
+                const double down = pl - l[i];
+                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ph = h[i];
+                pl = l[i];
+                s = (s - s / nf) + dm;
+                out[i] = s;
+            }
+            smoothed = s;
+            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
+    }
+    void reset() {
+        prev.reset();
+        seeded = false;
+        smoothed = 0.0;
+        seed_sum = 0.0;
+        seed_count = 0;
+    }
+    bool is_ready() const { return seeded; }
+    std::size_t warmup_period() const { return n + 1; }
+    std::size_t period() const { return n; }
+};
+using PlusDm = DmSum<true>;
+using MinusDm = DmSum<false>;
+
+// PLUS_DI (Plus) and MINUS_DI: smoothed movement over smoothed true range.
+template <bool Plus>
+struct DiLine {
+    std::optional<Candle> prev;
+    std::optional<double> s_dm;
+    std::optional<double> s_tr;
+    std::size_t n = 1;
+    double dm_seed = 0.0;
+    double tr_seed = 0.0;
+    std::size_t seed_count = 0;
+
+    static Result<DiLine> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        DiLine s;
+        s.n = period;
+        return s;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double dm = Plus ? m.plus : m.minus;
+        const double tr = dm_true_range(c, *prev);
+        prev = c;
+        if (s_dm) {
+            const double nf = static_cast<double>(n);
+            *s_dm = (*s_dm - *s_dm / nf) + dm;
+            *s_tr = (*s_tr - *s_tr / nf) + tr;
+        } else {
+            dm_seed = dm + dm_seed;
+            tr_seed = tr + tr_seed;
+            if (++seed_count < n) return std::nullopt;
+            s_dm = dm_seed;
+            s_tr = tr_seed;
+        }
+        return di_of(*s_dm, *s_tr);
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !s_dm; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            double sdm = *s_dm, str = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
+            const double nf = static_cast<double>(n);
+            for (; i < end; ++i) {
+                const double up = h[i] - ph;
+                const double down = pl - l[i];
+                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
+                const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ph = h[i];
+                pl = l[i];
+                pc = c[i];
+                sdm = (sdm - sdm / nf) + dm;
+                str = (str - str / nf) + tr;
+                out[i] = di_of(sdm, str);
+            }
+            s_dm = sdm;
+            s_tr = str;
+            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
+    }
+    void reset() {
+        prev.reset();
+        s_dm.reset();
+        s_tr.reset();
+        dm_seed = 0.0;
+        tr_seed = 0.0;
+        seed_count = 0;
+    }
+    bool is_ready() const { return s_dm.has_value(); }
+    std::size_t warmup_period() const { return n + 1; }
+    std::size_t period() const { return n; }
+};
+using PlusDi = DiLine<true>;
+using MinusDi = DiLine<false>;
+
+// The three Wilder sums behind DX and ADX, and the bar's (+DI, -DI, DX).
+struct DmSums {
+    std::optional<Candle> prev;
+    std::optional<double> s_plus;
+    std::optional<double> s_minus;
+    std::optional<double> s_tr;
+    std::size_t n = 1;
+    double plus_seed = 0.0;
+    double minus_seed = 0.0;
+    double tr_seed = 0.0;
+    std::size_t seed_count = 0;
+
+    struct Line {
+        double plus_di;
+        double minus_di;
+        double dx;
+    };
+    [[gnu::always_inline]] std::optional<Line> step(const Candle& c) {
+        if (!prev) {
+            prev = c;
+            return std::nullopt;
+        }
+        const Movement m = directional_movement(c, *prev);
+        const double tr = dm_true_range(c, *prev);
+        prev = c;
+        if (s_tr) {
+            const double nf = static_cast<double>(n);
+            *s_plus = m.plus + (*s_plus - *s_plus / nf);
+            *s_minus = m.minus + (*s_minus - *s_minus / nf);
+            *s_tr = tr + (*s_tr - *s_tr / nf);
+        } else {
+            plus_seed = m.plus + plus_seed;
+            minus_seed = m.minus + minus_seed;
+            tr_seed = tr + tr_seed;
+            if (++seed_count < n) return std::nullopt;
+            s_plus = plus_seed;
+            s_minus = minus_seed;
+            s_tr = tr_seed;
+        }
+        const double pdi = di_of(*s_plus, *s_tr);
+        const double mdi = di_of(*s_minus, *s_tr);
+        const double sum = pdi + mdi;
+        const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
+        return Line{pdi, mdi, dx};
+    }
+    // Runs seeded bars [i, end) of valid columns on locals; on_line(i, line)
+    // takes each bar's line.
+    template <class OnLine>
+    bool run_seeded(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                    OnLine&& on_line) {
+        double sp = *s_plus, sm = *s_minus, st = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
+        const double nf = static_cast<double>(n);
+        bool ok = true;
+        for (; i < end; ++i) {
+            ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+            const double up = h[i] - ph;
+            const double down = pl - l[i];
+            const double pdm = plus_dm(up, down);
+            const double mdm = minus_dm(up, down);
+            const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
+            ph = h[i];
+            pl = l[i];
+            pc = c[i];
+            sp = pdm + (sp - sp / nf);
+            sm = mdm + (sm - sm / nf);
+            st = tr + (st - st / nf);
+            const double pdi = di_of(sp, st);
+            const double mdi = di_of(sm, st);
+            const double sum = pdi + mdi;
+            const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
+            on_line(i, Line{pdi, mdi, dx});
+        }
+        s_plus = sp;
+        s_minus = sm;
+        s_tr = st;
+        prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+        return ok;
+    }
+    void reset() {
+        prev.reset();
+        s_plus.reset();
+        s_minus.reset();
+        s_tr.reset();
+        plus_seed = 0.0;
+        minus_seed = 0.0;
+        tr_seed = 0.0;
+        seed_count = 0;
+    }
+};
+
+// DX: the directional movement index of each bar.
+struct Dx {
+    DmSums sums;
+
+    static Result<Dx> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        Dx d;
+        d.sums.n = period;
+        return d;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return dx_step(c); }
+    [[gnu::always_inline]] std::optional<double> dx_step(const Candle& c) {
+        auto l = sums.step(c);
+        if (!l) return std::nullopt;
+        return l->dx;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, dx_step(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !sums.s_tr; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            return sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) { out[k] = ln.dx; }) &&
+                   ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
+    }
+    void reset() { sums.reset(); }
+    bool is_ready() const { return sums.s_tr.has_value(); }
+    std::size_t warmup_period() const { return sums.n + 1; }
+    std::size_t period() const { return sums.n; }
+};
+
+// ADX: Wilder average of DX, seeded with the mean of the first n DX values.
+// The seed is summed as the values arrive (oldest first, from -0.0), which is
+// the sum of the collected list taken in order.
+struct Adx {
+    DmSums sums;
+    std::optional<double> adx;
+    double dx_seed = -0.0;
+    std::size_t dx_count = 0;
+
+    static Result<Adx> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        Adx a;
+        a.sums.n = period;
+        return a;
+    }
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
+    [[gnu::always_inline]] std::optional<std::array<double, 3>> adx_step(const Candle& c) {
+        auto l = sums.step(c);
+        if (!l) return std::nullopt;
+        const double nf = static_cast<double>(sums.n);
+        if (adx) {
+            *adx = (l->dx + (-1.0 + nf) * *adx) / nf;
+        } else {
+            dx_seed = dx_seed + l->dx;
+            if (++dx_count < sums.n) return std::nullopt;
+            adx = dx_seed / nf;
+        }
+        return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        BRZ_ASSERT(len == 3 * cols[0].size(), "batch output length must equal input length");
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + 3 * i, adx_step(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !adx; ++i) {
+                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
+            }
+            if (i == end) return ok;
+            double a = *adx;
+            const double nf = static_cast<double>(sums.n);
+            const double nm1 = -1.0 + nf;
+            ok = sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
+                a = (ln.dx + nm1 * a) / nf;
+                out[3 * k] = ln.plus_di;
+                out[3 * k + 1] = ln.minus_di;
+                out[3 * k + 2] = a;
+            });
+            adx = a;
+            return ok;
+        };
+        return trend_rows::hlc_fused(*this, cols, fast, slow);
+    }
+    void reset() {
+        sums.reset();
+        adx.reset();
+        dx_seed = -0.0;
+        dx_count = 0;
+    }
+    bool is_ready() const { return adx.has_value(); }
+    std::size_t warmup_period() const { return 2 * sums.n; }
+    std::size_t period() const { return sums.n; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,36 @@
+// TTM trend: +1 when the close is above the simple mean of the median price.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/sma.hpp"
+#include "core/indicators/trend_rows.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct TtmTrend {
+    RunningMean mean;
+
+    static Result<TtmTrend> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return TtmTrend{RunningMean(period)};
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        auto m = mean.step(midpoint(c.high, c.low));
+        if (!m) return std::nullopt;
+        return c.close > *m ? 1.0 : -1.0;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
+        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
+    }
+    void reset() { mean.reset(); }
+    bool is_ready() const { return mean.ready(); }
+    std::size_t warmup_period() const { return mean.period; }
+    std::size_t period() const { return mean.period; }
+};
+
+}  // namespace brenzo::core

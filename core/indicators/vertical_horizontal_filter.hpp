@@ -1,0 +1,66 @@
+// Vertical-horizontal filter: the range of the last period values over the
+// sum of the last period absolute changes (a plain running sum).
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "core/indicators/trend_rows.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct VerticalHorizontalFilter {
+    std::optional<double> prev;
+    Ring<double> values;
+    Ring<double> changes;
+    std::size_t n = 28;
+    double change_sum = 0.0;
+
+    static Result<VerticalHorizontalFilter> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        VerticalHorizontalFilter v;
+        v.values = Ring<double>(period);
+        v.changes = Ring<double>(period);
+        v.n = period;
+        return v;
+    }
+    std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        if (values.full()) values.pop_front();
+        values.push_back(x);
+        if (prev) {
+            const double d = std::fabs(x - *prev);
+            if (changes.full()) change_sum = change_sum - changes.pop_front();
+            changes.push_back(d);
+            change_sum = d + change_sum;
+        }
+        prev = x;
+        if (!values.full() || !changes.full()) return std::nullopt;
+        double hv = -std::numeric_limits<double>::infinity();
+        double lv = std::numeric_limits<double>::infinity();
+        for (std::size_t i = 0; i < n; ++i) {
+            hv = trend_rows::max_of(hv, values[i]);
+            lv = trend_rows::min_of(lv, values[i]);
+        }
+        if (change_sum == 0.0) return 0.0;
+        return (hv - lv) / change_sum;
+    }
+    void batch(const double* in, std::size_t len, double* out, std::size_t out_n) {
+        default_batch_loop(*this, in, len, out, out_n);
+    }
+    void reset() {
+        prev.reset();
+        values.clear();
+        changes.clear();
+        change_sum = 0.0;
+    }
+    bool is_ready() const { return changes.full(); }
+    std::size_t warmup_period() const { return n + 1; }
+    std::size_t period() const { return n; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,699 @@
+"""Trend and directional-movement classes."""
+import math
+
+import numpy as np
+import pytest
+
+import brenzo
+from brenzo import (
+    ADX, ADXR, DX, MINUS_DI, MINUS_DM, PLUS_DI, PLUS_DM, PSAR, RWI, SAREXT, TII, TREND_STRENGTH_INDEX,
+    TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
+    POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
+)
+from harness import Case, contract_tests, random_candles
+
+HL = ("high", "low")
+
+
+def zigzag_data():
+    c = random_candles(seed=5)
+    # Wide swings so that several pivots are confirmed.
+    return [c["high"], c["low"]]
+
+
+CASES = [
+    Case("PLUS_DM(14)", lambda: PLUS_DM(14), kind="candle"),
+    Case("MINUS_DM(1)", lambda: MINUS_DM(1), kind="candle"),
+    Case("PLUS_DI(14)", lambda: PLUS_DI(14), kind="candle"),
+    Case("MINUS_DI(3)", lambda: MINUS_DI(3), kind="candle"),
+    Case("DX(14)", lambda: DX(14), kind="candle"),
+    Case("ADX(14)", lambda: ADX(14), kind="candle", width=3),
+    Case("ADX(1)", lambda: ADX(1), kind="candle", width=3),
+    Case("ADXR(5)", lambda: ADXR(5), kind="candle"),
+    Case("PSAR()", lambda: PSAR(), kind="candle"),
+    Case("SAREXT()", lambda: SAREXT(), kind="candle"),
+    Case("SAREXT(-100, 0.01)", lambda: SAREXT(-100.0, 0.01, 0.01, 0.03, 0.3, 0.02, 0.01, 0.1), kind="candle"),
+    Case("SuperTrend()", lambda: SuperTrend(), kind="candle", width=2),
+    Case("Alligator()", lambda: Alligator(), kind="candle", columns=HL, width=3),
+    Case("GatorOscillator()", lambda: GatorOscillator(), kind="candle", width=2),
+    Case("Ichimoku()", lambda: Ichimoku(), kind="candle", width=5, warmup_exact=False),
+    Case("Ichimoku(2,3,5,1)", lambda: Ichimoku(2, 3, 5, 1), kind="candle", width=5, warmup_exact=False),
+    Case("Aroon(14)", lambda: Aroon(14), kind="candle", columns=HL, width=2),
+    Case("AroonOscillator(3)", lambda: AroonOscillator(3), kind="candle", columns=HL),
+    Case("Vortex(14)", lambda: Vortex(14), kind="candle", width=2),
+    Case("RWI(14)", lambda: RWI(14), kind="candle", width=2),
+    Case("TII()", lambda: TII()),
+    Case("TII(3,1)", lambda: TII(3, 1)),
+    Case("ZigZag(0.01)", lambda: ZigZag(0.01), kind="candle", columns=HL, width=2, warmup_exact=False),
+    Case("WilliamsFractals()", lambda: WilliamsFractals(), kind="candle", columns=HL, width=2,
+         warmup_exact=False),
+    Case("ChoppinessIndex()", lambda: ChoppinessIndex(), kind="candle"),
+    Case("VerticalHorizontalFilter()", lambda: VerticalHorizontalFilter()),
+    Case("VerticalHorizontalFilter(1)", lambda: VerticalHorizontalFilter(1)),
+    Case("TREND_STRENGTH_INDEX()", lambda: TREND_STRENGTH_INDEX()),
+    Case("POLARIZED_FRACTAL_EFFICIENCY()", lambda: POLARIZED_FRACTAL_EFFICIENCY()),
+    Case("TTM_TREND()", lambda: TTM_TREND(), kind="candle"),
+]
+
+globals().update(contract_tests(CASES))
+
+
+def bar(h, l, c=None):
+    c = l if c is None else c
+    return (c, h, l, c, 0.0, 0)
+
+
+def feed(obj, bars):
+    return [obj.update(b) for b in bars]
+
+
+# ---- plain Python references ---------------------------------------------
+
+def ref_dm_chain(high, low, close, n):
+    """(+DM sum, -DM sum, +DI, -DI, DX, ADX) per bar, None during warm-up."""
+    out = []
+    sp = sm = st = None
+    seed = [0.0, 0.0, 0.0]
+    count = 0
+    adx = None
+    dxs = []
+    for i in range(len(high)):
+        if i == 0:
+            out.append(None)
+            continue
+        up, down = high[i] - high[i - 1], low[i - 1] - low[i]
+        pdm = up if (up > down and up > 0) else 0.0
+        mdm = down if (down > up and down > 0) else 0.0
+        tr = max(high[i] - low[i], abs(high[i] - close[i - 1]), abs(low[i] - close[i - 1]))
+        if st is None:
+            seed = [seed[0] + pdm, seed[1] + mdm, seed[2] + tr]
+            count += 1
+            if count < n:
+                out.append(None)
+                continue
+            sp, sm, st = seed
+        else:
+            sp = pdm + (sp - sp / n)
+            sm = mdm + (sm - sm / n)
+            st = tr + (st - st / n)
+        pdi = 0.0 if st == 0 else sp * 100.0 / st
+        mdi = 0.0 if st == 0 else sm * 100.0 / st
+        dx = 0.0 if pdi + mdi == 0 else abs(pdi - mdi) * 100.0 / (pdi + mdi)
+        if adx is None:
+            dxs.append(dx)
+            if len(dxs) == n:
+                adx = sum(dxs, -0.0) / n
+        else:
+            adx = (dx + (n - 1) * adx) / n
+        out.append((sp, sm, pdi, mdi, dx, adx))
+    return out
+
+
+@pytest.mark.parametrize("n", [1, 3, 14])
+def test_dm_chain_matches_reference(n):
+    c = random_candles(200, seed=3)
+    h, l, cl = c["high"], c["low"], c["close"]
+    ref = ref_dm_chain(list(h), list(l), list(cl), n)
+    got = {
+        0: PLUS_DM(n).batch(h, l, cl), 1: MINUS_DM(n).batch(h, l, cl),
+        2: PLUS_DI(n).batch(h, l, cl), 3: MINUS_DI(n).batch(h, l, cl), 4: DX(n).batch(h, l, cl),
+    }
+    adx = ADX(n).batch(h, l, cl).tolist()
+    for i, r in enumerate(ref):
+        for k, col in got.items():
+            if r is None:
+                assert math.isnan(col[i])
+            else:
+                assert col[i] == pytest.approx(r[k], rel=1e-12, abs=1e-12)
+        if r is None or r[5] is None:
+            assert all(math.isnan(v) for v in adx[i])
+        else:
+            assert adx[i] == pytest.approx([r[2], r[3], r[5]], rel=1e-12, abs=1e-12)
+
+
+def test_dm_warmup_and_edges():
+    d = PLUS_DM(14)
+    bars = [bar(10 + i, 9 + i * 0.5) for i in range(15)]
+    ans = feed(d, bars)
+    assert ans[:14] == [None] * 14 and d.warmup_period() == 15
+    assert ans[14] == pytest.approx(sum(1.0 for _ in range(14)))
+    # Equal reaches up and down give nothing to either side; flat bars give 0 everywhere.
+    for cls in (PLUS_DM, MINUS_DM):
+        o = cls(1)
+        assert feed(o, [bar(10, 8), bar(11, 7)]) == [None, 0.0]
+    for cls in (PLUS_DM, MINUS_DM, PLUS_DI, MINUS_DI, DX):
+        o = cls(2)
+        assert feed(o, [bar(5, 5)] * 4)[2:] == [0.0, 0.0]
+    # A rejected candle leaves the previous one in place.
+    o = PLUS_DM(1)
+    o.update(bar(10, 9))
+    with pytest.raises(ValueError, match="invalid candle: high must be >= low"):
+        o.update((9, 8, 9, 9, 0, 0))
+    assert o.update(bar(12, 9)) == 2.0
+    o.reset()
+    assert o.update(bar(12, 9)) is None and not o.is_ready()
+
+
+@pytest.mark.parametrize("cls,text", [(PLUS_DM, "PLUS_DM"), (MINUS_DM, "MINUS_DM"), (PLUS_DI, "PLUS_DI"),
+                                      (MINUS_DI, "MINUS_DI"), (DX, "DX"), (ADXR, "ADXR"), (Vortex, "Vortex"),
+                                      (AroonOscillator, "AroonOscillator"), (RWI, "RWI"),
+                                      (ChoppinessIndex, "ChoppinessIndex"), (TTM_TREND, "TTM_TREND"),
+                                      (VerticalHorizontalFilter, "VerticalHorizontalFilter"),
+                                      (TREND_STRENGTH_INDEX, "TREND_STRENGTH_INDEX")])
+def test_period_reprs(cls, text):
+    assert repr(cls(7)) == f"{text}(period=7)"
+
+
+def test_reprs_names_and_signatures():
+    assert repr(SAREXT(1.0, 0.5)) == "SAREXT()"
+    assert repr(SuperTrend()) == "SuperTrend(atr_period=10, multiplier=3)"
+    assert repr(Alligator()) == "Alligator(jaw=13, teeth=8, lips=5)"
+    assert repr(TII()) == "TII(sma_period=60, dev_period=30)"
+    assert repr(Ichimoku()) == "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)"
+    for cls in (ADX, Aroon, PSAR, GatorOscillator, POLARIZED_FRACTAL_EFFICIENCY, WilliamsFractals, ZigZag):
+        assert repr(cls()).startswith(f"<brenzo._brenzo.{cls.__name__} object at")
+    assert PSAR.__text_signature__ == "(af_start=0.02, af_step=0.02, af_max=0.20)"
+    names = {TREND_STRENGTH_INDEX(): "TrendStrengthIndex", POLARIZED_FRACTAL_EFFICIENCY(): "PolarizedFractalEfficiency",
+             TTM_TREND(): "TtmTrend", SAREXT(): "SAREXT", WilliamsFractals(): "WilliamsFractals", ADX(): "ADX"}
+    for obj, text in names.items():
+        assert obj.name() == text
+    assert Ichimoku().periods == (9, 26, 52, 26)
+    assert SuperTrend(5, 2.5).params == (5, 2.5)
+    assert TII(4, 2).periods == (4, 2)
+    assert POLARIZED_FRACTAL_EFFICIENCY(3, 2).smoothing == 2
+    assert ZigZag(0.25).threshold == 0.25
+
+
+M = 16_777_216
+MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+ZERO = "period must be greater than zero"
+MULT = "multiplier must be greater than zero"
+
+
+@pytest.mark.parametrize("make,text", [
+    (lambda: ADX(0), ZERO), (lambda: ADX(M + 1), MAXP), (lambda: ADXR(M + 1), MAXP), (lambda: DX(0), ZERO),
+    (lambda: PLUS_DI(M + 1), MAXP),
+    (lambda: PSAR(0.0), MULT), (lambda: PSAR(0.02, math.nan), MULT),
+    (lambda: PSAR(0.3, 0.02, 0.2), "invalid period: af_start must be <= af_max"),
+    (lambda: SAREXT(math.nan), MULT), (lambda: SAREXT(0.0, -1.0), MULT), (lambda: SAREXT(0.0, math.inf), MULT),
+    (lambda: SAREXT(0, 0, 0.3, 0.02, 0.2), "invalid period: acceleration init must be <= max"),
+    (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.0), MULT),
+    (lambda: SAREXT(0, 0, 0.3, 0.02, 0.2, 0.0), "invalid period: acceleration init must be <= max"),
+    (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.3, 0.02, 0.2), "invalid period: acceleration init must be <= max"),
+    (lambda: SuperTrend(0, 0.0), MULT), (lambda: SuperTrend(0, 3.0), ZERO), (lambda: SuperTrend(M + 1), MAXP),
+    (lambda: Alligator(3, 0, M + 1), ZERO), (lambda: Alligator(5, 8, M + 1), MAXP),
+    (lambda: GatorOscillator(M + 1, 0, 5), ZERO),
+    (lambda: Ichimoku(9, 26, 52, 0), ZERO),
+    (lambda: Ichimoku(9, 9, 52, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
+    (lambda: Ichimoku(9, 26, 26, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
+    (lambda: Aroon(0), ZERO), (lambda: AroonOscillator(M + 1), MAXP), (lambda: Vortex(M + 1), MAXP),
+    (lambda: RWI(1), "invalid period: RWI requires period >= 2"), (lambda: RWI(M + 1), MAXP), (lambda: RWI(0), ZERO),
+    (lambda: TII(0, 5), ZERO), (lambda: TII(M + 1, 5), MAXP),
+    (lambda: TII(M, 2**64 - 1), "invalid period: dev_period is too large for the warm-up length"),
+    (lambda: ZigZag(0.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    (lambda: ZigZag(1.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    (lambda: ZigZag(math.nan), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    (lambda: ZigZag(-0.1), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    (lambda: ChoppinessIndex(1), "invalid period: choppiness index needs period >= 2"),
+    (lambda: ChoppinessIndex(0), "invalid period: choppiness index needs period >= 2"),
+    (lambda: ChoppinessIndex(M + 1), MAXP),
+    (lambda: VerticalHorizontalFilter(0), ZERO),
+    (lambda: TREND_STRENGTH_INDEX(1), "invalid period: period must be >= 2 for a regression"),
+    (lambda: TREND_STRENGTH_INDEX(0), ZERO),
+    (lambda: POLARIZED_FRACTAL_EFFICIENCY(10, 0), ZERO), (lambda: POLARIZED_FRACTAL_EFFICIENCY(M + 1), MAXP),
+    (lambda: TTM_TREND(0), ZERO),
+])
+def test_constructor_refusals(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value) == text
+
+
+def test_constructor_accepts_edges():
+    SAREXT(0.0, -0.0)
+    SAREXT(0, 0, 0.2, 0.5, 0.2)
+    PSAR(0.2, 0.5, 0.2)
+    ZigZag(1e-300)
+    ZigZag(0.999)
+    VerticalHorizontalFilter(1)
+    Aroon(M)
+    Alligator(3, 8, 5)
+
+
+def test_unbounded_windows_that_cannot_be_had_raise_memory_error():
+    with pytest.raises(MemoryError):
+        Ichimoku(1, 2, 2**62, 1)
+    with pytest.raises(MemoryError):
+        Ichimoku(1, 2, 3, 2**62)
+    with pytest.raises(MemoryError):
+        TII(5, 2**62)
+
+
+@pytest.mark.parametrize("cls,cols,text", [
+    (ADX, 3, "high, low, close must be equal length"),
+    (SuperTrend, 3, "high, low, close must be equal length"),
+    (Aroon, 2, "high and low must be equal length"),
+    (ZigZag, 2, "high and low must be equal length"),
+    (WilliamsFractals, 2, "high and low must be equal length"),
+    (GatorOscillator, 3, "high, low, close must be equal length"),
+])
+def test_batch_unequal_lengths(cls, cols, text):
+    args = [[2.0] * 5 for _ in range(cols)]
+    args[-1] = args[-1][:4]
+    with pytest.raises(ValueError) as e:
+        cls().batch(*args)
+    assert str(e.value) == text
+
+
+def test_batch_bad_row_keeps_earlier_rows():
+    o = ChoppinessIndex(3)
+    with pytest.raises(ValueError, match="invalid candle: high must be >= open and >= close"):
+        o.batch([2.0, 2.0, 2.0], [1.0, 1.0, 1.0], [1.5, 1.5, 3.0])
+    ref = ChoppinessIndex(3)
+    feed(ref, [bar(2, 1, 1.5)] * 2)
+    assert o.update(bar(2, 1, 1.5)) == ref.update(bar(2, 1, 1.5))
+    with pytest.raises(ValueError, match="invalid candle: low must be <= open and <= close"):
+        TTM_TREND().batch([2.0], [1.0], [0.5])
+    with pytest.raises(ValueError, match="invalid candle: open, high, low, close must all be finite"):
+        WilliamsFractals().batch([math.nan], [1.0])
+    # High/low-only batches cannot fail on a close rule.
+    assert Aroon(1).batch([2.0], [1.0]).shape == (1, 2)
+    assert ADX().batch([], [], []).shape == (0, 3)
+
+
+# ---- parabolic SAR ---------------------------------------------------------
+
+def ref_psar(high, low, s, st, mx):
+    out = [None]
+    ph, pl = high[0], low[0]
+    short = high[1] - ph < pl - low[1] and pl - low[1] > 0
+    sar, ep, af = (ph, low[1], s) if short else (pl, high[1], s)
+    if short and high[1] >= sar:
+        short, sar, ep = False, low[1], high[1]
+    elif not short and low[1] <= sar:
+        short, sar, ep = True, high[1], low[1]
+    out.append(sar)
+    bh, bl, ph, pl = high[1], low[1], high[1], low[1]
+    for h, l in zip(high[2:], low[2:]):
+        nxt = (ep - sar) * af + sar
+        if short:
+            nxt = max(nxt, ph, bh)
+            if h >= nxt:
+                sar, ep, af, short = min(ep, pl, l), h, s, False
+            else:
+                sar = nxt
+                if l < ep:
+                    ep, af = l, min(af + st, mx)
+        else:
+            nxt = min(nxt, pl, bl)
+            if l <= nxt:
+                sar, ep, af, short = max(ep, ph, h), l, s, True
+            else:
+                sar = nxt
+                if h > ep:
+                    ep, af = h, min(af + st, mx)
+        out.append(-sar if short else sar)
+        bh, bl, ph, pl = ph, pl, h, l
+    return out
+
+
+def test_psar_and_sarext_match_reference():
+    c = random_candles(400, seed=9)
+    h, l, cl = c["high"], c["low"], c["close"]
+    ref = ref_psar(list(h), list(l), 0.02, 0.02, 0.2)
+    ext = SAREXT().batch(h, l, cl)
+    plain = PSAR().batch(h, l, cl)
+    assert math.isnan(ext[0]) and math.isnan(plain[0])
+    for i in range(1, len(ref)):
+        assert ext[i] == ref[i]
+        assert plain[i] == abs(ref[i])
+    assert any(v < 0 for v in ext[1:]) and any(v > 0 for v in ext[1:])
+
+
+def test_sar_starts():
+    # up = 0 < down: short start at the first high, reversed at once to long at the second low.
+    assert feed(PSAR(), [bar(10, 8), bar(10, 7)]) == [None, 7.0]
+    # down = 0: long start at the first low, reversed at once to short at the second high.
+    assert feed(PSAR(), [bar(10, 8), bar(11, 8)]) == [None, 11.0]
+    assert feed(SAREXT(), [bar(10, 8), bar(11, 8)]) == [None, -11.0]
+    # Inside bar: long at the first low.
+    assert feed(PSAR(), [bar(10, 8), bar(9.5, 8.5)]) == [None, 8.0]
+    # A negative start value starts short at its magnitude.
+    assert feed(SAREXT(-5.0), [bar(4, 3), bar(4.5, 3)]) == [None, -5.0]
+    # Reversal to short with an offset: s = 100 -> 101, answered negative.
+    o = SAREXT(0.0, 0.01)
+    assert feed(o, [bar(99, 98), bar(100, 99), bar(100, 90)]) == [None, 98.0, -101.0]
+    o.reset()
+    assert o.update(bar(10, 9)) is None and not o.is_ready() and o.warmup_period() == 2
+
+
+def test_psar_acceleration_capped():
+    # A new high on every bar: AF grows by the step up to the cap.
+    o = PSAR(0.02, 0.5, 0.2)
+    highs = [10 + i for i in range(8)]
+    out = feed(o, [bar(h, h - 0.5) for h in highs])
+    sar = out[1]
+    assert sar == 9.5
+    ep, af = highs[1], 0.02
+    for i in range(2, 8):
+        nxt = min((ep - sar) * af + sar, highs[i - 1] - 0.5, highs[i - 2] - 0.5 if i > 2 else highs[1] - 0.5)
+        sar = nxt
+        ep, af = highs[i], min(af + 0.5, 0.2)
+        assert out[i] == sar
+
+
+# ---- SuperTrend ------------------------------------------------------------
+
+def test_supertrend_first_value_and_flip():
+    o = SuperTrend(1, 1.0)
+    # First answer on the first candle: direction +1, median - ATR (h - l).
+    assert o.update(bar(12, 10, 11)) == (11 - 2.0, 1.0)
+    # A close below this bar's final lower band turns the trend down; the value is the upper band.
+    v, d = o.update(bar(8, 6, 6))
+    # ATR = TR = max(2, |8-11|, |6-11|) = 5; basic bands 7 +- 5; previous close 11 > upper 13? no.
+    assert d == -1.0 and v == 12.0
+    st = SuperTrend(3)
+    assert st.batch([2.0, 2.0], [1.0, 1.0], [1.5, 1.5]).shape == (2, 2) and not st.is_ready()
+
+
+# ---- Alligator and Gator ---------------------------------------------------
+
+def test_alligator_lines_and_gator():
+    a = Alligator(1, 1, 1)
+    assert a.update(bar(11, 9, 10)) == (10.0, 10.0, 10.0)
+    g = GatorOscillator(3, 2, 1)
+    out = feed(g, [bar(11, 9, 10)] * 4)
+    assert out[:2] == [None, None]
+    assert out[2] == (0.0, -0.0) and math.copysign(1, out[2][1]) == -1
+    assert g.warmup_period() == 3 and Alligator(3, 8, 5).warmup_period() == 8
+    # Plain Wilder average of the median price.
+    c = random_candles(60, seed=2)
+    h, l = c["high"], c["low"]
+    got = Alligator(5, 3, 2).batch(h, l).tolist()
+    med = [(a + b) * 0.5 for a, b in zip(h, l)]
+    for col, n in ((0, 5), (1, 3), (2, 2)):
+        v = None
+        for i, m in enumerate(med):
+            if i + 1 == n:
+                v = sum(med[:n]) / n
+            elif i + 1 > n:
+                v = ((n - 1) * v + m) / n
+            if i >= 4:
+                assert got[i][col] == pytest.approx(v, rel=1e-13)
+
+
+# ---- Ichimoku --------------------------------------------------------------
+
+def test_ichimoku_presence_and_values():
+    c = random_candles(120, seed=4)
+    h, l, cl = c["high"], c["low"], c["close"]
+    m = Ichimoku().batch(h, l, cl).tolist()
+    first = [next(i for i, r in enumerate(m) if not math.isnan(r[k])) + 1 for k in range(5)]
+    assert first == [9, 26, 51, 77, 26]
+
+    def mid(i, w):
+        return (max(h[i - w + 1:i + 1]) + min(l[i - w + 1:i + 1])) * 0.5
+
+    for i in range(80, 120):
+        assert m[i][0] == mid(i, 9) and m[i][1] == mid(i, 26)
+        j = i - 25
+        assert m[i][2] == (mid(j, 9) + mid(j, 26)) * 0.5
+        assert m[i][3] == mid(j, 52)
+        assert m[i][4] == cl[j]
+    o = Ichimoku()
+    assert o.update(bar(2, 1)) == (None,) * 5 and o.is_ready() and o.warmup_period() == 1
+    o.reset()
+    assert not o.is_ready()
+    one = Ichimoku(1, 2, 3, 1)
+    assert one.update(bar(4, 2, 3)) == (3.0, None, None, None, 3.0)
+
+
+# ---- Aroon -----------------------------------------------------------------
+
+def ref_aroon(high, low, n):
+    out = []
+    for i in range(len(high)):
+        if i < n:
+            out.append(None)
+            continue
+        wh, wl = high[i - n:i + 1], low[i - n:i + 1]
+        hp = max(k for k in range(n + 1) if wh[k] == max(wh))
+        lp = max(k for k in range(n + 1) if wl[k] == min(wl))
+        out.append((hp * 100.0 / n, lp * 100.0 / n))
+    return out
+
+
+@pytest.mark.parametrize("n", [1, 4, 14])
+def test_aroon_matches_reference(n):
+    c = random_candles(300, seed=8)
+    # Rounded prices give ties, which go to the newest bar.
+    h, l = np.round(c["high"]), np.round(c["low"]) - 1
+    ref = ref_aroon(list(h), list(l), n)
+    got = Aroon(n).batch(h, l).tolist()
+    osc = AroonOscillator(n)
+    og = osc.batch(h, l)
+    for i, r in enumerate(ref):
+        if r is None:
+            assert all(math.isnan(v) for v in got[i]) and math.isnan(og[i])
+        else:
+            assert tuple(got[i]) == r and og[i] == r[0] - r[1]
+    assert osc.value == og[-1]
+    flat = Aroon(3)
+    assert feed(flat, [bar(2, 1)] * 4)[3] == (100.0, 100.0)
+
+
+# ---- Vortex, RWI, TII ------------------------------------------------------
+
+def test_vortex_reference():
+    c = random_candles(100, seed=6)
+    h, l, cl = c["high"], c["low"], c["close"]
+    n = 5
+    got = Vortex(n).batch(h, l, cl).tolist()
+    for i in range(n, 100):
+        vp = sum(abs(h[k] - l[k - 1]) for k in range(i - n + 1, i + 1))
+        vm = sum(abs(l[k] - h[k - 1]) for k in range(i - n + 1, i + 1))
+        tr = sum(max(h[k] - l[k], abs(h[k] - cl[k - 1]), abs(l[k] - cl[k - 1])) for k in range(i - n + 1, i + 1))
+        assert got[i] == pytest.approx([vp / tr, vm / tr], rel=1e-9)
+    assert all(math.isnan(v) for r in got[:n] for v in r)
+    assert feed(Vortex(2), [bar(5, 5)] * 3)[2] == (0.0, 0.0)
+
+
+def test_rwi_reference():
+    c = random_candles(80, seed=12)
+    h, l, cl = c["high"], c["low"], c["close"]
+    n = 6
+    got = RWI(n).batch(h, l, cl).tolist()
+    for i in range(n - 1, 80):
+        hi = lo = 0.0
+        for x in range(2, n + 1):
+            o = i - x + 1
+            trs = [max(h[k] - l[k], abs(h[k] - cl[k - 1]), abs(l[k] - cl[k - 1])) for k in range(o + 1, i + 1)]
+            K = math.sqrt(x) * (sum(trs) / (x - 1))
+            if K:
+                hi, lo = max(hi, (h[i] - l[o]) / K), max(lo, (h[o] - l[i]) / K)
+        assert got[i] == pytest.approx([hi, lo], rel=1e-12)
+    assert RWI(n).warmup_period() == n
+    assert feed(RWI(2), [bar(5, 5)] * 3)[1:] == [(0.0, 0.0), (0.0, 0.0)]
+
+
+def test_tii_cases():
+    assert TII(3, 2).batch([100.0] * 6).tolist()[4:] == [50.0, 50.0]
+    assert TII(2, 3).batch([float(i) for i in range(8)]).tolist()[3:] == [100.0] * 5
+    assert TII(2, 3).batch([float(-i) for i in range(8)]).tolist()[3:] == [0.0] * 5
+    t = TII(1, 4)
+    assert t.batch([1.0, 5.0, 2.0, 7.0, 3.0]).tolist()[3:] == [50.0, 50.0]
+    assert TII().warmup_period() == 89 and t.value == 50.0
+
+
+# ---- ZigZag and fractals ---------------------------------------------------
+
+def test_zigzag_rules():
+    z = ZigZag(0.05)
+    assert feed(z, [bar(100, 99), bar(98, 95)]) == [None, (100.0, 1.0)]
+    assert z.is_ready()
+    # Falling leg at 95: a high of (0.05 + 1) * 95 confirms the swing low; 99.7 does not.
+    assert z.update(bar(99.7, 96)) is None
+    assert z.update(bar((0.05 + 1) * 95, 96)) == (95.0, -1.0)
+    z2 = ZigZag(0.05)
+    assert feed(z2, [bar(100, 99), bar(101, 90), bar(100, (1 - 0.05) * 101)]) == [None, None, (101.0, 1.0)]
+    z2.reset()
+    assert not z2.is_ready() and z2.update(bar(10, 1)) is None
+    assert feed(ZigZag(0.05), [bar(100 + i, 99 + i) for i in range(20)]) == [None] * 20
+    out = ZigZag(0.05).batch([100.0, 98.0, 97.0], [99.0, 95.0, 96.0]).tolist()
+    assert math.isnan(out[0][0]) and out[1] == [100.0, 1.0] and math.isnan(out[2][1])
+
+
+def test_williams_fractals():
+    w = WilliamsFractals()
+    out = feed(w, [bar(h, l) for h, l in zip([1, 2, 5, 2, 1], [0.5, 1.5, 4, 1.5, 0.5])])
+    assert out == [None] * 4 + [(5.0, None)]
+    w.reset()
+    assert not w.is_ready()
+    out = feed(w, [bar(h, l) for h, l in zip([6, 5, 2, 5, 6], [5, 4, 1, 4, 5])])
+    assert out[4] == (None, 1.0)
+    assert feed(WilliamsFractals(), [bar(h, 0) for h in (1, 2, 5, 5, 4)])[4] == (None, None)
+    assert feed(WilliamsFractals(), [bar(h, l) for h, l in ((2, 1), (2, 1), (3, 0), (2, 1), (2, 1))])[4] == (3.0, 0.0)
+    b = WilliamsFractals().batch([1, 2, 5, 2, 1, 1, 1, 1, 1, 1], [0.5] * 10).tolist()
+    assert b[4][0] == 5.0 and math.isnan(b[4][1])
+    assert all(math.isnan(v) for r in b[:4] for v in r)
+
+
+# ---- choppiness, VHF, trend strength, PFE, TTM -------------------------------
+
+def test_choppiness_reference():
+    c = random_candles(60, seed=13)
+    h, l, cl = c["high"], c["low"], c["close"]
+    n = 5
+    got = ChoppinessIndex(n).batch(h, l, cl)
+    for i in range(n - 1, 60):
+        trs = [h[k] - l[k] if k == 0 else max(h[k] - l[k], abs(h[k] - cl[k - 1]), abs(l[k] - cl[k - 1]))
+               for k in range(i - n + 1, i + 1)]
+        rng = max(h[i - n + 1:i + 1]) - min(l[i - n + 1:i + 1])
+        assert got[i] == pytest.approx(100 * math.log10(sum(trs) / rng) / math.log10(n), rel=1e-9)
+    assert feed(ChoppinessIndex(3), [bar(5, 5)] * 3) == [None, None, 100.0]
+
+
+def test_vhf_cases():
+    out = VerticalHorizontalFilter(3).batch([1.0, 2.0, 3.0, 5.0])
+    assert all(math.isnan(x) for x in out[:3]) and out[3] == (5.0 - 2.0) / 4.0
+    assert VerticalHorizontalFilter(2).batch([4.0] * 5).tolist()[2:] == [0.0] * 3
+    v = VerticalHorizontalFilter(2)
+    feed(v, [1.0, 3.0])
+    assert v.update(math.nan) is None
+    assert v.update(2.0) == (3.0 - 2.0) / 3.0
+
+
+def test_trend_strength_cases():
+    t = TREND_STRENGTH_INDEX(3)
+    assert feed(t, [1.0, 2.0, 3.0]) == [None, None, 1.0]
+    assert feed(TREND_STRENGTH_INDEX(3), [3.0, 2.0, 1.0])[2] == -1.0
+    assert feed(TREND_STRENGTH_INDEX(3), [5.0, 5.0, 5.0])[2] == 0.0
+    xs = [1.0, 4.0, 2.0, 8.0, 5.0]
+    n = len(xs)
+    mx, my = (n - 1) / 2, sum(xs) / n
+    cov = sum((i - mx) * (y - my) for i, y in enumerate(xs))
+    r2 = cov * cov / (sum((i - mx) ** 2 for i in range(n)) * sum((y - my) ** 2 for y in xs))
+    assert feed(TREND_STRENGTH_INDEX(5), xs)[4] == pytest.approx(r2, rel=1e-12)
+
+
+def test_pfe_cases():
+    p = POLARIZED_FRACTAL_EFFICIENCY(2, 2)
+    out = feed(p, [1.0, 2.0, 3.0, 4.0, 5.0])
+    assert out[:3] == [None] * 3 and out[3] == pytest.approx(100.0) and p.warmup_period() == 4
+    assert feed(POLARIZED_FRACTAL_EFFICIENCY(3, 1), [5.0, 4.0, 3.0, 2.0])[3] == pytest.approx(-100.0)
+    assert feed(POLARIZED_FRACTAL_EFFICIENCY(2, 1), [1.0, 3.0, 1.0])[2] == 0.0
+    xs = [1.0, 3.0, 2.0, 6.0]
+    seg = sum(math.sqrt((b - a) ** 2 + 1) for a, b in zip(xs[1:], xs[2:]))
+    raw = math.sqrt((6.0 - 3.0) ** 2 + 4) * 100 / seg
+    assert feed(POLARIZED_FRACTAL_EFFICIENCY(2, 1), xs)[3] == pytest.approx(raw, rel=1e-12)
+
+
+def test_ttm_trend():
+    t = TTM_TREND(1)
+    assert t.update(bar(10, 8, 9.5)) == 1.0
+    assert t.update(bar(10, 8, 9.0)) == -1.0
+    t3 = TTM_TREND(3)
+    assert feed(t3, [bar(10, 8, 9)] * 2) == [None, None] and t3.warmup_period() == 3
+    assert repr(TTM_TREND()) == "TTM_TREND(period=6)"
+
+
+@pytest.mark.parametrize("make,width", [
+    (lambda: PLUS_DM(5), 1), (lambda: MINUS_DI(5), 1), (lambda: DX(5), 1), (lambda: ADX(5), 3),
+    (lambda: PSAR(), 1), (lambda: SAREXT(), 1), (lambda: Vortex(5), 2), (lambda: ChoppinessIndex(5), 1),
+])
+def test_bad_row_in_a_later_block_leaves_the_rows_before_it(make, width):
+    c = random_candles(6000, seed=21)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    bad = 4500
+    cl[bad] = h[bad] + 1.0
+    obj = make()
+    with pytest.raises(ValueError, match="invalid candle: high must be >= open and >= close"):
+        obj.batch(h, l, cl)
+    ref = make()
+    for i in range(bad):
+        ref.update((cl[i], h[i], l[i], cl[i], 0.0, 0))
+    tail = [(cl[i], h[i], l[i], cl[i], 0.0, 0) for i in range(bad + 1, bad + 40)]
+    assert [obj.update(t) for t in tail] == [ref.update(t) for t in tail]
+
+
+def test_supertrend_matches_reference():
+    c = random_candles(300, seed=17)
+    h, l, cl = c["high"], c["low"], c["close"]
+    n, mult = 7, 2.5
+    got = SuperTrend(n, mult).batch(h, l, cl).tolist()
+    atr = None
+    trs = []
+    bands = None
+    for i in range(300):
+        tr = h[i] - l[i] if i == 0 else max(h[i] - l[i], abs(h[i] - cl[i - 1]), abs(l[i] - cl[i - 1]))
+        if atr is None:
+            trs.append(tr)
+            if len(trs) == n:
+                atr = sum(trs) / n
+        else:
+            atr = (atr * (n - 1) + tr) / n
+        if atr is None:
+            assert all(math.isnan(v) for v in got[i])
+            continue
+        m = (h[i] + l[i]) / 2
+        bu, bl = m + atr * mult, m - atr * mult
+        if bands is None:
+            up, lo, d = bu, bl, 1.0
+        else:
+            pu, pl, pc, pd = bands
+            up = bu if (bu < pu or pc > pu) else pu
+            lo = bl if (bl > pl or pc < pl) else pl
+            d = (1.0 if cl[i] > up else -1.0) if pd < 0 else (-1.0 if cl[i] < lo else 1.0)
+        bands = (up, lo, cl[i], d)
+        assert got[i][1] == d
+        assert got[i][0] == pytest.approx(lo if d > 0 else up, rel=1e-12)
+    assert {r[1] for r in got[n:]} == {1.0, -1.0}
+
+
+def test_trend_strength_and_pfe_match_references():
+    xs = list(100 + np.cumsum(np.random.default_rng(4).normal(0, 1, 200)))
+    n = 8
+    tsi = TREND_STRENGTH_INDEX(n).batch(xs)
+    for i in range(n - 1, 200):
+        w = xs[i - n + 1:i + 1]
+        mx, my = (n - 1) / 2, sum(w) / n
+        cov = sum((k - mx) * (y - my) for k, y in enumerate(w))
+        r2 = cov * cov / (sum((k - mx) ** 2 for k in range(n)) * sum((y - my) ** 2 for y in w))
+        assert tsi[i] == pytest.approx(math.copysign(r2, cov), rel=1e-9, abs=1e-12)
+    p, s = 6, 3
+    pfe = POLARIZED_FRACTAL_EFFICIENCY(p, s).batch(xs)
+    alpha = 2 / (s + 1)
+    raws, avg = [], None
+    for i in range(p, 200):
+        diff = xs[i] - xs[i - p]
+        path = sum(math.sqrt((xs[k] - xs[k - 1]) ** 2 + 1) for k in range(i - p + 1, i + 1))
+        raw = math.copysign(100.0, diff) * math.sqrt(diff * diff + p * p) / path if diff else 0.0
+        if avg is None:
+            raws.append(raw)
+            if len(raws) == s:
+                avg = sum(raws) / s
+        else:
+            avg = alpha * raw + (1 - alpha) * avg
+        if avg is None:
+            assert math.isnan(pfe[i])
+        else:
+            assert pfe[i] == pytest.approx(avg, rel=1e-9)
+
+
+def test_tii_matches_reference():
+    xs = list(100 + np.cumsum(np.random.default_rng(8).normal(0, 1, 200)))
+    sp, dp = 5, 4
+    got = TII(sp, dp).batch(xs)
+    devs = []
+    for i in range(200):
+        if i < sp - 1:
+            assert math.isnan(got[i])
+            continue
+        devs.append(xs[i] - sum(xs[i - sp + 1:i + 1]) / sp)
+        w = devs[-dp:]
+        if len(devs) < dp:
+            assert math.isnan(got[i])
+            continue
+        up = sum(d for d in w if d > 0)
+        down = -sum(d for d in w if d < 0)
+        assert got[i] == pytest.approx(50.0 if up + down <= 0 else 100 * up / (up + down), rel=1e-9)
