@@ -12,3 +12,12 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
                   std::size_t n, double bound);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
+                double* out, double* end);
+void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                    const double* coef, double* out, double* end);
+
+}  // namespace brenzo::core::fast
