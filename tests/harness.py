@@ -81,7 +81,9 @@ class Case:
     def update_args(self, cols: list, i: int) -> tuple:
         if self.kind == "candle":
             c = dict(zip(self.columns, (float(col[i]) for col in cols)))
-            close = c.get("close", c.get("open", 0.0))
+            # Without close or open the bar is taken at its low, as candle
+            # batches over (high, low) build it.
+            close = c.get("close", c.get("open", c.get("low", c.get("high", 0.0))))
             o = c.get("open", close)
             h = c.get("high", max(o, close))
             lo = c.get("low", min(o, close))
