@@ -15,6 +15,23 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
 
 namespace brenzo::core::fast {
 
+// True at CpuLevel 1 and 2, where the FMA-instruction loops run.
+bool fma_available();
+void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
+                    double* avg_gain, double* avg_loss, double* out);
+void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
+                double* avg_loss, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+void wma(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
 void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
                 double* out, double* end);
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,

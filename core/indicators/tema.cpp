@@ -1,0 +1,88 @@
+#include "core/indicators/tema.hpp"
+
+#include <cmath>
+
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<TemaState> tema_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return TemaState(period);
+}
+
+std::optional<double> tema_step(TemaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const auto e1 = s.ema1.step(x);
+    if (!e1 || !is_finite(*e1)) return std::nullopt;
+    const auto e2 = s.ema2.step(*e1);
+    if (!e2 || !is_finite(*e2)) return std::nullopt;
+    const auto e3 = s.ema3.step(*e2);
+    if (!e3) return std::nullopt;
+    return (*e1 * 3.0 - *e2 * 3.0) + *e3;
+}
+
+namespace {
+void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    default_batch_loop(in, n, out, out_n, [&](double x) { return tema_step(s, x); });
+}
+}  // namespace
+
+void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    const std::size_t p = s.period;
+    const std::size_t need = 3 * p - 2;
+    if (!(s.ema1.fresh() && s.ema2.fresh() && s.ema3.fresh() && n >= need && fast_input_bounded(in, n))) {
+        tema_loop(s, in, n, out, out_n);
+        return;
+    }
+    const double pf = static_cast<double>(p);
+    const double alpha = s.ema1.alpha;
+    const double oma = s.ema1.one_minus_alpha;
+    // The seeds, exactly as tema_step forms them.
+    double sum1 = -0.0;
+    for (std::size_t i = 0; i < p; ++i) sum1 = in[i] + sum1;
+    double e1 = sum1 / pf;
+    double sum2 = e1 + -0.0;
+    for (std::size_t i = p; i < 2 * p - 1; ++i) {
+        e1 = std::fma(alpha, in[i], oma * e1);
+        sum2 = e1 + sum2;
+    }
+    double e2 = sum2 / pf;
+    double sum3 = e2 + -0.0;
+    for (std::size_t i = 2 * p - 1; i < need; ++i) {
+        e1 = std::fma(alpha, in[i], oma * e1);
+        e2 = std::fma(alpha, e1, oma * e2);
+        sum3 = e2 + sum3;
+    }
+    double e3 = sum3 / pf;
+    for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
+    out[need - 1] = (e1 * 3.0 - e2 * 3.0) + e3;
+    constexpr std::size_t CHUNK = 512;
+    double b1[CHUNK] = {}, b2[CHUNK] = {}, b3[CHUNK] = {};
+    for (std::size_t b = need; b < n; b += CHUNK) {
+        const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
+        e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
+        e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
+        e3 = fast::ema(b2, 0, len, alpha, oma, e3, b3);
+        for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] * 3.0 - b2[j] * 3.0) + b3[j];
+    }
+    s.ema1.value = e1;
+    s.ema1.seeded = true;
+    s.ema2.value = e2;
+    s.ema2.seeded = true;
+    s.ema3.value = e3;
+    s.ema3.seeded = true;
+}
+
+Result<Tema> Tema::create(std::size_t period) {
+    auto s = tema_new(period);
+    if (!s) return s.error();
+    return Tema{std::move(s).value()};
+}
+
+void Tema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) { tema_loop(st, in, n, out, out_n); }
+
+}  // namespace brenzo::core

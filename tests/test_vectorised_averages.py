@@ -1,0 +1,319 @@
+import math
+import subprocess
+import sys
+from pathlib import Path
+
+import numpy as np
+import pytest
+
+from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
+from harness import Case, bits, contract_tests, random_walk
+
+CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
+
+CASES = [
+    Case(f"{name}({p})", (lambda c=cls, p=p: c(p)), fast_ulps=64)
+    for name, cls in CLASSES.items()
+    for p in (1, 2, 9, 30)
+]
+# Long enough for several re-sum laps of the windows and several kernel chunks.
+CASES += [
+    Case(f"{name}(5)-long", (lambda c=cls: c(5)), fast_ulps=64, data=lambda: [random_walk(2500, seed=21)])
+    for name, cls in CLASSES.items()
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---- plain references, straight from the formulas ----
+
+def ref_wma(x, p):
+    w = np.arange(1, p + 1, dtype=float)
+    out = [math.nan] * len(x)
+    for i in range(p - 1, len(x)):
+        out[i] = float(np.dot(w, x[i - p + 1 : i + 1]) / w.sum())
+    return out
+
+
+def ref_hma(x, n):
+    half, root = max(n // 2, 1), max(int(math.floor(math.sqrt(n) + 0.5)), 1)
+    a, b = ref_wma(x, half), ref_wma(x, n)
+    raw = [2 * a[i] - b[i] for i in range(n - 1, len(x))]
+    r = ref_wma(raw, root)
+    return [math.nan] * (n - 1) + r
+
+
+def ref_ema_chain(x, p, depth):
+    """The chained exponential averages, each seeded with the mean of its first p inputs."""
+    alpha = 2.0 / (p + 1)
+    series = list(x)
+    levels = []
+    for _ in range(depth):
+        out, seed = [], []
+        val = None
+        for v in series:
+            if val is None:
+                seed.append(v)
+                if len(seed) == p:
+                    val = sum(seed) / p
+                    out.append(val)
+            else:
+                val = alpha * v + (1 - alpha) * val
+                out.append(val)
+        levels.append(out)
+        series = out
+    return levels
+
+
+def ref_dema(x, p):
+    e1, e2 = ref_ema_chain(x, p, 2)
+    k = len(e1) - len(e2)
+    vals = [2 * a - b for a, b in zip(e1[k:], e2)]
+    return [math.nan] * (len(x) - len(vals)) + vals
+
+
+def ref_tema(x, p):
+    e1, e2, e3 = ref_ema_chain(x, p, 3)
+    vals = [3 * a - 3 * b + c for a, b, c in zip(e1[len(e1) - len(e3):], e2[len(e2) - len(e3):], e3)]
+    return [math.nan] * (len(x) - len(vals)) + vals
+
+
+def ref_smma(x, p):
+    out, val = [], None
+    for i, v in enumerate(x):
+        if i < p - 1:
+            out.append(math.nan)
+        elif i == p - 1:
+            val = sum(x[:p]) / p
+            out.append(val)
+        else:
+            val = (v + (p - 1) * val) / p
+            out.append(val)
+    return out
+
+
+def ref_trima(x, n):
+    a, b = n - n // 2, n // 2 + 1
+    s1 = [float(np.mean(x[i - a + 1 : i + 1])) for i in range(a - 1, len(x))]
+    s2 = [float(np.mean(s1[i - b + 1 : i + 1])) for i in range(b - 1, len(s1))]
+    return [math.nan] * (len(x) - len(s2)) + s2
+
+
+def ref_rsi(x, p):
+    out = [math.nan] * len(x)
+    gains = [max(x[i] - x[i - 1], 0.0) for i in range(1, len(x))]
+    losses = [max(x[i - 1] - x[i], 0.0) for i in range(1, len(x))]
+    if len(gains) < p:
+        return out
+    ag, al = sum(gains[:p]) / p, sum(losses[:p]) / p
+    for i in range(p, len(x)):
+        if i > p:
+            ag = (ag * (p - 1) + gains[i - 1]) / p
+            al = (al * (p - 1) + losses[i - 1]) / p
+        out[i] = 50.0 if ag + al == 0 else 100 * ag / (ag + al)
+    return out
+
+
+REFS = {"WMA": ref_wma, "HMA": ref_hma, "DEMA": ref_dema, "TEMA": ref_tema, "SMMA": ref_smma,
+        "TRIMA": ref_trima, "RSI": ref_rsi}
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+@pytest.mark.parametrize("p", [1, 3, 4, 14])
+@pytest.mark.parametrize("method", ["batch", "batch_fast"])
+def test_matches_reference(name, p, method):
+    x = random_walk(700, seed=p)
+    got = list(getattr(CLASSES[name](p), method)(x))
+    want = REFS[name](list(x), p)
+    assert len(got) == len(want)
+    for i, (g, w) in enumerate(zip(got, want)):
+        assert math.isnan(g) == math.isnan(w), f"{name}({p}) NaN position {i}"
+        if not math.isnan(w):
+            assert abs(g - w) <= 1e-9 * max(1.0, abs(w)), f"{name}({p}) at {i}: {g} vs {w}"
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        (lambda: WMA(3), [1, 2, 3, 4], [None, None, 14 / 6, 20 / 6]),
+        (lambda: WMA(1), [4.5, -2.0], [4.5, -2.0]),
+        (lambda: DEMA(2), [1, 2, 3, 4, 5], [None, None, 3.0, 4.0, 5.0]),
+        (lambda: DEMA(3), [1, 2, 3, 4, 5, 6, 7], [None] * 4 + [5.0, 6.0, 7.0]),
+        (lambda: TEMA(2), [1, 2, 3, 4, 5, 6], [None] * 3 + [4.0, 5.0, 6.0]),
+        (lambda: TEMA(3), list(range(1, 10)), [None] * 6 + [7.0, 8.0, 9.0]),
+        (lambda: TRIMA(5), [1, 2, 3, 4, 5], [None] * 4 + [3.0]),
+        (lambda: TRIMA(2), [1, 2, 4], [None, 1.5, 3.0]),
+        (lambda: SMMA(3), [3, 6, 9, 12], [None, None, 6.0, (12 + 2 * 6.0) / 3]),
+        # seed gains (1, 0), losses (0, 1) -> 50; then gain 2: 1.25 / (1.25 + 0.25)
+        (lambda: RSI(2), [10, 11, 10, 12], [None, None, 50.0, 125.0 / 1.5]),
+        (lambda: RSI(1), [5, 6, 4, 4], [None, 100.0, 0.0, 50.0]),
+        (lambda: HMA(1), [3.0, -1.5], [3.0, -1.5]),
+    ],
+)
+def test_values_by_hand(make, xs, want):
+    obj = make()
+    got = [obj.update(float(v)) for v in xs]
+    for g, w in zip(got, want):
+        assert (g is None) == (w is None)
+        if w is not None:
+            assert g == pytest.approx(w, rel=1e-15)
+    # batch gives the same on a fresh object
+    col = list(make().batch([float(v) for v in xs]))
+    assert [None if math.isnan(v) else v for v in col] == got
+
+
+@pytest.mark.parametrize(
+    "make, warmup",
+    [
+        (lambda: WMA(1), 1), (lambda: WMA(14), 14),
+        (lambda: HMA(2), 2), (lambda: HMA(3), 4), (lambda: HMA(4), 5), (lambda: HMA(9), 11), (lambda: HMA(16), 19),
+        (lambda: DEMA(1), 1), (lambda: DEMA(10), 19),
+        (lambda: TEMA(1), 1), (lambda: TEMA(10), 28),
+        (lambda: SMMA(7), 7), (lambda: TRIMA(4), 4), (lambda: RSI(), 15),
+    ],
+)
+def test_warmup_periods(make, warmup):
+    obj = make()
+    assert obj.warmup_period() == warmup
+    answers = [obj.update(v) for v in random_walk(warmup, seed=2)]
+    assert all(a is None for a in answers[:-1]) and answers[-1] is not None
+    assert obj.is_ready()
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+def test_identity(name):
+    obj = CLASSES[name](9)
+    assert repr(obj) == f"{name}(period=9)"
+    assert obj.name() == name
+    assert obj.period == 9
+    assert repr(RSI()) == "RSI(period=14)"
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+def test_constructor_refusals(name):
+    cls = CLASSES[name]
+    with pytest.raises(ValueError, match="^period must be greater than zero$"):
+        cls(0)
+    with pytest.raises(ValueError) as e:
+        cls(16_777_217)
+    assert str(e.value) == "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+    with pytest.raises(OverflowError):
+        cls(-1)
+    with pytest.raises(TypeError):
+        cls(2.5)
+
+
+@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "RSI", "WMA"])
+def test_largest_window_accepted(name):
+    obj = CLASSES[name](16_777_216)
+    assert obj.period == 16_777_216
+    assert obj.update(1.0) is None
+
+
+@pytest.mark.parametrize("name", ["WMA", "HMA", "TRIMA", "RSI"])
+def test_window_storage_refused_gives_memory_error(name):
+    # Under a small address-space limit the largest window cannot be had.
+    code = (
+        "import resource, sys\n"
+        "sys.path.insert(0, %r)\n"
+        "import brenzo\n"
+        "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (size + (32 << 20), resource.RLIM_INFINITY))\n"
+        "try:\n"
+        "    brenzo.%s(16777216)\n"
+        "except MemoryError:\n"
+        "    print('memory error')\n"
+    ) % (str(Path(__file__).resolve().parent.parent / "python"), name)
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "memory error"
+
+
+def _same(a, b):
+    a, b = list(a), list(b)
+    assert len(a) == len(b)
+    for x, y in zip(a, b):
+        assert (math.isnan(x) and math.isnan(y)) or bits(x) == bits(y)
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+@pytest.mark.parametrize("spoil", ["nan", "inf", "huge", "short", "used"])
+def test_batch_fast_takes_exact_road(name, spoil):
+    cls = CLASSES[name]
+    x = list(random_walk(300, seed=5))
+    a, b = cls(6), cls(6)
+    if spoil == "nan":
+        x[250] = math.nan
+    elif spoil == "inf":
+        x[299] = -math.inf
+    elif spoil == "huge":
+        x[100] = 1.0000000000000002e100
+    elif spoil == "short":
+        x = x[: a.warmup_period() - 1]
+    else:
+        a.update(50.0)
+        b.update(50.0)
+    _same(a.batch_fast(x), b.batch(x))
+    nxt = random_walk(30, seed=8)
+    _same([a.update(v) or math.nan for v in nxt], [b.update(v) or math.nan for v in nxt])
+
+
+@pytest.mark.parametrize("name", list(CLASSES))
+def test_kernel_at_bound_and_exact_length(name):
+    cls = CLASSES[name]
+    w = cls(5).warmup_period()
+    x = list(random_walk(w, seed=4))
+    got = list(cls(5).batch_fast(x))
+    want = list(cls(5).batch(x))
+    assert all(math.isnan(v) for v in got[:-1])
+    assert got[-1] == pytest.approx(want[-1], rel=1e-12)
+    # +-1e100 itself is inside the bound: the kernel runs and stays finite
+    y = list(random_walk(200, seed=6))
+    y[50] = 1e100
+    y[51] = -1e100
+    out = cls(5).batch_fast(y)
+    assert len(out) == 200
+
+
+@pytest.mark.parametrize("name, p", [("WMA", 7), ("HMA", 9), ("TRIMA", 8)])
+def test_state_after_kernel_is_rebuilt_from_the_tail(name, p):
+    cls = CLASSES[name]
+    x = random_walk(1000, seed=13)
+    fast = cls(p)
+    fast.batch_fast(x)
+    tail = cls(p)
+    k = fast.warmup_period()
+    for v in x[len(x) - k :]:
+        tail.update(v)
+    nxt = random_walk(40, seed=14)
+    _same([fast.update(v) for v in nxt], [tail.update(v) for v in nxt])
+
+
+def test_smma_continues_from_kernel_value():
+    x = random_walk(1000, seed=3)
+    s = SMMA(9)
+    last = s.batch_fast(x)[-1]
+    assert bits(s.value) == bits(last)
+    assert bits(s.update(101.0)) == bits((101.0 + 8.0 * last) / 9.0)
+
+
+def test_rsi_flat_rising_falling():
+    flat = [7.0] * 200
+    for m in ("batch", "batch_fast"):
+        assert all(v == 50.0 for v in list(getattr(RSI(14), m)(flat))[14:])
+    rising = [float(i) for i in range(100)]
+    assert all(abs(v - 100.0) <= 1e-13 for v in list(RSI(14).batch(rising))[14:])
+    falling = rising[::-1]
+    assert all(v == 0.0 for v in list(RSI(14).batch(falling))[14:])
+    r = RSI(3)
+    for v in (1.0, 2.0, 1.5, 3.0):
+        r.update(v)
+    before = r.value
+    assert r.update(math.nan) is None and r.is_ready() and r.value == before
+
+
+def test_hma_overflowing_raw_value_skips_the_smoothing_average():
+    h = HMA(1)
+    assert h.update(1.7e308) is None
+    assert not h.is_ready()
+    assert h.update(5.0) == 5.0
