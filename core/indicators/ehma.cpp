@@ -1,0 +1,31 @@
+#include "core/indicators/ehma.hpp"
+
+#include <cmath>
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+std::optional<double> ehma_step(EhmaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const std::optional<double> h = s.half_ema.step(x);
+    const std::optional<double> f = s.full_ema.step(x);
+    if (!f || !h) return std::nullopt;
+    const double d = (*h + *h) - *f;
+    if (!is_finite(d)) return std::nullopt;
+    return s.root_ema.step(d);
+}
+
+Result<Ehma> Ehma::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    const std::size_t half = period == 1 ? 1 : period / 2;
+    std::size_t root = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(period))));
+    if (root == 0) root = 1;
+    return Ehma{EhmaState{period, ExponentialAverage(half), ExponentialAverage(period), ExponentialAverage(root)}};
+}
+
+void Ehma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    default_batch_loop(in, n, out, out_n, [&](double x) { return ehma_step(state, x); });
+}
+
+}  // namespace brenzo::core

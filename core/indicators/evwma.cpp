@@ -1,0 +1,46 @@
+#include "core/indicators/evwma.hpp"
+
+#include "core/candle_batch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+std::optional<double> evwma_step(EvwmaState& s, double p, double v) {
+    if (s.pairs.full()) s.volume_sum = s.volume_sum - s.pairs.pop_front().volume;
+    s.pairs.push_back({p, v});
+    s.volume_sum = s.volume_sum + v;
+    if (!s.pairs.full()) return std::nullopt;
+    const double sum = s.volume_sum;
+    double r;
+    if (!(sum <= 0.0)) {
+        const double prev = s.value ? *s.value : p;
+        r = (p * v + (sum - v) * prev) / sum;
+    } else {
+        if (s.value) return s.value;
+        r = p;
+    }
+    s.value = r;
+    return r;
+}
+
+Result<Evwma> Evwma::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    Evwma e;
+    e.state.pairs = Ring<PriceVolume>(period);
+    e.state.period = period;
+    return e;
+}
+
+Status Evwma::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n) {
+    assert_batch_lengths(cols[0].size(), out_n);
+    CandleColumns cc;
+    cc.close = cols[0].data();
+    cc.volume = cols[1].data();
+    cc.n = cols[0].size();
+    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
+        std::optional<double> v = evwma_step(state, c.close, c.volume);
+        out[i] = v ? *v : NO_VALUE;
+    });
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,41 @@
+// Elastic volume-weighted moving average: each candle pulls the average toward
+// its close by its share of the window's volume.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/vwma.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct EvwmaState {
+    std::optional<double> value;
+    Ring<PriceVolume> pairs;  // the last `period` (close, volume) pairs
+    std::size_t period = 1;
+    double volume_sum = 0.0;  // plain running sum, never recomputed from the window
+};
+
+// price and volume come from a validated candle; the step tests nothing.
+std::optional<double> evwma_step(EvwmaState& s, double price, double volume);
+
+struct Evwma {
+    EvwmaState state;
+
+    static Result<Evwma> create(std::size_t period);
+    std::optional<double> update(const Candle& c) { return evwma_step(state, c.close, c.volume); }
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n);
+    void reset() {
+        state.value.reset();
+        state.pairs.clear();
+        state.volume_sum = 0.0;
+    }
+    bool is_ready() const { return state.value.has_value(); }
+    std::size_t warmup_period() const { return state.period; }
+    std::size_t period() const { return state.period; }
+};
+
+}  // namespace brenzo::core

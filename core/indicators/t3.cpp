@@ -1,0 +1,44 @@
+#include "core/indicators/t3.hpp"
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<T3> T3::create(std::size_t period, double v) {
+    if (Status e = check_period(period)) return *e;
+    if (!(is_finite(v) && v >= 0.0 && v <= 1.0))
+        return CoreError::invalid_period("T3 volume factor must be a finite value in [0.0, 1.0]");
+    T3 t;
+    for (ExponentialAverage& a : t.e) a = ExponentialAverage(period);
+    t.period_ = period;
+    t.v = v;
+    const double v2 = v * v;
+    const double v3 = (v * v) * v;
+    t.c1 = -v3;
+    t.c2 = v2 * 3.0 + v3 * 3.0;
+    t.c3 = ((-6.0 * v2) - 3.0 * v) - v3 * 3.0;
+    t.c4 = ((3.0 * v + 1.0) + v3) + v2 * 3.0;
+    return t;
+}
+
+std::optional<double> T3::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    std::array<double, 6> y{};
+    double in = x;
+    for (std::size_t k = 0; k < 6; ++k) {
+        const std::optional<double> o = e[k].step(in);
+        if (!o) return std::nullopt;
+        y[k] = *o;
+        if (k < 5 && !is_finite(y[k])) return std::nullopt;
+        in = y[k];
+    }
+    const double t = ((c2 * y[4] + c1 * y[5]) + c3 * y[3]) + c4 * y[2];
+    last = t;
+    return t;
+}
+
+void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    default_batch_loop(*this, in, n, out, out_n);
+}
+
+}  // namespace brenzo::core

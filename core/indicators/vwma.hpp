@@ -1,0 +1,58 @@
+// Volume-weighted moving average of the closes of the last n candles, with the
+// plain mean of the closes when the window carries no volume. The state and
+// its step are embedded by other indicators (VolumeWeightedMacd uses two).
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct PriceVolume {
+    double price;
+    double volume;
+};
+
+// Three running sums over the window, rebuilt exactly every `period` pushes.
+struct VwmaState {
+    std::optional<double> value;
+    Ring<PriceVolume> pairs;
+    std::size_t period = 1;
+    double pv_sum = 0.0;
+    std::size_t pv_since_rebuild = 0;
+    double volume_sum = 0.0;
+    std::size_t volume_since_rebuild = 0;
+    double price_sum = 0.0;
+    std::size_t price_since_rebuild = 0;
+
+    VwmaState() = default;
+    // The caller has validated n (1 <= n <= MAX_PERIOD).
+    explicit VwmaState(std::size_t n) : pairs(n), period(n) {}
+
+    void reset();
+};
+
+// price and volume come from a validated candle (or a row that passed the
+// same rules); the step tests nothing itself.
+std::optional<double> vwma_step(VwmaState& s, double price, double volume);
+
+// The VWMA indicator: one state, fed candles or close/volume columns.
+struct Vwma {
+    VwmaState state;
+
+    static Result<Vwma> create(std::size_t period);
+    std::optional<double> update(const Candle& c) { return vwma_step(state, c.close, c.volume); }
+    // Columns close, volume of equal length; stops at the first invalid row.
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n);
+    void reset() { state.reset(); }
+    bool is_ready() const { return state.value.has_value(); }
+    std::size_t warmup_period() const { return state.period; }
+    std::size_t period() const { return state.period; }
+    std::optional<double> value() const { return state.value; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,28 @@
+#include "core/indicators/zlema.hpp"
+
+#include <cmath>
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+std::optional<double> zlema_step(ZeroLagState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (s.recent.full()) s.recent.pop_front();
+    s.recent.push_back(x);
+    if (!s.recent.full()) return std::nullopt;
+    const double z = std::fma(x, 2.0, -s.recent.front());
+    if (!is_finite(z)) return std::nullopt;
+    return s.avg.step(z);
+}
+
+Result<Zlema> Zlema::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return Zlema{ZeroLagState(period)};
+}
+
+void Zlema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    default_batch_loop(in, n, out, out_n, [&](double x) { return zlema_step(state, x); });
+}
+
+}  // namespace brenzo::core

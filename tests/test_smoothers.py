@@ -1,0 +1,779 @@
+"""The remaining moving averages and smoothers: contract, plain Python
+references (same order of operations), edge cases and constructor errors."""
+import math
+from fractions import Fraction
+
+import numpy as np
+import pytest
+
+from brenzo import (
+    ALMA, EHMA, EVWMA, FRAMA, GD, GMA, JMA, KAMA, SWMA, T3, VIDYA, VWMA, ZLEMA,
+    AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
+)
+from harness import Case, assert_rows_identical, bits, contract_tests, random_candles, random_walk
+
+NAN = math.nan
+INF = math.inf
+MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+ZERO = "period must be greater than zero"
+
+
+def positive_walk():
+    return [np.abs(random_walk()) + 1.0]
+
+
+CASES = [
+    Case("ZLEMA(1)", lambda: ZLEMA(1)),
+    Case("ZLEMA(10)", lambda: ZLEMA(10)),
+    Case("GD(5)", lambda: GD(5)),
+    Case("GD(3,v=0)", lambda: GD(3, v=0.0)),
+    Case("T3(5)", lambda: T3(5)),
+    Case("T3(1)", lambda: T3(1)),
+    Case("McGinleyDynamic", lambda: McGinleyDynamic()),
+    Case("SWMA", lambda: SWMA()),
+    Case("SWMA(1)", lambda: SWMA(1)),
+    Case("ALMA", lambda: ALMA()),
+    Case("JMA", lambda: JMA()),
+    Case("VIDYA", lambda: VIDYA()),
+    Case("HoltWinters", lambda: HoltWinters()),
+    Case("VWMA(20)", lambda: VWMA(20), kind="candle", columns=("close", "volume")),
+    Case("VWMA(1)", lambda: VWMA(1), kind="candle", columns=("close", "volume")),
+    Case("KAMA", lambda: KAMA()),
+    Case("KAMA(1,2,3)", lambda: KAMA(1, 2, 3)),
+    Case("FRAMA", lambda: FRAMA()),
+    Case("FRAMA(2)", lambda: FRAMA(2)),
+    Case("EHMA", lambda: EHMA()),
+    Case("EHMA(1)", lambda: EHMA(1)),
+    Case("EVWMA", lambda: EVWMA(), kind="candle", columns=("close", "volume")),
+    Case("GMA", lambda: GMA(), data=positive_walk),
+    Case("AdaptiveLaguerre", lambda: AdaptiveLaguerre()),
+    Case("MedianMA", lambda: MedianMA()),
+    Case("MedianMA(5)", lambda: MedianMA(5)),
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---- plain Python references --------------------------------------------
+
+
+def fma(a, b, c):
+    """Correctly rounded a * b + c (exact rational arithmetic, one rounding)."""
+    return float(Fraction(a) * Fraction(b) + Fraction(c))
+
+
+class RefEma:
+    def __init__(self, n):
+        self.n, self.alpha = n, 2.0 / (float(n) + 1.0)
+        self.oma = 1.0 - self.alpha
+        self.value, self.sum, self.count, self.ready = 0.0, -0.0, 0, False
+
+    def step(self, y):
+        if self.ready:
+            self.value = fma(self.alpha, y, self.oma * self.value)
+            return self.value
+        self.sum = y + self.sum
+        self.count += 1
+        if self.count == self.n:
+            self.value, self.ready = self.sum / float(self.count), True
+            return self.value
+        return None
+
+
+def finite(x):
+    return math.isfinite(x)
+
+
+def ref_zlema(xs, n):
+    lag, recent, ema, out = (n - 1) // 2, [], RefEma(n), []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        recent.append(x)
+        if len(recent) > lag + 1:
+            recent.pop(0)
+        if len(recent) < lag + 1:
+            out.append(None)
+            continue
+        z = fma(x, 2.0, -recent[0])
+        out.append(ema.step(z) if finite(z) else None)
+    return out
+
+
+def ref_gd(xs, n, v):
+    e1, e2, out = RefEma(n), RefEma(n), []
+    for x in xs:
+        a = e1.step(x) if finite(x) else None
+        b = e2.step(a) if a is not None and finite(a) else None
+        out.append(None if b is None else a * (1.0 + v) - b * v)
+    return out
+
+
+def ref_t3(xs, n, v):
+    e = [RefEma(n) for _ in range(6)]
+    v2, v3 = v * v, (v * v) * v
+    c1, c2 = -v3, v2 * 3.0 + v3 * 3.0
+    c3, c4 = ((-6.0 * v2) - 3.0 * v) - v3 * 3.0, ((3.0 * v + 1.0) + v3) + v2 * 3.0
+    out = []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        ys, y = [], x
+        for k in range(6):
+            y = e[k].step(y)
+            if y is None or (k < 5 and not finite(y)):
+                break
+            ys.append(y)
+        out.append(((c2 * ys[4] + c1 * ys[5]) + c3 * ys[3]) + c4 * ys[2] if len(ys) == 6 else None)
+    return out
+
+
+def ref_mcginley(xs, n):
+    md, count, total, out = None, 0, 0.0, []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+        elif md is not None:
+            if x > 0 and md > 0:
+                r = x / md
+                md = md + (x - md) / (((r * r) * (r * r)) * (float(n) * 0.6))
+            out.append(md)
+        else:
+            count += 1
+            total = x + total
+            if count == n:
+                md = total / float(count)
+            out.append(md)
+    return out
+
+
+def ref_swma(xs, n):
+    w = [math.sin(((float(i) + 1.0) * math.pi) / (float(n) + 1.0)) for i in range(n)]
+    ws = -0.0
+    for v in w:
+        ws = ws + v
+    win, out = [], []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        win = (win + [x])[-n:]
+        if len(win) < n:
+            out.append(None)
+            continue
+        acc = -0.0
+        for a, b in zip(win, w):
+            acc = a * b + acc
+        out.append(acc / ws)
+    return out
+
+
+def ref_alma(xs, n, offset, sigma):
+    m, s = (float(n) - 1.0) * offset, float(n) / sigma
+    d = (s + s) * s
+    w = [math.exp((-(i - m)) * (i - m) / d) for i in range(n)]
+    total = -0.0
+    for v in w:
+        total = total + v
+    w = [v / total for v in w]
+    win, out = [], []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        win = (win + [x])[-n:]
+        if len(win) < n:
+            out.append(None)
+            continue
+        r = 0.0
+        for a, b in zip(w, win):
+            r = r + a * b
+        out.append(r)
+    return out
+
+
+def ref_jma(xs, n, phase, power):
+    t = (float(n) - 1.0) * 0.45
+    beta = t / (2.0 + t)
+    alpha = math.pow(beta, float(power))
+    pr = min(2.5, max(0.5, phase / 100.0 + 1.5))
+    value, ma1, det0, det1, out = None, 0.0, 0.0, 0.0, []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        if value is None:
+            ma1 = value = x
+            out.append(x)
+            continue
+        prev = value
+        ma1 = (ma1 * alpha) + (x * (1.0 - alpha))
+        det0 = (beta * det0) + ((1.0 - beta) * (x - ma1))
+        det1 = ((alpha * alpha) * det1) + ((((det0 * pr) + ma1) - prev) * (1.0 - alpha)) * (1.0 - alpha)
+        value = prev + det1
+        out.append(value)
+    return out
+
+
+def ref_vidya(xs, n, m):
+    alpha = 2.0 / (float(n) + 1.0)
+    prev_x, moves, gs, ls, value, out = None, [], 0.0, 0.0, None, []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        if prev_x is None:
+            prev_x = x
+            out.append(None)
+            continue
+        d = x - prev_x
+        prev_x = x
+        if len(moves) == m:
+            g, lo = moves.pop(0)
+            gs, ls = gs - g, ls - lo
+        g, lo = (d if d > 0 else 0.0), (-d if -d > 0 else 0.0)
+        moves.append((g, lo))
+        gs, ls = gs + g, ls + lo
+        if len(moves) < m:
+            out.append(None)
+            continue
+        tot = gs + ls
+        osc = 0.0 if tot == 0.0 else ((gs - ls) * 100.0) / tot
+        k = (abs(osc) / 100.0) * alpha
+        p = x if value is None else value
+        value = ((1.0 - k) * p) + (x * k)
+        out.append(value)
+    return out
+
+
+def ref_holt(xs, a, b):
+    level = trend = first = None
+    out = []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+        elif level is not None:
+            L = ((level + trend) * (1.0 - a)) + (x * a)
+            T = ((1.0 - b) * trend) + ((L - level) * b)
+            level, trend = L, T
+            out.append(T + L)
+        elif first is not None:
+            level, trend = x, x - first
+            out.append(x + (x - first))
+        else:
+            first = x
+            out.append(None)
+    return out
+
+
+def ref_kama(xs, m, fast, slow):
+    fsc, ssc = 2.0 / (float(fast) + 1.0), 2.0 / (float(slow) + 1.0)
+    win, value, out = [], None, []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        win = (win + [x])[-(m + 1):]
+        if len(win) < m + 1:
+            out.append(None)
+            continue
+        vol = -0.0
+        for i in range(1, m + 1):
+            vol = vol + abs(win[i] - win[i - 1])
+        er = 0.0 if vol == 0.0 else abs(x - win[0]) / vol
+        sc = (fsc - ssc) * er + ssc
+        prev = win[0] if value is None else value
+        value = (sc * sc) * (x - prev) + prev
+        out.append(value)
+    return out
+
+
+def ref_frama(xs, n):
+    h, win, value, out = n // 2, [], None, []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        win = (win + [x])[-n:]
+        if len(win) < n:
+            out.append(None)
+            continue
+        n1 = (max(win[:h]) - min(win[:h])) / float(h)
+        n2 = (max(win[h:]) - min(win[h:])) / float(h)
+        n3 = (max(win) - min(win)) / float(n)
+        alpha = 0.01
+        if n3 > 0 and n1 > 0 and n2 > 0:
+            dim = (math.log(n1 + n2) - math.log(n3)) / 0.6931471805599453
+            alpha = min(1.0, max(0.01, math.exp((dim + -1.0) * -4.6)))
+        prev = x if value is None else value
+        value = (1.0 - alpha) * prev + x * alpha
+        out.append(value)
+    return out
+
+
+def ref_ehma(xs, n):
+    half = 1 if n == 1 else n // 2
+    root = max(1, int(math.floor(math.sqrt(n) + 0.5)))
+    a, b, c, out = RefEma(half), RefEma(n), RefEma(root), []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        h, f = a.step(x), b.step(x)
+        if h is None or f is None:
+            out.append(None)
+            continue
+        d = (h + h) - f
+        out.append(c.step(d) if finite(d) else None)
+    return out
+
+
+def ref_gma(xs, n):
+    logs, total, since, out = [], 0.0, 0, []
+    for x in xs:
+        if not (finite(x) and x > 0):
+            out.append(None)
+            continue
+        if len(logs) == n:
+            total = total - logs.pop(0)
+        lg = math.log(x)
+        logs.append(lg)
+        total = lg + total
+        since += 1
+        if since >= n:
+            total = -0.0
+            for v in logs:
+                total = total + v
+            since = 0
+        out.append(math.exp(total / float(n)) if len(logs) == n else None)
+    return out
+
+
+def midpoint(a, b):
+    h = 8.988465674311579e307
+    return (a + b) * 0.5 if abs(a) <= h and abs(b) <= h else a * 0.5 + b * 0.5
+
+
+def ref_median(xs, n):
+    win, out = [], []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        win = (win + [x])[-n:]
+        if len(win) < n:
+            out.append(None)
+            continue
+        s = sorted(win)
+        out.append(s[n // 2] if n % 2 else midpoint(s[n // 2 - 1], s[n // 2]))
+    return out
+
+
+def ref_laguerre(xs, n):
+    has_prev, filt, diffs = False, 0.0, []
+    l0 = l1 = l2 = l3 = 0.0
+    alpha, slots, out = 1.0, [], []
+    for x in xs:
+        if not finite(x):
+            out.append(None)
+            continue
+        if not has_prev:
+            l0 = l1 = l2 = l3 = x
+            diff = 0.0
+        else:
+            diff = abs(x - filt)
+        diffs = (diffs + [diff])[-n:]
+        hi, lo = max(diffs), min(diffs)
+        if not (hi - lo <= 0):
+            slots = (slots + [(diff - lo) / (hi - lo)])[-5:]
+            s = sorted(slots)
+            k = len(s)
+            alpha = s[k // 2] if k % 2 else midpoint(s[k // 2 - 1], s[k // 2])
+        w = 1.0 - alpha
+        n0 = (w * l0) + (x * alpha)
+        n1 = (w * l1) + (l0 - (w * n0))
+        n2 = (w * l2) + (l1 - (w * n1))
+        n3 = (w * l3) + (l2 - (w * n2))
+        l0, l1, l2, l3 = n0, n1, n2, n3
+        filt = (((n2 + n2) + ((n1 + n1) + n0)) + n3) / 6.0
+        has_prev = True
+        out.append(filt if len(diffs) == n else None)
+    return out
+
+
+def ref_vwma(closes, vols, n):
+    pairs, pv, vs, ps, since, out = [], 0.0, 0.0, 0.0, 0, []
+    for p, v in zip(closes, vols):
+        if len(pairs) == n:
+            a, b = pairs.pop(0)
+            pv, vs, ps = pv - a * b, vs - b, ps - a
+        pairs.append((p, v))
+        pv, vs, ps = p * v + pv, v + vs, p + ps
+        since += 1
+        if since >= n:
+            pv = vs = ps = -0.0
+            for a, b in pairs:
+                pv, vs, ps = pv + a * b, vs + b, ps + a
+            since = 0
+        if len(pairs) < n:
+            out.append(None)
+        else:
+            out.append(pv / vs if vs > 0 else ps / float(n))
+    return out
+
+
+def ref_evwma(closes, vols, n):
+    pairs, s, value, out = [], 0.0, None, []
+    for p, v in zip(closes, vols):
+        if len(pairs) == n:
+            s = s - pairs.pop(0)[1]
+        pairs.append((p, v))
+        s = s + v
+        if len(pairs) < n:
+            out.append(None)
+        elif not (s <= 0):
+            prev = p if value is None else value
+            value = ((p * v) + ((s - v) * prev)) / s
+            out.append(value)
+        else:
+            if value is None:
+                value = p
+            out.append(value)
+    return out
+
+
+def with_gaps(xs):
+    xs = list(xs)
+    for i, v in ((7, NAN), (40, INF), (41, -INF), (90, NAN)):
+        xs.insert(i, v)
+    return xs
+
+
+SERIES = with_gaps(random_walk(300, seed=5))
+
+REFERENCES = [
+    ("ZLEMA(7)", lambda: ZLEMA(7), lambda xs: ref_zlema(xs, 7)),
+    ("ZLEMA(2)", lambda: ZLEMA(2), lambda xs: ref_zlema(xs, 2)),
+    ("GD(6,0.4)", lambda: GD(6, 0.4), lambda xs: ref_gd(xs, 6, 0.4)),
+    ("T3(4)", lambda: T3(4), lambda xs: ref_t3(xs, 4, 0.7)),
+    ("T3(3,1.0)", lambda: T3(3, 1.0), lambda xs: ref_t3(xs, 3, 1.0)),
+    ("McGinley(5)", lambda: McGinleyDynamic(5), lambda xs: ref_mcginley(xs, 5)),
+    ("SWMA(7)", lambda: SWMA(7), lambda xs: ref_swma(xs, 7)),
+    ("ALMA", lambda: ALMA(), lambda xs: ref_alma(xs, 9, 0.85, 6.0)),
+    ("ALMA(10,0,2.5)", lambda: ALMA(10, 0.0, 2.5), lambda xs: ref_alma(xs, 10, 0.0, 2.5)),
+    ("JMA", lambda: JMA(), lambda xs: ref_jma(xs, 14, 0.0, 2)),
+    ("JMA(7,-50,3)", lambda: JMA(7, -50.0, 3), lambda xs: ref_jma(xs, 7, -50.0, 3)),
+    ("VIDYA(10,4)", lambda: VIDYA(10, 4), lambda xs: ref_vidya(xs, 10, 4)),
+    ("HoltWinters(0.5,0.3)", lambda: HoltWinters(0.5, 0.3), lambda xs: ref_holt(xs, 0.5, 0.3)),
+    ("KAMA", lambda: KAMA(), lambda xs: ref_kama(xs, 10, 2, 30)),
+    ("KAMA(3,4,9)", lambda: KAMA(3, 4, 9), lambda xs: ref_kama(xs, 3, 4, 9)),
+    ("FRAMA(8)", lambda: FRAMA(8), lambda xs: ref_frama(xs, 8)),
+    ("EHMA(10)", lambda: EHMA(10), lambda xs: ref_ehma(xs, 10)),
+    ("EHMA(6)", lambda: EHMA(6), lambda xs: ref_ehma(xs, 6)),
+    ("GMA(5)", lambda: GMA(5), lambda xs: ref_gma(xs, 5)),
+    ("MedianMA(6)", lambda: MedianMA(6), lambda xs: ref_median(xs, 6)),
+    ("MedianMA(7)", lambda: MedianMA(7), lambda xs: ref_median(xs, 7)),
+    ("AdaptiveLaguerre(6)", lambda: AdaptiveLaguerre(6), lambda xs: ref_laguerre(xs, 6)),
+]
+
+
+def as_floats(answers):
+    return [[NAN if a is None else a] for a in answers]
+
+
+@pytest.mark.parametrize("make, ref", [(m, r) for _, m, r in REFERENCES], ids=[i for i, _, _ in REFERENCES])
+def test_matches_python_reference(make, ref):
+    xs = SERIES if make().name() != "GMA" else [abs(x) if finite(x) else x for x in SERIES] + [0.0, -3.0, 5.0]
+    expected = as_floats(ref(xs))
+    assert_rows_identical([[v] for v in make().batch(np.array(xs))], expected)
+    obj = make()
+    assert_rows_identical(as_floats([obj.update(x) for x in xs]), expected)
+
+
+@pytest.mark.parametrize("cls, n, ref", [(VWMA, 5, ref_vwma), (EVWMA, 5, ref_evwma), (VWMA, 1, ref_vwma),
+                                         (EVWMA, 1, ref_evwma)])
+def test_candle_classes_match_reference(cls, n, ref):
+    c = random_candles(200, seed=4)
+    close, vol = c["close"].copy(), c["volume"].copy()
+    vol[10:30] = 0.0  # a stretch without volume
+    expected = as_floats(ref(list(close), list(vol), n))
+    assert_rows_identical([[v] for v in cls(n).batch(close, vol)], expected)
+    obj = cls(n)
+    got = [obj.update((float(p), float(p), float(p), float(p), float(v), 0)) for p, v in zip(close, vol)]
+    assert_rows_identical(as_floats(got), expected)
+
+
+# ---- edge cases ------------------------------------------------------------
+
+
+def feed(obj, xs):
+    return [obj.update(x) for x in xs]
+
+
+@pytest.mark.parametrize("make, xs, expected", [
+    (lambda: ZLEMA(3), [1, 2, 3, 4], [None, None, None, 4.0]),
+    (lambda: ZLEMA(1), [5.0, -2.5], [5.0, -2.5]),
+    (lambda: ZLEMA(2), [1, 4], [None, 2.5]),
+    (lambda: McGinleyDynamic(3), [1, 2, 3, 2, 4, 0, -5],
+     [None, None, 2.0, 2.0, 2.0694444444444446, 2.0694444444444446, 2.0694444444444446]),
+    (lambda: McGinleyDynamic(3), [-1, -2, -3, 5, 6], [None, None, -2.0, -2.0, -2.0]),
+    (lambda: McGinleyDynamic(1), [5, 10, 2.5], [5.0, 5.520833333333333, -114.21772531684697]),
+    (lambda: SWMA(4), [1.0] * 4, [None, None, None, 1.0]),
+    (lambda: SWMA(1), [3.5, -1.25], [3.5, -1.25]),
+    (lambda: HoltWinters(), [1, 2], [None, 3.0]),
+    (lambda: HoltWinters(1.0, 1.0), [1, 2, 4, 3], [None, 3.0, 6.0, 2.0]),
+    (lambda: MedianMA(3), [5, 1, 100, 2], [None, None, 5.0, 2.0]),
+    (lambda: MedianMA(4), [1, 2, 3, 10, 0], [None, None, None, 2.5, 2.5]),
+    (lambda: MedianMA(3), [5, 1, NAN, 9], [None, None, None, 5.0]),
+    (lambda: MedianMA(2), [1.5e308, 1.7e308], [None, 1.6e308]),
+    (lambda: GMA(3), [1, 0, -5, 2, NAN, 4, 0.0], [None, None, None, None, None, pytest.approx(2.0), None]),
+    (lambda: AdaptiveLaguerre(2), [0, 6, 6], [None, 1.0, 1.625]),
+    (lambda: AdaptiveLaguerre(1), [1, 2], [1.0, 7.0 / 6.0]),
+    (lambda: AdaptiveLaguerre(), [5.0] * 14, [None] * 12 + [5.0, 5.0]),
+    (lambda: JMA(1), [3.0, 7.0], [3.0, 7.0]),
+    (lambda: VIDYA(5, 2), [4.0] * 5, [None, None, 4.0, 4.0, 4.0]),
+    (lambda: EHMA(1), [2.0, -3.0], [2.0, -3.0]),
+    (lambda: T3(1), [2.0, 8.0], [pytest.approx(2.0), pytest.approx(8.0)]),
+    (lambda: KAMA(), [7.0] * 12, [None] * 10 + [7.0, 7.0]),
+])
+def test_known_answers(make, xs, expected):
+    assert feed(make(), xs) == expected
+
+
+def test_gd_limits_match_dema_and_ema():
+    xs = list(random_walk(60, seed=2))
+    # v = 1 gives 2 e1 - e2, v = 0 gives e1 (once e2 is seeded).
+    e1, e2, dema, ema = RefEma(3), RefEma(3), [], []
+    for x in xs:
+        a = e1.step(x)
+        b = e2.step(a) if a is not None else None
+        dema.append(None if b is None else (a + a) - b)
+        ema.append(None if b is None else a)
+    got1 = feed(GD(3, v=1.0), xs)
+    assert [g is None for g in got1] == [d is None for d in dema]
+    assert all(g == pytest.approx(d, rel=1e-14) for g, d in zip(got1, dema) if g is not None)
+    assert feed(GD(3, v=0.0), xs) == ema
+
+
+def test_kama_trend_uses_fast_constant():
+    k = KAMA(3, 2, 30)
+    out = feed(k, [1.0, 2.0, 3.0, 4.0, 5.0])
+    sc = (2.0 / 3.0 - 2.0 / 31.0) * 1.0 + 2.0 / 31.0
+    assert out[3] == (sc * sc) * (4.0 - 1.0) + 1.0
+    assert out[4] == (sc * sc) * (5.0 - out[3]) + out[3]
+
+
+def test_frama_line_clamps_alpha_to_one():
+    f = FRAMA(16)
+    out = feed(f, [float(i) for i in range(1, 20)])
+    assert out[:15] == [None] * 15
+    assert out[15:] == [16.0, 17.0, 18.0, 19.0]
+
+
+def test_ehma_default_warmup():
+    e = EHMA()
+    assert e.warmup_period() == 11 and e.period == 9
+    out = feed(e, list(random_walk(12, seed=1)))
+    assert out[9] is None and out[10] is not None
+
+
+def test_zlema_overflowing_delag_skips_the_average():
+    z = ZLEMA(3)
+    assert feed(z, [1.0, 2.0, 3.0, 4.0]) == [None, None, None, 4.0]
+    assert z.update(1.7e308) is None  # 2x - previous overflows
+    assert z.value == 4.0
+    assert z.update(1.7e308) == fma(2.0 / 4.0, fma(1.7e308, 2.0, -1.7e308), (1.0 - 2.0 / 4.0) * 4.0)
+
+
+def test_vwma_zero_volume_falls_back_to_mean():
+    v = VWMA(3)
+    out = [v.update((c, c, c, c, 0.0, 0)) for c in (1.0, 2.0, 6.0)]
+    assert out == [None, None, 3.0] and v.value == 3.0 and v.period == 3
+
+
+def test_evwma_zero_volume_holds_value():
+    e = EVWMA(2)
+    assert e.update((1.0, 1.0, 1.0, 1.0, 0.0, 0)) is None
+    assert e.update({"open": 2.0, "high": 2.0, "low": 2.0, "close": 2.0, "volume": 0.0}) == 2.0
+    assert e.update((5.0, 5.0, 5.0, 5.0, 0.0, 0)) == 2.0
+
+
+def test_evwma_first_value_near_close():
+    e = EVWMA()
+    c = random_candles(20, seed=9)
+    out = e.batch(c["close"], c["volume"])
+    assert all(math.isnan(x) for x in out[:19])
+    assert out[19] == pytest.approx(c["close"][19], rel=1e-15)
+
+
+@pytest.mark.parametrize("cls", [VWMA, EVWMA])
+def test_candle_batch_errors(cls):
+    obj = cls(2)
+    with pytest.raises(ValueError, match="^close and volume must be equal length$"):
+        obj.batch([1.0, 2.0, 3.0], [1.0, 1.0, 1.0, 1.0])
+    assert not obj.is_ready()
+    for close, vol, rule in (
+        ([1.0, 2.0, NAN], [1.0, 1.0, 1.0], "open, high, low, close must all be finite"),
+        ([1.0, 2.0, 3.0], [1.0, 1.0, INF], "volume must be finite"),
+        ([1.0, 2.0, 3.0], [1.0, 1.0, -1.0], "volume must be non-negative"),
+    ):
+        obj = cls(2)
+        with pytest.raises(ValueError) as e:
+            obj.batch(close, vol)
+        assert str(e.value) == "invalid candle: " + rule
+        # The first two rows stayed applied: the next update continues from them.
+        ref = cls(2)
+        ref.batch(close[:2], vol[:2])
+        cand = (4.0, 4.0, 4.0, 4.0, 3.0, 0)
+        assert obj.update(cand) == ref.update(cand)
+    assert list(cls(1).batch([2.0], [-0.0])) == [2.0]
+    assert list(cls(1).batch([], [])) == []
+
+
+@pytest.mark.parametrize("cls", [VWMA, EVWMA])
+def test_candle_update_errors(cls):
+    obj = cls(1)
+    with pytest.raises(ValueError, match="^invalid candle: high must be >= low$"):
+        obj.update((1.0, 1.0, 2.0, 1.0, 1.0, 0))
+    with pytest.raises(TypeError, match="candle must be a 6-tuple"):
+        obj.update([1.0, 1.0, 1.0, 1.0, 1.0, 0])
+    with pytest.raises(ValueError, match="^candle missing key 'volume'$"):
+        obj.update({"open": 1.0, "high": 1.0, "low": 1.0, "close": 1.0})
+    assert not obj.is_ready()
+    assert obj.update((1.0, 2.0, 1.0, 2.0, 4.0, 0)) == 2.0
+
+
+@pytest.mark.parametrize("make, text", [
+    (lambda: ZLEMA(0), ZERO), (lambda: ZLEMA(2**24 + 1), MAXP),
+    (lambda: GD(0, v=1.5), ZERO), (lambda: GD(2**24 + 1, v=1.5), MAXP),
+    *[(lambda v=v: GD(5, v=v), "invalid period: GD volume factor must be a finite value in [0.0, 1.0]")
+      for v in (1.5, -0.1, NAN, INF)],
+    (lambda: T3(0, v=2.0), ZERO),
+    (lambda: T3(5, v=2.0), "invalid period: T3 volume factor must be a finite value in [0.0, 1.0]"),
+    (lambda: McGinleyDynamic(0), ZERO), (lambda: McGinleyDynamic(2**24 + 1), MAXP),
+    (lambda: SWMA(0), ZERO), (lambda: SWMA(2**24 + 1), MAXP),
+    (lambda: ALMA(0, offset=2.0, sigma=-1.0), ZERO),
+    (lambda: ALMA(9, offset=1.5), "invalid period: ALMA offset must be a finite value in [0, 1]"),
+    (lambda: ALMA(9, offset=NAN), "invalid period: ALMA offset must be a finite value in [0, 1]"),
+    (lambda: ALMA(9, sigma=0.0), "invalid period: ALMA sigma must be a finite positive value"),
+    (lambda: ALMA(9, sigma=-1.0), "invalid period: ALMA sigma must be a finite positive value"),
+    (lambda: ALMA(9, sigma=INF), "invalid period: ALMA sigma must be a finite positive value"),
+    (lambda: JMA(0), ZERO), (lambda: JMA(2**24 + 1), MAXP),
+    (lambda: JMA(phase=NAN), "invalid period: JMA phase must be a finite value"),
+    (lambda: JMA(power=0), "invalid period: JMA power must be in 1..=4"),
+    (lambda: JMA(power=5), "invalid period: JMA power must be in 1..=4"),
+    (lambda: VIDYA(0, 0), ZERO), (lambda: VIDYA(5, 0), ZERO), (lambda: VIDYA(5, 2**24 + 1), MAXP),
+    (lambda: HoltWinters(0.0, 5.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    (lambda: HoltWinters(-0.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    (lambda: HoltWinters(1.0000001), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    (lambda: HoltWinters(NAN), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    (lambda: HoltWinters(0.5, 0.0), "invalid period: HoltWinters beta must be in (0.0, 1.0]"),
+    (lambda: VWMA(0), ZERO), (lambda: VWMA(2**24 + 1), MAXP),
+    (lambda: KAMA(0), ZERO), (lambda: KAMA(10, 0, 0), ZERO), (lambda: KAMA(10, 31, 0), ZERO),
+    (lambda: KAMA(10, 30, 30), "invalid period: KAMA fast period must be strictly less than slow"),
+    (lambda: KAMA(10, 31, 30), "invalid period: KAMA fast period must be strictly less than slow"),
+    (lambda: KAMA(2**64 - 1), "invalid period: KAMA er_period is too large"),
+    (lambda: FRAMA(0), ZERO), (lambda: FRAMA(2**24 + 1), MAXP),
+    (lambda: FRAMA(1), "invalid period: FRAMA period must be at least 2"),
+    (lambda: FRAMA(3), "invalid period: FRAMA period must be even"),
+    (lambda: EHMA(0), ZERO), (lambda: EHMA(2**24 + 1), MAXP),
+    (lambda: EVWMA(0), ZERO), (lambda: EVWMA(2**24 + 1), MAXP),
+    (lambda: GMA(0), ZERO), (lambda: GMA(2**24 + 1), MAXP),
+    (lambda: AdaptiveLaguerre(0), ZERO), (lambda: AdaptiveLaguerre(2**24 + 1), MAXP),
+    (lambda: MedianMA(0), ZERO), (lambda: MedianMA(2**24 + 1), MAXP),
+])
+def test_constructor_errors(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value) == text
+
+
+@pytest.mark.parametrize("er_period", [2**62, 2**61 - 1, 2**40])
+def test_kama_window_beyond_memory_raises_memory_error(er_period):
+    with pytest.raises(MemoryError):
+        KAMA(er_period)
+
+
+def test_accepted_limits():
+    assert EVWMA(2**24).period == 2**24
+    assert VIDYA(2**30, 3).warmup_period() == 4  # period sets no window
+    assert JMA(phase=1000.0).update(1.0) == 1.0
+    assert HoltWinters(5e-324, 1.0).beta == 1.0
+    assert ALMA(9, sigma=5e-324).batch([1.0] * 9)[-1] == pytest.approx(1.0)
+
+
+@pytest.mark.parametrize("obj, text, name, warmup", [
+    (ZLEMA(10), "ZLEMA(period=10)", "ZLEMA", 14),
+    (GD(10), "GD(period=10, v=0.7)", "GD", 19),
+    (GD(3, 1.0), "GD(period=3, v=1)", "GD", 5),
+    (T3(5), "T3(period=5, v=0.7)", "T3", 25),
+    (McGinleyDynamic(), "McGinleyDynamic(period=10)", "McGinleyDynamic", 10),
+    (SWMA(), "SWMA(period=14)", "SWMA", 14),
+    (ALMA(), "ALMA(period=9, offset=0.85, sigma=6)", "ALMA", 9),
+    (JMA(), "JMA(period=14, phase=0, power=2)", "JMA", 1),
+    (VIDYA(), "VIDYA(period=14, cmo_period=9)", "VIDYA", 10),
+    (HoltWinters(), "HoltWinters(alpha=0.2, beta=0.1)", "HoltWinters", 2),
+    (VWMA(20), "VWMA(period=20)", "VWMA", 20),
+    (KAMA(), "KAMA", "KAMA", 11),
+    (KAMA(3, 4, 9), "KAMA", "KAMA", 4),
+    (FRAMA(), "FRAMA(period=16)", "FRAMA", 16),
+    (EHMA(), "EHMA(period=9)", "EHMA", 11),
+    (EVWMA(), "EVWMA(period=20)", "EVWMA", 20),
+    (GMA(), "GMA(period=14)", "GMA", 14),
+    (AdaptiveLaguerre(), "AdaptiveLaguerre(period=13)", "AdaptiveLaguerre", 13),
+    (MedianMA(), "MedianMA(period=14)", "MedianMA", 14),
+])
+def test_repr_name_warmup(obj, text, name, warmup):
+    assert repr(obj) == text
+    assert obj.name() == name
+    assert obj.warmup_period() == warmup
+
+
+@pytest.mark.parametrize("cls, sig", [
+    (ZLEMA, "(period)"), (GD, "(period, v=0.7)"), (T3, "(period, v=0.7)"),
+    (McGinleyDynamic, "(period=10)"), (SWMA, "(period=14)"), (ALMA, "(period=9, offset=0.85, sigma=6.0)"),
+    (JMA, "(period=14, phase=0.0, power=2)"), (VIDYA, "(period=14, cmo_period=9)"),
+    (HoltWinters, "(alpha=0.2, beta=0.1)"), (VWMA, "(period)"), (KAMA, "(er_period=10, fast=2, slow=30)"),
+    (FRAMA, "(period=16)"), (EHMA, "(period=9)"), (EVWMA, "(period=20)"), (GMA, "(period=14)"),
+    (AdaptiveLaguerre, "(period=13)"), (MedianMA, "(period=14)"),
+])
+def test_signatures_and_methods(cls, sig):
+    assert cls.__text_signature__ == sig
+    candle = cls in (VWMA, EVWMA)
+    assert hasattr(cls, "batch_fast") is (not candle)
+    assert cls.update.__text_signature__ == ("($self, candle)" if candle else "($self, value)")
+    assert cls.batch.__text_signature__ == ("($self, close, volume)" if candle else "($self, prices)")
+
+
+def test_getters():
+    h = HoltWinters()
+    assert (h.level, h.trend, h.value) == (None, None, None)
+    h.update(1.0)
+    h.update(2.0)
+    assert (h.alpha, h.beta, h.level, h.trend, h.value) == (0.2, 0.1, 2.0, 1.0, 3.0)
+    h.reset()
+    assert (h.level, h.trend, h.value) == (None, None, None)
+    z = ZLEMA(10)
+    assert (z.period, z.lag, z.value) == (10, 4, None)
+    t = T3(5, 0.5)
+    assert (t.period, t.volume_factor, t.value) == (5, 0.5, None)
+    a = ALMA(5, 0.5, 2.0)
+    assert (a.period, a.offset, a.sigma) == (5, 0.5, 2.0)
+    assert GD(4, 0.25).volume_factor == 0.25
+    assert not hasattr(KAMA(), "period") and not hasattr(JMA(), "period")
+    for cls, n in ((FRAMA, 8), (EHMA, 5), (GMA, 4), (SWMA, 3), (McGinleyDynamic, 2), (MedianMA, 6),
+                   (AdaptiveLaguerre, 7), (EVWMA, 3), (VWMA, 2)):
+        assert cls(n).period == n
+
+
+def test_argument_conversion_errors():
+    with pytest.raises(OverflowError):
+        KAMA(-1)
+    with pytest.raises(TypeError):
+        KAMA(10, 2.5)
+    with pytest.raises(OverflowError):
+        JMA(power=2**32)
+    with pytest.raises(TypeError):
+        GMA().update("x")
