@@ -1,12 +1,14 @@
 // Python classes of the rate-of-change and moving-average oscillators.
 #include "core/indicators/awesome_oscillator.hpp"
 #include "core/indicators/balance_of_power.hpp"
+#include "core/indicators/coppock.hpp"
 #include "core/indicators/disparity_index.hpp"
 #include "core/indicators/dpo.hpp"
 #include "core/indicators/elder_impulse.hpp"
 #include "core/indicators/elder_ray.hpp"
 #include "core/indicators/kst.hpp"
 #include "core/indicators/macd.hpp"
+#include "core/indicators/macdext.hpp"
 #include "core/indicators/mom.hpp"
 #include "core/indicators/pgo.hpp"
 #include "core/indicators/pmo.hpp"
@@ -23,6 +25,7 @@
 #include "core/indicators/tsi.hpp"
 #include "core/indicators/wave_pm.hpp"
 #include "core/indicators/wave_trend.hpp"
+#include "core/indicators/zero_lag_macd.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {
@@ -71,6 +74,35 @@ struct MacdHistogramClass {
 };
 BRENZO_CLASS(MacdHistogramClass)
 
+
+struct ZeroLagMacdClass {
+    using State = core::ZeroLagMacd;
+    static constexpr const char* signature = "ZeroLagMACD(fast=12, slow=26, signal=9)";
+    using Params = py::Params<usize, usize, usize>;
+    static constexpr std::size_t batch_width = 3;
+};
+BRENZO_CLASS(ZeroLagMacdClass)
+
+struct MacdExtClass {
+    using State = core::MacdExt;
+    static constexpr const char* signature =
+        "MACDEXT(fast=12, fast_matype=0, slow=26, slow_matype=0, signal=9, signal_matype=0)";
+    using Params = py::Params<usize, u32, usize, u32, usize, u32>;
+    static constexpr std::size_t batch_width = 3;
+    static constexpr Repr repr_style = Repr::Parens;
+    static constexpr const char* update_doc = MACD_UPDATE_DOC;
+    static constexpr const char* batch_doc = MACD_BATCH_DOC;
+};
+BRENZO_CLASS(MacdExtClass)
+
+struct CoppockClass {
+    using State = core::Coppock;
+    static constexpr const char* signature = "Coppock(roc_long=14, roc_short=11, wma_period=10)";
+    using Params = py::Params<usize, usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}, Getter{"value", &State::value}};
+};
+BRENZO_CLASS(CoppockClass)
 
 struct PpoClass {
     using State = core::Ppo;
