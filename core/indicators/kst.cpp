@@ -5,6 +5,14 @@
 
 namespace brenzo::core {
 
+namespace {
+inline bool step_into(RunningMean& m, double x, double& out) {
+    const std::optional<double> v = m.step(x);
+    if (v) out = *v;
+    return v.has_value();
+}
+}  // namespace
+
 Result<Kst> Kst::create(std::size_t roc1, std::size_t roc2, std::size_t roc3, std::size_t roc4, std::size_t sma1,
                         std::size_t sma2, std::size_t sma3, std::size_t sma4, std::size_t signal) {
     const std::array<std::size_t, 9> p{roc1, roc2, roc3, roc4, sma1, sma2, sma3, sma4, signal};
@@ -22,20 +30,28 @@ Result<Kst> Kst::create(std::size_t roc1, std::size_t roc2, std::size_t roc3, st
 
 std::optional<KstPair> Kst::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    std::array<std::optional<double>, 4> r;
-    for (std::size_t i = 0; i < 4; ++i) r[i] = roc_percent_step(rates[i], x);
-    std::array<std::optional<double>, 4> s;
+    // Plain locals rather than arrays of optionals: every stage sees x, and
+    // an average advances only when its stage gave a rate.
+    double s[4] = {0.0, 0.0, 0.0, 0.0};
     bool all = true;
     for (std::size_t i = 0; i < 4; ++i) {
-        if (r[i]) s[i] = means[i].step(*r[i]);
-        all = all && s[i].has_value();
+        double base;
+        if (!rates[i].push_base(x, base)) {
+            all = false;
+            continue;
+        }
+        const double r = roc_percent(x, base);
+        rates[i].last = r;
+        double m;
+        if (step_into(means[i], r, m)) s[i] = m;
+        else all = false;
     }
     if (!all) return std::nullopt;
-    const double k = ((*s[0] + 2.0 * *s[1]) + 3.0 * *s[2]) + 4.0 * *s[3];
-    std::optional<double> g = signal.step(k);
-    if (!g) return std::nullopt;
-    last_signal = *g;
-    return KstPair{k, *g};
+    const double k = ((s[0] + 2.0 * s[1]) + 3.0 * s[2]) + 4.0 * s[3];
+    double g;
+    if (!step_into(signal, k, g)) return std::nullopt;
+    last_signal = g;
+    return KstPair{k, g};
 }
 
 void Kst::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {

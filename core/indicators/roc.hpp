@@ -28,6 +28,14 @@ struct RocState {
         if (!window.full()) return std::nullopt;
         return window.front();
     }
+    // The same push answering through `base`; true once the window is full.
+    bool push_base(double x, double& base) {
+        if (window.full()) window.pop_front();
+        window.push_back(x);
+        if (!window.full()) return false;
+        base = window.front();
+        return true;
+    }
     void reset() {
         window.clear();
         last.reset();

@@ -93,6 +93,26 @@ inline void group8(const double* x, const Decay& k, __m256d& y, __m256d& lo, __m
     y = _mm256_add_pd(splat3(q), _mm256_mul_pd(k.d8, y));
 }
 
+// Four rows (macd, signal, macd - signal) from the two scratches as three
+// 256-bit stores.
+inline void store_rows4(double* out, const double* macd, const double* signal) {
+    const __m256d m = _mm256_load_pd(macd);
+    const __m256d s = _mm256_load_pd(signal);
+    const __m256d h = _mm256_sub_pd(m, s);
+    const __m256d v0 = _mm256_blend_pd(
+        _mm256_blend_pd(_mm256_permute4x64_pd(m, _MM_SHUFFLE(1, 0, 0, 0)), _mm256_permute4x64_pd(s, 0), 0x2),
+        _mm256_permute4x64_pd(h, 0), 0x4);
+    const __m256d v1 = _mm256_blend_pd(
+        _mm256_blend_pd(_mm256_permute4x64_pd(s, _MM_SHUFFLE(2, 2, 1, 1)), _mm256_permute4x64_pd(h, 0x55), 0x2),
+        _mm256_permute4x64_pd(m, 0xAA), 0x4);
+    const __m256d v2 = _mm256_blend_pd(
+        _mm256_blend_pd(_mm256_permute4x64_pd(h, _MM_SHUFFLE(3, 2, 2, 2)), _mm256_permute4x64_pd(m, 0xFF), 0x2),
+        _mm256_permute4x64_pd(s, 0xFF), 0x4);
+    _mm256_storeu_pd(out, v0);
+    _mm256_storeu_pd(out + 4, v1);
+    _mm256_storeu_pd(out + 8, v2);
+}
+
 }  // namespace
 
 void macd_exact_avx2(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
@@ -160,7 +180,9 @@ void macd_lookahead_avx2(const double* x, std::size_t n, std::size_t f, std::siz
             yg = _mm256_set1_pd(vg);
         }
         double* row = out + 3 * b;
-        for (std::size_t j = 0; j < len; ++j) {
+        std::size_t j = 0;
+        for (; len - j >= 4; j += 4) store_rows4(row + 3 * j, macd_buf + j, signal_buf + j);
+        for (; j < len; ++j) {
             const double m = macd_buf[j], sg = signal_buf[j];
             row[3 * j] = m;
             row[3 * j + 1] = sg;
