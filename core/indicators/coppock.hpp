@@ -33,7 +33,7 @@ struct Coppock {
         const std::optional<double> w = wma_step(smoother, *l + *s);
         if (!w) return std::nullopt;
         last = *w;
-        return last;
+        return *w;
     }
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         default_batch_loop(*this, in, n, out, out_n);

@@ -43,8 +43,9 @@ struct Pmo {
         const double s1 = *first.step(r);
         const double m = s1 * 10.0;
         if (!is_finite(m)) return std::nullopt;
-        last = *second.step(m);
-        return last;
+        const double s2 = *second.step(m);
+        last = s2;
+        return s2;
     }
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         default_batch_loop(*this, in, n, out, out_n);

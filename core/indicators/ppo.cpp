@@ -34,8 +34,9 @@ std::optional<double> Ppo::update(double x) {
     auto fs = pair.step(x);
     if (!fs) return std::nullopt;
     const auto [f, s] = *fs;
-    last = s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
-    return last;
+    const double p = s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
+    last = p;
+    return p;
 }
 
 Result<PpoHistogram> PpoHistogram::create(std::size_t fast, std::size_t slow, std::size_t signal) {
@@ -50,8 +51,9 @@ std::optional<double> PpoHistogram::update(double x) {
     if (!p || !is_finite(*p)) return std::nullopt;
     std::optional<double> g = signal.step(*p);
     if (!g) return std::nullopt;
-    last = *p - *g;
-    return last;
+    const double h = *p - *g;
+    last = h;
+    return h;
 }
 
 }  // namespace brenzo::core

@@ -49,8 +49,9 @@ inline double roc_percent(double x, double b) { return b == 0.0 ? 0.0 : ((x - b)
 inline std::optional<double> roc_percent_step(RocState& s, double x) {
     std::optional<double> b = s.push(x);
     if (!b) return std::nullopt;
-    s.last = roc_percent(x, *b);
-    return s.last;
+    const double r = roc_percent(x, *b);
+    s.last = r;
+    return r;
 }
 
 // A rate-of-change indicator; Formula::apply(x, base) gives its result.
@@ -66,8 +67,9 @@ struct RateOfChange {
         if (!is_finite(x)) return std::nullopt;
         std::optional<double> b = state.push(x);
         if (!b) return std::nullopt;
-        state.last = Formula::apply(x, *b);
-        return state.last;
+        const double r = Formula::apply(x, *b);
+        state.last = r;
+        return r;
     }
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         default_batch_loop(*this, in, n, out, out_n);

@@ -50,11 +50,11 @@ Result<Stc> Stc::create(std::size_t fast, std::size_t slow, std::size_t schaff_p
 
 std::optional<double> Stc::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    const std::optional<double> f = fast_avg.step(x);
+    fast_avg.step(x);
     const std::optional<double> s = slow_avg.step(x);
     if (!s) return std::nullopt;
+    // fast < slow: the fast average is seeded whenever the slow one is.
     const double m = fast_avg.value - *s;
-    (void)f;
     push(macd_window, m);
     if (!macd_window.full()) return std::nullopt;
     const double k = smooth(stochastic(macd_window, m), first_pass, factor);

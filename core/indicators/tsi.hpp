@@ -41,8 +41,9 @@ struct Tsi {
         if (!al || !is_finite(*al)) return std::nullopt;
         std::optional<double> d = abs_short.step(*al);
         if (!d || !num) return std::nullopt;
-        last = *d == 0.0 ? 0.0 : *num / *d;
-        return last;
+        const double v = *d == 0.0 ? 0.0 : *num / *d;
+        last = v;
+        return v;
     }
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         default_batch_loop(*this, in, n, out, out_n);

@@ -42,8 +42,9 @@ std::optional<WavePair> WaveTrend::update(const Candle& c) {
     if (!w1) return std::nullopt;
     std::optional<double> w2 = wt2.step(*w1);
     if (!w2) return std::nullopt;
-    last = WavePair{*w1, *w2};
-    return last;
+    const WavePair v{*w1, *w2};
+    last = v;
+    return v;
 }
 
 Status WaveTrend::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n) {
