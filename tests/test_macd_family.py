@@ -650,3 +650,20 @@ def test_disparity_pgo():
     flat = b.PGO(2)
     assert feed(flat, [hlc(3, 3, 3)] * 5) == [None] * 5 and not flat.is_ready()
     assert repr(b.PGO()) == "PGO(period=14)" and repr(b.DisparityIndex()) == "DisparityIndex(period=14)"
+
+
+@pytest.mark.parametrize("cls", [b.ROC, b.ROCP, b.ROCR, b.ROCR100, b.MOM])
+def test_rate_of_change_batches_in_short_pieces(cls):
+    # Pieces shorter and longer than the lag continue one series, bit for bit.
+    xs = list(random_walk(60, seed=5))
+    xs[7] = 0.0  # a zero base on the way
+    ref = feed(cls(7), xs)
+    obj, got, at = cls(7), [], 0
+    for size in (0, 1, 3, 2, 9, 5, 20, 1, 19):
+        got += obj.batch(xs[at:at + size]).tolist()
+        at += size
+    assert at == len(xs)
+    assert [None if math.isnan(v) else v for v in got] == ref
+    nxt = cls(7)
+    feed(nxt, xs)
+    assert obj.update(1.5) == nxt.update(1.5) and obj.is_ready()

@@ -3,10 +3,12 @@
 // own final formula) and embedded by KST and Coppock with the percent formula.
 #pragma once
 #include <cstddef>
+#include <limits>
 #include <optional>
 
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -71,8 +73,32 @@ struct RateOfChange {
         state.last = r;
         return r;
     }
+    // A column of finite values runs without the window: each base is the
+    // value `period` places earlier in (window, column). Same values and end
+    // state as the step per element.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
+        assert_batch_lengths(n, out_n);
+        if (n == 0) return;
+        if (!fast::bounded(in, n, std::numeric_limits<double>::max())) {
+            default_batch_loop(*this, in, n, out, out_n);
+            return;
+        }
+        Ring<double>& w = state.window;
+        const std::size_t p = state.period;
+        const std::size_t m = w.size();
+        const std::size_t head = n < p ? n : p;
+        for (std::size_t i = 0; i < head; ++i)
+            out[i] = m + i >= p ? Formula::apply(in[i], w[m + i - p]) : NO_VALUE;
+        for (std::size_t i = p; i < n; ++i) out[i] = Formula::apply(in[i], in[i - p]);
+        if (m + n > p) state.last = out[n - 1];
+        const std::size_t keep = m + n < p + 1 ? m + n : p + 1;
+        if (n >= keep) {
+            w.clear();
+            for (std::size_t i = n - keep; i < n; ++i) w.push_back(in[i]);
+        } else {
+            while (w.size() > keep - n) w.pop_front();
+            for (std::size_t i = 0; i < n; ++i) w.push_back(in[i]);
+        }
     }
     void reset() { state.reset(); }
     bool is_ready() const { return state.window.full(); }
