@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, contract_tests, random_walk
+from harness import Case, contract_tests, random_walk, state_probe
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -652,18 +652,23 @@ def test_disparity_pgo():
     assert repr(b.PGO()) == "PGO(period=14)" and repr(b.DisparityIndex()) == "DisparityIndex(period=14)"
 
 
-@pytest.mark.parametrize("cls", [b.ROC, b.ROCP, b.ROCR, b.ROCR100, b.MOM])
-def test_rate_of_change_batches_in_short_pieces(cls):
-    # Pieces shorter and longer than the lag continue one series, bit for bit.
+@pytest.mark.parametrize("make", [
+    lambda: b.ROC(7), lambda: b.ROCP(7), lambda: b.ROCR(7), lambda: b.ROCR100(7), lambda: b.MOM(7),
+    lambda: b.PPO(2, 7), lambda: b.APO(3, 7), lambda: b.TRIX(3),
+])
+def test_column_paths_in_short_pieces(make):
+    # Pieces shorter and longer than the warm-up continue one series, bit for
+    # bit, through the column paths.
     xs = list(random_walk(60, seed=5))
     xs[7] = 0.0  # a zero base on the way
-    ref = feed(cls(7), xs)
-    obj, got, at = cls(7), [], 0
+    ref = feed(make(), xs)
+    obj, got, at = make(), [], 0
     for size in (0, 1, 3, 2, 9, 5, 20, 1, 19):
         got += obj.batch(xs[at:at + size]).tolist()
         at += size
     assert at == len(xs)
     assert [None if math.isnan(v) else v for v in got] == ref
-    nxt = cls(7)
+    nxt = make()
     feed(nxt, xs)
     assert obj.update(1.5) == nxt.update(1.5) and obj.is_ready()
+    assert state_probe(obj) == state_probe(nxt)

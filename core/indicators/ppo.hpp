@@ -3,15 +3,22 @@
 // PpoHistogram (the PPO minus an exponential average of itself).
 #pragma once
 #include <cstddef>
+#include <cmath>
 #include <optional>
 #include <tuple>
 #include <utility>
 
+#include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
+
+// Below this magnitude no sum, average or difference of these classes can
+// overflow, so once the averages are seeded the finiteness tests of the step
+// cannot fail and a column runs without them.
+inline constexpr double STEADY_INPUT_BOUND = 1e300;
 
 // The two averages, both stepped on every finite input.
 struct AveragePair {
@@ -36,9 +43,7 @@ struct Apo {
 
     static Result<Apo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { pair.reset(); }
     bool is_ready() const { return pair.slow.seeded; }
     std::size_t warmup_period() const { return slow_period; }
@@ -51,9 +56,7 @@ struct Ppo {
 
     static Result<Ppo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();
         pair.reset();
