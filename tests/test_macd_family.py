@@ -654,7 +654,7 @@ def test_disparity_pgo():
 
 @pytest.mark.parametrize("make", [
     lambda: b.ROC(7), lambda: b.ROCP(7), lambda: b.ROCR(7), lambda: b.ROCR100(7), lambda: b.MOM(7),
-    lambda: b.PPO(2, 7), lambda: b.APO(3, 7), lambda: b.TRIX(3),
+    lambda: b.PPO(2, 7), lambda: b.APO(3, 7), lambda: b.TRIX(3), lambda: b.TSI(5, 3), lambda: b.TSI(1, 1),
 ])
 def test_column_paths_in_short_pieces(make):
     # Pieces shorter and longer than the warm-up continue one series, bit for

@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -45,8 +46,39 @@ struct Tsi {
         last = v;
         return v;
     }
+    // Per-row steps until the first answer; then, for a column below 1e300
+    // (no momentum or average can overflow), the same arithmetic without the
+    // step's tests.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
+        assert_batch_lengths(n, out_n);
+        if (!fast::bounded(in, n, 1e300)) {
+            default_batch_loop(*this, in, n, out, out_n);
+            return;
+        }
+        std::size_t i = 0;
+        for (; i < n && !last; ++i) {
+            std::optional<double> v = update(in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+        if (i == n) return;
+        double prev = *previous, ml = mom_long.value, ms = mom_short.value, al = abs_long.value,
+               as = abs_short.value, v = *last;
+        for (; i < n; ++i) {
+            const double m = in[i] - prev;
+            prev = in[i];
+            ml = std::fma(mom_long.alpha, m, mom_long.one_minus_alpha * ml);
+            ms = std::fma(mom_short.alpha, ml, mom_short.one_minus_alpha * ms);
+            al = std::fma(abs_long.alpha, std::fabs(m), abs_long.one_minus_alpha * al);
+            as = std::fma(abs_short.alpha, al, abs_short.one_minus_alpha * as);
+            v = as == 0.0 ? 0.0 : (100.0 * ms) / as;
+            out[i] = v;
+        }
+        previous = prev;
+        mom_long.value = ml;
+        mom_short.value = ms;
+        abs_long.value = al;
+        abs_short.value = as;
+        last = v;
     }
     void reset() {
         previous.reset();
