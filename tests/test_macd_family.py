@@ -656,8 +656,8 @@ def test_disparity_pgo():
     lambda: b.ROC(7), lambda: b.ROCP(7), lambda: b.ROCR(7), lambda: b.ROCR100(7), lambda: b.MOM(7),
     lambda: b.PPO(2, 7), lambda: b.APO(3, 7), lambda: b.TRIX(3), lambda: b.TSI(5, 3), lambda: b.TSI(1, 1),
 ])
-def test_column_paths_in_short_pieces(make):
-    # Pieces shorter and longer than the warm-up continue one series, bit for
+def test_column_paths_in_short_chunks(make):
+    # Chunks shorter and longer than the warm-up continue one series, bit for
     # bit, through the column paths.
     xs = list(random_walk(60, seed=5))
     xs[7] = 0.0  # a zero base on the way
