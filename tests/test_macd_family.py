@@ -280,7 +280,7 @@ def test_macd_surface():
         "`batch` to within a few units in the last place.")
 
 
-def test_macdfix_signal_one_and_seeds_match_macd():
+def test_macdfix_signal_one_and_fixed_constants():
     xs = list(random_walk(60))
     f = b.MACDFIX(1)
     out = feed(f, xs)
@@ -526,8 +526,11 @@ def test_awesome_family():
     a = b.AcceleratorOscillator()
     assert a.params == (5, 34, 5) and a.warmup_period() == 38
     assert repr(a) == "AcceleratorOscillator(ao_fast=5, ao_slow=34, signal_period=5)"
+    # Medians of huge bars are taken by halves: finite, and they cancel in
+    # the slow sum here.
     big = b.AwesomeOscillator(1, 2)
-    assert math.isfinite(big.update(hlc(1.7e308, 1.6e308, 1.65e308)) or 0.0)
+    assert big.update(hlc(1.7e308, 1.6e308, 1.65e308)) is None
+    assert big.update(hlc(-1.6e308, -1.7e308, -1.65e308)) == -(1.7e308 * 0.5 + 1.6e308 * 0.5)
 
 
 def test_candle_batch_errors_after_applied_rows():
