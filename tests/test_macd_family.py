@@ -675,3 +675,21 @@ def test_column_paths_in_short_chunks(make):
     feed(nxt, xs)
     assert obj.update(1.5) == nxt.update(1.5) and obj.is_ready()
     assert state_probe(obj) == state_probe(nxt)
+
+
+@pytest.mark.parametrize("scale", [1.0, 1e295])
+@pytest.mark.parametrize("params", [(3, 2, 8, 4, 4, 5), (4, 5, 9, 3, 3, 1), (2, 1, 5, 2, 6, 0)])
+def test_macdext_batch_chunks_match_update(params, scale):
+    # Line-by-line column path (and, for huge inputs, the per-row one) give
+    # the rows and the state of update, chunk after chunk.
+    xs = [v * scale for v in random_walk(120, seed=9)]
+    xs[30] = math.nan
+    ref = [list(t) if t else [math.nan] * 3 for t in feed(b.MACDEXT(*params), xs)]
+    obj, got, at = b.MACDEXT(*params), [], 0
+    for size in (5, 0, 17, 1, 40, 57):
+        got += obj.batch(xs[at:at + size]).tolist()
+        at += size
+    assert same_rows(got, ref)
+    nxt = b.MACDEXT(*params)
+    feed(nxt, xs)
+    assert obj.update(xs[5]) == nxt.update(xs[5]) and obj.is_ready() == nxt.is_ready()
