@@ -175,3 +175,24 @@ std::size_t atr_exact_judged(const double* h, const double* l, const double* c, 
 }
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Levels 1 and 2 share the AVX2 bodies.
+void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
+                double* out, double* end) {
+    if (cpu_level() != CpuLevel::Portable)
+        macd_exact_avx2(x, n, f, s, g, coef, out, end);
+    else
+        macd_exact_portable(x, n, f, s, g, coef, out, end);
+}
+
+void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                    const double* coef, double* out, double* end) {
+    if (cpu_level() != CpuLevel::Portable)
+        macd_lookahead_avx2(x, n, f, s, g, coef, out, end);
+    else
+        macd_lookahead_portable(x, n, f, s, g, coef, out, end);
+}
+
+}  // namespace brenzo::core::fast

@@ -82,5 +82,9 @@ namespace brenzo::core::fast {
 
 std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
                              double n_minus_1, double recip, double* v, double* out);
+void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
+                double* out, double* end);
+void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                    const double* coef, double* out, double* end);
 
 }  // namespace brenzo::core::fast

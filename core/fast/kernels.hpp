@@ -174,5 +174,22 @@ std::size_t atr_exact_judged_portable(const double* h, const double* l, const do
                                       std::size_t n, double n_minus_1, double recip, double* v, double* out);
 std::size_t atr_exact_judged_avx2(const double* h, const double* l, const double* c, std::size_t start,
                                   std::size_t n, double n_minus_1, double recip, double* v, double* out);
+// MACD over a whole column from a fresh state, n >= s + g - 1. coef holds
+// {a_f, d_f, a_s, d_s, a_g, d_g}; out gets 3 * n row-major values (NaN rows
+// before s + g - 2); end gets the final fast, slow and signal averages.
+// The warm-up (left-to-right seed sums, fused multiply-adds) is exact in
+// every body.
+// Exact steady state: fused multiply-adds, bit-identical to the MACD step;
+// every body gives the same bits.
+void macd_exact_portable(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                         const double* coef, double* out, double* end);
+void macd_exact_avx2(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                     const double* coef, double* out, double* end);
+// Look-ahead steady state: blocks of 512 rows, groups of eight inputs with
+// powers of d, separate multiplies and adds (a few ULPs from the exact path).
+void macd_lookahead_portable(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                             const double* coef, double* out, double* end);
+void macd_lookahead_avx2(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                         const double* coef, double* out, double* end);
 
 }  // namespace brenzo::core::fast

@@ -1,0 +1,40 @@
+// Detrended price oscillator: the input k = n / 2 + 1 bars back minus the
+// simple mean of the last n inputs, with its own running sum.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct Dpo {
+    std::uint64_t has_value = 0;
+    double value = 0.0;
+    Ring<double> window;  // the last g finite inputs (g + 1 slots: one is appended before the drop)
+    std::size_t period, shift, capacity;
+    double sum = 0.0;
+    std::size_t counter = 0;
+
+    static Result<Dpo> create(std::size_t period);
+    std::optional<double> update(double x);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        default_batch_loop(*this, in, n, out, out_n);
+    }
+    void reset() {
+        window.clear();
+        has_value = 0;
+        sum = 0.0;
+        counter = 0;
+    }
+    bool is_ready() const { return has_value != 0; }
+    std::size_t warmup_period() const { return capacity; }
+    std::size_t get_period() const { return period; }
+    std::size_t get_shift() const { return shift; }
+    std::optional<double> get_value() const { return has_value ? std::optional<double>(value) : std::nullopt; }
+};
+
+}  // namespace brenzo::core

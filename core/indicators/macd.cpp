@@ -1,0 +1,159 @@
+#include "core/indicators/macd.hpp"
+
+#include <cmath>
+
+#include "core/assert.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+// Inputs below this magnitude cannot overflow any sum, average or MACD value
+// for windows up to MAX_PERIOD, so the whole-column routine needs no tests.
+constexpr double WHOLE_COLUMN_BOUND = 1e300;
+
+void write_row(double* out, std::size_t i, const MacdTriple& t) {
+    out[3 * i] = t[0];
+    out[3 * i + 1] = t[1];
+    out[3 * i + 2] = t[2];
+}
+
+void write_nan_row(double* out, std::size_t i) {
+    out[3 * i] = NO_VALUE;
+    out[3 * i + 1] = NO_VALUE;
+    out[3 * i + 2] = NO_VALUE;
+}
+
+void per_row(MacdState& s, const double* in, std::size_t n, double* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        std::optional<MacdTriple> t = s.update(in[i]);
+        if (t) write_row(out, i, *t);
+        else write_nan_row(out, i);
+    }
+}
+
+// Coefficients in the order the bodies take them.
+std::array<double, 6> coefficients(const MacdState& s) {
+    return {s.fast.alpha, 1.0 - s.fast.alpha, s.slow.alpha, 1.0 - s.slow.alpha, s.signal.alpha,
+            1.0 - s.signal.alpha};
+}
+
+void finish(MacdState& s, const double* end, const double* out, std::size_t n) {
+    s.fast.value = end[0];
+    s.slow.value = end[1];
+    s.signal.value = end[2];
+    s.fast.seeded = s.slow.seeded = s.signal.seeded = true;
+    s.last = MacdTriple{out[3 * (n - 1)], out[3 * (n - 1) + 1], out[3 * (n - 1) + 2]};
+}
+}  // namespace
+
+Result<MacdState> MacdState::create(std::size_t fast, std::size_t slow, std::size_t signal) {
+    if (fast == 0 || slow == 0 || signal == 0) return CoreError::period_zero();
+    if (fast >= slow) return CoreError::invalid_period("fast period must be strictly less than slow period");
+    if (fast > MAX_PERIOD || slow > MAX_PERIOD || signal > MAX_PERIOD)
+        return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    MacdState s;
+    s.fast = ExponentialAverage(fast);
+    s.slow = ExponentialAverage(slow);
+    s.signal = ExponentialAverage(signal);
+    s.fast_period = fast;
+    s.slow_period = slow;
+    s.signal_period = signal;
+    return s;
+}
+
+Result<MacdState> MacdState::create_fix(std::size_t signal) {
+    if (signal == 0) return CoreError::period_zero();
+    if (signal > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    MacdState s;
+    s.fast = ExponentialAverage(12);
+    s.fast.alpha = 0.15;
+    s.fast.one_minus_alpha = 0.85;
+    s.slow = ExponentialAverage(26);
+    s.slow.alpha = 0.075;
+    s.slow.one_minus_alpha = 0.925;
+    s.signal = ExponentialAverage(signal);
+    s.fast_period = 12;
+    s.slow_period = 26;
+    s.signal_period = signal;
+    return s;
+}
+
+std::optional<MacdTriple> macd_step_finite(MacdState& s, double x) {
+    std::optional<double> f = s.fast.step(x);
+    std::optional<double> sl = s.slow.step(x);
+    if (!f || !sl) return std::nullopt;
+    const double m = *f - *sl;
+    if (!is_finite(m)) return std::nullopt;
+    std::optional<double> g = s.signal.step(m);
+    if (!g) return std::nullopt;
+    const MacdTriple t{m, *g, m - *g};
+    s.last = t;
+    return t;
+}
+
+std::optional<MacdTriple> MacdState::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    return macd_step_finite(*this, x);
+}
+
+void MacdState::reset() {
+    last.reset();
+    fast.reset();
+    slow.reset();
+    signal.reset();
+}
+
+void MacdState::batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
+    batch_macd(*this, in, n, out, out_len);
+}
+
+void MacdState::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_len) {
+    macd_fast_kernel(*this, in, n, out, out_len);
+}
+
+void batch_macd(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len) {
+    BRZ_ASSERT(n <= out_len / 3 && out_len == 3 * n, "batch_macd output must hold three values per input");
+    const std::size_t w = s.warmup_period();
+    if (!(s.fresh() && n >= w && fast::bounded(in, n, WHOLE_COLUMN_BOUND))) {
+        per_row(s, in, n, out);
+        return;
+    }
+    const auto c = coefficients(s);
+    double end[3];
+    fast::macd_exact(in, n, s.fast_period, s.slow_period, s.signal_period, c.data(), out, end);
+    finish(s, end, out, n);
+}
+
+void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len) {
+    BRZ_ASSERT(n <= out_len / 3 && out_len == 3 * n, "batch_macd output must hold three values per input");
+    const std::size_t w = s.warmup_period();
+    if (!(s.fresh() && n >= w && fast_input_bounded(in, n))) {
+        batch_macd(s, in, n, out, out_len);
+        return;
+    }
+    const auto c = coefficients(s);
+    double end[3];
+    fast::macd_lookahead(in, n, s.fast_period, s.slow_period, s.signal_period, c.data(), out, end);
+    finish(s, end, out, n);
+}
+
+Result<MacdHistogram> MacdHistogram::create(std::size_t fast, std::size_t slow, std::size_t signal) {
+    Result<MacdState> m = MacdState::create(fast, slow, signal);
+    if (!m) return m.error();
+    return MacdHistogram{std::move(m).value()};
+}
+
+std::optional<double> MacdHistogram::update(double x) {
+    std::optional<MacdTriple> t = macd.update(x);
+    if (!t) return std::nullopt;
+    return (*t)[2];
+}
+
+void MacdHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
+    default_batch_loop(*this, in, n, out, out_len);
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,12 @@
+// Momentum: the plain difference from the input `period` finite inputs earlier.
+#pragma once
+#include "core/indicators/roc.hpp"
+
+namespace brenzo::core {
+
+struct MomFormula {
+    static double apply(double x, double b) { return x - b; }
+};
+using Mom = RateOfChange<MomFormula>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,12 @@
+// Rate of change as a fraction of the base; +0.0 for a zero base.
+#pragma once
+#include "core/indicators/roc.hpp"
+
+namespace brenzo::core {
+
+struct RocpFormula {
+    static double apply(double x, double b) { return b == 0.0 ? 0.0 : (x - b) / b; }
+};
+using Rocp = RateOfChange<RocpFormula>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,12 @@
+// Rate of change as a ratio of the base; +0.0 for a zero base.
+#pragma once
+#include "core/indicators/roc.hpp"
+
+namespace brenzo::core {
+
+struct RocrFormula {
+    static double apply(double x, double b) { return b == 0.0 ? 0.0 : x / b; }
+};
+using Rocr = RateOfChange<RocrFormula>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,37 @@
+// Schaff trend cycle: the MACD line passed twice through a stochastic over the
+// last schaff_period values, each pass smoothed towards its previous value by
+// `factor`; answers clamped to [0, 100].
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct Stc {
+    std::optional<double> first_pass;
+    std::optional<double> second_pass;
+    Ring<double> macd_window;
+    Ring<double> pass_window;
+    ExponentialAverage fast_avg, slow_avg;
+    std::size_t fast, slow, schaff_period;
+    double factor;
+
+    // schaff_period has no upper bound: a window whose storage cannot be had
+    // fails with std::bad_alloc (MemoryError at the boundary).
+    static Result<Stc> create(std::size_t fast, std::size_t slow, std::size_t schaff_period, double factor);
+    std::optional<double> update(double x);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        default_batch_loop(*this, in, n, out, out_n);
+    }
+    void reset();
+    bool is_ready() const { return second_pass.has_value() && pass_window.full(); }
+    // Cannot wrap: both windows were allocated, so schaff_period <= SIZE_MAX / 8.
+    std::size_t warmup_period() const { return slow + 2 * schaff_period - 2; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,56 @@
+// WAVE_PM: the squared `length`-bar change against its own exponential
+// average through 1 - exp(-q / 2v), smoothed and scaled to 0..100.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct WavePm {
+    Ring<double> history;  // length + 1 accepted inputs
+    ExponentialAverage power, score;
+    std::size_t length, smoothing;
+
+    static Result<WavePm> create(std::size_t length, std::size_t smoothing) {
+        if (Status e = check_period(length)) return *e;
+        if (Status e = check_period(smoothing)) return *e;
+        return WavePm{Ring<double>(length + 1), ExponentialAverage(length), ExponentialAverage(smoothing), length,
+                      smoothing};
+    }
+    std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        if (history.full()) history.pop_front();
+        history.push_back(x);
+        if (history.size() <= length) return std::nullopt;
+        const double delta = x - history.front();
+        const double q = delta * delta;
+        if (!is_finite(q)) return std::nullopt;
+        std::optional<double> v = power.step(q);
+        if (!v) return std::nullopt;
+        const double r = *v > 0.0 ? 1.0 - std::exp(-q / (*v + *v)) : 0.0;
+        if (!is_finite(r)) return std::nullopt;
+        std::optional<double> s = score.step(r);
+        if (!s) return std::nullopt;
+        return *s * 100.0;
+    }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        default_batch_loop(*this, in, n, out, out_n);
+    }
+    void reset() {
+        history.clear();
+        power.reset();
+        score.reset();
+    }
+    bool is_ready() const { return score.seeded; }
+    std::size_t warmup_period() const { return smoothing + 2 * length - 1; }
+    std::size_t get_length() const { return length; }
+    std::size_t get_smoothing() const { return smoothing; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,74 @@
+#include "core/indicators/wave_trend.hpp"
+
+#include <cmath>
+
+#include "core/assert.hpp"
+#include "core/candle_batch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+WaveTrend WaveTrend::build(std::size_t channel, std::size_t average, std::size_t signal) {
+    return WaveTrend{std::nullopt,
+                     ExponentialAverage(channel),
+                     ExponentialAverage(channel),
+                     ExponentialAverage(average),
+                     RunningMean(signal),
+                     channel,
+                     average,
+                     signal};
+}
+
+Result<WaveTrend> WaveTrend::create(std::size_t channel, std::size_t average, std::size_t signal) {
+    if (channel == 0 || average == 0 || signal == 0) return CoreError::period_zero();
+    if (channel > MAX_PERIOD || average > MAX_PERIOD || signal > MAX_PERIOD)
+        return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return build(channel, average, signal);
+}
+
+std::optional<WavePair> WaveTrend::update(const Candle& c) {
+    const double tp = ((c.high + c.low) + c.close) / 3.0;
+    if (!is_finite(tp)) return std::nullopt;
+    std::optional<double> e = esa.step(tp);
+    if (!e) return std::nullopt;
+    const double dev = tp - *e;
+    if (!is_finite(dev)) return std::nullopt;
+    std::optional<double> d = deviation.step(std::fabs(dev));
+    if (!d) return std::nullopt;
+    const double limit = (std::fmax(std::fabs(*e), 1.0) * 16.0) * 2.220446049250313e-16;
+    const double ci = *d <= limit ? 0.0 : dev / (*d * 0.015);
+    if (!is_finite(ci)) return std::nullopt;
+    std::optional<double> w1 = wt1.step(ci);
+    if (!w1) return std::nullopt;
+    std::optional<double> w2 = wt2.step(*w1);
+    if (!w2) return std::nullopt;
+    const WavePair v{*w1, *w2};
+    last = v;
+    return v;
+}
+
+Status WaveTrend::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n) {
+    BRZ_ASSERT(out_n == 2 * cols[0].size(), "batch output must hold two values per input");
+    CandleColumns cc;
+    cc.high = cols[0].data();
+    cc.low = cols[1].data();
+    cc.close = cols[2].data();
+    cc.n = cols[0].size();
+    for (std::size_t i = 0; i < out_n; ++i) out[i] = NO_VALUE;
+    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
+        if (std::optional<WavePair> v = update(c)) {
+            out[2 * i] = (*v)[0];
+            out[2 * i + 1] = (*v)[1];
+        }
+    });
+}
+
+void WaveTrend::reset() {
+    last.reset();
+    esa.reset();
+    deviation.reset();
+    wt1.reset();
+    wt2.reset();
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,695 @@
+"""Rate-of-change and moving-average oscillators: contract cases, hand and
+reference values, constructor errors."""
+import math
+
+import numpy as np
+import pytest
+
+import brenzo as b
+from harness import Case, contract_tests, random_walk, state_probe
+
+HL = ("high", "low")
+HLC = ("high", "low", "close")
+
+CASES = [
+    Case("MACD", lambda: b.MACD(), width=3, fast_ulps=64),
+    Case("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), width=3, fast_ulps=64),
+    Case("MACD(5,300,40)", lambda: b.MACD(5, 300, 40), width=3, fast_ulps=64),
+    Case("MACDFIX", lambda: b.MACDFIX(), width=3, fast_ulps=64),
+    Case("MACDFIX(1)", lambda: b.MACDFIX(1), width=3, fast_ulps=64),
+    Case("MacdHistogram", lambda: b.MacdHistogram()),
+    Case("ZeroLagMACD", lambda: b.ZeroLagMACD(), width=3),
+    Case("ZeroLagMACD(1,2,1)", lambda: b.ZeroLagMACD(1, 2, 1), width=3),
+    Case("MACDEXT", lambda: b.MACDEXT(), width=3),
+    Case("MACDEXT(EMA,DEMA,WMA)", lambda: b.MACDEXT(5, 1, 35, 3, 5, 2), width=3),
+    Case("MACDEXT(TEMA,SMA,TRIMA)", lambda: b.MACDEXT(10, 4, 26, 0, 9, 5), width=3),
+    Case("MACDEXT(TRIMA,TEMA,DEMA)", lambda: b.MACDEXT(10, 5, 12, 4, 4, 3), width=3),
+    Case("Coppock", lambda: b.Coppock()),
+    Case("Coppock(5,20,10)", lambda: b.Coppock(5, 20, 10)),
+    Case("PPO", lambda: b.PPO()),
+    Case("APO", lambda: b.APO(3, 7)),
+    Case("PpoHistogram", lambda: b.PpoHistogram()),
+    Case("ElderImpulse", lambda: b.ElderImpulse()),
+    Case("ElderImpulse(50)", lambda: b.ElderImpulse(50, 5, 10, 3)),
+    Case("ROC", lambda: b.ROC()),
+    Case("ROCP", lambda: b.ROCP(3)),
+    Case("ROCR", lambda: b.ROCR(1)),
+    Case("ROCR100", lambda: b.ROCR100(7)),
+    Case("MOM", lambda: b.MOM(4)),
+    Case("KST", lambda: b.KST(), width=2),
+    Case("KST.classic", lambda: b.KST.classic(), width=2),
+    Case("KST(mixed)", lambda: b.KST(30, 2, 7, 1, 3, 20, 1, 4, 5), width=2),
+    Case("PMO", lambda: b.PMO()),
+    Case("TRIX", lambda: b.TRIX(7)),
+    Case("TSI", lambda: b.TSI()),
+    Case("TSI(5,10)", lambda: b.TSI(5, 10)),
+    Case("STC", lambda: b.STC()),
+    Case("STC(3,9,4,1.0)", lambda: b.STC(3, 9, 4, 1.0)),
+    Case("AwesomeOscillator", lambda: b.AwesomeOscillator(), kind="candle", columns=HL),
+    Case("AwesomeOscillatorHistogram", lambda: b.AwesomeOscillatorHistogram(), kind="candle", columns=HL),
+    Case("AcceleratorOscillator", lambda: b.AcceleratorOscillator(), kind="candle", columns=HL),
+    Case("WaveTrend", lambda: b.WaveTrend(), kind="candle", columns=HLC, width=2),
+    Case("WaveTrend.classic", lambda: b.WaveTrend.classic(), kind="candle", columns=HLC, width=2),
+    Case("WAVE_PM", lambda: b.WAVE_PM()),
+    Case("WAVE_PM(1,1)", lambda: b.WAVE_PM(1, 1)),
+    Case("ElderRay", lambda: b.ElderRay(), kind="candle", columns=HLC, width=2),
+    Case("BalanceOfPower", lambda: b.BalanceOfPower(), kind="candle", columns=("open", "high", "low", "close")),
+    Case("Qstick", lambda: b.Qstick(), kind="candle", columns=("open", "close")),
+    Case("TsfOscillator", lambda: b.TsfOscillator()),
+    Case("CFO", lambda: b.CFO(5)),
+    Case("ProjectionOscillator", lambda: b.ProjectionOscillator(), kind="candle", columns=HLC),
+    Case("DPO", lambda: b.DPO()),
+    Case("DPO(1)", lambda: b.DPO(1)),
+    Case("DPO(2)", lambda: b.DPO(2)),
+    Case("DisparityIndex", lambda: b.DisparityIndex()),
+    Case("PGO", lambda: b.PGO(), kind="candle", columns=HLC),
+]
+
+globals().update(contract_tests(CASES))
+
+MAXP = 16777216
+
+
+def feed(obj, xs):
+    return [obj.update(x) for x in xs]
+
+
+def same_rows(a, c):
+    return len(a) == len(c) and all(
+        all((math.isnan(x) and math.isnan(y)) or x == y for x, y in zip(ra, rc)) for ra, rc in zip(a, c))
+
+
+def candle(o, h, lo, c):
+    return (o, h, lo, c, 0.0, 0)
+
+
+def hlc(h, lo, c):
+    return candle(c, h, lo, c)
+
+
+# ---- constructor refusals, in the order the rules are tested ----
+
+PERIOD_ZERO = "period must be greater than zero"
+MAXMSG = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+
+
+@pytest.mark.parametrize(
+    "make, text",
+    [
+        (lambda: b.MACD(26, 26), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.MACD(27, 26), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.MACD(signal=0), PERIOD_ZERO),
+        (lambda: b.MACD(slow=MAXP + 1), MAXMSG),
+        (lambda: b.MACD(MAXP, MAXP + 1), MAXMSG),
+        (lambda: b.MACD(MAXP + 5, 3), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.MACDFIX(0), PERIOD_ZERO),
+        (lambda: b.MACDFIX(MAXP + 1), MAXMSG),
+        (lambda: b.MacdHistogram(26, 26), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.ZeroLagMACD(26, 26), "invalid period: ZeroLagMACD fast period must be strictly less than slow"),
+        (lambda: b.ZeroLagMACD(signal=0), PERIOD_ZERO),
+        (lambda: b.ZeroLagMACD(signal=MAXP + 1), MAXMSG),
+        (lambda: b.MACDEXT(fast=0, signal_matype=6),
+         "invalid period: unsupported moving-average type code (expected 0..=5)"),
+        (lambda: b.MACDEXT(slow=0), PERIOD_ZERO),
+        (lambda: b.MACDEXT(26, 0, 26), "invalid period: fast period must be < slow period"),
+        (lambda: b.MACDEXT(signal=MAXP + 1, signal_matype=5), MAXMSG),
+        (lambda: b.PPO(12, 12), "invalid period: PPO fast period must be < slow period"),
+        (lambda: b.APO(13, 12), "invalid period: APO fast period must be strictly less than slow"),
+        (lambda: b.PPO(0, 5), PERIOD_ZERO),
+        (lambda: b.PPO(5, MAXP + 1), MAXMSG),
+        (lambda: b.PpoHistogram(30, 26, 0), PERIOD_ZERO),
+        (lambda: b.PpoHistogram(30, 26, 9), "invalid period: PPO fast period must be < slow period"),
+        (lambda: b.ElderImpulse(0, 30), PERIOD_ZERO),
+        (lambda: b.ElderImpulse(13, 26, 26), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.ROC(0), PERIOD_ZERO),
+        (lambda: b.MOM(MAXP + 1), MAXMSG),
+        (lambda: b.KST(roc1=MAXP + 1, signal=0), PERIOD_ZERO),
+        (lambda: b.KST(sma4=MAXP + 1), MAXMSG),
+        (lambda: b.PMO(1, 20), "invalid period: PMO smoothing periods must be >= 2"),
+        (lambda: b.PMO(20, 1), "invalid period: PMO smoothing periods must be >= 2"),
+        (lambda: b.PMO(0, 1), PERIOD_ZERO),
+        (lambda: b.TRIX(0), PERIOD_ZERO),
+        (lambda: b.TRIX(MAXP + 1), MAXMSG),
+        (lambda: b.TSI(0, MAXP + 1), PERIOD_ZERO),
+        (lambda: b.TSI(MAXP + 1, 13), MAXMSG),
+        (lambda: b.Coppock(0, 11, 10), PERIOD_ZERO),
+        (lambda: b.Coppock(14, 11, MAXP + 1), MAXMSG),
+        (lambda: b.STC(fast=50, slow=50), "invalid period: STC fast period must be strictly less than slow"),
+        (lambda: b.STC(fast=60, slow=50, factor=2.0), "invalid period: STC fast period must be strictly less than slow"),
+        (lambda: b.STC(factor=0.0), "invalid period: STC factor must be a finite value in (0, 1]"),
+        (lambda: b.STC(factor=-0.0), "invalid period: STC factor must be a finite value in (0, 1]"),
+        (lambda: b.STC(factor=1.5), "invalid period: STC factor must be a finite value in (0, 1]"),
+        (lambda: b.STC(factor=math.nan), "invalid period: STC factor must be a finite value in (0, 1]"),
+        (lambda: b.STC(factor=math.inf), "invalid period: STC factor must be a finite value in (0, 1]"),
+        (lambda: b.STC(fast=0), PERIOD_ZERO),
+        (lambda: b.STC(fast=23, slow=MAXP + 1), MAXMSG),
+        (lambda: b.AwesomeOscillator(5, 5), "invalid period: AO fast period must be strictly less than slow"),
+        (lambda: b.AwesomeOscillator(34, 5), "invalid period: AO fast period must be strictly less than slow"),
+        (lambda: b.AwesomeOscillator(0, 5), PERIOD_ZERO),
+        (lambda: b.AwesomeOscillatorHistogram(34, 5, 0), PERIOD_ZERO),
+        (lambda: b.AwesomeOscillatorHistogram(34, 5, 5),
+         "invalid period: AwesomeOscillatorHistogram fast must be strictly less than slow"),
+        (lambda: b.AcceleratorOscillator(34, 5, 0), "invalid period: AO fast period must be strictly less than slow"),
+        (lambda: b.AcceleratorOscillator(5, 34, MAXP + 1), MAXMSG),
+        (lambda: b.WaveTrend(channel_period=0), PERIOD_ZERO),
+        (lambda: b.WaveTrend(signal_period=MAXP + 1), MAXMSG),
+        (lambda: b.WAVE_PM(0, 3), PERIOD_ZERO),
+        (lambda: b.WAVE_PM(32, 0), PERIOD_ZERO),
+        (lambda: b.WAVE_PM(MAXP + 1, 0), MAXMSG),
+        (lambda: b.ElderRay(0), PERIOD_ZERO),
+        (lambda: b.Qstick(0), PERIOD_ZERO),
+        (lambda: b.Qstick(MAXP + 1), MAXMSG),
+        (lambda: b.TsfOscillator(0), "invalid period: TSF oscillator needs period >= 2"),
+        (lambda: b.TsfOscillator(1), "invalid period: TSF oscillator needs period >= 2"),
+        (lambda: b.TsfOscillator(MAXP + 1), MAXMSG),
+        (lambda: b.CFO(0), PERIOD_ZERO),
+        (lambda: b.CFO(1), "invalid period: linear regression needs period >= 2"),
+        (lambda: b.CFO(MAXP + 1), MAXMSG),
+        (lambda: b.ProjectionOscillator(0), "invalid period: projection bands need period >= 2"),
+        (lambda: b.ProjectionOscillator(1), "invalid period: projection bands need period >= 2"),
+        (lambda: b.DPO(0), PERIOD_ZERO),
+        (lambda: b.DPO(MAXP + 1), MAXMSG),
+        (lambda: b.DisparityIndex(0), PERIOD_ZERO),
+        (lambda: b.PGO(MAXP + 1), MAXMSG),
+    ],
+)
+def test_constructor_refusals(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value) == text
+
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: b.ROC(MAXP), lambda: b.TRIX(MAXP), lambda: b.TSI(5, 10), lambda: b.PMO(MAXP + 1, 20),
+        lambda: b.KST(roc1=MAXP), lambda: b.Coppock(5, 20, 10), lambda: b.STC(factor=1.0),
+        lambda: b.STC(factor=5e-324), lambda: b.KST(30, 1), lambda: b.DPO(MAXP), lambda: b.CFO(MAXP),
+    ],
+)
+def test_constructor_accepts_edges(make):
+    make()
+
+
+def test_matype_conversion_overflows():
+    with pytest.raises(OverflowError):
+        b.MACDEXT(fast_matype=-1)
+    with pytest.raises(OverflowError):
+        b.MACDEXT(slow_matype=2**32)
+
+
+# ---- unbounded windows: no wrap, no abort ----
+
+@pytest.mark.parametrize(
+    "make",
+    [
+        lambda: b.STC(schaff_period=2**62),
+        lambda: b.STC(schaff_period=2**64 - 1),
+        lambda: b.AwesomeOscillatorHistogram(sma_period=2**62),
+        lambda: b.AwesomeOscillatorHistogram(sma_period=2**64 - 1),  # sma_period + 1 would wrap
+    ],
+)
+def test_unbounded_windows_refuse_with_memory_error(make):
+    with pytest.raises(MemoryError):
+        make()
+
+
+def test_unbounded_windows_accept_beyond_max_period():
+    s = b.STC(schaff_period=MAXP + 1)
+    assert s.warmup_period() == 50 + 2 * (MAXP + 1) - 2
+    h = b.AwesomeOscillatorHistogram(sma_period=MAXP + 1)
+    assert h.warmup_period() == 34 + MAXP + 1
+
+
+# ---- MACD family ----
+
+def macd_ref(xs, f, s, g, af=None, as_=None):
+    """Plain reference: seeds by mean, then a*x + (1-a)*y (no fused op)."""
+    af = 2 / (f + 1) if af is None else af
+    as_ = 2 / (s + 1) if as_ is None else as_
+    ag = 2 / (g + 1)
+    out, fv, sv, gv, macds = [], None, None, None, []
+    for i, x in enumerate(xs):
+        fv = sum(xs[:f]) / f if i == f - 1 else (af * x + (1 - af) * fv if i >= f else None)
+        sv = sum(xs[:s]) / s if i == s - 1 else (as_ * x + (1 - as_) * sv if i >= s else None)
+        if sv is None:
+            out.append(None)
+            continue
+        m = fv - sv
+        macds.append(m)
+        if len(macds) < g:
+            out.append(None)
+            continue
+        gv = sum(macds) / g if len(macds) == g else ag * m + (1 - ag) * gv
+        out.append((m, gv, m - gv))
+    return out
+
+
+@pytest.mark.parametrize("make, ref", [
+    (lambda: b.MACD(), lambda xs: macd_ref(xs, 12, 26, 9)),
+    (lambda: b.MACD(3, 7, 4), lambda xs: macd_ref(xs, 3, 7, 4)),
+    (lambda: b.MACDFIX(), lambda xs: macd_ref(xs, 12, 26, 9, 0.15, 0.075)),
+])
+def test_macd_against_reference(make, ref):
+    xs = list(random_walk(300))
+    got = feed(make(), xs)
+    want = ref(xs)
+    for g, w in zip(got, want):
+        assert (g is None) == (w is None)
+        if g is not None:
+            assert g == pytest.approx(w, rel=1e-9, abs=1e-9)
+
+
+def test_macd_surface():
+    m = b.MACD()
+    assert m.periods == (12, 26, 9) and repr(m) == "MACD(fast=12, slow=26, signal=9)"
+    assert m.name() == "MACD" and m.warmup_period() == 34
+    xs = list(random_walk(40))
+    out = feed(m, xs[:33])
+    assert out == [None] * 33 and not m.is_ready()
+    assert isinstance(m.update(xs[33]), tuple) and m.is_ready()
+    assert m.batch(xs).shape == (40, 3)
+    assert b.MACD().batch([]).shape == (0, 3)
+    f = b.MACDFIX()
+    assert f.signal_period == 9 and repr(f) == "MACDFIX(signal=9)" and f.warmup_period() == 34
+    assert not hasattr(f, "periods")
+    assert b.MACD.update.__doc__ == "Returns `(macd, signal, histogram)` or `None` during warmup."
+    assert b.MACD.batch.__doc__.startswith("Batch over a series of closes. Returns a 2D array of shape `(n, 3)`\n")
+    assert b.MACDFIX.batch_fast.__doc__ == (
+        "Opt-in fast batch, shape `(n, 3)` like `batch`; each value agrees with\n"
+        "`batch` to within a few units in the last place.")
+
+
+def test_macdfix_signal_one_and_fixed_constants():
+    xs = list(random_walk(60))
+    f = b.MACDFIX(1)
+    out = feed(f, xs)
+    assert out[24] is None and out[25] is not None
+    assert out[25][1] == out[25][0] and out[25][2] == 0.0
+    # The fixed constants are not 2/13 and 2/27.
+    m = feed(b.MACD(12, 26, 1), xs)
+    assert m[25][0] != out[25][0]
+
+
+def test_macd_batch_fast_state_and_fallback():
+    xs = random_walk(5000)
+    exact, fast = b.MACD(), b.MACD()
+    e = exact.batch(xs).tolist()
+    fa = fast.batch_fast(xs).tolist()
+    assert same_rows(fa[:34], e[:34])
+    assert all(abs(x - y) <= 1e-12 * max(1.0, abs(y)) for rf, re_ in zip(fa[34:], e[34:]) for x, y in zip(rf, re_))
+    assert fast.is_ready()
+    # 1e200: the exact routine runs, the kernel falls back to it bit for bit.
+    ys = xs.copy()
+    ys[100] = 1e200
+    assert same_rows(b.MACD().batch_fast(ys).tolist(), b.MACD().batch(ys).tolist())
+    # A column shorter than the warm-up: all NaN, object no longer fresh.
+    short = b.MACD()
+    assert all(math.isnan(v) for r in short.batch(xs[:33]).tolist() for v in r)
+    assert list(short.update(xs[33])) == b.MACD().batch(xs[:34]).tolist()[33]
+
+
+def test_macd_histogram_matches_macd():
+    xs = list(random_walk(80))
+    h = feed(b.MacdHistogram(), xs)
+    m = feed(b.MACD(), xs)
+    assert h[:33] == [None] * 33
+    assert [t[2] for t in m[33:]] == h[33:]
+    assert repr(b.MacdHistogram()) == "MacdHistogram(fast=12, slow=26, signal=9)"
+
+
+def test_zero_lag_macd():
+    z = b.ZeroLagMACD()
+    assert z.warmup_period() == 50 and repr(z) == "ZeroLagMACD(fast=12, slow=26, signal=9)"
+    xs = list(random_walk(60))
+    out = feed(z, xs)
+    assert out[:49] == [None] * 49 and out[49] is not None
+    # lags 0: plain exponential averages, the first triple as MACD's
+    assert feed(b.ZeroLagMACD(1, 2, 1), xs[:2])[1] == feed(b.MACD(1, 2, 1), xs[:2])[1]
+
+
+def test_macdext():
+    xs = list(random_walk(200))
+    d = b.MACDEXT()
+    assert repr(d) == "MACDEXT()" and repr(b.MACDEXT(5, 1, 35, 3, 5, 2)) == "MACDEXT()"
+    assert d.warmup_period() == 34
+    out = feed(d, xs)
+    assert out[32] is None and out[33] is not None
+    # SMA lines: plain means of the inputs and of the MACD line.
+    sma = lambda v, n, i: sum(v[i - n + 1:i + 1]) / n  # noqa: E731
+    macd = [sma(xs, 12, i) - sma(xs, 26, i) if i >= 25 else None for i in range(len(xs))]
+    i = 40
+    assert out[i][0] == pytest.approx(macd[i], abs=1e-9)
+    assert out[i][1] == pytest.approx(sma(macd, 9, i), abs=1e-9)
+    # Period 1 of every kind answers the input itself.
+    for code in range(6):
+        e = b.MACDEXT(1, code, 2, 0, 1, code)
+        assert feed(e, [3.0, 5.0]) == [None, (1.0, 1.0, 0.0)]
+    assert b.MACDEXT().batch([]).shape == (0, 3)
+    d.update(math.nan)
+    assert d.is_ready()
+
+
+def test_macdext_warmup_is_the_first_value():
+    # A fast TEMA(10) holds a value from input 28, after the slow SMA(26).
+    e = b.MACDEXT(10, 4, 26, 0, 9, 0)
+    assert e.warmup_period() == 36
+    out = feed(e, list(random_walk(60)))
+    assert out[34] is None and out[35] is not None
+
+
+# ---- PPO / APO / histogram / impulse ----
+
+def test_ppo_apo():
+    xs = list(random_walk(40))
+    p, a = b.PPO(), b.APO()
+    assert p.warmup_period() == a.warmup_period() == 26
+    po, ao = feed(p, xs), feed(a, xs)
+    assert po[:25] == [None] * 25 and ao[:25] == [None] * 25
+    assert po[25] is not None and ao[25] is not None
+    assert p.periods == (12, 26) and repr(p) == "PPO(fast=12, slow=26)" and repr(a) == "APO(fast=12, slow=26)"
+    assert p.update(math.nan) is None and p.value == po[-1] and p.is_ready()
+    z = b.PPO()
+    assert feed(z, [-1.0] * 13 + [1.0] * 13)[-1] == 0.0
+    assert feed(b.APO(), [0.0] * 26)[-1] == 0.0
+    assert feed(b.PPO(1, 2), [2.0, 4.0]) == [None, ((4.0 - 3.0) * 100.0) / 3.0]
+    r = b.PPO()
+    assert r.value is None
+    out = r.batch([math.nan] + xs[:26]).tolist()
+    assert all(math.isnan(v) for v in out[:26]) and not math.isnan(out[26])
+
+
+def test_ppo_histogram():
+    h = b.PpoHistogram()
+    assert h.warmup_period() == 34 and repr(h) == "PpoHistogram(fast=12, slow=26, signal=9)"
+    out = feed(h, list(random_walk(40)))
+    assert out[:33] == [None] * 33 and out[33] is not None
+    one = feed(b.PpoHistogram(signal=1), list(random_walk(40)))
+    assert one[25:] == [0.0] * 15
+
+
+def test_elder_impulse():
+    e = b.ElderImpulse()
+    assert e.warmup_period() == 35
+    assert repr(e) == "ElderImpulse(ema_period=13, macd_fast=12, macd_slow=26, macd_signal=9)"
+    xs = list(random_walk(80))
+    out = feed(e, xs)
+    assert out[:34] == [None] * 34 and out[34] in (1.0, -1.0, 0.0)
+    assert b.ElderImpulse(50).warmup_period() == 51
+    # Impulse from the two slopes: ema(2) and the histogram of MACD(1, 2, 1)
+    # (always 0.0, so never strictly rising or falling).
+    ramp = feed(b.ElderImpulse(2, 1, 2, 1), [1.0, 2.0, 3.0, 4.0, 5.0])
+    assert ramp == [None, None, 0.0, 0.0, 0.0]
+    # MACD(1, 3, 1) histogram is 0 too; use signal 2 for a moving histogram.
+    up = feed(b.ElderImpulse(1, 1, 2, 2), [1.0, 2.0, 4.0, 8.0, 16.0])
+    down = feed(b.ElderImpulse(1, 1, 2, 2), [16.0, 8.0, 4.0, 2.0, 1.0])
+    assert up[3:] == [1.0, 1.0] and down[3:] == [-1.0, -1.0]
+    last = e.update(math.nan)
+    assert last is None and e.is_ready()
+
+
+# ---- rate of change ----
+
+@pytest.mark.parametrize("cls, steady, zero_base, neg_base", [
+    (b.ROC, 0.0, 0.0, -50.0),
+    (b.ROCP, 0.0, 0.0, -0.5),
+    (b.ROCR, 1.0, 0.0, 0.5),
+    (b.ROCR100, 100.0, 0.0, 50.0),
+    (b.MOM, 0.0, 5.0, 5.0),
+])
+def test_rate_of_change_family(cls, steady, zero_base, neg_base):
+    assert feed(cls(3), [7.0] * 6)[3:] == [steady] * 3
+    assert feed(cls(1), [0.0, 5.0]) == [None, zero_base]
+    assert feed(cls(1), [-10.0, -5.0]) == [None, neg_base]
+    o = cls()
+    assert o.period == 10 and o.warmup_period() == 11 and repr(o) == f"{cls.__name__}(period=10)"
+
+
+def test_roc_lag_counts_finite_inputs():
+    assert feed(b.ROC(1), [100.0, 110.0]) == [None, 10.0]
+    assert feed(b.ROC(2), [1.0, math.nan, 2.0, 3.0]) == [None, None, None, 200.0]
+    assert b.ROC(2).batch([1.0, math.nan, 2.0, 3.0]).tolist()[3] == 200.0
+    m = b.MOM(1)
+    assert m.value is None
+    m.batch([1.0, 4.0])
+    assert m.value == 3.0
+    m.update(math.inf)
+    assert m.value == 3.0
+    m.reset()
+    assert m.value is None and not m.is_ready()
+
+
+def test_kst():
+    k = b.KST()
+    assert repr(k) == "KST" and repr(b.KST(1, 1, 1, 1, 1, 1, 1, 1, 1)) == "KST"
+    assert k.warmup_period() == 53 and b.KST.classic().warmup_period() == 53
+    out = feed(k, list(random_walk(60)))
+    assert out[:52] == [None] * 52 and out[52] is not None
+    assert feed(b.KST(1, 1, 1, 1, 1, 1, 1, 1, 1), [100.0, 110.0]) == [None, (100.0, 100.0)]
+    assert feed(b.KST(1, 1, 1, 1, 1, 1, 1, 1, 1), [0.0, 0.0, 0.0])[2] == (0.0, 0.0)
+    assert b.KST().batch([]).shape == (0, 2)
+    assert type(b.KST.classic()) is b.KST
+
+
+def test_pmo():
+    assert feed(b.PMO(), [100.0, 150.0, 150.0]) == [None, 500.0, 497.14285714285717]
+    assert feed(b.PMO(2, 2), [100.0, 150.0, 75.0]) == [None, 500.0, -500.0]
+    assert feed(b.PMO(2, 2), [0.0, 5.0]) == [None, 0.0]
+    assert feed(b.PMO(), [100.0, math.nan, 150.0]) == [None, None, 500.0]
+    p = b.PMO()
+    assert p.periods == (35, 20) and p.value is None and p.warmup_period() == 2
+    assert repr(p) == "PMO(smoothing1=35, smoothing2=20)"
+
+
+def test_trix():
+    assert feed(b.TRIX(1), [100.0, 110.0]) == [None, 10.0]
+    assert feed(b.TRIX(1), [0.0, 5.0]) == [None, 0.0]
+    assert feed(b.TRIX(1), [-10.0, -5.0]) == [None, -50.0]
+    t = b.TRIX(4)
+    out = feed(t, [1.0] * 12)
+    assert out[:10] == [None] * 10 and out[10:] == [0.0, 0.0]
+    assert b.TRIX().warmup_period() == 89
+    assert repr(b.TRIX()).startswith("<")
+
+
+def test_tsi():
+    assert feed(b.TSI(1, 1), [1.0, 2.0, 1.0, 1.0]) == [None, 100.0, -100.0, 0.0]
+    assert feed(b.TSI(1, 1), [1.0, math.nan, 2.0]) == [None, None, 100.0]
+    up = feed(b.TSI(3, 2), [float(i) for i in range(1, 12)])
+    assert up[4:] == [100.0] * 7
+    t = b.TSI()
+    assert t.periods == (25, 13) and t.warmup_period() == 38 and t.value is None
+    assert repr(t) == "TSI(long=25, short=13)"
+
+
+def test_coppock():
+    assert feed(b.Coppock(1, 1, 1), [100.0, 150.0]) == [None, 100.0]
+    assert feed(b.Coppock(1, 1, 1), [0.0, 5.0]) == [None, 0.0]
+    c = b.Coppock()
+    assert c.periods == (14, 11, 10) and c.warmup_period() == 24 and c.value is None
+    assert b.Coppock(5, 20, 10).warmup_period() == 30
+    assert repr(c) == "Coppock(roc_long=14, roc_short=11, wma_period=10)"
+    # weighted mean of the rate sums, weights 1..n oldest to newest
+    xs = list(random_walk(40))
+    out = feed(b.Coppock(3, 2, 4), xs)
+    sums = [((xs[i] - xs[i - 3]) / xs[i - 3]) * 100 + ((xs[i] - xs[i - 2]) / xs[i - 2]) * 100 for i in range(3, 40)]
+    want = sum(w * v for w, v in zip(range(1, 5), sums[-4:])) / 10
+    assert out[-1] == pytest.approx(want, rel=1e-12)
+
+
+def test_stc():
+    xs = [5, 4, 3, 2, 1, 2, 3, 4, 5]
+    assert feed(b.STC(1, 2, 2, 0.5), xs) == [None, None, None, 0.0, 0.0, 50.0, 75.0, 87.5, 93.75]
+    assert feed(b.STC(1, 2, 2, 1.0), xs) == [None, None, None, 0.0, 0.0, 100.0, 0.0, 0.0, 0.0]
+    assert feed(b.STC(1, 2, 1, 0.5), xs)[1:] == [0.0] * 8
+    s = b.STC()
+    assert s.warmup_period() == 68 and repr(s) == "STC(fast=23, slow=50, schaff_period=10, factor=0.5)"
+    vals = [v for v in s.batch(random_walk(400)).tolist() if not math.isnan(v)]
+    assert vals and all(0.0 <= v <= 100.0 for v in vals)
+
+
+# ---- candle classes ----
+
+def test_awesome_family():
+    ao = b.AwesomeOscillator(1, 2)
+    assert ao.update(hlc(4, 2, 3)) is None
+    assert ao.update(hlc(8, 6, 7)) == 7.0 - (3.0 + 7.0) / 2
+    assert repr(ao).startswith("<")
+    const = [hlc(2, 2, 2)] * 50
+    assert feed(b.AwesomeOscillator(), const)[-1] == 0.0
+    assert feed(b.AwesomeOscillatorHistogram(), const)[-1] == 0.0
+    assert feed(b.AcceleratorOscillator(), const)[-1] == 0.0
+    h = b.AwesomeOscillatorHistogram(1, 2, 1)
+    hs = feed(h, [hlc(v + 1, v - 1, v) for v in (1.0, 2.0, 4.0, 8.0)])
+    assert hs[:2] == [None, None] and hs[2] == 0.5 and hs[3] == 1.0
+    assert repr(h) == "AwesomeOscillatorHistogram(fast=1, slow=2, sma_period=1)"
+    a = b.AcceleratorOscillator()
+    assert a.params == (5, 34, 5) and a.warmup_period() == 38
+    assert repr(a) == "AcceleratorOscillator(ao_fast=5, ao_slow=34, signal_period=5)"
+    # Medians of huge bars are taken by halves: finite, and they cancel in
+    # the slow sum here.
+    big = b.AwesomeOscillator(1, 2)
+    assert big.update(hlc(1.7e308, 1.6e308, 1.65e308)) is None
+    assert big.update(hlc(-1.6e308, -1.7e308, -1.65e308)) == -(1.7e308 * 0.5 + 1.6e308 * 0.5)
+
+
+def test_candle_batch_errors_after_applied_rows():
+    ao = b.AwesomeOscillator(1, 2)
+    with pytest.raises(ValueError, match="high and low must be equal length"):
+        ao.batch([1.0, 2.0], [0.0])
+    with pytest.raises(ValueError) as e:
+        ao.batch([2.0, 3.0, 1.0], [1.0, 2.0, 2.0])
+    assert str(e.value) == "invalid candle: high must be >= low"
+    # the first two rows were applied
+    assert ao.update(hlc(4.0, 3.0, 3.5)) == 3.5 - (2.5 + 3.5) / 2
+    w = b.WaveTrend()
+    with pytest.raises(ValueError) as e:
+        w.batch([2.0], [1.0], [3.0])
+    assert str(e.value) == "invalid candle: high must be >= open and >= close"
+    with pytest.raises(ValueError, match="high, low, close must be equal length"):
+        b.ProjectionOscillator().batch([1.0] * 3, [1.0] * 3, [1.0] * 2)
+    with pytest.raises(ValueError) as e:
+        b.ProjectionOscillator().batch([1.0], [1.0], [math.nan])
+    assert str(e.value) == "invalid candle: open, high, low, close must all be finite"
+    with pytest.raises(ValueError) as e:
+        b.BalanceOfPower().batch([0.5], [3.0], [1.0], [2.0])
+    assert str(e.value) == "invalid candle: low must be <= open and <= close"
+    with pytest.raises(ValueError, match="high, low and close must be equal length"):
+        b.PGO().batch([1.0], [1.0, 2.0], [1.0])
+    with pytest.raises(ValueError) as e:
+        b.PGO().batch([1.0], [1.0], [2.0])
+    assert str(e.value) == "invalid candle: high must be >= open and >= close"
+    q = b.Qstick(1)
+    assert q.batch([3.0, 1.0], [1.0, 2.0]).tolist() == [-2.0, 1.0]
+    with pytest.raises(ValueError, match="open, close must be equal length"):
+        q.batch([1.0], [])
+    with pytest.raises(ValueError, match="must all be finite"):
+        q.batch([math.nan], [1.0])
+
+
+def test_wave_trend():
+    w = b.WaveTrend()
+    assert w.warmup_period() == 42 and w.periods == (10, 21, 4)
+    assert repr(w) == repr(b.WaveTrend.classic()) == "WaveTrend(channel_period=10, average_period=21, signal_period=4)"
+    for level in (100.0, 0.1):
+        out = feed(b.WaveTrend(), [hlc(level, level, level)] * 45)
+        assert out[:41] == [None] * 41 and out[41:] == [(0.0, 0.0)] * 4
+    assert b.WaveTrend(1, 1, 1).update(hlc(3, 1, 2)) == (0.0, 0.0)
+
+
+def test_wave_pm():
+    w = b.WAVE_PM()
+    assert w.name() == "WavePm" and w.length == 32 and w.smoothing == 3 and w.warmup_period() == 66
+    assert feed(b.WAVE_PM(1, 1), [1.0, 3.0])[1] == pytest.approx(100 * (1 - math.exp(-0.5)))
+    assert feed(b.WAVE_PM(1, 1), [2.0, 2.0])[1] == 0.0
+    assert feed(b.WAVE_PM(2, 2), [4.0] * 10)[4:] == [0.0] * 6
+
+
+def test_elder_ray_bop_qstick():
+    assert b.ElderRay(1).update(hlc(5, 1, 2)) == (3.0, -1.0)
+    e = b.ElderRay()
+    assert e.period == 13 and repr(e).startswith("<")
+    assert b.ElderRay.batch.__doc__.endswith("Returns shape `(n, 2)` for\n`[bull_power, bear_power]`.")
+    bop = b.BalanceOfPower()
+    assert not bop.is_ready() and repr(bop) == "BalanceOfPower()"
+    assert bop.update(candle(1, 3, 1, 3)) == 1.0 and bop.is_ready()
+    assert bop.update(candle(2, 2, 2, 2)) == 0.0
+    q = b.Qstick(3)
+    assert feed(q, [candle(0, 1, 0, 1), candle(0, 2, 0, 2), candle(0, 3, 0, 3), candle(0, 4, 0, 4)]) == [
+        None, None, 2.0, 3.0]
+    assert q.period == 3
+
+
+def test_tsf_cfo():
+    assert feed(b.TsfOscillator(2), [1.0, 2.0]) == [None, -50.0]
+    assert feed(b.CFO(2), [1.0, 2.0]) == [None, 0.0]
+    t = b.TsfOscillator(2)
+    first = feed(t, [1.0, 2.0])[1]
+    assert t.update(0.0) == first  # zero input repeats the last value
+    z = b.CFO(2)
+    assert feed(z, [0.0, 0.0]) == [None, None] and not z.is_ready()
+    assert repr(b.TsfOscillator()) == "TsfOscillator(period=14)" and repr(b.CFO()) == "CFO(period=14)"
+    # reference: least squares by hand on a window of 5
+    xs = list(random_walk(30))
+    n = 5
+    got = feed(b.TsfOscillator(n), xs)[-1]
+    ys = xs[-n:]
+    mx, my = (n - 1) / 2, sum(ys) / n
+    slope = sum((i - mx) * (y - my) for i, y in enumerate(ys)) / sum((i - mx) ** 2 for i in range(n))
+    fc = my + slope * (n - mx)
+    assert got == pytest.approx((xs[-1] - fc) * 100 / xs[-1], rel=1e-9)
+
+
+def test_projection_oscillator():
+    p = b.ProjectionOscillator(2)
+    assert p.update(hlc(10, 8, 9)) is None
+    assert p.update(hlc(12, 10, 12)) == 100.0
+    for close, want in ((11, 50.0), (10, 0.0)):
+        q = b.ProjectionOscillator(2)
+        q.update(hlc(10, 8, 9))
+        assert q.update(hlc(12, 10, close)) == want
+    assert feed(b.ProjectionOscillator(3), [hlc(5, 5, 5)] * 4)[2:] == [50.0, 50.0]
+    assert repr(b.ProjectionOscillator()) == "ProjectionOscillator(period=14)"
+
+
+def test_dpo():
+    assert feed(b.DPO(4), [1.0, 2.0, 3.0, 4.0, 5.0]) == [None, None, None, -1.5, -1.5]
+    d1 = b.DPO(1)
+    assert feed(d1, [5.0, 3.0]) == [None, 2.0] and d1.warmup_period() == 2
+    assert feed(b.DPO(2), [7.0, 2.0, 4.0])[2] == 7.0 - 3.0
+    d = b.DPO()
+    assert d.shift == 11 and d.period == 20 and d.value is None and repr(d) == "DPO(period=20)"
+    assert feed(b.DPO(5), [5.0] * 8)[4:] == [0.0] * 4
+
+
+def test_disparity_pgo():
+    assert feed(b.DisparityIndex(2), [1.0, 3.0]) == [None, 50.0]
+    assert feed(b.DisparityIndex(2), [-1.0, -3.0]) == [None, 50.0]
+    assert feed(b.DisparityIndex(2), [-1.0, 1.0]) == [None, 0.0]
+    neg = b.DisparityIndex(1).update(-4.0)
+    assert neg == 0.0 and math.copysign(1.0, neg) == -1.0
+    p = b.PGO(2)
+    assert feed(p, [hlc(10, 8, 9), hlc(12, 9, 11)]) == [None, 0.4]
+    flat = b.PGO(2)
+    assert feed(flat, [hlc(3, 3, 3)] * 5) == [None] * 5 and not flat.is_ready()
+    assert repr(b.PGO()) == "PGO(period=14)" and repr(b.DisparityIndex()) == "DisparityIndex(period=14)"
+
+
+@pytest.mark.parametrize("make", [
+    lambda: b.ROC(7), lambda: b.ROCP(7), lambda: b.ROCR(7), lambda: b.ROCR100(7), lambda: b.MOM(7),
+    lambda: b.PPO(2, 7), lambda: b.APO(3, 7), lambda: b.TRIX(3), lambda: b.TSI(5, 3), lambda: b.TSI(1, 1),
+])
+def test_column_paths_in_short_chunks(make):
+    # Chunks shorter and longer than the warm-up continue one series, bit for
+    # bit, through the column paths.
+    xs = list(random_walk(60, seed=5))
+    xs[7] = 0.0  # a zero base on the way
+    ref = feed(make(), xs)
+    obj, got, at = make(), [], 0
+    for size in (0, 1, 3, 2, 9, 5, 20, 1, 19):
+        got += obj.batch(xs[at:at + size]).tolist()
+        at += size
+    assert at == len(xs)
+    assert [None if math.isnan(v) else v for v in got] == ref
+    nxt = make()
+    feed(nxt, xs)
+    assert obj.update(1.5) == nxt.update(1.5) and obj.is_ready()
+    assert state_probe(obj) == state_probe(nxt)
+
+
+@pytest.mark.parametrize("scale", [1.0, 1e295])
+@pytest.mark.parametrize("params", [(3, 2, 8, 4, 4, 5), (4, 5, 9, 3, 3, 1), (2, 1, 5, 2, 6, 0)])
+def test_macdext_batch_chunks_match_update(params, scale):
+    # Line-by-line column path (and, for huge inputs, the per-row one) give
+    # the rows and the state of update, chunk after chunk.
+    xs = [v * scale for v in random_walk(120, seed=9)]
+    xs[30] = math.nan
+    ref = [list(t) if t else [math.nan] * 3 for t in feed(b.MACDEXT(*params), xs)]
+    obj, got, at = b.MACDEXT(*params), [], 0
+    for size in (5, 0, 17, 1, 40, 57):
+        got += obj.batch(xs[at:at + size]).tolist()
+        at += size
+    assert same_rows(got, ref)
+    nxt = b.MACDEXT(*params)
+    feed(nxt, xs)
+    assert obj.update(xs[5]) == nxt.update(xs[5]) and obj.is_ready() == nxt.is_ready()
