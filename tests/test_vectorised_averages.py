@@ -1,7 +1,6 @@
 import math
 import subprocess
 import sys
-from pathlib import Path
 
 import numpy as np
 import pytest
@@ -214,8 +213,7 @@ def test_largest_window_accepted(name):
 def test_window_storage_refused_gives_memory_error(name):
     # Under a small address-space limit the largest window cannot be had.
     code = (
-        "import resource, sys\n"
-        "sys.path.insert(0, %r)\n"
+        "import resource\n"
         "import brenzo\n"
         "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
         "resource.setrlimit(resource.RLIMIT_AS, (size + (32 << 20), resource.RLIM_INFINITY))\n"
@@ -223,7 +221,7 @@ def test_window_storage_refused_gives_memory_error(name):
         "    brenzo.%s(16777216)\n"
         "except MemoryError:\n"
         "    print('memory error')\n"
-    ) % (str(Path(__file__).resolve().parent.parent / "python"), name)
+    ) % name
     done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
     assert done.returncode == 0, done.stderr
     assert done.stdout.strip() == "memory error"
