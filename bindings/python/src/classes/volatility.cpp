@@ -35,18 +35,10 @@ namespace brenzo::py {
 
 namespace {
 
-using Cols2 = std::array<std::span<const double>, 2>;
 using Cols3 = std::array<std::span<const double>, 3>;
-using Cols4 = std::array<std::span<const double>, 4>;
 
 inline double or_nan(double v) { return v; }
 inline double or_nan(const std::optional<double>& v) { return v ? *v : core::NO_VALUE; }
-
-// Candle rows validated one by one, each applied before the next is judged.
-template <class S>
-core::Status candle_rows(S& s, const core::CandleColumns& cc, double* out) {
-    return core::candle_batch_rows(cc, [&](const core::Candle& c, std::size_t i) { out[i] = or_nan(s.update(c)); });
-}
 
 // High, low, close batches: valid blocks through the class's block body.
 template <class S>
@@ -57,14 +49,6 @@ core::Status hlc_blocks(S& s, const Cols3& c, double* out) {
         [&](const core::Candle& row, std::size_t i) { out[i] = or_nan(s.update(row)); });
 }
 
-core::CandleColumns hl_columns(const Cols2& c) { return {nullptr, c[0].data(), c[1].data(), nullptr, nullptr, c[0].size()}; }
-core::CandleColumns hlc_columns(const Cols3& c) {
-    return {nullptr, c[0].data(), c[1].data(), c[2].data(), nullptr, c[0].size()};
-}
-core::CandleColumns ohlc_columns(const Cols4& c) {
-    return {c[0].data(), c[1].data(), c[2].data(), c[3].data(), nullptr, c[0].size()};
-}
-
 }  // namespace
 
 struct AtrClass {
@@ -72,7 +56,6 @@ struct AtrClass {
     static constexpr const char* signature = "ATR(period=14)";
     using Params = py::Params<usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low, close)";
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
@@ -90,7 +73,6 @@ struct TrueRangeClass {
     static constexpr const char* signature = "TrueRange()";
     using Params = py::Params<>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low, close)";
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
@@ -106,7 +88,6 @@ struct NatrClass {
     static constexpr const char* signature = "NATR(period=14)";
     using Params = py::Params<usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low, close)";
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
@@ -125,13 +106,10 @@ struct VolatilityRatioClass {
     static constexpr const char* signature = "VolatilityRatio(period=14)";
     using Params = py::Params<usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low, close)";
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hlc_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
 BRENZO_CLASS(VolatilityRatioClass)
@@ -141,13 +119,10 @@ struct ChaikinVolatilityClass {
     static constexpr const char* signature = "ChaikinVolatility(ema_period=10, roc_period=10)";
     using Params = py::Params<usize, usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low)";
     static constexpr const char* batch_unequal = "high and low must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
-    static core::Status batch(State& s, const Cols2& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hl_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
 };
 BRENZO_CLASS(ChaikinVolatilityClass)
@@ -157,13 +132,10 @@ struct MassIndexClass {
     static constexpr const char* signature = "MassIndex(ema_period=9, sum_period=25)";
     using Params = py::Params<usize, usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low)";
     static constexpr const char* batch_unequal = "high and low must be equal length";
     static constexpr const char* batch_doc = "Batch over high + low columns (both 1-D, equal length).";
-    static core::Status batch(State& s, const Cols2& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hl_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{
         Getter{"periods", &State::periods},
         Getter{"value", &State::value},
@@ -188,7 +160,6 @@ struct RangeClassBase {
     using State = S;
     using Params = py::Params<usize, usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr auto getters = std::tuple{Getter{"periods", &core::RangeWindow::periods}};
 };
 
@@ -197,9 +168,7 @@ struct ParkinsonVolatilityClass : RangeClassBase<core::ParkinsonVolatility> {
     static constexpr const char* batch_signature = "batch($self, high, low)";
     static constexpr const char* batch_unequal = "high and low must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
-    static core::Status batch(State& s, const Cols2& c, double* out, std::size_t, bool) {
-        return candle_rows(s, hl_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
 };
 BRENZO_CLASS(ParkinsonVolatilityClass)
 
@@ -208,9 +177,7 @@ struct OhlcRangeClass : RangeClassBase<S> {
     static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
     static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns open, high, low, close (all equal length).";
-    static core::Status batch(S& s, const Cols4& c, double* out, std::size_t, bool) {
-        return candle_rows(s, ohlc_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
 };
 
 struct GarmanKlassVolatilityClass : OhlcRangeClass<core::GarmanKlassVolatility> {
@@ -228,13 +195,10 @@ struct YangZhangVolatilityClass {
     static constexpr const char* signature = "YangZhangVolatility(period=20, trading_periods=252)";
     using Params = py::Params<usize, usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
     static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over input columns open, high, low, close (all equal length).";
-    static core::Status batch(State& s, const Cols4& c, double* out, std::size_t, bool) {
-        return candle_rows(s, ohlc_columns(c), out);
-    }
+    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{
         Getter{"periods", &State::periods},
         Getter{"k", &State::weight},
@@ -353,18 +317,11 @@ struct VolatilityConeClass {
     static constexpr const char* signature = "VolatilityCone(window=20, lookback=60)";
     using Params = py::Params<usize, usize>;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
     static constexpr const char* batch_signature = "batch($self, high, low, close)";
     static constexpr const char* batch_unequal = "high, low, close must be equal length";
     static constexpr std::size_t batch_width = 5;
     static constexpr Repr repr_style = Repr::Default;
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t out_len, bool) {
-        for (std::size_t i = 0; i < out_len; ++i) out[i] = core::NO_VALUE;
-        return core::candle_batch_rows(hlc_columns(c), [&](const core::Candle& k, std::size_t i) {
-            if (const auto a = s.update(k))
-                for (std::size_t j = 0; j < 5; ++j) out[i * 5 + j] = (*a)[j];
-        });
-    }
+    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"windows", &State::windows}};
 };
 BRENZO_CLASS(VolatilityConeClass)

@@ -15,13 +15,15 @@
 //   name_text                   class name               text answered by name()
 //   docstring                   ""                       class docstring
 //   repr_style                  Repr::Params             Bare, Parens, Default, Custom (repr(inst))
-//   update_signature            "update($self, value)"
+//   update_signature            "update($self, value)"   ("update($self, candle)" for Params<candle>)
 //   using Update = Params<...>  Params<f64>              kinds of update's arguments
 //   update(State&, values...)   State::update(values...)
 //   batch_signature             "batch($self, prices)"   every batch argument is a column
 //   batch_width                 1                        >1 answers a Matrix (n, width)
 //   batch_unequal               (none)                   ValueError text for unequal columns
 //   batch(State&, cols, out)    State::batch(...)        see run_batch below
+//   candle_batch                (absent)                 true: batch joins its named columns
+//                                                        into validated candles fed to update
 //   fast                        Fast::None               Fast::Batch runs batch; Fast::Kernel State::batch_fast
 //   batch_doc / batch_fast_doc / update_doc   ""          method docstrings
 //   readiness                   true                     false: no is_ready / warmup_period
@@ -39,6 +41,8 @@
 #include <utility>
 #include <vector>
 
+#include "core/candle_batch.hpp"
+#include "core/traits.hpp"
 #include "frame/args.hpp"
 #include "frame/arrays.hpp"
 #include "frame/borrow.hpp"
@@ -96,6 +100,22 @@ struct StaticFactory {
 };
 template <class F>
 StaticFactory(const char*, F) -> StaticFactory<F>;
+
+// Writes one answer of `update` as a row of a column result (NaN for none).
+inline void write_row(double* row, double v) { row[0] = v; }
+inline void write_row(double* row, const std::optional<double>& v) { row[0] = v ? *v : core::NO_VALUE; }
+template <std::size_t W>
+void write_row(double* row, const std::optional<std::array<double, W>>& v) {
+    for (std::size_t j = 0; j < W; ++j) row[j] = v ? (*v)[j] : core::NO_VALUE;
+}
+template <std::size_t W>
+void write_row(double* row, const std::array<std::optional<double>, W>& v) {
+    for (std::size_t j = 0; j < W; ++j) row[j] = v[j] ? *v[j] : core::NO_VALUE;
+}
+template <std::size_t W>
+void write_row(double* row, const std::array<double, W>& v) {
+    for (std::size_t j = 0; j < W; ++j) row[j] = v[j];
+}
 
 namespace detail {
 
@@ -175,6 +195,7 @@ struct Bind {
     static const Signature& update_sig() {
         static const Signature s = [] {
             if constexpr (requires { D::update_signature; }) return Signature::parse(D::update_signature);
+            else if constexpr (std::is_same_v<UpdateParams, Params<candle>>) return Signature::parse("update($self, candle)");
             else return Signature::parse("update($self, value)");
         }();
         return s;
@@ -285,11 +306,39 @@ struct Bind {
         });
     }
 
+    // Candle classes: the batch columns, named open/high/low/close/volume in
+    // the batch signature, are joined row by row into candles that pass the
+    // candle rules just before `update` takes them.
+    template <std::size_t K>
+    static core::Status candle_batch(State& s, const std::array<std::span<const double>, K>& cols, double* out) {
+        static const std::array<int, K> fields = [] {
+            std::array<int, K> f{};
+            static constexpr const char* names[] = {"open", "high", "low", "close", "volume"};
+            for (std::size_t i = 0; i < K; ++i) {
+                f[i] = -1;
+                for (int j = 0; j < 5; ++j)
+                    if (batch_sig().names[i] == names[j]) f[i] = j;
+            }
+            return f;
+        }();
+        core::CandleColumns cc;
+        cc.n = cols[0].size();
+        const double** slot[] = {&cc.open, &cc.high, &cc.low, &cc.close, &cc.volume};
+        for (std::size_t i = 0; i < K; ++i)
+            if (fields[i] >= 0) *slot[fields[i]] = cols[i].data();
+        constexpr std::size_t W = batch_width();
+        return core::candle_batch_rows(cc, [&](const core::Candle& c, std::size_t i) {
+            write_row(out + i * W, s.update(c));
+        });
+    }
+
     template <std::size_t K>
     static auto run_batch(State& s, const std::array<std::span<const double>, K>& cols, double* out,
                           std::size_t out_len, bool fast) {
         if constexpr (requires { D::batch(s, cols, out, out_len, fast); }) {
             return D::batch(s, cols, out, out_len, fast);
+        } else if constexpr (requires { D::candle_batch; }) {
+            return candle_batch<K>(s, cols, out);
         } else if constexpr (K == 1) {
             if constexpr (fast_mode() == Fast::Kernel) {
                 if (fast) return s.batch_fast(cols[0].data(), cols[0].size(), out, out_len);
