@@ -35,3 +35,32 @@ bool ohlcv_within_avx512(const double* o, const double* h, const double* l, cons
                          const double* v, std::size_t n, double bound);
 
 }  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// RSI after the seed, for i in [start, n): the change from x[i - 1], Wilder
+// averages in place, output (g * 100) / (g + l) or 50 when flat.
+// The exact loop with the FMA instruction: fma(avg, pm1, change) * inv.
+void rsi_wilder_fma_avx2(const double* x, std::size_t start, std::size_t n, double pm1, double inv,
+                         double* prev, double* avg_gain, double* avg_loss, double* out);
+// The blockwise form a = r * a + k * change, groups of eight as a parallel
+// prefix (portable: two lanes, AVX2: four lanes; same arithmetic).
+void rsi_blocks_portable(const double* x, std::size_t start, std::size_t n, double r, double k,
+                         double* avg_gain, double* avg_loss, double* out);
+void rsi_blocks_avx2(const double* x, std::size_t start, std::size_t n, double r, double k,
+                     double* avg_gain, double* avg_loss, double* out);
+
+}  // namespace brenzo::core::fast
+
+namespace brenzo::core::fast {
+
+// Weighted moving average (n >= p >= 1): NaN at out[0 .. p-2], then
+// out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2). The output first holds
+// the plain window sums; both passes re-sum from the input every 16 * p outputs.
+void wma_portable(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+void wma_avx512(const double* x, std::size_t n, std::size_t p, double* out);
+// The two passes of the 256-bit body without the NaN fill.
+void wma_passes_avx2(const double* x, std::size_t n, std::size_t p, double* out);
+
+}  // namespace brenzo::core::fast

@@ -1,0 +1,71 @@
+// Weighted moving average: weights 1 (oldest) to n (newest) over the last n
+// values. The state and step are embedded by WMA, HMA and later families.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct WmaState {
+    std::vector<double> ring;
+    std::size_t period = 1;
+    std::size_t head = 0;
+    std::size_t filled = 0;
+    double weighted_sum = 0.0;
+    double sum = 0.0;
+    double denominator = 1.0;
+    std::size_t laps_since_reseed = 0;
+
+    WmaState() = default;
+    // The caller has checked the window (1 ..= MAX_PERIOD).
+    explicit WmaState(std::size_t n)
+        : ring(n, 0.0), period(n), denominator(((1.0 + static_cast<double>(n)) * static_cast<double>(n)) * 0.5) {}
+
+    bool full() const { return filled == period; }
+    std::optional<double> value() const {
+        return full() ? std::optional<double>(weighted_sum / denominator) : std::nullopt;
+    }
+    void reset() {
+        head = 0;
+        filled = 0;
+        weighted_sum = 0.0;
+        sum = 0.0;
+        laps_since_reseed = 0;
+    }
+};
+
+// Checks the window (PeriodZero, MAX_PERIOD), then builds the state.
+Result<WmaState> wma_new(std::size_t period);
+
+// One input: the weighted mean once the window is full; NaN/inf change nothing.
+std::optional<double> wma_step(WmaState& s, double x);
+
+// Exact column routine: the values and final state of wma_step per element.
+void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
+// Vectorised column routine (fresh state, bounded input; else the exact one).
+// Leaves the state rebuilt from the last `period` inputs.
+void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
+
+// The WMA indicator: one weighted moving average state.
+struct Wma {
+    WmaState st;
+
+    static Result<Wma> create(std::size_t period);
+    std::optional<double> update(double x) { return wma_step(st, x); }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        wma_batch_exact(st, in, n, out, out_n);
+    }
+    void batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        wma_fast_kernel(st, in, n, out, out_n);
+    }
+    void reset() { st.reset(); }
+    bool is_ready() const { return st.full(); }
+    std::size_t warmup_period() const { return st.period; }
+    std::size_t period() const { return st.period; }
+    std::optional<double> value() const { return st.value(); }
+};
+
+}  // namespace brenzo::core

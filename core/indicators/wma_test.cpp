@@ -1,0 +1,134 @@
+#include "core/indicators/wma.hpp"
+
+#include <cmath>
+#include <limits>
+#include <random>
+#include <vector>
+
+#include "check.hpp"
+#include "core/cpu.hpp"
+#include "core/fast/kernels.hpp"
+
+using namespace brenzo::core;
+using brenzo::testing::ulp_distance;
+
+namespace {
+const double NaN = std::nan("");
+constexpr double INF = std::numeric_limits<double>::infinity();
+
+std::vector<double> walk(std::size_t n, unsigned seed) {
+    std::mt19937_64 g(seed);
+    std::normal_distribution<double> d(0.0, 1.0);
+    std::vector<double> x(n);
+    double v = 100.0;
+    for (auto& e : x) e = (v += d(g));
+    return x;
+}
+
+// The weighted mean of x[i - p + 1 .. i] straight from the formula.
+double reference(const std::vector<double>& x, std::size_t i, std::size_t p) {
+    long double num = 0;
+    for (std::size_t j = 0; j < p; ++j) num += (long double)(j + 1) * x[i + 1 - p + j];
+    return double(num / ((long double)p * (p + 1) / 2));
+}
+}  // namespace
+
+TEST(wma_step_by_hand) {
+    WmaState s = wma_new(3).value();
+    CHECK(!wma_step(s, 1.0));
+    CHECK(!wma_step(s, NaN));
+    CHECK(!wma_step(s, 2.0));
+    CHECK_BITS(*wma_step(s, 3.0), 14.0 / 6.0);
+    CHECK(!wma_step(s, INF));
+    CHECK_BITS(*wma_step(s, 4.0), 20.0 / 6.0);
+    CHECK_BITS(*s.value(), 20.0 / 6.0);
+    s.reset();
+    CHECK(!s.value());
+    CHECK(!wma_step(s, 5.0));
+    CHECK(!wma_step(s, 5.0));
+    CHECK_BITS(*wma_step(s, 5.0), 5.0);
+    CHECK(wma_new(0).error().kind == ErrorKind::PeriodZero);
+    CHECK(wma_new(MAX_PERIOD + 1).error().kind == ErrorKind::InvalidPeriod);
+}
+
+TEST(wma_batch_bit_identical_across_reseeds) {
+    for (std::size_t p : {1, 2, 7, 16}) {
+        auto x = walk(40 * p + 13, unsigned(p));
+        x[5 * p] = NaN;
+        x[20 * p + 1] = -INF;
+        WmaState a = wma_new(p).value(), b = wma_new(p).value();
+        std::vector<double> out(x.size());
+        // two calls: the first stops inside the warm-up
+        const std::size_t h = p > 1 ? p / 2 : 0;
+        wma_batch_exact(a, x.data(), h, out.data(), h);
+        wma_batch_exact(a, x.data() + h, x.size() - h, out.data() + h, x.size() - h);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            auto v = wma_step(b, x[i]);
+            if (v) CHECK_BITS(out[i], *v);
+            else CHECK(std::isnan(out[i]));
+        }
+        CHECK_EQ(a.head, b.head);
+        CHECK_EQ(a.laps_since_reseed, b.laps_since_reseed);
+        CHECK_BITS(a.sum, b.sum);
+        CHECK_BITS(a.weighted_sum, b.weighted_sum);
+    }
+}
+
+TEST(wma_fast_kernel_close_and_rebuilt) {
+    for (std::size_t p : {1, 3, 10, 33}) {
+        auto x = walk(50 * p + 7, 3);
+        WmaState a = wma_new(p).value(), b = wma_new(p).value();
+        std::vector<double> fo(x.size()), eo(x.size());
+        wma_fast_kernel(a, x.data(), x.size(), fo.data(), fo.size());
+        wma_batch_exact(b, x.data(), x.size(), eo.data(), eo.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            CHECK_EQ(std::isnan(fo[i]), std::isnan(eo[i]));
+            if (!std::isnan(eo[i])) CHECK(std::fabs(fo[i] - eo[i]) <= 1e-12 * std::fabs(eo[i]));
+            if (i + 1 >= p) CHECK(std::fabs(fo[i] - reference(x, i, p)) <= 1e-10);
+        }
+        // state: the last p inputs in order from position 0
+        CHECK_EQ(a.head, std::size_t(0));
+        CHECK_EQ(a.filled, p);
+        CHECK_EQ(a.laps_since_reseed, std::size_t(0));
+        for (std::size_t j = 0; j < p; ++j) CHECK_BITS(a.ring[j], x[x.size() - p + j]);
+        const double na = *wma_step(a, 90.0), nb = *wma_step(b, 90.0);
+        CHECK(std::fabs(na - nb) <= 1e-12 * std::fabs(nb));
+        // a second call is exact and continues like steps
+        WmaState c = a;
+        std::vector<double> o2(x.size());
+        wma_fast_kernel(a, x.data(), x.size(), o2.data(), o2.size());
+        for (std::size_t i = 0; i < x.size(); ++i) CHECK_BITS(o2[i], *wma_step(c, x[i]));
+    }
+    // out-of-bound input goes to the exact path before writing
+    auto x = walk(200, 4);
+    x[150] = 2e100;
+    WmaState a = wma_new(5).value(), b = wma_new(5).value();
+    std::vector<double> fo(x.size()), eo(x.size());
+    wma_fast_kernel(a, x.data(), x.size(), fo.data(), fo.size());
+    wma_batch_exact(b, x.data(), x.size(), eo.data(), eo.size());
+    for (std::size_t i = 4; i < x.size(); ++i) CHECK_BITS(fo[i], eo[i]);
+}
+
+TEST(wma_bodies_agree_with_portable) {
+    for (std::size_t p : {1, 2, 5, 8, 13, 40}) {
+        for (std::size_t n : {p, p + 3, 16 * p + 9, 70 * p + 5}) {
+            auto x = walk(n, unsigned(n + p));
+            std::vector<double> a(n), b(n), c(n);
+            brenzo::core::fast::wma_portable(x.data(), n, p, a.data());
+            if (cpu_has_avx2_fma()) {
+                brenzo::core::fast::wma_avx2(x.data(), n, p, b.data());
+                for (std::size_t i = 0; i < n; ++i) {
+                    CHECK_EQ(std::isnan(a[i]), std::isnan(b[i]));
+                    if (!std::isnan(a[i])) CHECK(std::fabs(a[i] - b[i]) <= 1e-12 * std::fabs(a[i]));
+                }
+            }
+            if (cpu_has_avx512f()) {
+                brenzo::core::fast::wma_avx512(x.data(), n, p, c.data());
+                for (std::size_t i = 0; i < n; ++i) {
+                    if (std::isnan(b[i])) CHECK(std::isnan(c[i]));
+                    else CHECK_BITS(b[i], c[i]);
+                }
+            }
+        }
+    }
+}
