@@ -1,6 +1,7 @@
 """Bounded momentum oscillators: the shared contract plus the behaviours that
 matter, with expected values worked out from the formulas."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -34,6 +35,15 @@ CASES = [
     Case("RVI", lambda: b.RVI(10), kind="candle", columns=OHLC),
     Case("ADAPTIVECCI", lambda: b.ADAPTIVECCI(20), kind="candle"),
     Case("Inertia", lambda: b.Inertia(), kind="candle", columns=OHLC),
+    Case("ConnorsRSI", lambda: b.ConnorsRSI()),
+    Case("ConnorsRSI(3,2,5)", lambda: b.ConnorsRSI(3, 2, 5)),
+    Case("FisherRSI", lambda: b.FisherRSI(14)),
+    Case("StochRSI", lambda: b.StochRSI(14, 14)),
+    Case("StochRSI(1,1)", lambda: b.StochRSI(1, 1)),
+    Case("QQE", lambda: b.QQE(), width=2),
+    Case("QQE(2,1,1)", lambda: b.QQE(2, 1, 1.0), width=2),
+    Case("DerivativeOscillator", lambda: b.DerivativeOscillator()),
+    Case("DerivativeOscillator(1,1,1,1)", lambda: b.DerivativeOscillator(1, 1, 1, 1)),
     Case("VolumeRsi", lambda: b.VolumeRsi(14), kind="candle", columns=("close", "volume")),
 ]
 
@@ -82,6 +92,18 @@ ZERO = "period must be greater than zero"
         (lambda: b.Inertia(14, 2**24 + 1), MAXP),
         (lambda: b.ADAPTIVERSI(2**24 + 1), MAXP),
         (lambda: b.VolumeRsi(0), ZERO),
+        (lambda: b.ConnorsRSI(2**25, 2, 0), ZERO),
+        (lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), MAXP),
+        (lambda: b.FisherRSI(0), ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 0), ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 5), MAXP),
+        (lambda: b.QQE(14, 0, math.nan), ZERO),
+        (lambda: b.QQE(2**25, 5, -0.0), "invalid period: QQE factor must be a finite positive value"),
+        (lambda: b.QQE(14, 5, math.inf), "invalid period: QQE factor must be a finite positive value"),
+        (lambda: b.QQE(2**25, 2**25, 1.0), MAXP),
+        (lambda: b.QQE(8_388_609, 5, 1.0), MAXP),
+        (lambda: b.DerivativeOscillator(2**25, 5, 3, 0), ZERO),
+        (lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), MAXP),
     ],
 )
 def test_constructor_refusals(make, text):
@@ -92,7 +114,7 @@ def test_constructor_refusals(make, text):
 
 @pytest.mark.parametrize(
     "make",
-    [lambda: b.RMI(14, 2**62), lambda: b.RMI(2**62, 5), lambda: b.UltimateOscillator(2**62, 1, 1)],
+    [lambda: b.StochRSI(14, 2**62), lambda: b.ConnorsRSI(3, 2, 2**64 - 1), lambda: b.RMI(14, 2**62), lambda: b.RMI(2**62, 5), lambda: b.UltimateOscillator(2**62, 1, 1)],
 )
 def test_unbounded_windows_too_large_for_memory(make):
     with pytest.raises(MemoryError):
@@ -103,6 +125,10 @@ def test_max_period_accepted_and_unbounded_windows_above_it():
     b.WilliamsR(2**24)
     b.RMI(2**24 + 1, 2**24 + 1)
     b.UltimateOscillator(1, 1, 2**24 + 1)
+    b.StochRSI(2**24, 2**24 + 1)
+    b.ConnorsRSI(3, 2, 2**24 + 1)
+    b.QQE(8_388_608, 5, 5e-324)
+    b.DerivativeOscillator(2**24, 2**24, 2**24, 2**24)
 
 
 # ---- names, reprs, getters ----
@@ -286,3 +312,112 @@ def test_smi_holds_last_value_on_flat_range():
     v = s.update(candle(11, 12, 10, 11))
     # window highs 12, 12 lows 8, 10: mid 10, range 4
     assert v == ((11 - 10) * 100.0) / (4 * 0.5)
+
+
+# ---- classes over the RSI ----
+
+
+def fma(a, b_, c):
+    """Single-rounding a * b + c (Fraction to float rounds correctly)."""
+    return float(Fraction(a) * Fraction(b_) + Fraction(c))
+
+
+def rsi_ref(xs, n):
+    """Plain Wilder RSI (fused form), None during warm-up."""
+    out, prev, gains, losses, ag, al = [], None, [], [], None, None
+    for x in xs:
+        if prev is None:
+            prev = x
+            out.append(None)
+            continue
+        d = x - prev
+        prev = x
+        g, l = (d if d > 0 else 0.0), (-d if d < 0 else 0.0)
+        if ag is None:
+            gains.append(g), losses.append(l)
+            if len(gains) < n:
+                out.append(None)
+                continue
+            sg = sl = -0.0
+            for v in gains:
+                sg = sg + v
+            for v in losses:
+                sl = sl + v
+            ag, al = sg / n, sl / n
+        else:
+            ag = fma(ag, n - 1.0, g) * (1.0 / n)
+            al = fma(al, n - 1.0, l) * (1.0 / n)
+        t = ag + al
+        out.append(50.0 if t == 0.0 else (ag * 100.0) / t)
+    return out
+
+
+def test_fisher_and_stoch_rsi_follow_the_rsi():
+    x = list(random_walk(80))
+    r = rsi_ref(x, 5)
+    f = b.FisherRSI(5).batch(x)
+    for i, ri in enumerate(r):
+        if ri is None:
+            assert math.isnan(f[i])
+            continue
+        v = min(0.999, max(-0.999, (ri - 50.0) / 50.0))
+        assert f[i] == 0.5 * math.log((v + 1.0) / (1.0 - v))
+    s = b.StochRSI(5, 3).batch(x)
+    for i in range(len(x)):
+        w = [v for v in r[max(0, i - 2): i + 1] if v is not None]
+        if len(w) < 3:
+            assert math.isnan(s[i])
+        else:
+            hi, lo = max(w), min(w)
+            assert s[i] == (50.0 if hi == lo else ((r[i] - lo) * 100.0) / (hi - lo))
+
+
+def test_fisher_rsi_known_points():
+    f = b.FisherRSI(1)
+    f.update(1.0)
+    assert f.update(1.0) == 0.0  # RSI 50
+    assert f.update(2.0) == 0.5 * math.log(1.999 / (1.0 - 0.999))  # RSI 100, clamped
+
+
+def test_connors_rsi_value():
+    x = [10.0, 11.0, 12.0, 11.5, 11.0, 13.0]
+    c = b.ConnorsRSI(2, 2, 3)
+    out = [c.update(v) for v in x]
+    r1 = rsi_ref(x, 2)
+    streaks = [1.0, 2.0, -1.0, -2.0, 1.0]
+    r2 = rsi_ref(streaks, 2)
+    rets = [(x[i] - x[i - 1]) / x[i - 1] for i in range(1, len(x))]
+    for i in (4, 5):
+        window = rets[i - 3: i]
+        below = sum(1 for v in window if v < window[-1])
+        rank = (below * 100.0) / 3
+        assert out[i] == ((r1[i] + r2[i - 1]) + rank) / 3.0
+    assert c.warmup_period() == 4 and b.ConnorsRSI().warmup_period() == 101
+
+
+def test_connors_rsi_zero_price_keeps_returns():
+    c = b.ConnorsRSI(1, 1, 2)
+    for v in (0.0, 1.0, 2.0, 3.0):
+        c.update(v)
+    assert c.is_ready()
+
+
+def test_qqe_first_pair_and_bands():
+    q = b.QQE(2, 1, 1.0)
+    x = [1.0, 2.0, 1.5, 3.0, 2.0, 4.0, 3.0, 5.0, 6.0, 2.0]
+    out = [q.update(v) for v in x]
+    w = q.warmup_period()
+    assert w == 5 * 2 + 1 - 3
+    assert all(o is None for o in out[: w - 1]) and out[w - 1] is not None
+    rsi_ma, trail = out[w - 1]
+    assert trail < rsi_ma  # the first trend is up: the lower band trails
+    m = b.QQE(2, 1, 1.0).batch(x)
+    assert m.shape == (10, 2) and list(m.tolist()[w - 1]) == [rsi_ma, trail]
+
+
+def test_derivative_oscillator_edges():
+    d = b.DerivativeOscillator(1, 1, 1, 1)
+    out = [d.update(v) for v in (1.0, 3.0, 2.0, 2.0)]
+    assert out == [None, 0.0, 0.0, 0.0]
+    flat = b.DerivativeOscillator().batch([5.0] * 40)
+    assert all(v == 0.0 for v in flat[28:]) and all(math.isnan(v) for v in flat[:28])

@@ -4,6 +4,11 @@
 #include "core/indicators/anchored_rsi.hpp"
 #include "core/indicators/cci.hpp"
 #include "core/indicators/cmo_oscillator.hpp"
+#include "core/indicators/connors_rsi.hpp"
+#include "core/indicators/derivative_oscillator.hpp"
+#include "core/indicators/fisher_rsi.hpp"
+#include "core/indicators/qqe.hpp"
+#include "core/indicators/stoch_rsi.hpp"
 #include "core/indicators/dynamic_momentum_index.hpp"
 #include "core/indicators/inertia.hpp"
 #include "core/indicators/intraday_momentum_index.hpp"
@@ -116,6 +121,62 @@ struct UniversalOscillatorClass {
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
 BRENZO_CLASS(UniversalOscillatorClass)
+
+
+// ---- embedding the RSI state ----
+
+struct ConnorsRsiClass {
+    using State = core::ConnorsRsi;
+    static constexpr const char* signature = "ConnorsRSI(period_rsi=3, period_streak=2, period_rank=100)";
+    using Params = py::Params<usize, usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+};
+BRENZO_CLASS(ConnorsRsiClass)
+
+struct FisherRsiClass {
+    using State = core::FisherRsi;
+    static constexpr const char* signature = "FisherRSI(period=14)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
+};
+BRENZO_CLASS(FisherRsiClass)
+
+struct StochRsiClass {
+    using State = core::StochRsi;
+    static constexpr const char* signature = "StochRSI(rsi_period=14, stoch_period=14)";
+    using Params = py::Params<usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"periods", &State::periods},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(StochRsiClass)
+
+struct QqeClass {
+    using State = core::Qqe;
+    static constexpr const char* signature = "QQE(rsi_period=14, smoothing=5, factor=4.236)";
+    using Params = py::Params<usize, usize, f64>;
+    static constexpr Repr repr_style = Repr::Default;
+    static constexpr std::size_t batch_width = 2;
+    static constexpr const char* update_doc = "Returns `(rsi_ma, trailing_line)` or `None` during warmup.";
+    static constexpr const char* batch_doc =
+        "Batch over a series of closes. Returns shape `(n, 2)` with columns\n`[rsi_ma, trailing_line]`. Warmup rows "
+        "are NaN.";
+    static constexpr auto getters = std::tuple{Getter{"factor", [](const State& s) { return s.factor; }}};
+};
+BRENZO_CLASS(QqeClass)
+
+struct DerivativeOscillatorClass {
+    using State = core::DerivativeOscillator;
+    static constexpr const char* signature =
+        "DerivativeOscillator(rsi_period=14, smooth1=5, smooth2=3, signal_period=9)";
+    using Params = py::Params<usize, usize, usize, usize>;
+    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Fast fast = Fast::Batch;
+};
+BRENZO_CLASS(DerivativeOscillatorClass)
 
 // ---- candles ----
 
