@@ -36,8 +36,8 @@ inline Result<CciState> cci_state_new(std::size_t period) {
     return CciState(period);
 }
 
-inline std::optional<double> cci_step(CciState& s, const Candle& c) {
-    const double tp = ((c.high + c.low) + c.close) / 3.0;
+[[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
+    const double tp = ((high + low) + close) / 3.0;
     if (s.tp_ring.full()) s.sum = s.sum - s.tp_ring.pop_front();
     s.tp_ring.push_back(tp);
     s.sum = s.sum + tp;
@@ -57,6 +57,8 @@ inline std::optional<double> cci_step(CciState& s, const Candle& c) {
     return (tp - mean) / (md * s.scale);
 }
 
+inline std::optional<double> cci_step(CciState& s, const Candle& c) { return cci_step_hlc(s, c.high, c.low, c.close); }
+
 struct Cci {
     CciState s;
 
@@ -65,9 +67,9 @@ struct Cci {
         if (!r) return r.error();
         return Cci{std::move(r).value()};
     }
-    std::optional<double> update(const Candle& c) { return cci_step(s, c); }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return cci_step(s, c); }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+        return hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) { return cci_step_hlc(s, h, l, c); });
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.tp_ring.full(); }
@@ -86,7 +88,7 @@ struct StochasticCci {
         if (!r) return r.error();
         return StochasticCci{std::move(r).value(), Ring<double>(period), period};
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const std::optional<double> cv = cci_step(cci, c);
         if (!cv) return std::nullopt;
         if (values.full()) values.pop_front();

@@ -43,7 +43,7 @@ struct Imi {
         if (total == 0.0) return 50.0;
         return (up_sum * 100.0) / total;
     }
-    std::optional<double> update(const Candle& c) { return step(c.open, c.close); }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.open, c.close); }
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
     }

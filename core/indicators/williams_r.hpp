@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/indicators/oscillator_rows.hpp"
+#include "core/indicators/window_extremes.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -27,28 +28,35 @@ inline HighLow scan_high_low(const Ring<HighLow>& w) {
     return {hh, ll};
 }
 
+// The window's extremes come from monotonic queues: the same maxima and
+// minima as a scan, in amortised O(1).
 struct WilliamsR {
-    Ring<HighLow> bars;
+    WindowExtremes window;
     std::size_t period = 14;
 
     static Result<WilliamsR> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return WilliamsR{Ring<HighLow>(period), period};
+        return WilliamsR{WindowExtremes(period), period};
     }
-    std::optional<double> update(const Candle& c) {
-        if (bars.full()) bars.pop_front();
-        bars.push_back({c.high, c.low});
-        if (!bars.full()) return std::nullopt;
-        const HighLow e = scan_high_low(bars);
+    std::optional<double> update(const Candle& c) { return step(c.high, c.low, c.close); }
+    [[gnu::always_inline]] std::optional<double> step(double high, double low, double close) {
+        window.push(high, low);
+        if (!window.full()) return std::nullopt;
+        const HighLow e{window.highest(), window.lowest()};
         const double range = e.high - e.low;
         if (range == 0.0) return -50.0;
-        return ((e.high - c.close) * -100.0) / range;
+        return ((e.high - close) * -100.0) / range;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+        // On a local copy, which the compiler keeps in registers.
+        WilliamsR local = std::move(*this);
+        const Status s =
+            hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) { return local.step(h, l, c); });
+        *this = std::move(local);
+        return s;
     }
-    void reset() { bars.clear(); }
-    bool is_ready() const { return bars.full(); }
+    void reset() { window.reset(); }
+    bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period; }
 };
 
