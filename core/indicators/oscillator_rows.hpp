@@ -70,6 +70,27 @@ Status candle_rows(const CandleColumns& cols, Put&& put) {
     return std::nullopt;
 }
 
+// The number of leading rows that pass the high/low/close candle rules (open
+// taken as the close, volume 0.0).
+inline std::size_t valid_hlc_prefix(const double* h, const double* l, const double* c, std::size_t n) {
+    constexpr std::size_t BLOCK = 512;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t to = n - i < BLOCK ? n : i + BLOCK;
+        if (!hlc_columns_valid(h + i, l + i, c + i, to - i)) break;
+        i = to;
+    }
+    for (; i < n; ++i)
+        if (candle_check(c[i], h[i], l[i], c[i], 0.0)) break;
+    return i;
+}
+
+// The error of row `good` (none when every row passed).
+inline Status hlc_row_error(const double* h, const double* l, const double* c, std::size_t n, std::size_t good) {
+    if (good == n) return std::nullopt;
+    return candle_check(c[good], h[good], l[good], c[good], 0.0);
+}
+
 // The high/low/close loops read the three columns directly: step(h, l, c)
 // answers the row's K values (a double or an optional array). The row's open
 // is its close and its volume 0.0, as in CandleColumns. Each row is checked

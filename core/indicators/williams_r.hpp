@@ -42,18 +42,22 @@ struct WilliamsR {
     [[gnu::always_inline]] std::optional<double> step(double high, double low, double close) {
         window.push(high, low);
         if (!window.full()) return std::nullopt;
-        const HighLow e{window.highest(), window.lowest()};
-        const double range = e.high - e.low;
+        return value_of(window.highest(), window.lowest(), close);
+    }
+    static double value_of(double hh, double ll, double close) {
+        const double range = hh - ll;
         if (range == 0.0) return -50.0;
-        return ((e.high - close) * -100.0) / range;
+        return ((hh - close) * -100.0) / range;
     }
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        // On a local copy, which the compiler keeps in registers.
-        WilliamsR local = std::move(*this);
-        const Status s =
-            hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) { return local.step(h, l, c); });
-        *this = std::move(local);
-        return s;
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        assert_batch_lengths(cols[0].size(), out_len);
+        const std::size_t good = valid_hlc_prefix(h, l, c, cols[0].size());
+        for (std::size_t i = 0; i < good; ++i) out[i] = NO_VALUE;
+        window.push_block(h, l, good, [&](std::size_t r, double hh, double ll) { out[r] = value_of(hh, ll, c[r]); });
+        return hlc_row_error(h, l, c, cols[0].size(), good);
     }
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "core/assert.hpp"
 
@@ -69,15 +70,121 @@ struct WindowExtremes {
     template <bool High>
     [[gnu::noinline]] static Extreme rescan(const double* v, std::size_t period, std::size_t head,
                                             std::uint64_t newest) {
-        std::size_t slot = head;
-        std::uint64_t bar = newest + 1 - period;
-        Extreme e{v[slot], bar};
-        for (std::size_t k = 1; k < period; ++k) {
-            if (++slot == period) slot = 0;
-            ++bar;
-            if (High ? v[slot] >= e.value : v[slot] <= e.value) e = {v[slot], bar};
+        // Oldest first: slots head .. period - 1, then 0 .. head - 1.
+        double best = v[head];
+        std::size_t age = 0;  // position from the oldest
+        std::size_t pos = 1;
+        auto take = [&](std::size_t from, std::size_t to) {
+            for (std::size_t j = from; j < to; ++j, ++pos) {
+                const double x = v[j];
+                const bool better = High ? x >= best : x <= best;
+                best = better ? x : best;
+                age = better ? pos : age;
+            }
+        };
+        take(head + 1, period);
+        take(0, head);
+        return {best, newest + 1 - period + age};
+    }
+    // Applies `count` bars and calls emit(r, highest, lowest) for each bar r
+    // whose window is full. The same extremes as push() per bar: the window
+    // maxima come from block prefix/suffix maxima over a linear copy of the
+    // bars (branch-free), and the kept extreme and its bar are recomputed
+    // exactly at the end.
+    template <class Emit>
+    void push_block(const double* h, const double* l, std::size_t count, Emit&& emit) {
+        const std::size_t W = period;
+        if (W > 1024 || W < 2 || count < 4 * W) {
+            for (std::size_t r = 0; r < count; ++r) {
+                push(h[r], l[r]);
+                if (full()) emit(r, hh, ll);
+            }
+            return;
         }
-        return e;
+        constexpr std::size_t CHUNK = 4096;
+        std::vector<double> H(W - 1 + CHUNK), L(W - 1 + CHUNK), gh(W - 1 + CHUNK), gl(W - 1 + CHUNK),
+            sh(W - 1 + CHUNK), sl(W - 1 + CHUNK);
+        for (std::size_t r0 = 0; r0 < count;) {
+            const std::size_t take = count - r0 < CHUNK ? count - r0 : CHUNK;
+            const std::size_t held = bars < W ? static_cast<std::size_t>(bars) : W;
+            const std::size_t prev = held < W - 1 ? held : W - 1;
+            for (std::size_t k = 0; k < prev; ++k) {
+                std::size_t slot = head + W - prev + k;
+                slot = slot >= W ? slot - W : slot;
+                slot = slot >= W ? slot - W : slot;
+                H[k] = highs[slot];
+                L[k] = lows[slot];
+            }
+            for (std::size_t r = 0; r < take; ++r) {
+                H[prev + r] = h[r0 + r];
+                L[prev + r] = l[r0 + r];
+            }
+            const std::size_t m = prev + take;
+            for (std::size_t b = 0; b < m; b += W) {
+                const std::size_t e = m - b < W ? m : b + W;
+                double gx = H[b], gn = L[b];
+                gh[b] = gx;
+                gl[b] = gn;
+                for (std::size_t j = b + 1; j < e; ++j) {
+                    gx = H[j] > gx ? H[j] : gx;
+                    gn = L[j] < gn ? L[j] : gn;
+                    gh[j] = gx;
+                    gl[j] = gn;
+                }
+                double sx = H[e - 1], sn = L[e - 1];
+                sh[e - 1] = sx;
+                sl[e - 1] = sn;
+                for (std::size_t j = e - 1; j-- > b;) {
+                    sx = H[j] > sx ? H[j] : sx;
+                    sn = L[j] < sn ? L[j] : sn;
+                    sh[j] = sx;
+                    sl[j] = sn;
+                }
+            }
+            // The window of linear index j starts at a = j + 1 - W; `phase`
+            // is a mod W, kept without a division.
+            std::size_t first = 0;
+            while (first < take && bars + first + 1 < W) ++first;
+            std::size_t phase = first < take ? (prev + first + 1 - W) % W : 0;
+            for (std::size_t r = first; r < take; ++r) {
+                const std::size_t j = prev + r;
+                const std::size_t a = j + 1 - W;
+                double mx = gh[j], mn = gl[j];
+                if (phase != 0) {
+                    mx = sh[a] > mx ? sh[a] : mx;
+                    mn = sl[a] < mn ? sl[a] : mn;
+                }
+                if (++phase == W) phase = 0;
+                emit(r0 + r, mx, mn);
+            }
+            for (std::size_t r = 0; r < take; ++r) {
+                highs[head] = h[r0 + r];
+                lows[head] = l[r0 + r];
+                if (++head == W) head = 0;
+            }
+            bars += take;
+            r0 += take;
+        }
+        // The kept extremes: the newest bar holding each extreme of the window.
+        const std::size_t held = bars < W ? static_cast<std::size_t>(bars) : W;
+        std::size_t slot = head + W - held;
+        slot = slot >= W ? slot - W : slot;
+        std::uint64_t bar = bars - held;
+        hh = highs[slot];
+        ll = lows[slot];
+        hh_bar = ll_bar = bar;
+        for (std::size_t k = 1; k < held; ++k) {
+            if (++slot == W) slot = 0;
+            ++bar;
+            if (highs[slot] >= hh) {
+                hh = highs[slot];
+                hh_bar = bar;
+            }
+            if (lows[slot] <= ll) {
+                ll = lows[slot];
+                ll_bar = bar;
+            }
+        }
     }
     bool full() const { return bars >= period; }
     double highest() const { return hh; }
