@@ -7,6 +7,7 @@
 #include <limits>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/indicators/oscillator_rows.hpp"
 #include "core/ring.hpp"
@@ -67,9 +68,85 @@ struct Cci {
         if (!r) return r.error();
         return Cci{std::move(r).value()};
     }
-    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return cci_step(s, c); }
+    std::optional<double> update(const Candle& c) { return cci_step(s, c); }
+
+    // Row by row until the window is full; then in chunks over a linear copy
+    // of the typical prices: the running sum (with its exact re-sums) and the
+    // means first, in row order, then the mean deviations of four rows at a
+    // time (four independent sums, each in the step's order), then the
+    // answers. The values and the final state are those of cci_step per row.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) { return cci_step_hlc(s, h, l, c); });
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        const std::size_t good = valid_hlc_prefix(h, l, c, n);
+        const std::size_t W = s.period;
+        std::size_t i = 0;
+        auto one = [&](std::size_t k) {
+            const std::optional<double> v = cci_step_hlc(s, h[k], l[k], c[k]);
+            out[k] = v ? *v : NO_VALUE;
+        };
+        while (i < good && !s.tp_ring.full()) one(i++);
+        if (W < 2 || W > 4096 || good - i < 4 * W) {
+            for (; i < good; ++i) one(i);
+            return hlc_row_error(h, l, c, n, good);
+        }
+        constexpr std::size_t CH = 4096;
+        std::vector<double> T(W + CH), M(CH), TP(CH);
+        for (std::size_t k = 0; k < W; ++k) T[k] = s.tp_ring[k];
+        const double nf = static_cast<double>(W);
+        double sum = s.sum;
+        std::size_t since = s.since_reseed;
+        while (i < good) {
+            const std::size_t take = good - i < CH ? good - i : CH;
+            for (std::size_t r = 0; r < take; ++r) {
+                const std::size_t row = i + r;
+                const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
+                sum = sum - T[r];
+                T[W + r] = tp;
+                sum = sum + tp;
+                if (++since >= W) {
+                    double z = -0.0;
+                    for (std::size_t k = r + 1; k <= r + W; ++k) z = z + T[k];
+                    sum = z;
+                    since = 0;
+                }
+                TP[r] = tp;
+                M[r] = sum / nf;
+            }
+            std::size_t r = 0;
+            for (; r + 4 <= take; r += 4) {
+                double d0 = -0.0, d1 = -0.0, d2 = -0.0, d3 = -0.0;
+                const double m0 = M[r], m1 = M[r + 1], m2 = M[r + 2], m3 = M[r + 3];
+                const double* w = T.data() + r + 1;
+                for (std::size_t k = 0; k < W; ++k) {
+                    d0 = d0 + std::fabs(w[k] - m0);
+                    d1 = d1 + std::fabs(w[k + 1] - m1);
+                    d2 = d2 + std::fabs(w[k + 2] - m2);
+                    d3 = d3 + std::fabs(w[k + 3] - m3);
+                }
+                const double ds[4] = {d0, d1, d2, d3};
+                for (std::size_t q = 0; q < 4; ++q) {
+                    const double md = ds[q] / nf;
+                    out[i + r + q] = md == 0.0 ? 0.0 : (TP[r + q] - M[r + q]) / (md * s.scale);
+                }
+            }
+            for (; r < take; ++r) {
+                double d = -0.0;
+                for (std::size_t k = r + 1; k <= r + W; ++k) d = d + std::fabs(T[k] - M[r]);
+                const double md = d / nf;
+                out[i + r] = md == 0.0 ? 0.0 : (TP[r] - M[r]) / (md * s.scale);
+            }
+            for (std::size_t k = 0; k < W; ++k) T[k] = T[take + k];
+            i += take;
+        }
+        s.tp_ring.clear();
+        for (std::size_t k = 0; k < W; ++k) s.tp_ring.push_back(T[k]);
+        s.sum = sum;
+        s.since_reseed = since;
+        return hlc_row_error(h, l, c, n, good);
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.tp_ring.full(); }
