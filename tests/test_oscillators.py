@@ -421,3 +421,36 @@ def test_derivative_oscillator_edges():
     assert out == [None, 0.0, 0.0, 0.0]
     flat = b.DerivativeOscillator().batch([5.0] * 40)
     assert all(v == 0.0 for v in flat[28:]) and all(math.isnan(v) for v in flat[:28])
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda: b.Stochastic(14, 3), lambda: b.WilliamsR(14), lambda: b.CCI(20), lambda: b.UltimateOscillator(),
+     lambda: b.StochasticCCI(5), lambda: b.SMI()],
+)
+def test_long_batch_with_late_bad_row_matches_updates(make):
+    c = random_candles(3000, seed=5)
+    h, l, cl = (np.array(c[k]) for k in HLC)
+    bad = 2345
+    l2 = l.copy()
+    l2[bad] = h[bad] + 1.0  # low above high
+    obj = make()
+    with pytest.raises(ValueError, match="invalid candle: high must be >= low"):
+        obj.batch(h, l2, cl)
+    ref = make()
+    for i in range(bad):
+        ref.update(candle(cl[i], h[i], l[i], cl[i]))
+    for i in range(bad + 1, bad + 60):
+        bar = candle(cl[i], h[i], l[i], cl[i])
+        assert obj.update(bar) == ref.update(bar)
+    # and a clean long batch equals the updates
+    whole = make().batch(h, l, cl)
+    by_update = make()
+    width = 2 if isinstance(by_update, b.Stochastic) else 1
+    rows = [by_update.update(candle(cl[i], h[i], l[i], cl[i])) for i in range(len(h))]
+    got = whole.tolist() if width == 2 else list(whole)
+    for g, r in zip(got, rows):
+        if r is None:
+            assert all(math.isnan(v) for v in (g if width == 2 else [g]))
+        else:
+            assert (tuple(g) if width == 2 else g) == r
