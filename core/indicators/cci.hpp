@@ -81,17 +81,20 @@ struct Cci {
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);
-        const std::size_t good = valid_hlc_prefix(h, l, c, n);
         const std::size_t W = s.period;
         std::size_t i = 0;
-        auto one = [&](std::size_t k) {
+        auto one = [&](std::size_t k) -> Status {
+            if (Status e = candle_check(c[k], h[k], l[k], c[k], 0.0)) return e;
             const std::optional<double> v = cci_step_hlc(s, h[k], l[k], c[k]);
             out[k] = v ? *v : NO_VALUE;
+            return std::nullopt;
         };
-        while (i < good && !s.tp_ring.full()) one(i++);
-        if (W < 2 || W > 4096 || good - i < 4 * W) {
-            for (; i < good; ++i) one(i);
-            return hlc_row_error(h, l, c, n, good);
+        for (; i < n && !s.tp_ring.full(); ++i)
+            if (Status e = one(i)) return e;
+        if (W < 2 || W > 4096 || n - i < 4 * W) {
+            for (; i < n; ++i)
+                if (Status e = one(i)) return e;
+            return std::nullopt;
         }
         constexpr std::size_t CH = 4096;
         std::vector<double> T(W + CH), M(CH), TP(CH);
@@ -99,8 +102,11 @@ struct Cci {
         const double nf = static_cast<double>(W);
         double sum = s.sum;
         std::size_t since = s.since_reseed;
-        while (i < good) {
-            const std::size_t take = good - i < CH ? good - i : CH;
+        Status err;
+        while (i < n) {
+            // Each chunk is checked just before it is used.
+            const std::size_t len = n - i < CH ? n - i : CH;
+            const std::size_t take = valid_hlc_prefix(h + i, l + i, c + i, len);
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
                 const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
@@ -141,12 +147,16 @@ struct Cci {
             }
             for (std::size_t k = 0; k < W; ++k) T[k] = T[take + k];
             i += take;
+            if (take < len) {
+                err = candle_check(c[i], h[i], l[i], c[i], 0.0);
+                break;
+            }
         }
         s.tp_ring.clear();
         for (std::size_t k = 0; k < W; ++k) s.tp_ring.push_back(T[k]);
         s.sum = sum;
         s.since_reseed = since;
-        return hlc_row_error(h, l, c, n, good);
+        return err;
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.tp_ring.full(); }

@@ -21,7 +21,8 @@ struct Cmo {
     // sums over a full window) written out here so the loop stays inline.
     // Finite sums mean every held pair is finite, so removing the oldest
     // keeps them finite and cmo_step's recovery branch is never taken there.
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    [[gnu::optimize("no-tree-slp-vectorize")]] void batch(const double* in, std::size_t n, double* out,
+                                                          std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         for (std::size_t i = 0; i < n; ++i) {
             const double x = in[i];

@@ -85,6 +85,21 @@ inline std::size_t valid_hlc_prefix(const double* h, const double* l, const doub
     return i;
 }
 
+// Runs run(first, count) over the rows in chunks, each chunk checked just
+// before it is used (while it is still in cache); a chunk with a bad row runs
+// only its rows before it, then the row's error is answered.
+template <class Run>
+Status hlc_valid_chunks(const double* h, const double* l, const double* c, std::size_t n, Run&& run) {
+    constexpr std::size_t CHUNK = 4096;
+    for (std::size_t i = 0; i < n; i += CHUNK) {
+        const std::size_t len = n - i < CHUNK ? n - i : CHUNK;
+        const std::size_t g = valid_hlc_prefix(h + i, l + i, c + i, len);
+        if (g) run(i, g);
+        if (g < len) return candle_check(c[i + g], h[i + g], l[i + g], c[i + g], 0.0);
+    }
+    return std::nullopt;
+}
+
 // The error of row `good` (none when every row passed).
 inline Status hlc_row_error(const double* h, const double* l, const double* c, std::size_t n, std::size_t good) {
     if (good == n) return std::nullopt;

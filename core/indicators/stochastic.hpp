@@ -43,24 +43,24 @@ struct Stochastic {
     }
     // The window extremes of the valid rows come block-wise (push_block); each
     // bar with a full window then takes the step's %K and %D.
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n * 2, out_len);
-        const std::size_t good = valid_hlc_prefix(h, l, c, n);
-        for (std::size_t i = 0; i < 2 * good; ++i) out[i] = NO_VALUE;
-        window.push_block(h, l, good, [&](std::size_t r, double hh, double ll) {
-            const double range = hh - ll;
-            const double k = range == 0.0 ? 50.0 : ((c[r] - ll) * 100.0) / range;
-            const std::optional<double> d = d_mean.step(k);
-            if (d) {
-                out[2 * r] = k;
-                out[2 * r + 1] = *d;
-            }
+        return hlc_valid_chunks(h, l, c, n, [&](std::size_t i, std::size_t len) {
+            for (std::size_t r = 2 * i; r < 2 * (i + len); ++r) out[r] = NO_VALUE;
+            window.push_block(h + i, l + i, len, [&](std::size_t r, double hh, double ll) {
+                const double range = hh - ll;
+                const double k = range == 0.0 ? 50.0 : ((c[i + r] - ll) * 100.0) / range;
+                const std::optional<double> d = d_mean.step(k);
+                if (d) {
+                    out[2 * (i + r)] = k;
+                    out[2 * (i + r) + 1] = *d;
+                }
+            });
         });
-        return hlc_row_error(h, l, c, n, good);
     }
     void reset() {
         window.reset();

@@ -125,7 +125,7 @@ struct UltimateOscillator {
         if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
         return std::nullopt;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         Core local = k;
         PressurePair* r = ring.get();
         const Status s = hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) {

@@ -49,15 +49,16 @@ struct WilliamsR {
         if (range == 0.0) return -50.0;
         return ((hh - close) * -100.0) / range;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         assert_batch_lengths(cols[0].size(), out_len);
-        const std::size_t good = valid_hlc_prefix(h, l, c, cols[0].size());
-        for (std::size_t i = 0; i < good; ++i) out[i] = NO_VALUE;
-        window.push_block(h, l, good, [&](std::size_t r, double hh, double ll) { out[r] = value_of(hh, ll, c[r]); });
-        return hlc_row_error(h, l, c, cols[0].size(), good);
+        return hlc_valid_chunks(h, l, c, cols[0].size(), [&](std::size_t i, std::size_t len) {
+            for (std::size_t r = i; r < i + len; ++r) out[r] = NO_VALUE;
+            window.push_block(h + i, l + i, len,
+                              [&](std::size_t r, double hh, double ll) { out[i + r] = value_of(hh, ll, c[i + r]); });
+        });
     }
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }

@@ -94,7 +94,7 @@ struct WindowExtremes {
     template <class Emit>
     void push_block(const double* h, const double* l, std::size_t count, Emit&& emit) {
         const std::size_t W = period;
-        if (W > 1024 || W < 2 || count < 4 * W) {
+        if (W > 1024 || W < 2 || count < 2 * W) {
             for (std::size_t r = 0; r < count; ++r) {
                 push(h[r], l[r]);
                 if (full()) emit(r, hh, ll);
@@ -102,8 +102,16 @@ struct WindowExtremes {
             return;
         }
         constexpr std::size_t CHUNK = 4096;
-        std::vector<double> H(W - 1 + CHUNK), L(W - 1 + CHUNK), gh(W - 1 + CHUNK), gl(W - 1 + CHUNK),
-            sh(W - 1 + CHUNK), sl(W - 1 + CHUNK);
+        // Grow-only scratch of this thread; nothing here calls back out.
+        static thread_local std::vector<double> scratch;
+        const std::size_t span = W - 1 + CHUNK;
+        if (scratch.size() < 6 * span) scratch.resize(6 * span);
+        double* H = scratch.data();
+        double* L = H + span;
+        double* gh = L + span;
+        double* gl = gh + span;
+        double* sh = gl + span;
+        double* sl = sh + span;
         for (std::size_t r0 = 0; r0 < count;) {
             const std::size_t take = count - r0 < CHUNK ? count - r0 : CHUNK;
             const std::size_t held = bars < W ? static_cast<std::size_t>(bars) : W;
@@ -120,8 +128,9 @@ struct WindowExtremes {
                 L[prev + r] = l[r0 + r];
             }
             const std::size_t m = prev + take;
-            for (std::size_t b = 0; b < m; b += W) {
-                const std::size_t e = m - b < W ? m : b + W;
+            // Prefix and suffix maxima (minima) within blocks of W; two blocks
+            // at a time, so four independent chains run side by side.
+            auto block = [&](std::size_t b, std::size_t e) {
                 double gx = H[b], gn = L[b];
                 gh[b] = gx;
                 gl[b] = gn;
@@ -140,7 +149,42 @@ struct WindowExtremes {
                     sh[j] = sx;
                     sl[j] = sn;
                 }
+            };
+            std::size_t b0 = 0;
+            for (; b0 + 2 * W <= m; b0 += 2 * W) {
+                const std::size_t b1 = b0 + W;
+                double gx0 = H[b0], gn0 = L[b0], gx1 = H[b1], gn1 = L[b1];
+                gh[b0] = gx0;
+                gl[b0] = gn0;
+                gh[b1] = gx1;
+                gl[b1] = gn1;
+                for (std::size_t j = 1; j < W; ++j) {
+                    gx0 = H[b0 + j] > gx0 ? H[b0 + j] : gx0;
+                    gn0 = L[b0 + j] < gn0 ? L[b0 + j] : gn0;
+                    gx1 = H[b1 + j] > gx1 ? H[b1 + j] : gx1;
+                    gn1 = L[b1 + j] < gn1 ? L[b1 + j] : gn1;
+                    gh[b0 + j] = gx0;
+                    gl[b0 + j] = gn0;
+                    gh[b1 + j] = gx1;
+                    gl[b1 + j] = gn1;
+                }
+                double sx0 = H[b1 - 1], sn0 = L[b1 - 1], sx1 = H[b1 + W - 1], sn1 = L[b1 + W - 1];
+                sh[b1 - 1] = sx0;
+                sl[b1 - 1] = sn0;
+                sh[b1 + W - 1] = sx1;
+                sl[b1 + W - 1] = sn1;
+                for (std::size_t j = W - 1; j-- > 0;) {
+                    sx0 = H[b0 + j] > sx0 ? H[b0 + j] : sx0;
+                    sn0 = L[b0 + j] < sn0 ? L[b0 + j] : sn0;
+                    sx1 = H[b1 + j] > sx1 ? H[b1 + j] : sx1;
+                    sn1 = L[b1 + j] < sn1 ? L[b1 + j] : sn1;
+                    sh[b0 + j] = sx0;
+                    sl[b0 + j] = sn0;
+                    sh[b1 + j] = sx1;
+                    sl[b1 + j] = sn1;
+                }
             }
+            for (; b0 < m; b0 += W) block(b0, m - b0 < W ? m : b0 + W);
             // The window of linear index j starts at a = j + 1 - W; `phase`
             // is a mod W, kept without a division.
             std::size_t first = 0;
