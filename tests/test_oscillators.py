@@ -80,6 +80,7 @@ ZERO = "period must be greater than zero"
         (lambda: b.UltimateOscillator(2**64 - 1, 1, 1),
          "invalid period: UltimateOscillator window must be less than 18446744073709551615"),
         (lambda: b.RVI(0), ZERO),
+        (lambda: b.RMI(2**63, 2**63), "invalid period: RMI period + momentum exceeds the largest supported count"),
         (lambda: b.LaguerreRSI(1.5), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
         (lambda: b.LaguerreRSI(math.nan), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
         (lambda: b.RSX(0), ZERO),
