@@ -13,9 +13,34 @@
 #include "core/indicators/oscillator_rows.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/indicators/sma.hpp"
+#include "core/numeric.hpp"
+#include "core/traits.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
+
+// RunningMean::step written out inline for the batch loop (the same
+// operations in the same order; the update path calls RunningMean::step).
+[[gnu::always_inline]] inline bool mean_step(RunningMean& m, double x, double& out) {
+    if (!is_finite(x)) return false;
+    if (m.filled == m.period) {
+        const double old = m.ring[m.head];
+        m.ring[m.head] = x;
+        m.sum = x + (m.sum - old);
+    } else {
+        m.ring[m.head] = x;
+        m.sum = x + m.sum;
+        ++m.filled;
+    }
+    if (++m.head == m.period) m.head = 0;
+    if (++m.since_reseed >= RESEED_LAPS * m.period) {
+        m.sum = m.resum();
+        m.since_reseed = 0;
+    }
+    if (m.filled != m.period) return false;
+    out = m.sum / static_cast<double>(m.period);
+    return true;
+}
 
 struct Stochastic {
     WindowExtremes window;
@@ -50,15 +75,16 @@ struct Stochastic {
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n * 2, out_len);
         return hlc_valid_chunks(h, l, c, n, [&](std::size_t i, std::size_t len) {
-            for (std::size_t r = 2 * i; r < 2 * (i + len); ++r) out[r] = NO_VALUE;
+            // Rows before the window fills get no call from push_block.
+            const std::size_t quiet = window.rows_before_full(len);
+            for (std::size_t r = 2 * i; r < 2 * (i + quiet); ++r) out[r] = NO_VALUE;
             window.push_block(h + i, l + i, len, [&](std::size_t r, double hh, double ll) {
                 const double range = hh - ll;
                 const double k = range == 0.0 ? 50.0 : ((c[i + r] - ll) * 100.0) / range;
-                const std::optional<double> d = d_mean.step(k);
-                if (d) {
-                    out[2 * (i + r)] = k;
-                    out[2 * (i + r) + 1] = *d;
-                }
+                double d;
+                const bool has = mean_step(d_mean, k, d);
+                out[2 * (i + r)] = has ? k : NO_VALUE;
+                out[2 * (i + r) + 1] = has ? d : NO_VALUE;
             });
         });
     }

@@ -55,7 +55,9 @@ struct WilliamsR {
         const double* c = cols[2].data();
         assert_batch_lengths(cols[0].size(), out_len);
         return hlc_valid_chunks(h, l, c, cols[0].size(), [&](std::size_t i, std::size_t len) {
-            for (std::size_t r = i; r < i + len; ++r) out[r] = NO_VALUE;
+            // Rows before the window fills get no call from push_block.
+            const std::size_t quiet = window.rows_before_full(len);
+            for (std::size_t r = i; r < i + quiet; ++r) out[r] = NO_VALUE;
             window.push_block(h + i, l + i, len,
                               [&](std::size_t r, double hh, double ll) { out[i + r] = value_of(hh, ll, c[i + r]); });
         });

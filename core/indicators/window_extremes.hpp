@@ -230,6 +230,12 @@ struct WindowExtremes {
             }
         }
     }
+    // Of the next `count` bars, how many come before the window is full.
+    std::size_t rows_before_full(std::size_t count) const {
+        if (bars >= period) return 0;
+        const std::uint64_t missing = period - 1 - bars;
+        return missing < count ? static_cast<std::size_t>(missing) : count;
+    }
     bool full() const { return bars >= period; }
     double highest() const { return hh; }
     double lowest() const { return ll; }
