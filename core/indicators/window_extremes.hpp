@@ -105,12 +105,10 @@ struct WindowExtremes {
         // Grow-only scratch of this thread; nothing here calls back out.
         static thread_local std::vector<double> scratch;
         const std::size_t span = W - 1 + CHUNK;
-        if (scratch.size() < 6 * span) scratch.resize(6 * span);
+        if (scratch.size() < 4 * span) scratch.resize(4 * span);
         double* H = scratch.data();
         double* L = H + span;
-        double* gh = L + span;
-        double* gl = gh + span;
-        double* sh = gl + span;
+        double* sh = L + span;
         double* sl = sh + span;
         for (std::size_t r0 = 0; r0 < count;) {
             const std::size_t take = count - r0 < CHUNK ? count - r0 : CHUNK;
@@ -128,18 +126,9 @@ struct WindowExtremes {
                 L[prev + r] = l[r0 + r];
             }
             const std::size_t m = prev + take;
-            // Prefix and suffix maxima (minima) within blocks of W; two blocks
-            // at a time, so four independent chains run side by side.
-            auto block = [&](std::size_t b, std::size_t e) {
-                double gx = H[b], gn = L[b];
-                gh[b] = gx;
-                gl[b] = gn;
-                for (std::size_t j = b + 1; j < e; ++j) {
-                    gx = H[j] > gx ? H[j] : gx;
-                    gn = L[j] < gn ? L[j] : gn;
-                    gh[j] = gx;
-                    gl[j] = gn;
-                }
+            // Suffix maxima (minima) within blocks of W, two blocks at a time
+            // so four independent chains run side by side.
+            auto suffix = [&](std::size_t b, std::size_t e) {
                 double sx = H[e - 1], sn = L[e - 1];
                 sh[e - 1] = sx;
                 sl[e - 1] = sn;
@@ -153,21 +142,6 @@ struct WindowExtremes {
             std::size_t b0 = 0;
             for (; b0 + 2 * W <= m; b0 += 2 * W) {
                 const std::size_t b1 = b0 + W;
-                double gx0 = H[b0], gn0 = L[b0], gx1 = H[b1], gn1 = L[b1];
-                gh[b0] = gx0;
-                gl[b0] = gn0;
-                gh[b1] = gx1;
-                gl[b1] = gn1;
-                for (std::size_t j = 1; j < W; ++j) {
-                    gx0 = H[b0 + j] > gx0 ? H[b0 + j] : gx0;
-                    gn0 = L[b0 + j] < gn0 ? L[b0 + j] : gn0;
-                    gx1 = H[b1 + j] > gx1 ? H[b1 + j] : gx1;
-                    gn1 = L[b1 + j] < gn1 ? L[b1 + j] : gn1;
-                    gh[b0 + j] = gx0;
-                    gl[b0 + j] = gn0;
-                    gh[b1 + j] = gx1;
-                    gl[b1 + j] = gn1;
-                }
                 double sx0 = H[b1 - 1], sn0 = L[b1 - 1], sx1 = H[b1 + W - 1], sn1 = L[b1 + W - 1];
                 sh[b1 - 1] = sx0;
                 sl[b1 - 1] = sn0;
@@ -184,28 +158,37 @@ struct WindowExtremes {
                     sl[b1 + j] = sn1;
                 }
             }
-            for (; b0 < m; b0 += W) block(b0, m - b0 < W ? m : b0 + W);
-            // The window of linear index j starts at a = j + 1 - W; `phase`
-            // is a mod W, kept without a division.
+            for (; b0 < m; b0 += W) suffix(b0, m - b0 < W ? m : b0 + W);
+            // Forward: the prefix extreme of j's block, and for a window that
+            // starts inside the previous block (a = j + 1 - W not a block
+            // start) the suffix extreme from a.
             std::size_t first = 0;
             while (first < take && bars + first + 1 < W) ++first;
-            std::size_t phase = first < take ? (prev + first + 1 - W) % W : 0;
-            for (std::size_t r = first; r < take; ++r) {
-                const std::size_t j = prev + r;
-                const std::size_t a = j + 1 - W;
-                double mx = gh[j], mn = gl[j];
+            double gx = 0.0, gn = 0.0;
+            std::size_t pj = 0;  // j mod W
+            for (std::size_t j = 0; j < m; ++j) {
+                gx = pj == 0 || H[j] > gx ? H[j] : gx;
+                gn = pj == 0 || L[j] < gn ? L[j] : gn;
+                const std::size_t phase = pj + 1 == W ? 0 : pj + 1;  // (j + 1 - W) mod W
+                if (++pj == W) pj = 0;
+                if (j < prev + first) continue;
+                double mx = gx, mn = gn;
                 if (phase != 0) {
+                    const std::size_t a = j + 1 - W;
                     mx = sh[a] > mx ? sh[a] : mx;
                     mn = sl[a] < mn ? sl[a] : mn;
                 }
-                if (++phase == W) phase = 0;
-                emit(r0 + r, mx, mn);
+                emit(r0 + (j - prev), mx, mn);
             }
-            for (std::size_t r = 0; r < take; ++r) {
-                highs[head] = h[r0 + r];
-                lows[head] = l[r0 + r];
-                if (++head == W) head = 0;
+            // Only the newest W bars stay in the ring.
+            const std::size_t keep = take < W ? take : W;
+            std::size_t slot = (head + (take - keep)) % W;
+            for (std::size_t r = take - keep; r < take; ++r) {
+                highs[slot] = h[r0 + r];
+                lows[slot] = l[r0 + r];
+                if (++slot == W) slot = 0;
             }
+            head = slot;
             bars += take;
             r0 += take;
         }
