@@ -1,0 +1,72 @@
+// Adaptive CCI: a CCI whose centre line is an adaptive average of the typical
+// price, its speed set by the window's efficiency ratio.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/oscillator_rows.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct AdaptiveCci {
+    std::optional<double> centre;
+    std::optional<double> last;
+    Ring<double> window;
+    std::size_t period = 20;
+
+    static Result<AdaptiveCci> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        if (period == 1) return CoreError::invalid_period("adaptive CCI needs period >= 2");
+        return AdaptiveCci{std::nullopt, std::nullopt, Ring<double>(period), period};
+    }
+    std::optional<double> update(const Candle& c) {
+        const double tp = ((c.high + c.low) + c.close) / 3.0;
+        if (window.full()) window.pop_front();
+        window.push_back(tp);
+        if (!window.full()) return std::nullopt;
+        const double n = static_cast<double>(period);
+        const std::size_t m = window.size();
+        double path = 0.0;
+        for (std::size_t i = 1; i < m; ++i) path = path + std::fabs(window[i] - window[i - 1]);
+        double ctr;
+        if (centre) {
+            const double p = *centre;
+            double alpha;
+            if (path > 0.0) {
+                const double er = std::fabs(tp - window[0]) / path;
+                const double sc = std::min(er, 1.0) * 0.6021505376344085 + 0.06451612903225806;
+                alpha = sc * sc;
+            } else {
+                alpha = 0.004162330905306971;
+            }
+            ctr = alpha * (tp - p) + p;
+        } else {
+            double s = -0.0;
+            for (std::size_t i = 0; i < m; ++i) s = s + window[i];
+            ctr = s / n;
+        }
+        centre = ctr;
+        double dev = -0.0;
+        for (std::size_t i = 0; i < m; ++i) dev = dev + std::fabs(window[i] - ctr);
+        const double md = dev / n;
+        last = md > 0.0 ? (tp - ctr) / (md * 0.015) : 0.0;
+        return last;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        window.clear();
+        centre.reset();
+        last.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return period; }
+};
+
+}  // namespace brenzo::core

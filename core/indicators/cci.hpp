@@ -1,0 +1,205 @@
+// Commodity channel index over typical prices: (tp - mean) / (0.015 * mean
+// deviation). The window sum is re-summed exactly every `period` bars.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <limits>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/indicators/oscillator_rows.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct CciState {
+    Ring<double> tp_ring;
+    std::size_t period = 20;
+    double scale = 0.015;
+    double sum = 0.0;
+    std::size_t since_reseed = 0;
+
+    CciState() = default;
+    // The caller has validated n.
+    explicit CciState(std::size_t n) : tp_ring(n), period(n) {}
+
+    void reset() {
+        tp_ring.clear();
+        sum = 0.0;
+        since_reseed = 0;
+    }
+};
+
+inline Result<CciState> cci_state_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return CciState(period);
+}
+
+[[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
+    const double tp = ((high + low) + close) / 3.0;
+    if (s.tp_ring.full()) s.sum = s.sum - s.tp_ring.pop_front();
+    s.tp_ring.push_back(tp);
+    s.sum = s.sum + tp;
+    if (++s.since_reseed >= s.period) {
+        double r = -0.0;
+        for (std::size_t i = 0; i < s.tp_ring.size(); ++i) r = r + s.tp_ring[i];
+        s.sum = r;
+        s.since_reseed = 0;
+    }
+    if (!s.tp_ring.full()) return std::nullopt;
+    const double n = static_cast<double>(s.period);
+    const double mean = s.sum / n;
+    double dev = -0.0;
+    for (std::size_t i = 0; i < s.tp_ring.size(); ++i) dev = dev + std::fabs(s.tp_ring[i] - mean);
+    const double md = dev / n;
+    if (md == 0.0) return 0.0;
+    return (tp - mean) / (md * s.scale);
+}
+
+inline std::optional<double> cci_step(CciState& s, const Candle& c) { return cci_step_hlc(s, c.high, c.low, c.close); }
+
+struct Cci {
+    CciState s;
+
+    static Result<Cci> create(std::size_t period) {
+        auto r = cci_state_new(period);
+        if (!r) return r.error();
+        return Cci{std::move(r).value()};
+    }
+    std::optional<double> update(const Candle& c) { return cci_step(s, c); }
+
+    // Row by row until the window is full; then in chunks over a linear copy
+    // of the typical prices: the running sum (with its exact re-sums) and the
+    // means first, in row order, then the mean deviations of four rows at a
+    // time (four independent sums, each in the step's order), then the
+    // answers. The values and the final state are those of cci_step per row.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        const double* h = cols[0].data();
+        const double* l = cols[1].data();
+        const double* c = cols[2].data();
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        const std::size_t W = s.period;
+        std::size_t i = 0;
+        auto one = [&](std::size_t k) -> Status {
+            if (Status e = candle_check(c[k], h[k], l[k], c[k], 0.0)) return e;
+            const std::optional<double> v = cci_step_hlc(s, h[k], l[k], c[k]);
+            out[k] = v ? *v : NO_VALUE;
+            return std::nullopt;
+        };
+        for (; i < n && !s.tp_ring.full(); ++i)
+            if (Status e = one(i)) return e;
+        if (W < 2 || W > 4096 || n - i < 4 * W) {
+            for (; i < n; ++i)
+                if (Status e = one(i)) return e;
+            return std::nullopt;
+        }
+        constexpr std::size_t CH = 4096;
+        std::vector<double> T(W + CH), M(CH), TP(CH);
+        for (std::size_t k = 0; k < W; ++k) T[k] = s.tp_ring[k];
+        const double nf = static_cast<double>(W);
+        double sum = s.sum;
+        std::size_t since = s.since_reseed;
+        Status err;
+        while (i < n) {
+            // Each chunk is checked just before it is used.
+            const std::size_t len = n - i < CH ? n - i : CH;
+            const std::size_t take = valid_hlc_prefix(h + i, l + i, c + i, len);
+            for (std::size_t r = 0; r < take; ++r) {
+                const std::size_t row = i + r;
+                const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
+                sum = sum - T[r];
+                T[W + r] = tp;
+                sum = sum + tp;
+                if (++since >= W) {
+                    double z = -0.0;
+                    for (std::size_t k = r + 1; k <= r + W; ++k) z = z + T[k];
+                    sum = z;
+                    since = 0;
+                }
+                TP[r] = tp;
+                M[r] = sum / nf;
+            }
+            std::size_t r = 0;
+            for (; r + 4 <= take; r += 4) {
+                double d0 = -0.0, d1 = -0.0, d2 = -0.0, d3 = -0.0;
+                const double m0 = M[r], m1 = M[r + 1], m2 = M[r + 2], m3 = M[r + 3];
+                const double* w = T.data() + r + 1;
+                for (std::size_t k = 0; k < W; ++k) {
+                    d0 = d0 + std::fabs(w[k] - m0);
+                    d1 = d1 + std::fabs(w[k + 1] - m1);
+                    d2 = d2 + std::fabs(w[k + 2] - m2);
+                    d3 = d3 + std::fabs(w[k + 3] - m3);
+                }
+                const double ds[4] = {d0, d1, d2, d3};
+                for (std::size_t q = 0; q < 4; ++q) {
+                    const double md = ds[q] / nf;
+                    out[i + r + q] = md == 0.0 ? 0.0 : (TP[r + q] - M[r + q]) / (md * s.scale);
+                }
+            }
+            for (; r < take; ++r) {
+                double d = -0.0;
+                for (std::size_t k = r + 1; k <= r + W; ++k) d = d + std::fabs(T[k] - M[r]);
+                const double md = d / nf;
+                out[i + r] = md == 0.0 ? 0.0 : (TP[r] - M[r]) / (md * s.scale);
+            }
+            for (std::size_t k = 0; k < W; ++k) T[k] = T[take + k];
+            i += take;
+            if (take < len) {
+                err = candle_check(c[i], h[i], l[i], c[i], 0.0);
+                break;
+            }
+        }
+        s.tp_ring.clear();
+        for (std::size_t k = 0; k < W; ++k) s.tp_ring.push_back(T[k]);
+        s.sum = sum;
+        s.since_reseed = since;
+        return err;
+    }
+    void reset() { s.reset(); }
+    bool is_ready() const { return s.tp_ring.full(); }
+    std::size_t warmup_period() const { return s.period; }
+    std::size_t period() const { return s.period; }
+};
+
+// Stochastic of the CCI over its own last `period` values.
+struct StochasticCci {
+    CciState cci;
+    Ring<double> values;
+    std::size_t period = 14;
+
+    static Result<StochasticCci> create(std::size_t period) {
+        auto r = cci_state_new(period);
+        if (!r) return r.error();
+        return StochasticCci{std::move(r).value(), Ring<double>(period), period};
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        const std::optional<double> cv = cci_step(cci, c);
+        if (!cv) return std::nullopt;
+        if (values.full()) values.pop_front();
+        values.push_back(*cv);
+        if (!values.full()) return std::nullopt;
+        double hi = -std::numeric_limits<double>::max();
+        double lo = std::numeric_limits<double>::max();
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double v = values[i];
+            if (v > hi) hi = v;
+            if (v < lo) lo = v;
+        }
+        if (hi - lo == 0.0) return 50.0;
+        return ((*cv - lo) / (hi - lo)) * 100.0;
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        cci.reset();
+        values.clear();
+    }
+    bool is_ready() const { return values.full(); }
+    std::size_t warmup_period() const { return 2 * period - 1; }
+};
+
+}  // namespace brenzo::core

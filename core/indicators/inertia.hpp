@@ -1,0 +1,45 @@
+// Inertia: the least-squares end point of the relative volatility index of
+// the closes.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/linreg.hpp"
+#include "core/indicators/oscillator_rows.hpp"
+#include "core/indicators/rvi_volatility.hpp"
+
+namespace brenzo::core {
+
+struct Inertia {
+    RviVolState rvi;
+    RollingRegression regression;
+    std::size_t rvi_period = 14;
+    std::size_t linreg_period = 20;
+
+    static Result<Inertia> create(std::size_t rp, std::size_t lp) {
+        if (rp == 0 || lp == 0) return CoreError::period_zero();
+        auto r = rvi_vol_state_new(rp);
+        if (!r) return r.error();
+        if (lp == 1) return CoreError::invalid_period("linear regression needs period >= 2");
+        if (lp > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        return Inertia{std::move(r).value(), RollingRegression(lp), rp, lp};
+    }
+    std::optional<double> update(const Candle& c) {
+        const std::optional<double> r = rvi_vol_step(rvi, c.close);
+        if (!r) return std::nullopt;
+        return regression_endpoint_step(regression, *r);
+    }
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+        return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        rvi.reset();
+        regression.reset();
+    }
+    bool is_ready() const { return regression.full(); }
+    std::size_t warmup_period() const { return 2 * rvi_period + linreg_period - 2; }
+};
+
+}  // namespace brenzo::core

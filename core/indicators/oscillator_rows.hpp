@@ -1,0 +1,197 @@
+// Row loops of the candle oscillators: each class names its columns, and every
+// row is validated just before it is applied (core/candle_batch.hpp), so a bad
+// row ends the batch with the rows before it applied.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstring>
+#include <optional>
+#include <span>
+
+#include "core/candle_batch.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+inline CandleColumns hlc_columns(const std::array<std::span<const double>, 3>& c) {
+    CandleColumns cols;
+    cols.high = c[0].data();
+    cols.low = c[1].data();
+    cols.close = c[2].data();
+    cols.n = c[0].size();
+    return cols;
+}
+
+inline CandleColumns ohlc_columns(const std::array<std::span<const double>, 4>& c) {
+    CandleColumns cols;
+    cols.open = c[0].data();
+    cols.high = c[1].data();
+    cols.low = c[2].data();
+    cols.close = c[3].data();
+    cols.n = c[0].size();
+    return cols;
+}
+
+// True when rows [from, to) all pass the candle rules. Passing blocks are
+// applied without their one-by-one checks, which gives the same results as
+// checking each row just before it is applied.
+inline bool candle_rows_valid(const CandleColumns& cols, std::size_t from, std::size_t to) {
+    if (!cols.open && !cols.volume && cols.high && cols.low && cols.close)
+        return hlc_columns_valid(cols.high + from, cols.low + from, cols.close + from, to - from);
+    bool ok = true;
+    for (std::size_t i = from; i < to; ++i) {
+        const Candle c = cols.row(i);
+        ok &= is_finite(c.open) & is_finite(c.high) & is_finite(c.low) & is_finite(c.close) &
+              is_finite(c.volume) & (c.volume >= 0.0) & (c.low <= c.high) & (c.open <= c.high) &
+              (c.close <= c.high) & (c.low <= c.open) & (c.low <= c.close);
+    }
+    return ok;
+}
+
+// Runs put(candle, i) over the rows in blocks that stay in cache: a block
+// that passes the pre-scan runs unchecked, any other through the
+// row-validating loop, which stops at its first bad row.
+template <class Put>
+Status candle_rows(const CandleColumns& cols, Put&& put) {
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t from = 0; from < cols.n; from += BLOCK) {
+        const std::size_t to = cols.n - from < BLOCK ? cols.n : from + BLOCK;
+        if (candle_rows_valid(cols, from, to)) {
+            for (std::size_t i = from; i < to; ++i) put(cols.row(i), i);
+            continue;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const Candle c = cols.row(i);
+            if (Status e = candle_check(c.open, c.high, c.low, c.close, c.volume)) return e;
+            put(c, i);
+        }
+    }
+    return std::nullopt;
+}
+
+// The number of leading rows that pass the high/low/close candle rules (open
+// taken as the close, volume 0.0).
+inline std::size_t valid_hlc_prefix(const double* h, const double* l, const double* c, std::size_t n) {
+    constexpr std::size_t BLOCK = 512;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t to = n - i < BLOCK ? n : i + BLOCK;
+        if (!hlc_columns_valid(h + i, l + i, c + i, to - i)) break;
+        i = to;
+    }
+    for (; i < n; ++i)
+        if (candle_check(c[i], h[i], l[i], c[i], 0.0)) break;
+    return i;
+}
+
+// Runs run(first, count) over the rows in chunks, each chunk checked just
+// before it is used (while it is still in cache); a chunk with a bad row runs
+// only its rows before it, then the row's error is answered.
+template <class Run>
+Status hlc_valid_chunks(const double* h, const double* l, const double* c, std::size_t n, Run&& run) {
+    constexpr std::size_t CHUNK = 4096;
+    for (std::size_t i = 0; i < n; i += CHUNK) {
+        const std::size_t len = n - i < CHUNK ? n - i : CHUNK;
+        const std::size_t g = valid_hlc_prefix(h + i, l + i, c + i, len);
+        if (g) run(i, g);
+        if (g < len) return candle_check(c[i + g], h[i + g], l[i + g], c[i + g], 0.0);
+    }
+    return std::nullopt;
+}
+
+// The error of row `good` (none when every row passed).
+inline Status hlc_row_error(const double* h, const double* l, const double* c, std::size_t n, std::size_t good) {
+    if (good == n) return std::nullopt;
+    return candle_check(c[good], h[good], l[good], c[good], 0.0);
+}
+
+// The high/low/close loops read the three columns directly: step(h, l, c)
+// answers the row's K values (a double or an optional array). The row's open
+// is its close and its volume 0.0, as in CandleColumns. Each row is checked
+// just before it is applied: a cheap inline test for the common valid row,
+// and candle_check (which names the failed rule) for any other.
+template <std::size_t K, class Step>
+Status hlc_rows_k(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len,
+                  Step&& step) {
+    const double* h = cols[0].data();
+    const double* l = cols[1].data();
+    const double* c = cols[2].data();
+    const std::size_t n = cols[0].size();
+    assert_batch_lengths(n * K, out_len);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double hi = h[i], lo = l[i], cl = c[i];
+        const bool ok = is_finite(hi) & is_finite(lo) & (lo <= cl) & (cl <= hi);
+        if (!ok) [[unlikely]] {
+            if (Status e = candle_check(cl, hi, lo, cl, 0.0)) return e;
+        }
+        const auto v = step(hi, lo, cl);
+        if constexpr (K == 1) {
+            out[i] = v ? *v : NO_VALUE;
+        } else {
+            for (std::size_t k = 0; k < K; ++k) out[i * K + k] = v ? (*v)[k] : NO_VALUE;
+        }
+    }
+    return std::nullopt;
+}
+
+template <class Step>
+Status hlc_rows_scalar(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len,
+                       Step&& step) {
+    return hlc_rows_k<1>(cols, out, out_len, step);
+}
+
+template <std::size_t K, class Step>
+Status hlc_rows_tuple(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len,
+                      Step&& step) {
+    return hlc_rows_k<K>(cols, out, out_len, step);
+}
+
+inline constexpr std::size_t ROW_BLOCK = 256;
+
+// A value series through the same block buffer: step(x) -> optional<double>.
+template <class Step>
+void value_rows(const double* in, std::size_t n, double* out, std::size_t out_len, Step&& step) {
+    assert_batch_lengths(n, out_len);
+    double buf[ROW_BLOCK];
+    for (std::size_t from = 0; from < n; from += ROW_BLOCK) {
+        const std::size_t to = n - from < ROW_BLOCK ? n : from + ROW_BLOCK;
+        for (std::size_t i = from; i < to; ++i) {
+            const std::optional<double> v = step(in[i]);
+            buf[i - from] = v ? *v : NO_VALUE;
+        }
+        std::memcpy(out + from, buf, (to - from) * sizeof(double));
+    }
+}
+
+// One output per row: step(candle) -> optional<double>.
+template <class Step>
+Status candle_rows_scalar(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
+    assert_batch_lengths(cols.n, out_len);
+    return candle_rows(cols, [&](const Candle& c, std::size_t i) {
+        const std::optional<double> v = step(c);
+        out[i] = v ? *v : NO_VALUE;
+    });
+}
+
+// K outputs per row (row-major): step(candle) -> optional<array<double, K>>.
+template <std::size_t K, class Step>
+Status candle_rows_tuple(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
+    assert_batch_lengths(cols.n * K, out_len);
+    return candle_rows(cols, [&](const Candle& c, std::size_t i) {
+        const auto v = step(c);
+        for (std::size_t k = 0; k < K; ++k) out[i * K + k] = v ? (*v)[k] : NO_VALUE;
+    });
+}
+
+// The same for value series with a tuple answer.
+template <std::size_t K, class Step>
+void value_rows_tuple(const double* in, std::size_t n, double* out, std::size_t out_len, Step&& step) {
+    assert_batch_lengths(n * K, out_len);
+    for (std::size_t i = 0; i < n; ++i) {
+        const auto v = step(in[i]);
+        for (std::size_t k = 0; k < K; ++k) out[i * K + k] = v ? (*v)[k] : NO_VALUE;
+    }
+}
+
+}  // namespace brenzo::core

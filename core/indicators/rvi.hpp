@@ -1,0 +1,68 @@
+// Relative vigor index: the symmetric 4-bar weighted body (close - open) over
+// the same weighting of the range (high - low), summed over `period` bars.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <span>
+
+#include "core/indicators/oscillator_rows.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct VigorPair {
+    double num;
+    double den;
+};
+
+struct Rvi {
+    std::optional<double> value;
+    Ring<VigorPair> bars;
+    Ring<VigorPair> smoothed;
+    std::size_t period = 10;
+    double num_sum = 0.0;
+    double den_sum = 0.0;
+
+    static Result<Rvi> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return Rvi{std::nullopt, Ring<VigorPair>(4), Ring<VigorPair>(period), period};
+    }
+    static double weigh(double p0, double p1, double p2, double p3) {
+        return (p0 + ((p1 + p1) + ((p2 + p2) + p3))) / 6.0;
+    }
+    std::optional<double> step(double open, double high, double low, double close) {
+        if (bars.full()) bars.pop_front();
+        bars.push_back({close - open, high - low});
+        if (!bars.full()) return std::nullopt;
+        const VigorPair sm{weigh(bars[0].num, bars[1].num, bars[2].num, bars[3].num),
+                           weigh(bars[0].den, bars[1].den, bars[2].den, bars[3].den)};
+        if (smoothed.full()) {
+            const VigorPair o = smoothed.pop_front();
+            num_sum = num_sum - o.num;
+            den_sum = den_sum - o.den;
+        }
+        smoothed.push_back(sm);
+        num_sum = num_sum + sm.num;
+        den_sum = den_sum + sm.den;
+        if (!smoothed.full()) return std::nullopt;
+        if (den_sum <= 0.0) return value;
+        value = num_sum / den_sum;
+        return value;
+    }
+    std::optional<double> update(const Candle& c) { return step(c.open, c.high, c.low, c.close); }
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+        return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
+    }
+    void reset() {
+        value.reset();
+        bars.clear();
+        smoothed.clear();
+        num_sum = 0.0;
+        den_sum = 0.0;
+    }
+    bool is_ready() const { return value.has_value(); }
+    std::size_t warmup_period() const { return period + 3; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,153 @@
+// Ultimate oscillator: buying pressure over true range in three windows,
+// weighted 4:2:1. The window sums are plain running sums over one shared ring
+// of (pressure, range) pairs.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <tuple>
+
+#include "core/indicators/oscillator_rows.hpp"
+
+namespace brenzo::core {
+
+struct PressurePair {
+    double bp;
+    double tr;
+};
+
+struct UltimateOscillator {
+    // The scalar part of the state. The step works on it by reference, so a
+    // batch can run on a local copy that the compiler keeps in registers.
+    struct Core {
+        bool has_prev = false;
+        bool has_value = false;
+        double prev_close = 0.0;
+        double value = 0.0;
+        std::size_t cap = 1;   // max_window + 1
+        std::size_t head = 0;  // slot of the oldest pair
+        std::size_t size = 0;
+        std::size_t short_w = 7, mid_w = 14, long_w = 28;
+        std::size_t max_window = 28;
+        double sb = 0.0, st = 0.0, mb = 0.0, mt = 0.0, lb = 0.0, lt = 0.0;
+        std::size_t pushed = 0;
+    };
+    Core k;
+    std::unique_ptr<PressurePair[]> ring;
+
+    UltimateOscillator() = default;
+    UltimateOscillator(UltimateOscillator&&) noexcept = default;
+    UltimateOscillator& operator=(UltimateOscillator&&) noexcept = default;
+    UltimateOscillator(const UltimateOscillator& o) : k(o.k), ring(new PressurePair[o.k.cap]) {
+        std::copy(o.ring.get(), o.ring.get() + o.k.cap, ring.get());
+    }
+
+    static Result<UltimateOscillator> create(std::size_t s, std::size_t m, std::size_t l) {
+        if (s == 0 || m == 0 || l == 0) return CoreError::period_zero();
+        const std::size_t mx = std::max({s, m, l});
+        // The ring holds one pair more than the largest window.
+        if (mx == SIZE_MAX)
+            return CoreError::invalid_period("UltimateOscillator window must be less than 18446744073709551615");
+        UltimateOscillator u;
+        u.ring.reset(new PressurePair[mx + 1]);
+        u.k.cap = mx + 1;
+        u.k.short_w = s;
+        u.k.mid_w = m;
+        u.k.long_w = l;
+        u.k.max_window = mx;
+        return u;
+    }
+
+    // One bar; answers false while there is no value.
+    [[gnu::always_inline]] static bool step(Core& k, PressurePair* ring, double high, double low, double close,
+                                            double& out) {
+        if (!k.has_prev) {
+            k.has_prev = true;
+            k.prev_close = close;
+            return false;
+        }
+        const double p = k.prev_close;
+        k.prev_close = close;
+        const double true_low = low < p ? low : p;
+        const double true_high = high > p ? high : p;
+        const double bp = close - true_low;
+        const double tr = true_high - true_low;
+        std::size_t slot = k.head + k.size;
+        if (slot >= k.cap) slot -= k.cap;
+        ring[slot] = {bp, tr};
+        ++k.size;
+        k.sb = k.sb + bp;
+        k.st = k.st + tr;
+        k.mb = k.mb + bp;
+        k.mt = k.mt + tr;
+        k.lb = k.lb + bp;
+        k.lt = k.lt + tr;
+        // The pair that leaves window w was appended w steps before this one.
+        auto back = [&](std::size_t w) -> const PressurePair& {
+            return ring[slot >= w ? slot - w : slot + k.cap - w];
+        };
+        if (k.size > k.short_w) {
+            const PressurePair& o = back(k.short_w);
+            k.sb = k.sb - o.bp;
+            k.st = k.st - o.tr;
+        }
+        if (k.size > k.mid_w) {
+            const PressurePair& o = back(k.mid_w);
+            k.mb = k.mb - o.bp;
+            k.mt = k.mt - o.tr;
+        }
+        if (k.size > k.long_w) {
+            const PressurePair& o = back(k.long_w);
+            k.lb = k.lb - o.bp;
+            k.lt = k.lt - o.tr;
+        }
+        if (k.size > k.max_window) {
+            if (++k.head == k.cap) k.head = 0;
+            --k.size;
+        }
+        ++k.pushed;
+        if (k.pushed < k.max_window) return false;
+        const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
+        const double m = k.mt == 0.0 ? 1.0 : (k.mb / k.mt) * 2.0;
+        const double l = k.lt == 0.0 ? 0.5 : k.lb / k.lt;
+        out = (((m + s) + l) * 100.0) / 7.0;
+        k.value = out;
+        k.has_value = true;
+        return true;
+    }
+
+    std::optional<double> update(const Candle& c) {
+        double v;
+        if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
+        return std::nullopt;
+    }
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        Core local = k;
+        PressurePair* r = ring.get();
+        const Status s = hlc_rows_scalar(cols, out, out_len, [&](double h, double l, double c) {
+            double v;
+            return step(local, r, h, l, c, v) ? std::optional<double>(v) : std::nullopt;
+        });
+        k = local;
+        return s;
+    }
+    void reset() {
+        Core fresh;
+        fresh.cap = k.cap;
+        fresh.short_w = k.short_w;
+        fresh.mid_w = k.mid_w;
+        fresh.long_w = k.long_w;
+        fresh.max_window = k.max_window;
+        k = fresh;
+    }
+    bool is_ready() const { return k.has_value; }
+    std::size_t warmup_period() const { return k.max_window + 1; }
+    std::tuple<std::size_t, std::size_t, std::size_t> periods() const { return {k.short_w, k.mid_w, k.long_w}; }
+    std::optional<double> current() const { return k.has_value ? std::optional<double>(k.value) : std::nullopt; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,457 @@
+"""Bounded momentum oscillators: the shared contract plus the behaviours that
+matter, with expected values worked out from the formulas."""
+import math
+from fractions import Fraction
+
+import numpy as np
+import pytest
+
+import brenzo as b
+from harness import Case, contract_tests, random_candles, random_walk
+
+HLC = ("high", "low", "close")
+OHLC = ("open", "high", "low", "close")
+
+CASES = [
+    Case("AnchoredRSI", lambda: b.AnchoredRSI()),
+    Case("ADAPTIVERSI(14)", lambda: b.ADAPTIVERSI(14)),
+    Case("ADAPTIVERSI(1)", lambda: b.ADAPTIVERSI(1)),
+    Case("CMO(14)", lambda: b.CMO(14)),
+    Case("RMI(14,5)", lambda: b.RMI(14, 5)),
+    Case("DynamicMomentumIndex", lambda: b.DynamicMomentumIndex()),
+    Case("LaguerreRSI", lambda: b.LaguerreRSI(0.7)),
+    Case("RSX", lambda: b.RSX(14)),
+    Case("UNIVERSALOSC", lambda: b.UNIVERSALOSC(20)),
+    Case("Stochastic", lambda: b.Stochastic(14, 3), kind="candle", width=2),
+    Case("Stochastic(1,1)", lambda: b.Stochastic(1, 1), kind="candle", width=2),
+    Case("KasePermissionStochastic", lambda: b.KasePermissionStochastic(), kind="candle", width=2),
+    Case("SMI", lambda: b.SMI(), kind="candle"),
+    Case("WilliamsR", lambda: b.WilliamsR(14), kind="candle"),
+    Case("CCI", lambda: b.CCI(20), kind="candle"),
+    Case("StochasticCCI", lambda: b.StochasticCCI(14), kind="candle"),
+    Case("IMI", lambda: b.IMI(14), kind="candle", columns=OHLC),
+    Case("UltimateOscillator", lambda: b.UltimateOscillator(), kind="candle"),
+    Case("UltimateOscillator(30,2,9)", lambda: b.UltimateOscillator(30, 2, 9), kind="candle"),
+    Case("RVI", lambda: b.RVI(10), kind="candle", columns=OHLC),
+    Case("ADAPTIVECCI", lambda: b.ADAPTIVECCI(20), kind="candle"),
+    Case("Inertia", lambda: b.Inertia(), kind="candle", columns=OHLC),
+    Case("ConnorsRSI", lambda: b.ConnorsRSI()),
+    Case("ConnorsRSI(3,2,5)", lambda: b.ConnorsRSI(3, 2, 5)),
+    Case("FisherRSI", lambda: b.FisherRSI(14)),
+    Case("StochRSI", lambda: b.StochRSI(14, 14)),
+    Case("StochRSI(1,1)", lambda: b.StochRSI(1, 1)),
+    Case("QQE", lambda: b.QQE(), width=2),
+    Case("QQE(2,1,1)", lambda: b.QQE(2, 1, 1.0), width=2),
+    Case("DerivativeOscillator", lambda: b.DerivativeOscillator()),
+    Case("DerivativeOscillator(1,1,1,1)", lambda: b.DerivativeOscillator(1, 1, 1, 1)),
+    Case("VolumeRsi", lambda: b.VolumeRsi(14), kind="candle", columns=("close", "volume")),
+]
+
+globals().update(contract_tests(CASES))
+
+
+def candle(o, h, l, c, v=0.0):
+    return (float(o), float(h), float(l), float(c), float(v), 0)
+
+
+# ---- constructors ----
+
+MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+ZERO = "period must be greater than zero"
+
+
+@pytest.mark.parametrize(
+    "make, text",
+    [
+        (lambda: b.Stochastic(0, 2**25), ZERO),
+        (lambda: b.Stochastic(2**24 + 1, 3), MAXP),
+        (lambda: b.KasePermissionStochastic(2**24 + 1, 0), MAXP),
+        (lambda: b.KasePermissionStochastic(9, 0), ZERO),
+        (lambda: b.SMI(2**25, 3, 0), ZERO),
+        (lambda: b.WilliamsR(0), ZERO),
+        (lambda: b.CCI(2**24 + 1), MAXP),
+        (lambda: b.StochasticCCI(0), ZERO),
+        (lambda: b.CMO(2**24 + 1), MAXP),
+        (lambda: b.RMI(0, 5), ZERO),
+        (lambda: b.RMI(5, 0), ZERO),
+        (lambda: b.DynamicMomentumIndex(0), ZERO),
+        (lambda: b.IMI(2**24 + 1), MAXP),
+        (lambda: b.UltimateOscillator(7, 0, 28), ZERO),
+        (lambda: b.UltimateOscillator(2**64 - 1, 1, 1),
+         "invalid period: UltimateOscillator window must be less than 18446744073709551615"),
+        (lambda: b.RVI(0), ZERO),
+        (lambda: b.RMI(2**63, 2**63), "invalid period: RMI period + momentum exceeds the largest supported count"),
+        (lambda: b.LaguerreRSI(1.5), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
+        (lambda: b.LaguerreRSI(math.nan), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
+        (lambda: b.RSX(0), ZERO),
+        (lambda: b.UNIVERSALOSC(2**24 + 1), MAXP),
+        (lambda: b.ADAPTIVECCI(1), "invalid period: adaptive CCI needs period >= 2"),
+        (lambda: b.ADAPTIVECCI(0), ZERO),
+        (lambda: b.Inertia(0, 0), ZERO),
+        (lambda: b.Inertia(1, 1), "invalid period: RVI period must be >= 2"),
+        (lambda: b.Inertia(14, 1), "invalid period: linear regression needs period >= 2"),
+        (lambda: b.Inertia(14, 2**24 + 1), MAXP),
+        (lambda: b.ADAPTIVERSI(2**24 + 1), MAXP),
+        (lambda: b.VolumeRsi(0), ZERO),
+        (lambda: b.ConnorsRSI(2**25, 2, 0), ZERO),
+        (lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), MAXP),
+        (lambda: b.FisherRSI(0), ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 0), ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 5), MAXP),
+        (lambda: b.QQE(14, 0, math.nan), ZERO),
+        (lambda: b.QQE(2**25, 5, -0.0), "invalid period: QQE factor must be a finite positive value"),
+        (lambda: b.QQE(14, 5, math.inf), "invalid period: QQE factor must be a finite positive value"),
+        (lambda: b.QQE(2**25, 2**25, 1.0), MAXP),
+        (lambda: b.QQE(8_388_609, 5, 1.0), MAXP),
+        (lambda: b.DerivativeOscillator(2**25, 5, 3, 0), ZERO),
+        (lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), MAXP),
+    ],
+)
+def test_constructor_refusals(make, text):
+    with pytest.raises(ValueError) as e:
+        make()
+    assert str(e.value) == text
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda: b.StochRSI(14, 2**62), lambda: b.ConnorsRSI(3, 2, 2**64 - 1), lambda: b.RMI(14, 2**62), lambda: b.RMI(2**62, 5), lambda: b.UltimateOscillator(2**62, 1, 1)],
+)
+def test_unbounded_windows_too_large_for_memory(make):
+    with pytest.raises(MemoryError):
+        make()
+
+
+def test_max_period_accepted_and_unbounded_windows_above_it():
+    b.WilliamsR(2**24)
+    b.RMI(2**24 + 1, 2**24 + 1)
+    b.UltimateOscillator(1, 1, 2**24 + 1)
+    b.StochRSI(2**24, 2**24 + 1)
+    b.ConnorsRSI(3, 2, 2**24 + 1)
+    b.QQE(8_388_608, 5, 5e-324)
+    b.DerivativeOscillator(2**24, 2**24, 2**24, 2**24)
+
+
+# ---- names, reprs, getters ----
+
+
+def test_names_reprs_getters():
+    assert b.ADAPTIVERSI().name() == "AdaptiveRsi"
+    assert b.ADAPTIVECCI().name() == "AdaptiveCci"
+    assert b.UNIVERSALOSC().name() == "UniversalOscillator"
+    assert repr(b.RSX()) == "RSX(length=14)" and b.RSX(9).length == 9
+    assert repr(b.Stochastic()) == "Stochastic(k_period=14, d_period=3)"
+    assert repr(b.SMI()) == "SMI(period=5, d_period=3, d2_period=3)"
+    assert repr(b.UltimateOscillator()) == "UltimateOscillator(short=7, mid=14, long=28)"
+    assert repr(b.LaguerreRSI()) == "LaguerreRSI(gamma=0.5)"
+    assert repr(b.AnchoredRSI()) == "AnchoredRSI()"
+    assert repr(b.Inertia()) == "Inertia(rvi_period=14, linreg_period=20)"
+    assert repr(b.RMI(14, 5)) == "RMI(period=14, momentum=5)"
+    for obj in (b.WilliamsR(), b.KasePermissionStochastic(), b.IMI(3)):
+        assert repr(obj).startswith("<brenzo._brenzo.")
+    assert b.Stochastic(5, 2).periods == (5, 2)
+    assert b.UltimateOscillator(3, 4, 5).periods == (3, 4, 5)
+    assert (b.RMI(3, 2).period, b.RMI(3, 2).momentum) == (3, 2)
+    assert b.LaguerreRSI(0.25).gamma == 0.25
+    assert b.CMO().value is None
+    assert (b.Stochastic().warmup_period(), b.KasePermissionStochastic().warmup_period()) == (16, 13)
+    assert (b.UltimateOscillator().warmup_period(), b.DynamicMomentumIndex(3).warmup_period()) == (29, 31)
+    assert (b.Inertia().warmup_period(), b.StochasticCCI(14).warmup_period()) == (46, 27)
+
+
+# ---- candle batches ----
+
+UNEQUAL = [
+    (lambda: b.Stochastic(), 3, "high, low, close must be equal length"),
+    (lambda: b.SMI(), 3, "high, low and close must be equal length"),
+    (lambda: b.IMI(3), 4, "open, high, low, close must be equal length"),
+    (lambda: b.RVI(3), 4, "open, high, low and close must be equal length"),
+    (lambda: b.Inertia(), 4, "open, high, low and close must be equal length"),
+    (lambda: b.VolumeRsi(), 2, "close and volume must be equal length"),
+    (lambda: b.UltimateOscillator(), 3, "high, low, close must be equal length"),
+]
+
+
+@pytest.mark.parametrize("make, k, text", UNEQUAL)
+def test_unequal_columns_refused_before_any_row(make, k, text):
+    obj = make()
+    cols = [[1.0, 1.0]] * (k - 1) + [[1.0]]
+    with pytest.raises(ValueError, match=text):
+        obj.batch(*cols)
+    assert not obj.is_ready() and obj.warmup_period() >= 1
+
+
+@pytest.mark.parametrize(
+    "row, rule",
+    [
+        ((math.nan, 1.0, 1.5), "open, high, low, close must all be finite"),
+        ((1.0, 2.0, 1.5), "high must be >= low"),
+        ((2.0, 1.0, 2.5), "high must be >= open and >= close"),
+        ((2.0, 1.0, 0.5), "low must be <= open and <= close"),
+    ],
+)
+def test_bad_row_keeps_earlier_rows(row, rule):
+    c = random_candles(40)
+    h, l, cl = (list(c[k][:20]) for k in HLC)
+    h.append(row[0]), l.append(row[1]), cl.append(row[2])
+    obj = b.WilliamsR(5)
+    with pytest.raises(ValueError) as e:
+        obj.batch(h, l, cl)
+    assert str(e.value) == "invalid candle: " + rule
+    ref = b.WilliamsR(5)
+    ref.batch(h[:20], l[:20], cl[:20])
+    nxt = candle(c["close"][20], c["high"][20], c["low"][20], c["close"][20])
+    assert obj.update(nxt) == ref.update(nxt)
+
+
+def test_volume_rsi_row_rules():
+    obj = b.VolumeRsi(2)
+    with pytest.raises(ValueError, match="invalid candle: volume must be non-negative"):
+        obj.batch([1.0, 2.0], [5.0, -1.0])
+    with pytest.raises(ValueError, match="invalid candle: volume must be finite"):
+        b.VolumeRsi(2).batch([1.0], [math.inf])
+
+
+def test_empty_matrix_batches():
+    for obj in (b.Stochastic(), b.KasePermissionStochastic()):
+        assert obj.batch([], [], []).shape == (0, 2)
+
+
+# ---- values from the formulas ----
+
+
+def test_stochastic_values():
+    hs, ls, cs = [10, 12, 11, 13], [8, 9, 7, 10], [9, 11, 8, 12]
+    s = b.Stochastic(3, 2)
+    out = [s.update(candle(c, h, l, c)) for h, l, c in zip(hs, ls, cs)]
+    k3 = ((8 - 7) * 100.0) / (12 - 7)
+    k4 = ((12 - 7) * 100.0) / (13 - 7)
+    assert out[:3] == [None, None, None]
+    assert out[3] == (k4, (k3 + k4) / 2)
+    m = b.Stochastic(3, 2).batch(hs, ls, cs)
+    assert m.shape == (4, 2) and list(m.tolist()[3]) == [k4, (k3 + k4) / 2]
+    flat = b.Stochastic(2, 1)
+    flat.update(candle(5, 5, 5, 5))
+    assert flat.update(candle(5, 5, 5, 5)) == (50.0, 50.0)
+
+
+def test_williams_r_and_cci_values():
+    w = b.WilliamsR(2)
+    w.update(candle(9, 10, 8, 9))
+    assert w.update(candle(11, 12, 9, 11)) == ((12 - 11) * -100.0) / (12 - 8)
+    c = b.CCI(3)
+    bars = [(10, 8, 9), (12, 9, 11), (11, 7, 8)]
+    out = [c.update(candle(cl, h, l, cl)) for h, l, cl in bars]
+    tps = [((h + l) + cl) / 3.0 for h, l, cl in bars]
+    mean = (tps[0] + tps[1] + tps[2]) / 3
+    md = sum(abs(t - mean) for t in tps) / 3
+    assert out[2] == pytest.approx((tps[2] - mean) / (md * 0.015), rel=1e-14)
+
+
+def test_cmo_rmi_values():
+    c = b.CMO(2)
+    assert [c.update(x) for x in (10, 11, 10)] == [None, None, 0.0]
+    r = b.RMI(2, 2)
+    out = [r.update(x) for x in (1, 2, 4, 3, 7)]
+    # changes over two inputs: 3, 1, then Wilder with n = 2 on 4
+    ag, al = (3 + 1) / 2, 0.0
+    assert out[:3] == [None, None, None] and out[3] == 100.0
+    ag = (1.0 * ag + 4) / 2
+    assert out[4] == (ag / (ag + al)) * 100.0
+
+
+def test_imi_rvi_uo_values():
+    imi = b.IMI(2)
+    imi.update(candle(10, 12, 9, 11))
+    assert imi.update(candle(11, 11, 8, 9)) == (1.0 * 100.0) / 3.0
+    u = b.UltimateOscillator(1, 1, 1)
+    u.update(candle(10, 10, 10, 10))
+    bp, tr = 11 - 9, 12 - 9
+    assert u.update(candle(11, 12, 9, 11)) == ((((bp / tr) * 2 + (bp / tr) * 4) + bp / tr) * 100.0) / 7.0
+    r = b.RVI(1)
+    bars = [(1, 3, 0, 2), (2, 4, 1, 3), (3, 5, 1, 2), (2, 6, 2, 5)]
+    out = [r.update(candle(*x)) for x in bars]
+    num = (1 + ((1 + 1) + ((-1 + -1) + 3))) / 6.0
+    den = (3 + ((3 + 3) + ((4 + 4) + 4))) / 6.0
+    assert out == [None, None, None, num / den]
+
+
+def test_anchored_rsi_set_anchor():
+    a = b.AnchoredRSI()
+    assert [a.update(x) for x in (10, 12, 11)] == [None, 100.0, 100.0 - 100.0 / (2 / 1 + 1.0)]
+    a.set_anchor()
+    assert a.is_ready() and a.value is not None
+    assert a.update(math.nan) is None and a.is_ready()
+    assert a.update(20) is None and not a.is_ready()
+    assert a.update(20) == 50.0
+    assert a.update(19) == 0.0 + 100.0 - 100.0 / (0 / 1 + 1.0)
+
+
+def test_laguerre_rsx_universal_shapes():
+    lr = b.LaguerreRSI(0.5)
+    assert lr.update(10.0) == 50.0
+    x = random_walk(300)
+    for obj, lo, hi in ((b.LaguerreRSI(0.6), 0, 100), (b.RSX(5), 0, 100), (b.UNIVERSALOSC(10), -1, 1)):
+        vals = [v for v in obj.batch(x) if not math.isnan(v)]
+        assert vals and all(lo <= v <= hi for v in vals)
+    u = b.UNIVERSALOSC(20)
+    assert [u.update(v) for v in (1.0, 2.0)] == [None, None]
+    assert u.update(3.0) == 1.0  # first filter value is its own peak
+
+
+def test_adaptive_rsi_and_dmi_flat_and_trend():
+    for make in (lambda: b.ADAPTIVERSI(5), lambda: b.DynamicMomentumIndex(14)):
+        flat = make().batch([7.0] * 40)
+        assert all(v == 50.0 for v in flat[make().warmup_period() - 1:])
+        rise = make().batch([float(i) for i in range(40)])
+        assert all(v == 100.0 for v in rise[make().warmup_period() - 1:])
+
+
+def test_smi_holds_last_value_on_flat_range():
+    s = b.SMI(2, 1, 1)
+    assert s.update(candle(10, 12, 8, 10)) is None
+    v = s.update(candle(11, 12, 10, 11))
+    # window highs 12, 12 lows 8, 10: mid 10, range 4
+    assert v == ((11 - 10) * 100.0) / (4 * 0.5)
+
+
+# ---- classes over the RSI ----
+
+
+def fma(a, b_, c):
+    """Single-rounding a * b + c (Fraction to float rounds correctly)."""
+    return float(Fraction(a) * Fraction(b_) + Fraction(c))
+
+
+def rsi_ref(xs, n):
+    """Plain Wilder RSI (fused form), None during warm-up."""
+    out, prev, gains, losses, ag, al = [], None, [], [], None, None
+    for x in xs:
+        if prev is None:
+            prev = x
+            out.append(None)
+            continue
+        d = x - prev
+        prev = x
+        g, l = (d if d > 0 else 0.0), (-d if d < 0 else 0.0)
+        if ag is None:
+            gains.append(g), losses.append(l)
+            if len(gains) < n:
+                out.append(None)
+                continue
+            sg = sl = -0.0
+            for v in gains:
+                sg = sg + v
+            for v in losses:
+                sl = sl + v
+            ag, al = sg / n, sl / n
+        else:
+            ag = fma(ag, n - 1.0, g) * (1.0 / n)
+            al = fma(al, n - 1.0, l) * (1.0 / n)
+        t = ag + al
+        out.append(50.0 if t == 0.0 else (ag * 100.0) / t)
+    return out
+
+
+def test_fisher_and_stoch_rsi_follow_the_rsi():
+    x = list(random_walk(80))
+    r = rsi_ref(x, 5)
+    f = b.FisherRSI(5).batch(x)
+    for i, ri in enumerate(r):
+        if ri is None:
+            assert math.isnan(f[i])
+            continue
+        v = min(0.999, max(-0.999, (ri - 50.0) / 50.0))
+        assert f[i] == 0.5 * math.log((v + 1.0) / (1.0 - v))
+    s = b.StochRSI(5, 3).batch(x)
+    for i in range(len(x)):
+        w = [v for v in r[max(0, i - 2): i + 1] if v is not None]
+        if len(w) < 3:
+            assert math.isnan(s[i])
+        else:
+            hi, lo = max(w), min(w)
+            assert s[i] == (50.0 if hi == lo else ((r[i] - lo) * 100.0) / (hi - lo))
+
+
+def test_fisher_rsi_known_points():
+    f = b.FisherRSI(1)
+    f.update(1.0)
+    assert f.update(1.0) == 0.0  # RSI 50
+    assert f.update(2.0) == 0.5 * math.log(1.999 / (1.0 - 0.999))  # RSI 100, clamped
+
+
+def test_connors_rsi_value():
+    x = [10.0, 11.0, 12.0, 11.5, 11.0, 13.0]
+    c = b.ConnorsRSI(2, 2, 3)
+    out = [c.update(v) for v in x]
+    r1 = rsi_ref(x, 2)
+    streaks = [1.0, 2.0, -1.0, -2.0, 1.0]
+    r2 = rsi_ref(streaks, 2)
+    rets = [(x[i] - x[i - 1]) / x[i - 1] for i in range(1, len(x))]
+    for i in (4, 5):
+        window = rets[i - 3: i]
+        below = sum(1 for v in window if v < window[-1])
+        rank = (below * 100.0) / 3
+        assert out[i] == ((r1[i] + r2[i - 1]) + rank) / 3.0
+    assert c.warmup_period() == 4 and b.ConnorsRSI().warmup_period() == 101
+
+
+def test_connors_rsi_zero_price_keeps_returns():
+    c = b.ConnorsRSI(1, 1, 2)
+    for v in (0.0, 1.0, 2.0, 3.0):
+        c.update(v)
+    assert c.is_ready()
+
+
+def test_qqe_first_pair_and_bands():
+    q = b.QQE(2, 1, 1.0)
+    x = [1.0, 2.0, 1.5, 3.0, 2.0, 4.0, 3.0, 5.0, 6.0, 2.0]
+    out = [q.update(v) for v in x]
+    w = q.warmup_period()
+    assert w == 5 * 2 + 1 - 3
+    assert all(o is None for o in out[: w - 1]) and out[w - 1] is not None
+    rsi_ma, trail = out[w - 1]
+    assert trail < rsi_ma  # the first trend is up: the lower band trails
+    m = b.QQE(2, 1, 1.0).batch(x)
+    assert m.shape == (10, 2) and list(m.tolist()[w - 1]) == [rsi_ma, trail]
+
+
+def test_derivative_oscillator_edges():
+    d = b.DerivativeOscillator(1, 1, 1, 1)
+    out = [d.update(v) for v in (1.0, 3.0, 2.0, 2.0)]
+    assert out == [None, 0.0, 0.0, 0.0]
+    flat = b.DerivativeOscillator().batch([5.0] * 40)
+    assert all(v == 0.0 for v in flat[28:]) and all(math.isnan(v) for v in flat[:28])
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda: b.Stochastic(14, 3), lambda: b.WilliamsR(14), lambda: b.CCI(20), lambda: b.UltimateOscillator(),
+     lambda: b.StochasticCCI(5), lambda: b.SMI()],
+)
+def test_long_batch_with_late_bad_row_matches_updates(make):
+    c = random_candles(3000, seed=5)
+    h, l, cl = (np.array(c[k]) for k in HLC)
+    bad = 2345
+    l2 = l.copy()
+    l2[bad] = h[bad] + 1.0  # low above high
+    obj = make()
+    with pytest.raises(ValueError, match="invalid candle: high must be >= low"):
+        obj.batch(h, l2, cl)
+    ref = make()
+    for i in range(bad):
+        ref.update(candle(cl[i], h[i], l[i], cl[i]))
+    for i in range(bad + 1, bad + 60):
+        bar = candle(cl[i], h[i], l[i], cl[i])
+        assert obj.update(bar) == ref.update(bar)
+    # and a clean long batch equals the updates
+    whole = make().batch(h, l, cl)
+    by_update = make()
+    width = 2 if isinstance(by_update, b.Stochastic) else 1
+    rows = [by_update.update(candle(cl[i], h[i], l[i], cl[i])) for i in range(len(h))]
+    got = whole.tolist() if width == 2 else list(whole)
+    for g, r in zip(got, rows):
+        if r is None:
+            assert all(math.isnan(v) for v in (g if width == 2 else [g]))
+        else:
+            assert (tuple(g) if width == 2 else g) == r
