@@ -130,7 +130,7 @@ constexpr bool adds_note() {
 template <class P, std::size_t... I>
 typename P::values convert_slots(PyObject** slots, const Signature& sig, std::index_sequence<I...>) {
     using Kinds = typename P::kinds;
-    auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
         using K = std::tuple_element_t<J, Kinds>;
         if (!slots[J]) return K::parse_default(sig.defaults[J]);
         try {
