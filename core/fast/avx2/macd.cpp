@@ -93,26 +93,6 @@ inline void group8(const double* x, const Decay& k, __m256d& y, __m256d& lo, __m
     y = _mm256_add_pd(splat3(q), _mm256_mul_pd(k.d8, y));
 }
 
-// Four rows (macd, signal, macd - signal) from the two scratches as three
-// 256-bit stores.
-inline void store_rows4(double* out, const double* macd, const double* signal) {
-    const __m256d m = _mm256_load_pd(macd);
-    const __m256d s = _mm256_load_pd(signal);
-    const __m256d h = _mm256_sub_pd(m, s);
-    const __m256d v0 = _mm256_blend_pd(
-        _mm256_blend_pd(_mm256_permute4x64_pd(m, _MM_SHUFFLE(1, 0, 0, 0)), _mm256_permute4x64_pd(s, 0), 0x2),
-        _mm256_permute4x64_pd(h, 0), 0x4);
-    const __m256d v1 = _mm256_blend_pd(
-        _mm256_blend_pd(_mm256_permute4x64_pd(s, _MM_SHUFFLE(2, 2, 1, 1)), _mm256_permute4x64_pd(h, 0x55), 0x2),
-        _mm256_permute4x64_pd(m, 0xAA), 0x4);
-    const __m256d v2 = _mm256_blend_pd(
-        _mm256_blend_pd(_mm256_permute4x64_pd(h, _MM_SHUFFLE(3, 2, 2, 2)), _mm256_permute4x64_pd(m, 0xFF), 0x2),
-        _mm256_permute4x64_pd(s, 0xFF), 0x4);
-    _mm256_storeu_pd(out, v0);
-    _mm256_storeu_pd(out + 4, v1);
-    _mm256_storeu_pd(out + 8, v2);
-}
-
 }  // namespace
 
 void macd_exact_avx2(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
@@ -140,7 +120,6 @@ void macd_lookahead_avx2(const double* x, std::size_t n, std::size_t f, std::siz
     const Line l = warm_up(x, f, s, g, c, out);
     constexpr std::size_t BLOCK = 512;
     alignas(32) double macd_buf[BLOCK] = {};
-    alignas(32) double signal_buf[BLOCK] = {};
     const Decay kf = decay(c[0], c[1]), ks = decay(c[2], c[3]), kg = decay(c[4], c[5]);
     __m256d yf = _mm256_set1_pd(l.fast), ys = _mm256_set1_pd(l.slow), yg = _mm256_set1_pd(l.signal);
     for (std::size_t b = s + g - 1; b < n; b += BLOCK) {
@@ -164,29 +143,34 @@ void macd_lookahead_avx2(const double* x, std::size_t n, std::size_t f, std::siz
             yf = _mm256_set1_pd(vf);
             ys = _mm256_set1_pd(vs);
         }
+        // Signal values, each group's rows written as soon as it is known so
+        // the stores spread over the computation.
+        double* row = out + 3 * b;
         k = 0;
         for (; len - k >= 8; k += 8) {
             __m256d lo, hi;
             group8(macd_buf + k, kg, yg, lo, hi);
-            _mm256_store_pd(signal_buf + k, lo);
-            _mm256_store_pd(signal_buf + k + 4, hi);
+            alignas(32) double sg[8];
+            _mm256_store_pd(sg, lo);
+            _mm256_store_pd(sg + 4, hi);
+            double* r = row + 3 * k;
+            for (std::size_t j = 0; j < 8; ++j) {
+                const double m = macd_buf[k + j];
+                r[3 * j] = m;
+                r[3 * j + 1] = sg[j];
+                r[3 * j + 2] = m - sg[j];
+            }
         }
         if (k < len) {
             double vg = _mm256_cvtsd_f64(yg);
             for (; k < len; ++k) {
                 vg = kg.d * vg + kg.a * macd_buf[k];
-                signal_buf[k] = vg;
+                const double m = macd_buf[k];
+                row[3 * k] = m;
+                row[3 * k + 1] = vg;
+                row[3 * k + 2] = m - vg;
             }
             yg = _mm256_set1_pd(vg);
-        }
-        double* row = out + 3 * b;
-        std::size_t j = 0;
-        for (; len - j >= 4; j += 4) store_rows4(row + 3 * j, macd_buf + j, signal_buf + j);
-        for (; j < len; ++j) {
-            const double m = macd_buf[j], sg = signal_buf[j];
-            row[3 * j] = m;
-            row[3 * j + 1] = sg;
-            row[3 * j + 2] = m - sg;
         }
     }
     end[0] = _mm256_cvtsd_f64(yf);
