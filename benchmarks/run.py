@@ -1,8 +1,13 @@
 """Runs every benchmark script in one process on the same data and prints
 our timings beside TA-Lib (batch) and talipp (streaming), with ratios."""
 import importlib
+import os
 import pathlib
 import sys
+
+# numpy's BLAS worker threads spin on idle cores and slow single-threaded
+# timings of every library alike; none of the measured code uses BLAS.
+os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
 from common import Report  # noqa: E402
