@@ -17,6 +17,7 @@
 #endif
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 #include "core/assert.hpp"
 #include "core/cpu.hpp"
 #include "core/fast.hpp"
@@ -30,9 +31,9 @@ using namespace brenzo::core;
 using namespace brenzo::core::fast;
 using brenzo::testing::same_bits;
 
-const double INF = std::numeric_limits<double>::infinity();
-const double QNAN = std::numeric_limits<double>::quiet_NaN();
-const double ABOVE_BOUND = std::nextafter(1e100, INF);  // 1.0000000000000002e100
+using brenzo::testing::ABOVE_BOUND;
+using brenzo::testing::INF;
+using brenzo::testing::QNAN;
 
 bool have_avx2() { return cpu_has_avx2_fma(); }
 bool have_avx512() { return cpu_has_avx2_fma() && cpu_has_avx512f(); }

@@ -15,6 +15,7 @@
 #include "check.hpp"
 #include "core/assert.hpp"
 #include "kernel_reference.hpp"
+#include "kernel_twins.hpp"
 
 namespace {
 
@@ -22,9 +23,10 @@ using namespace brenzo::core;
 using brenzo::testing::same_bits;
 using brenzo::testing::ulp_distance;
 
-const double INF = std::numeric_limits<double>::infinity();
-const double QNAN = std::numeric_limits<double>::quiet_NaN();
-const double ABOVE_BOUND = std::nextafter(1e100, INF);  // 1.0000000000000002e100
+using brenzo::testing::ABOVE_BOUND;
+using brenzo::testing::answer;
+using brenzo::testing::INF;
+using brenzo::testing::QNAN;
 const std::uint64_t WARMUP_BITS = 0x7FF8000000000000ULL;
 
 // The exponential average written out plainly: seed with the mean of the
@@ -47,7 +49,6 @@ struct RefEma {
     }
 };
 
-double answer(std::optional<double> v) { return v ? *v : QNAN; }
 
 void check_same_state(const ExponentialAverage& a, const RefEma& b) {
     CHECK_EQ(a.seeded, b.ready);
@@ -144,20 +145,10 @@ TEST(ema_batch_small_examples) {
 
 // ----- fast kernel -----
 
-struct FastRun {
-    Ema fast, exact;
-    std::vector<double> out_fast, out_exact;
-};
+using FastRun = brenzo::testing::FastRun<Ema>;
 
 FastRun run_both(std::size_t p, const std::vector<double>& before, const std::vector<double>& x) {
-    FastRun r{make(p), make(p), std::vector<double>(x.size(), -7.0), std::vector<double>(x.size(), -7.0)};
-    for (double v : before) {
-        r.fast.update(v);
-        r.exact.update(v);
-    }
-    r.fast.batch_fast(x.data(), x.size(), r.out_fast.data(), x.size());
-    r.exact.batch(x.data(), x.size(), r.out_exact.data(), x.size());
-    return r;
+    return brenzo::testing::run_twins<Ema>([p] { return make(p); }, before, x);
 }
 
 // The kernel's fingerprint: the seed of batch, the block formula's values
