@@ -6,6 +6,7 @@
 #include <cstddef>
 
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -30,14 +31,39 @@ struct CandleColumns {
     }
 };
 
-// Runs step(candle, i) over every row after validating it; answers the first
-// row's error, if any.
+// True when rows [from, to) all pass the candle rules (no early exit).
+inline bool candle_rows_valid(const CandleColumns& cols, std::size_t from, std::size_t to) {
+    if (!cols.open && !cols.volume && cols.high && cols.low && cols.close)
+        return hlc_columns_valid(cols.high + from, cols.low + from, cols.close + from, to - from);
+    bool ok = true;
+    for (std::size_t i = from; i < to; ++i) {
+        const Candle c = cols.row(i);
+        ok &= is_finite(c.open) & is_finite(c.high) & is_finite(c.low) & is_finite(c.close) &
+              is_finite(c.volume) & (c.volume >= 0.0) & (c.low <= c.high) & (c.open <= c.high) &
+              (c.close <= c.high) & (c.low <= c.open) & (c.low <= c.close);
+    }
+    return ok;
+}
+
+// Runs step(candle, i) over the rows, each row judged by the candle rules
+// before it is applied; answers the first bad row's error with the rows
+// before it applied. Rows go in blocks that stay in cache: a block that
+// passes a vectorisable pre-scan runs without the per-row test, which gives
+// the same results as testing each row just before it is applied.
 template <class Step>
 Status candle_batch_rows(const CandleColumns& cols, Step&& step) {
-    for (std::size_t i = 0; i < cols.n; ++i) {
-        const Candle c = cols.row(i);
-        if (Status e = candle_check(c.open, c.high, c.low, c.close, c.volume)) return e;
-        step(c, i);
+    constexpr std::size_t BLOCK = 512;
+    for (std::size_t from = 0; from < cols.n; from += BLOCK) {
+        const std::size_t to = cols.n - from < BLOCK ? cols.n : from + BLOCK;
+        if (candle_rows_valid(cols, from, to)) {
+            for (std::size_t i = from; i < to; ++i) step(cols.row(i), i);
+            continue;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            const Candle c = cols.row(i);
+            if (Status e = candle_check(c.open, c.high, c.low, c.close, c.volume)) return e;
+            step(c, i);
+        }
     }
     return std::nullopt;
 }

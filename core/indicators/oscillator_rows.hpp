@@ -33,43 +33,6 @@ inline CandleColumns ohlc_columns(const std::array<std::span<const double>, 4>& 
     return cols;
 }
 
-// True when rows [from, to) all pass the candle rules. Passing blocks are
-// applied without their one-by-one checks, which gives the same results as
-// checking each row just before it is applied.
-inline bool candle_rows_valid(const CandleColumns& cols, std::size_t from, std::size_t to) {
-    if (!cols.open && !cols.volume && cols.high && cols.low && cols.close)
-        return hlc_columns_valid(cols.high + from, cols.low + from, cols.close + from, to - from);
-    bool ok = true;
-    for (std::size_t i = from; i < to; ++i) {
-        const Candle c = cols.row(i);
-        ok &= is_finite(c.open) & is_finite(c.high) & is_finite(c.low) & is_finite(c.close) &
-              is_finite(c.volume) & (c.volume >= 0.0) & (c.low <= c.high) & (c.open <= c.high) &
-              (c.close <= c.high) & (c.low <= c.open) & (c.low <= c.close);
-    }
-    return ok;
-}
-
-// Runs put(candle, i) over the rows in blocks that stay in cache: a block
-// that passes the pre-scan runs unchecked, any other through the
-// row-validating loop, which stops at its first bad row.
-template <class Put>
-Status candle_rows(const CandleColumns& cols, Put&& put) {
-    constexpr std::size_t BLOCK = 512;
-    for (std::size_t from = 0; from < cols.n; from += BLOCK) {
-        const std::size_t to = cols.n - from < BLOCK ? cols.n : from + BLOCK;
-        if (candle_rows_valid(cols, from, to)) {
-            for (std::size_t i = from; i < to; ++i) put(cols.row(i), i);
-            continue;
-        }
-        for (std::size_t i = from; i < to; ++i) {
-            const Candle c = cols.row(i);
-            if (Status e = candle_check(c.open, c.high, c.low, c.close, c.volume)) return e;
-            put(c, i);
-        }
-    }
-    return std::nullopt;
-}
-
 // The number of leading rows that pass the high/low/close candle rules (open
 // taken as the close, volume 0.0).
 inline std::size_t valid_hlc_prefix(const double* h, const double* l, const double* c, std::size_t n) {
@@ -168,7 +131,7 @@ void value_rows(const double* in, std::size_t n, double* out, std::size_t out_le
 template <class Step>
 Status candle_rows_scalar(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
     assert_batch_lengths(cols.n, out_len);
-    return candle_rows(cols, [&](const Candle& c, std::size_t i) {
+    return candle_batch_rows(cols, [&](const Candle& c, std::size_t i) {
         const std::optional<double> v = step(c);
         out[i] = v ? *v : NO_VALUE;
     });
@@ -178,7 +141,7 @@ Status candle_rows_scalar(const CandleColumns& cols, double* out, std::size_t ou
 template <std::size_t K, class Step>
 Status candle_rows_tuple(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
     assert_batch_lengths(cols.n * K, out_len);
-    return candle_rows(cols, [&](const Candle& c, std::size_t i) {
+    return candle_batch_rows(cols, [&](const Candle& c, std::size_t i) {
         const auto v = step(c);
         for (std::size_t k = 0; k < K; ++k) out[i * K + k] = v ? (*v)[k] : NO_VALUE;
     });
