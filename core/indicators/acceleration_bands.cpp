@@ -29,9 +29,5 @@ std::optional<std::array<double, 3>> AccelerationBands::update(const Candle& c) 
     return std::array<double, 3>{*u, *m, *l};
 }
 
-Status AccelerationBands::batch(const std::array<std::span<const double>, 3>& cols, double* out,
-                                std::size_t out_len) {
-    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

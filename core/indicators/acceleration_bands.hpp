@@ -19,7 +19,6 @@ struct AccelerationBands {
 
     static Result<AccelerationBands> create(std::size_t period, double factor);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset() {
         upper.reset();
         middle.reset();

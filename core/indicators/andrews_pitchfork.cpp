@@ -73,9 +73,5 @@ std::optional<std::array<double, 3>> pitchfork_step(AndrewsPitchfork& s, const C
 
 std::optional<std::array<double, 3>> AndrewsPitchfork::update(const Candle& c) { return pitchfork_step(*this, c); }
 
-Status AndrewsPitchfork::batch(const std::array<std::span<const double>, 2>& cols, double* out,
-                               std::size_t out_len) {
-    return candle_band_rows<3>(hl_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

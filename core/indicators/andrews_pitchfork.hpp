@@ -28,7 +28,6 @@ struct AndrewsPitchfork {
 
     static Result<AndrewsPitchfork> create(std::size_t strength);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() {
         window.clear();
         bars = 0;

@@ -20,9 +20,6 @@ std::optional<std::array<double, 3>> AtrBands::update(const Candle& c) {
     return std::array<double, 3>{c.close + d, c.close, c.close - d};
 }
 
-Status AtrBands::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 Result<StarcBands> StarcBands::create(std::size_t sma_period, std::size_t atr_period, double multiplier) {
     if (Status e = check_multiplier(multiplier)) return *e;
@@ -43,8 +40,5 @@ std::optional<std::array<double, 3>> StarcBands::update(const Candle& c) {
     return std::array<double, 3>{*m + d, *m, *m - d};
 }
 
-Status StarcBands::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

@@ -18,7 +18,6 @@ struct AtrBands {
 
     static Result<AtrBands> create(std::size_t period, double multiplier);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset() { atr.reset(); }
     bool is_ready() const { return atr.seeded; }
     std::size_t warmup_period() const { return atr.period; }
@@ -31,7 +30,6 @@ struct StarcBands {
 
     static Result<StarcBands> create(std::size_t sma_period, std::size_t atr_period, double multiplier);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset() {
         atr.reset();
         mean.reset();

@@ -1,5 +1,5 @@
-// Row loops shared by the band and channel indicators: every row of a
-// W-column result starts as NaN, and a row the step answers is overwritten.
+// Row loops shared by the band and channel indicators over value series: a
+// row the step answers holds its W values, any other row NaN.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -7,7 +7,6 @@
 #include <span>
 
 #include "core/assert.hpp"
-#include "core/candle_batch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -27,34 +26,6 @@ template <std::size_t W, class Step>
 void value_band_rows(const double* x, std::size_t n, double* out, std::size_t out_len, Step&& step) {
     assert_band_lengths(n, W, out_len);
     for (std::size_t i = 0; i < n; ++i) put_band_row<W>(out + W * i, step(x[i]));
-}
-
-// Candle rows, each checked by the candle rules before `step(candle)` runs;
-// the first bad row ends the batch with its error.
-template <std::size_t W, class Step>
-Status candle_band_rows(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
-    assert_band_lengths(cols.n, W, out_len);
-    for (std::size_t i = 0; i < out_len; ++i) out[i] = NO_VALUE;
-    return candle_batch_rows(cols, [&](const Candle& c, std::size_t i) {
-        auto r = step(c);
-        if (r) put_band_row<W>(out + W * i, r);
-    });
-}
-
-template <std::size_t K>
-CandleColumns hl_columns(const std::array<std::span<const double>, K>& c) {
-    CandleColumns cc;
-    cc.high = c[0].data();
-    cc.low = c[1].data();
-    cc.n = c[0].size();
-    return cc;
-}
-
-template <std::size_t K>
-CandleColumns hlc_columns(const std::array<std::span<const double>, K>& c) {
-    CandleColumns cc = hl_columns(c);
-    cc.close = c[2].data();
-    return cc;
 }
 
 }  // namespace brenzo::core

@@ -28,8 +28,5 @@ std::optional<std::array<double, 3>> donchian_step(Donchian& s, const Candle& c)
 
 std::optional<std::array<double, 3>> Donchian::update(const Candle& c) { return donchian_step(*this, c); }
 
-Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
-    return candle_band_rows<3>(hl_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

@@ -35,9 +35,5 @@ std::optional<std::array<double, 2>> FractalChaosBands::update(const Candle& c) 
     return fractal_chaos_step(*this, c);
 }
 
-Status FractalChaosBands::batch(const std::array<std::span<const double>, 2>& cols, double* out,
-                                std::size_t out_len) {
-    return candle_band_rows<2>(hl_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

@@ -20,7 +20,6 @@ struct FractalChaosBands {
 
     static Result<FractalChaosBands> create(std::size_t k);
     std::optional<std::array<double, 2>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() {
         upper.reset();
         lower.reset();

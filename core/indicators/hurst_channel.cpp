@@ -31,8 +31,5 @@ std::optional<std::array<double, 3>> hurst_channel_step(HurstChannel& s, const C
 
 std::optional<std::array<double, 3>> HurstChannel::update(const Candle& c) { return hurst_channel_step(*this, c); }
 
-Status HurstChannel::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-    return candle_band_rows<3>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

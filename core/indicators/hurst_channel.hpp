@@ -20,7 +20,6 @@ struct HurstChannel {
 
     static Result<HurstChannel> create(std::size_t period, double multiplier);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset() {
         highs.clear();
         lows.clear();

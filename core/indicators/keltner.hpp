@@ -19,7 +19,6 @@ struct Keltner {
 
     static Result<Keltner> create(std::size_t ema_period, std::size_t atr_period, double multiplier);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset() {
         middle.reset();
         atr.reset();

@@ -16,7 +16,6 @@ struct ProjectionChannel {
 
     static Result<ProjectionChannel> create(std::size_t period);
     std::optional<std::array<double, 3>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }
     std::size_t warmup_period() const { return s.period; }

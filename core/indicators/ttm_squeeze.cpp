@@ -72,8 +72,5 @@ std::optional<std::array<double, 2>> TtmSqueeze::update(const Candle& c) {
     return ttm_squeeze_step(*this, c.high, c.low, c.close);
 }
 
-Status TtmSqueeze::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-    return candle_band_rows<2>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

@@ -30,7 +30,6 @@ struct TtmSqueeze {
 
     static Result<TtmSqueeze> create(std::size_t period, double bb_mult, double kc_mult);
     std::optional<std::array<double, 2>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len);
     void reset();
     bool is_ready() const { return band.full() && mean.ready() && atr.seeded; }
     std::size_t warmup_period() const { return period; }

@@ -30,11 +30,5 @@ std::optional<std::array<double, 4>> VwapStdDevBands::update(const Candle& c) {
     return std::array<double, 4>{middle + multiplier * sd, middle, middle - multiplier * sd, sd};
 }
 
-Status VwapStdDevBands::batch(const std::array<std::span<const double>, 4>& cols, double* out,
-                              std::size_t out_len) {
-    CandleColumns cc = hlc_columns(cols);
-    cc.volume = cols[3].data();
-    return candle_band_rows<4>(cc, out, out_len, [&](const Candle& c) { return update(c); });
-}
 
 }  // namespace brenzo::core

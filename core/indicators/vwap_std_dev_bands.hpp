@@ -21,7 +21,6 @@ struct VwapStdDevBands {
 
     static Result<VwapStdDevBands> create(double multiplier);
     std::optional<std::array<double, 4>> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len);
     void reset() { *this = VwapStdDevBands{multiplier}; }
     bool is_ready() const { return has_value; }
     std::size_t warmup_period() const { return 1; }

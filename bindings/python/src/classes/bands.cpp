@@ -76,10 +76,11 @@ struct DoubleBollingerClass {
 };
 BRENZO_CLASS(DoubleBollingerClass)
 
-// Candle classes read their candle through the candle argument.
+// Candle classes read their candle through the candle argument; their batch
+// joins the named columns into candles row by row.
 struct CandleUpdate {
-    static constexpr const char* update_signature = "update($self, candle)";
     using Update = Params<candle>;
+    static constexpr bool candle_batch = true;
     static constexpr Repr repr_style = Repr::Default;
 };
 struct HlcBatch : CandleUpdate {
