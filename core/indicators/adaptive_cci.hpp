@@ -57,9 +57,6 @@ struct AdaptiveCci {
         last = md > 0.0 ? (tp - ctr) / (md * 0.015) : 0.0;
         return last;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         window.clear();
         centre.reset();

@@ -191,9 +191,6 @@ struct StochasticCci {
         if (hi - lo == 0.0) return 50.0;
         return ((*cv - lo) / (hi - lo)) * 100.0;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         cci.reset();
         values.clear();

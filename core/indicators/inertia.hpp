@@ -31,9 +31,6 @@ struct Inertia {
         if (!r) return std::nullopt;
         return regression_endpoint_step(regression, *r);
     }
-    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         rvi.reset();
         regression.reset();

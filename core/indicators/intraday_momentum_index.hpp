@@ -44,9 +44,6 @@ struct Imi {
         return (up_sum * 100.0) / total;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.open, c.close); }
-    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         moves.clear();
         up_sum = 0.0;

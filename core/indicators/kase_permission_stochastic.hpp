@@ -40,9 +40,6 @@ struct KasePermissionStochastic {
         if (!slow) return std::nullopt;
         return std::array<double, 2>{*fast, *slow};
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_tuple<2>(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         window.clear();
         fast_avg.reset();

@@ -1,6 +1,5 @@
-// Row loops of the candle oscillators: each class names its columns, and every
-// row is validated just before it is applied (core/candle_batch.hpp), so a bad
-// row ends the batch with the rows before it applied.
+// Row loops of the oscillators: the high/low/close fast loops, each row
+// validated just before it is applied, and the value-series loops.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -13,25 +12,6 @@
 #include "core/traits.hpp"
 
 namespace brenzo::core {
-
-inline CandleColumns hlc_columns(const std::array<std::span<const double>, 3>& c) {
-    CandleColumns cols;
-    cols.high = c[0].data();
-    cols.low = c[1].data();
-    cols.close = c[2].data();
-    cols.n = c[0].size();
-    return cols;
-}
-
-inline CandleColumns ohlc_columns(const std::array<std::span<const double>, 4>& c) {
-    CandleColumns cols;
-    cols.open = c[0].data();
-    cols.high = c[1].data();
-    cols.low = c[2].data();
-    cols.close = c[3].data();
-    cols.n = c[0].size();
-    return cols;
-}
 
 // The number of leading rows that pass the high/low/close candle rules (open
 // taken as the close, volume 0.0).
@@ -125,26 +105,6 @@ void value_rows(const double* in, std::size_t n, double* out, std::size_t out_le
         }
         std::memcpy(out + from, buf, (to - from) * sizeof(double));
     }
-}
-
-// One output per row: step(candle) -> optional<double>.
-template <class Step>
-Status candle_rows_scalar(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
-    assert_batch_lengths(cols.n, out_len);
-    return candle_batch_rows(cols, [&](const Candle& c, std::size_t i) {
-        const std::optional<double> v = step(c);
-        out[i] = v ? *v : NO_VALUE;
-    });
-}
-
-// K outputs per row (row-major): step(candle) -> optional<array<double, K>>.
-template <std::size_t K, class Step>
-Status candle_rows_tuple(const CandleColumns& cols, double* out, std::size_t out_len, Step&& step) {
-    assert_batch_lengths(cols.n * K, out_len);
-    return candle_batch_rows(cols, [&](const Candle& c, std::size_t i) {
-        const auto v = step(c);
-        for (std::size_t k = 0; k < K; ++k) out[i * K + k] = v ? (*v)[k] : NO_VALUE;
-    });
 }
 
 // The same for value series with a tuple answer.

@@ -51,9 +51,6 @@ struct Rvi {
         return value;
     }
     std::optional<double> update(const Candle& c) { return step(c.open, c.high, c.low, c.close); }
-    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(ohlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         value.reset();
         bars.clear();

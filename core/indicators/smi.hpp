@@ -54,9 +54,6 @@ struct Smi {
         last_smi = (*num * 100.0) / (*den * 0.5);
         return last_smi;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        return candle_rows_scalar(hlc_columns(cols), out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         last_smi.reset();
         window.clear();

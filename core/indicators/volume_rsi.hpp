@@ -50,13 +50,6 @@ struct VolumeRsi {
         return last;
     }
     std::optional<double> update(const Candle& c) { return step(c.volume); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
-        CandleColumns cc;
-        cc.close = cols[0].data();
-        cc.volume = cols[1].data();
-        cc.n = cols[0].size();
-        return candle_rows_scalar(cc, out, out_len, [&](const Candle& c) { return update(c); });
-    }
     void reset() {
         const std::size_t p = period;
         *this = VolumeRsi{};

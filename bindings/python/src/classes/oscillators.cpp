@@ -197,6 +197,7 @@ BRENZO_CLASS(StochasticClass)
 
 struct KaseClass {
     using State = core::KasePermissionStochastic;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "KasePermissionStochastic(length=9, smooth=3)";
     using Params = py::Params<usize, usize>;
     static constexpr Repr repr_style = Repr::Default;
@@ -212,6 +213,7 @@ BRENZO_CLASS(KaseClass)
 
 struct SmiClass {
     using State = core::Smi;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "SMI(period=5, d_period=3, d2_period=3)";
     using Params = py::Params<usize, usize, usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -247,6 +249,7 @@ BRENZO_CLASS(CciClass)
 
 struct StochasticCciClass {
     using State = core::StochasticCci;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "StochasticCCI(period=14)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -260,6 +263,7 @@ BRENZO_CLASS(StochasticCciClass)
 
 struct ImiClass {
     using State = core::Imi;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "IMI(period)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
@@ -290,6 +294,7 @@ BRENZO_CLASS(UltimateOscillatorClass)
 
 struct RviClass {
     using State = core::Rvi;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "RVI(period=10)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -302,6 +307,7 @@ BRENZO_CLASS(RviClass)
 
 struct AdaptiveCciClass {
     using State = core::AdaptiveCci;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ADAPTIVECCI(period=20)";
     static constexpr const char* name_text = "AdaptiveCci";
     using Params = py::Params<usize>;
@@ -315,6 +321,7 @@ BRENZO_CLASS(AdaptiveCciClass)
 
 struct InertiaClass {
     using State = core::Inertia;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "Inertia(rvi_period=14, linreg_period=20)";
     using Params = py::Params<usize, usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -326,6 +333,7 @@ BRENZO_CLASS(InertiaClass)
 
 struct VolumeRsiClass {
     using State = core::VolumeRsi;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "VolumeRsi(period=14)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
