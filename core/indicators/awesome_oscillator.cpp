@@ -9,21 +9,6 @@
 
 namespace brenzo::core {
 
-namespace {
-template <class Ind>
-Status run_high_low(Ind& ind, const HighLow& cols, double* out, std::size_t out_n) {
-    assert_batch_lengths(cols[0].size(), out_n);
-    CandleColumns cc;
-    cc.high = cols[0].data();
-    cc.low = cols[1].data();
-    cc.n = cols[0].size();
-    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
-        std::optional<double> v = ind.update(c);
-        out[i] = v ? *v : NO_VALUE;
-    });
-}
-}  // namespace
-
 std::optional<double> AwesomeOscillatorState::step(double high, double low) {
     const double m = midpoint(high, low);
     std::optional<double> f = fast_mean.step(m);
@@ -43,10 +28,6 @@ Result<AwesomeOscillator> AwesomeOscillator::create(std::size_t fast, std::size_
     Result<AwesomeOscillatorState> s = awesome_oscillator_new(fast, slow);
     if (!s) return s.error();
     return AwesomeOscillator{std::move(s).value()};
-}
-
-Status AwesomeOscillator::batch(const HighLow& cols, double* out, std::size_t out_n) {
-    return run_high_low(*this, cols, out, out_n);
 }
 
 Result<AwesomeOscillatorHistogram> AwesomeOscillatorHistogram::create(std::size_t fast, std::size_t slow,
@@ -71,10 +52,6 @@ std::optional<double> AwesomeOscillatorHistogram::update(const Candle& c) {
     return *v - old;
 }
 
-Status AwesomeOscillatorHistogram::batch(const HighLow& cols, double* out, std::size_t out_n) {
-    return run_high_low(*this, cols, out, out_n);
-}
-
 Result<AcceleratorOscillator> AcceleratorOscillator::create(std::size_t ao_fast, std::size_t ao_slow,
                                                             std::size_t signal_period) {
     Result<AwesomeOscillatorState> s = awesome_oscillator_new(ao_fast, ao_slow);
@@ -89,10 +66,6 @@ std::optional<double> AcceleratorOscillator::update(const Candle& c) {
     std::optional<double> g = signal.step(*v);
     if (!g) return std::nullopt;
     return *v - *g;
-}
-
-Status AcceleratorOscillator::batch(const HighLow& cols, double* out, std::size_t out_n) {
-    return run_high_low(*this, cols, out, out_n);
 }
 
 }  // namespace brenzo::core

@@ -35,7 +35,6 @@ struct AwesomeOscillator {
 
     static Result<AwesomeOscillator> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(const Candle& c) { return ao.step(c.high, c.low); }
-    Status batch(const HighLow& cols, double* out, std::size_t out_n);
     void reset() { ao.reset(); }
     bool is_ready() const { return ao.slow_mean.ready(); }
     std::size_t warmup_period() const { return ao.slow; }
@@ -52,7 +51,6 @@ struct AwesomeOscillatorHistogram {
     // would wrap.
     static Result<AwesomeOscillatorHistogram> create(std::size_t fast, std::size_t slow, std::size_t sma_period);
     std::optional<double> update(const Candle& c);
-    Status batch(const HighLow& cols, double* out, std::size_t out_n);
     void reset() {
         history.clear();
         ao.reset();
@@ -70,7 +68,6 @@ struct AcceleratorOscillator {
 
     static Result<AcceleratorOscillator> create(std::size_t ao_fast, std::size_t ao_slow, std::size_t signal_period);
     std::optional<double> update(const Candle& c);
-    Status batch(const HighLow& cols, double* out, std::size_t out_n);
     void reset() {
         ao.reset();
         signal.reset();

@@ -31,16 +31,4 @@ Result<Evwma> Evwma::create(std::size_t period) {
     return e;
 }
 
-Status Evwma::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n) {
-    assert_batch_lengths(cols[0].size(), out_n);
-    CandleColumns cc;
-    cc.close = cols[0].data();
-    cc.volume = cols[1].data();
-    cc.n = cols[0].size();
-    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
-        std::optional<double> v = evwma_step(state, c.close, c.volume);
-        out[i] = v ? *v : NO_VALUE;
-    });
-}
-
 }  // namespace brenzo::core

@@ -27,7 +27,6 @@ struct Evwma {
 
     static Result<Evwma> create(std::size_t period);
     std::optional<double> update(const Candle& c) { return evwma_step(state, c.close, c.volume); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n);
     void reset() {
         state.value.reset();
         state.pairs.clear();

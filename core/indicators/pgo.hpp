@@ -42,18 +42,6 @@ struct Pgo {
         if (has_value) return value;
         return std::nullopt;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n) {
-        assert_batch_lengths(cols[0].size(), out_n);
-        CandleColumns cc;
-        cc.high = cols[0].data();
-        cc.low = cols[1].data();
-        cc.close = cols[2].data();
-        cc.n = cols[0].size();
-        return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
-            std::optional<double> v = update(c);
-            out[i] = v ? *v : NO_VALUE;
-        });
-    }
     void reset() {
         prev_close.reset();
         has_value = 0;

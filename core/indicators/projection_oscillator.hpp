@@ -27,18 +27,6 @@ struct ProjectionOscillator {
         if (width == 0.0) return 50.0;
         return ((c.close - b->lower) * 100.0) / width;
     }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n) {
-        assert_batch_lengths(cols[0].size(), out_n);
-        CandleColumns cc;
-        cc.high = cols[0].data();
-        cc.low = cols[1].data();
-        cc.close = cols[2].data();
-        cc.n = cols[0].size();
-        return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
-            std::optional<double> v = update(c);
-            out[i] = v ? *v : NO_VALUE;
-        });
-    }
     void reset() { bands.reset(); }
     bool is_ready() const { return bands.ready(); }
     std::size_t warmup_period() const { return bands.period; }

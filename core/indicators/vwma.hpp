@@ -47,7 +47,6 @@ struct Vwma {
     static Result<Vwma> create(std::size_t period);
     std::optional<double> update(const Candle& c) { return vwma_step(state, c.close, c.volume); }
     // Columns close, volume of equal length; stops at the first invalid row.
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_n);
     void reset() { state.reset(); }
     bool is_ready() const { return state.value.has_value(); }
     std::size_t warmup_period() const { return state.period; }

@@ -47,22 +47,6 @@ std::optional<WavePair> WaveTrend::update(const Candle& c) {
     return v;
 }
 
-Status WaveTrend::batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n) {
-    BRZ_ASSERT(out_n == 2 * cols[0].size(), "batch output must hold two values per input");
-    CandleColumns cc;
-    cc.high = cols[0].data();
-    cc.low = cols[1].data();
-    cc.close = cols[2].data();
-    cc.n = cols[0].size();
-    for (std::size_t i = 0; i < out_n; ++i) out[i] = NO_VALUE;
-    return candle_batch_rows(cc, [&](const Candle& c, std::size_t i) {
-        if (std::optional<WavePair> v = update(c)) {
-            out[2 * i] = (*v)[0];
-            out[2 * i + 1] = (*v)[1];
-        }
-    });
-}
-
 void WaveTrend::reset() {
     last.reset();
     esa.reset();

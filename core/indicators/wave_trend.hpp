@@ -25,7 +25,6 @@ struct WaveTrend {
     // Built without checks (the fixed defaults are valid).
     static WaveTrend build(std::size_t channel, std::size_t average, std::size_t signal);
     std::optional<WavePair> update(const Candle& c);
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_n);
     void reset();
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return signal_period + 2 * channel_period + average_period - 3; }

@@ -237,6 +237,7 @@ BRENZO_CLASS(StcClass)
 
 struct AwesomeOscillatorClass {
     using State = core::AwesomeOscillator;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AwesomeOscillator(fast=5, slow=34)";
     using Params = py::Params<usize, usize>;
     static constexpr Repr repr_style = Repr::Default;
@@ -249,6 +250,7 @@ BRENZO_CLASS(AwesomeOscillatorClass)
 
 struct AwesomeOscillatorHistogramClass {
     using State = core::AwesomeOscillatorHistogram;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AwesomeOscillatorHistogram(fast=5, slow=34, sma_period=5)";
     using Params = py::Params<usize, usize, usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -260,6 +262,7 @@ BRENZO_CLASS(AwesomeOscillatorHistogramClass)
 
 struct AcceleratorOscillatorClass {
     using State = core::AcceleratorOscillator;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AcceleratorOscillator(ao_fast=5, ao_slow=34, signal_period=5)";
     using Params = py::Params<usize, usize, usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -273,6 +276,7 @@ BRENZO_CLASS(AcceleratorOscillatorClass)
 
 struct WaveTrendClass {
     using State = core::WaveTrend;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "WaveTrend(channel_period=10, average_period=21, signal_period=4)";
     using Params = py::Params<usize, usize, usize>;
     using Values = Params::values;
@@ -300,6 +304,7 @@ BRENZO_CLASS(WavePmClass)
 
 struct ElderRayClass {
     using State = core::ElderRay;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ElderRay(period=13)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
@@ -328,6 +333,7 @@ BRENZO_CLASS(BalanceOfPowerClass)
 
 struct QstickClass {
     using State = core::Qstick;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "Qstick(period=10)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
@@ -360,6 +366,7 @@ BRENZO_CLASS(CfoClass)
 
 struct ProjectionOscillatorClass {
     using State = core::ProjectionOscillator;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ProjectionOscillator(period=14)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -393,6 +400,7 @@ BRENZO_CLASS(DisparityIndexClass)
 
 struct PgoClass {
     using State = core::Pgo;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "PGO(period=14)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";

@@ -122,6 +122,7 @@ BRENZO_CLASS(HoltWintersClass)
 
 struct VwmaClass {
     using State = core::Vwma;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "VWMA(period)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
@@ -165,6 +166,7 @@ BRENZO_CLASS(EhmaClass)
 
 struct EvwmaClass {
     using State = core::Evwma;
+    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "EVWMA(period=20)";
     using Params = py::Params<usize>;
     static constexpr const char* update_signature = "update($self, candle)";
