@@ -28,7 +28,6 @@ struct AwesomeOscillatorState {
 
 Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::size_t slow);
 
-using HighLow = std::array<std::span<const double>, 2>;
 
 struct AwesomeOscillator {
     AwesomeOscillatorState ao;
