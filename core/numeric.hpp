@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ring.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -176,28 +177,104 @@ inline double midpoint(double a, double b) {
     return a * 0.5 + b * 0.5;
 }
 
-// Rolling first and second moment sums around an anchor, rebuilt exactly
-// every n accepted values.
-struct AnchoredMoments {
+// Rounding guard of running sums that are kept around an anchor between
+// exact rebuilds (the anchored moment, co-moment and regression windows).
+//
+// - A window whose values are all equal is anchored on that value, so its
+//   sums are exactly zero (the mean of equal values need not round back to
+//   the value).
+// - The residue such sums carry is of the order of eps times the largest sum
+//   of squares they held since the last recompute (`peak`). When the
+//   window's own spread falls far below that (a flat window after a varying
+//   one, an outlier that has left), the sums are recomputed from the window
+//   at once. A recompute that leaves the spread as small (the window's mean
+//   itself is that uncertain) idles the test until the next recompute, so it
+//   cannot fire on every value.
+// - A sum that has turned infinite or NaN is recomputed once the term that
+//   broke it has left: period + 1 accepted values after it went bad, and
+//   again every period + 1 values while it stays bad, as the CMO sums do.
+// None of this touches the rebuild schedule: a history on which nothing
+// fires keeps its bits, and one on which something fires rejoins them at the
+// next scheduled rebuild.
+struct SumGuard {
+    std::size_t bad_steps = 0;  // accepted values while a sum was not finite
+    bool idle = false;          // the last recompute left the spread lost
+
+    // Counts one accepted value; true when non-finite sums are due a recompute.
+    bool heal_due(bool sums_finite, std::size_t period) {
+        if (sums_finite) {
+            bad_steps = 0;
+            return false;
+        }
+        if (++bad_steps <= period) return false;
+        bad_steps = 0;
+        return true;
+    }
+    void reset() {
+        bad_steps = 0;
+        idle = false;
+    }
+};
+
+// True when n times the centred sum of squares, n * s2 - s1^2, has fallen below
+// `tolerance` times n * peak: the relative residue may then exceed eps / tolerance.
+inline bool spread_lost(double s1, double s2, double peak, double n, double tolerance) {
+    return s2 * n - s1 * s1 < (peak * n) * tolerance;
+}
+
+// Tolerances of spread_lost for windows read up to second powers, and up to
+// fourth powers (whose residue grows with the square of the ratio).
+inline constexpr double SPREAD_TOLERANCE_SQUARES = 0x1p-26;
+inline constexpr double SPREAD_TOLERANCE_FOURTH = 0x1p-13;
+
+// Length of the run of equal values ending with x, capped at `cap`; `prev`
+// is the value before x, if any. Windows cap it at n + 1, so that n marks the
+// value that made the window flat.
+inline std::size_t next_run(std::size_t run, const double* prev, double x, std::size_t cap) {
+    if (!prev || !(*prev == x)) return 1;
+    return run < cap ? run + 1 : cap;
+}
+
+// Rolling power sums around an anchor K: s1 = sum (x - K), s2 = sum (x - K)^2
+// and, with Powers = 4, s3 and s4. Rebuilt exactly from the window every n
+// accepted values, which moves K to the window mean; guarded by SumGuard
+// between rebuilds. Each power is formed from one difference d as d * d,
+// (d * d) * d and (d * d) * (d * d).
+template <int Powers>
+struct AnchoredPowerSums {
+    static_assert(Powers == 2 || Powers == 4);
+    static constexpr double tolerance = Powers == 2 ? SPREAD_TOLERANCE_SQUARES : SPREAD_TOLERANCE_FOURTH;
+
     Ring<double> window;
     double anchor = 0.0;
     double s1 = 0.0;
     double s2 = 0.0;
+    double s3 = 0.0;  // kept only with Powers = 4
+    double s4 = 0.0;
     std::size_t since_rebuild = 0;
     bool anchored = false;
+    double peak = 0.0;    // largest s2 since the last recompute
+    std::size_t run = 0;  // equal values at the end of the window (at most n + 1)
+    SumGuard guard;
 
-    AnchoredMoments() = default;
-    explicit AnchoredMoments(std::size_t n) : window(n) {}
+    AnchoredPowerSums() = default;
+    explicit AnchoredPowerSums(std::size_t n) : window(n) {}
 
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
 
     void push(double x) {
         const std::size_t n = window.capacity();
+        run = next_run(run, window.empty() ? nullptr : &window.back(), x, n + 1);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
+            const double d2 = d * d;
             s1 = s1 - d;
-            s2 = s2 - d * d;
+            s2 = s2 - d2;
+            if constexpr (Powers == 4) {
+                s3 = s3 - d2 * d;
+                s4 = s4 - d2 * d2;
+            }
         }
         window.push_back(x);
         if (!anchored) {
@@ -205,27 +282,60 @@ struct AnchoredMoments {
             anchored = true;
         }
         const double d = x - anchor;
+        const double d2 = d * d;
         s1 = d + s1;
-        s2 = d * d + s2;
+        s2 = d2 + s2;
+        if constexpr (Powers == 4) {
+            s3 = d2 * d + s3;
+            s4 = d2 * d2 + s4;
+        }
+        if (s2 > peak) peak = s2;
         if (++since_rebuild >= n) rebuild();
+        const bool heal = guard.heal_due(sums_finite(), n);
+        const bool lost = !guard.idle && spread_lost(s1, s2, peak, static_cast<double>(n), tolerance);
+        if (heal || (window.full() && (run == n || lost))) recentre();
     }
 
+    // Exact recomputation from the window around its mean (its value when
+    // flat), restarting the rebuild schedule.
     void rebuild() {
+        recentre();
+        since_rebuild = 0;
+    }
+
+    // The same recomputation off the schedule.
+    void recentre() {
         const std::size_t m = window.size();
-        double sum = 0.0;
-        for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
-        const double mean = sum / static_cast<double>(m);
+        double mean = window.back();
+        if (run < m) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
+            mean = sum / static_cast<double>(m);
+        }
         anchor = mean;
         anchored = true;
-        double a = 0.0, b = 0.0;
+        double a = 0.0, b = 0.0, c = 0.0, e4 = 0.0;
         for (std::size_t i = 0; i < m; ++i) {
             const double e = window[i] - mean;
+            const double e2 = e * e;
             a = a + e;
-            b = b + e * e;
+            b = b + e2;
+            if constexpr (Powers == 4) {
+                c = c + e2 * e;
+                e4 = e4 + e2 * e2;
+            }
         }
         s1 = a;
         s2 = b;
-        since_rebuild = 0;
+        s3 = c;
+        s4 = e4;
+        peak = b;
+        guard.idle = spread_lost(a, b, b, static_cast<double>(m), tolerance);
+    }
+
+    bool sums_finite() const {
+        if constexpr (Powers == 4) return is_finite(s1) && is_finite(s2) && is_finite(s3) && is_finite(s4);
+        return is_finite(s1) && is_finite(s2);
     }
 
     // Population variance of a full window; 0.0 when not positive or NaN.
@@ -243,9 +353,17 @@ struct AnchoredMoments {
         anchor = 0.0;
         s1 = 0.0;
         s2 = 0.0;
+        s3 = 0.0;
+        s4 = 0.0;
         since_rebuild = 0;
         anchored = false;
+        peak = 0.0;
+        run = 0;
+        guard.reset();
     }
 };
+
+// The first and second moments of a window; shared by the variance-based classes.
+using AnchoredMoments = AnchoredPowerSums<2>;
 
 }  // namespace brenzo::core

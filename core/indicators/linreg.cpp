@@ -14,6 +14,7 @@ RollingRegression::RollingRegression(std::size_t n) : window(n), period(n) {
 
 bool RollingRegression::push(double x) {
     if (!is_finite(x)) return false;
+    run = next_run(run, window.empty() ? nullptr : &window.back(), x, period + 1);
     if (window.full()) {
         // Dropping index 0 lowers every remaining index by one, which lowers
         // the weighted sum by the sum of the remaining deviations.
@@ -33,15 +34,27 @@ bool RollingRegression::push(double x) {
     sum_y = d + sum_y;
     sum_xy = (i * d) + sum_xy;
     sum_yy = d * d + sum_yy;
+    if (sum_yy > peak) peak = sum_yy;
     if (++since_rebuild >= period) rebuild();
+    const bool heal = guard.heal_due(is_finite(sum_y) && is_finite(sum_xy) && is_finite(sum_yy), period);
+    const bool lost = !guard.idle && spread_lost(sum_y, sum_yy, peak, static_cast<double>(period), SPREAD_TOLERANCE_SQUARES);
+    if (heal || (window.full() && (run == period || lost))) recentre();
     return true;
 }
 
 void RollingRegression::rebuild() {
+    recentre();
+    since_rebuild = 0;
+}
+
+void RollingRegression::recentre() {
     const std::size_t m = window.size();
-    double total = 0.0;
-    for (std::size_t k = 0; k < m; ++k) total = total + window[k];
-    const double mean = total / static_cast<double>(m);
+    double mean = window.back();
+    if (run < m) {
+        double total = 0.0;
+        for (std::size_t k = 0; k < m; ++k) total = total + window[k];
+        mean = total / static_cast<double>(m);
+    }
     anchor = mean;
     anchored = true;
     double y = 0.0, xy = 0.0, yy = 0.0;
@@ -54,7 +67,8 @@ void RollingRegression::rebuild() {
     sum_y = y;
     sum_xy = xy;
     sum_yy = yy;
-    since_rebuild = 0;
+    peak = yy;
+    guard.idle = spread_lost(y, yy, yy, static_cast<double>(m), SPREAD_TOLERANCE_SQUARES);
 }
 
 void RollingRegression::reset() {
@@ -65,6 +79,9 @@ void RollingRegression::reset() {
     sum_yy = 0.0;
     since_rebuild = 0;
     anchored = false;
+    peak = 0.0;
+    run = 0;
+    guard.reset();
 }
 
 RegressionLine regression_line(const RollingRegression& r) {

@@ -1,12 +1,14 @@
 // Least-squares line through the last n values, placed at x = 0 (oldest) to
 // x = n - 1 (newest). The window sums are kept around an anchor and rebuilt
-// exactly every n values, so a push is constant time and does not drift.
+// exactly every n values, so a push is constant time and does not drift; a
+// SumGuard recomputes them off the schedule where their residue would show.
 // Shared by every rolling-regression output (end point, forecast, slope,
 // intercept, r squared).
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/numeric.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -22,6 +24,9 @@ struct RollingRegression {
     std::size_t period = 2;
     double sum_x = 0.0;          // sum of i over 0 .. n - 1
     double denominator = 0.0;    // n * sum(i^2) - sum(i)^2
+    double peak = 0.0;           // largest sum_yy since the last recompute
+    std::size_t run = 0;         // equal values at the end of the window (at most n + 1)
+    SumGuard guard;
 
     RollingRegression() = default;
     // The caller has validated n (2 <= n <= MAX_PERIOD, by its own messages).
@@ -29,8 +34,11 @@ struct RollingRegression {
 
     // Feeds one value; false (and nothing changed) when x is not finite.
     bool push(double x);
-    // Recomputes the anchor and the three sums exactly from the window.
+    // Recomputes the anchor and the three sums exactly from the window
+    // around its mean (its value when flat), restarting the schedule.
     void rebuild();
+    // The same recomputation off the schedule.
+    void recentre();
     bool full() const { return window.full(); }
     void reset();
 };
