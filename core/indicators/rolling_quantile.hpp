@@ -7,8 +7,8 @@
 namespace brenzo::core {
 
 // Quantile q of m >= 1 ascending values: position (m - 1) * q, interpolated
-// between its two neighbours. A gap that overflows gives an infinity, or NaN
-// where the fraction is 0.
+// between its two neighbours as (b - a) * w + a. A weight of 0 answers a
+// itself; a gap b - a that overflows is weighed as a * (1 - w) + b * w.
 double interpolated_quantile(std::span<const double> s, double q);
 
 // The absolute deviations of the ascending values s from c, in ascending
