@@ -91,6 +91,15 @@ class Case:
         return tuple(float(col[i]) for col in cols)
 
 
+def fma(a: float, b: float, c: float) -> float:
+    """a * b + c rounded once, as the C library's fma (exact rational arithmetic)."""
+    from fractions import Fraction
+
+    if not all(math.isfinite(v) for v in (a, b, c)):
+        return a * b + c
+    return float(Fraction(a) * Fraction(b) + Fraction(c))
+
+
 def bits(x: float) -> int:
     return struct.unpack("<q", struct.pack("<d", x))[0]
 
