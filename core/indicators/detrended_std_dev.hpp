@@ -11,7 +11,7 @@ namespace brenzo::core {
 
 inline std::optional<double> detrended_std_dev_step(ResidualWindow& w, double x) {
     if (!w.accept(x)) return std::nullopt;
-    return std::sqrt(w.residual_sum_of_squares() / static_cast<double>(w.period));
+    return std::sqrt(w.residual_sum_of_squares() / static_cast<double>(w.period_));
 }
 
 struct DetrendedStdDev : ResidualWindow {

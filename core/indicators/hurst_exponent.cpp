@@ -15,8 +15,8 @@ Result<HurstExponent> HurstExponent::create(std::size_t period, std::size_t chun
     HurstExponent h;
     h.ring = Ring<double>(period);
     h.scratch.reset(new double[period]);
-    h.period = period;
-    h.chunks = chunks;
+    h.period_ = period;
+    h.chunks_ = chunks;
     return h;
 }
 
@@ -25,12 +25,12 @@ std::optional<double> HurstExponent::update(double x) {
     if (ring.full()) ring.pop_front();
     ring.push_back(x);
     if (!ring.full()) return std::nullopt;
-    const std::size_t n = period;
+    const std::size_t n = period_;
     double* const v = scratch.get();
     for (std::size_t i = 0; i < n; ++i) v[i] = ring[i];
     double sx = 0.0, sy = 0.0, sxy = 0.0, sxx = 0.0;
     std::size_t points = 0;
-    for (std::size_t k = 1; k <= chunks; ++k) {
+    for (std::size_t k = 1; k <= chunks_; ++k) {
         const std::size_t t = n / k;
         const double tf = static_cast<double>(t);
         double rs = 0.0;

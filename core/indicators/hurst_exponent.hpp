@@ -14,16 +14,16 @@ namespace brenzo::core {
 struct HurstExponent {
     Ring<double> ring;
     std::unique_ptr<double[]> scratch;  // the window oldest first, per answer
-    std::size_t period = 4;
-    std::size_t chunks = 2;
+    std::size_t period_ = 4;
+    std::size_t chunks_ = 2;
 
     static Result<HurstExponent> create(std::size_t period, std::size_t chunks);
     std::optional<double> update(double x);
     void reset() { ring.clear(); }
     bool is_ready() const { return ring.full(); }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
-    std::size_t get_chunks() const { return chunks; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
+    std::size_t chunks() const { return chunks_; }
 };
 
 }  // namespace brenzo::core

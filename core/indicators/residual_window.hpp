@@ -14,12 +14,12 @@ namespace brenzo::core {
 
 struct ResidualWindow {
     Ring<double> ring;
-    std::size_t period = 2;
+    std::size_t period_ = 2;
     double denominator = 0.0;  // n * sum(k^2) - sum(k)^2 over k = 0 .. n - 1
 
     ResidualWindow() = default;
     // The caller has validated n (n >= 2).
-    explicit ResidualWindow(std::size_t n) : ring(n), period(n) {
+    explicit ResidualWindow(std::size_t n) : ring(n), period_(n) {
         const double nf = static_cast<double>(n);
         const double t = (nf + (-1.0)) * nf;
         const double q = ((((nf + nf) + (-1.0)) * t) / 6.0) * nf;
@@ -37,19 +37,19 @@ struct ResidualWindow {
     // Sum of the squared residuals about the window's least-squares line,
     // every value taken as its distance from the oldest.
     double residual_sum_of_squares() const {
-        const double nf = static_cast<double>(period);
+        const double nf = static_cast<double>(period_);
         const double y0 = ring[0];
         const double xbar = (nf + (-1.0)) * 0.5;
         const double sxx = denominator / nf;
         double sum = 0.0;
-        for (std::size_t k = 0; k < period; ++k) sum = sum + (ring[k] - y0);
+        for (std::size_t k = 0; k < period_; ++k) sum = sum + (ring[k] - y0);
         const double m = sum / nf;
         double cross = 0.0;
-        for (std::size_t k = 0; k < period; ++k)
+        for (std::size_t k = 0; k < period_; ++k)
             cross = cross + ((ring[k] - y0) - m) * (static_cast<double>(k) - xbar);
         const double slope = cross / sxx;
         double sse = 0.0;
-        for (std::size_t k = 0; k < period; ++k) {
+        for (std::size_t k = 0; k < period_; ++k) {
             const double r = ((ring[k] - y0) - m) - (static_cast<double>(k) - xbar) * slope;
             sse = sse + r * r;
         }
@@ -58,8 +58,8 @@ struct ResidualWindow {
 
     void reset() { ring.clear(); }
     bool is_ready() const { return ring.full(); }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

@@ -11,7 +11,7 @@ namespace brenzo::core {
 
 inline std::optional<double> standard_error_step(ResidualWindow& w, double x) {
     if (!w.accept(x)) return std::nullopt;
-    const double nf = static_cast<double>(w.period);
+    const double nf = static_cast<double>(w.period_);
     return std::sqrt(w.residual_sum_of_squares() / (nf + (-2.0)));
 }
 
