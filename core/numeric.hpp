@@ -184,21 +184,53 @@ inline double midpoint(double a, double b) {
 //   sums are exactly zero (the mean of equal values need not round back to
 //   the value).
 // - The residue such sums carry is of the order of eps times the largest sum
-//   of squares they held since the last recompute (`peak`). When the
-//   window's own spread falls far below that (a flat window after a varying
-//   one, an outlier that has left), the sums are recomputed from the window
-//   at once. A recompute that leaves the spread as small (the window's mean
-//   itself is that uncertain) idles the test until the next recompute, so it
-//   cannot fire on every value.
+//   of squares they held since the last recompute. When the window's own
+//   spread falls far below that (a flat window after a varying one, an
+//   outlier that has left), the sums are recomputed from the window at once.
+//   A recompute that leaves the spread as small (the window's mean itself is
+//   that uncertain) idles the test until the next recompute, so it cannot
+//   fire on every value.
 // - A sum that has turned infinite or NaN is recomputed once the term that
 //   broke it has left: period + 1 accepted values after it went bad, and
 //   again every period + 1 values while it stays bad, as the CMO sums do.
 // None of this touches the rebuild schedule: a history on which nothing
 // fires keeps its bits, and one on which something fires rejoins them at the
 // next scheduled rebuild.
+//
+// A SeriesWatch follows one series of a window (its sums s1 and s2 of
+// deviations and of their squares); a SumGuard holds what the window's
+// series share.
+struct SeriesWatch {
+    double last = 0.0;    // the last accepted value
+    std::size_t run = 0;  // equal values ending with it, at most n + 1 (n: the one that made the window flat)
+    double floor = 0.0;   // n * tolerance * the largest s2 since the last recompute
+
+    void value(double x, std::size_t n) {
+        run = (run != 0 && x == last) ? (run <= n ? run + 1 : run) : 1;
+        last = x;
+    }
+    void grown(double s2, double n_tolerance) {
+        const double f = s2 * n_tolerance;
+        floor = f > floor ? f : floor;
+    }
+    // n times the centred sum of squares has fallen below the floor, or a
+    // sum is not finite (or the spread overflows): worth a closer look.
+    bool suspect(double s1, double s2, double n) const {
+        const double spread = s2 * n - s1 * s1;
+        return !(spread >= floor && spread <= 1.7976931348623157e308);
+    }
+    bool flat(std::size_t m) const { return run >= m; }
+    // After a recompute: the new floor, and whether the spread is lost anyway.
+    bool recomputed(double s1, double s2, double n, double n_tolerance) {
+        floor = s2 * n_tolerance;
+        return s2 * n - s1 * s1 < floor;
+    }
+    void reset() { *this = SeriesWatch{}; }
+};
+
 struct SumGuard {
     std::size_t bad_steps = 0;  // accepted values while a sum was not finite
-    bool idle = false;          // the last recompute left the spread lost
+    bool idle = false;          // the last recompute left a spread lost
 
     // Counts one accepted value; true when non-finite sums are due a recompute.
     bool heal_due(bool sums_finite, std::size_t period) {
@@ -210,36 +242,23 @@ struct SumGuard {
         bad_steps = 0;
         return true;
     }
-    void reset() {
-        bad_steps = 0;
-        idle = false;
-    }
+    void reset() { *this = SumGuard{}; }
 };
 
-// True when n times the centred sum of squares, n * s2 - s1^2, has fallen below
-// `tolerance` times n * peak: the relative residue may then exceed eps / tolerance.
-inline bool spread_lost(double s1, double s2, double peak, double n, double tolerance) {
-    return s2 * n - s1 * s1 < (peak * n) * tolerance;
-}
-
-// Tolerances of spread_lost for windows read up to second powers, and up to
-// fourth powers (whose residue grows with the square of the ratio).
+// Tolerances of the spread test for windows read up to second powers, and up
+// to fourth powers (whose residue grows with the square of the ratio): the
+// relative residue of a spread that passes stays below eps / tolerance.
 inline constexpr double SPREAD_TOLERANCE_SQUARES = 0x1p-26;
 inline constexpr double SPREAD_TOLERANCE_FOURTH = 0x1p-13;
 
-// Length of the run of equal values ending with x, capped at `cap`; `prev`
-// is the value before x, if any. Windows cap it at n + 1, so that n marks the
-// value that made the window flat.
-inline std::size_t next_run(std::size_t run, const double* prev, double x, std::size_t cap) {
-    if (!prev || !(*prev == x)) return 1;
-    return run < cap ? run + 1 : cap;
-}
+// True when both are finite: x - x is 0 for a finite x and NaN otherwise.
+inline bool both_finite(double a, double b) { return (a - a) + (b - b) == 0.0; }
 
 // Rolling power sums around an anchor K: s1 = sum (x - K), s2 = sum (x - K)^2
 // and, with Powers = 4, s3 and s4. Rebuilt exactly from the window every n
-// accepted values, which moves K to the window mean; guarded by SumGuard
-// between rebuilds. Each power is formed from one difference d as d * d,
-// (d * d) * d and (d * d) * (d * d).
+// accepted values, which moves K to the window mean; guarded as above between
+// rebuilds. Each power is formed from one difference d as d * d, (d * d) * d
+// and (d * d) * (d * d).
 template <int Powers>
 struct AnchoredPowerSums {
     static_assert(Powers == 2 || Powers == 4);
@@ -253,8 +272,7 @@ struct AnchoredPowerSums {
     double s4 = 0.0;
     std::size_t since_rebuild = 0;
     bool anchored = false;
-    double peak = 0.0;    // largest s2 since the last recompute
-    std::size_t run = 0;  // equal values at the end of the window (at most n + 1)
+    SeriesWatch watch;
     SumGuard guard;
 
     AnchoredPowerSums() = default;
@@ -265,7 +283,8 @@ struct AnchoredPowerSums {
 
     void push(double x) {
         const std::size_t n = window.capacity();
-        run = next_run(run, window.empty() ? nullptr : &window.back(), x, n + 1);
+        const double nf = static_cast<double>(n);
+        watch.value(x, n);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
             const double d2 = d * d;
@@ -289,11 +308,12 @@ struct AnchoredPowerSums {
             s3 = d2 * d + s3;
             s4 = d2 * d2 + s4;
         }
-        if (s2 > peak) peak = s2;
+        watch.grown(s2, nf * tolerance);
         if (++since_rebuild >= n) rebuild();
-        const bool heal = guard.heal_due(sums_finite(), n);
-        const bool lost = !guard.idle && spread_lost(s1, s2, peak, static_cast<double>(n), tolerance);
-        if (heal || (window.full() && (run == n || lost))) recentre();
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n;
+        if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
+        if (suspect) [[unlikely]]
+            settle();
     }
 
     // Exact recomputation from the window around its mean (its value when
@@ -307,7 +327,7 @@ struct AnchoredPowerSums {
     void recentre() {
         const std::size_t m = window.size();
         double mean = window.back();
-        if (run < m) {
+        if (!watch.flat(m)) {
             double sum = 0.0;
             for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
             mean = sum / static_cast<double>(m);
@@ -329,13 +349,13 @@ struct AnchoredPowerSums {
         s2 = b;
         s3 = c;
         s4 = e4;
-        peak = b;
-        guard.idle = spread_lost(a, b, b, static_cast<double>(m), tolerance);
+        const double mf = static_cast<double>(m);
+        guard.idle = watch.recomputed(a, b, mf, mf * tolerance);
     }
 
     bool sums_finite() const {
-        if constexpr (Powers == 4) return is_finite(s1) && is_finite(s2) && is_finite(s3) && is_finite(s4);
-        return is_finite(s1) && is_finite(s2);
+        if constexpr (Powers == 4) return both_finite(s1, s2) && both_finite(s3, s4);
+        return both_finite(s1, s2);
     }
 
     // Population variance of a full window; 0.0 when not positive or NaN.
@@ -357,9 +377,22 @@ struct AnchoredPowerSums {
         s4 = 0.0;
         since_rebuild = 0;
         anchored = false;
-        peak = 0.0;
-        run = 0;
+        watch.reset();
         guard.reset();
+    }
+
+private:
+    // The closer look: heal non-finite sums once their term has left, anchor
+    // a window that has just gone flat, recompute one whose spread is lost.
+    void settle() {
+        const std::size_t n = window.capacity();
+        if (guard.heal_due(sums_finite(), n)) {
+            recentre();
+            return;
+        }
+        if (!window.full() || !sums_finite()) return;
+        const double nf = static_cast<double>(n);
+        if (watch.run == n || (!guard.idle && s2 * nf - s1 * s1 < watch.floor)) recentre();
     }
 };
 

@@ -24,63 +24,19 @@ double correlation_readout(double sa, double sb, double saa, double sbb, double 
     return r;
 }
 
-bool AnchoredCoMoments::push(double a, double b) {
-    if (!is_finite(a) || !is_finite(b)) return false;
-    const bool had = !ring.empty();
-    run_a = next_run(run_a, had ? &ring.back().a : nullptr, a, period + 1);
-    run_b = next_run(run_b, had ? &ring.back().b : nullptr, b, period + 1);
-    if (ring.full()) {
-        const CoMomentPair old = ring.pop_front();
-        const double ua = old.a - anchor_a;
-        const double ub = old.b - anchor_b;
-        sa = sa - ua;
-        sb = sb - ub;
-        saa = saa - ua * ua;
-        sbb = sbb - ub * ub;
-        sab = sab - ub * ua;
-    }
-    ring.push_back({a, b});
-    if (!anchor_set) {
-        anchor_a = a;
-        anchor_b = b;
-        anchor_set = true;
-    }
-    const double ta = a - anchor_a;
-    const double tb = b - anchor_b;
-    sa = sa + ta;
-    sb = sb + tb;
-    saa = ta * ta + saa;
-    sbb = tb * tb + sbb;
-    sab = tb * ta + sab;
-    if (saa > peak_a) peak_a = saa;
-    if (sbb > peak_b) peak_b = sbb;
-    if (++since_rebuild >= period) rebuild();
-    const bool finite = is_finite(sa) && is_finite(sb) && is_finite(saa) && is_finite(sbb) && is_finite(sab);
-    const bool heal = guard.heal_due(finite, period);
-    const double n = static_cast<double>(period);
-    const bool lost = !guard.idle && (spread_lost(sa, saa, peak_a, n, SPREAD_TOLERANCE_SQUARES) ||
-                                      spread_lost(sb, sbb, peak_b, n, SPREAD_TOLERANCE_SQUARES));
-    if (heal || (ring.full() && (run_a == period || run_b == period || lost))) recentre();
-    return true;
-}
-
-void AnchoredCoMoments::rebuild() {
-    recentre();
-    since_rebuild = 0;
-}
-
 void AnchoredCoMoments::recentre() {
     const std::size_t m = ring.size();
     double ka = ring.back().a, kb = ring.back().b;
-    if (run_a < m || run_b < m) {
+    const bool flat_a = watch_a.flat(m), flat_b = watch_b.flat(m);
+    if (!flat_a || !flat_b) {
         double ta = 0.0, tb = 0.0;
         for (std::size_t i = 0; i < m; ++i) {
             ta = ta + ring[i].a;
             tb = tb + ring[i].b;
         }
         const double c = static_cast<double>(m);
-        if (run_a < m) ka = ta / c;
-        if (run_b < m) kb = tb / c;
+        if (!flat_a) ka = ta / c;
+        if (!flat_b) kb = tb / c;
     }
     anchor_a = ka;
     anchor_b = kb;
@@ -100,10 +56,22 @@ void AnchoredCoMoments::recentre() {
     saa = aa;
     sbb = bb;
     sab = ab;
-    peak_a = aa;
-    peak_b = bb;
     const double c = static_cast<double>(m);
-    guard.idle = spread_lost(a1, aa, aa, c, SPREAD_TOLERANCE_SQUARES) || spread_lost(b1, bb, bb, c, SPREAD_TOLERANCE_SQUARES);
+    const bool lost_a = watch_a.recomputed(a1, aa, c, c * SPREAD_TOLERANCE_SQUARES);
+    const bool lost_b = watch_b.recomputed(b1, bb, c, c * SPREAD_TOLERANCE_SQUARES);
+    guard.idle = lost_a || lost_b;
+}
+
+void AnchoredCoMoments::settle() {
+    const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
+    if (guard.heal_due(finite, period)) {
+        recentre();
+        return;
+    }
+    if (!ring.full() || !finite) return;
+    const double n = static_cast<double>(period);
+    const bool lost = !guard.idle && (saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor);
+    if (watch_a.run == period || watch_b.run == period || lost) recentre();
 }
 
 void AnchoredCoMoments::reset() {
@@ -117,10 +85,8 @@ void AnchoredCoMoments::reset() {
     sab = 0.0;
     since_rebuild = 0;
     anchor_set = false;
-    peak_a = 0.0;
-    peak_b = 0.0;
-    run_a = 0;
-    run_b = 0;
+    watch_a.reset();
+    watch_b.reset();
     guard.reset();
 }
 

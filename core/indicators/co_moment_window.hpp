@@ -10,6 +10,7 @@
 
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -37,10 +38,8 @@ struct AnchoredCoMoments {
     std::size_t since_rebuild = 0;
     bool anchor_set = false;
     std::size_t period = 1;
-    double peak_a = 0.0;    // largest saa since the last recompute
-    double peak_b = 0.0;    // largest sbb since the last recompute
-    std::size_t run_a = 0;  // equal a values at the end of the window (at most n + 1)
-    std::size_t run_b = 0;
+    SeriesWatch watch_a;
+    SeriesWatch watch_b;
     SumGuard guard;
 
     AnchoredCoMoments() = default;
@@ -48,10 +47,48 @@ struct AnchoredCoMoments {
     explicit AnchoredCoMoments(std::size_t n) : ring(n), period(n) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
-    bool push(double a, double b);
+    bool push(double a, double b) {
+        if (!is_finite(a) || !is_finite(b)) return false;
+        watch_a.value(a, period);
+        watch_b.value(b, period);
+        if (ring.full()) {
+            const CoMomentPair old = ring.pop_front();
+            const double ua = old.a - anchor_a;
+            const double ub = old.b - anchor_b;
+            sa = sa - ua;
+            sb = sb - ub;
+            saa = saa - ua * ua;
+            sbb = sbb - ub * ub;
+            sab = sab - ub * ua;
+        }
+        ring.push_back({a, b});
+        if (!anchor_set) {
+            anchor_a = a;
+            anchor_b = b;
+            anchor_set = true;
+        }
+        const double ta = a - anchor_a;
+        const double tb = b - anchor_b;
+        sa = sa + ta;
+        sb = sb + tb;
+        saa = ta * ta + saa;
+        sbb = tb * tb + sbb;
+        sab = tb * ta + sab;
+        const double nf = static_cast<double>(period);
+        watch_a.grown(saa, nf * SPREAD_TOLERANCE_SQUARES);
+        watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
+        if (++since_rebuild >= period) rebuild();
+        if (watch_a.suspect(sa, saa, nf) || watch_b.suspect(sb, sbb, nf) || watch_a.run == period ||
+            watch_b.run == period || !(sab - sab == 0.0)) [[unlikely]]
+            settle();
+        return true;
+    }
     // Exact recomputation around the window means (a flat series around its
     // value), restarting the rebuild schedule.
-    void rebuild();
+    void rebuild() {
+        recentre();
+        since_rebuild = 0;
+    }
     // The same recomputation off the schedule.
     void recentre();
     bool full() const { return ring.full(); }
@@ -61,6 +98,9 @@ struct AnchoredCoMoments {
         return correlation_readout(sa, sb, saa, sbb, sab, static_cast<double>(period));
     }
     void reset();
+
+private:
+    void settle();
 };
 
 }  // namespace brenzo::core

@@ -188,17 +188,17 @@ TEST(moments_guard_does_not_refire_on_a_window_at_its_precision_floor) {
     // Nearly equal values whose window mean is less certain than their
     // spread: a recompute cannot help, so the guard idles until the next
     // scheduled rebuild instead of rescanning the window on every value. A
-    // huge peak planted before each value makes every value look lost; only
+    // huge floor planted before each value makes every value look lost; only
     // the idle flag keeps the sums from being recomputed (which would reset
-    // the peak).
+    // the floor).
     const std::size_t n = 4096;
     const double base = 0.1, up = std::nextafter(0.1, 1.0);
     AnchoredMoments m(n);
     std::size_t recomputed = 0;
     for (std::size_t i = 0; i < 4 * n; ++i) {
-        if (m.full()) m.peak = 1e300;
+        if (m.full()) m.watch.floor = 1e300;
         m.push(i % 1500 == 0 ? up : base);
-        if (i >= n && m.since_rebuild != 0 && m.peak != 1e300) ++recomputed;
+        if (i >= n && m.since_rebuild != 0 && m.watch.floor != 1e300) ++recomputed;
     }
     CHECK(m.guard.idle);
     CHECK_EQ(recomputed, std::size_t{0});
