@@ -84,8 +84,5 @@ Result<AdaptiveLaguerre> AdaptiveLaguerre::create(std::size_t period) {
     return a;
 }
 
-void AdaptiveLaguerre::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return adaptive_laguerre_step(state, x); });
-}
 
 }  // namespace brenzo::core

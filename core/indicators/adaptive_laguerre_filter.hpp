@@ -33,7 +33,6 @@ struct AdaptiveLaguerre {
 
     static Result<AdaptiveLaguerre> create(std::size_t period);
     std::optional<double> update(double x) { return adaptive_laguerre_step(state, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { state.reset(); }
     bool is_ready() const { return state.diffs.full(); }
     std::size_t warmup_period() const { return state.period; }

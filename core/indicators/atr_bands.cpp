@@ -1,6 +1,5 @@
 #include "core/indicators/atr_bands.hpp"
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 

@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <new>
 
-#include "core/candle_batch.hpp"
 #include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {

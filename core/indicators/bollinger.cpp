@@ -301,9 +301,6 @@ std::optional<double> BollingerReading::update(double x) {
     return v;
 }
 
-void BollingerReading::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    default_batch_loop(*this, x, n, out, out_len);
-}
 
 Result<DoubleBollinger> DoubleBollinger::create(std::size_t period, double k_inner, double k_outer) {
     if (check_multiplier(k_inner) || check_multiplier(k_outer)) return CoreError::non_positive_multiplier();

@@ -76,7 +76,6 @@ struct BollingerReading {
 
     static Result<BollingerReading> create(Kind kind, std::size_t period, double multiplier);
     std::optional<double> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() {
         w.reset();
         last.reset();

@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/indicators/oscillator_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -106,7 +106,7 @@ struct Cci {
         while (i < n) {
             // Each chunk is checked just before it is used.
             const std::size_t len = n - i < CH ? n - i : CH;
-            const std::size_t take = valid_hlc_prefix(h + i, l + i, c + i, len);
+            const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
                 const double tp = ((h[row] + l[row]) + c[row]) / 3.0;

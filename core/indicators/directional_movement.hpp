@@ -9,7 +9,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
@@ -85,11 +85,11 @@ struct DmSum {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !seeded; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
@@ -100,7 +100,7 @@ struct DmSum {
                 const double up = h[i] - ph;
                 const double down = pl - l[i];
                 const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 ph = h[i];
                 pl = l[i];
                 s = (s - s / nf) + dm;
@@ -110,7 +110,7 @@ struct DmSum {
             prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
             return ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         prev.reset();
@@ -170,11 +170,11 @@ struct DiLine {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, update(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !s_dm; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
@@ -184,8 +184,8 @@ struct DiLine {
                 const double up = h[i] - ph;
                 const double down = pl - l[i];
                 const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
-                const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                const double tr = true_range_finite(h[i], l[i], pc);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 ph = h[i];
                 pl = l[i];
                 pc = c[i];
@@ -198,7 +198,7 @@ struct DiLine {
             prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
             return ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         prev.reset();
@@ -269,12 +269,12 @@ struct DmSums {
         const double nf = static_cast<double>(n);
         bool ok = true;
         for (; i < end; ++i) {
-            ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+            ok &= hlc_row_ok(h[i], l[i], c[i]);
             const double up = h[i] - ph;
             const double down = pl - l[i];
             const double pdm = plus_dm(up, down);
             const double mdm = minus_dm(up, down);
-            const double tr = trend_rows::true_range_finite(h[i], l[i], pc);
+            const double tr = true_range_finite(h[i], l[i], pc);
             ph = h[i];
             pl = l[i];
             pc = c[i];
@@ -326,18 +326,18 @@ struct Dx {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, dx_step(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, dx_step(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !sums.s_tr; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
             return sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) { out[k] = ln.dx; }) &&
                    ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() { sums.reset(); }
     bool is_ready() const { return sums.s_tr.has_value(); }
@@ -379,11 +379,11 @@ struct Adx {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + 3 * i, adx_step(k)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + 3 * i, adx_step(k)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             bool ok = true;
             for (; i < end && !adx; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
@@ -399,7 +399,7 @@ struct Adx {
             adx = a;
             return ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         sums.reset();

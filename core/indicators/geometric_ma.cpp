@@ -30,8 +30,5 @@ Result<Gma> Gma::create(std::size_t period) {
     return g;
 }
 
-void Gma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return gma_step(state, x); });
-}
 
 }  // namespace brenzo::core

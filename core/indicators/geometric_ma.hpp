@@ -24,7 +24,6 @@ struct Gma {
 
     static Result<Gma> create(std::size_t period);
     std::optional<double> update(double x) { return gma_step(state, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         state.logs.clear();
         state.log_sum = 0.0;

@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/indicators/band_batch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -54,8 +53,5 @@ std::optional<std::array<double, 3>> RegressionChannel::update(double x) {
     return std::array<double, 3>{e + w, e, e - w};
 }
 
-void RegressionChannel::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    value_band_rows<3>(x, n, out, out_len, [&](double v) { return update(v); });
-}
 
 }  // namespace brenzo::core

@@ -23,7 +23,6 @@ struct RegressionChannel {
 
     static Result<RegressionChannel> create(Kind kind, std::size_t period, double multiplier);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() { window.clear(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period; }

@@ -152,8 +152,5 @@ std::optional<double> MacdHistogram::update(double x) {
     return (*t)[2];
 }
 
-void MacdHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
-    default_batch_loop(*this, in, n, out, out_len);
-}
 
 }  // namespace brenzo::core

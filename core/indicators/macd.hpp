@@ -56,7 +56,6 @@ struct MacdHistogram {
 
     static Result<MacdHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_len);
     void reset() { macd.reset(); }
     bool is_ready() const { return macd.is_ready(); }
     std::size_t warmup_period() const { return macd.warmup_period(); }

@@ -8,7 +8,8 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -44,8 +45,6 @@ struct Psar {
     }
 
     [[gnu::always_inline]] std::optional<double> step(double h, double l) {
-        using trend_rows::max_of;
-        using trend_rows::min_of;
         if (!seen) {
             prev_high = h;
             prev_low = l;
@@ -94,8 +93,8 @@ struct Psar {
                 // A new extreme moves EP and accelerates (branch-free: it is unpredictable).
                 sar = next;
                 const bool ext = l < ep;
-                af = trend_rows::pick(ext, min_of(af + af_step, af_max), af);
-                ep = trend_rows::pick(ext, l, ep);
+                af = pick(ext, min_of(af + af_step, af_max), af);
+                ep = pick(ext, l, ep);
             }
         } else {
             next = min_of(min_of(next, prev_low), before_low);
@@ -107,8 +106,8 @@ struct Psar {
             } else {
                 sar = next;
                 const bool ext = h > ep;
-                af = trend_rows::pick(ext, min_of(af + af_step, af_max), af);
-                ep = trend_rows::pick(ext, h, ep);
+                af = pick(ext, min_of(af + af_step, af_max), af);
+                ep = pick(ext, h, ep);
             }
         }
         before_high = prev_high;
@@ -124,18 +123,18 @@ struct Psar {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, step(k.high, k.low)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             auto s = *this;  // a local copy stays in registers
             bool ok = true;
             for (; i < end; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
-                trend_rows::put(out + i, s.step(h[i], l[i]));
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
+                put_answer(out + i, s.step(h[i], l[i]));
             }
             *this = s;
             return ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;
@@ -202,8 +201,6 @@ struct SarExt {
     }
 
     [[gnu::always_inline]] std::optional<double> step(double h, double l) {
-        using trend_rows::max_of;
-        using trend_rows::min_of;
         if (!seen) {
             prev_high = h;
             prev_low = l;
@@ -248,8 +245,8 @@ struct SarExt {
             } else {
                 sar = next;
                 const bool ext = l < ep;
-                af = trend_rows::pick(ext, min_of(af + accel_short, max_short), af);
-                ep = trend_rows::pick(ext, l, ep);
+                af = pick(ext, min_of(af + accel_short, max_short), af);
+                ep = pick(ext, l, ep);
             }
         } else {
             next = min_of(min_of(next, prev_low), before_low);
@@ -259,8 +256,8 @@ struct SarExt {
             } else {
                 sar = next;
                 const bool ext = h > ep;
-                af = trend_rows::pick(ext, min_of(af + accel_long, max_long), af);
-                ep = trend_rows::pick(ext, h, ep);
+                af = pick(ext, min_of(af + accel_long, max_long), af);
+                ep = pick(ext, h, ep);
             }
         }
         before_high = prev_high;
@@ -276,18 +273,18 @@ struct SarExt {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { trend_rows::put(out + i, step(k.high, k.low)); };
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, step(k.high, k.low)); };
         auto fast = [&](std::size_t i, std::size_t end) {
             auto s = *this;  // a local copy stays in registers
             bool ok = true;
             for (; i < end; ++i) {
-                ok &= trend_rows::row_ok(h[i], l[i], c[i]);
-                trend_rows::put(out + i, s.step(h[i], l[i]));
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
+                put_answer(out + i, s.step(h[i], l[i]));
             }
             *this = s;
             return ok;
         };
-        return trend_rows::hlc_fused(*this, cols, fast, slow);
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;

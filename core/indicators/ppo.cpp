@@ -26,42 +26,6 @@ std::optional<double> Apo::update(double x) {
     return fs->first - fs->second;
 }
 
-// Per-row steps until the slow average is seeded; then, for a column within
-// the steady bound, the same arithmetic without the step's tests.
-template <class Ind, class Steady>
-void pair_batch(Ind& ind, AveragePair& pair, const double* in, std::size_t n, double* out, std::size_t out_n,
-                Steady steady) {
-    assert_batch_lengths(n, out_n);
-    if (!fast::bounded(in, n, STEADY_INPUT_BOUND)) {
-        default_batch_loop(ind, in, n, out, out_n);
-        return;
-    }
-    std::size_t i = 0;
-    for (; i < n && !pair.slow.seeded; ++i) {
-        std::optional<double> v = ind.update(in[i]);
-        out[i] = v ? *v : NO_VALUE;
-    }
-    if (i == n) return;
-    double f = pair.fast.value, s = pair.slow.value;
-    for (; i < n; ++i) {
-        const double x = in[i];
-        pair.fast.value = f = std::fma(pair.fast.alpha, x, pair.fast.one_minus_alpha * f);
-        pair.slow.value = s = std::fma(pair.slow.alpha, x, pair.slow.one_minus_alpha * s);
-        out[i] = steady(f, s);
-    }
-}
-
-void Apo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    pair_batch(*this, pair, in, n, out, out_n, [](double f, double s) { return f - s; });
-}
-
-void Ppo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    pair_batch(*this, pair, in, n, out, out_n,
-               [](double f, double s) { return s == 0.0 ? 0.0 : ((f - s) * 100.0) / s; });
-    // A PPO is never NaN: a NaN last row is a row without an answer.
-    if (n > 0 && !std::isnan(out[n - 1])) last = out[n - 1];
-}
-
 Result<Ppo> Ppo::create(std::size_t fast, std::size_t slow) {
     if (Status e = check_pair(fast, slow, PPO_ORDER)) return *e;
     return Ppo{std::nullopt, {ExponentialAverage(fast), ExponentialAverage(slow)}, fast, slow};

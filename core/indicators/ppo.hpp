@@ -43,7 +43,6 @@ struct Apo {
 
     static Result<Apo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { pair.reset(); }
     bool is_ready() const { return pair.slow.seeded; }
     std::size_t warmup_period() const { return slow_period; }
@@ -56,7 +55,6 @@ struct Ppo {
 
     static Result<Ppo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();
         pair.reset();
@@ -75,9 +73,6 @@ struct PpoHistogram {
 
     static Result<PpoHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         ppo.reset();
         last.reset();

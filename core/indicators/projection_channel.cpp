@@ -1,6 +1,5 @@
 #include "core/indicators/projection_channel.hpp"
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 

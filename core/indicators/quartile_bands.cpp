@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 
-#include "core/indicators/band_batch.hpp"
 #include "core/indicators/rolling_quantile.hpp"
 #include "core/traits.hpp"
 
@@ -23,9 +22,6 @@ std::optional<std::array<double, 3>> QuartileBands::update(double x) {
                                  interpolated_quantile(s, 0.25)};
 }
 
-void QuartileBands::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    value_band_rows<3>(x, n, out, out_len, [&](double v) { return update(v); });
-}
 
 Result<MedianChannel> MedianChannel::create(std::size_t period, double multiplier) {
     if (Status e = check_period(period)) return *e;
@@ -48,9 +44,6 @@ std::optional<std::array<double, 3>> MedianChannel::update(double x) {
     return std::array<double, 3>{med + d * multiplier, med, med - d * multiplier};
 }
 
-void MedianChannel::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    value_band_rows<3>(x, n, out, out_len, [&](double v) { return update(v); });
-}
 
 namespace {
 
@@ -140,8 +133,5 @@ std::optional<std::array<double, 3>> BomarBands::update(double x) {
     return std::array<double, 3>{m + h * o, m, m - h * o};
 }
 
-void BomarBands::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    value_band_rows<3>(x, n, out, out_len, [&](double v) { return update(v); });
-}
 
 }  // namespace brenzo::core

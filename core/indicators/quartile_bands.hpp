@@ -19,7 +19,6 @@ struct QuartileBands {
 
     static Result<QuartileBands> create(std::size_t period);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return window.capacity(); }
@@ -32,7 +31,6 @@ struct MedianChannel {
 
     static Result<MedianChannel> create(std::size_t period, double multiplier);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() {
         window.reset();
         deviations.clear();
@@ -50,7 +48,6 @@ struct BomarBands {
 
     static Result<BomarBands> create(std::size_t period, double coverage);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() {
         window.clear();
         sorted.clear();

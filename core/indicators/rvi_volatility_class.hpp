@@ -17,9 +17,6 @@ struct RviVolatility {
         return RviVolatility{std::move(r).value()};
     }
     std::optional<double> update(double x) { return rvi_vol_step(s, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }
     std::size_t warmup_period() const { return 2 * s.period - 1; }

@@ -8,8 +8,8 @@
 #include <span>
 #include <tuple>
 
+#include "core/candle_blocks.hpp"
 #include "core/indicators/atr.hpp"
-#include "core/indicators/trend_rows.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -60,9 +60,6 @@ struct SuperTrend {
         }
         bands = b;
         return std::array<double, 2>{b.direction > 0.0 ? b.lower : b.upper, b.direction};
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         atr.reset();

@@ -50,9 +50,6 @@ struct TrendStrengthIndex {
         const double r2 = (cov * cov) / (vy * vx);
         return cov < 0.0 ? -r2 : r2;
     }
-    void batch(const double* in, std::size_t len, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, len, out, out_n);
-    }
     void reset() { window.clear(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return n; }
@@ -100,9 +97,6 @@ struct PolarizedFractalEfficiency {
         const double raw = std::sqrt(std::fma(diff, diff, nf * nf)) * sign / segment_sum;
         if (!is_finite(raw)) return std::nullopt;
         return avg.step(raw);
-    }
-    void batch(const double* in, std::size_t len, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, len, out, out_n);
     }
     void reset() {
         prev.reset();

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -60,9 +60,6 @@ struct ZigZag {
         return std::nullopt;
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return step(c.high, c.low); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return step(c.high, c.low); });
-    }
     void reset() {
         has_leg = false;
         direction = 1.0;

@@ -1,4 +1,4 @@
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 
 #include <cmath>
 #include <random>
@@ -16,8 +16,8 @@ TEST(branch_free_forms_equal_the_shared_ones) {
         const double h = i < 343 ? specials[i % 7] : k(rng) * 0.5;
         const double l = i < 343 ? specials[(i / 7) % 7] : h - std::fabs(k(rng) * 0.25);
         const double pc = i < 343 ? specials[(i / 49) % 7] : k(rng) * 0.5;
-        CHECK_BITS(trend_rows::true_range_finite(h, l, pc), true_range(h, l, pc));
-        CHECK_BITS(trend_rows::pick(h > l, h, l), h > l ? h : l);
+        CHECK_BITS(true_range_finite(h, l, pc), true_range(h, l, pc));
+        CHECK_BITS(pick(h > l, h, l), h > l ? h : l);
     }
 }
 
@@ -26,5 +26,5 @@ TEST(row_ok_is_the_candle_rules_of_an_hlc_row) {
     for (double h : v)
         for (double l : v)
             for (double c : v)
-                CHECK_EQ(trend_rows::row_ok(h, l, c), !candle_check(c, h, l, c, 0.0).has_value());
+                CHECK_EQ(hlc_row_ok(h, l, c), !candle_check(c, h, l, c, 0.0).has_value());
 }
