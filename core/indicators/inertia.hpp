@@ -8,7 +8,7 @@
 
 #include "core/candle_blocks.hpp"
 #include "core/indicators/linreg.hpp"
-#include "core/indicators/rvi_volatility.hpp"
+#include "core/indicators/relative_volatility.hpp"
 
 namespace brenzo::core {
 

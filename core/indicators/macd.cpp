@@ -140,17 +140,4 @@ void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out
     finish(s, end, out, n);
 }
 
-Result<MacdHistogram> MacdHistogram::create(std::size_t fast, std::size_t slow, std::size_t signal) {
-    Result<MacdState> m = MacdState::create(fast, slow, signal);
-    if (!m) return m.error();
-    return MacdHistogram{std::move(m).value()};
-}
-
-std::optional<double> MacdHistogram::update(double x) {
-    std::optional<MacdTriple> t = macd.update(x);
-    if (!t) return std::nullopt;
-    return (*t)[2];
-}
-
-
 }  // namespace brenzo::core

@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/projection_bands.hpp"
+#include "core/indicators/projection_step.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 

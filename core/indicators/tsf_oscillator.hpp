@@ -55,6 +55,4 @@ struct RegressionOscillator {
 };
 
 using TsfOscillator = RegressionOscillator<true>;
-using Cfo = RegressionOscillator<false>;
-
 }  // namespace brenzo::core

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/indicators/cmo.hpp"
+#include "core/indicators/cmo_state.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {

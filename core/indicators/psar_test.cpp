@@ -1,4 +1,5 @@
-#include "core/indicators/parabolic_sar.hpp"
+#include "core/indicators/psar.hpp"
+#include "core/indicators/sarext.hpp"
 
 #include <cmath>
 #include <random>

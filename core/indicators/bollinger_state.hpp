@@ -51,22 +51,6 @@ void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out,
 // The vectorised road: the kernel when eligible, batch_bands otherwise.
 void bollinger_batch_fast(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len);
 
-struct BollingerBands {
-    BollingerState w;
-
-    static Result<BollingerBands> create(std::size_t period, double multiplier);
-    std::optional<BollingerRow> update(double x) { return bollinger_step(w, x); }
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) { batch_bands(w, x, n, out, out_len); }
-    void batch_fast(const double* x, std::size_t n, double* out, std::size_t out_len) {
-        bollinger_batch_fast(w, x, n, out, out_len);
-    }
-    void reset() { w.reset(); }
-    bool is_ready() const { return w.full(); }
-    std::size_t warmup_period() const { return w.period; }
-    std::size_t period() const { return w.period; }
-    double multiplier() const { return w.multiplier; }
-};
-
 // Bandwidth (upper - lower) / middle, or %B (x - lower) / (upper - lower).
 struct BollingerReading {
     enum class Kind { Bandwidth, PercentB };
@@ -85,20 +69,6 @@ struct BollingerReading {
     std::size_t period() const { return w.period; }
     double multiplier() const { return w.multiplier; }
     std::optional<double> value() const { return last; }
-};
-
-// Inner and outer bands around one mean: (upper_outer, upper_inner, middle,
-// lower_inner, lower_outer).
-struct DoubleBollinger {
-    BollingerState w;  // multiplier k_outer
-    double k_inner = 1.0;
-
-    static Result<DoubleBollinger> create(std::size_t period, double k_inner, double k_outer);
-    std::optional<std::array<double, 5>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
-    void reset() { w.reset(); }
-    bool is_ready() const { return w.full(); }
-    std::size_t warmup_period() const { return w.period; }
 };
 
 }  // namespace brenzo::core

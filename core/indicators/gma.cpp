@@ -1,4 +1,4 @@
-#include "core/indicators/geometric_ma.hpp"
+#include "core/indicators/gma.hpp"
 
 #include <cmath>
 

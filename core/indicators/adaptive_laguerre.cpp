@@ -1,4 +1,4 @@
-#include "core/indicators/adaptive_laguerre_filter.hpp"
+#include "core/indicators/adaptive_laguerre.hpp"
 
 #include <cmath>
 

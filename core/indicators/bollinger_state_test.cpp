@@ -1,4 +1,4 @@
-#include "core/indicators/bollinger.hpp"
+#include "core/indicators/bollinger_state.hpp"
 
 #include <cmath>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "core/indicators/cmo.hpp"
+#include "core/indicators/cmo_state.hpp"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "core/indicators/projection_bands.hpp"
+#include "core/indicators/projection_step.hpp"
 
 #include <cmath>
 #include <optional>

@@ -1,4 +1,4 @@
-#include "core/indicators/rvi_volatility.hpp"
+#include "core/indicators/relative_volatility.hpp"
 
 #include <cmath>
 #include <initializer_list>

@@ -1,4 +1,4 @@
-#include "core/indicators/linreg_channel.hpp"
+#include "core/indicators/regression_channel.hpp"
 
 #include <cmath>
 
