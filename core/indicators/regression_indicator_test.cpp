@@ -14,7 +14,7 @@
 #include "core/indicators/r_squared.hpp"
 #include "core/indicators/standard_error.hpp"
 #include "core/indicators/statistics_test.hpp"
-#include "core/indicators/tsf_class.hpp"
+#include "core/indicators/tsf.hpp"
 
 using namespace brenzo::core;
 using namespace brenzo::testing;

@@ -3,7 +3,7 @@
 
 #include "core/indicators/median_absolute_deviation.hpp"
 #include "core/indicators/rolling_iqr.hpp"
-#include "core/indicators/rolling_quantile_class.hpp"
+#include "core/indicators/rolling_quantile.hpp"
 #include "core/indicators/statistics_test.hpp"
 
 using namespace brenzo::core;

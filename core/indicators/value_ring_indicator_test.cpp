@@ -8,7 +8,7 @@
 #include "core/indicators/autocorrelation.hpp"
 #include "core/indicators/hurst_exponent.hpp"
 #include "core/indicators/jarquebera.hpp"
-#include "core/indicators/log_return_class.hpp"
+#include "core/indicators/log_return.hpp"
 #include "core/indicators/midpoint.hpp"
 #include "core/indicators/midprice.hpp"
 #include "core/indicators/rolling_percentile_rank.hpp"
