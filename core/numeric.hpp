@@ -233,15 +233,17 @@ struct SumGuard {
     std::size_t bad_steps = 0;  // accepted values while a sum was not finite
     bool idle = false;          // the last recompute left a spread lost
 
-    // Counts one accepted value; true when non-finite sums are due a recompute.
-    bool heal_due(bool sums_finite, std::size_t period) {
-        if (sums_finite) {
+    // The closer look at one accepted value: true when the window's sums are
+    // to be recomputed now (non-finite sums whose term has left; a window
+    // full and finite that has just gone flat or whose spread is lost).
+    bool recompute_due(bool sums_finite, bool full, bool just_flat, bool spread_lost, std::size_t period) {
+        if (!sums_finite) {
+            if (++bad_steps <= period) return false;
             bad_steps = 0;
-            return false;
+            return true;
         }
-        if (++bad_steps <= period) return false;
         bad_steps = 0;
-        return true;
+        return full && (just_flat || (!idle && spread_lost));
     }
     void reset() { *this = SumGuard{}; }
 };
@@ -387,13 +389,9 @@ private:
     // a window that has just gone flat, recompute one whose spread is lost.
     void settle() {
         const std::size_t n = window.capacity();
-        if (guard.heal_due(sums_finite(), n)) {
-            recentre();
-            return;
-        }
-        if (!window.full() || !sums_finite()) return;
         const double nf = static_cast<double>(n);
-        if (watch.run == n || (!guard.idle && s2 * nf - s1 * s1 < watch.floor)) recentre();
+        if (guard.recompute_due(sums_finite(), window.full(), watch.run == n, s2 * nf - s1 * s1 < watch.floor, n))
+            recentre();
     }
 };
 

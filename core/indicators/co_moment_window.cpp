@@ -64,14 +64,10 @@ void AnchoredCoMoments::recentre() {
 
 void AnchoredCoMoments::settle() {
     const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
-    if (guard.heal_due(finite, period)) {
-        recentre();
-        return;
-    }
-    if (!ring.full() || !finite) return;
     const double n = static_cast<double>(period);
-    const bool lost = !guard.idle && (saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor);
-    if (watch_a.run == period || watch_b.run == period || lost) recentre();
+    const bool lost = saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor;
+    const bool just_flat = watch_a.run == period || watch_b.run == period;
+    if (guard.recompute_due(finite, ring.full(), just_flat, lost, period)) recentre();
 }
 
 void AnchoredCoMoments::reset() {

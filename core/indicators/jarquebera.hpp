@@ -34,25 +34,16 @@ inline double jarque_bera_readout(const Ring<double>& w) {
     return (kurt * kurt * 0.25 + skew * skew) * (n / 6.0);
 }
 
-struct JarqueBera : ValueRingIndicator {
-    std::optional<double> last;
-
+struct JarqueBera : AnsweringRingIndicator {
     static Result<JarqueBera> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         if (period < 4) return CoreError::invalid_period("Jarque-Bera needs period >= 4");
-        return JarqueBera{{Ring<double>(period)}, std::nullopt};
+        return JarqueBera{{{Ring<double>(period)}, std::nullopt}};
     }
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
-        const double v = jarque_bera_readout(ring);
-        last = v;
-        return v;
+        return answer(jarque_bera_readout(ring));
     }
-    void reset() {
-        ValueRingIndicator::reset();
-        last.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
 };
 
 }  // namespace brenzo::core

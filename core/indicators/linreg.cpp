@@ -36,13 +36,9 @@ void RollingRegression::recentre() {
 
 void RollingRegression::settle() {
     const bool finite = both_finite(sum_y, sum_yy) && both_finite(sum_xy, 0.0);
-    if (guard.heal_due(finite, period)) {
-        recentre();
-        return;
-    }
-    if (!window.full() || !finite) return;
     const double nf = static_cast<double>(period);
-    if (watch.run == period || (!guard.idle && sum_yy * nf - sum_y * sum_y < watch.floor)) recentre();
+    const bool lost = sum_yy * nf - sum_y * sum_y < watch.floor;
+    if (guard.recompute_due(finite, window.full(), watch.run == period, lost, period)) recentre();
 }
 
 void RollingRegression::reset() {

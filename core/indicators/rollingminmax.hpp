@@ -10,13 +10,11 @@
 
 namespace brenzo::core {
 
-struct RollingMinMax : ValueRingIndicator {
-    std::optional<double> last;
-
+struct RollingMinMax : AnsweringRingIndicator {
     static Result<RollingMinMax> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         if (period == 1) return CoreError::invalid_period("min-max scaler needs period >= 2");
-        return RollingMinMax{{Ring<double>(period)}, std::nullopt};
+        return RollingMinMax{{{Ring<double>(period)}, std::nullopt}};
     }
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
@@ -28,14 +26,8 @@ struct RollingMinMax : ValueRingIndicator {
             // A range that overflows is taken at half scale, which is exact.
             v = is_finite(range) ? (x - lo) / range : (x * 0.5 - lo * 0.5) / (hi * 0.5 - lo * 0.5);
         }
-        last = v;
-        return v;
+        return answer(v);
     }
-    void reset() {
-        ValueRingIndicator::reset();
-        last.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
 };
 
 }  // namespace brenzo::core

@@ -16,24 +16,13 @@ Result<SampleEntropy> SampleEntropy::create(std::size_t period, std::size_t m, d
     SampleEntropy s;
     s.ring = Ring<double>(period);
     s.scratch.reset(new double[period]);
-    s.period = period;
     s.m = m;
     s.r_factor = r_factor;
     return s;
 }
 
-std::optional<double> SampleEntropy::update(double x) {
-    if (!is_finite(x)) return std::nullopt;
-    if (ring.full()) ring.pop_front();
-    ring.push_back(x);
-    if (!ring.full()) return std::nullopt;
-    const double v = readout();
-    last = v;
-    return v;
-}
-
 double SampleEntropy::readout() {
-    const std::size_t n = period;
+    const std::size_t n = ring.size();
     double* const x = scratch.get();
     for (std::size_t i = 0; i < n; ++i) x[i] = ring[i];
     const double nf = static_cast<double>(n);

@@ -7,29 +7,22 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
-#include "core/ring.hpp"
 
 namespace brenzo::core {
 
-struct SampleEntropy {
-    std::optional<double> last;
-    Ring<double> ring;
+struct SampleEntropy : AnsweringRingIndicator {
     std::unique_ptr<double[]> scratch;  // the window oldest first, per answer
-    std::size_t period = 3;
     std::size_t m = 1;
     double r_factor = 0.2;
 
     static Result<SampleEntropy> create(std::size_t period, std::size_t m, double r_factor);
-    std::optional<double> update(double x);
-    void reset() {
-        last.reset();
-        ring.clear();
+    std::optional<double> update(double x) {
+        if (!accept(x)) return std::nullopt;
+        return answer(readout());
     }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return period; }
-    std::tuple<std::size_t, std::size_t, double> params() const { return {period, m, r_factor}; }
-    std::optional<double> value() const { return last; }
+    std::tuple<std::size_t, std::size_t, double> params() const { return {period(), m, r_factor}; }
 
 private:
     double readout();

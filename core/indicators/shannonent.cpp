@@ -23,7 +23,6 @@ Result<ShannonEntropy> ShannonEntropy::create(std::size_t period, std::size_t bi
     if (bins > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     ShannonEntropy s;
     s.ring = Ring<double>(period);
-    s.period = period;
     s.bins = bins;
     if (bins <= period) {
         s.work.reset(new std::uint64_t[bins]());
@@ -33,17 +32,8 @@ Result<ShannonEntropy> ShannonEntropy::create(std::size_t period, std::size_t bi
     return s;
 }
 
-std::optional<double> ShannonEntropy::update(double x) {
-    if (!is_finite(x)) return std::nullopt;
-    if (ring.full()) ring.pop_front();
-    ring.push_back(x);
-    if (!ring.full()) return std::nullopt;
-    const double h = entropy();
-    last = h;
-    return h;
-}
-
 double ShannonEntropy::entropy() {
+    const std::size_t count = ring.size();
     const double lo = window_min(ring);
     const double hi = window_max(ring);
     if (lo >= hi) return 0.0;
@@ -52,16 +42,16 @@ double ShannonEntropy::entropy() {
     const double w = (hi * scale - lo * scale) / static_cast<double>(bins);
     const std::uint64_t top = bins - 1;
     auto bin_of = [&](double v) { return std::min(saturating_u64((v * scale - lo * scale) / w), top); };
-    const double n = static_cast<double>(period);
+    const double n = static_cast<double>(count);
     double h = 0.0;
-    auto add = [&](std::uint64_t count) {
-        const double p = static_cast<double>(count) / n;
+    auto add = [&](std::uint64_t k) {
+        const double p = static_cast<double>(k) / n;
         h = h - std::log2(p) * p;
     };
     std::uint64_t* const c = work.get();
-    if (bins <= period) {
+    if (bins <= count) {
         // Counters, left all zero again by the scan.
-        for (std::size_t i = 0; i < period; ++i) ++c[bin_of(ring[i])];
+        for (std::size_t i = 0; i < count; ++i) ++c[bin_of(ring[i])];
         for (std::size_t b = 0; b < bins; ++b) {
             if (c[b] != 0) add(c[b]);
             c[b] = 0;
@@ -69,11 +59,11 @@ double ShannonEntropy::entropy() {
     } else {
         // Fewer values than bins: the sorted indices give the non-empty bins
         // in ascending order, their counts as run lengths.
-        for (std::size_t i = 0; i < period; ++i) c[i] = bin_of(ring[i]);
-        std::sort(c, c + period);
-        for (std::size_t i = 0; i < period;) {
+        for (std::size_t i = 0; i < count; ++i) c[i] = bin_of(ring[i]);
+        std::sort(c, c + count);
+        for (std::size_t i = 0; i < count;) {
             std::size_t j = i + 1;
-            while (j < period && c[j] == c[i]) ++j;
+            while (j < count && c[j] == c[i]) ++j;
             add(j - i);
             i = j;
         }

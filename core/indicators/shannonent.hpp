@@ -7,30 +7,23 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
-#include "core/ring.hpp"
 
 namespace brenzo::core {
 
-struct ShannonEntropy {
-    std::optional<double> last;
-    Ring<double> ring;
-    std::size_t period = 1;
+struct ShannonEntropy : AnsweringRingIndicator {
     std::size_t bins = 2;
     // Work storage allocated once: a counter per bin when there are no more
     // bins than values, else the values' bin indices, sorted per answer.
     std::unique_ptr<std::uint64_t[]> work;
 
     static Result<ShannonEntropy> create(std::size_t period, std::size_t bins);
-    std::optional<double> update(double x);
-    void reset() {
-        last.reset();
-        ring.clear();
+    std::optional<double> update(double x) {
+        if (!accept(x)) return std::nullopt;
+        return answer(entropy());
     }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return period; }
-    std::tuple<std::size_t, std::size_t> params() const { return {period, bins}; }
-    std::optional<double> value() const { return last; }
+    std::tuple<std::size_t, std::size_t> params() const { return {period(), bins}; }
 
 private:
     double entropy();

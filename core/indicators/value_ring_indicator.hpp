@@ -2,6 +2,7 @@
 // finite values in a plain ring and compute from the whole ring.
 #pragma once
 #include <cstddef>
+#include <optional>
 
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -23,6 +24,22 @@ struct ValueRingIndicator {
     bool is_ready() const { return ring.full(); }
     std::size_t warmup_period() const { return ring.capacity(); }
     std::size_t period() const { return ring.capacity(); }
+};
+
+// The same, keeping its last answer: ready from the first answer on.
+struct AnsweringRingIndicator : ValueRingIndicator {
+    std::optional<double> last;
+
+    double answer(double v) {
+        last = v;
+        return v;
+    }
+    void reset() {
+        ValueRingIndicator::reset();
+        last.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::optional<double> value() const { return last; }
 };
 
 }  // namespace brenzo::core
