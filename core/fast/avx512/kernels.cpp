@@ -1,6 +1,6 @@
 // The kernels of the avx512 set: every body of core/fast/kernels/ on the
 // vector layer of core/fast/avx512/vector.inc, built with -mavx512f -mavx2
-// -mfma.
+// -mfma -mprefer-vector-width=256.
 #include <immintrin.h>
 
 #include <cmath>
