@@ -1,7 +1,8 @@
 // The vectorised kernels as one table per instruction set. Each kernel is
-// written once (core/fast/kernels/*.inc) against a small vector layer, and
-// compiled once per set in that set's own unit (core/fast/<set>/kernels.cpp,
-// with that set's compiler flags); the unit fills the set's table. The
+// written once (core/fast/kernels/*.inc) against a small vector layer
+// (core/fast/<set>/vector.inc), and compiled once per set in that set's own
+// unit (core/fast/<set>/kernels.cpp, with that set's compiler flags), which
+// fills the set's table. The
 // four-lane vectors of every layer give the same bits lane for lane, so every
 // set answers exactly what the scalar set answers. One policy, by CpuLevel,
 // picks the table for the process (core/fast/dispatch.cpp).
@@ -55,7 +56,7 @@ struct Kernels {
 
     // Sliding sums in a fixed order, one per output t in [0, count):
     // sums[t] = ((-0.0 + d[t + 1]) + d[t + 2]) + ... + d[t + m] (vectorised
-    // across outputs, never within a sum). d holds count + m + 1 values.
+    // across outputs, never within a sum). d holds count + m values.
     void (*ordered_window_sums)(const double* d, std::size_t m, std::size_t count, double* sums);
 
     // RSI after the seed, for i in [start, n): the change from x[i - 1], the

@@ -25,10 +25,13 @@ using namespace brenzo::core;
 using namespace brenzo::core::fast;
 using brenzo::testing::ABOVE_BOUND;
 using brenzo::testing::fail;
+using brenzo::testing::Hlc;
 using brenzo::testing::INF;
 using brenzo::testing::QNAN;
+using brenzo::testing::random_hlc;
 using brenzo::testing::same_bits;
 using brenzo::testing::ulp_distance;
+using brenzo::testing::walk;
 
 const Kernels& ref() { return scalar::kernels; }
 
@@ -96,16 +99,6 @@ std::vector<double> with_edges(std::size_t n, std::uint64_t seed) {
     const double edges[] = {1e100, -1e100, 0.0, -0.0, 5e-324};
     for (std::size_t k = 0; k < std::size(edges); ++k)
         if (n) x[(k * 7919 + seed) % n] = edges[k];
-    return x;
-}
-
-// A random walk about 100.
-std::vector<double> walk(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (double& e : x) e = (v += d(g));
     return x;
 }
 
@@ -783,28 +776,6 @@ TEST(kernels_bollinger_rows_are_the_plain_formula) {
 }
 
 // ----- average true range -----
-
-namespace {
-struct Hlc {
-    std::vector<double> h, l, c;
-};
-
-Hlc random_hlc(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 2.0);
-    Hlc b;
-    double close = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = close;
-        close += step(rng);
-        b.h.push_back(std::fmax(open, close) + wick(rng));
-        b.l.push_back(std::fmin(open, close) - wick(rng));
-        b.c.push_back(close);
-    }
-    return b;
-}
-}  // namespace
 
 TEST(kernels_atr) {
     std::mt19937_64 rng(21);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
@@ -16,25 +17,9 @@ using brenzo::testing::ulp_distance;
 
 namespace {
 
-struct Bars {
-    std::vector<double> h, l, c;
-};
+using Bars = brenzo::testing::Hlc;
 
-Bars random_bars(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 2.0);
-    Bars b;
-    double close = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = close;
-        close += step(rng);
-        b.h.push_back(std::max(open, close) + wick(rng));
-        b.l.push_back(std::min(open, close) - wick(rng));
-        b.c.push_back(close);
-    }
-    return b;
-}
+Bars random_bars(std::size_t n, unsigned seed) { return brenzo::testing::random_hlc(n, seed); }
 
 std::vector<double> by_steps(AtrState& s, const Bars& b) {
     std::vector<double> out;

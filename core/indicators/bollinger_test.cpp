@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
@@ -13,15 +14,7 @@ using namespace brenzo::core;
 using brenzo::testing::same_bits;
 
 namespace {
-
-std::vector<double> walk(std::size_t n, unsigned seed, double start = 100.0) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = start;
-    for (auto& e : x) e = (v += step(rng));
-    return x;
-}
+using brenzo::testing::walk;
 
 bool same_fields(const BollingerFields& a, const BollingerFields& b) {
     return a.next == b.next && a.held == b.held && same_bits(a.anchor, b.anchor) && same_bits(a.s1, b.s1) &&

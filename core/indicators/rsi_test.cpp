@@ -7,23 +7,17 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
 namespace {
+using brenzo::testing::walk;
 const double NaN = std::nan("");
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 RsiState make(std::size_t p) { return rsi_new(p).value(); }
 
-std::vector<double> walk(std::size_t n, unsigned seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (auto& e : x) e = (v += d(g));
-    return x;
-}
 }  // namespace
 
 TEST(rsi_new_refuses_windows) {

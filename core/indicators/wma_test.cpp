@@ -6,22 +6,15 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 using brenzo::testing::ulp_distance;
 
 namespace {
+using brenzo::testing::walk;
 const double NaN = std::nan("");
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-std::vector<double> walk(std::size_t n, unsigned seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (auto& e : x) e = (v += d(g));
-    return x;
-}
 
 // The weighted mean of x[i - p + 1 .. i] straight from the formula.
 double reference(const std::vector<double>& x, std::size_t i, std::size_t p) {
