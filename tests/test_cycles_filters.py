@@ -552,6 +552,20 @@ def test_high_pass_overflow_is_skipped(make):
     assert a.batch(clean[121:]).tolist() == b.batch(clean[121:]).tolist()
 
 
+@pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
+def test_extreme_inputs_never_fail(case):
+    # Inputs near the largest finite magnitude may turn a filter's state
+    # infinite or NaN (kept as is, except for the high-pass skip above), but
+    # every input is answered without an error, by batch and by update alike.
+    xs = [1.7e308, -1.7e308, 1e308, 5.0, -1e308, 1.7e308, 3.0] * 20
+    obj = case.make()
+    out = obj.batch(xs)
+    assert len(out) == len(xs)
+    ref = case.make()
+    got = [ref.update(x) for x in xs]
+    assert [None if math.isnan(v) else v for v in out] == [None if v is None or math.isnan(v) else v for v in got]
+
+
 def test_highpass_answers_an_overflowing_result():
     obj = HIGHPASS(48)
     obj.batch([0.0, 1.7e308])

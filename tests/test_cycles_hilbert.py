@@ -296,6 +296,20 @@ def test_matches_reference(make, ref, name):
     assert_close(updates(make(), xs), ref(xs), name)
 
 
+@pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
+def test_extreme_inputs_never_fail(case):
+    # Inputs near the largest finite magnitude may leave NaN in the kernel's
+    # state (kept as is), but every input is answered without an error.
+    xs = [1.7e308, -1.7e308, 1e308, 5.0, -1e308, 1.7e308, 3.0] * 20
+    out = case.make().batch(xs)
+    assert len(out) == len(xs)
+    obj = case.make()
+    for x in xs:
+        obj.update(x)
+    obj.reset()
+    assert not obj.is_ready()
+
+
 def test_trendmode_reference_sees_both_answers():
     # The cycle series must exercise both decisions for the reference check to mean much.
     answers = {v for v in ref_trendmode(list(cycle_series())) if v is not None}
