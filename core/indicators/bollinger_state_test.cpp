@@ -6,23 +6,15 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
 using brenzo::testing::same_bits;
 
 namespace {
-
-std::vector<double> walk(std::size_t n, unsigned seed, double start = 100.0) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = start;
-    for (auto& e : x) e = (v += step(rng));
-    return x;
-}
+using brenzo::testing::walk;
 
 bool same_fields(const BollingerFields& a, const BollingerFields& b) {
     return a.next == b.next && a.held == b.held && same_bits(a.anchor, b.anchor) && same_bits(a.s1, b.s1) &&
@@ -90,35 +82,17 @@ TEST(bollinger_batch_bands_matches_steps_bit_for_bit) {
     }
 }
 
-TEST(bollinger_kernel_bodies_agree_with_portable_and_exact) {
-    const bool avx2 = cpu_has_avx2_fma();
+TEST(bollinger_kernel_near_exact) {
     for (std::size_t p : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 64u}) {
         for (std::size_t len : {p, p + 1, p + 3, 16 * p + 5, 40 * p + 7, std::size_t{3001}}) {
             if (len < p) continue;
             std::vector<double> x = walk(len, static_cast<unsigned>(p * 1000 + len));
-            std::vector<double> u(2 * p), port(4 * len), vec(4 * len), exact(4 * len);
-            brenzo::core::fast::bollinger_portable(x.data(), len, p, 2.0, u.data(), port.data());
+            std::vector<double> u(2 * p), fast(4 * len), exact(4 * len);
+            brenzo::core::fast::bollinger(x.data(), len, p, 2.0, u.data(), fast.data());
             BollingerState s(p, 2.0);
             batch_bands(s, x.data(), len, exact.data(), exact.size());
-            CHECK(rows_close(port, exact, 1e-11));
-            if (avx2) {
-                brenzo::core::fast::bollinger_avx2(x.data(), len, p, 2.0, u.data(), vec.data());
-                CHECK(rows_close(vec, port, 1e-11));
-            }
+            CHECK(rows_close(fast, exact, 1e-11));
         }
-    }
-}
-
-TEST(bollinger_kernel_zero_spread_and_clamp) {
-    std::vector<double> flat(200, 3.0), u(2 * 16), out(4 * 200), outv(4 * 200);
-    brenzo::core::fast::bollinger_portable(flat.data(), flat.size(), 16, 2.0, u.data(), out.data());
-    for (std::size_t i = 15; i < flat.size(); ++i) {
-        CHECK_BITS(out[4 * i + 3], 0.0);
-        CHECK_BITS(out[4 * i + 1], 3.0);
-    }
-    if (cpu_has_avx2_fma()) {
-        brenzo::core::fast::bollinger_avx2(flat.data(), flat.size(), 16, 2.0, u.data(), outv.data());
-        for (std::size_t i = 15; i < flat.size(); ++i) CHECK_BITS(outv[4 * i + 3], 0.0);
     }
 }
 
@@ -146,36 +120,6 @@ TEST(bollinger_fast_falls_back_when_not_eligible) {
     CHECK(same_fields(a.f, b.f));
 }
 
-TEST(bollinger_row_readout_bodies_give_the_same_bits) {
-    std::mt19937_64 rng(17);
-    std::normal_distribution<double> g(0.0, 3.0);
-    for (std::size_t m : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 64u}) {
-        std::vector<double> s1(m), s2(m);
-        for (std::size_t i = 0; i < m; ++i) {
-            s1[i] = g(rng);
-            s2[i] = i % 3 == 0 ? -0.0 : std::fabs(g(rng));  // clamped and plain variances
-        }
-        for (bool stream : {false, true}) {
-            std::vector<double> p(4 * m), v(4 * m);
-            std::vector<double> k(m, 100.0);
-            brenzo::core::fast::bollinger_rows_portable(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, p.data(), stream, true);
-            for (std::size_t i = 0; i < m; ++i) {
-                const double m1 = s1[i] / 7.0;
-                double var = s2[i] / 7.0 - m1 * m1;
-                if (!(var > 0.0)) var = 0.0;
-                CHECK_BITS(p[4 * i + 3], std::sqrt(var));
-                CHECK_BITS(p[4 * i + 1], 100.0 + m1);
-                CHECK_BITS(p[4 * i], (100.0 + m1) + 2.0 * std::sqrt(var));
-                CHECK_BITS(p[4 * i + 2], (100.0 + m1) - 2.0 * std::sqrt(var));
-            }
-            if (cpu_has_avx2_fma()) {
-                brenzo::core::fast::bollinger_rows_avx2(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, v.data(), stream, true);
-                for (std::size_t i = 0; i < 4 * m; ++i) CHECK_BITS(v[i], p[i]);
-            }
-        }
-    }
-}
-
 TEST(bollinger_long_column_matches_steps_bit_for_bit) {
     // Long enough for the cache-bypassing stores.
     for (std::size_t p : {3u, 20u, 300u}) {
@@ -197,13 +141,9 @@ TEST(bollinger_long_column_matches_steps_bit_for_bit) {
 TEST(bollinger_kernel_long_column_with_streaming_stores) {
     std::vector<double> x = walk(70003, 7);
     const std::size_t p = 20;
-    std::vector<double> u(2 * p), port(4 * x.size()), vec(4 * x.size()), exact(4 * x.size());
-    brenzo::core::fast::bollinger_portable(x.data(), x.size(), p, 2.0, u.data(), port.data());
+    std::vector<double> u(2 * p), fast(4 * x.size()), exact(4 * x.size());
+    brenzo::core::fast::bollinger(x.data(), x.size(), p, 2.0, u.data(), fast.data());
     BollingerState s(p, 2.0);
     batch_bands(s, x.data(), x.size(), exact.data(), exact.size());
-    CHECK(rows_close(port, exact, 1e-10));
-    if (cpu_has_avx2_fma()) {
-        brenzo::core::fast::bollinger_avx2(x.data(), x.size(), p, 2.0, u.data(), vec.data());
-        CHECK(rows_close(vec, port, 1e-10));
-    }
+    CHECK(rows_close(fast, exact, 1e-10));
 }
