@@ -284,7 +284,7 @@ struct AnchoredPowerSums {
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
 
-    void push(double x) {
+    [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
         const double nf = static_cast<double>(n);
         watch.value(x, n);

@@ -42,6 +42,7 @@ from harness import (
     PERIOD_ZERO,
     Case,
     accepted_tests,
+    random_walk,
     bits,
     contract_tests,
     invalid_candle,
@@ -64,14 +65,25 @@ def ramp_with_flats(n: int = 600) -> list:
     return [x]
 
 
+# batch_fast reaches its sums by another road (first-window anchor, lap
+# re-centring and reseeding): its values agree with batch's up to rounding.
+# For Skewness that rounding is not a few units in the last place: the third
+# moment cancels against m1^3 where the lap's anchor lies off the window mean
+# (about 1e-11 relative on a walk, 4e-10 where a flat stretch ends).
+SKEW_ULPS = 2**26
+PEARSON_ULPS = 64
+
 CASES = [
     Case("Variance(20)", lambda: Variance(20)),
     Case("Variance(1)", lambda: Variance(1)),
     Case("Variance(7)-flats", lambda: Variance(7), data=ramp_with_flats),
     Case("CoefficientOfVariation(20)", lambda: CoefficientOfVariation(20)),
     Case("ZScore(20)", lambda: ZScore(20)),
-    Case("Skewness(20)", lambda: Skewness(20)),
-    Case("Skewness(5)-flats", lambda: Skewness(5), data=ramp_with_flats),
+    Case("Skewness(20)", lambda: Skewness(20), fast_ulps=SKEW_ULPS),
+    Case("Skewness(3)", lambda: Skewness(3), fast_ulps=SKEW_ULPS),
+    Case("Skewness(16)", lambda: Skewness(16), fast_ulps=SKEW_ULPS),
+    Case("Skewness(5)-flats", lambda: Skewness(5), data=ramp_with_flats, fast_ulps=SKEW_ULPS),
+    Case("Skewness(24)-flats", lambda: Skewness(24), data=ramp_with_flats, fast_ulps=SKEW_ULPS),
     Case("Kurtosis(20)", lambda: Kurtosis(20)),
     Case("LINEARREG_INTERCEPT(14)", lambda: LINEARREG_INTERCEPT(14)),
     Case("LinRegSlope(14)", lambda: LinRegSlope(14)),
@@ -96,8 +108,10 @@ CASES = [
     Case("Autocorrelation(20, 3)", lambda: Autocorrelation(20, 3)),
     Case("HurstExponent(100, 4)", lambda: HurstExponent(100, 4)),
     Case("LogReturn(3)", lambda: LogReturn(3)),
-    Case("PearsonCorrelation(20)", lambda: PearsonCorrelation(20), kind="pair"),
-    Case("PearsonCorrelation(3)", lambda: PearsonCorrelation(3), kind="pair"),
+    Case("PearsonCorrelation(20)", lambda: PearsonCorrelation(20), kind="pair", fast_ulps=PEARSON_ULPS),
+    Case("PearsonCorrelation(3)", lambda: PearsonCorrelation(3), kind="pair", fast_ulps=PEARSON_ULPS),
+    Case("PearsonCorrelation(17)-flats", lambda: PearsonCorrelation(17), kind="pair",
+         data=lambda: ramp_with_flats() + [list(random_walk(seed=9))], fast_ulps=PEARSON_ULPS),
     Case("SpearmanCorrelation(20)", lambda: SpearmanCorrelation(20), kind="pair"),
     Case("KendallTau(20)", lambda: KendallTau(20), kind="pair"),
 ]
@@ -336,6 +350,50 @@ def test_batch_fast_equals_batch_on_a_held_window(make):
     feed(b, [1.0, 5.0])
     col = [2.0, 8.0, nan, 3.0, 1e101]
     assert [bits(v) for v in a.batch_fast(col)] == [bits(v) for v in b.batch(col)]
+
+
+@pytest.mark.parametrize("bad", [nan, inf, 1.0000000000000002e100, -1e101])
+def test_kernels_fall_back_to_the_exact_path(bad):
+    x = list(100.0 + np.cumsum(np.random.default_rng(4).normal(0.0, 1.0, 200)))
+    y = list(np.array(x) * -0.3 + np.random.default_rng(5).normal(0.0, 1.0, 200))
+    xs = x[:]
+    xs[120] = bad
+    assert [bits(v) for v in Skewness(5).batch_fast(xs)] == [bits(v) for v in Skewness(5).batch(xs)]
+    got, want = PearsonCorrelation(5), PearsonCorrelation(5)
+    assert [bits(v) for v in got.batch_fast(x, xs)] == [bits(v) for v in want.batch(x, xs)]
+    assert feed_pairs(got, [(1.0, 2.0), (3.0, 1.0)]) == feed_pairs(want, [(1.0, 2.0), (3.0, 1.0)])
+
+
+def test_kernels_on_fresh_objects():
+    x = list(100.0 + np.cumsum(np.random.default_rng(6).normal(0.0, 1.0, 500)))
+    y = list(np.array(x) * 0.7 + np.random.default_rng(7).normal(0.0, 1.0, 500))
+    x[7] = 1e100  # the bound itself is eligible
+    for p in (3, 16, 20):
+        s = Skewness(p)
+        fast = s.batch_fast(x)
+        assert all(math.isnan(v) for v in fast[: p - 1]) and s.is_ready()
+        tail = Skewness(p)
+        feed(tail, x[-p:])
+        assert feed(s, [101.0, 99.5]) == feed(tail, [101.0, 99.5])
+        c = PearsonCorrelation(p)
+        fast = c.batch_fast(x, y)
+        exact = PearsonCorrelation(p).batch(x, y)
+        assert all(math.isnan(v) for v in fast[: p - 1])
+        assert all(abs(a - b) <= 1e-12 for a, b in zip(fast[p - 1 :], exact[p - 1 :]))
+    # Exactly `period` values, and fewer (left in the window, like batch).
+    c = PearsonCorrelation(3)
+    out = c.batch_fast([1.0, 2.0, 3.0], [2.0, 4.0, 5.0]).tolist()
+    assert math.isnan(out[0]) and math.isnan(out[1]) and abs(out[2] - 0.9819805060619659) < 1e-15
+    s = Skewness(4)
+    assert all(math.isnan(v) for v in s.batch_fast([1.0, 2.0, 4.0]))
+    assert s.update(8.0) == Skewness(4).batch([1.0, 2.0, 4.0, 8.0])[3]
+    # Flat columns answer exactly 0 through the kernel; huge series correlate.
+    assert set(Skewness(5).batch_fast([0.1] * 50)[4:]) == {0.0}
+    big = [1e99 * v for v in (1, 5, 2, 8, 3, 9, 4, 10, 6, 7)] * 3
+    got = PearsonCorrelation(6).batch_fast(big, [-2 * v for v in big])
+    assert all(abs(v + 1.0) < 1e-12 for v in got[5:])
+    with pytest.raises(ValueError, match="^x and y must be equal length$"):
+        PearsonCorrelation(3).batch_fast([1.0, 2.0], [1.0])
 
 
 def test_readiness_and_skipped_values():

@@ -133,4 +133,12 @@ void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s
     active_kernels().macd_lookahead(x, n, f, s, g, coef, out, end);
 }
 
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().skewness(x, n, p, tol, u, out);
+}
+
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().pearson(a, b, n, p, tol, u, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -54,4 +54,7 @@ void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, st
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                     const double* coef, double* out, double* end);
 
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out);
+
 }  // namespace brenzo::core::fast

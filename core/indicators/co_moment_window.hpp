@@ -47,7 +47,7 @@ struct AnchoredCoMoments {
     explicit AnchoredCoMoments(std::size_t n) : ring(n), period(n) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
-    bool push(double a, double b) {
+    [[gnu::always_inline]] bool push(double a, double b) {
         if (!is_finite(a) || !is_finite(b)) return false;
         watch_a.value(a, period);
         watch_b.value(b, period);

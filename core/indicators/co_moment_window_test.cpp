@@ -2,7 +2,10 @@
 // and the two rank correlations.
 #include "core/indicators/co_moment_window.hpp"
 
+#include <array>
 #include <cmath>
+#include <span>
+#include <vector>
 
 #include "core/indicators/kendall_tau.hpp"
 #include "core/indicators/pearson_correlation.hpp"
@@ -115,4 +118,81 @@ TEST(rank_correlation_ties_flat_windows_and_reset) {
           CoreError::invalid_period("spearman correlation needs period >= 2"));
     CHECK(KendallTau::create(0).error() == CoreError::invalid_period("Kendall tau needs period >= 2"));
     CHECK(KendallTau::create(MAX_PERIOD + 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
+}
+
+namespace {
+using Cols = std::array<std::span<const double>, 2>;
+std::vector<double> pair_walk(std::size_t n, double phase) {
+    std::vector<double> x;
+    double v = 50.0;
+    for (std::size_t i = 0; i < n; ++i) x.push_back(v += std::sin(phase + 0.9 * static_cast<double>(i * i % 61)));
+    return x;
+}
+std::vector<double> exact_pearson(PearsonCorrelation& p, const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < a.size(); ++i) out.push_back(p.update(a[i], b[i]).value_or(NaN));
+    return out;
+}
+std::vector<double> fast_pearson(PearsonCorrelation& p, const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out(a.size(), -7.0);
+    p.batch_fast(Cols{std::span<const double>(a), std::span<const double>(b)}, out.data(), out.size());
+    return out;
+}
+bool close_values(const std::vector<double>& a, const std::vector<double>& b, bool exact) {
+    bool ok = a.size() == b.size();
+    for (std::size_t i = 0; ok && i < a.size(); ++i)
+        ok = (std::isnan(a[i]) && std::isnan(b[i])) || (exact ? same_bits(a[i], b[i]) : std::fabs(a[i] - b[i]) <= 1e-12);
+    return ok;
+}
+}  // namespace
+
+TEST(pearson_batch_fast_follows_batch_and_leaves_a_fresh_tail_state) {
+    for (std::size_t p : {2, 3, 15, 16, 20}) {
+        for (std::size_t n : {p, 2 * p, 17 * p + 3, std::size_t{2000}}) {
+            const auto a = pair_walk(n, 0.0), b = pair_walk(n, 1.0);
+            PearsonCorrelation f = PearsonCorrelation::create(p).value(), e = PearsonCorrelation::create(p).value();
+            const auto got = fast_pearson(f, a, b);
+            CHECK(close_values(got, exact_pearson(e, a, b), false));
+            PearsonCorrelation tail = PearsonCorrelation::create(p).value();
+            for (std::size_t i = n - p; i < n; ++i) tail.update(a[i], b[i]);
+            CHECK(f.is_ready() && same_bits(f.w.anchor_a, tail.w.anchor_a) && same_bits(f.w.sab, tail.w.sab));
+            const auto c = pair_walk(40, 2.0), d = pair_walk(40, 3.0);
+            CHECK(close_values(exact_pearson(f, c, d), exact_pearson(tail, c, d), true));
+        }
+    }
+}
+
+TEST(pearson_batch_fast_takes_the_exact_path_when_ineligible) {
+    const auto a = pair_walk(200, 0.0), b = pair_walk(200, 1.0);
+    struct Case {
+        std::vector<double> a, b;
+        bool held;
+    };
+    std::vector<Case> cases = {{a, b, true}, {a, b, false}, {a, b, false}, {{1, 2}, {3, 5}, false}};
+    cases[1].b[77] = NaN;
+    cases[2].a[150] = 1e101;
+    for (Case& c : cases) {
+        PearsonCorrelation f = PearsonCorrelation::create(3).value(), e = PearsonCorrelation::create(3).value();
+        if (c.held) {
+            f.update(1.0, 2.0);
+            e.update(1.0, 2.0);
+        }
+        CHECK(close_values(fast_pearson(f, c.a, c.b), exact_pearson(e, c.a, c.b), true));
+        CHECK(f.w.size() == e.w.size() && f.w.since_rebuild == e.w.since_rebuild && same_bits(f.w.sab, e.w.sab));
+    }
+    // Exactly `period` pairs: one answer, the object ready.
+    PearsonCorrelation f = PearsonCorrelation::create(3).value();
+    const auto out = fast_pearson(f, {1, 2, 3}, {2, 4, 5});
+    CHECK(std::isnan(out[0]) && std::isnan(out[1]) && std::fabs(out[2] - 0.9819805060619659) < 1e-15 && f.is_ready());
+    // 1e100-magnitude series still correlate through the kernel.
+    std::vector<double> x(40), y(40);
+    for (std::size_t i = 0; i < 40; ++i) {
+        x[i] = 1e99 * static_cast<double>((i * 7) % 10);
+        y[i] = 3e99 - 0.5 * x[i];
+    }
+    x[3] = 1e100;
+    y[3] = 3e99 - 5e99;
+    PearsonCorrelation g = PearsonCorrelation::create(6).value();
+    const auto big = fast_pearson(g, x, y);
+    for (std::size_t i = 5; i < 40; ++i) CHECK(std::fabs(big[i] + 1.0) < 1e-12);
 }

@@ -33,7 +33,7 @@ struct RollingRegression {
     explicit RollingRegression(std::size_t n);
 
     // Feeds one value; false (and nothing changed) when x is not finite.
-    bool push(double x) {
+    [[gnu::always_inline]] bool push(double x) {
         if (!is_finite(x)) return false;
         watch.value(x, period);
         if (window.full()) {

@@ -39,6 +39,11 @@ struct Skewness : MomentWindowIndicator<4> {
         return Skewness{{AnchoredMoments4(period)}};
     }
     std::optional<double> update(double x) { return skewness_step(w, x); }
+    // The vectorised kernel on a fresh window over a bounded column of at
+    // least `period` values (values within a few units in the last place of
+    // update's, the state then that of a fresh object fed the last `period`
+    // values); the exact path otherwise.
+    void batch_fast(const double* x, std::size_t n, double* out, std::size_t out_n);
 };
 
 }  // namespace brenzo::core

@@ -203,3 +203,89 @@ TEST(moments_guard_does_not_refire_on_a_window_at_its_precision_floor) {
     CHECK(m.guard.idle);
     CHECK_EQ(recomputed, std::size_t{0});
 }
+
+namespace {
+std::vector<double> skew_walk(std::size_t n, double scale = 1.0) {
+    std::vector<double> x;
+    double v = 100.0;
+    for (std::size_t i = 0; i < n; ++i) x.push_back(v += scale * std::sin(1.7 * static_cast<double>(i * i % 97)));
+    return x;
+}
+std::vector<double> exact_skewness(Skewness& s, const std::vector<double>& x) {
+    std::vector<double> out;
+    for (double v : x) out.push_back(s.update(v).value_or(NaN));
+    return out;
+}
+std::vector<double> fast_skewness(Skewness& s, const std::vector<double>& x) {
+    std::vector<double> out(x.size(), -7.0);
+    s.batch_fast(x.data(), x.size(), out.data(), out.size());
+    return out;
+}
+bool near(const std::vector<double>& a, const std::vector<double>& b, double tol) {
+    bool ok = a.size() == b.size();
+    for (std::size_t i = 0; ok && i < a.size(); ++i)
+        ok = (std::isnan(a[i]) && std::isnan(b[i])) || std::fabs(a[i] - b[i]) <= tol * std::fmax(1.0, std::fabs(b[i]));
+    return ok;
+}
+bool identical(const std::vector<double>& a, const std::vector<double>& b) {
+    bool ok = a.size() == b.size();
+    for (std::size_t i = 0; ok && i < a.size(); ++i) ok = same_bits(a[i], b[i]) || (std::isnan(a[i]) && std::isnan(b[i]));
+    return ok;
+}
+}  // namespace
+
+TEST(skewness_batch_fast_follows_batch_and_leaves_a_fresh_tail_state) {
+    for (std::size_t p : {3, 5, 16, 20, 33}) {
+        for (std::size_t n : {p, 2 * p, 17 * p + 2, std::size_t{2000}}) {
+            const std::vector<double> x = skew_walk(n);
+            Skewness f = Skewness::create(p).value(), e = Skewness::create(p).value();
+            const auto got = fast_skewness(f, x), want = exact_skewness(e, x);
+            CHECK(near(got, want, 1e-9));
+            for (std::size_t i = 0; i + 1 < p; ++i) CHECK(std::isnan(got[i]));
+            // The state is that of a fresh object fed the last p values.
+            Skewness tail = Skewness::create(p).value();
+            for (std::size_t i = n - p; i < n; ++i) tail.update(x[i]);
+            CHECK(f.is_ready() && same_bits(f.w.anchor, tail.w.anchor) && same_bits(f.w.s3, tail.w.s3) &&
+                  f.w.since_rebuild == 0);
+            const std::vector<double> more = skew_walk(50, 2.0);
+            CHECK(identical(exact_skewness(f, more), exact_skewness(tail, more)));
+        }
+    }
+}
+
+TEST(skewness_batch_fast_takes_the_exact_path_when_ineligible) {
+    const std::vector<double> x = skew_walk(300);
+    auto cases = std::vector<std::vector<double>>{x, x, x, std::vector<double>(x.begin(), x.begin() + 4)};
+    cases[1][100] = NaN;
+    cases[2][250] = std::nextafter(1e100, Inf);
+    for (std::size_t c = 0; c < cases.size(); ++c) {
+        Skewness f = Skewness::create(5).value(), e = Skewness::create(5).value();
+        if (c == 0) {  // an object that already holds a value
+            f.update(3.0);
+            e.update(3.0);
+        }
+        CHECK(identical(fast_skewness(f, cases[c]), exact_skewness(e, cases[c])));
+        CHECK(f.w.since_rebuild == e.w.since_rebuild && same_bits(f.w.s2, e.w.s2) && f.w.window.size() == e.w.window.size());
+    }
+    // 1e100 itself is eligible, and a window of equal values answers 0.
+    std::vector<double> y = x;
+    y[10] = 1e100;
+    Skewness f = Skewness::create(5).value(), e = Skewness::create(5).value();
+    CHECK(near(fast_skewness(f, y), exact_skewness(e, y), 1e-9));
+    Skewness flat = Skewness::create(4).value();
+    const auto z = fast_skewness(flat, std::vector<double>(40, 0.1));
+    for (std::size_t i = 3; i < z.size(); ++i) CHECK_BITS(z[i], 0.0);
+}
+
+TEST(skewness_batch_fast_on_flat_stretches_and_outliers_follows_batch) {
+    std::vector<double> x = skew_walk(3000);
+    for (std::size_t i = 500; i < 700; ++i) x[i] = 2.5;
+    x[1500] = 1e12;
+    for (std::size_t i = 2000; i < 2100; ++i) x[i] = 0.1;
+    for (std::size_t p : {5, 20}) {
+        Skewness f = Skewness::create(p).value(), e = Skewness::create(p).value();
+        const auto got = fast_skewness(f, x), want = exact_skewness(e, x);
+        CHECK(near(got, want, 1e-9));
+        for (std::size_t i = 500 + p; i < 700; ++i) CHECK_BITS(got[i], 0.0);
+    }
+}

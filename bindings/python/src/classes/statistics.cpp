@@ -55,7 +55,6 @@ struct WindowClass {
 BRENZO_WINDOW_CLASS(VarianceClass, Variance, "Variance(period=20)")
 BRENZO_WINDOW_CLASS(CoefficientOfVariationClass, CoefficientOfVariation, "CoefficientOfVariation(period=20)")
 BRENZO_WINDOW_CLASS(ZScoreClass, ZScore, "ZScore(period=20)")
-BRENZO_WINDOW_CLASS(SkewnessClass, Skewness, "Skewness(period=20)")
 BRENZO_WINDOW_CLASS(KurtosisClass, Kurtosis, "Kurtosis(period=20)")
 BRENZO_WINDOW_CLASS(LinearRegInterceptClass, LinearRegIntercept, "LINEARREG_INTERCEPT(period=14)")
 BRENZO_WINDOW_CLASS(LinRegSlopeClass, LinRegSlope, "LinRegSlope(period=14)")
@@ -71,6 +70,12 @@ BRENZO_WINDOW_CLASS(MidpointClass, Midpoint, "MIDPOINT(period=14)")
 BRENZO_WINDOW_CLASS(RollingPercentileRankClass, RollingPercentileRank, "RollingPercentileRank(period=14)")
 BRENZO_WINDOW_CLASS(LogReturnClass, LogReturn, "LogReturn(period=1)")
 #undef BRENZO_WINDOW_CLASS
+
+struct SkewnessClass : WindowClass<core::Skewness> {
+    static constexpr const char* signature = "Skewness(period=20)";
+    static constexpr Fast fast = Fast::Kernel;
+};
+BRENZO_CLASS(SkewnessClass)
 
 struct RollingMinMaxClass : WindowClass<core::RollingMinMax> {
     static constexpr const char* signature = "ROLLINGMINMAX(period=20)";
@@ -160,7 +165,7 @@ struct PairClass {
 
 struct PearsonCorrelationClass : PairClass<core::PearsonCorrelation> {
     static constexpr const char* signature = "PearsonCorrelation(period=20)";
-    static constexpr Fast fast = Fast::Batch;
+    static constexpr Fast fast = Fast::Kernel;
 };
 BRENZO_CLASS(PearsonCorrelationClass)
 
