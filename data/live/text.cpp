@@ -196,6 +196,30 @@ std::string to_upper(std::string_view text) {
 }
 
 namespace {
+bool white_space(char32_t c) {
+    return (c >= 0x09 && c <= 0x0D) || c == 0x20 || c == 0x85 || c == 0xA0 || c == 0x1680 ||
+           (c >= 0x2000 && c <= 0x200A) || c == 0x2028 || c == 0x2029 || c == 0x202F || c == 0x205F || c == 0x3000;
+}
+}  // namespace
+
+std::string_view trim_white_space(std::string_view text) {
+    while (!text.empty()) {
+        const Step st = decode_one(text, 0);
+        if (!st.valid || !white_space(st.cp)) break;
+        text.remove_prefix(st.used);
+    }
+    while (!text.empty()) {
+        // Step back to the start of the last character.
+        std::size_t start = text.size() - 1;
+        while (start > 0 && text.size() - start < 4 && (static_cast<unsigned char>(text[start]) & 0xC0) == 0x80) --start;
+        const Step st = decode_one(text, start);
+        if (!st.valid || start + st.used != text.size() || !white_space(st.cp)) break;
+        text.remove_suffix(st.used);
+    }
+    return text;
+}
+
+namespace {
 bool unreserved(unsigned char c) {
     return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '-' ||
            c == '.' || c == '_' || c == '~';

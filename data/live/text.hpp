@@ -28,6 +28,9 @@ std::string utf8_lossy(std::string_view bytes);
 std::string to_lower(std::string_view text);
 std::string to_upper(std::string_view text);
 
+// Without leading and trailing characters of the Unicode White_Space property.
+std::string_view trim_white_space(std::string_view text);
+
 // True when every byte is an unreserved URL character: A-Z a-z 0-9 - . _ ~
 bool is_url_unreserved(std::string_view text);
 // Every byte outside the unreserved set as %XX (upper-case hex).
