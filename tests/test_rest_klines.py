@@ -127,7 +127,7 @@ class Server(http.server.ThreadingHTTPServer):
         return f"{self.scheme}://{host}:{self.server_address[1]}"
 
     def __enter__(self):
-        threading.Thread(target=self.serve_forever, daemon=True).start()
+        threading.Thread(target=self.serve_forever, kwargs={"poll_interval": 0.05}, daemon=True).start()
         return self
 
     def __exit__(self, *exc):
