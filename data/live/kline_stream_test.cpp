@@ -8,6 +8,7 @@
 
 #include "check.hpp"
 #include "data/live/http.hpp"
+#include "data/live/rest_klines.hpp"
 #include "data/live/transport.hpp"
 
 using namespace brenzo;
@@ -139,4 +140,12 @@ TEST(feed_config_values) {
     CHECK(c.message_size_limit == 8'388'608 && c.frame_size_limit == 2'097'152);
     CHECK_EQ(c.max_reconnect_attempts, 6u);
     CHECK_EQ(feed_config(std::string("ws://x")).base_url, std::string("ws://x"));
+}
+
+TEST(https_without_tls_support_fails_clearly) {
+    if (tls_available()) return;  // builds without OpenSSL only
+    SilentPeer peer;
+    auto r = fetch_klines("btcusdt", 1, 1, std::nullopt, std::nullopt, "https://127.0.0.1:" + std::to_string(peer.port));
+    CHECK_EQ(data::data_error_text(std::get<data::DataError>(r)),
+             std::string("malformed payload: TLS initialisation failed: TLS is not available: this build of brenzo has no OpenSSL"));
 }
