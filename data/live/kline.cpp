@@ -93,12 +93,15 @@ struct RawKline {
     bool x = false;
 };
 
-// The fields of a kline in their declared order, each with its reader.
-struct KlineField {
+// A field of a record: its key and the reader that stores its value.
+template <class Record>
+struct Field {
     const char* key;
-    MapError (*take)(const JsonValue&, RawKline&);
+    MapError (*take)(const JsonValue&, Record&);
 };
-const KlineField KLINE_FIELDS[10] = {
+
+// The fields of a kline in their declared order.
+const Field<RawKline> KLINE_FIELDS[10] = {
     {"t", [](const JsonValue& j, RawKline& k) { return take_i64(j, k.t); }},
     {"T", [](const JsonValue& j, RawKline& k) { return take_i64(j, k.T); }},
     {"s", [](const JsonValue& j, RawKline& k) { return take_string(j, k.s); }},
@@ -113,8 +116,8 @@ const KlineField KLINE_FIELDS[10] = {
 
 // Reads the members of an object in key order into the listed fields, then
 // reports the first listed field that was absent.
-template <class Record, std::size_t N, class Field>
-MapError map_object(const JsonValue& obj, Record& rec, const Field (&fields)[N]) {
+template <class Record, std::size_t N>
+MapError map_object(const JsonValue& obj, Record& rec, const Field<Record> (&fields)[N]) {
     std::array<bool, N> seen{};
     for (const auto& [key, value] : obj.members) {
         for (std::size_t f = 0; f < N; ++f) {
@@ -144,11 +147,7 @@ struct RawPayload {
     std::int64_t E = 0;
     RawKline k;
 };
-struct PayloadField {
-    const char* key;
-    MapError (*take)(const JsonValue&, RawPayload&);
-};
-const PayloadField PAYLOAD_FIELDS[4] = {
+const Field<RawPayload> PAYLOAD_FIELDS[4] = {
     {"e", [](const JsonValue& j, RawPayload& p) { return take_string(j, p.e); }},
     {"E", [](const JsonValue& j, RawPayload& p) { return take_i64(j, p.E); }},
     {"s", [](const JsonValue& j, RawPayload& p) { return take_string(j, p.s); }},
@@ -159,11 +158,7 @@ struct RawEnvelope {
     std::string stream;
     RawPayload data;
 };
-struct EnvelopeField {
-    const char* key;
-    MapError (*take)(const JsonValue&, RawEnvelope&);
-};
-const EnvelopeField ENVELOPE_FIELDS[2] = {
+const Field<RawEnvelope> ENVELOPE_FIELDS[2] = {
     {"stream", [](const JsonValue& j, RawEnvelope& r) { return take_string(j, r.stream); }},
     {"data",
      [](const JsonValue& j, RawEnvelope& r) -> MapError {

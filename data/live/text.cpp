@@ -9,6 +9,8 @@ namespace {
 
 constexpr char32_t REPLACEMENT = 0xFFFD;
 
+}  // namespace
+
 void append_utf8(std::string& out, char32_t cp) {
     if (cp < 0x80) {
         out.push_back(static_cast<char>(cp));
@@ -26,6 +28,8 @@ void append_utf8(std::string& out, char32_t cp) {
         out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
     }
 }
+
+namespace {
 
 // One step of the UTF-8 decoder at `i`: the code point and the bytes it used,
 // or, for an invalid sequence, `valid` false and the length of its maximal

@@ -19,6 +19,9 @@ std::optional<Utf8Fault> utf8_fault(std::string_view bytes);
 // "invalid utf-8 sequence of 1 bytes from index 3" / "incomplete utf-8 byte sequence from index 7".
 std::string utf8_fault_text(const Utf8Fault& fault);
 
+// Appends one code point as UTF-8.
+void append_utf8(std::string& out, char32_t cp);
+
 // Every maximal invalid subsequence becomes U+FFFD.
 std::string utf8_lossy(std::string_view bytes);
 
