@@ -5,7 +5,20 @@ namespace brenzo::data::csv {
 namespace {
 
 bool is_record_end(char c) { return c == '\n' || c == '\r'; }
-bool is_field_end(char c) { return c == ',' || c == '\n' || c == '\r'; }
+
+// Bytes that end an unquoted field: the comma, CR and LF.
+struct FieldEnds {
+    bool table[256] = {};
+    constexpr FieldEnds() { table[','] = table['\r'] = table['\n'] = true; }
+};
+constexpr FieldEnds FIELD_ENDS;
+bool is_field_end(char c) { return FIELD_ENDS.table[static_cast<unsigned char>(c)]; }
+
+// A byte that is surely no part of a whitespace character at either end.
+bool plainly_not_space(char c) {
+    const auto u = static_cast<unsigned char>(c);
+    return u > 0x20 && u < 0x80;
+}
 
 // Length of the White_Space character starting at s[i], or 0.
 std::size_t space_at(std::string_view s, std::size_t i) {
@@ -44,6 +57,7 @@ std::string_view strip_bom(std::string_view text) {
 }
 
 std::string_view trim_unicode_whitespace(std::string_view s) {
+    if (!s.empty() && plainly_not_space(s.front()) && plainly_not_space(s.back())) return s;
     std::size_t begin = 0;
     while (begin < s.size()) {
         const std::size_t k = space_at(s, begin);

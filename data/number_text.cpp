@@ -35,6 +35,38 @@ bool equals_ignoring_case(std::string_view s, std::string_view word) {
     return true;
 }
 
+
+// For a well-formed decimal text whose value lies outside the double range:
+// infinity when the leading significant digit's decimal exponent is positive
+// (overflow), else zero (underflow). The two cases sit hundreds of decades
+// apart, so the estimate cannot mistake one for the other.
+double magnitude_beyond_range(std::string_view text) {
+    const std::size_t n = text.size();
+    std::size_t i = 0;
+    std::int64_t lead = 0;  // decimal exponent of the leading significant digit, before the exponent part
+    bool significant = false;
+    for (; i < n && is_digit(text[i]); ++i) {
+        if (significant) ++lead;
+        else significant = text[i] != '0';
+    }
+    if (i < n && text[i] == '.')
+        for (++i; i < n && is_digit(text[i]) && !significant; ++i) {
+            --lead;
+            significant = text[i] != '0';
+        }
+    std::int64_t exponent = 0;
+    const std::size_t e = text.find_first_of("eE");
+    if (e != std::string_view::npos) {
+        std::size_t k = e + 1;
+        const bool negative = k < n && text[k] == '-';
+        if (k < n && (text[k] == '+' || text[k] == '-')) ++k;
+        for (; k < n && is_digit(text[k]); ++k)
+            if (exponent < (std::int64_t{1} << 40)) exponent = exponent * 10 + (text[k] - '0');
+        if (negative) exponent = -exponent;
+    }
+    return lead + exponent >= 0 ? std::numeric_limits<double>::infinity() : 0.0;
+}
+
 }  // namespace
 
 const char* parse_i64_radix(std::string_view text, int radix, std::int64_t& out) {
@@ -85,56 +117,15 @@ const char* parse_f64_text(std::string_view text, double& out) {
         return nullptr;
     }
 
-    // Check the grammar ourselves: the library reader would also take a prefix
-    // of the text, "nan(...)", hexadecimal forms under other formats and so on.
-    // Along the way estimate the decimal exponent of the leading significant
-    // digit, to tell overflow from underflow when the reader reports a range error.
-    const std::size_t n = text.size();
-    std::size_t i = 0;
-    std::size_t digits = 0;
-    std::int64_t lead_exponent = 0;  // before the explicit exponent
-    bool seen_significant = false;
-    for (; i < n && is_digit(text[i]); ++i) {
-        ++digits;
-        if (seen_significant || text[i] != '0') {
-            if (seen_significant) ++lead_exponent;
-            seen_significant = true;
-        }
-    }
-    if (i < n && text[i] == '.') {
-        ++i;
-        for (; i < n && is_digit(text[i]); ++i) {
-            ++digits;
-            if (!seen_significant) {
-                --lead_exponent;
-                if (text[i] != '0') seen_significant = true;
-            }
-        }
-    }
-    if (digits == 0) return FLOAT_INVALID;
-    std::int64_t exponent = 0;
-    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
-        ++i;
-        bool exp_negative = false;
-        if (i < n && (text[i] == '+' || text[i] == '-')) {
-            exp_negative = text[i] == '-';
-            ++i;
-        }
-        const std::size_t exp_start = i;
-        for (; i < n && is_digit(text[i]); ++i)
-            if (exponent < (std::int64_t{1} << 40)) exponent = exponent * 10 + (text[i] - '0');
-        if (i == exp_start) return FLOAT_INVALID;
-        if (exp_negative) exponent = -exponent;
-    }
-    if (i != n) return FLOAT_INVALID;
-
+    // After a leading digit or point the library reader takes exactly the
+    // decimal grammar (no sign, words or hexadecimal forms can follow), so a
+    // reading that consumes the whole text is the answer.
+    const char* const end = text.data() + text.size();
     double v = 0.0;
-    const auto r = std::from_chars(text.data(), text.data() + n, v, std::chars_format::general);
-    if (r.ec == std::errc::result_out_of_range) {
-        v = (lead_exponent + exponent >= 0) ? std::numeric_limits<double>::infinity() : 0.0;
-    } else if (r.ec != std::errc{} || r.ptr != text.data() + n) {
-        return FLOAT_INVALID;
-    }
+    const auto r = std::from_chars(text.data(), end, v, std::chars_format::general);
+    if (r.ptr != end) return FLOAT_INVALID;
+    if (r.ec == std::errc::result_out_of_range) v = magnitude_beyond_range(text);
+    else if (r.ec != std::errc{}) return FLOAT_INVALID;
     out = negative ? -v : v;
     return nullptr;
 }
