@@ -7,9 +7,11 @@
 #include <vector>
 
 #include "check.hpp"
+#include "data/same_candles.hpp"
 
 using namespace brenzo;
 using core::Candle;
+using testing::same;
 using data::DataResult;
 using data::Resampler;
 using data::TickAggregator;
@@ -21,18 +23,6 @@ constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double BIG = std::numeric_limits<double>::max();
 
-bool same(const Candle& a, const Candle& b) {
-    return testing::same_bits(a.open, b.open) && testing::same_bits(a.high, b.high) &&
-           testing::same_bits(a.low, b.low) && testing::same_bits(a.close, b.close) &&
-           testing::same_bits(a.volume, b.volume) && a.timestamp == b.timestamp;
-}
-
-bool same(const std::vector<Candle>& a, const std::vector<Candle>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same(a[i], b[i])) return false;
-    return true;
-}
 
 TickAggregator aggregator(std::int64_t bucket, bool gap_fill) {
     return TickAggregator::create(bucket, gap_fill).value();

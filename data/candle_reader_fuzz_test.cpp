@@ -13,10 +13,12 @@
 #include <vector>
 
 #include "check.hpp"
+#include "data/same_candles.hpp"
 #include "data/candle_reader.hpp"
 
 using namespace brenzo;
 using core::Candle;
+using testing::same;
 using data::CandleReader;
 
 namespace {
@@ -152,11 +154,6 @@ std::string write_text(Gen& g, const std::vector<Candle>& candles) {
     return text;
 }
 
-bool same(const Candle& a, const Candle& b) {
-    return testing::same_bits(a.open, b.open) && testing::same_bits(a.high, b.high) &&
-           testing::same_bits(a.low, b.low) && testing::same_bits(a.close, b.close) &&
-           testing::same_bits(a.volume, b.volume) && a.timestamp == b.timestamp;
-}
 
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 

@@ -5,9 +5,11 @@
 #include <vector>
 
 #include "check.hpp"
+#include "data/same_candles.hpp"
 
 using namespace brenzo;
 using core::Candle;
+using testing::same;
 using data::CandleReader;
 
 namespace {
@@ -16,18 +18,6 @@ const std::string HEADER = "timestamp,open,high,low,close,volume\n";
 const std::string MISSING_TAIL =
     "] \xE2\x80\x94 the first line must be a header naming timestamp,open,high,low,close,volume";
 
-bool same(const Candle& a, const Candle& b) {
-    return testing::same_bits(a.open, b.open) && testing::same_bits(a.high, b.high) &&
-           testing::same_bits(a.low, b.low) && testing::same_bits(a.close, b.close) &&
-           testing::same_bits(a.volume, b.volume) && a.timestamp == b.timestamp;
-}
-
-bool same(const std::vector<Candle>& a, const std::vector<Candle>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (!same(a[i], b[i])) return false;
-    return true;
-}
 
 std::string error_of(const std::string& text) {
     data::DataResult<CandleReader> r = CandleReader::parse(text);
