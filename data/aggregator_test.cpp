@@ -23,7 +23,6 @@ constexpr std::int64_t I64_MIN = std::numeric_limits<std::int64_t>::min();
 constexpr double INF = std::numeric_limits<double>::infinity();
 constexpr double BIG = std::numeric_limits<double>::max();
 
-
 TickAggregator aggregator(std::int64_t bucket, bool gap_fill) {
     return TickAggregator::create(bucket, gap_fill).value();
 }

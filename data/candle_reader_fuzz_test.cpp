@@ -154,7 +154,6 @@ std::string write_text(Gen& g, const std::vector<Candle>& candles) {
     return text;
 }
 
-
 bool starts_with(const std::string& s, const char* p) { return s.rfind(p, 0) == 0; }
 
 // The number after `key` in s, or -1.

@@ -18,7 +18,6 @@ const std::string HEADER = "timestamp,open,high,low,close,volume\n";
 const std::string MISSING_TAIL =
     "] \xE2\x80\x94 the first line must be a header naming timestamp,open,high,low,close,volume";
 
-
 std::string error_of(const std::string& text) {
     data::DataResult<CandleReader> r = CandleReader::parse(text);
     return r ? std::string("ok") : data::data_error_text(r.error());
