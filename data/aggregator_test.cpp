@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "data/same_candles.hpp"
+#include "same_candles.hpp"
 
 using namespace brenzo;
 using core::Candle;

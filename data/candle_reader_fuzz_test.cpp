@@ -13,7 +13,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "data/same_candles.hpp"
+#include "same_candles.hpp"
 #include "data/candle_reader.hpp"
 
 using namespace brenzo;
