@@ -245,6 +245,14 @@ struct params_of<D> {
     using type = typename D::Params;
 };
 
+// Whether a class offers update: indicators do, data classes only when they say so.
+template <class D>
+constexpr bool has_update() {
+    if constexpr (requires { D::has_update; }) return D::has_update;
+    else if constexpr (requires { D::indicator; }) return D::indicator;
+    else return true;
+}
+
 // Runs a method thunk on an object's state under its borrow flag.
 template <Borrow B, class F>
 PyObject* on_state(PyObject* self, F&& f) {
@@ -285,10 +293,7 @@ struct Bind {
         if constexpr (requires { D::indicator; }) return D::indicator;
         else return true;
     }
-    static constexpr bool has_update() {
-        if constexpr (requires { D::has_update; }) return D::has_update;
-        else return indicator();
-    }
+    static constexpr bool has_update() { return detail::has_update<D>(); }
     static constexpr Fast fast_mode() {
         if constexpr (requires { D::fast; }) return D::fast;
         else return Fast::None;
@@ -308,13 +313,16 @@ struct Bind {
         if constexpr (requires { D::update(s, std::forward<A>(a)...); }) return D::update(s, std::forward<A>(a)...);
         else return s.update(std::forward<A>(a)...);
     }
-    template <class Tuple>
-    struct answer_of;
+    // A class without update (a data class) answers nothing.
+    template <class Tuple, bool Steps>
+    struct answer_of {
+        using type = void;
+    };
     template <class... A>
-    struct answer_of<std::tuple<A...>> {
+    struct answer_of<std::tuple<A...>, true> {
         using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
     };
-    using Answer = typename answer_of<UValues>::type;
+    using Answer = typename answer_of<UValues, detail::has_update<D>()>::type;
     // Builders answer a list (std::vector) of rows per input.
     static constexpr bool grows() { return detail::is_row_list<std::remove_cvref_t<Answer>>::value; }
     static constexpr std::size_t width() {
@@ -566,18 +574,17 @@ struct Bind {
     }
     template <std::size_t... I>
     static constexpr std::array<MethodRecord, sizeof...(I) + 1> method_table(std::index_sequence<I...>) {
-        return {method_entry<I>()..., MethodRecord{nullptr, nullptr, nullptr, 0, nullptr}};
+        return {method_entry<I>()..., MethodRecord{nullptr, nullptr, nullptr, 0, nullptr, nullptr}};
     }
     template <std::size_t I>
     static constexpr MethodRecord method_entry() {
         const auto& m = std::get<I>(D::methods);
         if constexpr (requires { m.fn(); })
-            return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
+            return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, &noargs_method<I>, nullptr};
         else if constexpr (requires { m.signature; })
-            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS,
-                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args_method<I>))};
+            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS, nullptr, &args_method<I>};
         else
-            return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>};
+            return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>, nullptr};
     }
     static constexpr auto methods = method_table(std::make_index_sequence<method_count()>{});
 

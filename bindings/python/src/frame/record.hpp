@@ -75,6 +75,10 @@ struct MethodRecord {
     const char* doc;
     int flags;
     PyCFunction fn;
+    // A method with arguments (METH_VARARGS | METH_KEYWORDS); the cast to the
+    // table's function type is made when the type is built, as it cannot be
+    // made in a constant.
+    PyCFunctionWithKeywords fn_with_keywords;
 };
 
 // A module function: its text signature, docstring and entry.
