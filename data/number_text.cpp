@@ -1,6 +1,7 @@
 #include "data/number_text.hpp"
 
 #include <charconv>
+#include <cstdint>
 #include <limits>
 #include <system_error>
 
@@ -25,6 +26,10 @@ int digit_value(char c, int radix) {
 }
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// 10^0 .. 10^22, every one exact in a double.
+constexpr double EXACT_POWERS_OF_TEN[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,  1e8,  1e9,  1e10, 1e11,
+                                          1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
 char lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 
@@ -115,6 +120,31 @@ const char* parse_f64_text(std::string_view text, double& out) {
             return FLOAT_INVALID;
         out = negative ? -v : v;
         return nullptr;
+    }
+
+    // Up to 19 digits with an optional point and no exponent: the digits as an
+    // integer of at most 2^53 and a power of ten of at most 10^22 are both
+    // exact, so one division rounds the exact value once (Clinger's fast path).
+    {
+        std::uint64_t digits = 0;
+        std::size_t count = 0, point = text.size(), i = 0;
+        for (; i < text.size() && count <= 19; ++i) {
+            const char c = text[i];
+            if (is_digit(c)) {
+                digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+                ++count;
+            } else if (c == '.' && point == text.size()) {
+                point = i;
+            } else {
+                break;
+            }
+        }
+        const std::size_t decimals = point == text.size() ? 0 : text.size() - point - 1;
+        if (i == text.size() && count >= 1 && count <= 19 && decimals <= 22 && digits <= (std::uint64_t{1} << 53)) {
+            const double v = static_cast<double>(digits) / EXACT_POWERS_OF_TEN[decimals];
+            out = negative ? -v : v;
+            return nullptr;
+        }
     }
 
     // After a leading digit or point the library reader takes exactly the

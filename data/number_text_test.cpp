@@ -233,3 +233,33 @@ TEST(float_text_reads_back_printed_doubles_bit_for_bit) {
     }
     CHECK(checked > 19000);
 }
+
+TEST(float_text_short_decimals_match_the_c_library) {
+    // Plain decimals of up to 20 digits with up to 25 places: the short forms
+    // price columns use, on both sides of every limit of the quick reading
+    // (19 digits, 2^53, 22 places).
+    std::mt19937_64 rng(7);
+    for (int i = 0; i < 60000; ++i) {
+        const int digits = 1 + static_cast<int>(rng() % 20);
+        std::string text;
+        for (int k = 0; k < digits; ++k) text.push_back(static_cast<char>('0' + rng() % 10));
+        const int places = static_cast<int>(rng() % 26);
+        if (places > 0) {
+            if (places >= digits) text.insert(0, std::string(static_cast<std::size_t>(places - digits + 1), '0'));
+            text.insert(text.size() - static_cast<std::size_t>(places), ".");
+        }
+        if (rng() % 4 == 0) text.insert(0, "-");
+        double v = 0.0, expect = 0.0;
+        CHECK(parse_f64_text(text, v) == nullptr);
+        std::sscanf(text.c_str(), "%lf", &expect);
+        CHECK_BITS(v, expect);
+    }
+    for (const char* text : {"9007199254740992", "9007199254740993", "9007199254740995", "1844674407370955161",
+                             "9999999999999999999", "0.0000000000000000000001", "0.00000000000000000000001",
+                             "123456789.0123456789012", "5.", ".5", "-0.0", "00000000000000000000.1"}) {
+        double v = 0.0, expect = 0.0;
+        CHECK(parse_f64_text(text, v) == nullptr);
+        std::sscanf(text, "%lf", &expect);
+        CHECK_BITS(v, expect);
+    }
+}
