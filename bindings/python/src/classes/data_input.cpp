@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -47,18 +48,37 @@ Ref candle_list(const std::vector<core::Candle>& candles) {
     return list;
 }
 
+// A str argument as its UTF-8 bytes, read where they lie: the one copy is
+// the encoding itself, released when the call ends.
+struct Utf8 {
+    Ref bytes;
+    std::string_view text;
+};
+struct utf8_text {
+    using value_type = Utf8;
+    static Utf8 convert(PyObject* o) {
+        if (!PyUnicode_Check(o)) raise_not_instance(o, "str", false);
+        Ref bytes = check(PyUnicode_AsUTF8String(o));
+        char* data = nullptr;
+        Py_ssize_t size = 0;
+        if (PyBytes_AsStringAndSize(bytes.get(), &data, &size) < 0) throw_pending();
+        return {std::move(bytes), std::string_view(data, static_cast<std::size_t>(size))};
+    }
+    static Utf8 parse_default(std::string_view) { return {}; }
+};
+
 }  // namespace
 
 struct CandleReaderClass {
     using State = data::CandleReader;
     static constexpr const char* signature = "CandleReader(csv)";
-    using Params = py::Params<str>;
+    using Params = py::Params<utf8_text>;
     static constexpr bool indicator = false;
     static constexpr Repr repr_style = Repr::Default;
     static constexpr const char* docstring =
         "Parse OHLCV candles from a CSV string (header `timestamp,open,high,low,close,\n"
         "volume`; a leading UTF-8 BOM is stripped).";
-    static core::Result<State> create(const std::string& csv) { return unwrap_data(State::parse(csv)); }
+    static core::Result<State> create(const Utf8& csv) { return unwrap_data(State::parse(csv.text)); }
     static constexpr auto methods = std::tuple{
         reader("read", [](const State& s) { return candle_list(s.candles()); },
                "Return every parsed candle as `(open, high, low, close, volume, timestamp)`."),
