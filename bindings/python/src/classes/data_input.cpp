@@ -24,27 +24,25 @@ T unwrap_data(data::DataResult<T>&& r) {
 }
 
 // (open, high, low, close, volume, timestamp): five floats and an integer.
-PyObject* candle_tuple(const core::Candle& c) {
-    PyObject* t = made(PyTuple_New(6));
+// Running out of memory is a MemoryError: a long list of candles can be large.
+Ref candle_tuple(const core::Candle& c) {
+    Ref t = check(PyTuple_New(6));
     PyObject* items[6] = {PyFloat_FromDouble(c.open),   PyFloat_FromDouble(c.high),
                           PyFloat_FromDouble(c.low),    PyFloat_FromDouble(c.close),
                           PyFloat_FromDouble(c.volume), PyLong_FromLongLong(c.timestamp)};
     bool complete = true;
     for (int i = 0; i < 6; ++i) {
         complete &= items[i] != nullptr;
-        PyTuple_SetItem(t, i, items[i]);  // a missing item stays null until the tuple goes
+        PyTuple_SetItem(t.get(), i, items[i]);  // a missing item stays null until the tuple goes
     }
-    if (!complete) {
-        Py_DECREF(t);
-        made(nullptr);
-    }
+    if (!complete) throw_pending();
     return t;
 }
 
 Ref candle_list(const std::vector<core::Candle>& candles) {
-    Ref list(made(PyList_New(static_cast<Py_ssize_t>(candles.size()))));
+    Ref list = check(PyList_New(static_cast<Py_ssize_t>(candles.size())));
     for (std::size_t i = 0; i < candles.size(); ++i)
-        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), candle_tuple(candles[i]));
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), candle_tuple(candles[i]).release());
     return list;
 }
 
@@ -146,7 +144,7 @@ struct ResamplerClass {
             "flush",
             [](State& s) {
                 const std::optional<core::Candle> c = unwrap_data(s.flush());
-                return Ref(c ? candle_tuple(*c) : none());
+                return c ? candle_tuple(*c) : Ref(none());
             },
             "Emit the final, still-open candle (or `None` if none is pending)."),
     };
