@@ -213,7 +213,7 @@ TEST(candle_reader_property_written_candles_read_back_exactly) {
 
 TEST(candle_reader_fuzz_random_and_mutated_texts) {
     Gen g(0xF022);
-    static const char* const pieces[] = {
+    static const char* const fragments[] = {
         "0", "1", "9", ".", "e", "E", "-", "+", "x", "0x", ",", ",", "\n", "\r", "\r\n", "\"", "\"\"",
         " ", "\t", "inf", "nan", "timestamp", "open", "high", "low", "close", "volume", "\xEF\xBB\xBF",
         "\xC2\xA0", "\xE2\x80", "\xFF", "1e400", "99999999999999999999",
@@ -225,7 +225,7 @@ TEST(candle_reader_fuzz_random_and_mutated_texts) {
         if (iter % 2 == 0) {
             for (std::size_t k = g.below(40); k > 0; --k) {
                 if (g.below(8) == 0) text += static_cast<char>(g.bits());
-                else text += pieces[g.below(sizeof pieces / sizeof *pieces)];
+                else text += fragments[g.below(sizeof fragments / sizeof *fragments)];
             }
         } else {
             // rows of six fields made of number fragments reach the number readers and candle rules

@@ -407,7 +407,7 @@ def test_timestamp_syntax(text):
         assert reader_error(csv) == f"CSV error: CSV deserialize error: {at(1, 2, 37)}: field 0: {want}"
 
 
-CSV_PIECES = st.sampled_from([",", "\n", "\r", "\r\n", '"', '""', " ", "\t", "\ufeff", "\x00", "\u00a0", "1", "-2.5",
+CSV_FRAGMENTS = st.sampled_from([",", "\n", "\r", "\r\n", '"', '""', " ", "\t", "\ufeff", "\x00", "\u00a0", "1", "-2.5",
                               "1e3", "nan", "inf", "0x1f", "x", HEADER, "timestamp", "open", "volume", "\u00e9",
                               "\U0001f600", "\ud7ff"])
 
@@ -424,9 +424,9 @@ def check_reader_answer(text):
 
 
 @settings(max_examples=500, deadline=None, suppress_health_check=[HealthCheck.too_slow])
-@given(st.booleans(), st.lists(CSV_PIECES, max_size=60))
-def test_no_text_breaks_the_reader(with_header, pieces):
-    check_reader_answer((HEADER + "\n" if with_header else "") + "".join(pieces))
+@given(st.booleans(), st.lists(CSV_FRAGMENTS, max_size=60))
+def test_no_text_breaks_the_reader(with_header, fragments):
+    check_reader_answer((HEADER + "\n" if with_header else "") + "".join(fragments))
 
 
 @settings(max_examples=300, deadline=None)
