@@ -32,7 +32,7 @@ def run(report):
     reader = brenzo.CandleReader(text)
     assert reader.read() == with_csv_module(text)
 
-    def ns(fn, repeat=3):
+    def ns(fn, repeat=5):
         # Each result is freed outside the timing: the roads build different
         # objects (a list of tuples, an array), and the measure is the reading.
         best = float("inf")
