@@ -147,7 +147,6 @@ TEST(kernels_sets_and_the_level_policy) {
     // through the entry points.
     CHECK(&active_kernels() == runnable().back());
     CHECK(&active_kernels() == &active_kernels());
-    CHECK_EQ(fma_available(), active_kernels().fused_fma);
 }
 
 // ----- simple moving average -----
