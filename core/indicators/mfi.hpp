@@ -1,0 +1,64 @@
+// Money flow index: 100 - 100 / (1 + positive / negative) over the money
+// flows (typical price * volume) of the last `period` bars, split by whether
+// the typical price rose or fell. The sums are rebuilt exactly on the update
+// that first fills the window and every `period` flows after. A sum whose
+// window entries are all zero (a flat or volumeless stretch) is taken as
+// exactly zero rather than as the rounding the running sum has kept.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/money_flow.hpp"
+#include "core/indicators/window_sum.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct Mfi {
+    std::optional<double> prev_typical;
+    WindowSum positive;
+    WindowSum negative;
+    std::size_t since_rebuild = 0;
+
+    static Result<Mfi> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return Mfi{std::nullopt, WindowSum(period), WindowSum(period)};
+    }
+    std::optional<double> update(const Candle& c) {
+        const double tp = typical_price(c.high, c.low, c.close);
+        if (!prev_typical) {
+            prev_typical = tp;
+            return std::nullopt;
+        }
+        const double raw = c.volume * tp;
+        const double up = *prev_typical < tp ? raw : 0.0;
+        const double down = tp < *prev_typical ? raw : 0.0;
+        positive.evict();
+        negative.evict();
+        positive.append(up);
+        negative.append(down);
+        if (++since_rebuild >= period()) {
+            positive.rebuild();
+            negative.rebuild();
+            since_rebuild = 0;
+        }
+        positive.settle_zero();
+        negative.settle_zero();
+        prev_typical = tp;
+        if (!positive.full()) return std::nullopt;
+        const double p = positive.sum, n = negative.sum;
+        if (n != 0.0) return 100.0 - 100.0 / (p / n + 1.0);
+        return p == 0.0 ? 50.0 : 100.0;
+    }
+    void reset() {
+        prev_typical.reset();
+        positive.reset();
+        negative.reset();
+        since_rebuild = 0;
+    }
+    bool is_ready() const { return positive.full(); }
+    std::size_t warmup_period() const { return period() + 1; }
+    std::size_t period() const { return positive.period(); }
+};
+
+}  // namespace brenzo::core
