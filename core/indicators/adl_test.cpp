@@ -5,9 +5,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
 
 TEST(adl_accumulates_the_money_flow_volume) {
     Adl a = Adl::create().value();

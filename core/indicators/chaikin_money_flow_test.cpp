@@ -8,9 +8,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
 
 TEST(cmf_period_one_and_window) {
     ChaikinMoneyFlow m = ChaikinMoneyFlow::create(1).value();

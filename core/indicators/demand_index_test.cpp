@@ -7,9 +7,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
 
 TEST(demand_index_period_one_pressures) {
     DemandIndex d = DemandIndex::create(1).value();

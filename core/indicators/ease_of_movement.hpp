@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/indicators/window_sum.hpp"
 #include "core/numeric.hpp"
@@ -25,12 +26,9 @@ struct EaseOfMovement {
     }
     std::optional<double> ease_of_movement_step(double h, double l, double v) {
         const double mid = midpoint(h, l);
-        if (!prev_mid) {
-            prev_mid = mid;
-            return std::nullopt;
-        }
-        const double e = v == 0.0 ? 0.0 : (((mid - *prev_mid) * (h - l)) * scale) / v;
-        prev_mid = mid;
+        const std::optional<double> prev = std::exchange(prev_mid, mid);
+        if (!prev) return std::nullopt;
+        const double e = v == 0.0 ? 0.0 : (((mid - *prev) * (h - l)) * scale) / v;
         window.evict();
         window.append(e);
         if (++since_resum >= period()) {

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -20,12 +21,9 @@ struct ForceIndex {
         return ForceIndex{std::nullopt, ExponentialAverage(period)};
     }
     std::optional<double> step(double close, double volume) {
-        if (!prev_close) {
-            prev_close = close;
-            return std::nullopt;
-        }
-        const double raw = (close - *prev_close) * volume;
-        prev_close = close;
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        const double raw = (close - *prev) * volume;
         if (!is_finite(raw)) return std::nullopt;
         return force_average.step(raw);
     }

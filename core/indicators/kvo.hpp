@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <utility>
 #include <tuple>
 
 #include "core/numeric.hpp"
@@ -36,13 +37,11 @@ struct Kvo {
     std::optional<double> kvo_step(double h, double l, double c, double v) {
         const double range = h - l;
         const double hlc = (h + l) + c;
-        if (!prev_range) {
-            prev_range = range;
-            prev_hlc = hlc;
-            return std::nullopt;
-        }
-        const std::int8_t t = hlc > prev_hlc ? 1 : (hlc < prev_hlc ? -1 : trend);
-        cumulative_range = t == trend && trend != 0 ? cumulative_range + range : *prev_range + range;
+        const std::optional<double> last_range = std::exchange(prev_range, range);
+        const double last_hlc = std::exchange(prev_hlc, hlc);
+        if (!last_range) return std::nullopt;
+        const std::int8_t t = hlc > last_hlc ? 1 : (hlc < last_hlc ? -1 : trend);
+        cumulative_range = t == trend && trend != 0 ? cumulative_range + range : *last_range + range;
         trend = t;
         double force = 0.0;
         if (cumulative_range != 0.0) {
@@ -54,8 +53,6 @@ struct Kvo {
             q = static_cast<double>(t) * q;
             force = q * 100.0;
         }
-        prev_range = range;
-        prev_hlc = hlc;
         if (!is_finite(force)) return std::nullopt;
         const std::optional<double> f = fast_average.step(force);
         const std::optional<double> s = slow_average.step(force);

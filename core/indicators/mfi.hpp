@@ -7,6 +7,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/indicators/money_flow.hpp"
 #include "core/indicators/window_sum.hpp"
@@ -26,13 +27,11 @@ struct Mfi {
     }
     std::optional<double> update(const Candle& c) {
         const double tp = typical_price(c.high, c.low, c.close);
-        if (!prev_typical) {
-            prev_typical = tp;
-            return std::nullopt;
-        }
+        const std::optional<double> prev = std::exchange(prev_typical, tp);
+        if (!prev) return std::nullopt;
         const double raw = c.volume * tp;
-        const double up = *prev_typical < tp ? raw : 0.0;
-        const double down = tp < *prev_typical ? raw : 0.0;
+        const double up = *prev < tp ? raw : 0.0;
+        const double down = tp < *prev ? raw : 0.0;
         positive.evict();
         negative.evict();
         positive.append(up);
@@ -44,7 +43,6 @@ struct Mfi {
         }
         positive.settle_zero();
         negative.settle_zero();
-        prev_typical = tp;
         if (!positive.full()) return std::nullopt;
         const double p = positive.sum, n = negative.sum;
         if (n != 0.0) return 100.0 - 100.0 / (p / n + 1.0);

@@ -7,9 +7,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double price, double v) { return Candle{price, price, price, price, v, 0}; }
-}  // namespace
+static Candle bar(double price, double v) { return Candle{price, price, price, price, v, 0}; }
 
 TEST(rolling_vwap_window_values_and_refusals) {
     CHECK(RollingVwap::create(0).error() == CoreError::period_zero());

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -25,17 +26,14 @@ struct TradeVolumeIndex {
         return t;
     }
     std::optional<double> step(double close, double volume) {
-        if (!prev_close) {
-            prev_close = close;
-            return std::nullopt;
-        }
-        const double change = close - *prev_close;
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        const double change = close - *prev;
         if (change > tick)
             flow_sign = 1.0;
         else if (change < -tick)
             flow_sign = -1.0;
         cumulative = volume * flow_sign + cumulative;
-        prev_close = close;
         last_value = cumulative;
         return cumulative;
     }

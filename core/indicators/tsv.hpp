@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/indicators/window_sum.hpp"
 #include "core/ohlcv.hpp"
@@ -20,13 +21,9 @@ struct Tsv {
         return Tsv{std::nullopt, WindowSum(period)};
     }
     std::optional<double> step(double close, double volume) {
-        if (!prev_close) {
-            prev_close = close;
-            return std::nullopt;
-        }
-        const double x = volume * (close - *prev_close);
-        prev_close = close;
-        window.push(x);
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        window.push(volume * (close - *prev));
         if (!window.full()) return std::nullopt;
         return window.sum;
     }

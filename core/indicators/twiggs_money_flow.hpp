@@ -5,6 +5,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/ohlcv.hpp"
 
@@ -28,16 +29,13 @@ struct TwiggsMoneyFlow {
         return t;
     }
     std::optional<double> update(const Candle& c) {
-        if (!prev_close) {
-            prev_close = c.close;
-            return std::nullopt;
-        }
-        const double true_high = c.high > *prev_close ? c.high : *prev_close;
-        const double true_low = c.low < *prev_close ? c.low : *prev_close;
+        const std::optional<double> prev = std::exchange(prev_close, c.close);
+        if (!prev) return std::nullopt;
+        const double true_high = c.high > *prev ? c.high : *prev;
+        const double true_low = c.low < *prev ? c.low : *prev;
         const double range = true_high - true_low;
         const double bar_flow =
             range > 0.0 ? (((c.close + c.close) - true_high) - true_low) * c.volume / range : 0.0;
-        prev_close = c.close;
         if (seeded) {
             const double len = static_cast<double>(n);
             flow = (bar_flow - flow) / len + flow;

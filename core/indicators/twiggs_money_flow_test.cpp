@@ -6,9 +6,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
 
 TEST(twiggs_money_flow_true_range_and_smoothing) {
     TwiggsMoneyFlow t = TwiggsMoneyFlow::create(1).value();

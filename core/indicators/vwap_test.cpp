@@ -7,9 +7,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c, double v) { return Candle{c, h, l, c, v, 0}; }
 
 TEST(vwap_weights_the_typical_price_by_volume) {
     Vwap w = Vwap::create().value();

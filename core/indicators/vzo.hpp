@@ -4,6 +4,7 @@
 #pragma once
 #include <cstddef>
 #include <optional>
+#include <utility>
 
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -20,12 +21,9 @@ struct Vzo {
         return Vzo{std::nullopt, ExponentialAverage(period), ExponentialAverage(period)};
     }
     std::optional<double> step(double close, double volume) {
-        if (!prev_close) {
-            prev_close = close;
-            return std::nullopt;
-        }
-        const double sv = close > *prev_close ? volume : (close < *prev_close ? -volume : 0.0);
-        prev_close = close;
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        const double sv = close > *prev ? volume : (close < *prev ? -volume : 0.0);
         const std::optional<double> e1 = signed_average.step(sv);
         const std::optional<double> e2 = volume_average.step(volume);
         if (!e1 || !e2) return std::nullopt;

@@ -5,6 +5,7 @@
 // AdOscillator.
 #pragma once
 #include <optional>
+#include <utility>
 
 namespace brenzo::core {
 
@@ -15,18 +16,15 @@ struct WilliamsAdLine {
     // The line after this bar, or nothing for the first bar (which only
     // records its close).
     std::optional<double> step(double high, double low, double close) {
-        if (!prev_close) {
-            prev_close = close;
-            return std::nullopt;
-        }
-        const double p = *prev_close;
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        const double p = *prev;
         double move = 0.0;
         if (close > p)
             move = close - (low < p ? low : p);
         else if (close < p)
             move = close - (high > p ? high : p);
         cumulative = move + cumulative;
-        prev_close = close;
         return cumulative;
     }
     void reset() { *this = WilliamsAdLine{}; }

@@ -10,9 +10,7 @@
 
 using namespace brenzo::core;
 
-namespace {
-Candle bar(double h, double l, double c) { return Candle{c, h, l, c, 0.0, 0}; }
-}  // namespace
+static Candle bar(double h, double l, double c) { return Candle{c, h, l, c, 0.0, 0}; }
 
 TEST(wad_reaches_back_to_the_previous_close) {
     Wad w = Wad::create().value();
