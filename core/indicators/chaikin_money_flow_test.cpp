@@ -51,3 +51,11 @@ TEST(cmf_heals_after_an_overflowing_volume_leaves) {
     m.update(bar(3, 1, 3, 1.0));
     CHECK(*m.update(bar(3, 1, 1, 1.0)) == 0.0);  // (1 - 1) / 2 once both big bars left
 }
+
+TEST(cmf_bar_with_overflowing_range_is_placed_in_its_range) {
+    const double big = std::numeric_limits<double>::max();
+    ChaikinMoneyFlow m = ChaikinMoneyFlow::create(2).value();
+    CHECK(!m.update(bar(big, -big, big, 1.0)));  // flow +1, not NaN
+    CHECK(*m.update(bar(3, 1, 2, 1.0)) == 0.5);
+    CHECK(*m.update(bar(3, 1, 3, 2.0)) == 2.0 / 3.0);
+}

@@ -182,3 +182,24 @@ TEST(chaikin_oscillator_overflowing_line_answers_nothing_until_reset) {
     b.reset();
     CHECK(same_bits(updates(b, c, 0, 14), std::vector<double>(u.begin(), u.begin() + 14)));
 }
+
+// A valid bar whose high - low overflows moves the line by its place in the
+// range times its volume, like any bar; the line stays finite.
+TEST(chaikin_oscillator_bar_with_overflowing_range_keeps_the_line) {
+    const double big = std::numeric_limits<double>::max();
+    Columns c = random_bars(30, 5);
+    c.high[12] = big;
+    c.low[12] = -big;
+    c.close[12] = big;
+    c.volume[12] = 100.0;
+    ChaikinOscillator s = ChaikinOscillator::create(3, 10).value();
+    const std::vector<double> u = updates(s, c, 0, 30);
+    for (std::size_t i = 9; i < 30; ++i) CHECK(!std::isnan(u[i]));
+    ChaikinOscillator r = ChaikinOscillator::create(3, 10).value();
+    updates(r, c, 0, 12);
+    const double before = r.cumulative;
+    updates(r, c, 12, 13);
+    CHECK_BITS(r.cumulative, 100.0 + before);
+    ChaikinOscillator b = ChaikinOscillator::create(3, 10).value();
+    CHECK(same_bits(batch(b, c, 0, 30), u));
+}
