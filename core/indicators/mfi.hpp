@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/indicators/directional_movement.hpp"
 #include "core/indicators/money_flow.hpp"
 #include "core/indicators/window_sum.hpp"
 #include "core/ohlcv.hpp"
@@ -30,8 +31,8 @@ struct Mfi {
         const std::optional<double> prev = std::exchange(prev_typical, tp);
         if (!prev) return std::nullopt;
         const double raw = c.volume * tp;
-        const double up = *prev < tp ? raw : 0.0;
-        const double down = tp < *prev ? raw : 0.0;
+        const double up = keep_if(*prev < tp, raw);
+        const double down = keep_if(tp < *prev, raw);
         positive.evict();
         negative.evict();
         positive.append(up);
