@@ -2,15 +2,22 @@
 #include "core/indicators/acceleration_bands.hpp"
 #include "core/indicators/andrews_pitchfork.hpp"
 #include "core/indicators/atr_bands.hpp"
-#include "core/indicators/bollinger.hpp"
+#include "core/indicators/bollinger_bands.hpp"
+#include "core/indicators/bollinger_bandwidth.hpp"
+#include "core/indicators/bomar_bands.hpp"
 #include "core/indicators/donchian.hpp"
+#include "core/indicators/double_bollinger.hpp"
 #include "core/indicators/fractal_chaos_bands.hpp"
 #include "core/indicators/hurst_channel.hpp"
 #include "core/indicators/keltner.hpp"
-#include "core/indicators/linreg_channel.hpp"
+#include "core/indicators/lin_reg_channel.hpp"
 #include "core/indicators/ma_envelope.hpp"
-#include "core/indicators/projection_channel.hpp"
+#include "core/indicators/median_channel.hpp"
+#include "core/indicators/percent_b.hpp"
+#include "core/indicators/projection_bands.hpp"
 #include "core/indicators/quartile_bands.hpp"
+#include "core/indicators/standard_error_bands.hpp"
+#include "core/indicators/starc_bands.hpp"
 #include "core/indicators/ttm_squeeze.hpp"
 #include "core/indicators/vwap_std_dev_bands.hpp"
 #include "frame/declare.hpp"
@@ -32,12 +39,9 @@ struct BollingerBandsClass {
 BRENZO_CLASS(BollingerBandsClass)
 
 struct BollingerBandwidthClass {
-    using State = core::BollingerReading;
+    using State = core::BollingerBandwidth;
     static constexpr const char* signature = "BollingerBandwidth(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::Bandwidth, period, multiplier);
-    }
     static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
@@ -48,12 +52,9 @@ struct BollingerBandwidthClass {
 BRENZO_CLASS(BollingerBandwidthClass)
 
 struct PercentBClass {
-    using State = core::BollingerReading;
+    using State = core::PercentB;
     static constexpr const char* signature = "PercentB(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::PercentB, period, multiplier);
-    }
     static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
@@ -161,23 +162,17 @@ struct FractalChaosBandsClass : HlBatch {
 BRENZO_CLASS(FractalChaosBandsClass)
 
 struct LinRegChannelClass {
-    using State = core::RegressionChannel;
+    using State = core::LinRegChannel;
     static constexpr const char* signature = "LinRegChannel(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::LinReg, period, multiplier);
-    }
     static constexpr Repr repr_style = Repr::Default;
 };
 BRENZO_CLASS(LinRegChannelClass)
 
 struct StandardErrorBandsClass {
-    using State = core::RegressionChannel;
+    using State = core::StandardErrorBands;
     static constexpr const char* signature = "StandardErrorBands(period=21, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::StandardError, period, multiplier);
-    }
     static constexpr Repr repr_style = Repr::Default;
 };
 BRENZO_CLASS(StandardErrorBandsClass)

@@ -1,6 +1,10 @@
 // Python classes of the rate-of-change and moving-average oscillators.
+#include "core/indicators/accelerator_oscillator.hpp"
+#include "core/indicators/apo.hpp"
 #include "core/indicators/awesome_oscillator.hpp"
+#include "core/indicators/awesome_oscillator_histogram.hpp"
 #include "core/indicators/balance_of_power.hpp"
+#include "core/indicators/cfo.hpp"
 #include "core/indicators/coppock.hpp"
 #include "core/indicators/disparity_index.hpp"
 #include "core/indicators/dpo.hpp"
@@ -8,11 +12,14 @@
 #include "core/indicators/elder_ray.hpp"
 #include "core/indicators/kst.hpp"
 #include "core/indicators/macd.hpp"
+#include "core/indicators/macd_histogram.hpp"
 #include "core/indicators/macdext.hpp"
+#include "core/indicators/macdfix.hpp"
 #include "core/indicators/mom.hpp"
 #include "core/indicators/pgo.hpp"
 #include "core/indicators/pmo.hpp"
 #include "core/indicators/ppo.hpp"
+#include "core/indicators/ppo_histogram.hpp"
 #include "core/indicators/projection_oscillator.hpp"
 #include "core/indicators/qstick.hpp"
 #include "core/indicators/roc.hpp"
@@ -49,10 +56,9 @@ struct MacdClass {
 BRENZO_CLASS(MacdClass)
 
 struct MacdFixClass {
-    using State = core::MacdState;
+    using State = core::MacdFix;
     static constexpr const char* signature = "MACDFIX(signal=9)";
     using Params = py::Params<usize>;
-    static core::Result<State> create(std::size_t signal) { return State::create_fix(signal); }
     static constexpr Fast fast = Fast::Kernel;
     static constexpr const char* update_doc = MACD_UPDATE_DOC;
     static constexpr const char* batch_doc = MACD_BATCH_DOC;

@@ -1,11 +1,11 @@
 // Python classes of the remaining moving averages and smoothers.
-#include "core/indicators/adaptive_laguerre_filter.hpp"
+#include "core/indicators/adaptive_laguerre.hpp"
 #include "core/indicators/alma.hpp"
 #include "core/indicators/ehma.hpp"
 #include "core/indicators/evwma.hpp"
 #include "core/indicators/frama.hpp"
 #include "core/indicators/gd.hpp"
-#include "core/indicators/geometric_ma.hpp"
+#include "core/indicators/gma.hpp"
 #include "core/indicators/holt_winters.hpp"
 #include "core/indicators/jma.hpp"
 #include "core/indicators/kama.hpp"

@@ -9,46 +9,30 @@
 #include "core/indicators/chaikin_volatility.hpp"
 #include "core/indicators/ewma_volatility.hpp"
 #include "core/indicators/garch11.hpp"
-#include "core/indicators/garman_klass.hpp"
+#include "core/indicators/garman_klass_volatility.hpp"
 #include "core/indicators/historical_volatility.hpp"
-#include "core/indicators/hlc_rows.hpp"
 #include "core/indicators/jump_indicator.hpp"
 #include "core/indicators/mass_index.hpp"
 #include "core/indicators/natr.hpp"
-#include "core/indicators/parkinson.hpp"
+#include "core/indicators/parkinson_volatility.hpp"
+#include "core/indicators/range_estimator.hpp"
 #include "core/indicators/realized_volatility.hpp"
-#include "core/indicators/rogers_satchell.hpp"
-#include "core/indicators/rvi_volatility_class.hpp"
+#include "core/indicators/rogers_satchell_volatility.hpp"
+#include "core/indicators/rvi_volatility.hpp"
 #include "core/indicators/std_dev.hpp"
 #include "core/indicators/true_range.hpp"
 #include "core/indicators/ulcer_index.hpp"
 #include "core/indicators/volatility_cone.hpp"
 #include "core/indicators/volatility_of_volatility.hpp"
 #include "core/indicators/volatility_ratio.hpp"
-#include "core/indicators/yang_zhang.hpp"
+#include "core/indicators/yang_zhang_volatility.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {
 
-namespace {
-
 using Cols3 = std::array<std::span<const double>, 3>;
-
-inline double or_nan(double v) { return v; }
-inline double or_nan(const std::optional<double>& v) { return v ? *v : core::NO_VALUE; }
-
-// High, low, close batches: valid blocks through the class's block body.
-template <class S>
-core::Status hlc_blocks(S& s, const Cols3& c, double* out) {
-    const double *h = c[0].data(), *l = c[1].data(), *k = c[2].data();
-    return core::hlc_rows(
-        h, l, k, c[0].size(), [&](std::size_t i, std::size_t m) { s.rows(h + i, l + i, k + i, m, out + i); },
-        [&](const core::Candle& row, std::size_t i) { out[i] = or_nan(s.update(row)); });
-}
-
-}  // namespace
 
 struct AtrClass {
     using State = core::Atr;
@@ -72,9 +56,6 @@ struct TrueRangeClass {
     using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
     static constexpr Repr repr_style = Repr::Parens;
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return hlc_blocks(s, c, out);
-    }
 };
 BRENZO_CLASS(TrueRangeClass)
 
@@ -84,9 +65,6 @@ struct NatrClass {
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return hlc_blocks(s, c, out);
-    }
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
         Getter{"value", &State::value},

@@ -308,9 +308,13 @@ struct Bind {
         if constexpr (requires { D::update(s, std::forward<A>(a)...); }) return D::update(s, std::forward<A>(a)...);
         else return s.update(std::forward<A>(a)...);
     }
+    // A state without any update (a data class) answers nothing.
     template <class Tuple>
-    struct answer_of;
+    struct answer_of {
+        using type = void;
+    };
     template <class... A>
+        requires(requires(State& s, A&... a) { D::update(s, a...); } || requires(State& s, A&... a) { s.update(a...); })
     struct answer_of<std::tuple<A...>> {
         using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
     };
@@ -375,17 +379,37 @@ struct Bind {
         if constexpr (requires { D::batch(s, spans(c), out, n * W, fast); }) {
             return as_status([&] { return D::batch(s, spans(c), out, n * W, fast); });
         } else if constexpr (In::count == 1 && In::loop == Loop::Values &&
-                             requires { s.batch(c.f64(0), n, out, n * W); }) {
+                             (requires { s.batch(c.f64(0), n, out, n * W); } ||
+                              requires { s.batch_fast(c.f64(0), n, out, n * W); })) {
+            // A whole-column routine or kernel of the core.
             if constexpr (fast_mode() == Fast::Kernel) {
                 if (fast) return as_status([&] { return s.batch_fast(c.f64(0), n, out, n * W); });
             }
-            return as_status([&] { return s.batch(c.f64(0), n, out, n * W); });
-        } else if constexpr (In::count > 1 && requires { s.batch(spans(c), out, n * W); }) {
+            if constexpr (requires { s.batch(c.f64(0), n, out, n * W); })
+                return as_status([&] { return s.batch(c.f64(0), n, out, n * W); });
+            else
+                return on_local(s, [&](State& l) -> core::Status {
+                    return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
+                });
+        } else if constexpr (In::count > 1 && (requires { s.batch(spans(c), out, n * W); } ||
+                                               requires { s.batch_fast(spans(c), out, n * W); })) {
             if constexpr (fast_mode() == Fast::Kernel) {
                 if (fast) return as_status([&] { return s.batch_fast(spans(c), out, n * W); });
             }
-            return as_status([&] { return s.batch(spans(c), out, n * W); });
-        } else if constexpr (In::loop == Loop::Candles) {
+            if constexpr (requires { s.batch(spans(c), out, n * W); })
+                return as_status([&] { return s.batch(spans(c), out, n * W); });
+            else
+                return generic_rows(s, c, out);
+        } else {
+            return generic_rows(s, c, out);
+        }
+    }
+    // The frame's own row loop: candle rows checked just before they are
+    // applied (or all of them first), or the zip of the columns.
+    static core::Status generic_rows(State& s, const Columns& c, double* out) {
+        constexpr std::size_t W = width();
+        const std::size_t n = c.n;
+        if constexpr (In::loop == Loop::Candles) {
             if constexpr (requires { D::check_all_rows_first; }) {
                 if constexpr (D::check_all_rows_first) {
                     for (std::size_t i = 0; i < n; ++i) {
@@ -574,8 +598,7 @@ struct Bind {
         if constexpr (requires { m.fn(); })
             return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
         else if constexpr (requires { m.signature; })
-            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS,
-                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args_method<I>))};
+            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS, nullptr, &args_method<I>};
         else
             return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>};
     }
