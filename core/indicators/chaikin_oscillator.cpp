@@ -4,6 +4,8 @@
 #include <limits>
 
 #include "core/assert.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
 
 namespace brenzo::core {
 
@@ -22,6 +24,12 @@ Result<ChaikinOscillator> ChaikinOscillator::create(std::size_t fast, std::size_
 Status ChaikinOscillator::batch(const double* high, const double* low, const double* close,
                                 const double* volume, std::size_t n, double* out, std::size_t out_n) {
     if (chaikin_batch_ohlcv(*this, close, high, low, close, volume, n, out, out_n)) return std::nullopt;
+    return report_first_invalid_bar(high, low, close, volume, n);
+}
+
+Status ChaikinOscillator::batch_fast(const double* high, const double* low, const double* close,
+                                     const double* volume, std::size_t n, double* out, std::size_t out_n) {
+    if (chaikin_fast_kernel(*this, close, high, low, close, volume, n, out, out_n)) return std::nullopt;
     return report_first_invalid_bar(high, low, close, volume, n);
 }
 
@@ -53,22 +61,36 @@ void chaikin_batch_columns(ChaikinOscillator& s, const double* high, const doubl
     BRZ_ASSERT(s.has_value, "the ADL emits from its first bar");
     BRZ_ASSERT(s.fast_average.seeded, "the fast EMA is seeded");
     BRZ_ASSERT(s.slow_average.seeded, "the slow EMA is seeded");
-    const double fa = s.fast_average.alpha, fb = s.fast_average.one_minus_alpha;
-    const double sa = s.slow_average.alpha, sb = s.slow_average.one_minus_alpha;
-    double line = s.cumulative, f = s.fast_average.value, w = s.slow_average.value;
-    for (std::size_t i = start; i < n; ++i) {
-        line = money_flow_volume(high[i], low[i], close[i], volume[i]) + line;
-        if (!is_finite(line)) {
-            out[i] = NO_VALUE;
-            continue;
-        }
-        f = std::fma(fa, line, fb * f);
-        w = std::fma(sa, line, sb * w);
-        out[i] = f - w;
-    }
-    s.cumulative = line;
-    s.fast_average.value = f;
-    s.slow_average.value = w;
+    const double coef[4] = {s.fast_average.alpha, s.fast_average.one_minus_alpha, s.slow_average.alpha,
+                            s.slow_average.one_minus_alpha};
+    double state[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
+    fast::chaikin_exact(high + start, low + start, close + start, volume + start, n - start, coef, state,
+                        out + start);
+    s.cumulative = state[0];
+    s.fast_average.value = state[1];
+    s.slow_average.value = state[2];
+}
+
+bool chaikin_fast_kernel(ChaikinOscillator& s, const double* open, const double* high, const double* low,
+                         const double* close, const double* volume, std::size_t n, double* out,
+                         std::size_t out_n) {
+    BRZ_ASSERT(out_n == n, "open, high, low, close, volume and the output must be equal length");
+    const bool eligible = !s.has_value && !s.fast_average.seeded && s.fast_average.seed_count == 0 &&
+                          !s.slow_average.seeded && s.slow_average.seed_count == 0 && n >= s.slow &&
+                          ohlcv_columns_within(open, high, low, close, volume, n, FAST_INPUT_BOUND);
+    if (!eligible) return chaikin_batch_ohlcv(s, open, high, low, close, volume, n, out, out_n);
+    const std::size_t seed = s.slow;
+    chaikin_seed_rows(s, high, low, close, volume, out, seed);
+    BRZ_ASSERT(s.has_value, "the ADL emits from its first bar");
+    BRZ_ASSERT(s.fast_average.seeded, "the fast EMA is seeded");
+    BRZ_ASSERT(s.slow_average.seeded, "the slow EMA is seeded");
+    const double alpha[2] = {s.fast_average.alpha, s.slow_average.alpha};
+    double state[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
+    fast::chaikin_tail(high + seed, low + seed, close + seed, volume + seed, n - seed, alpha, state, out + seed);
+    s.cumulative = state[0];
+    s.fast_average.value = state[1];
+    s.slow_average.value = state[2];
+    return true;
 }
 
 CoreError report_first_invalid_bar(const double* high, const double* low, const double* close,

@@ -41,6 +41,12 @@ struct ChaikinOscillator {
     // row by row.
     Status batch(const double* high, const double* low, const double* close, const double* volume,
                  std::size_t n, double* out, std::size_t out_n);
+    // The same checks and answers; on a fresh object with at least `slow`
+    // rows all within the fast input bound, the vectorised tail computes the
+    // rows after the first value (within a few units in the last place of
+    // batch), otherwise it is batch.
+    Status batch_fast(const double* high, const double* low, const double* close, const double* volume,
+                      std::size_t n, double* out, std::size_t out_n);
 
     void reset() {
         cumulative = 0.0;
@@ -60,8 +66,13 @@ struct ChaikinOscillator {
 bool chaikin_batch_ohlcv(ChaikinOscillator& s, const double* open, const double* high, const double* low,
                          const double* close, const double* volume, std::size_t n, double* out,
                          std::size_t out_n);
+// As chaikin_batch_ohlcv, by the vectorised tail when the object is fresh,
+// n >= slow and every row is within the fast input bound.
+bool chaikin_fast_kernel(ChaikinOscillator& s, const double* open, const double* high, const double* low,
+                         const double* close, const double* volume, std::size_t n, double* out,
+                         std::size_t out_n);
 // Valid rows: the streaming step while an average is unseeded, then the steady
-// phase with the line and both averages in locals; bit for bit update.
+// phase by the exact column loop of the kernel table; bit for bit update.
 void chaikin_batch_columns(ChaikinOscillator& s, const double* high, const double* low, const double* close,
                            const double* volume, std::size_t n, double* out, std::size_t out_n);
 // The streaming step over rows [0, out_n) while an average is unseeded;
