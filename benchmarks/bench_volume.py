@@ -1,5 +1,5 @@
-"""Volume and money flow: OBV, ADL, ChaikinOscillator and MFI batch per element
-against TA-Lib (OBV, AD, ADOSC, MFI); update of OBV, VWAP, ChaikinOscillator,
+"""Volume and money flow: OBV, ADL, ChaikinOscillator (and its batch_fast) and MFI
+batch per element against TA-Lib (OBV, AD, ADOSC, MFI); update of OBV, VWAP, ChaikinOscillator,
 ForceIndex, EaseOfMovement and KVO per call against talipp."""
 from common import N, best_of, data, per_element, try_import
 
@@ -38,6 +38,9 @@ def run(report):
             args = [source[n] for n in names]
             t = per_element(best_of(lambda: make().batch(*args)), N)
             report.row(f"{label} batch {kind}", t, "ta-lib", ta_t, target=1)
+            if hasattr(make(), "batch_fast"):
+                f = per_element(best_of(lambda: make().batch_fast(*args)), N)
+                report.row(f"{label} batch_fast {kind}", f, "ta-lib", ta_t, target=2)
 
     candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), v.tolist(), [0] * N))
     bars = None

@@ -30,7 +30,7 @@ HLV = ("high", "low", "volume")
 OCV = ("open", "close", "volume")
 OHLCV = ("open", "high", "low", "close", "volume")
 
-# (id, make, columns, width)
+# (id, make, columns, width[, batch_fast ULP budget where a kernel computes])
 CLASSES = [
     ("OBV", lambda: b.OBV(), CV, 1),
     ("VolumePriceTrend", lambda: b.VolumePriceTrend(), CV, 1),
@@ -42,8 +42,8 @@ CLASSES = [
     ("IntradayIntensity", lambda: b.IntradayIntensity(), HLCV, 1),
     ("Wad", lambda: b.Wad(), HLC, 1),
     ("AdOscillator", lambda: b.AdOscillator(), HLC, 1),
-    ("ChaikinOscillator", lambda: b.ChaikinOscillator(), HLCV, 1),
-    ("ChaikinOscillator(1,2)", lambda: b.ChaikinOscillator(1, 2), HLCV, 1),
+    ("ChaikinOscillator", lambda: b.ChaikinOscillator(), HLCV, 1, 64),
+    ("ChaikinOscillator(1,2)", lambda: b.ChaikinOscillator(1, 2), HLCV, 1, 64),
     ("VWAP", lambda: b.VWAP(), HLCV, 1),
     ("RollingVWAP(20)", lambda: b.RollingVWAP(20), HLCV, 1),
     ("RollingVWAP(1)", lambda: b.RollingVWAP(1), HLCV, 1),
@@ -78,7 +78,8 @@ CLASSES = [
 ]
 
 globals().update(
-    contract_tests([Case(i, make, kind="candle", columns=cols, width=w) for i, make, cols, w in CLASSES])
+    contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])
+                    for c in CLASSES])
 )
 
 
@@ -393,7 +394,7 @@ def applies(cols, column, value):
 
 
 def bad_row_cases():
-    for ident, make, cols, w in CLASSES:
+    for ident, make, cols, *_ in CLASSES:
         for column, value, text in SPOILS:
             if applies(cols, column, value):
                 yield pytest.param(make, cols, column, value, text, id=f"{ident}-{column}-{value}")

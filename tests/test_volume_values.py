@@ -426,7 +426,11 @@ def test_chaikin_oscillator_against_a_plain_reference(fast, slow):
     same_bits(feed(b.ChaikinOscillator(fast, slow), rows), ref)
     cols = columns(rows, "high", "low", "close", "volume")
     same_bits(none_for_nan(b.ChaikinOscillator(fast, slow).batch(*cols)), ref)
-    same_bits(none_for_nan(b.ChaikinOscillator(fast, slow).batch_fast(*cols)), ref)
+    # The vectorised tail: the seed rows bit for bit, the rest within rounding.
+    got = none_for_nan(b.ChaikinOscillator(fast, slow).batch_fast(*cols))
+    same_bits(got[:slow], ref[:slow])
+    for x, y in zip(got[slow:], ref[slow:]):
+        assert x == pytest.approx(y, rel=1e-12, abs=1e-9)
 
 
 def test_chaikin_oscillator_warmup_and_flat_bars():
@@ -500,12 +504,20 @@ def test_chaikin_oscillator_batch_fast_roads():
     c = b.ChaikinOscillator()
     assert len(c.batch_fast(*[x[:0] for x in cols])) == 0 and len(c.batch(*[x[:0] for x in cols])) == 0
     same_bits(feed(c, rows), feed(b.ChaikinOscillator(), rows))
-    # Fewer than slow rows, exactly slow, slow + 13, after one update, with a
-    # volume of 2e100: every road gives the values of batch bit for bit.
-    for n in (4, 10, 23):
+    # Fewer than slow rows and exactly slow rows (the kernel with an empty
+    # tail): the values of batch bit for bit; slow + 13 rows: the seed rows
+    # bit for bit, one group of eight and five single rows within rounding.
+    for n in (4, 10):
         f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
         same_bits(none_for_nan(f.batch_fast(*[x[:n] for x in cols])), none_for_nan(e.batch(*[x[:n] for x in cols])))
         same_bits(feed(f, rows[:5]), feed(e, rows[:5]))
+    f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
+    fast, exact = none_for_nan(f.batch_fast(*cols)), none_for_nan(e.batch(*cols))
+    same_bits(fast[:10], exact[:10])
+    assert fast[10:] == pytest.approx(exact[10:], rel=1e-12, abs=1e-9)
+    for x, y in zip(feed(f, rows[:5]), feed(e, rows[:5])):
+        assert x == pytest.approx(y, rel=1e-12, abs=1e-9)
+    # After one update, and with a volume of 2e100: the exact road.
     f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
     f.update(rows[0])
     e.update(rows[0])

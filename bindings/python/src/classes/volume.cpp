@@ -129,18 +129,21 @@ struct AdOscillatorClass : Hlc {
 BRENZO_CLASS(AdOscillatorClass)
 
 // Every row is judged before the first is applied: a bad row leaves the
-// object as it was. The whole-column routine does the judging and the rows.
+// object as it was. The whole-column routines do the judging and the rows;
+// batch_fast takes the vectorised tail when the object is fresh.
 struct ChaikinOscillatorClass : Hlcv {
     using State = core::ChaikinOscillator;
     static constexpr const char* signature = "ChaikinOscillator(fast=3, slow=10)";
     using Params = py::Params<usize, usize>;
     static constexpr bool check_all_rows_first = true;
-    static constexpr Fast fast = Fast::Batch;
+    static constexpr Fast fast = Fast::Kernel;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close, volume (all equal length).";
     static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
     static core::Status batch(State& s, const std::array<std::span<const double>, 4>& c, double* out,
-                              std::size_t out_len, bool) {
-        return s.batch(c[0].data(), c[1].data(), c[2].data(), c[3].data(), c[0].size(), out, out_len);
+                              std::size_t out_len, bool fast) {
+        const std::size_t n = c[0].size();
+        if (fast) return s.batch_fast(c[0].data(), c[1].data(), c[2].data(), c[3].data(), n, out, out_len);
+        return s.batch(c[0].data(), c[1].data(), c[2].data(), c[3].data(), n, out, out_len);
     }
 };
 BRENZO_CLASS(ChaikinOscillatorClass)
