@@ -5,35 +5,25 @@
 #pragma once
 #include <cstddef>
 #include <optional>
-#include <tuple>
 
-#include "core/indicators/atr.hpp"
 #include "core/indicators/trailing_stop.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
-struct AtrTrailingStop {
-    AtrState atr;
+struct AtrTrailingStop : AtrStopBase {
     std::optional<double> stop_close;  // close of the bar of the last stop
     std::optional<double> prev_stop;   // set together with stop_close
-    double multiplier = 3.0;
-    std::size_t atr_period = 14;
 
     static Result<AtrTrailingStop> create(std::size_t atr_period, double multiplier) {
-        if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
-        AtrTrailingStop s;
-        s.atr = AtrState(atr_period);
-        s.multiplier = multiplier;
-        s.atr_period = atr_period;
-        return s;
+        return make_atr_stop<AtrTrailingStop>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> a = atr.step(c.high, c.low, c.close);
-        if (!a) return std::nullopt;
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
         const double x = c.close;
-        const double loss = *a * multiplier;
+        const double loss = *d;
         double stop;
         if (!prev_stop) {
             stop = x - loss;
@@ -55,8 +45,6 @@ struct AtrTrailingStop {
         prev_stop.reset();
     }
     bool is_ready() const { return prev_stop.has_value(); }
-    std::size_t warmup_period() const { return atr_period; }
-    std::tuple<std::size_t, double> params() const { return {atr_period, multiplier}; }
 };
 
 }  // namespace brenzo::core

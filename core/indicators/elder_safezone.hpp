@@ -64,11 +64,7 @@ struct PenetrationWindow {
 };
 
 struct ElderSafeZone {
-    struct Bar {
-        double high;
-        double low;
-    };
-    std::optional<Bar> previous;
+    PreviousBar previous;
     std::optional<std::array<double, 2>> last;
     PenetrationWindow down;
     PenetrationWindow up;
@@ -89,13 +85,10 @@ struct ElderSafeZone {
     // (value, direction).
     std::optional<std::array<double, 2>> update(const Candle& c) {
         const double h = c.high, l = c.low;
-        if (!previous) {
-            previous = Bar{h, l};
-            return std::nullopt;
-        }
-        const double dp = previous->low - l;
-        const double upp = h - previous->high;
-        previous = Bar{h, l};
+        PreviousBar p;
+        if (!previous.exchange(h, l, p)) return std::nullopt;
+        const double dp = p.low - l;
+        const double upp = h - p.high;
         down.push(dp > 0.0 ? dp : 0.0);  // a NaN difference counts as 0
         up.push(upp > 0.0 ? upp : 0.0);
         if (!down.values.full()) return std::nullopt;

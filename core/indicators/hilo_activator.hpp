@@ -6,8 +6,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/rolling_sum.hpp"
 #include "core/ohlcv.hpp"
-#include "core/ring.hpp"
 
 namespace brenzo::core {
 
@@ -17,41 +17,27 @@ struct HiLoActivator {
         double low;
     };
     std::optional<Averages> previous;  // of the last bar whose window was full
-    Ring<double> highs;
-    Ring<double> lows;
+    // Re-summed exactly on the bar that fills them and every period bars.
+    RollingSum highs;
+    RollingSum lows;
     std::size_t period = 3;
-    double high_sum = 0.0;
-    std::size_t since_rebuild = 0;
-    double low_sum = 0.0;
     bool long_side = true;
     bool ready = false;
 
     static Result<HiLoActivator> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         HiLoActivator s;
-        s.highs = Ring<double>(period);
-        s.lows = Ring<double>(period);
+        s.highs = RollingSum(period);
+        s.lows = RollingSum(period);
         s.period = period;
         return s;
     }
     std::optional<double> update(const Candle& c) {
-        if (highs.full()) {
-            high_sum = high_sum - highs.pop_front();
-            low_sum = low_sum - lows.pop_front();
-        }
-        highs.push_back(c.high);
-        high_sum = high_sum + c.high;
-        lows.push_back(c.low);
-        low_sum = low_sum + c.low;
-        // Exact sums on the bar that fills the window and every period bars.
-        if (++since_rebuild == period) {
-            high_sum = exact_sum(highs);
-            low_sum = exact_sum(lows);
-            since_rebuild = 0;
-        }
+        highs.push(c.high);
+        lows.push(c.low);
         if (!highs.full()) return std::nullopt;
         const double n = static_cast<double>(period);
-        const Averages now{high_sum / n, low_sum / n};
+        const Averages now{highs.sum / n, lows.sum / n};
         if (!previous) {
             previous = now;
             return std::nullopt;
@@ -65,23 +51,14 @@ struct HiLoActivator {
     }
     void reset() {
         previous.reset();
-        highs.clear();
-        lows.clear();
-        high_sum = 0.0;
-        since_rebuild = 0;
-        low_sum = 0.0;
+        highs.reset();
+        lows.reset();
         long_side = true;
         ready = false;
     }
     bool is_ready() const { return ready; }
     std::size_t warmup_period() const { return period + 1; }
     std::size_t get_period() const { return period; }
-
-    static double exact_sum(const Ring<double>& w) {
-        double s = -0.0;
-        for (std::size_t i = 0; i < w.size(); ++i) s = s + w[i];
-        return s;
-    }
 };
 
 }  // namespace brenzo::core

@@ -18,11 +18,7 @@ namespace brenzo::core {
 inline constexpr const char* KASE_PERIOD_MESSAGE = "Kase DevStop period must be >= 2";
 
 struct KaseDevStop {
-    struct Bar {
-        double high;
-        double low;
-    };
-    std::optional<Bar> previous;
+    PreviousBar previous;
     std::optional<std::array<double, 2>> last;
     AnchoredMoments ranges;  // rebuilt and re-centred every period ranges
     std::size_t period = 30;
@@ -43,12 +39,9 @@ struct KaseDevStop {
     // (value, direction).
     std::optional<std::array<double, 2>> update(const Candle& c) {
         const double h = c.high, l = c.low;
-        if (!previous) {
-            previous = Bar{h, l};
-            return std::nullopt;
-        }
-        const double range = max_of(h, previous->high) - min_of(l, previous->low);
-        previous = Bar{h, l};
+        PreviousBar p;
+        if (!previous.exchange(h, l, p)) return std::nullopt;
+        const double range = max_of(h, p.high) - min_of(l, p.low);
         ranges.push(range);
         if (!ranges.full()) return std::nullopt;
         const double j = distance();

@@ -14,15 +14,13 @@ namespace brenzo::core {
 
 struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: long
     static Result<VoltyStop> create(std::size_t atr_period, double multiplier) {
-        Result<AtrAnchorState> s = AtrAnchorState::make(atr_period, multiplier);
-        if (!s) return s.error();
-        return VoltyStop{std::move(s).value()};
+        return make_atr_stop<VoltyStop>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> a = atr.step(c.high, c.low, c.close);
-        if (!a) return std::nullopt;
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
         const double x = c.close;
-        const double loss = *a * multiplier;
+        const double loss = *d;
         if (!anchor) {
             anchor = x;
             side = true;

@@ -14,15 +14,13 @@ namespace brenzo::core {
 
 struct YoyoExit : AtrAnchorState {  // anchor: the last stop; side: in the trade
     static Result<YoyoExit> create(std::size_t atr_period, double multiplier) {
-        Result<AtrAnchorState> s = AtrAnchorState::make(atr_period, multiplier);
-        if (!s) return s.error();
-        return YoyoExit{std::move(s).value()};
+        return make_atr_stop<YoyoExit>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> a = atr.step(c.high, c.low, c.close);
-        if (!a) return std::nullopt;
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
         const double x = c.close;
-        const double loss = *a * multiplier;
+        const double loss = *d;
         double stop;
         if (!anchor) {
             stop = x - loss;

@@ -29,6 +29,10 @@ constexpr const char* VALUE_DIRECTION_DOC =
 struct StopHlc {
     using Inputs = Candles<"high", "low", "close">;
 };
+// Stops answering (value, direction).
+struct SideStop : StopHlc {
+    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
+};
 
 struct AtrTrailingStopClass : StopHlc {
     using State = core::AtrTrailingStop;
@@ -58,11 +62,10 @@ struct YoyoExitClass : StopHlc {
 };
 BRENZO_CLASS(YoyoExitClass)
 
-struct AtrRatchetClass : StopHlc {
+struct AtrRatchetClass : SideStop {
     using State = core::AtrRatchet;
     static constexpr const char* signature = "AtrRatchet(atr_period=14, start_mult=4.0, increment=0.1)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
     static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
 };
 BRENZO_CLASS(AtrRatchetClass)
@@ -107,48 +110,44 @@ struct DonchianStopClass {
 };
 BRENZO_CLASS(DonchianStopClass)
 
-struct KaseDevStopClass : StopHlc {
+struct KaseDevStopClass : SideStop {
     using State = core::KaseDevStop;
     static constexpr const char* signature = "KaseDevStop(period=30, dev=1.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
     static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
 };
 BRENZO_CLASS(KaseDevStopClass)
 
-struct ElderSafeZoneClass : StopHlc {
+struct ElderSafeZoneClass : SideStop {
     using State = core::ElderSafeZone;
     static constexpr const char* signature = "ElderSafeZone(period=14, coeff=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
     static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
 };
 BRENZO_CLASS(ElderSafeZoneClass)
 
 // The price stops: one plain value per step; batch_fast is the batch road.
-struct PercentageTrailingStopClass {
-    using State = core::PercentageTrailingStop;
-    static constexpr const char* signature = "PercentageTrailingStop(percent=5.0)";
+template <class S>
+struct PriceStop {
+    using State = S;
     using Params = py::Params<f64>;
     static constexpr Fast fast = Fast::Batch;
+};
+
+struct PercentageTrailingStopClass : PriceStop<core::PercentageTrailingStop> {
+    static constexpr const char* signature = "PercentageTrailingStop(percent=5.0)";
     static constexpr auto getters = std::tuple{Getter{"percent", &State::get_factor}};
 };
 BRENZO_CLASS(PercentageTrailingStopClass)
 
-struct StepTrailingStopClass {
-    using State = core::StepTrailingStop;
+struct StepTrailingStopClass : PriceStop<core::StepTrailingStop> {
     static constexpr const char* signature = "StepTrailingStop(step_size=1.0)";
-    using Params = py::Params<f64>;
-    static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{Getter{"step_size", &State::get_factor}};
 };
 BRENZO_CLASS(StepTrailingStopClass)
 
-struct RenkoTrailingStopClass {
-    using State = core::RenkoTrailingStop;
+struct RenkoTrailingStopClass : PriceStop<core::RenkoTrailingStop> {
     static constexpr const char* signature = "RenkoTrailingStop(block_size=1.0)";
-    using Params = py::Params<f64>;
-    static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{Getter{"block_size", &State::get_factor}};
 };
 BRENZO_CLASS(RenkoTrailingStopClass)
@@ -164,20 +163,18 @@ struct TimeBasedStopClass : StopHlc {
 };
 BRENZO_CLASS(TimeBasedStopClass)
 
-struct NrtrClass : StopHlc {
+struct NrtrClass : SideStop {
     using State = core::Nrtr;
     static constexpr const char* signature = "Nrtr(pct=2.0)";
     using Params = py::Params<f64>;
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
     static constexpr auto getters = std::tuple{Getter{"pct", &State::get_pct}};
 };
 BRENZO_CLASS(NrtrClass)
 
-struct ModifiedMaStopClass : StopHlc {
+struct ModifiedMaStopClass : SideStop {
     using State = core::ModifiedMaStop;
     static constexpr const char* signature = "ModifiedMaStop(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
     static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
 };
 BRENZO_CLASS(ModifiedMaStopClass)
