@@ -46,6 +46,8 @@ def test_all_follows_registration_order():
     assert names[: len(built_head)] == built_head
     for name in names:
         cls = getattr(m, name)
+        if name == "fetch_binance_klines":  # the module function, not a class
+            continue
         assert isinstance(cls, type) and cls.__name__ == name
 
 

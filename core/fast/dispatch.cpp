@@ -62,8 +62,6 @@ void ordered_window_sums(const double* d, std::size_t m, std::size_t count, doub
 
 void wma(const double* x, std::size_t n, std::size_t p, double* out) { active_kernels().wma(x, n, p, out); }
 
-bool fma_available() { return active_kernels().fused_fma; }
-
 void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
                     double* avg_gain, double* avg_loss, double* out) {
     active_kernels().rsi_wilder(x, start, n, pm1, inv, prev, avg_gain, avg_loss, out);
@@ -83,15 +81,13 @@ void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, dou
     active_kernels().rsi_blocks(x, start, n, r, k, avg_gain, avg_loss, out);
 }
 
-bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out) {
+void dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out) {
     active_kernels().dema_chain(x, n, alpha, d, e1, e2, out);
-    return true;
 }
 
-bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+void tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
                 double* out) {
     active_kernels().tema_chain(x, n, alpha, d, e1, e2, e3, out);
-    return true;
 }
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out) {
@@ -131,6 +127,14 @@ void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, st
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                     const double* coef, double* out, double* end) {
     active_kernels().macd_lookahead(x, n, f, s, g, coef, out, end);
+}
+
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().skewness(x, n, p, tol, u, out);
+}
+
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().pearson(a, b, n, p, tol, u, out);
 }
 
 }  // namespace brenzo::core::fast

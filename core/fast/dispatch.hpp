@@ -17,10 +17,8 @@ std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, c
 void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums);
 void wma(const double* x, std::size_t n, std::size_t p, double* out);
 
-// True where the set's fused multiply-add is the processor's instruction
-// (CpuLevel 1 and 2 on x86-64); callers run their own std::fma loops
-// otherwise, with the same bits.
-bool fma_available();
+// The exact fused loops; every set has them, with the processor's FMA
+// instruction where the set is built for it and the library's fma otherwise.
 void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
                     double* avg_gain, double* avg_loss, double* out);
 void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out);
@@ -30,10 +28,9 @@ void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, do
 void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
                 double* avg_loss, double* out);
 
-// The chained averages after their seeds in one sweep; every set has the
-// body, so the answer is always true.
-bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
-bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+// The chained averages after their seeds in one sweep.
+void dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+void tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
                 double* out);
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
@@ -53,5 +50,8 @@ void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, st
                 double* out, double* end);
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                     const double* coef, double* out, double* end);
+
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out);
 
 }  // namespace brenzo::core::fast

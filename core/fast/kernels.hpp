@@ -146,6 +146,25 @@ struct Kernels {
     // path).
     void (*macd_lookahead)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                            const double* coef, double* out, double* end);
+
+    // Rolling population skewness over x[0 .. n) with window p (n >= p >= 3,
+    // values within the kernel bound): NaN at out[0 .. p-2], then laps of p
+    // outputs from prefix sums of (x - Z), (x - Z)^2, (x - Z)^3 of the
+    // incoming minus the outgoing value, re-centred between laps and summed
+    // afresh every 16 laps (every lap below p = 16); each output
+    // (2 m1^3 + (m3 - 3 m2 m1)) / (var sqrt(var)), 0 for var <= 0, moments by
+    // 1/p. A window whose spread falls below `tol` times the largest S2
+    // since the last fresh sums restarts its lap from fresh sums; a flat
+    // window answers 0. u holds 3p values.
+    void (*skewness)(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
+    // Rolling product-moment correlation of a and b (n >= p >= 2, values
+    // within the kernel bound), laps and guard as `skewness` over the five
+    // co-moment sums; each output the covariance over the root of the
+    // variance product (the product of the roots where it overflows or is
+    // subnormal), 0 when either variance is not positive, clamped to [-1, 1].
+    // u holds 5p values.
+    void (*pearson)(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u,
+                    double* out);
 };
 
 namespace scalar {

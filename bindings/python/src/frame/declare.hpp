@@ -308,9 +308,13 @@ struct Bind {
         if constexpr (requires { D::update(s, std::forward<A>(a)...); }) return D::update(s, std::forward<A>(a)...);
         else return s.update(std::forward<A>(a)...);
     }
+    // A state without any update (a data class) answers nothing.
     template <class Tuple>
-    struct answer_of;
+    struct answer_of {
+        using type = void;
+    };
     template <class... A>
+        requires(requires(State& s, A&... a) { D::update(s, a...); } || requires(State& s, A&... a) { s.update(a...); })
     struct answer_of<std::tuple<A...>> {
         using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
     };
@@ -594,8 +598,7 @@ struct Bind {
         if constexpr (requires { m.fn(); })
             return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
         else if constexpr (requires { m.signature; })
-            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS,
-                    reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(&args_method<I>))};
+            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS, nullptr, &args_method<I>};
         else
             return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>};
     }

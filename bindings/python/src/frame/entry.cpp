@@ -249,7 +249,7 @@ static ClassDescription describe(const ClassRecord& rec) {
         if (m->flags & METH_STATIC) doc = std::string(m->name) + "()\n--\n\n";
         else if (m->signature) doc = doc_of(m->signature, m->doc);
         else doc = noargs(m->name, m->doc);
-        d.methods.push_back({m->name, m->fn, m->flags, d.keep(doc)});
+        d.methods.push_back({m->name, m->fn_with_keywords ? cast(m->fn_with_keywords) : m->fn, m->flags, d.keep(doc)});
     }
     for (std::size_t i = 0; i < rec.getter_count; ++i) {
         const GetterRecord& g = rec.getters[i];

@@ -75,6 +75,9 @@ struct MethodRecord {
     const char* doc;
     int flags;
     PyCFunction fn;
+    // Methods with arguments: kept in their own type, since the cast to
+    // PyCFunction cannot happen in a constant expression.
+    PyCFunctionWithKeywords fn_with_keywords = nullptr;
 };
 
 // A module function: its text signature, docstring and entry.
