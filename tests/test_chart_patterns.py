@@ -407,6 +407,7 @@ def test_swing_class_surface(cls):
     assert cls.__text_signature__ == "()"
     assert cls.batch.__text_signature__ == "($self, open, high, low, close)"
     assert cls.update.__text_signature__ == "($self, candle)"
+    assert not hasattr(obj, "batch_fast")
     with pytest.raises(TypeError):
         cls(1)
 

@@ -47,10 +47,8 @@ struct PivotReversal {
             return std::nullopt;
         }
         const Candle& mid = window[left];
-        if (strict_extreme(mid.high, [](const Candle& k) { return k.high; }, [](double a, double b) { return a > b; }))
-            pivot_high = mid.high;
-        if (strict_extreme(mid.low, [](const Candle& k) { return k.low; }, [](double a, double b) { return a < b; }))
-            pivot_low = mid.low;
+        if (beats_all(mid.high, [](const Candle& k, double v) { return v > k.high; })) pivot_high = mid.high;
+        if (beats_all(mid.low, [](const Candle& k, double v) { return v < k.low; })) pivot_low = mid.low;
         const double x = c.close, p = *previous_close;
         double answer = 0.0;
         if (pivot_high && x > *pivot_high && p <= *pivot_high) answer = 1.0;
@@ -71,13 +69,15 @@ struct PivotReversal {
     std::size_t warmup_period() const { return left + right + 1; }
 
 private:
-    // Whether v beats the field of every candle but the candidate; stops at
-    // the first that holds level or beyond.
-    template <class Field, class Beats>
-    bool strict_extreme(double v, Field field, Beats beats) const {
+    // Whether the candidate's v beats every other candle of the window; stops
+    // at the first that holds level or beyond.
+    template <class Beats>
+    bool beats_all(double v, Beats beats) const {
         const std::size_t n = window.size();
-        for (std::size_t i = 0; i < n; ++i)
-            if (i != left && !beats(v, field(window[i]))) return false;
+        for (std::size_t i = 0; i < left; ++i)
+            if (!beats(window[i], v)) return false;
+        for (std::size_t i = left + 1; i < n; ++i)
+            if (!beats(window[i], v)) return false;
         return true;
     }
 };
