@@ -4,10 +4,10 @@
 
 namespace brenzo::core {
 
-struct BatSpec : ClassicXabcd {
+struct BatRatios : ClassicXabcd {
     // AB/XA, BC/AB, CD/BC, AD/XA
     static constexpr std::array<swing::Window, 4> windows{{{0.382, 0.5}, {0.382, 0.886}, {1.618, 2.618}, {0.84, 0.93}}};
 };
-using Bat = XabcdPattern<BatSpec>;
+using Bat = XabcdPattern<BatRatios>;
 
 }  // namespace brenzo::core

@@ -4,10 +4,10 @@
 
 namespace brenzo::core {
 
-struct ButterflySpec : ClassicXabcd {
+struct ButterflyRatios : ClassicXabcd {
     // AB/XA, BC/AB, CD/BC, AD/XA
     static constexpr std::array<swing::Window, 4> windows{{{0.74, 0.84}, {0.382, 0.886}, {1.618, 2.618}, {1.27, 1.618}}};
 };
-using Butterfly = XabcdPattern<ButterflySpec>;
+using Butterfly = XabcdPattern<ButterflyRatios>;
 
 }  // namespace brenzo::core

@@ -4,10 +4,10 @@
 
 namespace brenzo::core {
 
-struct CrabSpec : ClassicXabcd {
+struct CrabRatios : ClassicXabcd {
     // AB/XA, BC/AB, CD/BC, AD/XA
     static constexpr std::array<swing::Window, 4> windows{{{0.382, 0.618}, {0.382, 0.886}, {2.24, 3.618}, {1.55, 1.65}}};
 };
-using Crab = XabcdPattern<CrabSpec>;
+using Crab = XabcdPattern<CrabRatios>;
 
 }  // namespace brenzo::core

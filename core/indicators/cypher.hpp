@@ -5,13 +5,13 @@
 
 namespace brenzo::core {
 
-struct CypherSpec {
+struct CypherRatios {
     static constexpr std::array<swing::Window, 3> windows{{{0.382, 0.618}, {1.272, 1.414}, {0.74, 0.83}}};
     static std::array<double, 3> ratios(const XabcdLegs& l) {
         using swing::ratio;
         return {ratio(l.ab, l.xa), ratio(l.xc, l.xa), ratio(l.cd, l.xc)};
     }
 };
-using Cypher = XabcdPattern<CypherSpec>;
+using Cypher = XabcdPattern<CypherRatios>;
 
 }  // namespace brenzo::core

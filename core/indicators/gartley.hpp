@@ -4,10 +4,10 @@
 
 namespace brenzo::core {
 
-struct GartleySpec : ClassicXabcd {
+struct GartleyRatios : ClassicXabcd {
     // AB/XA, BC/AB, CD/BC, AD/XA
     static constexpr std::array<swing::Window, 4> windows{{{0.55, 0.7}, {0.382, 0.886}, {1.13, 1.618}, {0.74, 0.84}}};
 };
-using Gartley = XabcdPattern<GartleySpec>;
+using Gartley = XabcdPattern<GartleyRatios>;
 
 }  // namespace brenzo::core

@@ -4,10 +4,10 @@
 
 namespace brenzo::core {
 
-struct SharkSpec : ClassicXabcd {
+struct SharkRatios : ClassicXabcd {
     // AB/XA, BC/AB, CD/BC, AD/XA
     static constexpr std::array<swing::Window, 4> windows{{{1.13, 1.618}, {1.618, 2.24}, {0.382, 0.886}, {0.886, 1.13}}};
 };
-using Shark = XabcdPattern<SharkSpec>;
+using Shark = XabcdPattern<SharkRatios>;
 
 }  // namespace brenzo::core

@@ -2,7 +2,7 @@
 // their legs, each inside its window (bounds included, tested in order). The
 // sign comes from D: +1.0 at a swing low, -1.0 at a swing high.
 //
-// A Spec has `windows` (K ratio windows) and `static std::array<double, K>
+// A Ratios type has `windows` (K ratio windows) and `static std::array<double, K>
 // ratios(const XabcdLegs&)`; ClassicXabcd gives the four ratios AB/XA, BC/AB,
 // CD/BC and AD/XA that all but Cypher use.
 #pragma once
@@ -34,15 +34,15 @@ struct ClassicXabcd {
     }
 };
 
-template <class Spec>
+template <class Ratios>
 struct XabcdRule {
     static constexpr std::size_t pivots = 5;
     static double test(swing::Pivots<5> p) {
-        return swing::all_inside(Spec::ratios(XabcdLegs(p)), Spec::windows) ? swing::sign_from_last(p[4]) : 0.0;
+        return swing::all_inside(Ratios::ratios(XabcdLegs(p)), Ratios::windows) ? swing::sign_from_last(p[4]) : 0.0;
     }
 };
 
-template <class Spec>
-using XabcdPattern = SwingPattern<XabcdRule<Spec>>;
+template <class Ratios>
+using XabcdPattern = SwingPattern<XabcdRule<Ratios>>;
 
 }  // namespace brenzo::core
