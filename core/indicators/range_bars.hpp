@@ -1,0 +1,56 @@
+// Range bars: bars of a fixed price range in either direction, with no memory
+// of direction (turning takes one range, like continuing). One close may
+// complete any number of bars, each computed from the anchor before it.
+#pragma once
+#include <optional>
+
+#include "core/indicators/bar_builder.hpp"
+
+namespace brenzo::core {
+
+struct RangeBars {
+    double size = 1.0;
+    std::optional<double> anchor;  // close of the last bar, or the first close
+
+    static Result<RangeBars> create(double range) {
+        if (Status e = check_bar_size(range, "range must be finite and positive")) return *e;
+        RangeBars r;
+        r.size = range;
+        return r;
+    }
+
+    // Refuses, as RenkoBars does, a close at which the range cannot move the
+    // price, and runs out of memory before stepping a jump too long to hold.
+    BarStep<BrickBar> update(double x) {
+        if (Status e = check_close(x)) return *e;
+        const double r = size;
+        if (!size_moves(x, r)) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
+        Bars<BrickBar> out;
+        if (!anchor) {
+            anchor = x;
+            return out;
+        }
+        double a = *anchor;
+        if (!size_moves(a, r)) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
+        if (x >= a + r || x <= a - r) reserve_steps(out, a, x, r);
+        while (x >= a + r) {
+            const double c = a + r;
+            if (c == a) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
+            out.push_back(BrickBar{a, c, 1});
+            a = c;
+        }
+        while (x <= a - r) {
+            const double c = a - r;
+            if (c == a) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
+            out.push_back(BrickBar{a, c, -1});
+            a = c;
+        }
+        anchor = a;
+        return out;
+    }
+
+    void reset() { anchor.reset(); }
+    double range() const { return size; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,70 @@
+// The volatility regime of a positive price stream: the sample deviation of
+// the last `vol_period` log returns against the quartiles of its own last
+// `lookback` values: -1 below the lower quartile, +1 above the upper one, 0
+// between (both comparisons strict).
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/rolling_quantile.hpp"
+#include "core/indicators/sorted_window.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct RegimeLabel {
+    std::optional<double> prev;
+    std::optional<double> last;
+    AnchoredMoments returns;  // the last vol_period log returns, re-centred every vol_period pushes
+    SortedWindow history;     // the last lookback deviations
+
+    static Result<RegimeLabel> create(std::size_t vol_period, std::size_t lookback) {
+        if (vol_period < 2) return CoreError::invalid_period("regime label needs vol_period >= 2");
+        if (vol_period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        if (lookback < 2) return CoreError::invalid_period("regime label needs lookback >= 2");
+        if (lookback > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        RegimeLabel r;
+        r.returns = AnchoredMoments(vol_period);
+        r.history = SortedWindow(lookback);
+        return r;
+    }
+
+    // Prices that are not finite and positive are ignored.
+    std::optional<double> update(double p) {
+        if (!is_finite(p) || !(p > 0.0)) return std::nullopt;
+        if (!prev) {
+            prev = p;
+            return std::nullopt;
+        }
+        const double r = std::log(p / *prev);
+        prev = p;
+        returns.push(r);
+        if (!returns.full()) return std::nullopt;
+        const double n = static_cast<double>(returns.period());
+        const double m = returns.s1 / n;
+        const double v = std::fma(n, (-m) * m, returns.s2) / (n - 1.0);
+        const double sigma = std::sqrt(v > 0.0 ? v : 0.0);
+        history.push(sigma);
+        if (!history.full()) return std::nullopt;
+        const double q1 = interpolated_quantile(history.sorted(), 0.25);
+        const double q3 = interpolated_quantile(history.sorted(), 0.75);
+        last = sigma < q1 ? -1.0 : sigma > q3 ? 1.0 : 0.0;
+        return last;
+    }
+
+    void reset() {
+        prev.reset();
+        last.reset();
+        returns.reset();
+        history.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return returns.period() + history.capacity(); }
+    std::size_t vol_period() const { return returns.period(); }
+    std::size_t lookback() const { return history.capacity(); }
+};
+
+}  // namespace brenzo::core
