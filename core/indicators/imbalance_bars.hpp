@@ -29,8 +29,9 @@ struct ImbalanceBars {
         if (Status e = check_bar_input(o, h, l, c, 0.0)) return *e;
         bar.add(o, h, l, c);
         if (prev_close) {
-            if (c > *prev_close) tick_sign = 1;
-            else if (c < *prev_close) tick_sign = -1;
+            // Without branches: the tick of a price series is a coin toss.
+            const int tick = static_cast<int>(c > *prev_close) - static_cast<int>(c < *prev_close);
+            tick_sign = static_cast<std::int8_t>(tick != 0 ? tick : tick_sign);
             imbalance = imbalance + static_cast<double>(tick_sign);
         }
         prev_close = c;
