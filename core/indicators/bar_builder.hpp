@@ -7,6 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <new>
+#include <optional>
 #include <tuple>
 #include <vector>
 
@@ -132,6 +133,19 @@ inline bool size_moves(double price, double size) { return price + size != price
 
 inline constexpr const char* BOX_BELOW_SPACING = "box_size is below the floating-point spacing of the price";
 inline constexpr const char* RANGE_BELOW_SPACING = "range is below the floating-point spacing of the price";
+
+// The opening of a price-stepping builder's step: the close checked, and the
+// size tested at the close and at the anchor it steps from; the first close
+// only becomes the anchor (`first` is then set). Nothing changes on an error.
+inline Status open_step(std::optional<double>& anchor, double x, double size, const char* below_spacing,
+                        bool& first) {
+    if (Status e = check_close(x)) return e;
+    first = !anchor;
+    if (!size_moves(x, size) || (anchor && !size_moves(*anchor, size)))
+        return CoreError::invalid_parameter(below_spacing);
+    if (first) anchor = x;
+    return std::nullopt;
+}
 
 // Reserves room for about |to - from| / size bars before a builder steps
 // there, so that a jump with more bars than memory holds fails at once with

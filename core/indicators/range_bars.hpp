@@ -22,16 +22,12 @@ struct RangeBars {
     // Refuses, as RenkoBars does, a close at which the range cannot move the
     // price, and runs out of memory before stepping a jump too long to hold.
     BarStep<BrickBar> update(double x) {
-        if (Status e = check_close(x)) return *e;
         const double r = size;
-        if (!size_moves(x, r)) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
+        bool first = false;
+        if (Status e = open_step(anchor, x, r, RANGE_BELOW_SPACING, first)) return *e;
         Bars<BrickBar> out;
-        if (!anchor) {
-            anchor = x;
-            return out;
-        }
+        if (first) return out;
         double a = *anchor;
-        if (!size_moves(a, r)) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
         if (x >= a + r || x <= a - r) reserve_steps(out, a, x, r);
         while (x >= a + r) {
             const double c = a + r;

@@ -25,16 +25,12 @@ struct RenkoBars {
     // towards it would never end), as is one that would need more bricks than
     // memory holds (std::bad_alloc); either leaves the state as it was.
     BarStep<BrickBar> update(double x) {
-        if (Status e = check_close(x)) return *e;
         const double b = box;
-        if (!size_moves(x, b)) return CoreError::invalid_parameter(BOX_BELOW_SPACING);
+        bool first = false;
+        if (Status e = open_step(anchor, x, b, BOX_BELOW_SPACING, first)) return *e;
         Bars<BrickBar> out;
-        if (!anchor) {
-            anchor = x;
-            return out;
-        }
+        if (first) return out;
         double a = *anchor;
-        if (!size_moves(a, b)) return CoreError::invalid_parameter(BOX_BELOW_SPACING);
         std::int8_t d = direction;
         const double b2 = b + b;
         // The next brick's open, close and direction; false when none forms.
