@@ -673,6 +673,28 @@ def test_regime_label_part_values():
     assert not flat.is_ready() and flat.update(5.0) is None
 
 
+def test_regime_label_against_a_plain_deviation_and_quartiles():
+    import statistics
+
+    prices = np.exp(random_walk(n=400, seed=8) / 50.0)
+    vol, look = 5, 20
+    r = RegimeLabel(vol, look)
+    rets, sigmas = [], []
+    for i, p in enumerate(prices):
+        got = r.update(p)
+        if i:
+            rets.append(math.log(p / prices[i - 1]))
+        if len(rets) >= vol:
+            sigmas.append(statistics.stdev(rets[-vol:]))
+        if len(sigmas) < look:
+            assert got is None
+            continue
+        hist = sorted(sigmas[-look:])
+        q1, q3 = (np.quantile(hist, q) for q in (0.25, 0.75))
+        sigma = sigmas[-1]
+        assert got == (-1.0 if sigma < q1 else 1.0 if sigma > q3 else 0.0), i
+
+
 def test_labels_batch_fast_is_batch():
     w = random_walk(seed=9)
     for make in (lambda: TrendLabel(5), lambda: RegimeLabel(4, 6)):
