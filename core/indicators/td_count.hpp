@@ -5,6 +5,7 @@
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <array>
 #include <cstdint>
 #include <limits>
 #include <optional>
@@ -102,6 +103,16 @@ inline Result<SetupMachine> level_setup_machine(std::size_t lookback, std::size_
     if (target > std::numeric_limits<std::size_t>::max() - lookback)
         return CoreError::invalid_period(TD_LEVEL_WARMUP_TOO_LARGE);
     return SetupMachine::create(lookback, target);
+}
+
+// The answer of a level class: its two levels, NaN for one not yet set, or
+// nothing while neither exists; `ready` is set by the first answer.
+inline std::optional<std::array<double, 2>> level_pair(const std::optional<double>& a,
+                                                       const std::optional<double>& b, bool& ready) {
+    if (!a && !b) return std::nullopt;
+    ready = true;
+    constexpr double nan = std::numeric_limits<double>::quiet_NaN();
+    return std::array<double, 2>{a.value_or(nan), b.value_or(nan)};
 }
 
 enum class CountdownPhase : std::uint8_t { None = 0, Buy = 1, Sell = 2 };
@@ -238,6 +249,34 @@ private:
             rule.clear();
         }
         phase = p;
+    }
+};
+
+// A class over the engine: Answer::of(engine) is what a compared bar answers.
+template <class Rule, class Answer>
+struct EngineClass {
+    CountdownEngine<Rule> engine;
+
+    static Result<EngineClass> create(std::size_t setup_lookback, std::size_t setup_target,
+                                      std::size_t countdown_lookback, std::size_t countdown_target) {
+        auto e = CountdownEngine<Rule>::create(setup_lookback, setup_target, countdown_lookback, countdown_target);
+        if (!e) return e.error();
+        return EngineClass{std::move(e).value()};
+    }
+    auto update(const Candle& c) -> std::optional<decltype(Answer::of(engine))> {
+        if (!engine.step(c)) return std::nullopt;
+        return Answer::of(engine);
+    }
+    void reset() { engine.reset(); }
+    bool is_ready() const { return engine.ready; }
+    std::size_t warmup_period() const { return engine.warmup_period(); }
+};
+
+// The signed countdown alone (TDCountdown, TDCombo).
+struct CountdownAnswer {
+    template <class Engine>
+    static double of(const Engine& e) {
+        return e.countdown_value();
     }
 };
 

@@ -48,10 +48,7 @@ struct TdLines {
                 running_low = INF;
                 break;
         }
-        if (!resistance && !support) return std::nullopt;
-        ready = true;
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        return std::array<double, 2>{resistance.value_or(nan), support.value_or(nan)};
+        return level_pair(resistance, support, ready);
     }
     void reset() {
         resistance.reset();

@@ -58,10 +58,7 @@ struct TdRiskLevel {
                 sell_extreme.reset();
                 break;
         }
-        if (!buy_risk && !sell_risk) return std::nullopt;
-        ready = true;
-        constexpr double nan = std::numeric_limits<double>::quiet_NaN();
-        return std::array<double, 2>{buy_risk.value_or(nan), sell_risk.value_or(nan)};
+        return level_pair(buy_risk, sell_risk, ready);
     }
     void reset() {
         previous_close.reset();
