@@ -171,11 +171,6 @@ void raise_not_instance(PyObject* value, const char* expected, bool use_qualname
 
 // --- conversions ---
 
-double f64::convert(PyObject* o) {
-    double v = PyFloat_AsDouble(o);
-    if (v == -1.0 && PyErr_Occurred()) throw_pending();
-    return v;
-}
 double f64::parse_default(std::string_view t) { return std::strtod(std::string(t).c_str(), nullptr); }
 
 std::size_t usize::convert(PyObject* o) {
@@ -222,10 +217,27 @@ std::int64_t i64::parse_default(std::string_view t) {
     return static_cast<std::int64_t>(std::strtoll(std::string(t).c_str(), nullptr, 10));
 }
 
+namespace {
+// numpy's boolean scalar type and its __bool__, kept once seen: a column of
+// numpy booleans then costs one call per element instead of two attribute
+// lookups of the type's names. Only a static (non-heap) type is kept, whose
+// __bool__ cannot be replaced afterwards.
+PyObject* g_numpy_bool_type = nullptr;
+PyObject* g_numpy_bool_method = nullptr;
+
+bool numpy_truth(PyObject* method, PyObject* o) {
+    Ref r = check(PyObject_CallFunctionObjArgs(method, o, nullptr));
+    if (r.get() == Py_True) return true;
+    if (r.get() == Py_False) return false;
+    raise_not_instance(r.get(), "bool", false);
+}
+}  // namespace
+
 bool boolean::convert(PyObject* o) {
     if (o == Py_True) return true;
     if (o == Py_False) return false;
     PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(o));
+    if (type == g_numpy_bool_type) return numpy_truth(g_numpy_bool_method, o);
     const std::string module = type_attr(type, "__module__");
     const std::string name = type_attr(type, "__name__");
     if (module == "numpy" && (name == "bool_" || name == "bool")) {
@@ -235,10 +247,13 @@ bool boolean::convert(PyObject* o) {
             raise(PyExc_TypeError, format("object of type '{}' does not define a '__bool__' conversion", {name}));
         }
         Ref m(method);
-        Ref r = check(PyObject_CallFunctionObjArgs(method, o, nullptr));
-        if (r.get() == Py_True) return true;
-        if (r.get() == Py_False) return false;
-        raise_not_instance(r.get(), "bool", false);
+        const bool truth = numpy_truth(method, o);
+        if (!g_numpy_bool_type && !(PyType_GetFlags(Py_TYPE(o)) & Py_TPFLAGS_HEAPTYPE)) {
+            Py_INCREF(type);
+            g_numpy_bool_type = type;
+            g_numpy_bool_method = m.release();
+        }
+        return truth;
     }
     raise_not_instance(o, "bool", false);
 }

@@ -201,17 +201,7 @@ void check_sequence(PyObject* obj) {
 template <class T, class Conv>
 std::vector<T> read_sequence(PyObject* obj, Conv&& conv) {
     check_sequence(obj);
-    std::vector<T> out;
-    Py_ssize_t len = PySequence_Size(obj);
-    if (len < 0) PyErr_Clear();
-    else out.reserve(static_cast<std::size_t>(len));
-    Ref it = check(PyObject_GetIter(obj));
-    while (PyObject* item = PyIter_Next(it.get())) {
-        Ref r(item);
-        out.push_back(conv(item));
-    }
-    if (PyErr_Occurred()) throw_pending();
-    return out;
+    return read_each<T>(obj, conv);
 }
 
 }  // namespace
@@ -479,9 +469,13 @@ std::vector<std::int64_t> extract_i64_series(PyObject* obj, const char* name) {
     }
 }
 
+std::vector<double> read_items(PyObject* obj) {
+    return read_sequence<double>(obj, [](PyObject* item) { return f64::convert(item); });
+}
+
 std::vector<double> extract_items(PyObject* obj, const char* name) {
     try {
-        return read_sequence<double>(obj, [](PyObject* item) { return f64::convert(item); });
+        return read_items(obj);
     } catch (const PythonError&) {
         add_argument_note(name);
         throw;

@@ -65,9 +65,29 @@ F64Series extract_f64_series(PyObject* obj, const char* name);
 // The buffer route with the sequence route behind it.
 F64Series series_from_buffer(PyObject* obj);
 
+// The items of an iterable converted one by one in order (the length taken
+// first to size the result); the caller has refused what it must refuse.
+template <class T, class Conv>
+std::vector<T> read_each(PyObject* obj, Conv&& conv) {
+    std::vector<T> out;
+    Py_ssize_t len = PySequence_Size(obj);
+    if (len < 0) PyErr_Clear();
+    else out.reserve(static_cast<std::size_t>(len));
+    Ref it = check(PyObject_GetIter(obj));
+    while (PyObject* item = PyIter_Next(it.get())) {
+        Ref r(item);
+        out.push_back(conv(item));
+    }
+    if (PyErr_Occurred()) throw_pending();
+    return out;
+}
+
 // Any sequence read element by element: floats, and bools that are Python or
 // numpy booleans (the kinds' own conversions and texts).
 std::vector<double> extract_items(PyObject* obj, const char* name);
+// The float reading without the argument note, for sequences nested in an
+// argument or read by a parameter kind (the caller names the argument).
+std::vector<double> read_items(PyObject* obj);
 std::vector<bool> extract_flags(PyObject* obj, const char* name);
 
 // Integer column such as timestamps; failures get the argument note for `name`.
