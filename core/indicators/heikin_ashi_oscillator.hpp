@@ -7,7 +7,6 @@
 #include "core/indicators/heikin_ashi.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
-#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -20,16 +19,16 @@ struct HeikinAshiOscillator {
         return HeikinAshiOscillator{{}, ExponentialAverage(period)};
     }
     // A candle whose Heikin-Ashi values overflow answers None and changes
-    // nothing; a finite candle is kept, and its body enters the average only
-    // when the body and the average stay finite (else None, average as it was).
+    // nothing. A finite candle has a finite body (|ha_open| stays below 2/3
+    // and |ha_close| below 1/4 of the largest double) and is kept; its body
+    // enters the average unless the seed sum would overflow (then None, the
+    // average as it was).
     std::optional<double> update(const Candle& k) {
         const HaCandle candle = ha.next(k.open, k.high, k.low, k.close);
         if (!all_finite(candle)) return std::nullopt;
         ha.keep(candle);
-        const double body = candle[3] - candle[0];
-        if (!is_finite(body)) return std::nullopt;
         ExponentialAverage next = average;
-        const std::optional<double> v = next.step(body);
+        const std::optional<double> v = next.step(candle[3] - candle[0]);
         if (!finite_average(next)) return std::nullopt;
         average = next;
         return v;
