@@ -8,6 +8,7 @@ for the floats, array('b') for the flags), for update one tick per call."""
 from array import array
 
 import numpy as np
+from bench_microstructure import per_call
 from common import best_of, per_element
 
 import brenzo
@@ -25,15 +26,6 @@ def ticks(n: int, members: int, extra: bool = False, seed: int = 5) -> list:
              (rng.random(members) < 0.1).tolist(), (rng.random(members) < 0.1).tolist())
         out.append(t + ((rng.random(members) < 0.5).tolist(),) if extra else t)
     return out
-
-
-def per_call(fn, rows) -> float:
-    def loop():
-        f = fn
-        for r in rows:
-            f(*r)
-
-    return per_element(best_of(loop, 3), len(rows))
 
 
 def read_tick(*fields):
