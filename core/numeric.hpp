@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/ring.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -177,28 +178,125 @@ inline double midpoint(double a, double b) {
     return a * 0.5 + b * 0.5;
 }
 
-// Rolling first and second moment sums around an anchor, rebuilt exactly
-// every n accepted values.
-struct AnchoredMoments {
+// Rounding guard of running sums that are kept around an anchor between
+// exact rebuilds (the anchored moment, co-moment and regression windows).
+//
+// - A window whose values are all equal is anchored on that value, so its
+//   sums are exactly zero (the mean of equal values need not round back to
+//   the value).
+// - The residue such sums carry is of the order of eps times the largest sum
+//   of squares they held since the last recompute. When the window's own
+//   spread falls far below that (a flat window after a varying one, an
+//   outlier that has left), the sums are recomputed from the window at once.
+//   A recompute that leaves the spread as small (the window's mean itself is
+//   that uncertain) idles the test until the next recompute, so it cannot
+//   fire on every value.
+// - A sum that has turned infinite or NaN is recomputed once the term that
+//   broke it has left: period + 1 accepted values after it went bad, and
+//   again every period + 1 values while it stays bad, as the CMO sums do.
+// None of this touches the rebuild schedule: a history on which nothing
+// fires keeps its bits, and one on which something fires rejoins them at the
+// next scheduled rebuild.
+//
+// A SeriesWatch follows one series of a window (its sums s1 and s2 of
+// deviations and of their squares); a SumGuard holds what the window's
+// series share.
+struct SeriesWatch {
+    double last = 0.0;    // the last accepted value
+    std::size_t run = 0;  // equal values ending with it, at most n + 1 (n: the one that made the window flat)
+    double floor = 0.0;   // n * tolerance * the largest s2 since the last recompute
+
+    void value(double x, std::size_t n) {
+        run = (run != 0 && x == last) ? (run <= n ? run + 1 : run) : 1;
+        last = x;
+    }
+    void grown(double s2, double n_tolerance) {
+        const double f = s2 * n_tolerance;
+        floor = f > floor ? f : floor;
+    }
+    // n times the centred sum of squares has fallen below the floor, or a
+    // sum is not finite (or the spread overflows): worth a closer look.
+    bool suspect(double s1, double s2, double n) const {
+        const double spread = s2 * n - s1 * s1;
+        return !(spread >= floor && spread <= 1.7976931348623157e308);
+    }
+    bool flat(std::size_t m) const { return run >= m; }
+    // After a recompute: the new floor, and whether the spread is lost anyway.
+    bool recomputed(double s1, double s2, double n, double n_tolerance) {
+        floor = s2 * n_tolerance;
+        return s2 * n - s1 * s1 < floor;
+    }
+    void reset() { *this = SeriesWatch{}; }
+};
+
+struct SumGuard {
+    std::size_t bad_steps = 0;  // accepted values while a sum was not finite
+    bool idle = false;          // the last recompute left a spread lost
+
+    // The closer look at one accepted value: true when the window's sums are
+    // to be recomputed now (non-finite sums whose term has left; a window
+    // full and finite that has just gone flat or whose spread is lost).
+    bool recompute_due(bool sums_finite, bool full, bool just_flat, bool spread_lost, std::size_t period) {
+        if (!sums_finite) {
+            if (++bad_steps <= period) return false;
+            bad_steps = 0;
+            return true;
+        }
+        bad_steps = 0;
+        return full && (just_flat || (!idle && spread_lost));
+    }
+    void reset() { *this = SumGuard{}; }
+};
+
+// Tolerances of the spread test for windows read up to second powers, and up
+// to fourth powers (whose residue grows with the square of the ratio): the
+// relative residue of a spread that passes stays below eps / tolerance.
+inline constexpr double SPREAD_TOLERANCE_SQUARES = 0x1p-26;
+inline constexpr double SPREAD_TOLERANCE_FOURTH = 0x1p-13;
+
+// True when both are finite: x - x is 0 for a finite x and NaN otherwise.
+inline bool both_finite(double a, double b) { return (a - a) + (b - b) == 0.0; }
+
+// Rolling power sums around an anchor K: s1 = sum (x - K), s2 = sum (x - K)^2
+// and, with Powers = 4, s3 and s4. Rebuilt exactly from the window every n
+// accepted values, which moves K to the window mean; guarded as above between
+// rebuilds. Each power is formed from one difference d as d * d, (d * d) * d
+// and (d * d) * (d * d).
+template <int Powers>
+struct AnchoredPowerSums {
+    static_assert(Powers == 2 || Powers == 4);
+    static constexpr double tolerance = Powers == 2 ? SPREAD_TOLERANCE_SQUARES : SPREAD_TOLERANCE_FOURTH;
+
     Ring<double> window;
     double anchor = 0.0;
     double s1 = 0.0;
     double s2 = 0.0;
+    double s3 = 0.0;  // kept only with Powers = 4
+    double s4 = 0.0;
     std::size_t since_rebuild = 0;
     bool anchored = false;
+    SeriesWatch watch;
+    SumGuard guard;
 
-    AnchoredMoments() = default;
-    explicit AnchoredMoments(std::size_t n) : window(n) {}
+    AnchoredPowerSums() = default;
+    explicit AnchoredPowerSums(std::size_t n) : window(n) {}
 
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
 
-    void push(double x) {
+    [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
+        const double nf = static_cast<double>(n);
+        watch.value(x, n);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
+            const double d2 = d * d;
             s1 = s1 - d;
-            s2 = s2 - d * d;
+            s2 = s2 - d2;
+            if constexpr (Powers == 4) {
+                s3 = s3 - d2 * d;
+                s4 = s4 - d2 * d2;
+            }
         }
         window.push_back(x);
         if (!anchored) {
@@ -206,27 +304,61 @@ struct AnchoredMoments {
             anchored = true;
         }
         const double d = x - anchor;
+        const double d2 = d * d;
         s1 = d + s1;
-        s2 = d * d + s2;
+        s2 = d2 + s2;
+        if constexpr (Powers == 4) {
+            s3 = d2 * d + s3;
+            s4 = d2 * d2 + s4;
+        }
+        watch.grown(s2, nf * tolerance);
         if (++since_rebuild >= n) rebuild();
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n;
+        if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
+        if (suspect) [[unlikely]]
+            settle();
     }
 
+    // Exact recomputation from the window around its mean (its value when
+    // flat), restarting the rebuild schedule.
     void rebuild() {
+        recentre();
+        since_rebuild = 0;
+    }
+
+    // The same recomputation off the schedule.
+    void recentre() {
         const std::size_t m = window.size();
-        double sum = 0.0;
-        for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
-        const double mean = sum / static_cast<double>(m);
+        double mean = window.back();
+        if (!watch.flat(m)) {
+            double sum = 0.0;
+            for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
+            mean = sum / static_cast<double>(m);
+        }
         anchor = mean;
         anchored = true;
-        double a = 0.0, b = 0.0;
+        double a = 0.0, b = 0.0, c = 0.0, e4 = 0.0;
         for (std::size_t i = 0; i < m; ++i) {
             const double e = window[i] - mean;
+            const double e2 = e * e;
             a = a + e;
-            b = b + e * e;
+            b = b + e2;
+            if constexpr (Powers == 4) {
+                c = c + e2 * e;
+                e4 = e4 + e2 * e2;
+            }
         }
         s1 = a;
         s2 = b;
-        since_rebuild = 0;
+        s3 = c;
+        s4 = e4;
+        const double mf = static_cast<double>(m);
+        guard.idle = watch.recomputed(a, b, mf, mf * tolerance);
+    }
+
+    bool sums_finite() const {
+        if constexpr (Powers == 4) return both_finite(s1, s2) && both_finite(s3, s4);
+        return both_finite(s1, s2);
     }
 
     // Population variance of a full window; 0.0 when not positive or NaN.
@@ -244,10 +376,27 @@ struct AnchoredMoments {
         anchor = 0.0;
         s1 = 0.0;
         s2 = 0.0;
+        s3 = 0.0;
+        s4 = 0.0;
         since_rebuild = 0;
         anchored = false;
+        watch.reset();
+        guard.reset();
+    }
+
+private:
+    // The closer look: heal non-finite sums once their term has left, anchor
+    // a window that has just gone flat, recompute one whose spread is lost.
+    void settle() {
+        const std::size_t n = window.capacity();
+        const double nf = static_cast<double>(n);
+        if (guard.recompute_due(sums_finite(), window.full(), watch.run == n, s2 * nf - s1 * s1 < watch.floor, n))
+            recentre();
     }
 };
+
+// The first and second moments of a window; shared by the variance-based classes.
+using AnchoredMoments = AnchoredPowerSums<2>;
 
 // Branch-free forms for hot loops.
 
@@ -278,6 +427,5 @@ inline double min_of(double a, double b) {
     if (a != a) return b;
     return b < a ? b : a;
 }
-
 
 }  // namespace brenzo::core

@@ -9,7 +9,6 @@ std::string data_error_text(const DataError& e) {
         case DataErrorKind::InvalidTimeframe: return "invalid timeframe: " + e.detail;
         case DataErrorKind::IndicatorCore: return "indicator-core error: " + core::core_error_text(e.core);
         case DataErrorKind::MalformedPayload: return "malformed payload: " + e.detail;
-        case DataErrorKind::ReadTimeout: return "read timed out";
         case DataErrorKind::WebSocket: return "websocket error: " + e.detail;
         case DataErrorKind::Json: return "JSON decode error: " + e.detail;
         case DataErrorKind::Http: return "HTTP error: " + e.detail;

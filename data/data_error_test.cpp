@@ -21,7 +21,6 @@ TEST(data_error_texts_every_kind) {
         {DataError::indicator_core(core::CoreError::period_zero()),
          "indicator-core error: period must be greater than zero"},
         {DataError::malformed_payload(""), "malformed payload: "},
-        {DataError::read_timeout(), "read timed out"},
         {DataError::websocket("closed"), "websocket error: closed"},
         {DataError::json("expected value"), "JSON decode error: expected value"},
         {DataError::http("status 500"), "HTTP error: status 500"},
@@ -29,5 +28,7 @@ TEST(data_error_texts_every_kind) {
     for (const Case& c : cases) CHECK_EQ(data::data_error_text(c.e), std::string(c.text));
     CHECK_EQ(static_cast<int>(data::DataErrorKind::Io), 0);
     CHECK_EQ(static_cast<int>(data::DataErrorKind::IndicatorCore), 3);
-    CHECK_EQ(static_cast<int>(data::DataErrorKind::Http), 8);
+    CHECK_EQ(static_cast<int>(data::DataErrorKind::MalformedPayload), 4);
+    CHECK_EQ(static_cast<int>(data::DataErrorKind::WebSocket), 5);
+    CHECK_EQ(static_cast<int>(data::DataErrorKind::Http), 7);
 }

@@ -1,6 +1,8 @@
-"""Streaming and batch indicators over a generated random walk."""
+"""Streaming and batch indicators over a generated random walk, then over
+bundled candle data read from CSV and resampled."""
 import random
 from array import array
+from pathlib import Path
 
 import brenzo
 
@@ -24,3 +26,16 @@ for i, x in enumerate(prices):
 batch = brenzo.EMA(10).batch(prices)
 assert batch[-1] == ema.value
 print(f"batch EMA(10) last value {batch[-1]:.6f} equals the streaming one")
+
+# Candle data: the bundled one-minute candles (CSV text), resampled to five
+# minutes (timestamps are epoch milliseconds), then ATR and RSI of the result.
+csv_text = (Path(__file__).parent / "candles_1m.csv").read_text()
+candles = brenzo.CandleReader(csv_text).read()  # [(open, high, low, close, volume, timestamp), ...]
+to_5m = brenzo.Resampler(5 * 60_000)
+bars = [bar for c in candles for bar in to_5m.update(*c)] + [to_5m.flush()]
+_, high, low, close, _, stamps = zip(*bars)
+atr, rsi = brenzo.ATR(14).batch(high, low, close), brenzo.RSI(14).batch(close)
+print(f"{len(candles)} one-minute candles -> {len(bars)} five-minute bars")
+print(f"{'timestamp':>13} {'close':>9} {'ATR(14)':>9} {'RSI(14)':>9}")
+for i in range(len(bars) - 5, len(bars)):
+    print(f"{stamps[i]:13d} {close[i]:9.2f} {atr[i]:9.4f} {rsi[i]:9.3f}")

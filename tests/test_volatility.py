@@ -627,3 +627,12 @@ def test_volatility_cone():
     assert rows[5][4] == sum(v <= vols[3] for v in vols[1:]) / 3 * 100
     with pytest.raises(ValueError, match=r"^invalid candle: low must be <= open and <= close$"):
         VolatilityCone().batch([2.0], [1.0], [0.5])
+
+
+def test_stddev_flat_window_after_varying_values_is_zero_on_every_road():
+    xs = [3.7, 1.1, 9.2, 4.4, 0.3, 2.9, 7.7] + [2.5] * 5
+    s = StdDev(5)
+    by_update = [s.update(x) for x in xs]
+    assert by_update[-1] == 0.0
+    batch = list(StdDev(5).batch(xs))
+    assert [bits(v) for v in batch[4:]] == [bits(v) for v in by_update[4:]]

@@ -129,4 +129,22 @@ void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s
     active_kernels().macd_lookahead(x, n, f, s, g, coef, out, end);
 }
 
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().skewness(x, n, p, tol, u, out);
+}
+
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out) {
+    active_kernels().pearson(a, b, n, p, tol, u, out);
+}
+
+void chaikin_exact(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                   const double* coef, double* state, double* out) {
+    active_kernels().chaikin_exact(h, l, c, v, n, coef, state, out);
+}
+
+void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                  const double* alpha, double* state, double* out) {
+    active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
+}
+
 }  // namespace brenzo::core::fast

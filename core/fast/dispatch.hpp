@@ -51,4 +51,11 @@ void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, st
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                     const double* coef, double* out, double* end);
 
+void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
+void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out);
+void chaikin_exact(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                   const double* coef, double* state, double* out);
+void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                  const double* alpha, double* state, double* out);
+
 }  // namespace brenzo::core::fast

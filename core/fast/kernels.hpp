@@ -146,6 +146,39 @@ struct Kernels {
     // path).
     void (*macd_lookahead)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                            const double* coef, double* out, double* end);
+
+    // Rolling population skewness over x[0 .. n) with window p (n >= p >= 3,
+    // values within the kernel bound): NaN at out[0 .. p-2], then laps of p
+    // outputs from prefix sums of (x - Z), (x - Z)^2, (x - Z)^3 of the
+    // incoming minus the outgoing value, re-centred between laps and summed
+    // afresh every 16 laps (every lap below p = 16); each output
+    // (2 m1^3 + (m3 - 3 m2 m1)) / (var sqrt(var)), 0 for var <= 0, moments by
+    // 1/p. A window whose spread falls below `tol` times the largest S2
+    // since the last fresh sums restarts its lap from fresh sums; a flat
+    // window answers 0. u holds 3p values.
+    void (*skewness)(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
+    // Rolling product-moment correlation of a and b (n >= p >= 2, values
+    // within the kernel bound), laps and guard as `skewness` over the five
+    // co-moment sums; each output the covariance over the root of the
+    // variance product (the product of the roots where it overflows or is
+    // subnormal), 0 when either variance is not positive, clamped to [-1, 1].
+    // u holds 5p values.
+    void (*pearson)(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u,
+                    double* out);
+    // Chaikin oscillator rows [0, n) of high, low, close, volume once both
+    // averages are seeded; state = {line, fast, slow} in and out.
+    // Exact: line = flow + line (the streaming step's flow); a line that is
+    // not finite gives NaN and leaves the averages; otherwise each average
+    // fma(a, line, (1 - a) * E), coef = {a_f, 1 - a_f, a_s, 1 - a_s}, and
+    // out = fast - slow. Bit for bit the streaming step.
+    void (*chaikin_exact)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                          const double* coef, double* state, double* out);
+    // The fast tail for bars within the input bound: blocks of 512 rows, the
+    // line in groups of eight as prefix sums of two halves, each average by
+    // the blocked recurrence with w = 1 - a (alpha = {a_f, a_s}), the last
+    // n mod 8 rows one at a time; no fused multiply-add.
+    void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                         const double* alpha, double* state, double* out);
 };
 
 namespace scalar {

@@ -891,3 +891,167 @@ TEST(kernels_macd) {
         }
     }
 }
+
+// ----- rolling skewness and correlation -----
+
+namespace {
+
+constexpr double SKEW_TOL = 0x1p-13;
+constexpr double PAIR_TOL = 0x1p-26;
+
+std::vector<double> run_skewness(const Kernels& k, const std::vector<double>& x, std::size_t p) {
+    std::vector<double> u(3 * p, SENTINEL), out(x.size(), SENTINEL);
+    k.skewness(x.data(), x.size(), p, SKEW_TOL, u.data(), out.data());
+    return out;
+}
+
+std::vector<double> run_pearson(const Kernels& k, const std::vector<double>& a, const std::vector<double>& b,
+                                std::size_t p) {
+    std::vector<double> u(5 * p, SENTINEL), out(a.size(), SENTINEL);
+    k.pearson(a.data(), b.data(), a.size(), p, PAIR_TOL, u.data(), out.data());
+    return out;
+}
+
+// A walk with what makes the guard restart a lap: flat stretches (one of a
+// value whose mean is inexact), an outlier and a jump, all within the bound.
+std::vector<double> with_stretches(std::size_t n, std::uint64_t seed) {
+    std::vector<double> x = walk(n, seed);
+    for (std::size_t i = n / 5; i < n / 5 + n / 10 && i < n; ++i) x[i] = x[n / 5];
+    for (std::size_t i = n / 2; i < n / 2 + n / 10 && i < n; ++i) x[i] = 0.1;
+    if (n > 10) x[(2 * n) / 3] = 1e12;
+    for (std::size_t i = (4 * n) / 5; i < n; ++i) x[i] += 1e6;
+    return x;
+}
+
+// Skewness and correlation of each full window by two passes in long double.
+long double ref_skew(const double* w, std::size_t p) {
+    long double m = 0, m2 = 0, m3 = 0;
+    for (std::size_t i = 0; i < p; ++i) m += w[i];
+    m /= p;
+    for (std::size_t i = 0; i < p; ++i) {
+        const long double d = w[i] - m;
+        m2 += d * d;
+        m3 += d * d * d;
+    }
+    m2 /= p;
+    m3 /= p;
+    return m2 > 0 ? m3 / (m2 * std::sqrt(m2)) : 0.0L;
+}
+long double ref_corr(const double* a, const double* b, std::size_t p) {
+    long double ma = 0, mb = 0, va = 0, vb = 0, c = 0;
+    for (std::size_t i = 0; i < p; ++i) ma += a[i], mb += b[i];
+    ma /= p;
+    mb /= p;
+    for (std::size_t i = 0; i < p; ++i) {
+        va += (a[i] - ma) * (a[i] - ma);
+        vb += (b[i] - mb) * (b[i] - mb);
+        c += (a[i] - ma) * (b[i] - mb);
+    }
+    return va > 0 && vb > 0 ? c / std::sqrt(va * vb) : 0.0L;
+}
+
+const std::size_t LAP_PERIODS[] = {3, 4, 5, 15, 16, 17, 31, 64};
+
+std::vector<std::size_t> lap_lengths(std::size_t p) {
+    return {p, p + 1, p + 3, 2 * p, 2 * p + 5, 16 * p + 5, 17 * p + 3, 40 * p + 7, 3001};
+}
+
+}  // namespace
+
+TEST(kernels_skewness_sets_agree) {
+    for (std::size_t p : LAP_PERIODS)
+        for (std::size_t len : lap_lengths(p)) {
+            if (len < p) continue;
+            const std::string what = " p=" + std::to_string(p) + " len=" + std::to_string(len);
+            const auto x = walk(len, p * 31 + len);
+            matches_scalar("skewness" + what, [&](const Kernels& k) { return run_skewness(k, x, p); });
+            const auto y = with_stretches(len, p + len);
+            matches_scalar("skewness, stretches" + what, [&](const Kernels& k) { return run_skewness(k, y, p); });
+        }
+}
+
+TEST(kernels_skewness_against_two_passes) {
+    for (std::size_t p : LAP_PERIODS) {
+        for (const auto& x : {walk(40 * p + 7, p), with_stretches(40 * p + 7, p + 1)}) {
+            const auto out = run_skewness(ref(), x, p);
+            bool ok = true;
+            for (std::size_t i = 0; i + 1 < p; ++i) ok = ok && std::isnan(out[i]);
+            for (std::size_t t = p - 1; t < x.size(); ++t) {
+                const long double want = ref_skew(x.data() + t + 1 - p, p);
+                ok = ok && std::fabs(out[t] - static_cast<double>(want)) <= 1e-8 * std::fmax(1.0, std::fabs(out[t]));
+            }
+            CHECK(ok);
+        }
+    }
+}
+
+TEST(kernels_skewness_flat_windows_are_zero) {
+    // A flat column, and flat stretches after varying values (0.1 sums
+    // inexactly): every flat window answers exactly 0.
+    for (std::size_t p : {3u, 16u, 40u}) {
+        std::vector<double> x = walk(30 * p, p);
+        for (std::size_t i = 5 * p; i < 9 * p; ++i) x[i] = 0.1;
+        for (std::size_t i = 20 * p; i < 30 * p; ++i) x[i] = 2.5;
+        check_each_set("skewness flat p=" + std::to_string(p), [&](const Kernels& k) {
+            const auto out = run_skewness(k, x, p);
+            bool ok = true;
+            for (std::size_t t = 6 * p; t < 9 * p; ++t) ok = ok && same_bits(out[t], 0.0);
+            for (std::size_t t = 21 * p; t < 30 * p; ++t) ok = ok && same_bits(out[t], 0.0);
+            const auto flat = run_skewness(k, std::vector<double>(5 * p, 0.1), p);
+            for (std::size_t t = p - 1; t < flat.size(); ++t) ok = ok && same_bits(flat[t], 0.0);
+            return ok;
+        });
+    }
+}
+
+TEST(kernels_pearson_sets_agree) {
+    for (std::size_t p : {2u, 3u, 5u, 15u, 16u, 17u, 31u, 64u})
+        for (std::size_t len : lap_lengths(p)) {
+            if (len < p) continue;
+            const std::string what = " p=" + std::to_string(p) + " len=" + std::to_string(len);
+            const auto a = walk(len, p * 7 + len), b = walk(len, p * 7 + len + 1);
+            matches_scalar("pearson" + what, [&](const Kernels& k) { return run_pearson(k, a, b, p); });
+            const auto c = with_stretches(len, p + len);
+            matches_scalar("pearson, stretches" + what, [&](const Kernels& k) { return run_pearson(k, c, a, p); });
+        }
+}
+
+TEST(kernels_pearson_against_two_passes) {
+    for (std::size_t p : {2u, 3u, 5u, 16u, 17u, 64u}) {
+        const std::size_t n = 40 * p + 7;
+        const auto a = walk(n, p), noise = walk(n, p + 9);
+        std::vector<double> b(n);
+        for (std::size_t i = 0; i < n; ++i) b[i] = 0.5 * a[i] + noise[i];
+        const auto s = with_stretches(n, p + 3);
+        for (const auto& [x, y] : {std::pair{a, b}, std::pair{s, b}, std::pair{b, s}}) {
+            const auto out = run_pearson(ref(), x, y, p);
+            bool ok = std::isnan(out[0]) || p == 1;
+            for (std::size_t t = p - 1; t < n; ++t) {
+                const long double want = ref_corr(x.data() + t + 1 - p, y.data() + t + 1 - p, p);
+                ok = ok && std::fabs(out[t] - static_cast<double>(want)) <= 1e-9;
+            }
+            CHECK(ok);
+        }
+    }
+}
+
+TEST(kernels_pearson_near_the_bound_and_flat) {
+    // Variances near 1e200 overflow their product: the roots are taken apart.
+    std::vector<double> a(64), b(64);
+    for (std::size_t i = 0; i < 64; ++i) {
+        a[i] = 1e99 * static_cast<double>((i * 37) % 11);
+        b[i] = -2.0 * a[i];
+    }
+    a[5] = 1e100;
+    b[5] = -2e100;
+    check_each_set("pearson near the bound", [&](const Kernels& k) {
+        const auto out = run_pearson(k, a, b, 8);
+        bool ok = true;
+        for (std::size_t t = 7; t < 64; ++t) ok = ok && std::fabs(out[t] + 1.0) < 1e-12;
+        // A flat series correlates 0 exactly, whatever the other does.
+        std::vector<double> flat(64, 0.1);
+        const auto z = run_pearson(k, flat, b, 8);
+        for (std::size_t t = 7; t < 64; ++t) ok = ok && same_bits(z[t], 0.0);
+        return ok;
+    });
+}

@@ -1,7 +1,5 @@
 #include "core/indicators/linreg.hpp"
 
-#include "core/traits.hpp"
-
 namespace brenzo::core {
 
 RollingRegression::RollingRegression(std::size_t n) : window(n), period(n) {
@@ -12,36 +10,14 @@ RollingRegression::RollingRegression(std::size_t n) : window(n), period(n) {
     denominator = sxx * nf - sum_x * sum_x;
 }
 
-bool RollingRegression::push(double x) {
-    if (!is_finite(x)) return false;
-    if (window.full()) {
-        // Dropping index 0 lowers every remaining index by one, which lowers
-        // the weighted sum by the sum of the remaining deviations.
-        const double d = window.pop_front() - anchor;
-        const double y = sum_y;
-        sum_xy = d + (sum_xy - y);
-        sum_y = y - d;
-        sum_yy = sum_yy - d * d;
-    }
-    const double i = static_cast<double>(window.size());
-    window.push_back(x);
-    if (!anchored) {
-        anchor = x;
-        anchored = true;
-    }
-    const double d = x - anchor;
-    sum_y = d + sum_y;
-    sum_xy = (i * d) + sum_xy;
-    sum_yy = d * d + sum_yy;
-    if (++since_rebuild >= period) rebuild();
-    return true;
-}
-
-void RollingRegression::rebuild() {
+void RollingRegression::recentre() {
     const std::size_t m = window.size();
-    double total = 0.0;
-    for (std::size_t k = 0; k < m; ++k) total = total + window[k];
-    const double mean = total / static_cast<double>(m);
+    double mean = window.back();
+    if (!watch.flat(m)) {
+        double total = 0.0;
+        for (std::size_t k = 0; k < m; ++k) total = total + window[k];
+        mean = total / static_cast<double>(m);
+    }
     anchor = mean;
     anchored = true;
     double y = 0.0, xy = 0.0, yy = 0.0;
@@ -54,7 +30,15 @@ void RollingRegression::rebuild() {
     sum_y = y;
     sum_xy = xy;
     sum_yy = yy;
-    since_rebuild = 0;
+    const double mf = static_cast<double>(m);
+    guard.idle = watch.recomputed(y, yy, mf, mf * SPREAD_TOLERANCE_SQUARES);
+}
+
+void RollingRegression::settle() {
+    const bool finite = both_finite(sum_y, sum_yy) && both_finite(sum_xy, 0.0);
+    const double nf = static_cast<double>(period);
+    const bool lost = sum_yy * nf - sum_y * sum_y < watch.floor;
+    if (guard.recompute_due(finite, window.full(), watch.run == period, lost, period)) recentre();
 }
 
 void RollingRegression::reset() {
@@ -65,21 +49,8 @@ void RollingRegression::reset() {
     sum_yy = 0.0;
     since_rebuild = 0;
     anchored = false;
-}
-
-RegressionLine regression_line(const RollingRegression& r) {
-    const double n = static_cast<double>(r.period);
-    const double b = (n * r.sum_xy - r.sum_x * r.sum_y) / r.denominator;
-    // The anchor cancels from the slope and returns here.
-    const double a = r.anchor + (r.sum_y - r.sum_x * b) / n;
-    return {b, a};
-}
-
-std::optional<double> regression_endpoint_step(RollingRegression& r, double x) {
-    if (!r.push(x) || !r.full()) return std::nullopt;
-    const RegressionLine line = regression_line(r);
-    const double n = static_cast<double>(r.period);
-    return ((n + -1.0) * line.slope) + line.intercept;
+    watch.reset();
+    guard.reset();
 }
 
 }  // namespace brenzo::core

@@ -1,13 +1,16 @@
 // Least-squares line through the last n values, placed at x = 0 (oldest) to
 // x = n - 1 (newest). The window sums are kept around an anchor and rebuilt
-// exactly every n values, so a push is constant time and does not drift.
-// Shared by every rolling-regression output (end point, forecast, slope,
-// intercept, r squared).
+// exactly every n values, so a push is constant time and does not drift; the
+// guard of numeric.hpp recomputes them off the schedule where their residue
+// would show. Shared by every rolling-regression output (end point, forecast,
+// slope, intercept, r squared).
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/numeric.hpp"
 #include "core/ring.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -22,17 +25,56 @@ struct RollingRegression {
     std::size_t period = 2;
     double sum_x = 0.0;          // sum of i over 0 .. n - 1
     double denominator = 0.0;    // n * sum(i^2) - sum(i)^2
+    SeriesWatch watch;
+    SumGuard guard;
 
     RollingRegression() = default;
     // The caller has validated n (2 <= n <= MAX_PERIOD, by its own messages).
     explicit RollingRegression(std::size_t n);
 
     // Feeds one value; false (and nothing changed) when x is not finite.
-    bool push(double x);
-    // Recomputes the anchor and the three sums exactly from the window.
-    void rebuild();
+    [[gnu::always_inline]] bool push(double x) {
+        if (!is_finite(x)) return false;
+        watch.value(x, period);
+        if (window.full()) {
+            // Dropping index 0 lowers every remaining index by one, which lowers
+            // the weighted sum by the sum of the remaining deviations.
+            const double d = window.pop_front() - anchor;
+            const double y = sum_y;
+            sum_xy = d + (sum_xy - y);
+            sum_y = y - d;
+            sum_yy = sum_yy - d * d;
+        }
+        const double i = static_cast<double>(window.size());
+        window.push_back(x);
+        if (!anchored) {
+            anchor = x;
+            anchored = true;
+        }
+        const double d = x - anchor;
+        sum_y = d + sum_y;
+        sum_xy = (i * d) + sum_xy;
+        sum_yy = d * d + sum_yy;
+        const double nf = static_cast<double>(period);
+        watch.grown(sum_yy, nf * SPREAD_TOLERANCE_SQUARES);
+        if (++since_rebuild >= period) rebuild();
+        if (watch.suspect(sum_y, sum_yy, nf) || watch.run == period || !(sum_xy - sum_xy == 0.0)) [[unlikely]]
+            settle();
+        return true;
+    }
+    // Recomputes the anchor and the three sums exactly from the window
+    // around its mean (its value when flat), restarting the schedule.
+    void rebuild() {
+        recentre();
+        since_rebuild = 0;
+    }
+    // The same recomputation off the schedule.
+    void recentre();
     bool full() const { return window.full(); }
     void reset();
+
+private:
+    void settle();
 };
 
 // The fitted line of a full window: slope and the value at the oldest point.
@@ -40,10 +82,21 @@ struct RegressionLine {
     double slope;
     double intercept;
 };
-RegressionLine regression_line(const RollingRegression& r);
+inline RegressionLine regression_line(const RollingRegression& r) {
+    const double n = static_cast<double>(r.period);
+    const double b = (n * r.sum_xy - r.sum_x * r.sum_y) / r.denominator;
+    // The anchor cancels from the slope and returns here.
+    const double a = r.anchor + (r.sum_y - r.sum_x * b) / n;
+    return {b, a};
+}
 
 // Pushes x; once the window is full answers the line's value at the newest
 // point.
-std::optional<double> regression_endpoint_step(RollingRegression& r, double x);
+inline std::optional<double> regression_endpoint_step(RollingRegression& r, double x) {
+    if (!r.push(x) || !r.full()) return std::nullopt;
+    const RegressionLine line = regression_line(r);
+    const double n = static_cast<double>(r.period);
+    return ((n + -1.0) * line.slope) + line.intercept;
+}
 
 }  // namespace brenzo::core

@@ -1,10 +1,15 @@
 // Helpers shared by the return-based volatility estimators: the price
-// acceptance and log return, and the sample variance of a full window.
+// acceptance and log return, and the sample variance of a full window; and
+// LogReturn, ln of the newest accepted price over the one `period` steps
+// before it.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -35,5 +40,25 @@ inline double sample_variance_of(double s1, double s2, std::size_t count) {
 inline double sample_variance(const AnchoredMoments& w) {
     return sample_variance_of(w.s1, w.s2, w.window.capacity());
 }
+
+struct LogReturn {
+    Ring<double> ring;  // the newest price and the `period` before it
+
+    static Result<LogReturn> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return LogReturn{Ring<double>(period + 1)};
+    }
+    std::optional<double> update(double x) {
+        if (!price_accepted(x)) return std::nullopt;
+        if (ring.full()) ring.pop_front();
+        ring.push_back(x);
+        if (!ring.full()) return std::nullopt;
+        return std::log(x / ring.front());
+    }
+    void reset() { ring.clear(); }
+    bool is_ready() const { return ring.full(); }
+    std::size_t warmup_period() const { return ring.capacity(); }
+    std::size_t period() const { return ring.capacity() - 1; }
+};
 
 }  // namespace brenzo::core

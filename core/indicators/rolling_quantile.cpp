@@ -6,6 +6,7 @@
 
 #include "core/assert.hpp"
 #include "core/indicators/sorted_window.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -25,8 +26,15 @@ double interpolated_quantile(std::span<const double> s, double q) {
     const double pos = static_cast<double>(m - 1) * q;
     const double lo = std::floor(pos);
     const std::size_t i = saturating_index(lo);
-    if (i < m - 1) return ((s[i + 1] - s[i]) * (pos - lo)) + s[i];
-    return s[m - 1];
+    if (i >= m - 1) return s[m - 1];
+    const double a = s[i], b = s[i + 1];
+    const double w = pos - lo;
+    // At a weight of 0 the answer is the value itself, with its sign.
+    if (w == 0.0) return a;
+    const double gap = b - a;
+    if (is_finite(gap)) return (gap * w) + a;
+    // Neighbours of opposite signs whose gap overflows: weigh each one.
+    return a * (1.0 - w) + b * w;
 }
 
 void sorted_abs_deviations(std::span<const double> s, double c, std::vector<double>& out) {

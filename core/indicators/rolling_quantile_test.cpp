@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/traits.hpp"
 
 using namespace brenzo::core;
 
@@ -34,10 +35,24 @@ TEST(interpolated_quantile_saturation_and_overflow) {
     CHECK(std::isnan(interpolated_quantile(s, std::nan(""))));
     CHECK_BITS(interpolated_quantile(s, 1e300), 30.0);  // beyond the largest index
     CHECK_BITS(interpolated_quantile(s, std::numeric_limits<double>::infinity()), 30.0);
-    // A gap that overflows: infinity, or NaN when the fraction is 0.
+    // A gap that overflows is weighed per neighbour: finite, between them.
     const std::vector<double> wide = {-1.7e308, 1.7e308};
-    CHECK(std::isnan(interpolated_quantile(wide, 0.0)));
-    CHECK(interpolated_quantile(wide, 0.5) == std::numeric_limits<double>::infinity());
+    CHECK_BITS(interpolated_quantile(wide, 0.0), -1.7e308);
+    CHECK_BITS(interpolated_quantile(wide, 0.5), 0.0);
+    CHECK_BITS(interpolated_quantile(wide, 0.75), -1.7e308 * 0.25 + 1.7e308 * 0.75);
+    CHECK_BITS(interpolated_quantile(wide, 1.0), 1.7e308);
+    const std::vector<double> extreme = {-std::numeric_limits<double>::max(), std::numeric_limits<double>::max()};
+    for (double q : {0.1, 0.5, 0.9}) CHECK(is_finite(interpolated_quantile(extreme, q)));
+}
+
+TEST(interpolated_quantile_weight_zero_answers_the_value) {
+    // (b - a) * 0 + a would turn -0.0 into +0.0.
+    const std::vector<double> zeros = {-0.0, 0.0, 1.0};
+    CHECK_BITS(interpolated_quantile(zeros, 0.0), -0.0);
+    CHECK_BITS(interpolated_quantile(zeros, 0.5), 0.0);
+    const std::vector<double> neg = {-0.0, -0.0};
+    CHECK_BITS(interpolated_quantile(neg, 0.0), -0.0);
+    CHECK_BITS(interpolated_quantile(neg, 1.0), -0.0);
 }
 
 TEST(sorted_abs_deviations_merge) {

@@ -1,13 +1,22 @@
 // Time series forecast: the rolling regression line one bar beyond the newest
 // point. Shared by TSF and TsfOscillator.
 #pragma once
+#include <cstddef>
 #include <optional>
 
 #include "core/indicators/linreg.hpp"
+#include "core/indicators/regression_indicator.hpp"
 
 namespace brenzo::core {
 
 // Pushes x; once the window is full answers the line's value at x = n.
 std::optional<double> regression_forecast_step(RollingRegression& r, double x);
+
+struct Tsf : RegressionWindowIndicator {
+    static Result<Tsf> create(std::size_t period) {
+        return regression_indicator<Tsf>(period, "time series forecast needs period >= 2");
+    }
+    std::optional<double> update(double x) { return regression_forecast_step(r, x); }
+};
 
 }  // namespace brenzo::core

@@ -3,6 +3,7 @@
 #include <array>
 #include <limits>
 
+#include "data/interval.hpp"
 #include "data/live/json.hpp"
 #include "data/live/text.hpp"
 
@@ -12,9 +13,8 @@ using data::DataError;
 using Type = JsonValue::Type;
 
 std::string_view kline_interval_text(std::uint8_t code) {
-    static constexpr std::array<std::string_view, 16> TEXTS = {
-        "1s", "1m", "3m", "5m", "15m", "30m", "1h", "2h", "4h", "6h", "8h", "12h", "1d", "3d", "1w", "1M"};
-    return code < TEXTS.size() ? TEXTS[code] : std::string_view{};
+    const std::optional<data::Interval> i = data::interval_from_code(code);
+    return i ? data::interval_text(*i) : std::string_view{};
 }
 
 std::optional<double> parse_decimal_text(std::string_view text) {

@@ -7,6 +7,7 @@
 #include <tuple>
 #include <vector>
 
+#include "classes/interval_kind.hpp"
 #include "data/live/kline_stream.hpp"
 #include "data/live/rest_klines.hpp"
 #include "frame/declare.hpp"
@@ -14,12 +15,6 @@
 namespace brenzo::py {
 
 namespace {
-
-constexpr const char* UNKNOWN_INTERVAL = "unknown interval code (expected 0..=15)";
-
-void check_interval(std::uint8_t interval) {
-    if (interval > 15) raise(PyExc_ValueError, UNKNOWN_INTERVAL);
-}
 
 struct LiveFeed {
     std::unique_ptr<live::KlineStream> stream;
@@ -42,7 +37,7 @@ struct BinanceFeedClass {
 
     static core::Result<State> create(const std::string& symbols, std::uint8_t interval,
                                       const std::optional<std::string>& base_url) {
-        check_interval(interval);
+        interval_argument(interval);
         std::vector<std::string> parts = live::split_feed_symbols(symbols);
         if (parts.empty()) raise(PyExc_ValueError, "at least one symbol is required");
         live::BinanceConfig config = live::feed_config(base_url);
@@ -91,7 +86,7 @@ struct FetchBinanceKlinesFunction {
     static std::vector<Row> call(const std::string& symbol, std::uint8_t interval, std::uint32_t limit,
                                  std::optional<std::int64_t> start_ms, std::optional<std::int64_t> end_ms,
                                  const std::optional<std::string>& base_url) {
-        check_interval(interval);
+        interval_argument(interval);
         if (limit > 0xFFFF) raise(PyExc_ValueError, "limit must be in 1..=1000");
         const std::string base = base_url ? *base_url : std::string(live::DEFAULT_REST_BASE);
         auto got = without_gil([&] {

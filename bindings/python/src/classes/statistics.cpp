@@ -1,0 +1,186 @@
+// Python classes of the rolling statistics and regression family.
+#include "core/indicators/autocorrelation.hpp"
+#include "core/indicators/coefficient_of_variation.hpp"
+#include "core/indicators/detrended_std_dev.hpp"
+#include "core/indicators/hurst_exponent.hpp"
+#include "core/indicators/jarquebera.hpp"
+#include "core/indicators/kendall_tau.hpp"
+#include "core/indicators/kurtosis.hpp"
+#include "core/indicators/lin_reg_angle.hpp"
+#include "core/indicators/lin_reg_slope.hpp"
+#include "core/indicators/linear_regression.hpp"
+#include "core/indicators/linearreg_intercept.hpp"
+#include "core/indicators/log_return.hpp"
+#include "core/indicators/median_absolute_deviation.hpp"
+#include "core/indicators/midpoint.hpp"
+#include "core/indicators/midprice.hpp"
+#include "core/indicators/pearson_correlation.hpp"
+#include "core/indicators/r_squared.hpp"
+#include "core/indicators/rolling_iqr.hpp"
+#include "core/indicators/rolling_percentile_rank.hpp"
+#include "core/indicators/rolling_quantile.hpp"
+#include "core/indicators/rollingminmax.hpp"
+#include "core/indicators/sampleent.hpp"
+#include "core/indicators/shannonent.hpp"
+#include "core/indicators/skewness.hpp"
+#include "core/indicators/spearman_correlation.hpp"
+#include "core/indicators/standard_error.hpp"
+#include "core/indicators/tsf.hpp"
+#include "core/indicators/variance.hpp"
+#include "core/indicators/z_score.hpp"
+#include "frame/declare.hpp"
+
+namespace brenzo::py {
+
+namespace {
+constexpr const char* PAIR_DOC = "Batch over two equally-sized series.";
+}  // namespace
+
+// A value-series class whose only parameter is its window and whose
+// batch_fast runs the batch path.
+template <class S>
+struct WindowClass {
+    using State = S;
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
+};
+
+#define BRENZO_WINDOW_CLASS(Decl, Core, Sig)          \
+    struct Decl : WindowClass<core::Core> {           \
+        static constexpr const char* signature = Sig; \
+    };                                                \
+    BRENZO_CLASS(Decl)
+
+BRENZO_WINDOW_CLASS(VarianceClass, Variance, "Variance(period=20)")
+BRENZO_WINDOW_CLASS(CoefficientOfVariationClass, CoefficientOfVariation, "CoefficientOfVariation(period=20)")
+BRENZO_WINDOW_CLASS(ZScoreClass, ZScore, "ZScore(period=20)")
+BRENZO_WINDOW_CLASS(KurtosisClass, Kurtosis, "Kurtosis(period=20)")
+BRENZO_WINDOW_CLASS(LinearRegInterceptClass, LinearRegIntercept, "LINEARREG_INTERCEPT(period=14)")
+BRENZO_WINDOW_CLASS(LinRegSlopeClass, LinRegSlope, "LinRegSlope(period=14)")
+BRENZO_WINDOW_CLASS(LinRegAngleClass, LinRegAngle, "LinRegAngle(period=14)")
+BRENZO_WINDOW_CLASS(RSquaredClass, RSquared, "RSquared(period=14)")
+BRENZO_WINDOW_CLASS(TsfClass, Tsf, "TSF(period=14)")
+BRENZO_WINDOW_CLASS(LinearRegressionClass, LinearRegression, "LinearRegression(period=14)")
+BRENZO_WINDOW_CLASS(StandardErrorClass, StandardError, "StandardError(period=14)")
+BRENZO_WINDOW_CLASS(DetrendedStdDevClass, DetrendedStdDev, "DetrendedStdDev(period=14)")
+BRENZO_WINDOW_CLASS(RollingIqrClass, RollingIqr, "RollingIqr(period=14)")
+BRENZO_WINDOW_CLASS(MedianAbsoluteDeviationClass, MedianAbsoluteDeviation, "MedianAbsoluteDeviation(period=20)")
+BRENZO_WINDOW_CLASS(MidpointClass, Midpoint, "MIDPOINT(period=14)")
+BRENZO_WINDOW_CLASS(RollingPercentileRankClass, RollingPercentileRank, "RollingPercentileRank(period=14)")
+BRENZO_WINDOW_CLASS(LogReturnClass, LogReturn, "LogReturn(period=1)")
+#undef BRENZO_WINDOW_CLASS
+
+struct SkewnessClass : WindowClass<core::Skewness> {
+    static constexpr const char* signature = "Skewness(period=20)";
+    static constexpr Fast fast = Fast::Kernel;
+};
+BRENZO_CLASS(SkewnessClass)
+
+struct RollingMinMaxClass : WindowClass<core::RollingMinMax> {
+    static constexpr const char* signature = "ROLLINGMINMAX(period=20)";
+    static constexpr const char* name_text = "RollingMinMaxScaler";
+};
+BRENZO_CLASS(RollingMinMaxClass)
+
+struct JarqueBeraClass : WindowClass<core::JarqueBera> {
+    static constexpr const char* signature = "JARQUEBERA(period=20)";
+    static constexpr const char* name_text = "JarqueBera";
+};
+BRENZO_CLASS(JarqueBeraClass)
+
+struct RollingQuantileClass : WindowClass<core::RollingQuantile> {
+    static constexpr const char* signature = "RollingQuantile(period=20, quantile=0.5)";
+    using Params = py::Params<usize, f64>;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"quantile", &State::quantile},
+    };
+};
+BRENZO_CLASS(RollingQuantileClass)
+
+struct AutocorrelationClass : WindowClass<core::Autocorrelation> {
+    static constexpr const char* signature = "Autocorrelation(period=20, lag=1)";
+    using Params = py::Params<usize, usize>;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"lag", &State::lag},
+    };
+};
+BRENZO_CLASS(AutocorrelationClass)
+
+struct HurstExponentClass : WindowClass<core::HurstExponent> {
+    static constexpr const char* signature = "HurstExponent(period=100, chunks=4)";
+    using Params = py::Params<usize, usize>;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"chunks", &State::chunks},
+    };
+};
+BRENZO_CLASS(HurstExponentClass)
+
+template <class S>
+struct EntropyClass {
+    using State = S;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"params", &S::params},
+        Getter{"value", &S::value},
+    };
+};
+
+struct ShannonEntropyClass : EntropyClass<core::ShannonEntropy> {
+    static constexpr const char* signature = "SHANNONENT(period=20, bins=8)";
+    using Params = py::Params<usize, usize>;
+    static constexpr const char* name_text = "ShannonEntropy";
+};
+BRENZO_CLASS(ShannonEntropyClass)
+
+struct SampleEntropyClass : EntropyClass<core::SampleEntropy> {
+    static constexpr const char* signature = "SAMPLEENT(period=20, m=2, r_factor=0.2)";
+    using Params = py::Params<usize, usize, f64>;
+    static constexpr const char* name_text = "SampleEntropy";
+};
+BRENZO_CLASS(SampleEntropyClass)
+
+struct MidpriceClass {
+    using State = core::Midprice;
+    static constexpr const char* signature = "MIDPRICE(period=14)";
+    using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low", "close">;
+    static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(MidpriceClass)
+
+// Two series fed side by side.
+template <class S>
+struct PairClass {
+    using State = S;
+    using Params = py::Params<usize>;
+    using Inputs = Zip<"x", "y">;
+    static constexpr const char* batch_doc = PAIR_DOC;
+    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
+};
+
+struct PearsonCorrelationClass : PairClass<core::PearsonCorrelation> {
+    static constexpr const char* signature = "PearsonCorrelation(period=20)";
+    static constexpr Fast fast = Fast::Kernel;
+};
+BRENZO_CLASS(PearsonCorrelationClass)
+
+struct SpearmanCorrelationClass : PairClass<core::SpearmanCorrelation> {
+    static constexpr const char* signature = "SpearmanCorrelation(period=20)";
+};
+BRENZO_CLASS(SpearmanCorrelationClass)
+
+struct KendallTauClass : PairClass<core::KendallTau> {
+    static constexpr const char* signature = "KendallTau(period=20)";
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(KendallTauClass)
+
+}  // namespace brenzo::py

@@ -1,0 +1,89 @@
+#include "core/indicators/co_moment_window.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+double correlation_readout(double sa, double sb, double saa, double sbb, double sab, double n) {
+    const double ma = sa / n;
+    const double mb = sb / n;
+    double va = saa / n - ma * ma;
+    double vb = sbb / n - mb * mb;
+    if (!(va > 0.0)) va = 0.0;
+    if (!(vb > 0.0)) vb = 0.0;
+    if (va == 0.0 || vb == 0.0) return 0.0;
+    const double d = vb * va;
+    const double cov = sab / n - mb * ma;
+    const bool root_of_product = d >= std::numeric_limits<double>::min() && is_finite(d);
+    double r = cov / (root_of_product ? std::sqrt(d) : std::sqrt(vb) * std::sqrt(va));
+    if (r < -1.0) r = -1.0;
+    if (r > 1.0) r = 1.0;
+    return r;
+}
+
+void AnchoredCoMoments::recentre() {
+    const std::size_t m = ring.size();
+    double ka = ring.back().a, kb = ring.back().b;
+    const bool flat_a = watch_a.flat(m), flat_b = watch_b.flat(m);
+    if (!flat_a || !flat_b) {
+        double ta = 0.0, tb = 0.0;
+        for (std::size_t i = 0; i < m; ++i) {
+            ta = ta + ring[i].a;
+            tb = tb + ring[i].b;
+        }
+        const double c = static_cast<double>(m);
+        if (!flat_a) ka = ta / c;
+        if (!flat_b) kb = tb / c;
+    }
+    anchor_a = ka;
+    anchor_b = kb;
+    anchor_set = true;
+    double a1 = 0.0, b1 = 0.0, aa = 0.0, bb = 0.0, ab = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double ja = ring[i].a - ka;
+        const double jb = ring[i].b - kb;
+        a1 = a1 + ja;
+        b1 = b1 + jb;
+        aa = aa + ja * ja;
+        bb = bb + jb * jb;
+        ab = ab + jb * ja;
+    }
+    sa = a1;
+    sb = b1;
+    saa = aa;
+    sbb = bb;
+    sab = ab;
+    const double c = static_cast<double>(m);
+    const bool lost_a = watch_a.recomputed(a1, aa, c, c * SPREAD_TOLERANCE_SQUARES);
+    const bool lost_b = watch_b.recomputed(b1, bb, c, c * SPREAD_TOLERANCE_SQUARES);
+    guard.idle = lost_a || lost_b;
+}
+
+void AnchoredCoMoments::settle() {
+    const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
+    const double n = static_cast<double>(period);
+    const bool lost = saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor;
+    const bool just_flat = watch_a.run == period || watch_b.run == period;
+    if (guard.recompute_due(finite, ring.full(), just_flat, lost, period)) recentre();
+}
+
+void AnchoredCoMoments::reset() {
+    ring.clear();
+    anchor_a = 0.0;
+    anchor_b = 0.0;
+    sa = 0.0;
+    sb = 0.0;
+    saa = 0.0;
+    sbb = 0.0;
+    sab = 0.0;
+    since_rebuild = 0;
+    anchor_set = false;
+    watch_a.reset();
+    watch_b.reset();
+    guard.reset();
+}
+
+}  // namespace brenzo::core

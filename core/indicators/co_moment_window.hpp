@@ -1,0 +1,106 @@
+// The last n pairs (a, b) of two series with their running co-moment sums:
+// sa = sum (a - Ka), sb = sum (b - Kb), saa, sbb and sab of the products of
+// those deviations. The anchors Ka and Kb move to the window means at an exact
+// rebuild every n accepted pairs; a SumGuard recomputes the sums off that
+// schedule where their residue would show (a flat series, an outlier that has
+// left, an overflowing term that has left). Shared by the correlation, beta
+// and covariance classes of the pair and risk families.
+#pragma once
+#include <cstddef>
+
+#include "core/numeric.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+// Product-moment correlation from window sums over n pairs: population
+// variances clamped at 0, 0.0 when either is zero, the covariance over the
+// root of the variance product, clamped to [-1, 1] (a NaN passes). Where that
+// product overflows or is subnormal the roots are taken one by one, so that
+// series near 1e100 (or near 1e-160) still correlate.
+double correlation_readout(double sa, double sb, double saa, double sbb, double sab, double n);
+
+struct CoMomentPair {
+    double a;
+    double b;
+};
+
+struct AnchoredCoMoments {
+    Ring<CoMomentPair> ring;  // oldest first
+    double anchor_a = 0.0;
+    double anchor_b = 0.0;
+    double sa = 0.0;
+    double sb = 0.0;
+    double saa = 0.0;
+    double sbb = 0.0;
+    double sab = 0.0;
+    std::size_t since_rebuild = 0;
+    bool anchor_set = false;
+    std::size_t period = 1;
+    SeriesWatch watch_a;
+    SeriesWatch watch_b;
+    SumGuard guard;
+
+    AnchoredCoMoments() = default;
+    // The caller has validated n (n >= 1).
+    explicit AnchoredCoMoments(std::size_t n) : ring(n), period(n) {}
+
+    // Feeds one pair; false (and nothing changed) when a or b is not finite.
+    [[gnu::always_inline]] bool push(double a, double b) {
+        if (!is_finite(a) || !is_finite(b)) return false;
+        watch_a.value(a, period);
+        watch_b.value(b, period);
+        if (ring.full()) {
+            const CoMomentPair old = ring.pop_front();
+            const double ua = old.a - anchor_a;
+            const double ub = old.b - anchor_b;
+            sa = sa - ua;
+            sb = sb - ub;
+            saa = saa - ua * ua;
+            sbb = sbb - ub * ub;
+            sab = sab - ub * ua;
+        }
+        ring.push_back({a, b});
+        if (!anchor_set) {
+            anchor_a = a;
+            anchor_b = b;
+            anchor_set = true;
+        }
+        const double ta = a - anchor_a;
+        const double tb = b - anchor_b;
+        sa = sa + ta;
+        sb = sb + tb;
+        saa = ta * ta + saa;
+        sbb = tb * tb + sbb;
+        sab = tb * ta + sab;
+        const double nf = static_cast<double>(period);
+        watch_a.grown(saa, nf * SPREAD_TOLERANCE_SQUARES);
+        watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
+        if (++since_rebuild >= period) rebuild();
+        if (watch_a.suspect(sa, saa, nf) || watch_b.suspect(sb, sbb, nf) || watch_a.run == period ||
+            watch_b.run == period || !(sab - sab == 0.0)) [[unlikely]]
+            settle();
+        return true;
+    }
+    // Exact recomputation around the window means (a flat series around its
+    // value), restarting the rebuild schedule.
+    void rebuild() {
+        recentre();
+        since_rebuild = 0;
+    }
+    // The same recomputation off the schedule.
+    void recentre();
+    bool full() const { return ring.full(); }
+    std::size_t size() const { return ring.size(); }
+    // The correlation of a full window.
+    double correlation() const {
+        return correlation_readout(sa, sb, saa, sbb, sab, static_cast<double>(period));
+    }
+    void reset();
+
+private:
+    void settle();
+};
+
+}  // namespace brenzo::core

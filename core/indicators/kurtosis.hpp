@@ -1,0 +1,28 @@
+// Rolling population excess kurtosis of the last `period` values: the fourth
+// central moment over the squared variance, minus 3.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/skewness.hpp"
+
+namespace brenzo::core {
+
+inline std::optional<double> kurtosis_step(AnchoredMoments4& w, double x) {
+    if (!moment_accept(w, x)) return std::nullopt;
+    const WindowMoments m = window_moments(w);
+    if (m.var == 0.0) return 0.0;
+    const double q = m.m1 * m.m1;
+    const double mu4 = ((m.m4 - m.m3 * (4.0 * m.m1)) + m.m2 * (6.0 * q)) + (-3.0 * q) * q;
+    return mu4 / (m.var * m.var) - 3.0;
+}
+
+struct Kurtosis : MomentWindowIndicator<4> {
+    static Result<Kurtosis> create(std::size_t period) {
+        if (Status e = check_min_period(period, 4, "kurtosis needs period >= 4")) return *e;
+        return Kurtosis{{AnchoredMoments4(period)}};
+    }
+    std::optional<double> update(double x) { return kurtosis_step(w, x); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,23 @@
+// Angle in degrees of the least-squares line of the last `period` values:
+// atan(slope) * 180 / pi.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/lin_reg_slope.hpp"
+
+namespace brenzo::core {
+
+struct LinRegAngle : RegressionWindowIndicator {
+    static Result<LinRegAngle> create(std::size_t period) {
+        return regression_indicator<LinRegAngle>(period, "linear regression slope needs period >= 2");
+    }
+    std::optional<double> update(double x) {
+        std::optional<double> slope = regression_slope_step(r, x);
+        if (!slope) return std::nullopt;
+        return std::atan(*slope) * 57.29577951308232;
+    }
+};
+
+}  // namespace brenzo::core

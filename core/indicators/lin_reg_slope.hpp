@@ -1,0 +1,23 @@
+// Slope of the least-squares line of the last `period` values, in value units
+// per step.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/regression_indicator.hpp"
+
+namespace brenzo::core {
+
+inline std::optional<double> regression_slope_step(RollingRegression& r, double x) {
+    if (!r.push(x) || !r.full()) return std::nullopt;
+    return regression_line(r).slope;
+}
+
+struct LinRegSlope : RegressionWindowIndicator {
+    static Result<LinRegSlope> create(std::size_t period) {
+        return regression_indicator<LinRegSlope>(period, "linear regression slope needs period >= 2");
+    }
+    std::optional<double> update(double x) { return regression_slope_step(r, x); }
+};
+
+}  // namespace brenzo::core

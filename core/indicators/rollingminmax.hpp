@@ -1,0 +1,33 @@
+// ROLLINGMINMAX: min-max scaling of the newest value between the smallest and
+// the largest of the last `period` values, 0.0 to 1.0 (0.5 for a flat window).
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/value_ring_indicator.hpp"
+#include "core/indicators/window_extremes.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct RollingMinMax : AnsweringRingIndicator {
+    static Result<RollingMinMax> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        if (period == 1) return CoreError::invalid_period("min-max scaler needs period >= 2");
+        return RollingMinMax{{{Ring<double>(period)}, std::nullopt}};
+    }
+    std::optional<double> update(double x) {
+        if (!accept(x)) return std::nullopt;
+        const double hi = window_max(ring);
+        const double lo = window_min(ring);
+        const double range = hi - lo;
+        double v = 0.5;
+        if (range > 0.0) {
+            // A range that overflows is taken at half scale, which is exact.
+            v = is_finite(range) ? (x - lo) / range : (x * 0.5 - lo * 0.5) / (hi * 0.5 - lo * 0.5);
+        }
+        return answer(v);
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,45 @@
+// Rolling population variance of the last `period` values.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+// Accepts x into the window; true once the window is full. A non-finite x
+// is ignored (false, nothing changed). Shared by the moment classes.
+template <int Powers>
+bool moment_accept(AnchoredPowerSums<Powers>& w, double x) {
+    if (!is_finite(x)) return false;
+    w.push(x);
+    return w.full();
+}
+
+inline std::optional<double> variance_step(AnchoredMoments& w, double x) {
+    if (!moment_accept(w, x)) return std::nullopt;
+    return w.variance();
+}
+
+// The contract surface of an indicator over one anchored moment window.
+template <int Powers>
+struct MomentWindowIndicator {
+    AnchoredPowerSums<Powers> w;
+
+    void reset() { w.reset(); }
+    bool is_ready() const { return w.full(); }
+    std::size_t warmup_period() const { return w.period(); }
+    std::size_t period() const { return w.period(); }
+};
+
+struct Variance : MomentWindowIndicator<2> {
+    static Result<Variance> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return Variance{{AnchoredMoments(period)}};
+    }
+    std::optional<double> update(double x) { return variance_step(w, x); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,615 @@
+"""Rolling statistics and regression: contract harness plus each class's values, errors and edges."""
+import math
+from array import array
+
+import numpy as np
+import pytest
+
+from brenzo import (
+    JARQUEBERA,
+    LINEARREG_INTERCEPT,
+    MIDPOINT,
+    MIDPRICE,
+    ROLLINGMINMAX,
+    SAMPLEENT,
+    SHANNONENT,
+    TSF,
+    Autocorrelation,
+    CoefficientOfVariation,
+    DetrendedStdDev,
+    HurstExponent,
+    KendallTau,
+    Kurtosis,
+    LinearRegression,
+    LinRegAngle,
+    LinRegSlope,
+    LogReturn,
+    MedianAbsoluteDeviation,
+    PearsonCorrelation,
+    RollingIqr,
+    RollingPercentileRank,
+    RollingQuantile,
+    RSquared,
+    Skewness,
+    SpearmanCorrelation,
+    StandardError,
+    Variance,
+    ZScore,
+)
+from harness import (
+    MAX_PERIOD,
+    MAX_PERIOD_TEXT,
+    PERIOD_ZERO,
+    Case,
+    accepted_tests,
+    random_walk,
+    bits,
+    contract_tests,
+    invalid_candle,
+    invalid_parameter,
+    invalid_period,
+    refusal_tests,
+    rolling,
+)
+
+nan, inf = math.nan, math.inf
+
+
+def ramp_with_flats(n: int = 600) -> list:
+    """A walk with flat stretches and an outlier, where the sum guard fires."""
+    rng = np.random.default_rng(5)
+    x = list(100.0 + np.cumsum(rng.normal(0.0, 1.0, n)))
+    x[100:140] = [x[99]] * 40
+    x[300] = 1e12
+    x[400:460] = [0.1] * 60
+    return [x]
+
+
+# batch_fast reaches its sums by another road (first-window anchor, lap
+# re-centring and reseeding): its values agree with batch's up to rounding.
+# For Skewness that rounding is not a few units in the last place: the third
+# moment cancels against m1^3 where the lap's anchor lies off the window mean
+# (about 1e-11 relative on a walk, 4e-10 where a flat stretch ends).
+SKEW_ULPS = 2**26
+PEARSON_ULPS = 64
+
+CASES = [
+    Case("Variance(20)", lambda: Variance(20)),
+    Case("Variance(1)", lambda: Variance(1)),
+    Case("Variance(7)-flats", lambda: Variance(7), data=ramp_with_flats),
+    Case("CoefficientOfVariation(20)", lambda: CoefficientOfVariation(20)),
+    Case("ZScore(20)", lambda: ZScore(20)),
+    Case("Skewness(20)", lambda: Skewness(20), fast_ulps=SKEW_ULPS),
+    Case("Skewness(3)", lambda: Skewness(3), fast_ulps=SKEW_ULPS),
+    Case("Skewness(16)", lambda: Skewness(16), fast_ulps=SKEW_ULPS),
+    Case("Skewness(5)-flats", lambda: Skewness(5), data=ramp_with_flats, fast_ulps=SKEW_ULPS),
+    Case("Skewness(24)-flats", lambda: Skewness(24), data=ramp_with_flats, fast_ulps=SKEW_ULPS),
+    Case("Kurtosis(20)", lambda: Kurtosis(20)),
+    Case("LINEARREG_INTERCEPT(14)", lambda: LINEARREG_INTERCEPT(14)),
+    Case("LinRegSlope(14)", lambda: LinRegSlope(14)),
+    Case("LinRegAngle(14)", lambda: LinRegAngle(14)),
+    Case("RSquared(14)", lambda: RSquared(14)),
+    Case("RSquared(6)-flats", lambda: RSquared(6), data=ramp_with_flats),
+    Case("TSF(14)", lambda: TSF(14)),
+    Case("LinearRegression(2)", lambda: LinearRegression(2)),
+    Case("StandardError(14)", lambda: StandardError(14)),
+    Case("DetrendedStdDev(14)", lambda: DetrendedStdDev(14)),
+    Case("RollingQuantile(20, 0.3)", lambda: RollingQuantile(20, 0.3)),
+    Case("RollingIqr(14)", lambda: RollingIqr(14)),
+    Case("MedianAbsoluteDeviation(20)", lambda: MedianAbsoluteDeviation(20)),
+    Case("MIDPRICE(14)", lambda: MIDPRICE(14), kind="candle"),
+    Case("MIDPOINT(14)", lambda: MIDPOINT(14)),
+    Case("ROLLINGMINMAX(20)", lambda: ROLLINGMINMAX(20)),
+    Case("RollingPercentileRank(14)", lambda: RollingPercentileRank(14)),
+    Case("SHANNONENT(20, 8)", lambda: SHANNONENT(20, 8)),
+    Case("SHANNONENT(10, 50)", lambda: SHANNONENT(10, 50)),
+    Case("SAMPLEENT(20, 2, 0.2)", lambda: SAMPLEENT(20, 2, 0.2)),
+    Case("JARQUEBERA(20)", lambda: JARQUEBERA(20)),
+    Case("Autocorrelation(20, 3)", lambda: Autocorrelation(20, 3)),
+    Case("HurstExponent(100, 4)", lambda: HurstExponent(100, 4)),
+    Case("LogReturn(3)", lambda: LogReturn(3)),
+    Case("PearsonCorrelation(20)", lambda: PearsonCorrelation(20), kind="pair", fast_ulps=PEARSON_ULPS),
+    Case("PearsonCorrelation(3)", lambda: PearsonCorrelation(3), kind="pair", fast_ulps=PEARSON_ULPS),
+    Case("PearsonCorrelation(17)-flats", lambda: PearsonCorrelation(17), kind="pair",
+         data=lambda: ramp_with_flats() + [list(random_walk(seed=9))], fast_ulps=PEARSON_ULPS),
+    Case("SpearmanCorrelation(20)", lambda: SpearmanCorrelation(20), kind="pair"),
+    Case("KendallTau(20)", lambda: KendallTau(20), kind="pair"),
+]
+globals().update(contract_tests(CASES))
+
+
+def feed(obj, values):
+    return [obj.update(v) for v in values]
+
+
+def feed_pairs(obj, pairs):
+    return [obj.update(a, b) for a, b in pairs]
+
+
+def same(got, want):
+    assert len(got) == len(want)
+    for g, w in zip(got, want):
+        if w is None:
+            assert g is None
+        else:
+            assert g is not None and bits(g) == bits(w), f"{g!r} != {w!r}"
+
+
+# ---------------------------------------------------------------- reference values
+
+VALUE_CASES = [
+    (lambda: Variance(3), [1, 2, 3, 4], [None, None, 0.6666666666666666, 0.6666666666666667]),
+    (lambda: ZScore(3), [1, 2, 3, 4], [None, None, 1.224744871391589, 1.224744871391589]),
+    (lambda: CoefficientOfVariation(3), [1, 2, 3, 4], [None, None, 0.408248290463863, 0.2721655269759087]),
+    (lambda: CoefficientOfVariation(1), [0, 3, -7], [0.0, 0.0, -0.0]),
+    (lambda: CoefficientOfVariation(2), [-1, 1], [None, 0.0]),
+    (lambda: Variance(1), [3, -7], [0.0, 0.0]),
+    (lambda: Skewness(3), [1, 2, 4, 8], [None, None, 0.38180177416060623, 0.3818017741606062]),
+    (lambda: Kurtosis(4), [1, 2, 3, 10, 4], [None, None, None, -0.7696000000000001, -0.7980853277835589]),
+    (lambda: Kurtosis(4), [5, 5, 5, 5], [None, None, None, 0.0]),
+    (lambda: LinRegSlope(3), [1, 2, 3, 5, nan, 4], [None, None, 1.0, 1.5, None, 0.5]),
+    (lambda: LINEARREG_INTERCEPT(3), [1, 2, 3, 5, nan, 4], [None, None, 1.0, 1.8333333333333333, None, 3.5]),
+    (lambda: RSquared(3), [1, 2, 3, 5, nan, 4], [None, None, 1.0, 0.9642857142857142, None, 0.25]),
+    (lambda: LinRegAngle(3), [1, 2, 3, 5, nan, 4], [None, None, 45.0, 56.309932474020215, None, 26.56505117707799]),
+    (lambda: LinRegAngle(3), [3, 2, 1], [None, None, -45.0]),
+    (lambda: LINEARREG_INTERCEPT(2), [3, 7, 4, 10], [None, 3.0, 7.0, 4.0]),
+    (lambda: LinRegSlope(2), [3, 7, 4, 10], [None, 4.0, -3.0, 6.0]),
+    (lambda: RSquared(2), [3, 7, 4, 10], [None, 1.0, 1.0, 1.0]),
+    (lambda: RSquared(3), [5, 5, 5], [None, None, 1.0]),
+    (lambda: LinRegSlope(3), [1e9, 1e9 + 1, 1e9 + 2, 1e9 + 3, 1e9 + 4], [None, None, 1.0, 1.0, 1.0]),
+    (lambda: TSF(3), [1, 2, 3, 5, nan, 4], [None, None, 4.0, 6.333333333333333, None, 5.0]),
+    (lambda: LinearRegression(3), [1, 2, 3, 5, nan, 4], [None, None, 3.0, 4.833333333333333, None, 4.5]),
+    (lambda: StandardError(3), [1, 2, 4, 8, inf, 3],
+     [None, None, 0.408248290463863, 0.816496580927726, None, 3.6742346141747673]),
+    (lambda: DetrendedStdDev(3), [1, 2, 4, 8, inf, 3],
+     [None, None, 0.23570226039551584, 0.4714045207910317, None, 2.1213203435596424]),
+    (lambda: StandardError(4), [1e9, 1e9 + 1, 1e9 + 2, 1e9 + 4], [None, None, None, 0.3872983346207417]),
+    (lambda: DetrendedStdDev(4), [1e9, 1e9 + 1, 1e9 + 2, 1e9 + 4], [None, None, None, 0.27386127875258304]),
+    (lambda: DetrendedStdDev(2), [5, -3, 8], [None, 0.0, 0.0]),
+    (lambda: RollingQuantile(4, 0.25), [3, 1, 4, 2], [None, None, None, 1.75]),
+    (lambda: RollingQuantile(4, 0.0), [3, 1, 4, 2], [None, None, None, 1.0]),
+    (lambda: RollingQuantile(4, 1.0), [3, 1, 4, 2], [None, None, None, 4.0]),
+    (lambda: RollingQuantile(1, 0.7), [7.5, -2], [7.5, -2.0]),
+    (lambda: RollingQuantile(3, 0.0), [5, 5, 7, 9], [None, None, 5.0, 5.0]),
+    (lambda: RollingIqr(4), [4, 2, 1, 3], [None, None, None, 1.5]),
+    (lambda: RollingIqr(1), [4, 2], [0.0, 0.0]),
+    (lambda: MedianAbsoluteDeviation(4), [2, 4, 3, 1], [None, None, None, 1.0]),
+    (lambda: MedianAbsoluteDeviation(7), [9, 1, 2, 6, 1, 4, 2], [None] * 6 + [1.0]),
+    (lambda: MedianAbsoluteDeviation(1), [4, 2], [0.0, 0.0]),
+    (lambda: MIDPOINT(3), [1, 5, 3, 4], [None, None, 3.0, 4.0]),
+    (lambda: MIDPOINT(2), [1.5e308, 1.7e308], [None, 1.6e308]),
+    (lambda: ROLLINGMINMAX(3), [1, 2, 3, 2], [None, None, 1.0, 0.0]),
+    (lambda: ROLLINGMINMAX(3), [2, 2, 2], [None, None, 0.5]),
+    (lambda: RollingPercentileRank(4), [1, 2, 3, 4], [None, None, None, 87.5]),
+    (lambda: RollingPercentileRank(4), [4, 3, 2, 1], [None, None, None, 12.5]),
+    (lambda: RollingPercentileRank(4), [1, 2, 2, 2], [None, None, None, 62.5]),
+    (lambda: RollingPercentileRank(2), [-0.0, 0.0], [None, 50.0]),
+    (lambda: RollingPercentileRank(1), [3, -8], [50.0, 50.0]),
+    (lambda: SHANNONENT(4, 2), [1, 2, 3, 4, 4], [None, None, None, 1.0, 0.8112781244591328]),
+    (lambda: SHANNONENT(20, 8), range(20), [None] * 19 + [2.970950594454669]),
+    (lambda: SHANNONENT(8, 3), [0, 1, 2, 3, 4, 5, 6, 9], [None] * 7 + [1.561278124459133]),
+    (lambda: SHANNONENT(1, 8), [3, 4], [0.0, 0.0]),
+    (lambda: SAMPLEENT(5, 1, 0.5), [1, 2, 1, 2, 1], [None] * 4 + [-0.0]),
+    (lambda: SAMPLEENT(5, 1, 0.2), [1, 2, 3, 4, 5], [None] * 4 + [0.0]),
+    (lambda: SAMPLEENT(6, 1, 0.5), [1, 1, 5, 9, 5, 1], [None] * 5 + [0.6931471805599453]),
+    (lambda: SAMPLEENT(7, 1, 0.5), [1, 1, 2, 8, 2, 9, 1], [None] * 6 + [0.8472978603872037]),
+    (lambda: SAMPLEENT(4, 2, 0.2), [3, 3, 3, 3], [None] * 3 + [0.0]),
+    (lambda: JARQUEBERA(4), [1, 2, 3, 4, 10], [None, None, None, 0.3082666666666667, 0.7456518479457063]),
+    (lambda: JARQUEBERA(5), [1, 2, 3, 4, 100], [None] * 4 + [1.8815278619618137]),
+    (lambda: JARQUEBERA(4), [3, 3, 3, 3], [None] * 3 + [0.0]),
+    (lambda: Autocorrelation(4, 1), [1, 2, 3, 4, 1], [None, None, None, 0.25, -0.35]),
+    (lambda: Autocorrelation(5, 2), [1, 3, 1, 3, 1], [None] * 4 + [0.5666666666666667]),
+    (lambda: Autocorrelation(3, 1), [2, 2, 2], [None, None, 0.0]),
+    (lambda: HurstExponent(8, 2), range(1, 9), [None] * 7 + [0.9648053360543013]),
+    (lambda: HurstExponent(8, 4), [1, 3, 2, 5, 4, 6, 5, 8], [None] * 7 + [0.8186684731841334]),
+    (lambda: HurstExponent(8, 2), [1, 1, 2, 1, 2, 1, 1, 2], [None] * 7 + [0.0]),
+    (lambda: HurstExponent(8, 2), [1, 1, 1, 1, 1, 2, 1, 2], [None] * 7 + [1.0]),
+    (lambda: HurstExponent(8, 2), [1, 1, 1, 1, 2, 2, 2, 2], [None] * 7 + [0.5]),
+    (lambda: HurstExponent(8, 2), [4] * 8, [None] * 7 + [0.5]),
+    (lambda: LogReturn(1), [100, 110, 0, -5, nan, 121],
+     [None, 0.09531017980432493, None, None, None, 0.09531017980432493]),
+    (lambda: LogReturn(2), [100, 110, 121, 100], [None, None, 0.1906203596086497, -0.0953101798043249]),
+]
+
+
+@pytest.mark.parametrize("make, values, want", VALUE_CASES)
+def test_reference_values(make, values, want):
+    same(feed(make(), values), want)
+
+
+PAIR_CASES = [
+    (lambda: PearsonCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5), (6, 7)],
+     [None, None, 0.9819805060619659, 0.0, -1.153777611830139e-15, 0.9819805060619659]),
+    (lambda: PearsonCorrelation(2), [(1, 5), (2, 4), (2, 9)], [None, -1.0, 0.0]),
+    (lambda: SpearmanCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),
+    (lambda: KendallTau(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),
+    (lambda: SpearmanCorrelation(4), [(1, 1), (2, 3), (2, 2), (3, 4)], [None] * 3 + [0.9486832980505138]),
+    (lambda: KendallTau(4), [(1, 1), (2, 3), (2, 2), (3, 4)], [None] * 3 + [0.9128709291752769]),
+    (lambda: SpearmanCorrelation(3), [(7, 1), (7, 5), (7, 2)], [None, None, 0.0]),
+    (lambda: KendallTau(3), [(1, 4), (2, 4), (3, 4)], [None, None, 0.0]),
+    (lambda: KendallTau(3), [(-0.0, 1), (0.0, 2), (1, 3)], [None, None, 2 / math.sqrt(6)]),
+]
+
+
+@pytest.mark.parametrize("make, pairs, want", PAIR_CASES)
+def test_pair_reference_values(make, pairs, want):
+    same(feed_pairs(make(), pairs), want)
+
+
+def test_references_over_a_walk():
+    """Against plain formulas over each window (numpy, independent of the sums)."""
+    x = list(100.0 + np.cumsum(np.random.default_rng(2).normal(0.0, 1.0, 300)))
+    y = list(np.array(x) * 0.5 + np.random.default_rng(3).normal(0.0, 1.0, 300))
+    close = lambda a, b: all(math.isclose(p, q, rel_tol=1e-9, abs_tol=1e-12) or (math.isnan(p) and math.isnan(q))
+                             for p, q in zip(a, b))
+    n = 15
+    pos = np.arange(n)
+
+    def fit(w):
+        return np.polyfit(pos, w, 1)
+
+    checks = [
+        (Variance(n), lambda w: float(np.var(w))),
+        (Skewness(n), lambda w: float(np.mean((w - np.mean(w)) ** 3) / np.std(w) ** 3)),
+        (Kurtosis(n), lambda w: float(np.mean((w - np.mean(w)) ** 4) / np.var(w) ** 2 - 3)),
+        (LinRegSlope(n), lambda w: float(fit(w)[0])),
+        (TSF(n), lambda w: float(np.polyval(fit(w), n))),
+        (LinearRegression(n), lambda w: float(np.polyval(fit(w), n - 1))),
+        (RSquared(n), lambda w: float(np.corrcoef(pos, w)[0, 1] ** 2)),
+        (RollingQuantile(n, 0.3), lambda w: float(np.quantile(w, 0.3))),
+        (MedianAbsoluteDeviation(n), lambda w: float(np.median(np.abs(np.array(w) - np.median(w))))),
+    ]
+    for obj, f in checks:
+        got = list(obj.batch(x))
+        want = rolling(x, n, lambda w: f(np.array(w)))
+        assert close(got, want), type(obj).__name__
+    pearson = list(PearsonCorrelation(n).batch(x, y))
+    want = [nan] * (n - 1) + [float(np.corrcoef(x[i - n + 1 : i + 1], y[i - n + 1 : i + 1])[0, 1])
+                              for i in range(n - 1, 300)]
+    assert close(pearson, want)
+
+
+# ---------------------------------------------------------------- mends
+
+FLAT = [3.7, 1.1, 9.2, 4.4, 0.3, 2.9, 7.7, 2.5, 2.5, 2.5, 2.5, 2.5]
+
+
+@pytest.mark.parametrize(
+    "make, want",
+    [
+        (lambda: Variance(5), 0.0),
+        (lambda: Skewness(5), 0.0),
+        (lambda: Kurtosis(5), 0.0),
+        (lambda: ZScore(5), 0.0),
+        (lambda: CoefficientOfVariation(5), 0.0),
+        (lambda: RSquared(5), 1.0),
+        (lambda: LinRegSlope(5), 0.0),
+        (lambda: LINEARREG_INTERCEPT(5), 2.5),
+    ],
+)
+def test_flat_window_after_a_varying_prefix_is_exact(make, want):
+    # The plain anchored sums answer 2.2e-16, 671088640.0, -1.98e17, ... here.
+    assert bits(feed(make(), FLAT)[-1]) == bits(want)
+
+
+def test_sums_recover_at_once_after_an_outlier_or_overflow_leaves():
+    # The outlier leaves at the 11th value, between the scheduled rebuilds.
+    got = feed(Variance(5), [1, 2, 3, 4, 5, 1e12, 7, 8, 9, 10, 11, 12, 13, 14])
+    assert got[10:] == [2.0, 2.0, 2.0, 2.0]
+    got = feed(Variance(4), [1, 2, 3, 4, 1e200, 6, 7, 8, 9, 10, 11])
+    assert got[8:] == [1.25, 1.25, 1.25]
+    got = feed_pairs(PearsonCorrelation(4), [(1, 1), (2, 2), (3, 3), (4, 4), (1e200, 1), (6, 6), (7, 7), (8, 8),
+                                            (9, 9), (10, 10)])
+    assert got[8:] == [1.0, 1.0]
+    got = feed_pairs(PearsonCorrelation(5), [(3.7, 1), (1.1, 2), (9.2, 7), (4.4, 1), (0.3, 5), (2.9, 2), (7.7, 8),
+                                            (2.5, 1), (2.5, 3), (2.5, 9), (2.5, 4), (2.5, 6)])
+    assert bits(got[-1]) == bits(0.0)
+
+
+def test_quantile_edges():
+    same(feed(RollingQuantile(2, 0.0), [0.0, -0.0]), [None, -0.0])
+    same(feed(RollingQuantile(2, 0.5), [-1e308, 1e308]), [None, 0.0])
+    assert math.isfinite(feed(RollingQuantile(2, 0.9), [-1.7e308, 1.7e308])[-1])
+    same(feed(RollingIqr(2), [-1e308, 1e308]), [None, 1e308])
+
+
+def test_huge_series_still_correlate():
+    # Variance products near 1e400 overflow; the readout takes the roots apart.
+    xs = [1e100 * v for v in (1, 2, 4, 3, 6)]
+    ys = [-3 * v for v in xs]
+    got = PearsonCorrelation(4).batch(xs, ys)
+    assert all(math.isclose(v, -1.0, rel_tol=1e-12) for v in got[3:])
+    got = SpearmanCorrelation(4).batch(xs, ys)
+    assert list(got[3:]) == [-1.0, -1.0]
+
+
+def test_overflowing_spans_are_still_scaled_and_binned():
+    same(feed(ROLLINGMINMAX(2), [-1e308, 1e308, -1e308]), [None, 1.0, 0.0])
+    same(feed(SHANNONENT(2, 4), [-1e308, 1e308]), [None, 1.0])
+
+
+# ---------------------------------------------------------------- state, batches and lifecycle
+
+def test_batch_continues_the_window():
+    v = Variance(3)
+    feed(v, [1, 2])
+    assert v.batch([3, 4]).tolist() == [0.6666666666666666, 0.6666666666666667]
+    s = LinRegSlope(3)
+    feed(s, [1, 2])
+    assert s.batch([3, 5]).tolist() == [1.0, 1.5]
+    q = RollingQuantile(3, 0.5)
+    first = q.batch([1.0, 2.0]).tolist()
+    assert math.isnan(first[0]) and math.isnan(first[1])
+    assert q.batch([9.0]).tolist() == [2.0]
+
+
+@pytest.mark.parametrize("make", [lambda: Variance(3), lambda: Skewness(3), lambda: LinRegSlope(3)])
+def test_batch_fast_equals_batch_on_a_held_window(make):
+    a, b = make(), make()
+    feed(a, [1.0, 5.0])
+    feed(b, [1.0, 5.0])
+    col = [2.0, 8.0, nan, 3.0, 1e101]
+    assert [bits(v) for v in a.batch_fast(col)] == [bits(v) for v in b.batch(col)]
+
+
+@pytest.mark.parametrize("bad", [nan, inf, 1.0000000000000002e100, -1e101])
+def test_kernels_fall_back_to_the_exact_path(bad):
+    x = list(100.0 + np.cumsum(np.random.default_rng(4).normal(0.0, 1.0, 200)))
+    y = list(np.array(x) * -0.3 + np.random.default_rng(5).normal(0.0, 1.0, 200))
+    xs = x[:]
+    xs[120] = bad
+    assert [bits(v) for v in Skewness(5).batch_fast(xs)] == [bits(v) for v in Skewness(5).batch(xs)]
+    got, want = PearsonCorrelation(5), PearsonCorrelation(5)
+    assert [bits(v) for v in got.batch_fast(x, xs)] == [bits(v) for v in want.batch(x, xs)]
+    assert feed_pairs(got, [(1.0, 2.0), (3.0, 1.0)]) == feed_pairs(want, [(1.0, 2.0), (3.0, 1.0)])
+
+
+def test_kernels_on_fresh_objects():
+    x = list(100.0 + np.cumsum(np.random.default_rng(6).normal(0.0, 1.0, 500)))
+    y = list(np.array(x) * 0.7 + np.random.default_rng(7).normal(0.0, 1.0, 500))
+    x[7] = 1e100  # the bound itself is eligible
+    for p in (3, 16, 20):
+        s = Skewness(p)
+        fast = s.batch_fast(x)
+        assert all(math.isnan(v) for v in fast[: p - 1]) and s.is_ready()
+        tail = Skewness(p)
+        feed(tail, x[-p:])
+        assert feed(s, [101.0, 99.5]) == feed(tail, [101.0, 99.5])
+        c = PearsonCorrelation(p)
+        fast = c.batch_fast(x, y)
+        exact = PearsonCorrelation(p).batch(x, y)
+        assert all(math.isnan(v) for v in fast[: p - 1])
+        assert all(abs(a - b) <= 1e-12 for a, b in zip(fast[p - 1 :], exact[p - 1 :]))
+    # Exactly `period` values, and fewer (left in the window, like batch).
+    c = PearsonCorrelation(3)
+    out = c.batch_fast([1.0, 2.0, 3.0], [2.0, 4.0, 5.0]).tolist()
+    assert math.isnan(out[0]) and math.isnan(out[1]) and abs(out[2] - 0.9819805060619659) < 1e-15
+    s = Skewness(4)
+    assert all(math.isnan(v) for v in s.batch_fast([1.0, 2.0, 4.0]))
+    assert s.update(8.0) == Skewness(4).batch([1.0, 2.0, 4.0, 8.0])[3]
+    # Flat columns answer exactly 0 through the kernel; huge series correlate.
+    assert set(Skewness(5).batch_fast([0.1] * 50)[4:]) == {0.0}
+    big = [1e99 * v for v in (1, 5, 2, 8, 3, 9, 4, 10, 6, 7)] * 3
+    got = PearsonCorrelation(6).batch_fast(big, [-2 * v for v in big])
+    assert all(abs(v + 1.0) < 1e-12 for v in got[5:])
+    with pytest.raises(ValueError, match="^x and y must be equal length$"):
+        PearsonCorrelation(3).batch_fast([1.0, 2.0], [1.0])
+
+
+def test_readiness_and_skipped_values():
+    r = ROLLINGMINMAX(2)
+    assert feed(r, [1, nan, 3]) == [None, None, 1.0]
+    assert r.update(inf) is None and r.is_ready()
+    r.reset()
+    assert not r.is_ready()
+    k = KendallTau(3)
+    assert k.value is None
+    feed_pairs(k, [(1, 2), (2, 4), (3, 5)])
+    assert k.update(nan, 1.0) is None and k.value == 1.0 and k.is_ready()
+    k.reset()
+    assert k.value is None and not k.is_ready()
+    e = SHANNONENT(3, 2)
+    last = feed(e, [1, 2, 3])[-1]
+    assert e.update(nan) is None and e.is_ready() and e.value == last
+    jb = JARQUEBERA(4)
+    ref = feed(JARQUEBERA(4), [1, 2, 3, 4, 10])
+    assert feed(jb, [1, 2, 3, 4, nan, 10]) == ref[:4] + [None] + ref[4:]
+
+
+def test_pair_batches_refuse_unequal_columns_before_any_pair():
+    for cls in (PearsonCorrelation, SpearmanCorrelation, KendallTau):
+        obj = cls(2)
+        obj.update(1.0, 2.0)
+        with pytest.raises(ValueError, match="^x and y must be equal length$"):
+            obj.batch([1.0, 2.0, 3.0], [1.0, 2.0, 3.0, 4.0])
+        assert obj.update(2.0, 5.0) == 1.0
+
+
+def test_midprice_batch_rows():
+    m = MIDPRICE(2)
+    with pytest.raises(ValueError, match="^high, low, close must be equal length$"):
+        m.batch([1.0] * 3, [1.0] * 3, [1.0] * 2)
+    assert not m.is_ready()
+    with pytest.raises(ValueError) as info:
+        m.batch([10.0, 12.0, 5.0], [8.0, 9.0, 4.0], [9.0, 10.0, 6.0])
+    assert str(info.value) == invalid_candle("high must be >= open and >= close")
+    assert m.is_ready()  # the rows before the bad one were applied
+    assert m.update({"open": 11, "high": 14, "low": 10, "close": 12, "volume": 0}) == 11.5
+    assert MIDPRICE(2).batch([10.0, 12.0], [8.0, 9.0], [9.0, 10.0]).tolist()[1] == 10.0
+    assert MIDPRICE(1).update((9.5, 12.0, 9.0, 10.0, 0.0, 0)) == 10.5
+
+
+# ---------------------------------------------------------------- constructor rules
+
+def ip(text):
+    return invalid_period(text)
+
+
+globals().update(refusal_tests([
+    ("Variance(0)", lambda: Variance(0), ValueError, PERIOD_ZERO),
+    ("ZScore(max+1)", lambda: ZScore(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("CoefficientOfVariation(0)", lambda: CoefficientOfVariation(0), ValueError, PERIOD_ZERO),
+    ("Skewness(2)", lambda: Skewness(2), ValueError, ip("skewness needs period >= 3")),
+    ("Skewness(0)", lambda: Skewness(0), ValueError, ip("skewness needs period >= 3")),
+    ("Kurtosis(3)", lambda: Kurtosis(3), ValueError, ip("kurtosis needs period >= 4")),
+    ("Kurtosis(max+1)", lambda: Kurtosis(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("LINEARREG_INTERCEPT(1)", lambda: LINEARREG_INTERCEPT(1), ValueError,
+     ip("linear regression intercept needs period >= 2")),
+    ("LinRegSlope(0)", lambda: LinRegSlope(0), ValueError, ip("linear regression slope needs period >= 2")),
+    ("LinRegAngle(1)", lambda: LinRegAngle(1), ValueError, ip("linear regression slope needs period >= 2")),
+    ("RSquared(1)", lambda: RSquared(1), ValueError, ip("R\u00b2 needs period >= 2")),
+    ("TSF(0)", lambda: TSF(0), ValueError, ip("time series forecast needs period >= 2")),
+    ("LinearRegression(1)", lambda: LinearRegression(1), ValueError, ip("linear regression needs period >= 2")),
+    ("StandardError(2)", lambda: StandardError(2), ValueError, ip("standard error needs period >= 3")),
+    ("DetrendedStdDev(1)", lambda: DetrendedStdDev(1), ValueError, ip("detrended stddev needs period >= 2")),
+    ("TSF(max+1)", lambda: TSF(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("RollingQuantile(0, 2)", lambda: RollingQuantile(0, 2.0), ValueError, PERIOD_ZERO),
+    ("RollingQuantile(q=1.5)", lambda: RollingQuantile(20, 1.5), ValueError,
+     invalid_parameter("rolling quantile must be a finite value in [0.0, 1.0]")),
+    ("RollingQuantile(q=-0.1)", lambda: RollingQuantile(20, -0.1), ValueError,
+     invalid_parameter("rolling quantile must be a finite value in [0.0, 1.0]")),
+    ("RollingQuantile(q=nan)", lambda: RollingQuantile(20, nan), ValueError,
+     invalid_parameter("rolling quantile must be a finite value in [0.0, 1.0]")),
+    ("RollingQuantile(q='a')", lambda: RollingQuantile(20, "a"), TypeError, None),
+    ("RollingIqr(max+1)", lambda: RollingIqr(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MedianAbsoluteDeviation(0)", lambda: MedianAbsoluteDeviation(0), ValueError, PERIOD_ZERO),
+    ("MIDPRICE(0)", lambda: MIDPRICE(0), ValueError, PERIOD_ZERO),
+    ("MIDPOINT(max+1)", lambda: MIDPOINT(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ROLLINGMINMAX(1)", lambda: ROLLINGMINMAX(1), ValueError, ip("min-max scaler needs period >= 2")),
+    ("ROLLINGMINMAX(0)", lambda: ROLLINGMINMAX(0), ValueError, PERIOD_ZERO),
+    ("RollingPercentileRank(0)", lambda: RollingPercentileRank(0), ValueError, PERIOD_ZERO),
+    ("SHANNONENT(bins=0)", lambda: SHANNONENT(20, 0), ValueError, PERIOD_ZERO),
+    ("SHANNONENT(0)", lambda: SHANNONENT(0, 8), ValueError, PERIOD_ZERO),
+    ("SHANNONENT(bins=1)", lambda: SHANNONENT(20, 1), ValueError, ip("Shannon entropy needs bins >= 2")),
+    ("SHANNONENT(bins=max+1)", lambda: SHANNONENT(20, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("SAMPLEENT(3, 2)", lambda: SAMPLEENT(3, 2), ValueError, ip("sample entropy needs period >= m + 2")),
+    ("SAMPLEENT(m=0)", lambda: SAMPLEENT(20, 0), ValueError, PERIOD_ZERO),
+    ("SAMPLEENT(m=huge)", lambda: SAMPLEENT(5, 2**64 - 1), ValueError, ip("sample entropy needs period >= m + 2")),
+    ("SAMPLEENT(r=0)", lambda: SAMPLEENT(20, 2, 0.0), ValueError,
+     invalid_parameter("sample entropy r_factor must be finite and positive")),
+    ("SAMPLEENT(r=-0.1)", lambda: SAMPLEENT(20, 2, -0.1), ValueError,
+     invalid_parameter("sample entropy r_factor must be finite and positive")),
+    ("SAMPLEENT(r=inf)", lambda: SAMPLEENT(20, 2, inf), ValueError,
+     invalid_parameter("sample entropy r_factor must be finite and positive")),
+    ("JARQUEBERA(3)", lambda: JARQUEBERA(3), ValueError, ip("Jarque-Bera needs period >= 4")),
+    ("JARQUEBERA(0)", lambda: JARQUEBERA(0), ValueError, PERIOD_ZERO),
+    ("Autocorrelation(lag=0)", lambda: Autocorrelation(20, 0), ValueError, ip("autocorrelation lag must be >= 1")),
+    ("Autocorrelation(5, 5)", lambda: Autocorrelation(5, 5), ValueError, ip("autocorrelation needs period > lag")),
+    ("Autocorrelation(0)", lambda: Autocorrelation(0), ValueError, ip("autocorrelation needs period > lag")),
+    ("HurstExponent(chunks=1)", lambda: HurstExponent(100, 1), ValueError, ip("Hurst chunks must be >= 2")),
+    ("HurstExponent(7)", lambda: HurstExponent(7), ValueError, ip("Hurst period must be >= 2 * chunks")),
+    ("HurstExponent(chunks=max+1)", lambda: HurstExponent(2**64 - 1, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("LogReturn(0)", lambda: LogReturn(0), ValueError, PERIOD_ZERO),
+    ("LogReturn(max+1)", lambda: LogReturn(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("PearsonCorrelation(1)", lambda: PearsonCorrelation(1), ValueError, ip("pearson correlation needs period >= 2")),
+    ("PearsonCorrelation(max+1)", lambda: PearsonCorrelation(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("SpearmanCorrelation(0)", lambda: SpearmanCorrelation(0), ValueError,
+     ip("spearman correlation needs period >= 2")),
+    ("KendallTau(1)", lambda: KendallTau(1), ValueError, ip("Kendall tau needs period >= 2")),
+    ("Variance(-1)", lambda: Variance(-1), OverflowError, None),
+    ("Variance(1.5)", lambda: Variance(1.5), TypeError, None),
+    # Windows without an upper bound: storage that cannot be had.
+    ("SHANNONENT(2**62)", lambda: SHANNONENT(2**62, 8), MemoryError, None),
+    ("SHANNONENT(2**64-1)", lambda: SHANNONENT(2**64 - 1, 8), MemoryError, None),
+    ("SAMPLEENT(2**62)", lambda: SAMPLEENT(2**62, 2), MemoryError, None),
+    ("Autocorrelation(2**62)", lambda: Autocorrelation(2**62, 1), MemoryError, None),
+    ("Autocorrelation(2**64-1)", lambda: Autocorrelation(2**64 - 1, 1), MemoryError, None),
+    ("HurstExponent(2**62)", lambda: HurstExponent(2**62, 4), MemoryError, None),
+]))
+
+globals().update(accepted_tests([
+    ("Variance(max)", lambda: Variance(MAX_PERIOD), "period", MAX_PERIOD),
+    ("Skewness(3)", lambda: Skewness(3), "warmup_period", 3),
+    ("Kurtosis(max)", lambda: Kurtosis(MAX_PERIOD), "period", MAX_PERIOD),
+    ("StandardError(3)", lambda: StandardError(3), "period", 3),
+    ("DetrendedStdDev(2)", lambda: DetrendedStdDev(2), "period", 2),
+    ("RSquared(2)", lambda: RSquared(2), "period", 2),
+    ("RollingQuantile(q=-0.0)", lambda: RollingQuantile(5, -0.0), "quantile", 0.0),
+    ("RollingQuantile(q=1)", lambda: RollingQuantile(5, 1.0), "quantile", 1.0),
+    ("ROLLINGMINMAX(2)", lambda: ROLLINGMINMAX(2), "period", 2),
+    ("SHANNONENT(bins=max)", lambda: SHANNONENT(20, MAX_PERIOD), "params", (20, MAX_PERIOD)),
+    ("SHANNONENT()", lambda: SHANNONENT(), "params", (20, 8)),
+    ("SAMPLEENT()", lambda: SAMPLEENT(), "params", (20, 2, 0.2)),
+    ("SAMPLEENT(4, 2)", lambda: SAMPLEENT(4, 2), "warmup_period", 4),
+    ("SAMPLEENT(r=5e-324)", lambda: SAMPLEENT(20, 2, 5e-324), "params", (20, 2, 5e-324)),
+    ("HurstExponent(8, 4)", lambda: HurstExponent(8, 4), "chunks", 4),
+    ("HurstExponent()", lambda: HurstExponent(), "period", 100),
+    ("Autocorrelation()", lambda: Autocorrelation(), "lag", 1),
+    ("LogReturn()", lambda: LogReturn(), "warmup_period", 2),
+    ("LogReturn(max)", lambda: LogReturn(MAX_PERIOD), "period", MAX_PERIOD),
+    ("JARQUEBERA(max)", lambda: JARQUEBERA(MAX_PERIOD), "period", MAX_PERIOD),
+    ("PearsonCorrelation(max)", lambda: PearsonCorrelation(MAX_PERIOD), "period", MAX_PERIOD),
+    ("KendallTau(2)", lambda: KendallTau(2), "period", 2),
+    ("SpearmanCorrelation(max)", lambda: SpearmanCorrelation(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+]))
+
+
+# ---------------------------------------------------------------- surface
+
+SURFACE = [
+    (Variance(), "Variance(period=20)", "Variance"),
+    (CoefficientOfVariation(), "CoefficientOfVariation(period=20)", "CoefficientOfVariation"),
+    (ZScore(), "ZScore(period=20)", "ZScore"),
+    (Skewness(), "Skewness(period=20)", "Skewness"),
+    (Kurtosis(), "Kurtosis(period=20)", "Kurtosis"),
+    (LINEARREG_INTERCEPT(), "LINEARREG_INTERCEPT(period=14)", "LINEARREG_INTERCEPT"),
+    (LinRegSlope(), "LinRegSlope(period=14)", "LinRegSlope"),
+    (LinRegAngle(), "LinRegAngle(period=14)", "LinRegAngle"),
+    (RSquared(), "RSquared(period=14)", "RSquared"),
+    (TSF(), "TSF(period=14)", "TSF"),
+    (LinearRegression(), "LinearRegression(period=14)", "LinearRegression"),
+    (StandardError(), "StandardError(period=14)", "StandardError"),
+    (DetrendedStdDev(), "DetrendedStdDev(period=14)", "DetrendedStdDev"),
+    (RollingQuantile(), "RollingQuantile(period=20, quantile=0.5)", "RollingQuantile"),
+    (RollingQuantile(7, 1.0), "RollingQuantile(period=7, quantile=1)", "RollingQuantile"),
+    (RollingIqr(), "RollingIqr(period=14)", "RollingIqr"),
+    (MedianAbsoluteDeviation(), "MedianAbsoluteDeviation(period=20)", "MedianAbsoluteDeviation"),
+    (MIDPRICE(), "MIDPRICE(period=14)", "MIDPRICE"),
+    (MIDPOINT(), "MIDPOINT(period=14)", "MIDPOINT"),
+    (ROLLINGMINMAX(), "ROLLINGMINMAX(period=20)", "RollingMinMaxScaler"),
+    (RollingPercentileRank(), "RollingPercentileRank(period=14)", "RollingPercentileRank"),
+    (SHANNONENT(), "SHANNONENT(period=20, bins=8)", "ShannonEntropy"),
+    (SAMPLEENT(), "SAMPLEENT(period=20, m=2, r_factor=0.2)", "SampleEntropy"),
+    (JARQUEBERA(), "JARQUEBERA(period=20)", "JarqueBera"),
+    (Autocorrelation(), "Autocorrelation(period=20, lag=1)", "Autocorrelation"),
+    (HurstExponent(), "HurstExponent(period=100, chunks=4)", "HurstExponent"),
+    (LogReturn(), "LogReturn(period=1)", "LogReturn"),
+    (PearsonCorrelation(), "PearsonCorrelation(period=20)", "PearsonCorrelation"),
+    (SpearmanCorrelation(), "SpearmanCorrelation(period=20)", "SpearmanCorrelation"),
+    (KendallTau(), "KendallTau(period=20)", "KendallTau"),
+]
+
+
+@pytest.mark.parametrize("obj, text, name", SURFACE, ids=[s[1] for s in SURFACE])
+def test_repr_name_and_signatures(obj, text, name):
+    cls = type(obj)
+    assert repr(obj) == text and obj.name() == name
+    assert cls.__module__ == "brenzo._brenzo"
+    assert cls.__doc__ in (None, "")
+    pair = cls in (PearsonCorrelation, SpearmanCorrelation, KendallTau)
+    if pair:
+        assert cls.update.__text_signature__ == "($self, x, y)"
+        assert cls.batch.__text_signature__ == "($self, x, y)"
+        assert cls.batch.__doc__ == "Batch over two equally-sized series."
+    elif cls is MIDPRICE:
+        assert cls.update.__text_signature__ == "($self, candle)"
+        assert cls.batch.__text_signature__ == "($self, high, low, close)"
+        assert cls.batch.__doc__ == "Batch over input columns: high, low, close (all 1-D, equal length)."
+    else:
+        assert cls.update.__text_signature__ == "($self, value)"
+        assert cls.batch.__text_signature__ == "($self, prices)"
+        assert cls.batch_fast.__text_signature__ == "($self, prices)"
+    no_fast = cls in (MIDPRICE, SpearmanCorrelation, KendallTau)
+    assert hasattr(cls, "batch_fast") == (not no_fast)
+
+
+def test_argument_errors_name_the_argument():
+    with pytest.raises(TypeError, match="value"):
+        Variance(3).update("a")
+    with pytest.raises(TypeError, match="y"):
+        PearsonCorrelation(3).update(1.0, "b")
+    with pytest.raises(TypeError):
+        Variance(3).batch("abc")
+    with pytest.raises(TypeError, match="x"):
+        KendallTau(3).batch(object(), [1.0])
+
