@@ -5,7 +5,6 @@
 namespace brenzo::core {
 
 struct Avgprice : CandleTransform<Avgprice>, PriceTransformColumns<Avgprice, 4> {
-    static double fused(double o, double h, double l, double c) { return value(o, h, l, c); }
     static double value(double o, double h, double l, double c) { return (((o + h) + l) + c) * 0.25; }
 };
 

@@ -30,12 +30,13 @@ inline double ratio_or_zero(double a, double b) { return b == 0.0 ? 0.0 : a / b;
 // The whole-column routine of a price transform over K of the columns open,
 // high, low, close (K = 4: all; 3: high, low, close; 2: high, low), each row
 // the candle those columns make (a missing open is the close, a missing close
-// the low). One vectorised pass per block writes Self::fused(...) and tests
-// every row on the way; a block where the test fails is redone row by row
-// with the candle rules and Self::value, so the first bad row ends the batch
-// with its error after the rows before it. Self::fused must equal
-// Self::value wherever it is finite and be non-finite wherever a field is.
-// Bit-identical to the row loop; benchmarks/ shows it well ahead of it.
+// the low). One vectorised pass per block writes the values and tests every
+// row on the way; a block where the test fails is redone row by row with the
+// candle rules and Self::value, so the first bad row ends the batch with its
+// error after the rows before it. The pass writes Self::fused where there is
+// one (it must equal Self::value wherever it is finite), else Self::value;
+// either must be non-finite wherever a field is.
+// Bit-identical to the row loop, and 2-3x faster (benchmarks/bench_price_transforms.py).
 template <class Self, std::size_t K>
 struct PriceTransformColumns {
     static_assert(K >= 2 && K <= 4);
@@ -64,7 +65,11 @@ struct PriceTransformColumns {
     }
 
 private:
-    // Rows [0, m): Self::fused written, true when every row surely passes.
+    [[gnu::always_inline]] static double column_value(double o, double h, double l, double c) {
+        if constexpr (requires { Self::fused(o, h, l, c); }) return Self::fused(o, h, l, c);
+        else return Self::value(o, h, l, c);
+    }
+    // Rows [0, m): the values written, true when every row surely passes.
     // A value is finite only when its fields are (v - v is then +0, else
     // NaN); the order rules hold when no difference they name has its sign
     // bit set (a -0.0 difference or an overflowing value only costs the
@@ -74,7 +79,7 @@ private:
         const double* __restrict c, std::size_t m, double* __restrict out) {
         std::uint64_t finite = 0, order = 0;
         for (std::size_t k = 0; k < m; ++k) {
-            const double v = Self::fused(o[k], h[k], l[k], c[k]);
+            const double v = column_value(o[k], h[k], l[k], c[k]);
             out[k] = v;
             finite |= std::bit_cast<std::uint64_t>(v - v);
             if constexpr (K == 4)

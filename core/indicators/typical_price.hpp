@@ -5,7 +5,6 @@
 namespace brenzo::core {
 
 struct TypicalPrice : CandleTransform<TypicalPrice>, PriceTransformColumns<TypicalPrice, 3> {
-    static double fused(double o, double h, double l, double c) { return value(o, h, l, c); }
     static double value(double, double h, double l, double c) { return ((h + l) + c) / 3.0; }
 };
 

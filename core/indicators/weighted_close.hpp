@@ -5,7 +5,6 @@
 namespace brenzo::core {
 
 struct WeightedClose : CandleTransform<WeightedClose>, PriceTransformColumns<WeightedClose, 3> {
-    static double fused(double o, double h, double l, double c) { return value(o, h, l, c); }
     static double value(double, double h, double l, double c) { return ((h + l) + (c + c)) * 0.25; }
 };
 
