@@ -137,4 +137,14 @@ void pearson(const double* a, const double* b, std::size_t n, std::size_t p, dou
     active_kernels().pearson(a, b, n, p, tol, u, out);
 }
 
+void chaikin_exact(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                   const double* coef, double* state, double* out) {
+    active_kernels().chaikin_exact(h, l, c, v, n, coef, state, out);
+}
+
+void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                  const double* alpha, double* state, double* out) {
+    active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -53,5 +53,9 @@ void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s
 
 void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
 void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out);
+void chaikin_exact(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                   const double* coef, double* state, double* out);
+void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                  const double* alpha, double* state, double* out);
 
 }  // namespace brenzo::core::fast

@@ -165,6 +165,20 @@ struct Kernels {
     // u holds 5p values.
     void (*pearson)(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u,
                     double* out);
+    // Chaikin oscillator rows [0, n) of high, low, close, volume once both
+    // averages are seeded; state = {line, fast, slow} in and out.
+    // Exact: line = flow + line (the streaming step's flow); a line that is
+    // not finite gives NaN and leaves the averages; otherwise each average
+    // fma(a, line, (1 - a) * E), coef = {a_f, 1 - a_f, a_s, 1 - a_s}, and
+    // out = fast - slow. Bit for bit the streaming step.
+    void (*chaikin_exact)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                          const double* coef, double* state, double* out);
+    // The fast tail for bars within the input bound: blocks of 512 rows, the
+    // line in groups of eight as prefix sums of two halves, each average by
+    // the blocked recurrence with w = 1 - a (alpha = {a_f, a_s}), the last
+    // n mod 8 rows one at a time; no fused multiply-add.
+    void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                         const double* alpha, double* state, double* out);
 };
 
 namespace scalar {

@@ -1,0 +1,74 @@
+"""Volume and money flow: OBV, ADL, ChaikinOscillator (and its batch_fast) and MFI
+batch per element against TA-Lib (OBV, AD, ADOSC, MFI); update of OBV, VWAP, ChaikinOscillator,
+ForceIndex, EaseOfMovement and KVO per call against talipp."""
+from common import N, best_of, data, per_element, try_import
+
+import brenzo
+
+talib = try_import("talib")
+talipp = try_import("talipp.indicators")
+if talipp is not None:
+    import talipp.indicators as talipp  # noqa: F811
+    from talipp.ohlcv import OHLCV
+
+STREAM_N = 100_000
+
+
+def run(report):
+    d = data()
+    o, h, l, c, v = d["open"], d["high"], d["low"], d["close"], d["volume"]
+    cols = {k: d[k] for k in ("open", "high", "low", "close", "volume")}
+    arrays = {k: d[f"{k}_array"] for k in ("open", "high", "low", "close", "volume")}
+
+    def peer(fn):
+        return per_element(best_of(fn), N) if talib is not None else None
+
+    # label, factory, batch columns, ta-lib call
+    batches = [
+        ("OBV", lambda: brenzo.OBV(), ("close", "volume"), lambda: talib.OBV(c, v)),
+        ("ADL", lambda: brenzo.ADL(), ("high", "low", "close", "volume"), lambda: talib.AD(h, l, c, v)),
+        ("ChaikinOscillator(3, 10)", lambda: brenzo.ChaikinOscillator(3, 10), ("high", "low", "close", "volume"),
+         lambda: talib.ADOSC(h, l, c, v, fastperiod=3, slowperiod=10)),
+        ("MFI(14)", lambda: brenzo.MFI(14), ("high", "low", "close", "volume"),
+         lambda: talib.MFI(h, l, c, v, timeperiod=14)),
+    ]
+    for label, make, names, ta_call in batches:
+        ta_t = peer(ta_call)
+        for kind, source in (("numpy", cols), ("array('d')", arrays)):
+            args = [source[n] for n in names]
+            t = per_element(best_of(lambda: make().batch(*args)), N)
+            report.row(f"{label} batch {kind}", t, "ta-lib", ta_t, target=1)
+            if hasattr(make(), "batch_fast"):
+                f = per_element(best_of(lambda: make().batch_fast(*args)), N)
+                report.row(f"{label} batch_fast {kind}", f, "ta-lib", ta_t, target=2)
+
+    candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), v.tolist(), [0] * N))
+    bars = None
+    if talipp is not None:
+        bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in candles[:STREAM_N]]
+
+    # label, factory, talipp factory
+    streams = [
+        ("OBV", lambda: brenzo.OBV(), lambda: talipp.OBV()),
+        ("VWAP", lambda: brenzo.VWAP(), lambda: talipp.VWAP()),
+        ("ChaikinOscillator(3, 10)", lambda: brenzo.ChaikinOscillator(3, 10), lambda: talipp.ChaikinOsc(3, 10)),
+        ("ForceIndex(13)", lambda: brenzo.ForceIndex(13), lambda: talipp.ForceIndex(13)),
+        ("EaseOfMovement(14)", lambda: brenzo.EaseOfMovement(14, 100000000.0), lambda: talipp.EMV(14, 100000000)),
+        ("KVO(34, 55)", lambda: brenzo.KVO(34, 55), lambda: talipp.KVO(34, 55)),
+    ]
+    for label, make, tp_make in streams:
+        def ours():
+            up = make().update
+            for x in candles:
+                up(x)
+
+        t = per_element(best_of(ours, 3), N)
+        tp = None
+        if talipp is not None:
+            def theirs():
+                add = tp_make().add
+                for x in bars:
+                    add(x)
+
+            tp = per_element(best_of(theirs, 1), STREAM_N)
+        report.row(f"{label} update", t, "talipp" if tp else None, tp, "ns/call", target=15 if tp else None)

@@ -1,0 +1,68 @@
+// Better volume: a code per bar from how its volume compares with the
+// earlier bars of the window: 4 climax and churn, 3 / -3 climax on an up /
+// down bar, 2 high-volume churn, 1 low volume, 0 none. Climax is the largest
+// volume * range, churn the largest volume per unit of (positive) range, low
+// volume the smallest volume; all strict.
+#pragma once
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct BarFigure {
+    double volume;
+    double product;     // volume * range
+    bool positive;      // range > 0
+    double per_volume;  // volume / range, read only when positive
+};
+
+struct BetterVolume {
+    std::optional<double> last_code;
+    Ring<BarFigure> window;
+
+    static Result<BetterVolume> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return BetterVolume{std::nullopt, Ring<BarFigure>(period)};
+    }
+    std::optional<double> update(const Candle& c) {
+        const double r = c.high - c.low;
+        const BarFigure bar{c.volume, c.volume * r, r > 0.0, c.volume / r};
+        if (window.full()) window.pop_front();
+        window.push_back(bar);
+        if (!window.full()) return std::nullopt;
+        constexpr double INF = std::numeric_limits<double>::infinity();
+        double top_product = -INF, top_per_volume = -INF, least_volume = INF;
+        for (std::size_t i = 0; i + 1 < window.size(); ++i) {
+            const BarFigure& e = window[i];
+            if (e.product > top_product) top_product = e.product;
+            if (e.positive && e.per_volume > top_per_volume) top_per_volume = e.per_volume;
+            if (e.volume < least_volume) least_volume = e.volume;
+        }
+        const bool climax = bar.product > top_product;
+        const bool churn = bar.positive && bar.per_volume > top_per_volume;
+        double code = 0.0;
+        if (climax && churn)
+            code = 4.0;
+        else if (climax)
+            code = c.close >= c.open ? 3.0 : -3.0;
+        else if (churn)
+            code = 2.0;
+        else if (bar.volume < least_volume)
+            code = 1.0;
+        last_code = code;
+        return code;
+    }
+    void reset() {
+        last_code.reset();
+        window.clear();
+    }
+    bool is_ready() const { return last_code.has_value(); }
+    std::size_t warmup_period() const { return window.capacity(); }
+    std::size_t period() const { return window.capacity(); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,24 @@
+// The per-bar prices and flows of the volume family.
+#pragma once
+
+namespace brenzo::core {
+
+// ((high + low) + close) / 3.0: a division, never a multiplication by a third.
+inline double typical_price(double high, double low, double close) { return ((high + low) + close) / 3.0; }
+
+// Money-flow volume: ((close - low) - (high - close)) / (high - low) * volume,
+// and 0.0 without a division for a bar of zero range. A valid bar whose range
+// overflows (high and low near the float limit with opposite signs) is placed
+// on its halved prices instead, where every difference is finite; the place
+// in the range is the same, and every other bar keeps the plain formula.
+inline double money_flow_volume(double high, double low, double close, double volume) {
+    const double range = high - low;
+    if (range == 0.0) return 0.0;
+    if (range - range != 0.0) [[unlikely]] {
+        const double h = high * 0.5, l = low * 0.5, c = close * 0.5;
+        return ((c - l) - (h - c)) / (h - l) * volume;
+    }
+    return ((close - low) - (high - close)) / range * volume;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,44 @@
+// Volume zone oscillator: the exponential average of the volume signed by the
+// close's direction as a percentage of the exponential average of the volume;
+// 0.0 when the volume average is zero.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct Vzo {
+    std::optional<double> prev_close;
+    ExponentialAverage signed_average;
+    ExponentialAverage volume_average;
+
+    static Result<Vzo> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return Vzo{std::nullopt, ExponentialAverage(period), ExponentialAverage(period)};
+    }
+    std::optional<double> step(double close, double volume) {
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        const double sv = close > *prev ? volume : (close < *prev ? -volume : 0.0);
+        const std::optional<double> e1 = signed_average.step(sv);
+        const std::optional<double> e2 = volume_average.step(volume);
+        if (!e1 || !e2) return std::nullopt;
+        if (*e2 == 0.0) return 0.0;
+        return (*e1 * 100.0) / *e2;
+    }
+    std::optional<double> update(const Candle& c) { return step(c.close, c.volume); }
+    void reset() {
+        prev_close.reset();
+        signed_average.reset();
+        volume_average.reset();
+    }
+    bool is_ready() const { return signed_average.seeded && volume_average.seeded; }
+    std::size_t warmup_period() const { return period() + 1; }
+    std::size_t period() const { return volume_average.period; }
+};
+
+}  // namespace brenzo::core

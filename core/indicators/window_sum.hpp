@@ -1,0 +1,96 @@
+// A window of the last n values with a plain running sum of them: the oldest
+// value is subtracted as it leaves and the new one added. The window also
+// counts its nonzero entries, so a caller can tell from the window itself
+// when every entry is zero, whatever rounding the running sum has kept.
+#pragma once
+#include <cstddef>
+
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct WindowSum {
+    Ring<double> values;  // oldest first
+    double sum = 0.0;
+    std::size_t nonzero = 0;
+    std::size_t bad_steps = 0;  // consecutive heal() calls with a non-finite sum
+
+    WindowSum() = default;
+    // The caller has validated n (1 ..= MAX_PERIOD).
+    explicit WindowSum(std::size_t n) : values(n) {}
+
+    std::size_t period() const { return values.capacity(); }
+    std::size_t size() const { return values.size(); }
+    bool full() const { return values.full(); }
+
+    // Removes the oldest value when the window is full.
+    void evict() {
+        if (!values.full()) return;
+        const double old = values.pop_front();
+        sum = sum - old;
+        nonzero -= old != 0.0;
+    }
+    void append(double x) {
+        values.push_back(x);
+        sum = x + sum;
+        nonzero += x != 0.0;
+    }
+    // The exact sum, oldest first from -0.0.
+    double exact() const {
+        double s = -0.0;
+        for (std::size_t i = 0; i < values.size(); ++i) s = s + values[i];
+        return s;
+    }
+    void rebuild() { sum = exact(); }
+
+    // Called between evict() and append(). A sum that has turned infinite or
+    // NaN cannot recover by subtraction; it is rebuilt once per lap of the
+    // window, so it heals on the step where the term that spoilt it has left.
+    void heal() {
+        if (is_finite(sum)) {
+            bad_steps = 0;
+            return;
+        }
+        if (++bad_steps >= period()) {
+            rebuild();
+            bad_steps = 0;
+        }
+    }
+    // The healing running sum: evict, heal, append.
+    void push(double x) {
+        evict();
+        heal();
+        append(x);
+    }
+
+    // A window whose entries are all zero sums to exactly zero.
+    void settle_zero() {
+        if (nonzero == 0) sum = 0.0;
+    }
+    // For entries that are never negative (volumes): a window holding a
+    // positive entry whose running sum rounding has brought to zero or below.
+    bool lost_positive() const { return nonzero > 0 && !(sum > 0.0); }
+
+    void reset() {
+        values.clear();
+        sum = 0.0;
+        nonzero = 0;
+        bad_steps = 0;
+    }
+};
+
+// Amounts beside their volumes over the same window (RollingVWAP, CMF): each
+// sum is exactly zero when its window entries are, and when rounding has
+// lost the window's volume from the running volume sum both sums are rebuilt,
+// so a window with volume always has a positive volume sum.
+inline void settle_weighted(WindowSum& amount, WindowSum& volume) {
+    amount.settle_zero();
+    volume.settle_zero();
+    if (volume.lost_positive()) {
+        amount.rebuild();
+        volume.rebuild();
+    }
+}
+
+}  // namespace brenzo::core
