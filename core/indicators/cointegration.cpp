@@ -64,19 +64,12 @@ double Cointegration::adf_stat(std::size_t n, double scale) {
         row[0] = e[t - 1];
         for (std::size_t j = 1; j <= p; ++j) row[j] = e[t - j] - e[t - j - 1];
     };
-    for (std::size_t i = 0; i < k * k; ++i) xtx[i] = 0.0;
-    for (std::size_t i = 0; i < k; ++i) xty[i] = 0.0;
+    clear_normal_equations(xtx, xty, k);
     for (std::size_t t = k; t < n; ++t) {
-        const double d = e[t] - e[t - 1];
         fill_row(t);
-        for (std::size_t i = 0; i < k; ++i) {
-            xty[i] = xty[i] + d * row[i];
-            // The matrix is symmetric term by term: the upper triangle, mirrored.
-            for (std::size_t j = i; j < k; ++j) xtx[i * k + j] = xtx[i * k + j] + row[j] * row[i];
-        }
+        add_normal_row(xtx, xty, row, e[t] - e[t - 1], k);
     }
-    for (std::size_t i = 0; i < k; ++i)
-        for (std::size_t j = 0; j < i; ++j) xtx[i * k + j] = xtx[j * k + i];
+    mirror_normal_matrix(xtx, k);
 
     const std::size_t rows = n - k;
     const double tolerance = normal_pivot_tolerance(rows, k);
@@ -89,9 +82,7 @@ double Cointegration::adf_stat(std::size_t n, double scale) {
     double ssr = 0.0;
     for (std::size_t t = k; t < n; ++t) {
         fill_row(t);
-        double fitted = -0.0;
-        for (std::size_t j = 0; j < k; ++j) fitted = fitted + row[j] * g[j];
-        const double r = (e[t] - e[t - 1]) - fitted;
+        const double r = fit_residual(row, g, e[t] - e[t - 1], k);
         ssr = ssr + r * r;
     }
     // The first diagonal element of the inverse; the same pivots as above.

@@ -33,27 +33,18 @@ std::optional<double> GrangerCausality::fit(std::size_t k) {
     double* rhs = m + wide * wide;
     double* x = rhs + wide;
     double* row = x + wide;
-    for (std::size_t i = 0; i < k * k; ++i) m[i] = 0.0;
-    for (std::size_t i = 0; i < k; ++i) rhs[i] = 0.0;
+    clear_normal_equations(m, rhs, k);
     for (std::size_t t = lag; t < n; ++t) {
         fill_row(t, row);
-        const double y = ring[t].a;
-        for (std::size_t i = 0; i < k; ++i) {
-            rhs[i] = rhs[i] + y * row[i];
-            // Symmetric term by term: the upper triangle, mirrored below.
-            for (std::size_t j = i; j < k; ++j) m[i * k + j] = m[i * k + j] + row[j] * row[i];
-        }
+        add_normal_row(m, rhs, row, ring[t].a, k);
     }
-    for (std::size_t i = 0; i < k; ++i)
-        for (std::size_t j = 0; j < i; ++j) m[i * k + j] = m[j * k + i];
+    mirror_normal_matrix(m, k);
     const std::size_t rows = n - lag;
     if (!solve_normal_equations(m, rhs, x, k, normal_pivot_tolerance(rows, k), 0.0)) return std::nullopt;
     double ssr = 0.0;
     for (std::size_t t = lag; t < n; ++t) {
         fill_row(t, row);
-        double fitted = -0.0;
-        for (std::size_t j = 0; j < k; ++j) fitted = fitted + row[j] * x[j];
-        const double r = ring[t].a - fitted;
+        const double r = fit_residual(row, x, ring[t].a, k);
         ssr = ssr + r * r;
     }
     return ssr;

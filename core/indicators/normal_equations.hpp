@@ -22,6 +22,31 @@ inline double normal_pivot_tolerance(std::size_t rows, std::size_t k) {
     return 8.0 * static_cast<double>(rows + k) * 0x1p-52;
 }
 
+// The sums of a least-squares fit, from +0.0 over the rows x (k values) and
+// responses y in order: rhs[i] += y * x[i], m[i][j] += x[j] * x[i] (each term
+// a product, then a sum). The matrix is symmetric term by term, so only its
+// upper triangle is summed and mirror_normal_matrix copies it below.
+inline void clear_normal_equations(double* m, double* rhs, std::size_t k) {
+    for (std::size_t i = 0; i < k * k; ++i) m[i] = 0.0;
+    for (std::size_t i = 0; i < k; ++i) rhs[i] = 0.0;
+}
+inline void add_normal_row(double* m, double* rhs, const double* x, double y, std::size_t k) {
+    for (std::size_t i = 0; i < k; ++i) {
+        rhs[i] = rhs[i] + y * x[i];
+        for (std::size_t j = i; j < k; ++j) m[i * k + j] = m[i * k + j] + x[j] * x[i];
+    }
+}
+inline void mirror_normal_matrix(double* m, std::size_t k) {
+    for (std::size_t i = 0; i < k; ++i)
+        for (std::size_t j = 0; j < i; ++j) m[i * k + j] = m[j * k + i];
+}
+// y - x . coef, the dot product summed in index order from -0.0.
+inline double fit_residual(const double* x, const double* coef, double y, std::size_t k) {
+    double fitted = -0.0;
+    for (std::size_t j = 0; j < k; ++j) fitted = fitted + x[j] * coef[j];
+    return y - fitted;
+}
+
 // Forward elimination of the k x k row-major m and the right-hand side r (may
 // be null) without row exchanges: for each pivot column j and later row i,
 // f = m[i][j] / m[j][j], m[i][c] -= m[j][c] * f for c >= j, r[i] -= f * r[j].
