@@ -2,9 +2,9 @@
 
 #include <atomic>
 
-#if defined(__x86_64__) || defined(__i386__)
+// The feature queries use x86 instructions: built only with the x86 sets.
+#if BRENZO_X86_KERNELS
 #include <cpuid.h>
-#define BRZ_X86 1
 #endif
 
 namespace brenzo::core {
@@ -16,7 +16,7 @@ struct Features {
     bool avx512f = false;
 };
 
-#if BRZ_X86
+#if BRENZO_X86_KERNELS
 // XCR0 through XGETBV, as raw asm so this baseline unit needs no -mxsave.
 std::uint64_t read_xcr0() {
     std::uint32_t lo = 0, hi = 0;
@@ -76,7 +76,7 @@ CpuLevel cpu_level() {
     std::uint8_t v = g_level.load(std::memory_order_relaxed);
     if (v == 0) {
         const Features& f = features();
-        CpuLevel level = CpuLevel::Portable;
+        CpuLevel level = CpuLevel::Baseline;
         if (f.avx2_fma) level = f.avx512f ? CpuLevel::Avx512 : CpuLevel::Avx2;
         v = static_cast<std::uint8_t>(static_cast<std::uint8_t>(level) + 1);
         g_level.store(v, std::memory_order_relaxed);

@@ -2,6 +2,7 @@
 // order is part of their contract: update, batch and every user give the same
 // bits. Each device is fed finite values only; callers test first.
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -247,5 +248,36 @@ struct AnchoredMoments {
         anchored = false;
     }
 };
+
+// Branch-free forms for hot loops.
+
+// a when c, else b, without a branch.
+inline double pick(bool c, double a, double b) {
+    const std::uint64_t m = std::uint64_t{0} - std::uint64_t{c};
+    return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) | (std::bit_cast<std::uint64_t>(b) & ~m));
+}
+
+// The two-bar true range of finite prices (where no NaN can arise, the
+// shared form's NaN skipping never applies), without branches.
+inline double true_range_finite(double h, double l, double pc) {
+    const double a = h - l;
+    const double b = std::fabs(h - pc);
+    const double c = std::fabs(l - pc);
+    const double ab = pick(a > b, a, b);
+    return pick(ab > c, ab, c);
+}
+
+// Extremes of values, left to right, a NaN never winning.
+inline double max_of(double a, double b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return b > a ? b : a;
+}
+inline double min_of(double a, double b) {
+    if (b != b) return a;
+    if (a != a) return b;
+    return b < a ? b : a;
+}
+
 
 }  // namespace brenzo::core

@@ -17,7 +17,7 @@ inline bool is_finite(double x) {
 }
 
 // The quiet NaN that marks "no value" in column results.
-inline const double NO_VALUE = std::bit_cast<double>(UINT64_C(0x7FF8000000000000));
+inline constexpr double NO_VALUE = std::bit_cast<double>(UINT64_C(0x7FF8000000000000));
 
 inline void assert_batch_lengths(std::size_t in, std::size_t out) {
     if (in != out)

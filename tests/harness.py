@@ -91,6 +91,43 @@ class Case:
         return tuple(float(col[i]) for col in cols)
 
 
+# ---- the core's error texts ----
+
+PERIOD_ZERO = "period must be greater than zero"
+MAX_PERIOD = 16_777_216
+MAX_PERIOD_TEXT = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
+MULTIPLIER = "multiplier must be greater than zero"
+
+
+def invalid_period(message: str) -> str:
+    return "invalid period: " + message
+
+
+def invalid_parameter(message: str) -> str:
+    return "invalid parameter: " + message
+
+
+def invalid_candle(message: str) -> str:
+    return "invalid candle: " + message
+
+
+# ---- references ----
+
+def rolling(values, n: int, f) -> list:
+    """f over each full window of the last n values; NaN before the first."""
+    values = list(values)
+    return [math.nan if i + 1 < n else f(values[i + 1 - n : i + 1]) for i in range(len(values))]
+
+
+def fma(a: float, b: float, c: float) -> float:
+    """a * b + c rounded once, as the C library's fma (exact rational arithmetic)."""
+    from fractions import Fraction
+
+    if not all(math.isfinite(v) for v in (a, b, c)):
+        return a * b + c
+    return float(Fraction(a) * Fraction(b) + Fraction(c))
+
+
 def bits(x: float) -> int:
     return struct.unpack("<q", struct.pack("<d", x))[0]
 
@@ -195,10 +232,6 @@ def contract_tests(cases: list) -> dict:
             dirty_cols.append(np.array(d))
         dirty = run_batch(case.make(), case, dirty_cols)
         positions = sorted(bad_at)
-        kept = []
-        for i, row in enumerate(dirty):
-            # the inserted elements sit at their final indices after all inserts
-            pass
         inserted = set()
         shift = 0
         for pos in positions:
@@ -231,24 +264,26 @@ def contract_tests(cases: list) -> dict:
     @param
     def test_warmup_position(case: Case):
         cols = case.inputs()
-        obj = case.make()
-        if not hasattr(obj, "warmup_period"):
-            pytest.skip("no warm-up")
-        w = obj.warmup_period()
-        assert w >= 1
-        rows = run_updates(obj, case, cols[:], 0, 0)
         probe = case.make()
+        if not hasattr(probe, "warmup_period"):
+            pytest.skip("no warm-up")
+        w = probe.warmup_period()
+        assert w >= 1
+        first = None
         for i in range(len(cols[0])):
             ans = update_row(probe.update(*case.update_args(cols, i)), case.width)
-            has = not all(math.isnan(v) for v in ans)
-            if i < w - 1:
-                assert not has, f"value before warm-up at {i}"
-                assert not probe.is_ready()
-            elif i == w - 1:
-                if case.warmup_exact:
-                    assert has, f"no value at warm-up index {i}"
-                    assert probe.is_ready()
+            if not all(math.isnan(v) for v in ans):
+                first = i
                 break
+            if case.warmup_exact:
+                assert not probe.is_ready(), f"ready without a value at {i}"
+        assert first is not None, "no value over the whole input"
+        # No value comes before the published warm-up; for most classes the
+        # first one comes exactly there.
+        assert first >= w - 1, f"value at {first}, before the warm-up index {w - 1}"
+        if case.warmup_exact:
+            assert first == w - 1, f"first value at {first}, warm-up says {w - 1}"
+            assert probe.is_ready()
 
     @param
     def test_batch_fast_within_budget(case: Case):
@@ -290,3 +325,35 @@ def contract_tests(cases: list) -> dict:
         "test_warmup_position": test_warmup_position,
         "test_batch_fast_within_budget": test_batch_fast_within_budget,
     }
+
+
+# ---- constructor refusals and accepted edges ----
+
+def refusal_tests(cases: list) -> dict:
+    """Cases (id, make, exception, text): make() raises exactly that, with that
+    text (None: any text)."""
+
+    @pytest.mark.parametrize("make, exc, text", [c[1:] for c in cases], ids=[c[0] for c in cases])
+    def test_refusals(make, exc, text):
+        with pytest.raises(exc) as info:
+            make()
+        assert type(info.value) is exc
+        if text is not None:
+            assert str(info.value) == text
+
+    return {"test_refusals": test_refusals}
+
+
+def accepted_tests(cases: list) -> dict:
+    """Cases (id, make, attribute, expected): make() builds an object whose
+    getter (or method without arguments, such as warmup_period) answers
+    `expected`."""
+
+    @pytest.mark.parametrize("make, attr, expected", [c[1:] for c in cases], ids=[c[0] for c in cases])
+    def test_accepted(make, attr, expected):
+        value = getattr(make(), attr)
+        if callable(value):
+            value = value()
+        assert value == expected
+
+    return {"test_accepted": test_accepted}

@@ -1,8 +1,10 @@
 """Builds the C++ core's own test runner and runs it."""
+import hashlib
 import os
 import shutil
 import subprocess
 import sys
+import tempfile
 from pathlib import Path
 
 import pytest
@@ -18,11 +20,13 @@ def _tool(name):
     return str(candidate) if candidate.exists() else None
 
 
-def test_core_unit_tests(tmp_path_factory):
+def test_core_unit_tests():
     cmake = _tool("cmake")
     if cmake is None:
         pytest.skip("cmake is not installed")
-    build = ROOT / "build" / "core-tests"
+    # Outside the checkout, one per checkout, so that later runs only rebuild what changed.
+    tag = hashlib.sha1(str(ROOT).encode()).hexdigest()[:12]
+    build = Path(tempfile.gettempdir()) / f"brenzo-core-tests-{tag}"
     args = [cmake, "-S", str(ROOT), "-B", str(build), "-DBRENZO_PYTHON=OFF", "-DBRENZO_CORE_TESTS=ON"]
     ninja = _tool("ninja")
     if ninja and not (build / "CMakeCache.txt").exists():

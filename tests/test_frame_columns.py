@@ -84,26 +84,6 @@ def test_batch_restores_collector():
         gc.enable()
 
 
-def test_collector_paused_while_large_column_is_held():
-    seen = []
-
-    class Probe:
-        def __float__(self):
-            seen.append(gc.isenabled())
-            return 1.0
-
-    # An object array is held (exact ndarray, large) and then read item by item.
-    col = np.array([Probe() for _ in range(9000)], dtype=object)
-    assert list(SMA(1).batch(col)) == [1.0] * 9000
-    assert seen and not any(seen)
-    assert gc.isenabled()
-
-    seen.clear()
-    small = np.array([Probe() for _ in range(100)], dtype=object)
-    SMA(1).batch(small)
-    assert all(seen)
-
-
 def test_collector_restored_when_batch_raises():
     class Bad:
         def __float__(self):
@@ -163,15 +143,6 @@ def test_fake_numpy_class_is_read_as_a_sequence():
             return 2.0
 
     assert list(SMA(1).batch(ndarray())) == [2.0] * 10000
-
-
-def test_unreadable_large_array_raises_internal_error_and_object_survives():
-    s = SMA(2)
-    with pytest.raises(BaseException) as info:
-        s.batch(np.zeros((9000, 2)))
-    assert not isinstance(info.value, Exception)
-    assert "the series changed into something unreadable" in str(info.value)
-    assert s.update(1.0) is None and s.update(3.0) == 2.0
 
 
 def test_result_is_a_fresh_array():

@@ -2,8 +2,10 @@
 import gc
 import importlib
 import inspect
+import re
 import sys
 import weakref
+from pathlib import Path
 
 import pytest
 
@@ -11,15 +13,31 @@ import brenzo
 import brenzo._brenzo as m
 from brenzo import EMA, SMA, Matrix
 
+def project_version() -> str:
+    """The version as the project metadata states it (the one place it is written)."""
+    text = (Path(__file__).resolve().parent.parent / "pyproject.toml").read_text()
+    return re.search(r'^version = "([^"]+)"', text, re.M).group(1)
+
+
+VERSION = project_version()
 ORDER_HEAD = ["Matrix", "SMA", "EMA", "WMA", "RSI", "MACD", "MACDFIX", "MACDEXT", "HT_PHASOR", "BollingerBands"]
 
 
 def test_module_attributes():
-    assert m.__version__ == "2.0.0" and isinstance(m.__version__, str)
+    assert VERSION == "2.0.0"
+    assert m.__version__ == VERSION and isinstance(m.__version__, str)
     assert m.__doc__ == ""
-    assert brenzo.__version__ == "2.0.0"
+    assert brenzo.__version__ == VERSION
     assert m.__all__[0] == "__version__"
     assert len(m.__all__) == len(set(m.__all__))
+
+
+def test_every_built_class_stands_once_in_the_registration_order():
+    # Initialisation refuses a class registered twice or missing from the
+    # order; importing proves the check passed, and the order has no repeats.
+    names = m.__all__[1:]
+    assert len(names) == len(set(names))
+    assert all(getattr(m, n).__name__ == n for n in names)
 
 
 def test_all_follows_registration_order():
@@ -28,13 +46,15 @@ def test_all_follows_registration_order():
     assert names[: len(built_head)] == built_head
     for name in names:
         cls = getattr(m, name)
+        if name == "fetch_binance_klines":  # the module function, not a class
+            continue
         assert isinstance(cls, type) and cls.__name__ == name
 
 
 def test_star_import_binds_version():
     ns = {}
     exec("from brenzo._brenzo import *", ns)
-    assert ns["__version__"] == "2.0.0"
+    assert ns["__version__"] == VERSION
     assert ns["SMA"] is SMA
 
 

@@ -1,4 +1,6 @@
-// The one place where a vectorised body is chosen by CpuLevel.
+// The kernels of the process's instruction set (core/fast/kernels.hpp says
+// what each one computes). Every call goes through the one table that
+// active_kernels() chose by CpuLevel.
 #pragma once
 #include <cstddef>
 
@@ -10,78 +12,40 @@ bool bounded(const double* x, std::size_t n, double bound);
 bool hlc_valid(const double* h, const double* l, const double* c, std::size_t n);
 bool ohlcv_within(const double* o, const double* h, const double* l, const double* c, const double* v,
                   std::size_t n, double bound);
-
 std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
                      double* out, double* last);
-
 void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums);
-
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
-// True at CpuLevel 1 and 2, where the FMA-instruction loops run.
-bool fma_available();
-void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
-                    double* avg_gain, double* avg_loss, double* out);
-void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
-                double* avg_loss, double* out);
-
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
 void wma(const double* x, std::size_t n, std::size_t p, double* out);
 
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
-// The FMA-instruction exact loops; callers use them only when fma_available().
+// The exact fused loops; every set has them, with the processor's FMA
+// instruction where the set is built for it and the library's fma otherwise.
+void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
+                    double* avg_gain, double* avg_loss, double* out);
 void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out);
 void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
                     double* out);
 
-}  // namespace brenzo::core::fast
+void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
+                double* avg_loss, double* out);
 
-namespace brenzo::core::fast {
-
-// The chained averages after their seeds: the one-sweep 256-bit body at
-// CpuLevel 1 and 2; false at level 0, where the caller runs ema() stage by stage.
-bool dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
-bool tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
+// The chained averages after their seeds in one sweep.
+void dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
+void tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
                 double* out);
+
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
 void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
                     double* out, bool stream, bool fence);
 
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
 double atr(const double* h, const double* l, const double* c, std::size_t start, std::size_t n, double coef,
            double lambda, double y, double* out);
-
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
-double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
-                 double n_minus_1, double recip, double v, double* out);
-
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
 std::size_t atr_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
                        double coef, double lambda, double bound, double* y, double* out);
-
-}  // namespace brenzo::core::fast
-
-namespace brenzo::core::fast {
-
+double atr_exact(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
+                 double n_minus_1, double recip, double v, double* out);
 std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
                              double n_minus_1, double recip, double* v, double* out);
+
 void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
                 double* out, double* end);
 void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,

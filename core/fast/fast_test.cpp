@@ -1,12 +1,7 @@
-// Vectorised bodies against the portable ones and against plain references;
-// the input bound test, the column validators, the CPU level and the
-// per-thread scratch.
-#include <cfloat>
+// The input bound test, the CPU level and the per-thread scratch (the
+// kernels themselves are tested set by set in kernels_test.cpp).
 #include <cmath>
 #include <cstdint>
-#include <iterator>
-#include <limits>
-#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -21,199 +16,38 @@
 #include "core/assert.hpp"
 #include "core/cpu.hpp"
 #include "core/fast.hpp"
-#include "core/fast/kernels.hpp"
-#include "core/ohlcv.hpp"
-#include "kernel_reference.hpp"
 
 namespace {
 
 using namespace brenzo::core;
-using namespace brenzo::core::fast;
-using brenzo::testing::same_bits;
 
 using brenzo::testing::ABOVE_BOUND;
 using brenzo::testing::INF;
 using brenzo::testing::QNAN;
-
-bool have_avx2() { return cpu_has_avx2_fma(); }
-bool have_avx512() { return cpu_has_avx2_fma() && cpu_has_avx512f(); }
-
-// Values of mixed sign and magnitude, so that running sums round.
-std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_int_distribution<int> e(-8, 12);
-    std::vector<double> x(n);
-    for (double& v : x) v = std::ldexp(u(g), e(g));
-    return x;
-}
-
-// A value the bound test and the validators must handle, chosen at random.
-double edge_value(std::mt19937_64& g) {
-    static const double edges[] = {QNAN, -QNAN, INF, -INF, 1e100, -1e100, ABOVE_BOUND, -ABOVE_BOUND,
-                                      0.0, -0.0, DBL_MAX, -DBL_MAX, 5e-324};
-    return edges[std::uniform_int_distribution<std::size_t>(0, std::size(edges) - 1)(g)];
-}
 
 // ----- CPU level -----
 
 TEST(cpu_level_follows_features) {
     const CpuLevel level = cpu_level();
     CHECK(level == cpu_level());
-    CpuLevel expected = CpuLevel::Portable;
+    CpuLevel expected = CpuLevel::Baseline;
     if (cpu_has_avx2_fma()) expected = cpu_has_avx512f() ? CpuLevel::Avx512 : CpuLevel::Avx2;
     CHECK(level == expected);
+#if BRENZO_X86_KERNELS
     // The compiler runtime's own detection also checks the OS-enabled state.
     const bool rt_avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     CHECK_EQ(cpu_has_avx2_fma(), rt_avx2_fma);
     const bool rt_avx512 =
         __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
     CHECK_EQ(cpu_has_avx512f(), rt_avx512);
-}
-
-// ----- SMA bodies -----
-
-struct SmaShape {
-    std::size_t n, p;
-};
-const SmaShape SMA_SHAPES[] = {
-    {1, 1},    {40, 1},   {9, 9},     {10, 9},     {200, 3},   {1000, 4},  {1000, 7},  {1000, 8},
-    {1000, 12}, {2000, 13}, {5000, 64}, {300, 300},  {301, 300}, {9999, 5},  {777, 19},  {4805, 300},
-};
-
-// Runs a body into a buffer framed by sentinels: nothing before p - 1 or at
-// n and beyond may be written.
-template <class Body>
-std::vector<double> run_sma(Body body, const std::vector<double>& x, std::size_t p) {
-    const std::size_t n = x.size();
-    std::vector<double> out(n + 4, 12345.0);
-    body(x.data(), n, p, out.data());
-    for (std::size_t i = 0; i + 1 < p; ++i) CHECK(out[i] == 12345.0);
-    for (std::size_t i = n; i < n + 4; ++i) CHECK(out[i] == 12345.0);
-    out.resize(n);
-    return out;
-}
-
-TEST(sma_portable_matches_reference) {
-    for (const SmaShape& s : SMA_SHAPES) {
-        const auto x = random_values(s.n, 11 + s.n * 31 + s.p);
-        const auto got = run_sma(sma_portable, x, s.p);
-        std::vector<double> want(s.n, 0.0);
-        brenzo::testing::ref_sma_laps(x.data(), s.n, s.p, want.data());
-        for (std::size_t i = s.p - 1; i < s.n; ++i) CHECK_BITS(got[i], want[i]);
-    }
-}
-
-TEST(sma_avx2_matches_portable) {
-    if (!have_avx2()) return;
-    for (const SmaShape& s : SMA_SHAPES) {
-        auto x = random_values(s.n, 7 + s.n * 13 + s.p);
-        x[s.n / 2] = 1e100;  // magnitudes up to the bound reach the bodies
-        const auto a = run_sma(sma_portable, x, s.p);
-        const auto b = run_sma(sma_avx2, x, s.p);
-        for (std::size_t i = s.p - 1; i < s.n; ++i) CHECK_BITS(b[i], a[i]);
-    }
-}
-
-// ----- EMA bodies -----
-
-struct EmaShape {
-    std::size_t start, n, period;
-};
-const EmaShape EMA_SHAPES[] = {
-    {1, 1, 1}, {1, 2, 1}, {1, 9, 1}, {3, 10, 3}, {3, 11, 3}, {3, 19, 3}, {5, 1000, 5}, {20, 1007, 20}, {200, 5003, 200},
-};
-
-template <class Body>
-std::vector<double> run_ema(Body body, const std::vector<double>& x, const EmaShape& s, double& last) {
-    const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
-    const double d = 1.0 - alpha;
-    std::vector<double> out(s.n + 4, 12345.0);
-    last = body(x.data(), s.start, s.n, alpha, d, 0.75, out.data());
-    for (std::size_t i = 0; i < s.start; ++i) CHECK(out[i] == 12345.0);
-    for (std::size_t i = s.n; i < s.n + 4; ++i) CHECK(out[i] == 12345.0);
-    out.resize(s.n);
-    return out;
-}
-
-TEST(ema_portable_matches_reference) {
-    for (const EmaShape& s : EMA_SHAPES) {
-        const auto x = random_values(s.n, 5 + s.n * 3 + s.period);
-        double last = 0.0;
-        const auto got = run_ema(ema_portable, x, s, last);
-        const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
-        std::vector<double> want(s.n, 0.0);
-        const double want_last =
-            brenzo::testing::ref_ema_blocks(x.data(), s.start, s.n, alpha, 1.0 - alpha, 0.75, want.data());
-        for (std::size_t i = s.start; i < s.n; ++i) CHECK_BITS(got[i], want[i]);
-        CHECK_BITS(last, want_last);
-    }
-}
-
-TEST(ema_avx2_matches_portable) {
-    if (!have_avx2()) return;
-    for (const EmaShape& s : EMA_SHAPES) {
-        auto x = random_values(s.n, 9 + s.n * 5 + s.period);
-        x[s.n - 1] = -1e100;
-        double la = 0.0, lb = 0.0;
-        const auto a = run_ema(ema_portable, x, s, la);
-        const auto b = run_ema(ema_avx2, x, s, lb);
-        for (std::size_t i = s.start; i < s.n; ++i) CHECK_BITS(b[i], a[i]);
-        CHECK_BITS(lb, la);
-    }
-}
-
-TEST(ema_body_with_nothing_after_the_seed_answers_the_seed) {
-    const double x[3] = {1.0, 2.0, 3.0};
-    double out[3] = {7.0, 7.0, 7.0};
-    CHECK_BITS(ema_portable(x, 3, 3, 0.5, 0.5, 2.0, out), 2.0);
-    if (have_avx2()) CHECK_BITS(ema_avx2(x, 3, 3, 0.5, 0.5, 2.0, out), 2.0);
-    CHECK(out[0] == 7.0 && out[1] == 7.0 && out[2] == 7.0);
+#else
+    // Without the x86 sets nothing is detected.
+    CHECK(level == CpuLevel::Baseline);
+    CHECK(!cpu_has_avx2_fma() && !cpu_has_avx512f());
+#endif
 }
 
 // ----- bound test -----
-
-bool ref_bounded(const double* x, std::size_t n, double bound) {
-    bool ok = true;
-    for (std::size_t i = 0; i < n; ++i) ok = ok && std::fabs(x[i]) <= bound;
-    return ok;
-}
-
-TEST(bounded_bodies_agree_on_every_position) {
-    // One offending value at every position of every short length covers
-    // the vector loops and the scalar rest of each body.
-    const double bad[] = {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, 2e100};
-    for (std::size_t n = 0; n <= 40; ++n) {
-        std::vector<double> x(n);
-        for (std::size_t i = 0; i < n; ++i) x[i] = (i % 2 ? -1e100 : 1e100) * (i % 3 ? 1.0 : 0.5);
-        CHECK(bounded_portable(x.data(), n, 1e100));
-        if (have_avx2()) CHECK(bounded_avx2(x.data(), n, 1e100));
-        for (std::size_t pos = 0; pos < n; ++pos)
-            for (double b : bad) {
-                std::vector<double> y = x;
-                y[pos] = b;
-                CHECK(!bounded_portable(y.data(), n, 1e100));
-                if (have_avx2()) CHECK(!bounded_avx2(y.data(), n, 1e100));
-            }
-    }
-}
-
-TEST(bounded_bodies_agree_on_random_blocks) {
-    std::mt19937_64 g(2024);
-    std::uniform_int_distribution<std::size_t> len(0, 512);
-    std::uniform_real_distribution<double> u(-1e100, 1e100);
-    std::bernoulli_distribution sprinkle(0.002);
-    int trues = 0, falses = 0;
-    for (int trial = 0; trial < 400; ++trial) {
-        std::vector<double> x(len(g));
-        for (double& v : x) v = sprinkle(g) ? edge_value(g) : u(g);
-        const bool want = ref_bounded(x.data(), x.size(), 1e100);
-        (want ? trues : falses) += 1;
-        CHECK_EQ(bounded_portable(x.data(), x.size(), 1e100), want);
-        if (have_avx2()) CHECK_EQ(bounded_avx2(x.data(), x.size(), 1e100), want);
-    }
-    CHECK(trues > 50 && falses > 50);
-}
 
 TEST(fast_input_bounded_edges) {
     struct Case {
@@ -264,222 +98,6 @@ TEST(fast_input_bounded_stops_at_first_failing_block) {
     munmap(mem, 2 * page);
 }
 #endif
-
-// ----- column validators -----
-
-struct Bar {
-    double o, h, l, c, v;
-};
-
-// The validator bodies this processor can run, and the public entry points.
-struct HlcBody {
-    const char* name;
-    bool (*fn)(const double*, const double*, const double*, std::size_t);
-    bool available;
-};
-struct OhlcvBody {
-    const char* name;
-    bool (*fn)(const double*, const double*, const double*, const double*, const double*, std::size_t, double);
-    bool available;
-};
-
-std::vector<HlcBody> hlc_bodies() {
-    return {{"portable", hlc_valid_portable, true},
-            {"avx2", hlc_valid_avx2, have_avx2()},
-            {"public", hlc_columns_valid, true}};
-}
-std::vector<OhlcvBody> ohlcv_bodies() {
-    return {{"portable", ohlcv_within_portable, true},
-            {"avx2", ohlcv_within_avx2, have_avx2()},
-            {"avx512", ohlcv_within_avx512, have_avx512()},
-            {"public", ohlcv_columns_within, true}};
-}
-
-struct Columns {
-    std::vector<double> o, h, l, c, v;
-    explicit Columns(std::size_t n) {
-        for (std::size_t i = 0; i < n; ++i) push({100.0, 101.0 + i % 3, 99.0 - i % 2, 100.5, 10.0 + i});
-    }
-    void push(const Bar& b) {
-        o.push_back(b.o);
-        h.push_back(b.h);
-        l.push_back(b.l);
-        c.push_back(b.c);
-        v.push_back(b.v);
-    }
-    void set(std::size_t i, const Bar& b) {
-        o[i] = b.o;
-        h[i] = b.h;
-        l[i] = b.l;
-        c[i] = b.c;
-        v[i] = b.v;
-    }
-    std::size_t size() const { return o.size(); }
-};
-
-// Positions to plant a bar at: the ends, 8k + 7 (the last bar of a block)
-// and the first bar after the blocks.
-std::vector<std::size_t> positions(std::size_t n) {
-    std::vector<std::size_t> p = {0, n - 1};
-    for (std::size_t k = 7; k < n; k += 8) p.push_back(k);
-    if (n % 8) p.push_back(n / 8 * 8);
-    return p;
-}
-
-const std::size_t LENGTHS[] = {1, 2, 3, 4, 7, 8, 9, 13, 16, 23, 31};
-
-TEST(validators_answer_true_for_empty_columns) {
-    for (const auto& b : hlc_bodies())
-        if (b.available) CHECK(b.fn(nullptr, nullptr, nullptr, 0));
-    for (const auto& b : ohlcv_bodies())
-        if (b.available) CHECK(b.fn(nullptr, nullptr, nullptr, nullptr, nullptr, 0, DBL_MAX));
-}
-
-TEST(hlc_valid_table) {
-    struct Case {
-        const char* name;
-        double h, l, c;
-        bool expected;
-    };
-    const Case cases[] = {
-        {"close NaN", 2.0, 1.0, QNAN, false},
-        {"high +inf, close +inf", INF, 1.0, INF, false},
-        {"high +inf", INF, 1.0, 1.5, false},
-        {"low -inf", 2.0, -INF, 1.5, false},
-        {"low NaN", 2.0, QNAN, 1.5, false},
-        {"low above close", 2.0, 1.6, 1.5, false},
-        {"close above high", 2.0, 1.0, 2.5, false},
-        {"high = low = close", 3.0, 3.0, 3.0, true},
-        {"largest finite values", DBL_MAX, -DBL_MAX, 0.0, true},
-    };
-    for (const Case& cs : cases)
-        for (std::size_t n : LENGTHS)
-            for (std::size_t pos : positions(n)) {
-                Columns col(n);
-                col.set(pos, {cs.c, cs.h, cs.l, cs.c, 1.0});
-                for (const auto& b : hlc_bodies())
-                    if (b.available && b.fn(col.h.data(), col.l.data(), col.c.data(), n) != cs.expected)
-                        brenzo::testing::fail(__FILE__, __LINE__,
-                                              std::string(b.name) + ": " + cs.name + " n=" + std::to_string(n) +
-                                                  " at " + std::to_string(pos));
-            }
-}
-
-TEST(ohlcv_within_table) {
-    struct Case {
-        const char* name;
-        Bar bar;
-        double bound;
-        bool expected;
-    };
-    const double M = DBL_MAX;
-    const Case cases[] = {
-        {"valid bar", {10, 12, 9, 11, 5}, M, true},
-        {"volume -0.0", {10, 12, 9, 11, -0.0}, M, true},
-        {"flat bar, zero volume", {10, 10, 10, 10, 0.0}, M, true},
-        {"open below low", {8, 12, 9, 11, 5}, M, false},
-        {"open above high", {13, 12, 9, 11, 5}, M, false},
-        {"close above high", {10, 12, 9, 12.5, 5}, M, false},
-        {"close below low", {10, 12, 9, 8, 5}, M, false},
-        {"negative volume", {10, 12, 9, 11, -1e-300}, M, false},
-        {"NaN open", {QNAN, 12, 9, 11, 5}, M, false},
-        {"NaN high", {10, QNAN, 9, 11, 5}, M, false},
-        {"NaN low", {10, 12, QNAN, 11, 5}, M, false},
-        {"NaN close", {10, 12, 9, QNAN, 5}, M, false},
-        {"NaN volume", {10, 12, 9, 11, QNAN}, M, false},
-        {"infinite volume", {10, 12, 9, 11, INF}, M, false},
-        {"infinite high", {10, INF, 9, 11, 5}, M, false},
-        {"high at the bound", {10, 1e100, 9, 11, 5}, 1e100, true},
-        {"low at minus the bound", {0, 12, -1e100, 11, 5}, 1e100, true},
-        {"high just above the bound", {10, ABOVE_BOUND, 9, 11, 5}, 1e100, false},
-        {"low just below minus the bound", {0, 12, -ABOVE_BOUND, 11, 5}, 1e100, false},
-        {"volume 2e100", {10, 12, 9, 11, 2e100}, 1e100, false},
-        {"volume at the bound", {10, 12, 9, 11, 1e100}, 1e100, true},
-    };
-    for (const Case& cs : cases)
-        for (std::size_t n : LENGTHS)
-            for (std::size_t pos : positions(n)) {
-                Columns col(n);
-                col.set(pos, cs.bar);
-                for (const auto& b : ohlcv_bodies()) {
-                    if (!b.available) continue;
-                    const bool got = b.fn(col.o.data(), col.h.data(), col.l.data(), col.c.data(), col.v.data(), n,
-                                          cs.bound);
-                    if (got != cs.expected)
-                        brenzo::testing::fail(__FILE__, __LINE__,
-                                              std::string(b.name) + ": " + cs.name + " n=" + std::to_string(n) +
-                                                  " at " + std::to_string(pos));
-                }
-            }
-}
-
-// Random bars, mostly valid, with NaN, infinities and disorder sprinkled in.
-Columns random_bars(std::mt19937_64& g, std::size_t n, double bad_rate) {
-    std::uniform_real_distribution<double> u(-50.0, 50.0), w(0.0, 3.0);
-    std::bernoulli_distribution bad(bad_rate), coin(0.5);
-    std::uniform_int_distribution<int> field(0, 4);
-    Columns col(0);
-    for (std::size_t i = 0; i < n; ++i) {
-        const double l = u(g), h = l + w(g);
-        Bar b{l + (h - l) * 0.25, h, l, l + (h - l) * 0.75, w(g)};
-        if (bad(g)) {
-            double* f[] = {&b.o, &b.h, &b.l, &b.c, &b.v};
-            double& x = *f[field(g)];
-            x = coin(g) ? -x - 1.0 : edge_value(g);
-        }
-        col.push(b);
-    }
-    return col;
-}
-
-TEST(ohlcv_within_agrees_with_candle_rules) {
-    // With the largest finite bound, the answer is true exactly when every
-    // bar passes the candle constructor.
-    std::mt19937_64 g(77);
-    std::uniform_int_distribution<std::size_t> len(1, 20);
-    int trues = 0, falses = 0;
-    for (int trial = 0; trial < 1500; ++trial) {
-        const Columns col = random_bars(g, len(g), 0.04);
-        bool want = true;
-        for (std::size_t i = 0; i < col.size(); ++i)
-            want = want && !candle_check(col.o[i], col.h[i], col.l[i], col.c[i], col.v[i]).has_value();
-        (want ? trues : falses) += 1;
-        for (const auto& b : ohlcv_bodies())
-            if (b.available)
-                CHECK_EQ(b.fn(col.o.data(), col.h.data(), col.l.data(), col.c.data(), col.v.data(), col.size(),
-                              DBL_MAX),
-                         want);
-    }
-    CHECK(trues > 200 && falses > 200);
-}
-
-TEST(validator_bodies_agree_on_random_columns) {
-    std::mt19937_64 g(4242);
-    std::uniform_int_distribution<std::size_t> len(0, 70);
-    const double bounds[] = {DBL_MAX, 1e100, 40.0, 0.0, QNAN};
-    for (int trial = 0; trial < 1500; ++trial) {
-        const Columns col = random_bars(g, len(g), 0.01);
-        const std::size_t n = col.size();
-        bool hlc_want = true;
-        for (std::size_t i = 0; i < n; ++i)
-            hlc_want = hlc_want && std::isfinite(col.h[i]) && std::isfinite(col.l[i]) && col.l[i] <= col.c[i] &&
-                       col.c[i] <= col.h[i];
-        for (const auto& b : hlc_bodies())
-            if (b.available) CHECK_EQ(b.fn(col.h.data(), col.l.data(), col.c.data(), n), hlc_want);
-        for (double bound : bounds) {
-            bool want = true;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double o = col.o[i], h = col.h[i], l = col.l[i], c = col.c[i], v = col.v[i];
-                want = want && l <= o && o <= h && l <= c && c <= h && 0.0 <= v && v <= bound &&
-                       std::fabs(l) <= bound && std::fabs(h) <= bound;
-            }
-            for (const auto& b : ohlcv_bodies())
-                if (b.available)
-                    CHECK_EQ(b.fn(col.o.data(), col.h.data(), col.l.data(), col.c.data(), col.v.data(), n, bound),
-                             want);
-        }
-    }
-}
 
 // ----- per-thread scratch -----
 

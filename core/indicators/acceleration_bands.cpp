@@ -2,7 +2,6 @@
 
 #include <cmath>
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 

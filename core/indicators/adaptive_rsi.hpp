@@ -78,9 +78,6 @@ struct AdaptiveRsi {
         last = total == 0.0 ? 50.0 : (*avg_gain / total) * 100.0;
         return last;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         prev.reset();
         avg_gain.reset();

@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
+#include "core/candle_blocks.hpp"
 #include "core/indicators/directional_movement.hpp"
-#include "core/indicators/trend_rows.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -36,9 +36,6 @@ struct Adxr {
         if (!ring.full()) return std::nullopt;
         last = midpoint((*a)[2], ring.front());
         return last;
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         adx.reset();

@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -64,31 +64,6 @@ struct Alligator {
         return Alligator{std::move(st).value()};
     }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return s.step(c.high, c.low); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<3>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return s.step(c.high, c.low); });
-    }
-    void reset() { s.reset(); }
-    bool is_ready() const { return s.ready(); }
-    std::size_t warmup_period() const { return s.warmup(); }
-};
-
-struct GatorOscillator {
-    AlligatorState s;
-
-    static Result<GatorOscillator> create(std::size_t jaw, std::size_t teeth, std::size_t lips) {
-        auto st = alligator_state_new(jaw, teeth, lips);
-        if (!st) return st.error();
-        return GatorOscillator{std::move(st).value()};
-    }
-    // (|jaw - teeth|, -|teeth - lips|): the lower bar is never positive.
-    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) {
-        auto l = s.step(c.high, c.low);
-        if (!l) return std::nullopt;
-        return std::array<double, 2>{std::fabs((*l)[0] - (*l)[1]), -std::fabs((*l)[1] - (*l)[2])};
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
-    }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }
     std::size_t warmup_period() const { return s.warmup(); }

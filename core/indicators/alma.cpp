@@ -43,8 +43,5 @@ std::optional<double> Alma::update(double x) {
     return r;
 }
 
-void Alma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 }  // namespace brenzo::core

@@ -19,7 +19,6 @@ struct Alma {
 
     static Result<Alma> create(std::size_t period, double offset, double sigma);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         value.reset();
         recent.clear();

@@ -40,9 +40,6 @@ struct AnchoredRsi {
         last = r;
         return r;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void set_anchor() { anchor_pending = true; }
     void reset() { *this = AnchoredRsi{}; }
     bool is_ready() const { return last.has_value(); }

@@ -1,6 +1,5 @@
 #include "core/indicators/andrews_pitchfork.hpp"
 
-#include "core/indicators/band_batch.hpp"
 #include "core/numeric.hpp"
 
 namespace brenzo::core {

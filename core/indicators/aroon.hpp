@@ -7,7 +7,8 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -46,8 +47,8 @@ struct AroonState {
             const Bar& b = ring[i];
             const bool up = h <= b.high;
             const bool down = b.low <= l;
-            h = trend_rows::pick(up, b.high, h);
-            l = trend_rows::pick(down, b.low, l);
+            h = pick(up, b.high, h);
+            l = pick(down, b.low, l);
             hp = up ? i : hp;
             lp = down ? i : lp;
         }
@@ -67,8 +68,8 @@ struct AroonState {
         } else {
             const bool up = hh <= high;
             const bool down = low <= ll;
-            hh = trend_rows::pick(up, high, hh);
-            ll = trend_rows::pick(down, low, ll);
+            hh = pick(up, high, hh);
+            ll = pick(down, low, ll);
             hh_at = up ? count - 1 : hh_at;
             ll_at = down ? count - 1 : ll_at;
         }
@@ -94,47 +95,9 @@ struct Aroon {
         return Aroon{std::move(st).value()};
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::on_local(s, [&](AroonState& st) {
-            return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return st.step(c.high, c.low); });
-        });
-    }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ring.full(); }
     std::size_t warmup_period() const { return s.period + 1; }
-};
-
-struct AroonOscillator {
-    std::optional<double> last;
-    AroonState s;
-
-    static Result<AroonOscillator> create(std::size_t period) {
-        auto st = AroonState::create(period);
-        if (!st) return st.error();
-        AroonOscillator o;
-        o.s = std::move(st).value();
-        return o;
-    }
-    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
-    [[gnu::always_inline]] std::optional<double> step(double h, double l) {
-        auto v = s.step(h, l);
-        if (!v) return std::nullopt;
-        last = (*v)[0] - (*v)[1];
-        return last;
-    }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::on_local(*this, [&](AroonOscillator& o) {
-            return trend_rows::hl<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return o.step(c.high, c.low); });
-        });
-    }
-    void reset() {
-        s.reset();
-        last.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return s.period + 1; }
-    std::size_t period() const { return s.period; }
-    std::optional<double> value() const { return last; }
 };
 
 }  // namespace brenzo::core

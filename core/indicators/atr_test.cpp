@@ -8,8 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
@@ -18,25 +17,9 @@ using brenzo::testing::ulp_distance;
 
 namespace {
 
-struct Bars {
-    std::vector<double> h, l, c;
-};
+using Bars = brenzo::testing::Hlc;
 
-Bars random_bars(std::size_t n, unsigned seed) {
-    std::mt19937_64 rng(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 2.0);
-    Bars b;
-    double close = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double open = close;
-        close += step(rng);
-        b.h.push_back(std::max(open, close) + wick(rng));
-        b.l.push_back(std::min(open, close) - wick(rng));
-        b.c.push_back(close);
-    }
-    return b;
-}
+Bars random_bars(std::size_t n, unsigned seed) { return brenzo::testing::random_hlc(n, seed); }
 
 std::vector<double> by_steps(AtrState& s, const Bars& b) {
     std::vector<double> out;
@@ -126,54 +109,6 @@ TEST(atr_fast_kernel_falls_back_bit_for_bit) {
     check_same(warm, warm, 500);
 }
 
-TEST(atr_bodies_agree_with_portable) {
-    if (!cpu_has_avx2_fma()) return;
-    std::mt19937_64 rng(21);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    for (int round = 0; round < 20; ++round) {
-        const std::size_t n = 1 + static_cast<std::size_t>(u(rng) * 3000);
-        const Bars b = random_bars(n + 1, static_cast<unsigned>(round) + 100);
-        const double recip = 1.0 / (1.0 + std::floor(u(rng) * 50));
-        const double lambda = recip * (1.0 / recip - 1.0);
-        std::vector<double> a(n + 1), p(n + 1);
-        const double ya = fast::atr_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1.5, a.data());
-        const double yp =
-            fast::atr_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1.5, p.data());
-        for (std::size_t i = 1; i <= n; ++i) CHECK(ulp_distance(a[i], p[i]) <= 8);
-        CHECK(ulp_distance(ya, yp) <= 8);
-        CHECK_BITS(ya, a[n]);
-        // The exact bodies agree bit for bit: one fused multiply-add is exactly
-        // rounded whether the processor or the library computes it.
-        const double na = 1.0 / recip - 1.0;
-        const double ea =
-            fast::atr_exact_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, 1.5, a.data());
-        const double ep =
-            fast::atr_exact_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, 1.5, p.data());
-        for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(a[i], p[i]));
-        CHECK_BITS(ea, ep);
-        // The judging bodies answer what the plain ones do on valid rows.
-        std::vector<double> ja(n + 1), jp(n + 1);
-        double va = 1.5, vp = 1.5;
-        CHECK_EQ(fast::atr_exact_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, &va, ja.data()),
-                 n + 1);
-        CHECK_EQ(
-            fast::atr_exact_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, na, recip, &vp, jp.data()),
-            n + 1);
-        CHECK_BITS(va, ea);
-        CHECK_BITS(vp, ea);
-        for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(ja[i], a[i]) && same_bits(jp[i], a[i]));
-        double fa = 1.5, fp = 1.5;
-        CHECK_EQ(fast::atr_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1e100, &fa,
-                                       ja.data()),
-                 n + 1);
-        CHECK_EQ(fast::atr_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1e100, &fp,
-                                           jp.data()),
-                 n + 1);
-        CHECK_BITS(fa, ya);
-        CHECK_BITS(fp, yp);
-    }
-}
-
 TEST(atr_columns_judge_every_row_before_applying_any) {
     for (std::size_t bad : {std::size_t{5}, std::size_t{600}, std::size_t{1999}}) {
         for (bool far : {false, true}) {
@@ -207,30 +142,4 @@ TEST(atr_columns_judge_every_row_before_applying_any) {
     CHECK(atr_columns(f, b.h.data(), b.l.data(), b.c.data(), 2000, out.data(), 2000, false));
     for (std::size_t i = 0; i < 2000; ++i) CHECK(same_bits(out[i], ref[i]));
     CHECK(same_state(e, f));
-}
-
-TEST(atr_judging_bodies_stop_at_the_first_failing_row) {
-    Bars b = random_bars(1200, 8);
-    b.c[700] = b.l[700] - 1.0;  // close below low
-    std::vector<double> out(1200);
-    double v = 1.0;
-    CHECK_EQ(fast::atr_exact_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 13.0, 1.0 / 14, &v,
-                                             out.data()),
-             std::size_t{700});
-    CHECK_BITS(v, out[699]);
-    v = 1.0;
-    // The vectorised body answers the first row of the failing block.
-    CHECK_EQ(fast::atr_judged_portable(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 1.0 / 14, 13.0 / 14, 1e100, &v,
-                                       out.data()),
-             std::size_t{513});
-    CHECK_BITS(v, out[512]);
-    if (!cpu_has_avx2_fma()) return;
-    v = 1.0;
-    CHECK_EQ(fast::atr_exact_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 13.0, 1.0 / 14, &v,
-                                         out.data()),
-             std::size_t{700});
-    v = 1.0;
-    CHECK_EQ(fast::atr_judged_avx2(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 1.0 / 14, 13.0 / 14, 1e100, &v,
-                                   out.data()),
-             std::size_t{513});
 }

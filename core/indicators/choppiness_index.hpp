@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -51,15 +51,12 @@ struct ChoppinessIndex {
         double hh = -std::numeric_limits<double>::infinity();
         double ll = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < n; ++i) {
-            hh = trend_rows::max_of(hh, highs[i]);
-            ll = trend_rows::min_of(ll, lows[i]);
+            hh = max_of(hh, highs[i]);
+            ll = min_of(ll, lows[i]);
         }
         const double range = hh - ll;
         if (range == 0.0) return 100.0;
         return std::log10(sum / range) * 100.0 / log_period;
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         prev_close.reset();

@@ -63,9 +63,6 @@ struct ConnorsRsi {
         last = ((*r1 + *r2) + rank) / 3.0;
         return last;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         price_rsi.reset();
         streak_rsi.reset();

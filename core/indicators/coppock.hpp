@@ -35,9 +35,6 @@ struct Coppock {
         last = *w;
         return *w;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         long_rate.reset();
         short_rate.reset();

@@ -33,24 +33,7 @@ void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n
     // Both averages seeded: the same steps without per-element dispatch.
     const double alpha = ema1.alpha, oma = ema1.one_minus_alpha;
     double e1 = ema1.value, e2 = ema2.value;
-    if (fast::fma_available()) {
-        fast::dema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, out + i);
-    } else {
-        for (; i < n; ++i) {
-            const double x = in[i];
-            if (!is_finite(x)) {
-                out[i] = NO_VALUE;
-                continue;
-            }
-            e1 = std::fma(alpha, x, oma * e1);
-            if (!is_finite(e1)) {
-                out[i] = NO_VALUE;
-                continue;
-            }
-            e2 = std::fma(alpha, e1, oma * e2);
-            out[i] = (e1 + e1) - e2;
-        }
-    }
+    fast::dema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, out + i);
     ema1.value = e1;
     ema2.value = e2;
 }
@@ -82,18 +65,8 @@ void dema_fast_kernel(Dema& s, const double* in, std::size_t n, double* out, std
     double e2 = sum2 / pf;
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = (e1 + e1) - e2;
-    // The rest: e1 through each chunk, then e2 through its e1 values (the
-    // 256-bit body runs both in one sweep with the same operations).
-    if (!fast::dema_chain(in + need, n - need, alpha, oma, &e1, &e2, out + need)) {
-        constexpr std::size_t CHUNK = 512;
-        double b1[CHUNK] = {}, b2[CHUNK] = {};
-        for (std::size_t b = need; b < n; b += CHUNK) {
-            const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
-            e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
-            e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
-            for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] + b1[j]) - b2[j];
-        }
-    }
+    // The rest: both averages in one sweep of the vectorised body.
+    fast::dema_chain(in + need, n - need, alpha, oma, &e1, &e2, out + need);
     s.ema1.value = e1;
     s.ema1.seeded = true;
     s.ema2.value = e2;

@@ -37,9 +37,6 @@ struct DerivativeOscillator {
         if (!sig) return std::nullopt;
         return *s2 - *sig;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         rsi.reset();
         smooth1_ema.reset();

@@ -24,9 +24,6 @@ struct DisparityIndex {
         if (*m == 0.0) return 0.0;
         return ((x - *m) * 100.0) / *m;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
     std::size_t warmup_period() const { return period; }

@@ -2,7 +2,6 @@
 
 #include <limits>
 
-#include "core/indicators/band_batch.hpp"
 #include "core/numeric.hpp"
 
 namespace brenzo::core {

@@ -21,9 +21,6 @@ struct Dpo {
 
     static Result<Dpo> create(std::size_t period);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         window.clear();
         has_value = 0;

@@ -69,9 +69,6 @@ struct DynamicMomentumIndex {
         last = total == 0.0 ? 50.0 : (up / total) * 100.0;
         return last;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         std_dev.reset();
         moments.reset();

@@ -24,8 +24,5 @@ Result<Ehma> Ehma::create(std::size_t period) {
     return Ehma{EhmaState{period, ExponentialAverage(half), ExponentialAverage(period), ExponentialAverage(root)}};
 }
 
-void Ehma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return ehma_step(state, x); });
-}
 
 }  // namespace brenzo::core

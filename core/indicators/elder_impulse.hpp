@@ -41,9 +41,6 @@ struct ElderImpulse {
         last = impulse;
         return impulse;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         macd.reset();
         prev_average.reset();

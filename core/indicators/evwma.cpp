@@ -1,6 +1,6 @@
 #include "core/indicators/evwma.hpp"
 
-#include "core/candle_batch.hpp"
+#include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {

@@ -28,9 +28,6 @@ struct FisherRsi {
         if (0.999 < v) v = 0.999;
         return 0.5 * std::log((v + 1.0) / (1.0 - v));
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() { rsi.reset(); }
     bool is_ready() const { return rsi.value.has_value(); }
     std::size_t warmup_period() const { return period + 1; }

@@ -1,6 +1,5 @@
 #include "core/indicators/fractal_chaos_bands.hpp"
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 

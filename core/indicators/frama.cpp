@@ -53,8 +53,5 @@ Result<Frama> Frama::create(std::size_t period) {
     return f;
 }
 
-void Frama::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return frama_step(state, x); });
-}
 
 }  // namespace brenzo::core

@@ -23,7 +23,6 @@ struct Frama {
 
     static Result<Frama> create(std::size_t period);
     std::optional<double> update(double x) { return frama_step(state, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         state.value.reset();
         state.recent.clear();

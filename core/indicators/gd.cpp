@@ -20,8 +20,5 @@ std::optional<double> Gd::update(double x) {
     return *a * (1.0 + v) - *b * v;
 }
 
-void Gd::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 }  // namespace brenzo::core

@@ -32,8 +32,5 @@ std::optional<double> HoltWinters::update(double x) {
     return std::nullopt;
 }
 
-void HoltWinters::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 }  // namespace brenzo::core

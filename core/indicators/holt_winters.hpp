@@ -17,7 +17,6 @@ struct HoltWinters {
 
     static Result<HoltWinters> create(double alpha, double beta);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         running = false;
         level_ = trend_ = 0.0;

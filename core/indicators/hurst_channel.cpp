@@ -1,6 +1,5 @@
 #include "core/indicators/hurst_channel.hpp"
 
-#include "core/indicators/band_batch.hpp"
 #include "core/indicators/window_extremes.hpp"
 
 namespace brenzo::core {

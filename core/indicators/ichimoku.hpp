@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -53,8 +53,8 @@ struct Ichimoku {
         double hh = -std::numeric_limits<double>::infinity();
         double ll = std::numeric_limits<double>::infinity();
         for (std::size_t i = len - w; i < len; ++i) {
-            hh = trend_rows::max_of(hh, highs[i]);
-            ll = trend_rows::min_of(ll, lows[i]);
+            hh = max_of(hh, highs[i]);
+            ll = min_of(ll, lows[i]);
         }
         return midpoint(ll, hh);
     }
@@ -86,9 +86,6 @@ struct Ichimoku {
         const std::optional<double> chikou = closes.full() ? std::optional<double>(closes.front()) : std::nullopt;
         started = true;
         return Lines{t, k, a, sb, chikou};
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<5>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         highs.clear();

@@ -6,9 +6,9 @@
 #include <optional>
 #include <span>
 
+#include "core/candle_blocks.hpp"
 #include "core/indicators/linreg.hpp"
-#include "core/indicators/oscillator_rows.hpp"
-#include "core/indicators/rvi_volatility.hpp"
+#include "core/indicators/relative_volatility.hpp"
 
 namespace brenzo::core {
 

@@ -39,8 +39,5 @@ std::optional<double> Jma::update(double x) {
     return value;
 }
 
-void Jma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 }  // namespace brenzo::core

@@ -23,7 +23,6 @@ struct Jma {
 
     static Result<Jma> create(std::size_t period, double phase, std::uint32_t power);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         value.reset();
         ma1 = det0 = det1 = 0.0;

@@ -1,6 +1,5 @@
 #include "core/indicators/keltner.hpp"
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 

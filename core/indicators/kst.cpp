@@ -54,15 +54,6 @@ std::optional<KstPair> Kst::update(double x) {
     return KstPair{k, g};
 }
 
-void Kst::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    BRZ_ASSERT(out_n == 2 * n, "batch output must hold two values per input");
-    for (std::size_t i = 0; i < n; ++i) {
-        std::optional<KstPair> v = update(in[i]);
-        out[2 * i] = v ? (*v)[0] : NO_VALUE;
-        out[2 * i + 1] = v ? (*v)[1] : NO_VALUE;
-    }
-}
-
 void Kst::reset() {
     for (RocState& r : rates) r.reset();
     for (RunningMean& m : means) m.reset();

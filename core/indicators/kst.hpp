@@ -23,7 +23,6 @@ struct Kst {
                               std::size_t sma1, std::size_t sma2, std::size_t sma3, std::size_t sma4,
                               std::size_t signal);
     std::optional<KstPair> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset();
     bool is_ready() const { return last_signal.has_value(); }
     std::size_t warmup_period() const;

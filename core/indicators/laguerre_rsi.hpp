@@ -56,9 +56,6 @@ struct LaguerreRsi {
         last = out;
         return out;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         last.reset();
         l0 = l1 = l2 = l3 = 0.0;

@@ -1,6 +1,5 @@
 #include "core/indicators/ma_envelope.hpp"
 
-#include "core/indicators/band_batch.hpp"
 
 namespace brenzo::core {
 
@@ -21,8 +20,5 @@ std::optional<std::array<double, 3>> MaEnvelope::update(double x) {
     return std::array<double, 3>{up * *m, *m, down * *m};
 }
 
-void MaEnvelope::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
-    value_band_rows<3>(x, n, out, out_len, [&](double v) { return update(v); });
-}
 
 }  // namespace brenzo::core

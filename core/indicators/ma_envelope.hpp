@@ -15,7 +15,6 @@ struct MaEnvelope {
 
     static Result<MaEnvelope> create(std::size_t period, double percent);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
     std::size_t warmup_period() const { return mean.period; }

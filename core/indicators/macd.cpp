@@ -140,20 +140,4 @@ void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out
     finish(s, end, out, n);
 }
 
-Result<MacdHistogram> MacdHistogram::create(std::size_t fast, std::size_t slow, std::size_t signal) {
-    Result<MacdState> m = MacdState::create(fast, slow, signal);
-    if (!m) return m.error();
-    return MacdHistogram{std::move(m).value()};
-}
-
-std::optional<double> MacdHistogram::update(double x) {
-    std::optional<MacdTriple> t = macd.update(x);
-    if (!t) return std::nullopt;
-    return (*t)[2];
-}
-
-void MacdHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
-    default_batch_loop(*this, in, n, out, out_len);
-}
-
 }  // namespace brenzo::core

@@ -50,16 +50,4 @@ std::optional<MacdTriple> macd_step_finite(MacdState& s, double x);
 void batch_macd(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len);
 void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len);
 
-// MACD answering only its histogram.
-struct MacdHistogram {
-    MacdState macd;
-
-    static Result<MacdHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
-    std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_len);
-    void reset() { macd.reset(); }
-    bool is_ready() const { return macd.is_ready(); }
-    std::size_t warmup_period() const { return macd.warmup_period(); }
-};
-
 }  // namespace brenzo::core

@@ -5,8 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
@@ -73,23 +72,7 @@ TEST(macd_batch_is_bit_identical_to_update) {
     }
 }
 
-TEST(macd_whole_column_bodies_agree_bit_for_bit) {
-    if (!cpu_has_avx2_fma()) return;
-    for (const Periods& p : PERIODS) {
-        const auto x = walk(2111, p.s);
-        const MacdState s = MacdState::create(p.f, p.s, p.g).value();
-        const double c[6] = {s.fast.alpha, 1.0 - s.fast.alpha, s.slow.alpha,
-                             1.0 - s.slow.alpha, s.signal.alpha, 1.0 - s.signal.alpha};
-        std::vector<double> a(3 * x.size()), b(3 * x.size());
-        double ea[3], eb[3];
-        fast::macd_exact_portable(x.data(), x.size(), p.f, p.s, p.g, c, a.data(), ea);
-        fast::macd_exact_avx2(x.data(), x.size(), p.f, p.s, p.g, c, b.data(), eb);
-        CHECK(rows_identical(a, b));
-        for (int k = 0; k < 3; ++k) CHECK_BITS(ea[k], eb[k]);
-    }
-}
-
-TEST(macd_lookahead_bodies_near_exact) {
+TEST(macd_lookahead_near_exact) {
     for (const Periods& p : PERIODS) {
         for (std::size_t n : {p.s + p.g - 1, p.s + p.g + 7, std::size_t(1300), std::size_t(4099)}) {
             const auto x = walk(n, 17 + n);
@@ -97,22 +80,15 @@ TEST(macd_lookahead_bodies_near_exact) {
             const auto ref = by_update(s, x);
             const double c[6] = {s.fast.alpha, 1.0 - s.fast.alpha, s.slow.alpha,
                                  1.0 - s.slow.alpha, s.signal.alpha, 1.0 - s.signal.alpha};
-            std::vector<double> port(3 * n), vec(3 * n);
-            double ep[3], ev[3];
-            fast::macd_lookahead_portable(x.data(), n, p.f, p.s, p.g, c, port.data(), ep);
+            std::vector<double> got(3 * n);
+            double end[3];
+            fast::macd_lookahead(x.data(), n, p.f, p.s, p.g, c, got.data(), end);
             const std::size_t w = 3 * (p.s + p.g - 1);
             // Warm-up rows are exact; later ones close to the exact path.
             for (std::size_t i = 0; i < 3 * n; ++i) {
-                if (i < w) CHECK((std::isnan(ref[i]) && std::isnan(port[i])) || same_bits(ref[i], port[i]));
-                else CHECK(std::fabs(port[i] - ref[i]) <= 1e-12 * std::fmax(1.0, std::fabs(ref[i])));
+                if (i < w) CHECK((std::isnan(ref[i]) && std::isnan(got[i])) || same_bits(ref[i], got[i]));
+                else CHECK(std::fabs(got[i] - ref[i]) <= 1e-12 * std::fmax(1.0, std::fabs(ref[i])));
             }
-            if (!cpu_has_avx2_fma()) continue;
-            fast::macd_lookahead_avx2(x.data(), n, p.f, p.s, p.g, c, vec.data(), ev);
-            for (std::size_t i = 0; i < 3 * n; ++i) {
-                if (std::isnan(port[i])) CHECK(std::isnan(vec[i]));
-                else CHECK(ulp_distance(port[i], vec[i]) <= 4 || std::fabs(port[i] - vec[i]) <= 1e-13);
-            }
-            for (int k = 0; k < 3; ++k) CHECK(ulp_distance(ep[k], ev[k]) <= 4);
         }
     }
 }

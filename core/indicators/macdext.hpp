@@ -46,7 +46,6 @@ struct MacdExt {
     static Result<MacdExt> create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                   std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset();
     bool is_ready() const { return ready; }
     // The input of the first triple: the later of the fast and slow lines,

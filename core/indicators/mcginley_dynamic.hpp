@@ -16,7 +16,6 @@ struct McGinleyDynamic {
 
     static Result<McGinleyDynamic> create(std::size_t period);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         md.reset();
         seed_count = 0;

@@ -23,8 +23,5 @@ Result<MedianMa> MedianMa::create(std::size_t period) {
     return MedianMa{std::nullopt, SortedWindow(period), period};
 }
 
-void MedianMa::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return median_ma_step(state, x); });
-}
 
 }  // namespace brenzo::core

@@ -21,7 +21,6 @@ struct MedianMa {
 
     static Result<MedianMa> create(std::size_t period);
     std::optional<double> update(double x) { return median_ma_step(state, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         state.value.reset();
         state.window.reset();

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_batch.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

@@ -47,9 +47,6 @@ struct Pmo {
         last = s2;
         return s2;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         previous.reset();
         last.reset();

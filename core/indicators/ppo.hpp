@@ -20,6 +20,14 @@ namespace brenzo::core {
 // cannot fail and a column runs without them.
 inline constexpr double STEADY_INPUT_BOUND = 1e300;
 
+// The period rules of the fast/slow average pairs (APO, PPO and their kin).
+inline Status check_pair(std::size_t fast, std::size_t slow, const char* order_message) {
+    if (fast == 0 || slow == 0) return CoreError::period_zero();
+    if (fast >= slow) return CoreError::invalid_period(order_message);
+    if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return std::nullopt;
+}
+
 // The two averages, both stepped on every finite input.
 struct AveragePair {
     ExponentialAverage fast;
@@ -37,18 +45,6 @@ struct AveragePair {
     }
 };
 
-struct Apo {
-    std::size_t fast_period, slow_period;
-    AveragePair pair;
-
-    static Result<Apo> create(std::size_t fast, std::size_t slow);
-    std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
-    void reset() { pair.reset(); }
-    bool is_ready() const { return pair.slow.seeded; }
-    std::size_t warmup_period() const { return slow_period; }
-};
-
 struct Ppo {
     std::optional<double> last;
     AveragePair pair;
@@ -56,7 +52,6 @@ struct Ppo {
 
     static Result<Ppo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();
         pair.reset();
@@ -65,26 +60,6 @@ struct Ppo {
     std::size_t warmup_period() const { return slow_period; }
     std::tuple<std::size_t, std::size_t> periods() const { return {fast_period, slow_period}; }
     std::optional<double> value() const { return last; }
-};
-
-struct PpoHistogram {
-    Ppo ppo;
-    std::optional<double> last;
-    ExponentialAverage signal;
-    std::size_t signal_period;
-
-    static Result<PpoHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
-    std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
-    void reset() {
-        ppo.reset();
-        last.reset();
-        signal.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return ppo.slow_period + signal_period - 1; }
 };
 
 }  // namespace brenzo::core

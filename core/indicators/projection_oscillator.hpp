@@ -6,8 +6,8 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_batch.hpp"
-#include "core/indicators/projection_bands.hpp"
+#include "core/indicators/projection_step.hpp"
+#include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/indicators/oscillator_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
@@ -91,9 +91,6 @@ struct Qqe {
         }
         output = std::array<double, 2>{rsi_ma, trailing};
         return output;
-    }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        value_rows_tuple<2>(in, n, out, out_n, [&](double x) { return update(x); });
     }
     void reset() {
         rsi.reset();

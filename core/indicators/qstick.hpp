@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_batch.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"

@@ -19,45 +19,9 @@ struct QuartileBands {
 
     static Result<QuartileBands> create(std::size_t period);
     std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return window.capacity(); }
-};
-
-struct MedianChannel {
-    SortedWindow window;
-    std::vector<double> deviations;
-    double multiplier = 2.0;
-
-    static Result<MedianChannel> create(std::size_t period, double multiplier);
-    std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
-    void reset() {
-        window.reset();
-        deviations.clear();
-    }
-    bool is_ready() const { return window.full(); }
-    std::size_t warmup_period() const { return window.capacity(); }
-};
-
-struct BomarBands {
-    Ring<double> window;
-    std::vector<double> sorted;  // kept only for windows of 32 or more
-    std::vector<double> deviations;
-    std::size_t period = 20;
-    double coverage = 0.85;
-
-    static Result<BomarBands> create(std::size_t period, double coverage);
-    std::optional<std::array<double, 3>> update(double x);
-    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
-    void reset() {
-        window.clear();
-        sorted.clear();
-        deviations.clear();
-    }
-    bool is_ready() const { return window.full(); }
-    std::size_t warmup_period() const { return period; }
 };
 
 }  // namespace brenzo::core

@@ -48,9 +48,6 @@ struct RealizedVolatility {
         last = v;
         return v;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         prev.reset();
         last.reset();

@@ -50,20 +50,6 @@ bool all_finite(const double* x, std::size_t n) {
     return true;
 }
 
-// The post-seed Wilder loop with the library fma (portable level).
-void wilder_loop_portable(const double* x, std::size_t start, std::size_t n, double pm1, double inv,
-                          double& prev, double& ag, double& al, double* out) {
-    for (std::size_t i = start; i < n; ++i) {
-        const double diff = x[i] - prev;
-        const double gain = diff > 0.0 ? diff : 0.0;
-        const double loss = diff < 0.0 ? -diff : 0.0;
-        prev = x[i];
-        ag = std::fma(ag, pm1, gain) * inv;
-        al = std::fma(al, pm1, loss) * inv;
-        out[i] = rsi_of(ag, al);
-    }
-}
-
 void finish(RsiState& s, const double* in, std::size_t n, double* out) {
     s.has_prev = true;
     s.seeded = true;
@@ -138,10 +124,7 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
     }
     rsi_seed(s, in, n, out, out_n);
     double prev = s.prev, ag = s.avg_gain, al = s.avg_loss;
-    if (fast::fma_available())
-        fast::rsi_wilder_fma(in, s.period + 1, n, s.period_minus_one, s.inv_period, &prev, &ag, &al, out);
-    else
-        wilder_loop_portable(in, s.period + 1, n, s.period_minus_one, s.inv_period, prev, ag, al, out);
+    fast::rsi_wilder_fma(in, s.period + 1, n, s.period_minus_one, s.inv_period, &prev, &ag, &al, out);
     s.avg_gain = ag;
     s.avg_loss = al;
     finish(s, in, n, out);

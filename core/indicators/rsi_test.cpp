@@ -7,25 +7,17 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
 namespace {
+using brenzo::testing::walk;
 const double NaN = std::nan("");
 constexpr double INF = std::numeric_limits<double>::infinity();
 
 RsiState make(std::size_t p) { return rsi_new(p).value(); }
 
-std::vector<double> walk(std::size_t n, unsigned seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (auto& e : x) e = (v += d(g));
-    return x;
-}
 }  // namespace
 
 TEST(rsi_new_refuses_windows) {
@@ -116,42 +108,4 @@ TEST(rsi_fast_kernel_within_budget_and_continues) {
     rsi_batch(b, x.data(), x.size(), eo.data(), eo.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         if (!std::isnan(eo[i])) CHECK_BITS(fo[i], eo[i]);
-}
-
-TEST(rsi_bodies_agree_with_portable) {
-    if (!cpu_has_avx2_fma()) return;
-    for (std::size_t n : {20, 37, 513, 1029, 5000}) {
-        auto x = walk(n, unsigned(n));
-        // flat stretches make zero gains and losses
-        for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];
-        if (n > 100) {
-            x[n - 50] = NaN;
-            x[n - 20] = INF;
-        }
-        const double r = 13.0 * (1.0 / 14.0), k = 1.0 / 14.0;
-        std::vector<double> a(n, NaN), b(n, NaN);
-        double ga = 0.3, la = 0.2, gb = 0.3, lb = 0.2;
-        brenzo::core::fast::rsi_blocks_portable(x.data(), 1, n, r, k, &ga, &la, a.data());
-        brenzo::core::fast::rsi_blocks_avx2(x.data(), 1, n, r, k, &gb, &lb, b.data());
-        for (std::size_t i = 1; i < n; ++i) {
-            if (std::isnan(a[i])) CHECK(std::isnan(b[i]));
-            else CHECK_BITS(a[i], b[i]);
-        }
-        if (std::isnan(ga)) CHECK(std::isnan(gb));
-        else CHECK_BITS(ga, gb);
-        if (std::isnan(la)) CHECK(std::isnan(lb));
-        else CHECK_BITS(la, lb);
-        // the FMA-instruction exact loop equals the library fma
-        double p1 = x[0], g1 = 0.3, l1 = 0.2;
-        brenzo::core::fast::rsi_wilder_fma_avx2(x.data(), 1, n, 13.0, k, &p1, &g1, &l1, a.data());
-        double p2 = x[0], g2 = 0.3, l2 = 0.2;
-        for (std::size_t i = 1; i < n; ++i) {
-            const double d = x[i] - p2;
-            p2 = x[i];
-            g2 = std::fma(g2, 13.0, d > 0 ? d : 0.0) * k;
-            l2 = std::fma(l2, 13.0, d < 0 ? -d : 0.0) * k;
-            CHECK_BITS(a[i], (g2 + l2) == 0.0 ? 50.0 : (g2 * 100.0) / (g2 + l2));
-        }
-        CHECK_BITS(g1, g2);
-    }
 }

@@ -50,9 +50,6 @@ struct Rsx {
         if (count >= period) return r;
         return std::nullopt;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         auto r = create(period);
         BRZ_ASSERT(r.ok(), "length already validated");

@@ -1,37 +1,27 @@
-// Relative volatility index: the window's standard deviation credited to "up"
-// on a rising value and to "down" on a falling one, both Wilder-smoothed
-// (division form); the index is 100 * up / (up + down). Shared by
-// RVIVolatility and Inertia.
+// The RVIVolatility indicator: one relative-volatility state.
 #pragma once
 #include <cstddef>
 #include <optional>
-#include <vector>
 
-#include "core/numeric.hpp"
-#include "core/ohlcv.hpp"
+#include "core/indicators/relative_volatility.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
-struct RviVolState {
-    std::optional<double> prev_close;
-    std::optional<double> up_avg;
-    std::optional<double> down_avg;
-    std::optional<double> last;   // last index answered
-    AnchoredMoments moments;      // window of the last n values and its sums
-    std::vector<double> up_seed;  // up volatilities before the averages exist
-    std::vector<double> down_seed;
-    std::size_t period = 2;
+struct RviVolatility {
+    RviVolState s;
 
-    std::optional<double> step(double x);
-    bool ready() const { return last.has_value(); }
-    // Back to fresh; the three buffers keep their storage.
-    void reset();
+    static Result<RviVolatility> create(std::size_t period) {
+        Result<RviVolState> r = rvi_vol_state_new(period);
+        if (!r.ok()) return r.error();
+        return RviVolatility{std::move(r).value()};
+    }
+    std::optional<double> update(double x) { return rvi_vol_step(s, x); }
+    void reset() { s.reset(); }
+    bool is_ready() const { return s.ready(); }
+    std::size_t warmup_period() const { return 2 * s.period - 1; }
+    std::size_t period() const { return s.period; }
+    std::optional<double> value() const { return s.last; }
 };
-
-// period 0: PeriodZero; above MAX_PERIOD: InvalidPeriod (MAX_PERIOD message);
-// 1: InvalidPeriod "RVI period must be >= 2".
-Result<RviVolState> rvi_vol_state_new(std::size_t period);
-
-std::optional<double> rvi_vol_step(RviVolState& s, double x);
 
 }  // namespace brenzo::core

@@ -28,9 +28,6 @@ std::optional<double> Smma::update(double x) {
     return value_;
 }
 
-void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
     smma_fast_kernel(*this, in, n, out, out_n);
@@ -40,7 +37,7 @@ void smma_fast_kernel(Smma& s, const double* in, std::size_t n, double* out, std
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period_;
     if (!(s.seed_count == 0 && !s.held && n >= p && fast_input_bounded(in, n))) {
-        s.batch(in, n, out, out_n);
+        default_batch_loop(s, in, n, out, out_n);
         return;
     }
     const double pf = static_cast<double>(p);

@@ -25,9 +25,6 @@ struct Stc {
     // fails with std::bad_alloc (MemoryError at the boundary).
     static Result<Stc> create(std::size_t fast, std::size_t slow, std::size_t schaff_period, double factor);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset();
     bool is_ready() const { return second_pass.has_value() && pass_window.full(); }
     // Cannot wrap: both windows were allocated, so schaff_period <= SIZE_MAX / 8.

@@ -50,9 +50,6 @@ struct StochRsi {
         last = range == 0.0 ? 50.0 : ((*r - lo) * 100.0) / range;
         return last;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         rsi.reset();
         window.clear();

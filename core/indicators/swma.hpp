@@ -17,7 +17,6 @@ struct Swma {
 
     static Result<Swma> create(std::size_t period);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { window.clear(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period_; }

@@ -37,29 +37,7 @@ void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::
     if (i == n) return;
     const double alpha = s.ema1.alpha, oma = s.ema1.one_minus_alpha;
     double e1 = s.ema1.value, e2 = s.ema2.value, e3 = s.ema3.value;
-    if (fast::fma_available()) {
-        fast::tema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, &e3, out + i);
-    } else {
-        for (; i < n; ++i) {
-            const double x = in[i];
-            if (!is_finite(x)) {
-                out[i] = NO_VALUE;
-                continue;
-            }
-            e1 = std::fma(alpha, x, oma * e1);
-            if (!is_finite(e1)) {
-                out[i] = NO_VALUE;
-                continue;
-            }
-            e2 = std::fma(alpha, e1, oma * e2);
-            if (!is_finite(e2)) {
-                out[i] = NO_VALUE;
-                continue;
-            }
-            e3 = std::fma(alpha, e2, oma * e3);
-            out[i] = (e1 * 3.0 - e2 * 3.0) + e3;
-        }
-    }
+    fast::tema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, &e3, out + i);
     s.ema1.value = e1;
     s.ema2.value = e2;
     s.ema3.value = e3;
@@ -96,19 +74,8 @@ void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out
     double e3 = sum3 / pf;
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = (e1 * 3.0 - e2 * 3.0) + e3;
-    // The rest: each average through each chunk in turn (the 256-bit body
-    // runs the three in one sweep with the same operations).
-    if (!fast::tema_chain(in + need, n - need, alpha, oma, &e1, &e2, &e3, out + need)) {
-        constexpr std::size_t CHUNK = 512;
-        double b1[CHUNK] = {}, b2[CHUNK] = {}, b3[CHUNK] = {};
-        for (std::size_t b = need; b < n; b += CHUNK) {
-            const std::size_t len = n - b < CHUNK ? n - b : CHUNK;
-            e1 = fast::ema(in + b, 0, len, alpha, oma, e1, b1);
-            e2 = fast::ema(b1, 0, len, alpha, oma, e2, b2);
-            e3 = fast::ema(b2, 0, len, alpha, oma, e3, b3);
-            for (std::size_t j = 0; j < len; ++j) out[b + j] = (b1[j] * 3.0 - b2[j] * 3.0) + b3[j];
-        }
-    }
+    // The rest: the three averages in one sweep of the vectorised body.
+    fast::tema_chain(in + need, n - need, alpha, oma, &e1, &e2, &e3, out + need);
     s.ema1.value = e1;
     s.ema1.seeded = true;
     s.ema2.value = e2;

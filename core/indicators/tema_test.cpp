@@ -5,8 +5,6 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
 #include "core/indicators/dema.hpp"
 
 using namespace brenzo::core;
@@ -74,39 +72,5 @@ TEST(tema_and_dema_kernels_seed_exactly_and_stay_close) {
         }
         CHECK(da.is_ready());
         CHECK(da.ema2.seeded && da.ema2.seed_count == 0);
-    }
-}
-
-TEST(chain_bodies_equal_stage_by_stage_evaluation) {
-    if (!brenzo::core::cpu_has_avx2_fma()) return;
-    auto x = walk(2000);
-    x[700] = std::nan("");
-    x[1300] = INFINITY;
-    const double alpha = 2.0 / 15.0, d = 1.0 - alpha;
-    for (std::size_t n : {0, 5, 8, 512, 515, 1999}) {
-        std::vector<double> b1(n), b2(n), b3(n), ref(n), got(n), ref3(n), got3(n);
-        double y1 = 100.0, y2 = 99.0, y3 = 98.0;
-        double r1 = brenzo::core::fast::ema_avx2(x.data(), 0, n, alpha, d, y1, b1.data());
-        double r2 = brenzo::core::fast::ema_avx2(b1.data(), 0, n, alpha, d, y2, b2.data());
-        double r3 = brenzo::core::fast::ema_avx2(b2.data(), 0, n, alpha, d, y3, b3.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            ref[i] = (b1[i] + b1[i]) - b2[i];
-            ref3[i] = (b1[i] * 3.0 - b2[i] * 3.0) + b3[i];
-        }
-        double e1 = y1, e2 = y2;
-        brenzo::core::fast::dema_chain_avx2(x.data(), n, alpha, d, &e1, &e2, got.data());
-        double f1 = y1, f2 = y2, f3 = y3;
-        brenzo::core::fast::tema_chain_avx2(x.data(), n, alpha, d, &f1, &f2, &f3, got3.data());
-        for (std::size_t i = 0; i < n; ++i) {
-            if (std::isnan(ref[i])) CHECK(std::isnan(got[i]));
-            else CHECK_BITS(got[i], ref[i]);
-            if (std::isnan(ref3[i])) CHECK(std::isnan(got3[i]));
-            else CHECK_BITS(got3[i], ref3[i]);
-        }
-        if (n && !std::isnan(r2)) {
-            CHECK_BITS(e1, r1);
-            CHECK_BITS(e2, r2);
-            CHECK_BITS(f3, r3);
-        }
     }
 }

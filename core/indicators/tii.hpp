@@ -60,9 +60,6 @@ struct Tii {
         last = r;
         return last;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         last.reset();
         devs.clear();

@@ -7,6 +7,7 @@
 #include "check.hpp"
 #include "core/indicators/hma.hpp"
 #include "core/indicators/smma.hpp"
+#include "core/traits.hpp"
 
 using namespace brenzo::core;
 
@@ -70,7 +71,7 @@ TEST(smma_kernel_leaves_the_seed_state) {
     Smma a = Smma::create(7).value(), b = Smma::create(7).value();
     std::vector<double> fo(x.size()), eo(x.size());
     smma_fast_kernel(a, x.data(), x.size(), fo.data(), fo.size());
-    b.batch(x.data(), x.size(), eo.data(), eo.size());
+    default_batch_loop(b, x.data(), x.size(), eo.data(), eo.size());
     CHECK_EQ(a.seed_count, b.seed_count);
     CHECK_BITS(a.seed_sum, b.seed_sum);
     CHECK_BITS(fo[6], eo[6]);

@@ -45,9 +45,6 @@ struct RegressionOscillator {
         if (has_value) return value;
         return std::nullopt;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         regression.reset();
         has_value = 0;
@@ -58,6 +55,4 @@ struct RegressionOscillator {
 };
 
 using TsfOscillator = RegressionOscillator<true>;
-using Cfo = RegressionOscillator<false>;
-
 }  // namespace brenzo::core

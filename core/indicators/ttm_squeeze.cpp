@@ -1,6 +1,5 @@
 #include "core/indicators/ttm_squeeze.hpp"
 
-#include "core/indicators/band_batch.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
 

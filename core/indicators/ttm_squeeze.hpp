@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/indicators/atr.hpp"
-#include "core/indicators/bollinger.hpp"
+#include "core/indicators/bollinger_state.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"

@@ -5,8 +5,8 @@
 #include <optional>
 #include <span>
 
+#include "core/candle_blocks.hpp"
 #include "core/indicators/sma.hpp"
-#include "core/indicators/trend_rows.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
@@ -23,9 +23,6 @@ struct TtmTrend {
         auto m = mean.step(midpoint(c.high, c.low));
         if (!m) return std::nullopt;
         return c.close > *m ? 1.0 : -1.0;
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<1>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }

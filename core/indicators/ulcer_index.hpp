@@ -105,9 +105,6 @@ struct UlcerIndex {
         last = v;
         return v;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         last.reset();
         maxima.clear();

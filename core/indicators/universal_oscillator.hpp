@@ -66,9 +66,6 @@ struct UniversalOscillator {
         last = out;
         return out;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         noise1.reset();
         filt1.reset();

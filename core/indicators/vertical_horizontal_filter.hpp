@@ -6,7 +6,8 @@
 #include <limits>
 #include <optional>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -43,14 +44,11 @@ struct VerticalHorizontalFilter {
         double hv = -std::numeric_limits<double>::infinity();
         double lv = std::numeric_limits<double>::infinity();
         for (std::size_t i = 0; i < n; ++i) {
-            hv = trend_rows::max_of(hv, values[i]);
-            lv = trend_rows::min_of(lv, values[i]);
+            hv = max_of(hv, values[i]);
+            lv = min_of(lv, values[i]);
         }
         if (change_sum == 0.0) return 0.0;
         return (hv - lv) / change_sum;
-    }
-    void batch(const double* in, std::size_t len, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, len, out, out_n);
     }
     void reset() {
         prev.reset();

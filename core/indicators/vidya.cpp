@@ -28,8 +28,5 @@ std::optional<double> Vidya::update(double x) {
     return v;
 }
 
-void Vidya::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(*this, in, n, out, out_n);
-}
 
 }  // namespace brenzo::core

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/indicators/cmo.hpp"
+#include "core/indicators/cmo_state.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -18,7 +18,6 @@ struct Vidya {
 
     static Result<Vidya> create(std::size_t period, std::size_t cmo_period);
     std::optional<double> update(double x);
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         value.reset();
         cmo.reset();

@@ -3,9 +3,9 @@
 #include <optional>
 
 #include "check.hpp"
-#include "core/indicators/parkinson.hpp"
+#include "core/indicators/parkinson_volatility.hpp"
 #include "core/indicators/ulcer_index.hpp"
-#include "core/indicators/yang_zhang.hpp"
+#include "core/indicators/yang_zhang_volatility.hpp"
 
 using namespace brenzo::core;
 

@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/oscillator_rows.hpp"
+#include "core/candle_blocks.hpp"
 
 namespace brenzo::core {
 

@@ -7,7 +7,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -60,9 +60,6 @@ struct Vortex {
         else
             last = std::array<double, 2>{sum_plus / sum_tr, sum_minus / sum_tr};
         return last;
-    }
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        return trend_rows::hlc<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return update(c); });
     }
     void reset() {
         prev.reset();

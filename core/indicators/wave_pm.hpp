@@ -39,9 +39,6 @@ struct WavePm {
         if (!s) return std::nullopt;
         return *s * 100.0;
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        default_batch_loop(*this, in, n, out, out_n);
-    }
     void reset() {
         history.clear();
         power.reset();

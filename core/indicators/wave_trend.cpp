@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/assert.hpp"
-#include "core/candle_batch.hpp"
+#include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {

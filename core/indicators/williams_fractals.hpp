@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "core/indicators/trend_rows.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -34,9 +34,6 @@ struct WilliamsFractals {
                                                      down ? std::optional<double>(l2) : std::nullopt};
     }
     [[gnu::always_inline]] Answer update(const Candle& c) { return step(c.high, c.low); }
-    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t len) {
-        return trend_rows::hl<2>(cols, out, len, [&](const Candle& c) __attribute__((always_inline)) { return step(c.high, c.low); });
-    }
     void reset() { ring.clear(); }
     bool is_ready() const { return ring.full(); }
     std::size_t warmup_period() const { return 5; }

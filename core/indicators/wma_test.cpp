@@ -6,24 +6,15 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/cpu.hpp"
-#include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 using brenzo::testing::ulp_distance;
 
 namespace {
+using brenzo::testing::walk;
 const double NaN = std::nan("");
 constexpr double INF = std::numeric_limits<double>::infinity();
-
-std::vector<double> walk(std::size_t n, unsigned seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> d(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (auto& e : x) e = (v += d(g));
-    return x;
-}
 
 // The weighted mean of x[i - p + 1 .. i] straight from the formula.
 double reference(const std::vector<double>& x, std::size_t i, std::size_t p) {
@@ -107,33 +98,4 @@ TEST(wma_fast_kernel_close_and_rebuilt) {
     wma_fast_kernel(a, x.data(), x.size(), fo.data(), fo.size());
     wma_batch_exact(b, x.data(), x.size(), eo.data(), eo.size());
     for (std::size_t i = 4; i < x.size(); ++i) CHECK_BITS(fo[i], eo[i]);
-}
-
-TEST(wma_bodies_agree_with_portable) {
-    for (std::size_t p : {1, 2, 5, 8, 13, 40}) {
-        for (std::size_t n : {p, p + 3, 16 * p + 9, 70 * p + 5}) {
-            auto x = walk(n, unsigned(n + p));
-            if (n > 40) {
-                x[n / 3] = NaN;
-                x[n / 2] = INF;
-            }
-            std::vector<double> a(n), b(n), c(n);
-            brenzo::core::fast::wma_portable(x.data(), n, p, a.data());
-            if (cpu_has_avx2_fma()) {
-                brenzo::core::fast::wma_avx2(x.data(), n, p, b.data());
-                for (std::size_t i = 0; i < n; ++i) {
-                    CHECK_EQ(std::isnan(a[i]), std::isnan(b[i]));
-                    if (std::isinf(a[i])) CHECK_BITS(a[i], b[i]);
-                    else if (!std::isnan(a[i])) CHECK(std::fabs(a[i] - b[i]) <= 1e-12 * std::fabs(a[i]));
-                }
-            }
-            if (cpu_has_avx512f()) {
-                brenzo::core::fast::wma_avx512(x.data(), n, p, c.data());
-                for (std::size_t i = 0; i < n; ++i) {
-                    if (std::isnan(b[i])) CHECK(std::isnan(c[i]));
-                    else CHECK_BITS(b[i], c[i]);
-                }
-            }
-        }
-    }
 }

@@ -32,13 +32,6 @@ struct ZeroLagMacd {
         if (!g) return std::nullopt;
         return std::array<double, 3>{m, *g, m - *g};
     }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-        BRZ_ASSERT(out_n == 3 * n, "batch output must hold three values per input");
-        for (std::size_t i = 0; i < n; ++i) {
-            const auto t = update(in[i]);
-            for (std::size_t k = 0; k < 3; ++k) out[3 * i + k] = t ? (*t)[k] : NO_VALUE;
-        }
-    }
     void reset() {
         fast.reset();
         slow.reset();

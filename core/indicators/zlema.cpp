@@ -21,8 +21,5 @@ Result<Zlema> Zlema::create(std::size_t period) {
     return Zlema{ZeroLagState(period)};
 }
 
-void Zlema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
-    default_batch_loop(in, n, out, out_n, [&](double x) { return zlema_step(state, x); });
-}
 
 }  // namespace brenzo::core

@@ -35,7 +35,6 @@ struct Zlema {
 
     static Result<Zlema> create(std::size_t period);
     std::optional<double> update(double x) { return zlema_step(state, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { state.reset(); }
     bool is_ready() const { return state.avg.seeded; }
     std::size_t warmup_period() const { return state.period + state.lag; }

@@ -1,10 +1,12 @@
-// Shared scaffolding of the kernel tests: the edge values they feed, and a run
-// of batch_fast on one object beside batch on its twin.
+// Shared scaffolding of the kernel tests: the edge values and series they
+// feed, and a run of batch_fast on one object beside batch on its twin.
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
+#include <random>
 #include <vector>
 
 namespace brenzo::testing {
@@ -14,6 +16,37 @@ inline const double QNAN = std::numeric_limits<double>::quiet_NaN();
 inline const double ABOVE_BOUND = std::nextafter(1e100, INF);  // 1.0000000000000002e100
 
 inline double answer(std::optional<double> v) { return v ? *v : QNAN; }
+
+// A random walk of normal steps from `start`.
+inline std::vector<double> walk(std::size_t n, std::uint64_t seed, double start = 100.0) {
+    std::mt19937_64 g(seed);
+    std::normal_distribution<double> step(0.0, 1.0);
+    std::vector<double> x(n);
+    double v = start;
+    for (double& e : x) e = (v += step(g));
+    return x;
+}
+
+// Bars around a random walk of closes: each opens at the previous close and
+// has wicks of up to 2 above and below.
+struct Hlc {
+    std::vector<double> h, l, c;
+};
+inline Hlc random_hlc(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 g(seed);
+    std::normal_distribution<double> step(0.0, 1.0);
+    std::uniform_real_distribution<double> wick(0.0, 2.0);
+    Hlc b;
+    double close = 100.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        const double open = close;
+        close += step(g);
+        b.h.push_back(std::fmax(open, close) + wick(g));
+        b.l.push_back(std::fmin(open, close) - wick(g));
+        b.c.push_back(close);
+    }
+    return b;
+}
 
 // Two objects fed the same `before` inputs; then batch_fast on one and batch
 // on the other over `x`, into outputs pre-filled with a sentinel.

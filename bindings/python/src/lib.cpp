@@ -1,8 +1,15 @@
 // The extension module: its definition, the single initialisation step and
 // the registration order of every class (one table; a name whose class is not
 // built is skipped).
+#include <deque>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "frame/args.hpp"
 #include "frame/errors.hpp"
 #include "frame/py.hpp"
+#include "frame/record.hpp"
 #include "frame/types.hpp"
 
 namespace brenzo::py {
@@ -123,18 +130,53 @@ void add_to_module(PyObject* module, PyObject* name, PyObject* value) {
     if (PyObject_SetAttr(module, name, value) < 0) throw_pending();
 }
 
+// A module function from its record: a built-in bound to the module.
+void add_module_function(PyObject* module, const FunctionRecord& fn) {
+    static std::deque<PyMethodDef> defs;  // the host keeps pointing at them
+    static std::deque<std::string> docs;
+    const Signature sig = Signature::parse(fn.signature);
+    docs.push_back(std::string(fn.signature) + "\n--\n\n" + fn.doc);
+    defs.push_back({nullptr, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn.entry)),
+                    METH_VARARGS | METH_KEYWORDS | METH_STATIC, docs.back().c_str()});
+    static std::deque<std::string> names;
+    names.push_back(sig.function);
+    defs.back().ml_name = names.back().c_str();
+    Ref module_name = check(PyModule_GetNameObject(module));
+    Ref f = check(PyCMethod_New(&defs.back(), module, module_name.get(), nullptr));
+    Ref name = check(PyObject_GetAttrString(f.get(), "__name__"));
+    add_to_module(module, name.get(), f.get());
+}
+
+// Every built class and function must stand in the registration order once:
+// a class left out or registered twice is a build fault, reported loudly.
+void check_registration() {
+    std::vector<std::string> faults = duplicate_names();
+    std::set<std::string> listed(std::begin(REGISTRATION_ORDER), std::end(REGISTRATION_ORDER));
+    for (const std::string& name : registered_names())
+        if (!listed.count(name)) faults.push_back(name + " (not in the registration order)");
+    if (faults.empty()) return;
+    std::string text = "classes registered twice or outside the registration order:";
+    for (const std::string& f : faults) text += " " + f;
+    core::assertion_failed(text, __FILE__, __LINE__);
+}
+
 void module_body(PyObject* module) {
+    check_registration();
     {
         Ref name(PyUnicode_FromString("__version__"));
-        Ref value(PyUnicode_FromString("2.0.0"));
+        Ref value(PyUnicode_FromString(BRENZO_VERSION));
         if (!name || !value) core::assertion_failed("could not create the version strings", __FILE__, __LINE__);
         add_to_module(module, name.get(), value.get());
     }
-    for (const char* cls : REGISTRATION_ORDER) {
-        TypeGetter getter = find_class_getter(cls);
-        if (!getter) continue;  // not built yet
-        PyObject* type = getter();
-        Ref name(PyUnicode_FromString(cls));
+    for (const char* entry : REGISTRATION_ORDER) {
+        const Registered found = find_registered(entry);
+        if (!found) continue;  // not built yet
+        if (found.function) {
+            add_module_function(module, *found.function);
+            continue;
+        }
+        PyObject* type = found.record ? record_type(*found.record) : found.getter();
+        Ref name(PyUnicode_FromString(entry));
         if (!name) core::assertion_failed("could not create a class name", __FILE__, __LINE__);
         add_to_module(module, name.get(), type);
     }

@@ -2,15 +2,22 @@
 #include "core/indicators/acceleration_bands.hpp"
 #include "core/indicators/andrews_pitchfork.hpp"
 #include "core/indicators/atr_bands.hpp"
-#include "core/indicators/bollinger.hpp"
+#include "core/indicators/bollinger_bands.hpp"
+#include "core/indicators/bollinger_bandwidth.hpp"
+#include "core/indicators/bomar_bands.hpp"
 #include "core/indicators/donchian.hpp"
+#include "core/indicators/double_bollinger.hpp"
 #include "core/indicators/fractal_chaos_bands.hpp"
 #include "core/indicators/hurst_channel.hpp"
 #include "core/indicators/keltner.hpp"
-#include "core/indicators/linreg_channel.hpp"
+#include "core/indicators/lin_reg_channel.hpp"
 #include "core/indicators/ma_envelope.hpp"
-#include "core/indicators/projection_channel.hpp"
+#include "core/indicators/median_channel.hpp"
+#include "core/indicators/percent_b.hpp"
+#include "core/indicators/projection_bands.hpp"
 #include "core/indicators/quartile_bands.hpp"
+#include "core/indicators/standard_error_bands.hpp"
+#include "core/indicators/starc_bands.hpp"
 #include "core/indicators/ttm_squeeze.hpp"
 #include "core/indicators/vwap_std_dev_bands.hpp"
 #include "frame/declare.hpp"
@@ -22,7 +29,6 @@ struct BollingerBandsClass {
     static constexpr const char* signature = "BollingerBands(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
     static constexpr Fast fast = Fast::Kernel;
-    static constexpr std::size_t batch_width = 4;
     static constexpr const char* update_doc = "Returns `(upper, middle, lower, stddev)` or `None` during warmup.";
     static constexpr const char* batch_doc = "Batch returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.";
     static constexpr auto getters = std::tuple{
@@ -33,12 +39,9 @@ struct BollingerBandsClass {
 BRENZO_CLASS(BollingerBandsClass)
 
 struct BollingerBandwidthClass {
-    using State = core::BollingerReading;
+    using State = core::BollingerBandwidth;
     static constexpr const char* signature = "BollingerBandwidth(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::Bandwidth, period, multiplier);
-    }
     static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
@@ -49,12 +52,9 @@ struct BollingerBandwidthClass {
 BRENZO_CLASS(BollingerBandwidthClass)
 
 struct PercentBClass {
-    using State = core::BollingerReading;
+    using State = core::PercentB;
     static constexpr const char* signature = "PercentB(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::PercentB, period, multiplier);
-    }
     static constexpr Fast fast = Fast::Batch;
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
@@ -69,7 +69,6 @@ struct DoubleBollingerClass {
     static constexpr const char* signature = "DoubleBollinger(period=20, k_inner=1.0, k_outer=2.0)";
     using Params = py::Params<usize, f64, f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 5;
     static constexpr const char* update_doc = "Returns `(upper_outer, upper_inner, middle, lower_inner, lower_outer)`.";
     static constexpr const char* batch_doc =
         "Returns shape `(n, 5)` columns\n`[upper_outer, upper_inner, middle, lower_inner, lower_outer]`.";
@@ -78,25 +77,19 @@ BRENZO_CLASS(DoubleBollingerClass)
 
 // Candle classes read their candle through the candle argument; their batch
 // joins the named columns into candles row by row.
-struct CandleUpdate {
-    using Update = Params<candle>;
-    static constexpr bool candle_batch = true;
+struct HlcBatch {
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
 };
-struct HlcBatch : CandleUpdate {
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
-};
-struct HlBatch : CandleUpdate {
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+struct HlBatch {
+    using Inputs = Candles<"high", "low">;
+    static constexpr Repr repr_style = Repr::Default;
 };
 
 struct TtmSqueezeClass : HlcBatch {
     using State = core::TtmSqueeze;
     static constexpr const char* signature = "TtmSqueeze(period=20, bb_mult=2.0, kc_mult=1.5)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc =
         "Returns `(squeeze, momentum)` or `None` during warmup. `squeeze` is\n`1.0` while BB \u2282 KC, `0.0` otherwise.";
     static constexpr const char* batch_doc = "Returns shape `(n, 2)` columns `[squeeze, momentum]`.";
@@ -108,7 +101,6 @@ struct KeltnerClass : HlcBatch {
     static constexpr const char* signature = "Keltner(ema_period=20, atr_period=10, multiplier=2.0)";
     using Params = py::Params<usize, usize, f64>;
     static constexpr const char* name_text = "KeltnerChannels";
-    static constexpr std::size_t batch_width = 3;
     static constexpr const char* update_doc = "Returns `(upper, middle, lower)` or None during warmup.";
     static constexpr const char* batch_doc = "Returns shape `(n, 3)` for `[upper, middle, lower]`.";
 };
@@ -118,7 +110,6 @@ struct AtrBandsClass : HlcBatch {
     using State = core::AtrBands;
     static constexpr const char* signature = "AtrBands(period=14, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(AtrBandsClass)
 
@@ -126,7 +117,6 @@ struct StarcBandsClass : HlcBatch {
     using State = core::StarcBands;
     static constexpr const char* signature = "StarcBands(sma_period=6, atr_period=15, multiplier=2.0)";
     using Params = py::Params<usize, usize, f64>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(StarcBandsClass)
 
@@ -135,7 +125,6 @@ struct MaEnvelopeClass {
     static constexpr const char* signature = "MaEnvelope(period=20, percent=0.025)";
     using Params = py::Params<usize, f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
     static constexpr const char* update_doc = "Returns `(upper, middle, lower)` or `None` during warmup.";
     static constexpr const char* batch_doc = "Batch returns shape `(n, 3)` columns `[upper, middle, lower]`.";
 };
@@ -145,7 +134,6 @@ struct AccelerationBandsClass : HlcBatch {
     using State = core::AccelerationBands;
     static constexpr const char* signature = "AccelerationBands(period=20, factor=4.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(AccelerationBandsClass)
 
@@ -153,7 +141,6 @@ struct HurstChannelClass : HlcBatch {
     using State = core::HurstChannel;
     static constexpr const char* signature = "HurstChannel(period=10, multiplier=0.5)";
     using Params = py::Params<usize, f64>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(HurstChannelClass)
 
@@ -162,7 +149,6 @@ struct DonchianClass : HlBatch {
     static constexpr const char* signature = "Donchian(period=20)";
     using Params = py::Params<usize>;
     static constexpr const char* name_text = "DonchianChannels";
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(DonchianClass)
 
@@ -170,33 +156,24 @@ struct FractalChaosBandsClass : HlBatch {
     using State = core::FractalChaosBands;
     static constexpr const char* signature = "FractalChaosBands(k=2)";
     using Params = py::Params<usize>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc = "Returns `(upper, lower)` or `None` until both fractals have confirmed.";
     static constexpr const char* batch_doc = "Returns shape `(n, 2)` columns `[upper, lower]`.";
 };
 BRENZO_CLASS(FractalChaosBandsClass)
 
 struct LinRegChannelClass {
-    using State = core::RegressionChannel;
+    using State = core::LinRegChannel;
     static constexpr const char* signature = "LinRegChannel(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::LinReg, period, multiplier);
-    }
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(LinRegChannelClass)
 
 struct StandardErrorBandsClass {
-    using State = core::RegressionChannel;
+    using State = core::StandardErrorBands;
     static constexpr const char* signature = "StandardErrorBands(period=21, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static core::Result<State> create(std::size_t period, double multiplier) {
-        return State::create(State::Kind::StandardError, period, multiplier);
-    }
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(StandardErrorBandsClass)
 
@@ -205,7 +182,6 @@ struct QuartileBandsClass {
     static constexpr const char* signature = "QuartileBands(period=20)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(QuartileBandsClass)
 
@@ -214,7 +190,6 @@ struct MedianChannelClass {
     static constexpr const char* signature = "MedianChannel(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(MedianChannelClass)
 
@@ -223,7 +198,6 @@ struct BomarBandsClass {
     static constexpr const char* signature = "BomarBands(period=20, coverage=0.85)";
     using Params = py::Params<usize, f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(BomarBandsClass)
 
@@ -231,7 +205,6 @@ struct ProjectionBandsClass : HlBatch {
     using State = core::ProjectionChannel;
     static constexpr const char* signature = "ProjectionBands(period=14)";
     using Params = py::Params<usize>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(ProjectionBandsClass)
 
@@ -239,18 +212,16 @@ struct AndrewsPitchforkClass : HlBatch {
     using State = core::AndrewsPitchfork;
     static constexpr const char* signature = "AndrewsPitchfork(strength=2)";
     using Params = py::Params<usize>;
-    static constexpr std::size_t batch_width = 3;
     static constexpr const char* update_doc = "Returns `(median, upper, lower)`.";
 };
 BRENZO_CLASS(AndrewsPitchforkClass)
 
-struct VwapStdDevBandsClass : CandleUpdate {
+struct VwapStdDevBandsClass {
     using State = core::VwapStdDevBands;
     static constexpr const char* signature = "VwapStdDevBands(multiplier=2.0)";
     using Params = py::Params<f64>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close, volume)";
-    static constexpr const char* batch_unequal = "high, low, close, volume must be equal length";
-    static constexpr std::size_t batch_width = 4;
+    using Inputs = Candles<"high", "low", "close", "volume">;
+    static constexpr Repr repr_style = Repr::Default;
     static constexpr const char* update_doc =
         "Returns `(upper, middle, lower, stddev)` or `None` until volume is non-zero.";
     static constexpr const char* batch_doc = "Returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.";

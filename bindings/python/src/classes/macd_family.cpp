@@ -1,6 +1,10 @@
 // Python classes of the rate-of-change and moving-average oscillators.
+#include "core/indicators/accelerator_oscillator.hpp"
+#include "core/indicators/apo.hpp"
 #include "core/indicators/awesome_oscillator.hpp"
+#include "core/indicators/awesome_oscillator_histogram.hpp"
 #include "core/indicators/balance_of_power.hpp"
+#include "core/indicators/cfo.hpp"
 #include "core/indicators/coppock.hpp"
 #include "core/indicators/disparity_index.hpp"
 #include "core/indicators/dpo.hpp"
@@ -8,11 +12,14 @@
 #include "core/indicators/elder_ray.hpp"
 #include "core/indicators/kst.hpp"
 #include "core/indicators/macd.hpp"
+#include "core/indicators/macd_histogram.hpp"
 #include "core/indicators/macdext.hpp"
+#include "core/indicators/macdfix.hpp"
 #include "core/indicators/mom.hpp"
 #include "core/indicators/pgo.hpp"
 #include "core/indicators/pmo.hpp"
 #include "core/indicators/ppo.hpp"
+#include "core/indicators/ppo_histogram.hpp"
 #include "core/indicators/projection_oscillator.hpp"
 #include "core/indicators/qstick.hpp"
 #include "core/indicators/roc.hpp"
@@ -41,7 +48,6 @@ struct MacdClass {
     using State = core::MacdState;
     static constexpr const char* signature = "MACD(fast=12, slow=26, signal=9)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr std::size_t batch_width = 3;
     static constexpr Fast fast = Fast::Kernel;
     static constexpr const char* update_doc = MACD_UPDATE_DOC;
     static constexpr const char* batch_doc = MACD_BATCH_DOC;
@@ -50,11 +56,9 @@ struct MacdClass {
 BRENZO_CLASS(MacdClass)
 
 struct MacdFixClass {
-    using State = core::MacdState;
+    using State = core::MacdFix;
     static constexpr const char* signature = "MACDFIX(signal=9)";
     using Params = py::Params<usize>;
-    static core::Result<State> create(std::size_t signal) { return State::create_fix(signal); }
-    static constexpr std::size_t batch_width = 3;
     static constexpr Fast fast = Fast::Kernel;
     static constexpr const char* update_doc = MACD_UPDATE_DOC;
     static constexpr const char* batch_doc = MACD_BATCH_DOC;
@@ -79,7 +83,6 @@ struct ZeroLagMacdClass {
     using State = core::ZeroLagMacd;
     static constexpr const char* signature = "ZeroLagMACD(fast=12, slow=26, signal=9)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(ZeroLagMacdClass)
 
@@ -88,7 +91,6 @@ struct MacdExtClass {
     static constexpr const char* signature =
         "MACDEXT(fast=12, fast_matype=0, slow=26, slow_matype=0, signal=9, signal_matype=0)";
     using Params = py::Params<usize, u32, usize, u32, usize, u32>;
-    static constexpr std::size_t batch_width = 3;
     static constexpr Repr repr_style = Repr::Parens;
     static constexpr const char* update_doc = MACD_UPDATE_DOC;
     static constexpr const char* batch_doc = MACD_BATCH_DOC;
@@ -192,7 +194,6 @@ struct KstClass {
     static constexpr const char* signature =
         "KST(roc1=10, roc2=15, roc3=20, roc4=30, sma1=10, sma2=10, sma3=10, sma4=15, signal=9)";
     using Params = py::Params<usize, usize, usize, usize, usize, usize, usize, usize, usize>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr Repr repr_style = Repr::Bare;
     using Values = Params::values;
     static constexpr auto methods =
@@ -237,38 +238,26 @@ BRENZO_CLASS(StcClass)
 
 struct AwesomeOscillatorClass {
     using State = core::AwesomeOscillator;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AwesomeOscillator(fast=5, slow=34)";
     using Params = py::Params<usize, usize>;
+    using Inputs = Candles<"high", "low">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
 };
 BRENZO_CLASS(AwesomeOscillatorClass)
 
 struct AwesomeOscillatorHistogramClass {
     using State = core::AwesomeOscillatorHistogram;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AwesomeOscillatorHistogram(fast=5, slow=34, sma_period=5)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+    using Inputs = Candles<"high", "low">;
 };
 BRENZO_CLASS(AwesomeOscillatorHistogramClass)
 
 struct AcceleratorOscillatorClass {
     using State = core::AcceleratorOscillator;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "AcceleratorOscillator(ao_fast=5, ao_slow=34, signal_period=5)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+    using Inputs = Candles<"high", "low">;
     static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
     static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
 };
@@ -276,15 +265,10 @@ BRENZO_CLASS(AcceleratorOscillatorClass)
 
 struct WaveTrendClass {
     using State = core::WaveTrend;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "WaveTrend(channel_period=10, average_period=21, signal_period=4)";
     using Params = py::Params<usize, usize, usize>;
+    using Inputs = Candles<"high", "low", "close">;
     using Values = Params::values;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
-    static constexpr std::size_t batch_width = 2;
     static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
     static constexpr auto methods = std::tuple{StaticFactory{"classic", [] { return Values{10, 21, 4}; }}};
 };
@@ -304,15 +288,10 @@ BRENZO_CLASS(WavePmClass)
 
 struct ElderRayClass {
     using State = core::ElderRay;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ElderRay(period=13)";
     using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[bull_power, bear_power]`.";
     static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
@@ -323,24 +302,18 @@ struct BalanceOfPowerClass {
     using State = core::BalanceOfPower;
     static constexpr const char* signature = "BalanceOfPower()";
     using Params = py::Params<>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
+    using Inputs = Candles<"open", "high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns open, high, low, close (all equal length).";
 };
 BRENZO_CLASS(BalanceOfPowerClass)
 
 struct QstickClass {
     using State = core::Qstick;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "Qstick(period=10)";
     using Params = py::Params<usize>;
+    using Inputs = Candles<"open", "close">;
+    static constexpr const char* unequal = "open, close must be equal length";
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, close)";
-    static constexpr const char* batch_unequal = "open, close must be equal length";
     static constexpr const char* batch_doc = "Batch over open/close input columns (Qstick reads the body close-open).";
     static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
 };
@@ -366,13 +339,9 @@ BRENZO_CLASS(CfoClass)
 
 struct ProjectionOscillatorClass {
     using State = core::ProjectionOscillator;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ProjectionOscillator(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
 };
@@ -400,13 +369,10 @@ BRENZO_CLASS(DisparityIndexClass)
 
 struct PgoClass {
     using State = core::Pgo;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "PGO(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low and close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
+    static constexpr const char* unequal = "high, low and close must be equal length";
     static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
 };
 BRENZO_CLASS(PgoClass)

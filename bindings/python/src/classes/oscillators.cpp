@@ -3,22 +3,23 @@
 #include "core/indicators/adaptive_rsi.hpp"
 #include "core/indicators/anchored_rsi.hpp"
 #include "core/indicators/cci.hpp"
-#include "core/indicators/cmo_oscillator.hpp"
+#include "core/indicators/cmo.hpp"
 #include "core/indicators/connors_rsi.hpp"
 #include "core/indicators/derivative_oscillator.hpp"
-#include "core/indicators/fisher_rsi.hpp"
-#include "core/indicators/qqe.hpp"
-#include "core/indicators/stoch_rsi.hpp"
 #include "core/indicators/dynamic_momentum_index.hpp"
+#include "core/indicators/fisher_rsi.hpp"
+#include "core/indicators/imi.hpp"
 #include "core/indicators/inertia.hpp"
-#include "core/indicators/intraday_momentum_index.hpp"
 #include "core/indicators/kase_permission_stochastic.hpp"
 #include "core/indicators/laguerre_rsi.hpp"
+#include "core/indicators/qqe.hpp"
 #include "core/indicators/rmi.hpp"
 #include "core/indicators/rsx.hpp"
 #include "core/indicators/rvi.hpp"
 #include "core/indicators/smi.hpp"
+#include "core/indicators/stoch_rsi.hpp"
 #include "core/indicators/stochastic.hpp"
+#include "core/indicators/stochastic_cci.hpp"
 #include "core/indicators/ultimate_oscillator.hpp"
 #include "core/indicators/universal_oscillator.hpp"
 #include "core/indicators/volume_rsi.hpp"
@@ -28,8 +29,6 @@
 namespace brenzo::py {
 
 namespace {
-constexpr const char* HLC_UNEQUAL = "high, low, close must be equal length";
-constexpr const char* OHLC_UNEQUAL_AND = "open, high, low and close must be equal length";
 }  // namespace
 
 // ---- value series ----
@@ -159,7 +158,6 @@ struct QqeClass {
     static constexpr const char* signature = "QQE(rsi_period=14, smoothing=5, factor=4.236)";
     using Params = py::Params<usize, usize, f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc = "Returns `(rsi_ma, trailing_line)` or `None` during warmup.";
     static constexpr const char* batch_doc =
         "Batch over a series of closes. Returns shape `(n, 2)` with columns\n`[rsi_ma, trailing_line]`. Warmup rows "
@@ -184,11 +182,7 @@ struct StochasticClass {
     using State = core::Stochastic;
     static constexpr const char* signature = "Stochastic(k_period=14, d_period=3)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
-    static constexpr std::size_t batch_width = 2;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[k, d]`.";
     static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
@@ -197,15 +191,10 @@ BRENZO_CLASS(StochasticClass)
 
 struct KaseClass {
     using State = core::KasePermissionStochastic;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "KasePermissionStochastic(length=9, smooth=3)";
     using Params = py::Params<usize, usize>;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[fast, slow]`.";
 };
@@ -213,13 +202,10 @@ BRENZO_CLASS(KaseClass)
 
 struct SmiClass {
     using State = core::Smi;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "SMI(period=5, d_period=3, d2_period=3)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low and close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
+    static constexpr const char* unequal = "high, low and close must be equal length";
 };
 BRENZO_CLASS(SmiClass)
 
@@ -227,11 +213,8 @@ struct WilliamsRClass {
     using State = core::WilliamsR;
     static constexpr const char* signature = "WilliamsR(period=14)";
     using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
 };
 BRENZO_CLASS(WilliamsRClass)
 
@@ -239,23 +222,16 @@ struct CciClass {
     using State = core::Cci;
     static constexpr const char* signature = "CCI(period=20)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
 };
 BRENZO_CLASS(CciClass)
 
 struct StochasticCciClass {
     using State = core::StochasticCci;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "StochasticCCI(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
@@ -263,14 +239,10 @@ BRENZO_CLASS(StochasticCciClass)
 
 struct ImiClass {
     using State = core::Imi;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "IMI(period)";
     using Params = py::Params<usize>;
+    using Inputs = Candles<"open", "high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
     static constexpr const char* batch_doc = "Batch over open/high/low/close input columns (the IMI needs the open).";
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
@@ -280,10 +252,7 @@ struct UltimateOscillatorClass {
     using State = core::UltimateOscillator;
     static constexpr const char* signature = "UltimateOscillator(short=7, mid=14, long=28)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static constexpr auto getters = std::tuple{
         Getter{"periods", &State::periods},
@@ -294,52 +263,38 @@ BRENZO_CLASS(UltimateOscillatorClass)
 
 struct RviClass {
     using State = core::Rvi;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "RVI(period=10)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = OHLC_UNEQUAL_AND;
+    using Inputs = Candles<"open", "high", "low", "close">;
+    static constexpr const char* unequal = "open, high, low and close must be equal length";
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
 BRENZO_CLASS(RviClass)
 
 struct AdaptiveCciClass {
     using State = core::AdaptiveCci;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "ADAPTIVECCI(period=20)";
     static constexpr const char* name_text = "AdaptiveCci";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
 BRENZO_CLASS(AdaptiveCciClass)
 
 struct InertiaClass {
     using State = core::Inertia;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "Inertia(rvi_period=14, linreg_period=20)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = OHLC_UNEQUAL_AND;
+    using Inputs = Candles<"open", "high", "low", "close">;
+    static constexpr const char* unequal = "open, high, low and close must be equal length";
 };
 BRENZO_CLASS(InertiaClass)
 
 struct VolumeRsiClass {
     using State = core::VolumeRsi;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "VolumeRsi(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, close, volume)";
-    static constexpr const char* batch_unequal = "close and volume must be equal length";
+    using Inputs = Candles<"close", "volume">;
     static constexpr const char* batch_doc = "Batch over close + volume series (both 1-D, equal length).";
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };

@@ -1,11 +1,11 @@
 // Python classes of the remaining moving averages and smoothers.
-#include "core/indicators/adaptive_laguerre_filter.hpp"
+#include "core/indicators/adaptive_laguerre.hpp"
 #include "core/indicators/alma.hpp"
 #include "core/indicators/ehma.hpp"
 #include "core/indicators/evwma.hpp"
 #include "core/indicators/frama.hpp"
 #include "core/indicators/gd.hpp"
-#include "core/indicators/geometric_ma.hpp"
+#include "core/indicators/gma.hpp"
 #include "core/indicators/holt_winters.hpp"
 #include "core/indicators/jma.hpp"
 #include "core/indicators/kama.hpp"
@@ -122,13 +122,9 @@ BRENZO_CLASS(HoltWintersClass)
 
 struct VwmaClass {
     using State = core::Vwma;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "VWMA(period)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, close, volume)";
-    static constexpr const char* batch_unequal = "close and volume must be equal length";
+    using Inputs = Candles<"close", "volume">;
     static constexpr const char* batch_doc = "Batch over close + volume series (both 1-D, equal length).";
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
@@ -166,13 +162,9 @@ BRENZO_CLASS(EhmaClass)
 
 struct EvwmaClass {
     using State = core::Evwma;
-    static constexpr bool candle_batch = true;
     static constexpr const char* signature = "EVWMA(period=20)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, close, volume)";
-    static constexpr const char* batch_unequal = "close and volume must be equal length";
+    using Inputs = Candles<"close", "volume">;
     static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
 };
 BRENZO_CLASS(EvwmaClass)

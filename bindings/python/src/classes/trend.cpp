@@ -1,43 +1,44 @@
 // Python classes of the trend and directional-movement family.
+#include "core/indicators/adx.hpp"
 #include "core/indicators/adxr.hpp"
 #include "core/indicators/alligator.hpp"
 #include "core/indicators/aroon.hpp"
+#include "core/indicators/aroon_oscillator.hpp"
 #include "core/indicators/choppiness_index.hpp"
-#include "core/indicators/directional_movement.hpp"
+#include "core/indicators/dx.hpp"
+#include "core/indicators/gator_oscillator.hpp"
 #include "core/indicators/ichimoku.hpp"
-#include "core/indicators/parabolic_sar.hpp"
+#include "core/indicators/minus_di.hpp"
+#include "core/indicators/minus_dm.hpp"
+#include "core/indicators/plus_di.hpp"
+#include "core/indicators/plus_dm.hpp"
+#include "core/indicators/polarized_fractal_efficiency.hpp"
+#include "core/indicators/psar.hpp"
 #include "core/indicators/rwi.hpp"
-#include "core/indicators/supertrend.hpp"
+#include "core/indicators/sarext.hpp"
+#include "core/indicators/super_trend.hpp"
 #include "core/indicators/tii.hpp"
-#include "core/indicators/trend_strength.hpp"
+#include "core/indicators/trend_strength_index.hpp"
 #include "core/indicators/ttm_trend.hpp"
 #include "core/indicators/vertical_horizontal_filter.hpp"
 #include "core/indicators/vortex.hpp"
 #include "core/indicators/williams_fractals.hpp"
-#include "core/indicators/zigzag.hpp"
+#include "core/indicators/zig_zag.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {
 
 namespace {
 constexpr const char* HLC_DOC = "Batch over input columns: high, low, close (all 1-D, equal length).";
-constexpr const char* HLC_UNEQUAL = "high, low, close must be equal length";
-constexpr const char* HL_UNEQUAL = "high and low must be equal length";
 }  // namespace
 
 // Candle classes over (high, low, close) columns.
 struct CandleHlc {
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = HLC_UNEQUAL;
+    using Inputs = Candles<"high", "low", "close">;
 };
 // Candle classes over (high, low) columns.
 struct CandleHl {
-    static constexpr const char* update_signature = "update($self, candle)";
-    using Update = Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = HL_UNEQUAL;
+    using Inputs = Candles<"high", "low">;
 };
 
 #define BRENZO_DM_CLASS(Decl, Core, Sig)                                        \
@@ -62,7 +63,6 @@ struct AdxClass : CandleHlc {
     static constexpr const char* signature = "ADX(period=14)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 3;
     static constexpr const char* update_doc = "Returns `(plus_di, minus_di, adx)` or None during warmup.";
     static constexpr const char* batch_doc = "Batch returns shape `(n, 3)`: `[plus_di, minus_di, adx]`.";
 };
@@ -102,7 +102,6 @@ struct SuperTrendClass : CandleHlc {
     using State = core::SuperTrend;
     static constexpr const char* signature = "SuperTrend(atr_period=10, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n"
         "`[value, direction]`; rows inside the warm-up are NaN.";
@@ -114,7 +113,6 @@ struct AlligatorClass : CandleHl {
     using State = core::Alligator;
     static constexpr const char* signature = "Alligator(jaw=13, teeth=8, lips=5)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr std::size_t batch_width = 3;
 };
 BRENZO_CLASS(AlligatorClass)
 
@@ -123,7 +121,6 @@ struct GatorClass : CandleHlc {
     static constexpr const char* signature = "GatorOscillator(jaw_period=13, teeth_period=8, lips_period=5)";
     using Params = py::Params<usize, usize, usize>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[upper, lower]`.";
 };
@@ -134,7 +131,6 @@ struct IchimokuClass : CandleHlc {
     static constexpr const char* signature =
         "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)";
     using Params = py::Params<usize, usize, usize, usize>;
-    static constexpr std::size_t batch_width = 5;
     static constexpr const char* update_doc =
         "Returns `(tenkan, kijun, senkou_a, senkou_b, chikou)` as a 5-tuple\n"
         "where each element is `float` or `None`.";
@@ -151,7 +147,6 @@ struct AroonClass : CandleHl {
     static constexpr const char* signature = "Aroon(period=14)";
     using Params = py::Params<usize>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 2;
 };
 BRENZO_CLASS(AroonClass)
 
@@ -171,7 +166,6 @@ struct VortexClass : CandleHlc {
     using State = core::Vortex;
     static constexpr const char* signature = "Vortex(period=14)";
     using Params = py::Params<usize>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc = "Returns `(plus, minus)` or `None` during warmup.";
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[plus, minus]`.";
@@ -183,7 +177,6 @@ struct RwiClass : CandleHlc {
     using State = core::Rwi;
     static constexpr const char* signature = "RWI(period=14)";
     using Params = py::Params<usize>;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc = "Returns `(high, low)` or `None` during warmup.";
     static constexpr const char* batch_doc =
         "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[high, low]`.";
@@ -208,7 +201,6 @@ struct ZigZagClass : CandleHl {
     static constexpr const char* signature = "ZigZag(threshold=0.05)";
     using Params = py::Params<f64>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc =
         "Returns `(swing, direction)` if a swing was confirmed on this bar,\nelse `None`.";
     static constexpr const char* batch_doc =
@@ -223,7 +215,6 @@ struct WilliamsFractalsClass : CandleHl {
     static constexpr const char* signature = "WilliamsFractals()";
     using Params = py::Params<>;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr std::size_t batch_width = 2;
     static constexpr const char* update_doc =
         "Returns `(up, down)` where each component is either the fractal price\n"
         "or `None` if no fractal was confirmed at the centre of the current\n"

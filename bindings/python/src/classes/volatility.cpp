@@ -4,60 +4,41 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_batch.hpp"
 #include "core/indicators/atr.hpp"
 #include "core/indicators/bipower_variation.hpp"
 #include "core/indicators/chaikin_volatility.hpp"
 #include "core/indicators/ewma_volatility.hpp"
 #include "core/indicators/garch11.hpp"
-#include "core/indicators/garman_klass.hpp"
+#include "core/indicators/garman_klass_volatility.hpp"
 #include "core/indicators/historical_volatility.hpp"
-#include "core/indicators/hlc_rows.hpp"
 #include "core/indicators/jump_indicator.hpp"
 #include "core/indicators/mass_index.hpp"
 #include "core/indicators/natr.hpp"
-#include "core/indicators/parkinson.hpp"
+#include "core/indicators/parkinson_volatility.hpp"
+#include "core/indicators/range_estimator.hpp"
 #include "core/indicators/realized_volatility.hpp"
-#include "core/indicators/rogers_satchell.hpp"
-#include "core/indicators/rvi_volatility_class.hpp"
+#include "core/indicators/rogers_satchell_volatility.hpp"
+#include "core/indicators/rvi_volatility.hpp"
 #include "core/indicators/std_dev.hpp"
 #include "core/indicators/true_range.hpp"
 #include "core/indicators/ulcer_index.hpp"
 #include "core/indicators/volatility_cone.hpp"
 #include "core/indicators/volatility_of_volatility.hpp"
 #include "core/indicators/volatility_ratio.hpp"
-#include "core/indicators/yang_zhang.hpp"
+#include "core/indicators/yang_zhang_volatility.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {
 
-namespace {
-
 using Cols3 = std::array<std::span<const double>, 3>;
-
-inline double or_nan(double v) { return v; }
-inline double or_nan(const std::optional<double>& v) { return v ? *v : core::NO_VALUE; }
-
-// High, low, close batches: valid blocks through the class's block body.
-template <class S>
-core::Status hlc_blocks(S& s, const Cols3& c, double* out) {
-    const double *h = c[0].data(), *l = c[1].data(), *k = c[2].data();
-    return core::hlc_rows(
-        h, l, k, c[0].size(), [&](std::size_t i, std::size_t m) { s.rows(h + i, l + i, k + i, m, out + i); },
-        [&](const core::Candle& row, std::size_t i) { out[i] = or_nan(s.update(row)); });
-}
-
-}  // namespace
 
 struct AtrClass {
     using State = core::Atr;
     static constexpr const char* signature = "ATR(period=14)";
     using Params = py::Params<usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
     static constexpr Fast fast = Fast::Kernel;
     static void batch(State& s, const Cols3& c, double* out, std::size_t out_len, bool fast) {
@@ -72,14 +53,9 @@ struct TrueRangeClass {
     using State = core::TrueRange;
     static constexpr const char* signature = "TrueRange()";
     using Params = py::Params<>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
     static constexpr Repr repr_style = Repr::Parens;
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return hlc_blocks(s, c, out);
-    }
 };
 BRENZO_CLASS(TrueRangeClass)
 
@@ -87,13 +63,8 @@ struct NatrClass {
     using State = core::Natr;
     static constexpr const char* signature = "NATR(period=14)";
     using Params = py::Params<usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
-    static core::Status batch(State& s, const Cols3& c, double* out, std::size_t, bool) {
-        return hlc_blocks(s, c, out);
-    }
     static constexpr auto getters = std::tuple{
         Getter{"period", &State::period},
         Getter{"value", &State::value},
@@ -105,11 +76,8 @@ struct VolatilityRatioClass {
     using State = core::VolatilityRatio;
     static constexpr const char* signature = "VolatilityRatio(period=14)";
     using Params = py::Params<usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
-    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"period", [](const State& s) { return s.period; }}};
 };
 BRENZO_CLASS(VolatilityRatioClass)
@@ -118,11 +86,8 @@ struct ChaikinVolatilityClass {
     using State = core::ChaikinVolatility;
     static constexpr const char* signature = "ChaikinVolatility(ema_period=10, roc_period=10)";
     using Params = py::Params<usize, usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+    using Inputs = Candles<"high", "low">;
     static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
-    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
 };
 BRENZO_CLASS(ChaikinVolatilityClass)
@@ -131,11 +96,8 @@ struct MassIndexClass {
     using State = core::MassIndex;
     static constexpr const char* signature = "MassIndex(ema_period=9, sum_period=25)";
     using Params = py::Params<usize, usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+    using Inputs = Candles<"high", "low">;
     static constexpr const char* batch_doc = "Batch over high + low columns (both 1-D, equal length).";
-    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{
         Getter{"periods", &State::periods},
         Getter{"value", &State::value},
@@ -159,25 +121,20 @@ template <class S>
 struct RangeClassBase {
     using State = S;
     using Params = py::Params<usize, usize>;
-    using Update = py::Params<candle>;
     static constexpr auto getters = std::tuple{Getter{"periods", &core::RangeWindow::periods}};
 };
 
 struct ParkinsonVolatilityClass : RangeClassBase<core::ParkinsonVolatility> {
     static constexpr const char* signature = "ParkinsonVolatility(period=20, trading_periods=252)";
-    static constexpr const char* batch_signature = "batch($self, high, low)";
-    static constexpr const char* batch_unequal = "high and low must be equal length";
+    using Inputs = Candles<"high", "low">;
     static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
-    static constexpr bool candle_batch = true;
 };
 BRENZO_CLASS(ParkinsonVolatilityClass)
 
 template <class S>
 struct OhlcRangeClass : RangeClassBase<S> {
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
+    using Inputs = Candles<"open", "high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns open, high, low, close (all equal length).";
-    static constexpr bool candle_batch = true;
 };
 
 struct GarmanKlassVolatilityClass : OhlcRangeClass<core::GarmanKlassVolatility> {
@@ -194,11 +151,8 @@ struct YangZhangVolatilityClass {
     using State = core::YangZhangVolatility;
     static constexpr const char* signature = "YangZhangVolatility(period=20, trading_periods=252)";
     using Params = py::Params<usize, usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, open, high, low, close)";
-    static constexpr const char* batch_unequal = "open, high, low, close must be equal length";
+    using Inputs = Candles<"open", "high", "low", "close">;
     static constexpr const char* batch_doc = "Batch over input columns open, high, low, close (all equal length).";
-    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{
         Getter{"periods", &State::periods},
         Getter{"k", &State::weight},
@@ -316,12 +270,8 @@ struct VolatilityConeClass {
     using State = core::VolConeState;
     static constexpr const char* signature = "VolatilityCone(window=20, lookback=60)";
     using Params = py::Params<usize, usize>;
-    using Update = py::Params<candle>;
-    static constexpr const char* batch_signature = "batch($self, high, low, close)";
-    static constexpr const char* batch_unequal = "high, low, close must be equal length";
-    static constexpr std::size_t batch_width = 5;
+    using Inputs = Candles<"high", "low", "close">;
     static constexpr Repr repr_style = Repr::Default;
-    static constexpr bool candle_batch = true;
     static constexpr auto getters = std::tuple{Getter{"windows", &State::windows}};
 };
 BRENZO_CLASS(VolatilityConeClass)

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <tuple>
 #include <vector>
 
 #include "frame/py.hpp"
@@ -43,6 +44,14 @@ bool fastcall_available();
 
 // Adds the note "while processing '<name>'" to the pending exception (3.11+).
 void add_argument_note(const char* name);
+
+// The kinds of a callable's parameters, in order.
+template <class... Kinds>
+struct Params {
+    using values = std::tuple<typename Kinds::value_type...>;
+    using kinds = std::tuple<Kinds...>;
+    static constexpr std::size_t count = sizeof...(Kinds);
+};
 
 // --- parameter kinds ---
 struct f64 {

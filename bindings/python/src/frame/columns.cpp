@@ -222,41 +222,24 @@ F64Series::F64Series(F64Series&& o) noexcept
     : kind_(o.kind_),
       owned_(std::move(o.owned_)),
       obj_(std::move(o.obj_)),
-      paused_gc_(std::exchange(o.paused_gc_, false)),
+      name_(o.name_),
       copy_(std::move(o.copy_)) {
     o.copy_.reset();
 }
 
 F64Series& F64Series::operator=(F64Series&& o) noexcept {
     if (this != &o) {
-        release();
         kind_ = o.kind_;
         owned_ = std::move(o.owned_);
         obj_ = std::move(o.obj_);
-        paused_gc_ = std::exchange(o.paused_gc_, false);
+        name_ = o.name_;
         copy_ = std::move(o.copy_);
         o.copy_.reset();
     }
     return *this;
 }
 
-F64Series::~F64Series() { release(); }
-
-void F64Series::release() {
-    obj_ = Ref();
-    if (paused_gc_) {
-        paused_gc_ = false;
-        if (const GcFuncs* gc = gc_funcs()) {
-            PyObject *t, *v, *tb;
-            PyErr_Fetch(&t, &v, &tb);  // keep the call's own exception
-            PyObject* r = PyObject_CallObject(gc->enable, nullptr);
-            Py_XDECREF(r);
-            PyErr_Clear();
-            PyErr_Restore(t, v, tb);
-        }
-    }
-    copy_.reset();
-}
+F64Series::~F64Series() = default;
 
 F64Series F64Series::owned(std::vector<double> v) {
     F64Series s;
@@ -272,12 +255,44 @@ F64Series F64Series::bytes(Ref b) {
     return s;
 }
 
-F64Series F64Series::borrowed(Ref obj, bool paused) {
+F64Series F64Series::borrowed(Ref obj, const char* name) {
     F64Series s;
     s.kind_ = Kind::Borrowed;
     s.obj_ = std::move(obj);
-    s.paused_gc_ = paused;
+    s.name_ = name;
     return s;
+}
+
+// ---- the collector pause ----
+
+GcPause::GcPause(bool needed) {
+    if (!needed) return;
+    const GcFuncs* gc = gc_funcs();
+    if (!gc) {
+        PyErr_Clear();
+        return;
+    }
+    PyObject* r = PyObject_CallObject(gc->isenabled, nullptr);
+    const int on = r ? PyObject_IsTrue(r) : -1;
+    Py_XDECREF(r);
+    if (on == 1) {
+        PyObject* d = PyObject_CallObject(gc->disable, nullptr);
+        paused_ = d != nullptr;
+        Py_XDECREF(d);
+    }
+    PyErr_Clear();
+}
+
+GcPause::~GcPause() {
+    if (!paused_) return;
+    if (const GcFuncs* gc = gc_funcs()) {
+        PyObject *t, *v, *tb;
+        PyErr_Fetch(&t, &v, &tb);  // keep the call's own exception
+        PyObject* r = PyObject_CallObject(gc->enable, nullptr);
+        Py_XDECREF(r);
+        PyErr_Clear();
+        PyErr_Restore(t, v, tb);
+    }
 }
 
 namespace {
@@ -356,20 +371,14 @@ std::span<const double> F64Series::view() {
     }
     if (auto live = live_view(obj_.get())) return *live;
     if (!copy_) {
-        // One-time copy through the buffer and sequence routes.
+        // Code that ran since the column was read changed it: one copy by the
+        // road of any other object.
         F64Series again;
         try {
             again = series_from_buffer(obj_.get());
         } catch (const PythonError&) {
-            PyObject *t, *v, *tb;
-            PyErr_Fetch(&t, &v, &tb);
-            PyErr_NormalizeException(&t, &v, &tb);
-            std::string text = (t ? type_attr(t, "__qualname__") : std::string("?")) + ": " +
-                               (v ? str_of(v) : std::string());
-            Py_XDECREF(t);
-            Py_XDECREF(v);
-            Py_XDECREF(tb);
-            core::assertion_failed("the series changed into something unreadable: " + text, __FILE__, __LINE__);
+            add_argument_note(name_);
+            throw;
         }
         if (again.kind_ == Kind::Owned) {
             copy_ = std::move(again.owned_);
@@ -411,26 +420,13 @@ F64Series extract_f64_series(PyObject* obj, const char* name) {
         } else if (atype && is_numpy_ndarray(type)) {
             candidate = true;
         }
+        // Held in place only when it can be read in place now; anything else
+        // takes the road of a small column, with its ordinary errors.
         if (candidate) {
             Py_ssize_t len = PyObject_Size(obj);
             if (len < 0) PyErr_Clear();
-            if (len > static_cast<Py_ssize_t>(BORROW_THRESHOLD)) {
-                if (const GcFuncs* gc = gc_funcs()) {
-                    PyObject* r = PyObject_CallObject(gc->isenabled, nullptr);
-                    int on = r ? PyObject_IsTrue(r) : -1;
-                    Py_XDECREF(r);
-                    if (on == 1) {
-                        PyObject* d = PyObject_CallObject(gc->disable, nullptr);
-                        if (d) {
-                            Py_DECREF(d);
-                            return F64Series::borrowed(Ref::borrow(obj), true);
-                        }
-                    } else if (on == 0) {
-                        return F64Series::borrowed(Ref::borrow(obj), false);
-                    }
-                }
-                PyErr_Clear();
-            }
+            if (len > static_cast<Py_ssize_t>(BORROW_THRESHOLD) && live_view(obj))
+                return F64Series::borrowed(Ref::borrow(obj), name);
         }
         return series_from_buffer(obj);
     } catch (const PythonError&) {
@@ -439,7 +435,7 @@ F64Series extract_f64_series(PyObject* obj, const char* name) {
     }
 }
 
-std::vector<std::int64_t> extract_i64_series(PyObject* obj) {
+std::vector<std::int64_t> extract_i64_series(PyObject* obj, const char* name) {
     try {
         if (auto probe = probe_buffer(obj)) {
             if (probe->kind == ElemKind::Signed || probe->kind == ElemKind::Unsigned) {
@@ -478,7 +474,25 @@ std::vector<std::int64_t> extract_i64_series(PyObject* obj) {
         }
         return read_sequence<std::int64_t>(obj, [](PyObject* item) { return i64::convert(item); });
     } catch (const PythonError&) {
-        add_argument_note("timestamp");
+        add_argument_note(name);
+        throw;
+    }
+}
+
+std::vector<double> extract_items(PyObject* obj, const char* name) {
+    try {
+        return read_sequence<double>(obj, [](PyObject* item) { return f64::convert(item); });
+    } catch (const PythonError&) {
+        add_argument_note(name);
+        throw;
+    }
+}
+
+std::vector<bool> extract_flags(PyObject* obj, const char* name) {
+    try {
+        return read_sequence<bool>(obj, [](PyObject* item) { return boolean::convert(item); });
+    } catch (const PythonError&) {
+        add_argument_note(name);
         throw;
     }
 }

@@ -29,20 +29,34 @@ public:
 
     static F64Series owned(std::vector<double> v);
     static F64Series bytes(Ref b);
-    static F64Series borrowed(Ref obj, bool paused_gc);
+    static F64Series borrowed(Ref obj, const char* name);
 
     Kind kind() const { return kind_; }
-    bool has_copy() const { return copy_.has_value(); }
     // A view valid until Python code next runs (Borrowed) or until release.
+    // A borrowed column that can no longer be read in place is copied once,
+    // by the road of any other object; a failure there is the column's
+    // ordinary conversion error.
     std::span<const double> view();
 
 private:
-    void release();
     Kind kind_ = Kind::Owned;
     std::vector<double> owned_;
     Ref obj_;  // bytes object or the borrowed column
-    bool paused_gc_ = false;
+    const char* name_ = "";
     std::optional<std::vector<double>> copy_;
+};
+
+// Pauses Python's cyclic collector while columns are read in place (when
+// `needed` and it is on), and switches it back on at the end.
+class GcPause {
+public:
+    explicit GcPause(bool needed);
+    ~GcPause();
+    GcPause(const GcPause&) = delete;
+    GcPause& operator=(const GcPause&) = delete;
+
+private:
+    bool paused_ = false;
 };
 
 // Reads one column argument; failures get the argument note for `name`.
@@ -51,25 +65,13 @@ F64Series extract_f64_series(PyObject* obj, const char* name);
 // The buffer route with the sequence route behind it.
 F64Series series_from_buffer(PyObject* obj);
 
-// Views of several columns of one call, taken together: if a view has to fall
-// back to a copy (which may run Python code), all views are taken again so
-// none refers to memory that code could have moved.
-template <std::size_t K>
-std::array<std::span<const double>, K> take_views(std::array<F64Series*, K> series) {
-    std::array<std::span<const double>, K> views;
-    for (;;) {
-        bool copied = false;
-        for (std::size_t i = 0; i < K; ++i) {
-            const bool had = series[i]->has_copy();
-            views[i] = series[i]->view();
-            copied |= (!had && series[i]->has_copy());
-        }
-        if (!copied) return views;
-    }
-}
+// Any sequence read element by element: floats, and bools that are Python or
+// numpy booleans (the kinds' own conversions and texts).
+std::vector<double> extract_items(PyObject* obj, const char* name);
+std::vector<bool> extract_flags(PyObject* obj, const char* name);
 
-// Integer timestamp column (argument name "timestamp").
-std::vector<std::int64_t> extract_i64_series(PyObject* obj);
+// Integer column such as timestamps; failures get the argument note for `name`.
+std::vector<std::int64_t> extract_i64_series(PyObject* obj, const char* name = "timestamp");
 
 // The `array.array` type (cached).
 PyObject* array_type();

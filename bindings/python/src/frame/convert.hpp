@@ -50,6 +50,8 @@ template <class... T>
 PyObject* to_python(const std::tuple<T...>& v);
 template <class T>
 PyObject* to_python(core::Result<T>&& r);
+template <class T>
+PyObject* to_python(const std::vector<T>& v);
 inline PyObject* to_python(const core::Status& s) {
     unwrap(s);
     return none();
@@ -92,6 +94,23 @@ PyObject* to_python(const std::array<T, K>& v) {
 template <class... T>
 PyObject* to_python(const std::tuple<T...>& v) {
     return std::apply([](const auto&... items) { return detail::tuple_of({to_python(items)...}); }, v);
+}
+
+// A list, as the bar builders' rows per update.
+template <class T>
+PyObject* to_python(const std::vector<T>& v) {
+    PyObject* list = made(PyList_New(static_cast<Py_ssize_t>(v.size())));
+    for (std::size_t i = 0; i < v.size(); ++i) {
+        PyObject* item;
+        try {
+            item = to_python(v[i]);
+        } catch (...) {
+            Py_DECREF(list);
+            throw;
+        }
+        PyList_SetItem(list, static_cast<Py_ssize_t>(i), item);
+    }
+    return list;
 }
 
 template <class T>

@@ -8,27 +8,30 @@
 //   };
 //   BRENZO_CLASS(SmaClass)
 //
-// and everything else (entry points, argument specs, docs, the type spec)
-// comes from it. Optional members of a declaration, with their defaults:
+// `Bind<D>` turns it into a constant ClassRecord (record.hpp) of a few small
+// functions (create, update, the row loop, reset, readiness, getters); the
+// entry points, argument parsing, batch orchestration, type building and repr
+// are the frame's, compiled once. Optional members, with their defaults:
 //
-//   create(values...)           -> core::Result<State>   State::create(values...)
-//   name_text                   class name               text answered by name()
-//   docstring                   ""                       class docstring
-//   repr_style                  Repr::Params             Bare, Parens, Default, Custom (repr(inst))
-//   update_signature            "update($self, value)"   ("update($self, candle)" for Params<candle>)
-//   using Update = Params<...>  Params<f64>              kinds of update's arguments
-//   update(State&, values...)   State::update(values...)
-//   batch_signature             "batch($self, prices)"   every batch argument is a column
-//   batch_width                 1                        >1 answers a Matrix (n, width)
-//   batch_unequal               (none)                   ValueError text for unequal columns
-//   batch(State&, cols, out)    State::batch(...)        see run_batch below
-//   candle_batch                (absent)                 true: batch joins its named columns
-//                                                        into validated candles fed to update
-//   fast                        Fast::None               Fast::Batch runs batch; Fast::Kernel State::batch_fast
-//   batch_doc / batch_fast_doc / update_doc   ""          method docstrings
+//   using Inputs = ...          Values<"prices">         Zip<"a", "b">, Candles<"high", "low", "close">
+//                                                        (inputs.hpp): batch signature, unequal text,
+//                                                        update kinds and the row loop
+//   using Update = Params<...>  the preset's             kinds of update's arguments
+//   update_signature            the preset's             "update($self, value)", "update($self, candle)"
+//   unequal                     the preset's             "high, low, close must be equal length"
+//   create(values...)           State::create(values...) -> core::Result<State>
+//   update(State&, values...)   State::update(values...) the step; its answer fixes the batch width
+//   batch(State&, spans, out, out_len, fast)             a whole-column routine instead of the row loop
+//   check_all_rows_first        false                    candle rows: check every row before the first step
+//   width                       from update's answer     batch output columns
+//   fast                        Fast::None               Batch: batch_fast runs batch; Kernel: State::batch_fast
+//   name_text, docstring, update_doc, batch_doc, batch_fast_doc
+//   repr_style                  Repr::Params             Bare, Parens, Default, Custom (repr(state, stored))
 //   readiness                   true                     false: no is_ready / warmup_period
-//   getters                     std::tuple{}             Getter{"name", callable(const State&)}
-//   methods                     std::tuple{}             Method<...>/StaticFactory entries
+//   indicator                   true                     false: no update, batch, reset, name (data classes)
+//   has_update                  indicator                update without the rest (Resampler)
+//   getters                     std::tuple{}             Getter{"name", callable(const State&), "doc"}
+//   methods                     std::tuple{}             writer/reader/StaticFactory/ArgMethod entries
 #pragma once
 #include <array>
 #include <concepts>
@@ -41,39 +44,28 @@
 #include <utility>
 #include <vector>
 
-#include "core/candle_batch.hpp"
 #include "core/traits.hpp"
 #include "frame/args.hpp"
-#include "frame/arrays.hpp"
-#include "frame/borrow.hpp"
 #include "frame/candles.hpp"
-#include "frame/columns.hpp"
 #include "frame/convert.hpp"
 #include "frame/errors.hpp"
-#include "frame/matrix.hpp"
-#include "frame/repr.hpp"
+#include "frame/inputs.hpp"
+#include "frame/record.hpp"
+#include "frame/rows.hpp"
 #include "frame/types.hpp"
 
 namespace brenzo::py {
-
-template <class... Kinds>
-struct Params {
-    using values = std::tuple<typename Kinds::value_type...>;
-    using kinds = std::tuple<Kinds...>;
-    static constexpr std::size_t count = sizeof...(Kinds);
-};
-
-enum class Repr { Params, Bare, Parens, Default, Custom };
-enum class Fast { None, Batch, Kernel };
-enum class Borrow { Read, Write };
 
 template <class F>
 struct Getter {
     const char* name;
     F fn;
+    const char* doc = nullptr;
 };
 template <class F>
 Getter(const char*, F) -> Getter<F>;
+template <class F>
+Getter(const char*, F, const char*) -> Getter<F>;
 
 // A method without arguments: fn(State&) for writers, fn(const State&) for readers.
 template <Borrow B, class F>
@@ -92,6 +84,23 @@ constexpr Method<Borrow::Read, F> reader(const char* name, F fn, const char* doc
     return {name, fn, doc};
 }
 
+// A method with arguments: fn(State&, values...), its text signature such as
+// "push($self, price, size, timestamp)" and the kinds of its parameters.
+template <Borrow B, class P, class F>
+struct ArgMethod {
+    static constexpr Borrow borrow_mode = B;
+    using Kinds = P;
+    const char* name;
+    const char* signature;
+    F fn;
+    const char* doc = "";
+};
+template <class P, class F>
+constexpr ArgMethod<Borrow::Write, P, F> writer_with(const char* name, const char* signature, P, F fn,
+                                                      const char* doc = "") {
+    return {name, signature, fn, doc};
+}
+
 // A static constructor with fixed parameters: fn() -> the Params values tuple.
 template <class F>
 struct StaticFactory {
@@ -100,22 +109,6 @@ struct StaticFactory {
 };
 template <class F>
 StaticFactory(const char*, F) -> StaticFactory<F>;
-
-// Writes one answer of `update` as a row of a column result (NaN for none).
-inline void write_row(double* row, double v) { row[0] = v; }
-inline void write_row(double* row, const std::optional<double>& v) { row[0] = v ? *v : core::NO_VALUE; }
-template <std::size_t W>
-void write_row(double* row, const std::optional<std::array<double, W>>& v) {
-    for (std::size_t j = 0; j < W; ++j) row[j] = v ? (*v)[j] : core::NO_VALUE;
-}
-template <std::size_t W>
-void write_row(double* row, const std::array<std::optional<double>, W>& v) {
-    for (std::size_t j = 0; j < W; ++j) row[j] = v[j] ? *v[j] : core::NO_VALUE;
-}
-template <std::size_t W>
-void write_row(double* row, const std::array<double, W>& v) {
-    for (std::size_t j = 0; j < W; ++j) row[j] = v[j];
-}
 
 namespace detail {
 
@@ -126,111 +119,217 @@ constexpr bool adds_note() {
 }
 
 // Converts the parsed slots by kind, taking the signature's defaults for
-// absent optional parameters.
+// absent optional parameters; a failed conversion gets the argument note.
 template <class P, std::size_t... I>
-typename P::values convert_slots(PyObject** slots, const Signature& sig, std::index_sequence<I...>) {
+typename P::values convert_slots(PyObject* const* slots, const Signature& sig, std::index_sequence<I...>) {
     using Kinds = typename P::kinds;
     [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
         using K = std::tuple_element_t<J, Kinds>;
         if (!slots[J]) return K::parse_default(sig.defaults[J]);
-        try {
+        if constexpr (adds_note<K>()) {
+            try {
+                return K::convert(slots[J]);
+            } catch (const PythonError&) {
+                argument_failed(sig, J);
+            }
+        } else {
             return K::convert(slots[J]);
-        } catch (const PythonError&) {
-            if constexpr (adds_note<K>()) add_argument_note(sig.names[J].c_str());
-            throw;
         }
     };
     // Braced init keeps the conversions in parameter order.
     return typename P::values{one(std::integral_constant<std::size_t, I>{})...};
 }
-
 template <class P>
-typename P::values convert_slots(PyObject** slots, const Signature& sig) {
+typename P::values convert_slots(PyObject* const* slots, const Signature& sig) {
     return convert_slots<P>(slots, sig, std::make_index_sequence<P::count>{});
 }
 
 template <class T>
-struct is_tuple : std::false_type {};
-template <class... T>
-struct is_tuple<std::tuple<T...>> : std::true_type {};
+struct is_optional : std::false_type {};
+template <class T>
+struct is_optional<std::optional<T>> : std::true_type {};
+
+template <class T>
+struct is_result : std::false_type {};
+template <class T>
+struct is_result<core::Result<T>> : std::true_type {};
+
+// A list of rows: std::vector<Row> (or a Result of one), Row a RowOf form.
+template <class T>
+struct is_row_list : std::false_type {};
+template <class Row>
+struct is_row_list<std::vector<Row>> : std::true_type {
+    static constexpr std::size_t width = RowOf<Row>::width;
+};
+template <class T>
+struct is_row_list<core::Result<T>> : is_row_list<T> {};
+
+// How a stored argument prints.
+template <class T>
+constexpr ParamKind param_kind() {
+    if constexpr (is_optional<T>::value)
+        return param_kind<typename T::value_type>();
+    else if constexpr (std::is_same_v<T, bool>) return ParamKind::Bool;
+    else if constexpr (std::is_floating_point_v<T>) return ParamKind::F64;
+    else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) return ParamKind::Unsigned;
+    else if constexpr (std::is_integral_v<T>) return ParamKind::Signed;
+    else return ParamKind::Other;
+}
+template <class T>
+Stored store(const T& v) {
+    Stored s{};
+    s.present = true;
+    if constexpr (is_optional<T>::value) {
+        if (!v) {
+            s.present = false;
+            return s;
+        }
+        return store(*v);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        s.b = v;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        s.f = v;
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+        s.u = v;
+    } else if constexpr (std::is_integral_v<T>) {
+        s.i = v;
+    }
+    return s;
+}
+
+template <class T>
+T load(const Stored& s) {
+    if constexpr (is_optional<T>::value) {
+        if (!s.present) return std::nullopt;
+        return load<typename T::value_type>(s);
+    } else if constexpr (std::is_same_v<T, bool>) {
+        return s.b;
+    } else if constexpr (std::is_floating_point_v<T>) {
+        return s.f;
+    } else if constexpr (std::is_integral_v<T> && std::is_unsigned_v<T>) {
+        return static_cast<T>(s.u);
+    } else if constexpr (std::is_integral_v<T>) {
+        return static_cast<T>(s.i);
+    } else {
+        return T{};
+    }
+}
+
+template <class D, class Fallback>
+struct inputs_of {
+    using type = Fallback;
+};
+template <class D, class Fallback>
+    requires requires { typename D::Inputs; }
+struct inputs_of<D, Fallback> {
+    using type = typename D::Inputs;
+};
+
+template <class D, class Fallback>
+struct update_of {
+    using type = Fallback;
+};
+template <class D, class Fallback>
+    requires requires { typename D::Update; }
+struct update_of<D, Fallback> {
+    using type = typename D::Update;
+};
+
+template <class D>
+struct params_of {
+    using type = Params<>;
+};
+template <class D>
+    requires requires { typename D::Params; }
+struct params_of<D> {
+    using type = typename D::Params;
+};
+
+// Runs a method thunk on an object's state under its borrow flag.
+template <Borrow B, class F>
+PyObject* on_state(PyObject* self, F&& f) {
+    const ClassRecord& rec = record_of(self);
+    InstanceHead* h = head(self);
+    if constexpr (B == Borrow::Write) {
+        WriteBorrow borrow(h->flag);
+        return f(state_of(self, rec));
+    } else {
+        ReadBorrow borrow(h->flag);
+        return f(static_cast<const void*>(state_of(self, rec)));
+    }
+}
+
+template <class R, class Call>
+PyObject* answer(Call&& call) {
+    if constexpr (std::is_void_v<R>) {
+        call();
+        return none();
+    } else {
+        return to_python(call());
+    }
+}
 
 }  // namespace detail
 
 template <class D>
 struct Bind {
     using State = typename D::State;
-    using P = typename D::Params;
+    using P = typename detail::params_of<D>::type;
     using Values = typename P::values;
-
-    struct Instance {
-        PyObject ob_base;
-        State state;
-        Values params;
-        BorrowFlag flag;
-    };
-    static Instance* inst(PyObject* self) { return reinterpret_cast<Instance*>(self); }
+    using In = typename detail::inputs_of<D, py::Values<>>::type;
+    using U = typename detail::update_of<D, typename In::Update>::type;
+    using UValues = typename U::values;
 
     // ---- declaration defaults ----
-    static const Signature& class_sig() {
-        static const Signature s = Signature::parse(D::signature);
-        return s;
+    static constexpr bool indicator() {
+        if constexpr (requires { D::indicator; }) return D::indicator;
+        else return true;
     }
-    static const std::string& class_name() { return class_sig().function; }
-    static constexpr Repr repr_style() {
-        if constexpr (requires { D::repr_style; }) return D::repr_style;
-        else return Repr::Params;
+    static constexpr bool has_update() {
+        if constexpr (requires { D::has_update; }) return D::has_update;
+        else return indicator();
     }
     static constexpr Fast fast_mode() {
         if constexpr (requires { D::fast; }) return D::fast;
         else return Fast::None;
     }
+    static constexpr Repr repr_style() {
+        if constexpr (requires { D::repr_style; }) return D::repr_style;
+        else return Repr::Params;
+    }
     static constexpr bool readiness() {
         if constexpr (requires { D::readiness; }) return D::readiness;
-        else return true;
+        else return indicator();
     }
-    static constexpr std::size_t batch_width() {
-        if constexpr (requires { D::batch_width; }) return D::batch_width;
-        else return 1;
+
+    // ---- the step ----
+    template <class... A>
+    [[gnu::always_inline]] static decltype(auto) step(State& s, A&&... a) {
+        if constexpr (requires { D::update(s, std::forward<A>(a)...); }) return D::update(s, std::forward<A>(a)...);
+        else return s.update(std::forward<A>(a)...);
     }
-    static const Signature& update_sig() {
-        static const Signature s = [] {
-            if constexpr (requires { D::update_signature; }) return Signature::parse(D::update_signature);
-            else if constexpr (std::is_same_v<UpdateParams, Params<candle>>) return Signature::parse("update($self, candle)");
-            else return Signature::parse("update($self, value)");
-        }();
-        return s;
-    }
-    using UpdateParams = decltype([] {
-        if constexpr (requires { typename D::Update; }) return typename D::Update{};
-        else return Params<f64>{};
-    }());
-    static const Signature& batch_sig() {
-        static const Signature s = [] {
-            if constexpr (requires { D::batch_signature; }) return Signature::parse(D::batch_signature);
-            else return Signature::parse("batch($self, prices)");
-        }();
-        return s;
-    }
-    static const Signature& batch_fast_sig() {
-        static const Signature s = [] {
-            Signature b = batch_sig();
-            b.function = "batch_fast";
-            b.text = "batch_fast" + b.text.substr(b.text.find('('));
-            return b;
-        }();
-        return s;
-    }
-    static constexpr std::size_t getter_count() {
-        if constexpr (requires { D::getters; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::getters)>>;
-        else return 0;
-    }
-    static constexpr std::size_t method_count() {
-        if constexpr (requires { D::methods; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::methods)>>;
-        else return 0;
+    // A state without any update (a data class) answers nothing.
+    template <class Tuple>
+    struct answer_of {
+        using type = void;
+    };
+    template <class... A>
+        requires(requires(State& s, A&... a) { D::update(s, a...); } || requires(State& s, A&... a) { s.update(a...); })
+    struct answer_of<std::tuple<A...>> {
+        using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
+    };
+    using Answer = typename answer_of<UValues>::type;
+    // Builders answer a list (std::vector) of rows per input.
+    static constexpr bool grows() { return detail::is_row_list<std::remove_cvref_t<Answer>>::value; }
+    static constexpr std::size_t width() {
+        if constexpr (requires { D::width; }) return D::width;
+        else if constexpr (!has_update() || std::is_void_v<Answer>) return 1;
+        else if constexpr (grows()) return detail::is_row_list<std::remove_cvref_t<Answer>>::width;
+        else return RowOf<std::remove_cvref_t<Answer>>::width;
     }
 
     // ---- construction ----
-    static core::Result<State> create(const Values& v) {
+    static core::Result<State> make_state(const Values& v) {
         return std::apply(
             [](const auto&... a) {
                 if constexpr (requires { D::create(a...); }) return D::create(a...);
@@ -238,396 +337,362 @@ struct Bind {
             },
             v);
     }
-
-    static PyObject* make_instance(PyTypeObject* type, Values values) {
-        State state = unwrap(create(values));
-        PyObject* self = alloc_instance(type);
-        Instance* o = inst(self);
-        new (&o->state) State(std::move(state));
-        new (&o->params) Values(std::move(values));
-        new (&o->flag) BorrowFlag(0);
-        return self;
+    static void build(void* st, Stored* stored, const Values& v) {
+        State s = unwrap(make_state(v));
+        std::size_t i = 0;
+        std::apply([&](const auto&... a) { ((stored[i++] = detail::store(a)), ...); }, v);
+        new (st) State(std::move(s));
     }
-
-    static PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
-        return guarded<PyObject*>(nullptr, [&] {
-            static const ArgumentSpec spec{class_name() + ".__new__()", &class_sig()};
-            PyObject* slots[P::count + 1];
-            parse_arguments(spec, args, kwargs, slots);
-            return make_instance(type, detail::convert_slots<P>(slots, class_sig()));
-        });
+    static void create(void* st, Stored* stored, PyObject* const* slots, const Signature& sig) {
+        build(st, stored, detail::convert_slots<P>(slots, sig));
     }
+    static void destroy(void* st) { static_cast<State*>(st)->~State(); }
 
-    static void tp_dealloc(PyObject* self) {
-        Instance* o = inst(self);
-        o->state.~State();
-        o->params.~Values();
-        o->flag.~BorrowFlag();
-        free_instance(self);
+    // ---- update ----
+    static PyObject* update(void* st, PyObject* const* slots, const Signature& sig) {
+        State& s = *static_cast<State*>(st);
+        UValues values = detail::convert_slots<U>(slots, sig);
+        return std::apply([&](auto&... a) { return detail::answer<Answer>([&]() -> decltype(auto) { return step(s, a...); }); },
+                          values);
     }
 
-    // ---- methods ----
-    static const ArgumentSpec& update_spec() {
-        static const ArgumentSpec spec{class_name() + ".update()", &update_sig()};
-        return spec;
+    // ---- batch: the row loop ----
+    using Spans = std::array<std::span<const double>, In::count>;
+    static Spans spans(const Columns& c) {
+        Spans v;
+        for (std::size_t i = 0; i < In::count; ++i) v[i] = {c.f64(i), c.n};
+        return v;
     }
-    static PyObject* update_body(PyObject* self, PyObject** slots) {
-        Instance* o = inst(self);
-        WriteBorrow borrow(o->flag);
-        auto values = detail::convert_slots<UpdateParams>(slots, update_sig());
-        return std::apply(
-            [&](auto&... a) -> PyObject* {
-                if constexpr (requires { D::update(o->state, a...); }) {
-                    using R = decltype(D::update(o->state, a...));
-                    if constexpr (std::is_void_v<R>) {
-                        D::update(o->state, a...);
-                        return none();
-                    } else {
-                        return to_python(D::update(o->state, a...));
-                    }
-                } else {
-                    return to_python(o->state.update(a...));
-                }
-            },
-            values);
-    }
-    static PyObject* m_update(PyObject* self, PyObject* args, PyObject* kwargs) {
-        return guarded<PyObject*>(nullptr, [&] {
-            PyObject* slots[UpdateParams::count + 1];
-            parse_arguments(update_spec(), args, kwargs, slots);
-            return update_body(self, slots);
-        });
-    }
-    static PyObject* m_update_fast(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-        return guarded<PyObject*>(nullptr, [&] {
-            PyObject* slots[UpdateParams::count + 1];
-            parse_fast_arguments(update_spec(), args, static_cast<std::size_t>(nargs), kwnames, slots);
-            return update_body(self, slots);
-        });
-    }
-
-    // Candle classes: the batch columns, named open/high/low/close/volume in
-    // the batch signature, are joined row by row into candles that pass the
-    // candle rules just before `update` takes them.
-    template <std::size_t K>
-    static core::Status candle_batch(State& s, const std::array<std::span<const double>, K>& cols, double* out) {
-        static const std::array<int, K> fields = [] {
-            std::array<int, K> f{};
-            static constexpr const char* names[] = {"open", "high", "low", "close", "volume"};
-            for (std::size_t i = 0; i < K; ++i) {
-                f[i] = -1;
-                for (int j = 0; j < 5; ++j)
-                    if (batch_sig().names[i] == names[j]) f[i] = j;
-            }
-            return f;
-        }();
-        core::CandleColumns cc;
-        cc.n = cols[0].size();
-        const double** slot[] = {&cc.open, &cc.high, &cc.low, &cc.close, &cc.volume};
-        for (std::size_t i = 0; i < K; ++i)
-            if (fields[i] >= 0) *slot[fields[i]] = cols[i].data();
-        constexpr std::size_t W = batch_width();
-        return core::candle_batch_rows(cc, [&](const core::Candle& c, std::size_t i) {
-            write_row(out + i * W, s.update(c));
-        });
-    }
-
-    template <std::size_t K>
-    static auto run_batch(State& s, const std::array<std::span<const double>, K>& cols, double* out,
-                          std::size_t out_len, bool fast) {
-        if constexpr (requires { D::batch(s, cols, out, out_len, fast); }) {
-            return D::batch(s, cols, out, out_len, fast);
-        } else if constexpr (requires { D::candle_batch; }) {
-            return candle_batch<K>(s, cols, out);
-        } else if constexpr (K == 1) {
-            if constexpr (fast_mode() == Fast::Kernel) {
-                if (fast) return s.batch_fast(cols[0].data(), cols[0].size(), out, out_len);
-            }
-            return s.batch(cols[0].data(), cols[0].size(), out, out_len);
+    template <class F>
+    static core::Status as_status(F&& f) {
+        if constexpr (std::is_void_v<decltype(f())>) {
+            f();
+            return std::nullopt;
         } else {
+            return f();
+        }
+    }
+    static core::Status rows(void* st, const Columns& c, double* out, bool fast) {
+        State& s = *static_cast<State*>(st);
+        constexpr std::size_t W = width();
+        const std::size_t n = c.n;
+        if constexpr (requires { D::batch(s, spans(c), out, n * W, fast); }) {
+            return as_status([&] { return D::batch(s, spans(c), out, n * W, fast); });
+        } else if constexpr (In::count == 1 && In::loop == Loop::Values &&
+                             (requires { s.batch(c.f64(0), n, out, n * W); } ||
+                              requires { s.batch_fast(c.f64(0), n, out, n * W); })) {
+            // A whole-column routine or kernel of the core.
             if constexpr (fast_mode() == Fast::Kernel) {
-                if (fast) return s.batch_fast(cols, out, out_len);
+                if (fast) return as_status([&] { return s.batch_fast(c.f64(0), n, out, n * W); });
             }
-            return s.batch(cols, out, out_len);
-        }
-    }
-
-    static const ArgumentSpec& batch_spec(bool fast_method) {
-        static const ArgumentSpec spec_b{class_name() + ".batch()", &batch_sig()};
-        static const ArgumentSpec spec_f{class_name() + ".batch_fast()", &batch_fast_sig()};
-        return fast_method ? spec_f : spec_b;
-    }
-
-    template <std::size_t... I>
-    static PyObject* batch_impl(PyObject* self, PyObject** slots, bool fast, std::index_sequence<I...>) {
-        constexpr std::size_t K = sizeof...(I);
-        const Signature& sig = batch_sig();
-        Instance* o = inst(self);
-        WriteBorrow borrow(o->flag);
-        std::array<F64Series, K> series;
-        ((series[I] = extract_f64_series(slots[I], sig.names[I].c_str())), ...);
-        std::array<F64Series*, K> ptrs{&series[I]...};
-        for (;;) {
-            auto views = take_views<K>(ptrs);
-            const std::size_t n = views[0].size();
-            if constexpr (K > 1) {
-                for (std::size_t i = 1; i < K; ++i)
-                    if (views[i].size() != n) raise(PyExc_ValueError, D::batch_unequal);
-            }
-            constexpr std::size_t W = batch_width();
-            if constexpr (W == 1) {
-                bool moved = false;
-                using R = decltype(run_batch<K>(o->state, views, nullptr, 0, fast));
-                [[maybe_unused]] core::Status status;
-                Ref result = fill_f64_array(n, [&](double* out) {
-                    // Python ran since the first views (the allocation): take them again.
-                    auto fresh = take_views<K>(ptrs);
-                    for (std::size_t i = 0; i < K; ++i) moved |= fresh[i].size() != n;
-                    if (moved) return;
-                    if constexpr (std::is_void_v<R>) run_batch<K>(o->state, fresh, out, n, fast);
-                    else status = run_batch<K>(o->state, fresh, out, n, fast);
+            if constexpr (requires { s.batch(c.f64(0), n, out, n * W); })
+                return as_status([&] { return s.batch(c.f64(0), n, out, n * W); });
+            else
+                return on_local(s, [&](State& l) -> core::Status {
+                    return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
                 });
-                if (moved) continue;
-                if constexpr (!std::is_void_v<R>) unwrap(status);
-                return result.release();
-            } else {
-                if (n > SIZE_MAX / W) throw std::bad_alloc();
-                MatrixData out(n * W);
-                auto fresh = take_views<K>(ptrs);
-                bool moved = false;
-                for (std::size_t i = 0; i < K; ++i) moved |= fresh[i].size() != n;
-                if (moved) continue;
-                using R = decltype(run_batch<K>(o->state, fresh, out.data(), out.size(), fast));
-                if constexpr (std::is_void_v<R>) run_batch<K>(o->state, fresh, out.data(), out.size(), fast);
-                else unwrap(run_batch<K>(o->state, fresh, out.data(), out.size(), fast));
-                return matrix_new(std::move(out), n, W);
+        } else if constexpr (In::count > 1 && (requires { s.batch(spans(c), out, n * W); } ||
+                                               requires { s.batch_fast(spans(c), out, n * W); })) {
+            if constexpr (fast_mode() == Fast::Kernel) {
+                if (fast) return as_status([&] { return s.batch_fast(spans(c), out, n * W); });
             }
+            if constexpr (requires { s.batch(spans(c), out, n * W); })
+                return as_status([&] { return s.batch(spans(c), out, n * W); });
+            else
+                return generic_rows(s, c, out);
+        } else {
+            return generic_rows(s, c, out);
+        }
+    }
+    // The frame's own row loop: candle rows checked just before they are
+    // applied (or all of them first), or the zip of the columns.
+    static core::Status generic_rows(State& s, const Columns& c, double* out) {
+        constexpr std::size_t W = width();
+        const std::size_t n = c.n;
+        if constexpr (In::loop == Loop::Candles) {
+            if constexpr (requires { D::check_all_rows_first; }) {
+                if constexpr (D::check_all_rows_first) {
+                    for (std::size_t i = 0; i < n; ++i) {
+                        const core::Candle k = In::row(c, i);
+                        if (!candle_ok(k)) [[unlikely]]
+                            return candle_error(k);
+                    }
+                    return on_local(s, [&](State& l) -> core::Status {
+                        for (std::size_t i = 0; i < n; ++i)
+                            if (core::Status e = put_row(out + i * W, step(l, In::row(c, i)))) return e;
+                        return std::nullopt;
+                    });
+                }
+            }
+            return on_local(s, [&](State& l) -> core::Status {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const core::Candle k = In::row(c, i);
+                    if (!candle_ok(k)) [[unlikely]] {
+                        if (core::Status e = candle_error(k)) return e;
+                    }
+                    if (core::Status e = put_row(out + i * W, step(l, k))) return e;
+                }
+                return std::nullopt;
+            });
+        } else {
+            return on_local(s, [&](State& l) -> core::Status {
+                return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
+            });
+        }
+    }
+    // Element i of column I, read by the column's kind.
+    template <std::size_t I>
+    [[gnu::always_inline]] static auto cell(const Columns& c, std::size_t i) {
+        if constexpr (In::kind(I) == ColumnKind::Flags) return c.flags(I)[i];
+        else if constexpr (In::kind(I) == ColumnKind::I64) return c.i64(I)[i];
+        else return c.f64(I)[i];
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static core::Status zip_rows(State& l, const Columns& c, double* out,
+                                                        std::index_sequence<I...>) {
+        constexpr std::size_t W = width();
+        for (std::size_t i = 0; i < c.n; ++i)
+            if (core::Status e = put_row(out + i * W, step(l, cell<I>(c, i)...))) return e;
+        return std::nullopt;
+    }
+    // Builders whose update answers a list of rows: each input's rows in turn.
+    template <std::size_t... I>
+    static core::Status grow_rows(void* st, const Columns& c, RowSink& sink) {
+        State& s = *static_cast<State*>(st);
+        return on_local(s, [&](State& l) -> core::Status {
+            for (std::size_t i = 0; i < c.n; ++i) {
+                if constexpr (In::loop == Loop::Candles) {
+                    const core::Candle k = In::row(c, i);
+                    if (!candle_ok(k)) [[unlikely]] {
+                        if (core::Status e = candle_error(k)) return e;
+                    }
+                    if (core::Status e = put_rows(sink, step(l, k))) return e;
+                } else {
+                    if (core::Status e = grow_one(l, c, i, sink, std::make_index_sequence<In::count>{})) return e;
+                }
+            }
+            return std::nullopt;
+        });
+    }
+    template <std::size_t... I>
+    [[gnu::always_inline]] static core::Status grow_one(State& l, const Columns& c, std::size_t i, RowSink& sink,
+                                                        std::index_sequence<I...>) {
+        return put_rows(sink, step(l, cell<I>(c, i)...));
+    }
+    template <class R>
+    [[gnu::always_inline]] static core::Status put_rows(RowSink& sink, const R& answer) {
+        if constexpr (detail::is_result<R>::value) {
+            if (!answer.ok()) return answer.error();
+            return put_rows(sink, const_cast<R&>(answer).value());
+        } else {
+            for (const auto& row : answer)
+                if (core::Status e = put_row(sink.next(), row)) return e;
+            return std::nullopt;
         }
     }
 
-    static std::size_t batch_columns() { return batch_sig().names.size(); }
-
-    // Entry points of batch (Method = false) and batch_fast (Method = true), in
-    // the tuple-and-dict and in the vectorcall convention.
-    template <std::size_t K, bool Method>
-    static PyObject* m_batch_k(PyObject* self, PyObject* args, PyObject* kwargs) {
-        return guarded<PyObject*>(nullptr, [&] {
-            PyObject* slots[K];
-            parse_arguments(batch_spec(Method), args, kwargs, slots);
-            return batch_impl(self, slots, Method && fast_mode() == Fast::Kernel, std::make_index_sequence<K>{});
-        });
-    }
-    template <std::size_t K, bool Method>
-    static PyObject* m_batch_fast_k(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-        return guarded<PyObject*>(nullptr, [&] {
-            PyObject* slots[K];
-            parse_fast_arguments(batch_spec(Method), args, static_cast<std::size_t>(nargs), kwnames, slots);
-            return batch_impl(self, slots, Method && fast_mode() == Fast::Kernel, std::make_index_sequence<K>{});
-        });
+    // A batch over columns the class reads itself (an input kind of its own):
+    // D::batch_objects(State&, slots, sig, fast) -> the result object.
+    static PyObject* object_batch(void* st, PyObject* const* slots, const ClassRecord& rec, bool fast) {
+        return D::batch_objects(*static_cast<State*>(st), slots, rec.runtime->batch, fast);
     }
 
-    static PyObject* m_reset(PyObject* self, PyObject*) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            WriteBorrow borrow(o->flag);
-            o->state.reset();
-            return none();
-        });
+    // ---- the rest of the contract ----
+    static void reset(void* st) { static_cast<State*>(st)->reset(); }
+    static bool is_ready(const void* st) { return static_cast<bool>(static_cast<const State*>(st)->is_ready()); }
+    static std::size_t warmup(const void* st) {
+        return static_cast<std::size_t>(static_cast<const State*>(st)->warmup_period());
     }
-    static PyObject* m_name(PyObject* self, PyObject*) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            ReadBorrow borrow(o->flag);
-            if constexpr (requires { D::name_text; }) return to_python(D::name_text);
-            else return to_python(class_name());
-        });
+    static std::string repr_custom(const void* st, const Stored* stored) {
+        if constexpr (requires { D::repr(std::declval<const State&>(), std::declval<const Values&>()); }) {
+            Values v = load_values(stored, std::make_index_sequence<P::count>{});
+            return D::repr(*static_cast<const State*>(st), v);
+        } else {
+            return {};
+        }
     }
-    static PyObject* m_is_ready(PyObject* self, PyObject*) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            ReadBorrow borrow(o->flag);
-            return to_python(static_cast<bool>(o->state.is_ready()));
-        });
-    }
-    static PyObject* m_warmup_period(PyObject* self, PyObject*) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            ReadBorrow borrow(o->flag);
-            return to_python(static_cast<std::size_t>(o->state.warmup_period()));
-        });
+    template <std::size_t... I>
+    static Values load_values(const Stored* stored, std::index_sequence<I...>) {
+        return Values{detail::load<std::tuple_element_t<I, Values>>(stored[I])...};
     }
 
+    // ---- getters ----
+    static constexpr std::size_t getter_count() {
+        if constexpr (requires { D::getters; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::getters)>>;
+        else return 0;
+    }
     template <std::size_t I>
-    static PyObject* g_get(PyObject* self, void*) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            ReadBorrow borrow(o->flag);
-            const auto& g = std::get<I>(D::getters);
-            return to_python(std::invoke(g.fn, std::as_const(o->state)));
-        });
+    static PyObject* get(const void* st) {
+        const auto& g = std::get<I>(D::getters);
+        return to_python(std::invoke(g.fn, *static_cast<const State*>(st)));
     }
+    template <std::size_t... I>
+    static constexpr std::array<GetterRecord, sizeof...(I) + 1> getter_table(std::index_sequence<I...>) {
+        return {GetterRecord{std::get<I>(D::getters).name, std::get<I>(D::getters).doc, &get<I>}...,
+                GetterRecord{nullptr, nullptr, nullptr}};
+    }
+    static constexpr auto getters = getter_table(std::make_index_sequence<getter_count()>{});
 
+    // ---- the class's own methods ----
+    static constexpr std::size_t method_count() {
+        if constexpr (requires { D::methods; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::methods)>>;
+        else return 0;
+    }
     template <std::size_t I>
-    static PyObject* m_extra(PyObject* self, PyObject*) {
+    static PyObject* noargs_method(PyObject* self, PyObject*) {
         return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
             const auto& m = std::get<I>(D::methods);
             using M = std::remove_cvref_t<decltype(m)>;
             if constexpr (requires { m.fn(); }) {  // static factory
-                PyTypeObject* type = reinterpret_cast<PyTypeObject*>(type_object_or_fail());
-                return make_instance(type, m.fn());
+                PyTypeObject* type = reinterpret_cast<PyTypeObject*>(record_type(record));
+                PyObject* obj = alloc_instance(type);
+                Ref guard(obj);
+                InstanceHead* h = head(obj);
+                build(state_of(obj, record), stored_of(obj), m.fn());
+                h->rec = &record;
+                return guard.release();
+            } else if constexpr (M::borrow_mode == Borrow::Write) {
+                return detail::on_state<Borrow::Write>(self, [&](void* st) {
+                    State& s = *static_cast<State*>(st);
+                    return detail::answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
+                });
             } else {
-                Instance* o = inst(self);
-                auto call = [&](auto& state) -> PyObject* {
-                    using R = decltype(std::invoke(m.fn, state));
-                    if constexpr (std::is_void_v<R>) {
-                        std::invoke(m.fn, state);
-                        return none();
-                    } else {
-                        return to_python(std::invoke(m.fn, state));
-                    }
-                };
-                if constexpr (is_write<M>()) {
-                    WriteBorrow borrow(o->flag);
-                    return call(o->state);
-                } else {
-                    ReadBorrow borrow(o->flag);
-                    return call(std::as_const(o->state));
-                }
+                return detail::on_state<Borrow::Read>(self, [&](const void* st) {
+                    const State& s = *static_cast<const State*>(st);
+                    return detail::answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
+                });
             }
         });
     }
-    template <class M>
-    static constexpr bool is_write() {
-        if constexpr (requires { M::borrow_mode; }) return M::borrow_mode == Borrow::Write;
-        else return false;
-    }
-
-    // ---- repr ----
-    static PyObject* tp_repr(PyObject* self) {
-        return guarded<PyObject*>(nullptr, [&] {
-            Instance* o = inst(self);
-            ReadBorrow borrow(o->flag);
-            if constexpr (repr_style() == Repr::Custom) {
-                return to_python(D::repr(o->state, o->params));
-            } else if constexpr (repr_style() == Repr::Bare) {
-                return to_python(class_name());
-            } else if constexpr (repr_style() == Repr::Parens) {
-                return to_python(class_name() + "()");
-            } else {
-                std::string s = class_name() + "(";
-                std::size_t i = 0;
-                std::apply(
-                    [&](const auto&... v) {
-                        ((s += (i ? ", " : "") + class_sig().names[i] + "=" + repr_value(v), ++i), ...);
+    template <std::size_t I>
+    static PyObject* args_method(PyObject* self, PyObject* args, PyObject* kwargs) {
+        return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+            const auto& m = std::get<I>(D::methods);
+            using M = std::remove_cvref_t<decltype(m)>;
+            using K = typename M::Kinds;
+            static const Signature sig = Signature::parse(m.signature);
+            static const ArgumentSpec spec{runtime_of(record).cls.function + "." + sig.function + "()", &sig};
+            PyObject* slots[K::count + 1];
+            record_of(self);
+            parse_arguments(spec, args, kwargs, slots);
+            return detail::on_state<M::borrow_mode>(self, [&](auto st) {
+                using S = std::conditional_t<M::borrow_mode == Borrow::Write, State, const State>;
+                S& s = *static_cast<S*>(st);
+                auto values = detail::convert_slots<K>(slots, sig);
+                return std::apply(
+                    [&](auto&... a) {
+                        return detail::answer<decltype(std::invoke(m.fn, s, a...))>(
+                            [&] { return std::invoke(m.fn, s, a...); });
                     },
-                    o->params);
-                return to_python(s + ")");
-            }
+                    values);
+            });
         });
     }
-
-    // ---- type object ----
-    static ClassDescription& describe() {
-        static ClassDescription d = build_description();
-        return d;
-    }
-    static std::string method_doc(const std::string& sig_text, const char* doc) {
-        return sig_text + "\n--\n\n" + (doc ? doc : "");
-    }
-    static std::string noargs_doc(const char* name, const char* doc = "") {
-        return std::string(name) + "($self)\n--\n\n" + (doc ? doc : "");
-    }
-
     template <std::size_t... I>
-    static void add_getters(ClassDescription& d, std::index_sequence<I...>) {
-        (d.getters.push_back(PyGetSetDef{const_cast<char*>(std::get<I>(D::getters).name), &g_get<I>, nullptr,
-                                         nullptr, nullptr}),
-         ...);
+    static constexpr std::array<MethodRecord, sizeof...(I) + 1> method_table(std::index_sequence<I...>) {
+        return {method_entry<I>()..., MethodRecord{nullptr, nullptr, nullptr, 0, nullptr}};
     }
-    template <std::size_t... I>
-    static void add_methods(ClassDescription& d, std::index_sequence<I...>) {
-        (
-            [&] {
-                const auto& m = std::get<I>(D::methods);
-                if constexpr (requires { m.fn(); }) {
-                    d.methods.push_back({m.name, &m_extra<I>, METH_NOARGS | METH_STATIC,
-                                         d.keep(std::string(m.name) + "()\n--\n\n")});
-                } else {
-                    d.methods.push_back({m.name, &m_extra<I>, METH_NOARGS, d.keep(noargs_doc(m.name, m.doc))});
-                }
-            }(),
-            ...);
+    template <std::size_t I>
+    static constexpr MethodRecord method_entry() {
+        const auto& m = std::get<I>(D::methods);
+        if constexpr (requires { m.fn(); })
+            return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
+        else if constexpr (requires { m.signature; })
+            return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS, nullptr, &args_method<I>};
+        else
+            return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>};
+    }
+    static constexpr auto methods = method_table(std::make_index_sequence<method_count()>{});
+
+    // ---- the record ----
+    static PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
+        return construct(type, args, kwargs, record);
     }
 
-    static ClassDescription build_description() {
-        ClassDescription d;
-        d.name = class_name();
-        const char* docstring = "";
-        if constexpr (requires { D::docstring; }) docstring = D::docstring;
-        d.doc = class_sig().text + "\n--\n\n" + docstring;
-        d.basicsize = sizeof(Instance);
-        auto kw = [](auto fn) { return reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn)); };
-        const char* update_doc = "";
-        const char* batch_doc = "";
-        const char* batch_fast_doc = "";
-        if constexpr (requires { D::update_doc; }) update_doc = D::update_doc;
-        if constexpr (requires { D::batch_doc; }) batch_doc = D::batch_doc;
-        if constexpr (requires { D::batch_fast_doc; }) batch_fast_doc = D::batch_fast_doc;
-        constexpr std::size_t K = column_count();
-        // The vectorcall convention skips building an argument tuple per call;
-        // interpreters before 3.10 get the tuple-and-dict entry.
-        const bool fastcall = fastcall_available();
-        const int flags = fastcall ? METH_FASTCALL_KEYWORDS : (METH_VARARGS | METH_KEYWORDS);
-        d.methods.push_back({"update", fastcall ? kw(&m_update_fast) : kw(&m_update), flags,
-                             d.keep(method_doc(update_sig().text, update_doc))});
-        d.methods.push_back({"batch", fastcall ? kw(&m_batch_fast_k<K, false>) : kw(&m_batch_k<K, false>), flags,
-                             d.keep(method_doc(batch_sig().text, batch_doc))});
-        if constexpr (fast_mode() != Fast::None)
-            d.methods.push_back({"batch_fast", fastcall ? kw(&m_batch_fast_k<K, true>) : kw(&m_batch_k<K, true>),
-                                 flags, d.keep(method_doc(batch_fast_sig().text, batch_fast_doc))});
-        d.methods.push_back({"reset", &m_reset, METH_NOARGS, d.keep(noargs_doc("reset"))});
-        d.methods.push_back({"name", &m_name, METH_NOARGS, d.keep(noargs_doc("name"))});
+    static constexpr std::size_t state_offset() {
+        constexpr std::size_t base = sizeof(InstanceHead) + sizeof(Stored) * P::count;
+        constexpr std::size_t a = alignof(State);
+        return (base + a - 1) / a * a;
+    }
+    static constexpr ClassRecord make_record() {
+        ClassRecord r{};
+        r.signature = D::signature;
+        if constexpr (requires { D::name_text; }) r.name_text = D::name_text;
+        if constexpr (requires { D::docstring; }) r.docstring = D::docstring;
+        if constexpr (has_update()) {
+            if constexpr (requires { D::update_signature; }) r.update_signature = D::update_signature;
+            else r.update_signature = In::update_signature;
+            r.update = &update;
+        }
+        if constexpr (requires { D::update_doc; }) r.update_doc = D::update_doc;
+        if constexpr (indicator()) {
+            r.batch_signature = In::batch_signature.c_str();
+            if constexpr (requires { D::unequal; }) r.unequal = D::unequal;
+            else r.unequal = In::unequal.c_str();
+            r.columns = static_cast<std::uint8_t>(In::count);
+            for (std::size_t i = 0; i < In::count; ++i) r.column_kinds[i] = In::kind(i);
+            if constexpr (requires { D::batch_objects; })
+                r.object_batch = &object_batch;
+            else if constexpr (grows())
+                r.grow_rows = &grow_rows;
+            else
+                r.rows = &rows;
+            r.reset = &reset;
+        }
+        if constexpr (requires { D::batch_doc; }) r.batch_doc = D::batch_doc;
+        if constexpr (requires { D::batch_fast_doc; }) r.batch_fast_doc = D::batch_fast_doc;
+        r.width = static_cast<std::uint16_t>(width());
+        r.fast = fast_mode();
+        r.repr = repr_style();
+        r.readiness = readiness();
+        r.indicator = indicator();
         if constexpr (readiness()) {
-            d.methods.push_back({"is_ready", &m_is_ready, METH_NOARGS, d.keep(noargs_doc("is_ready"))});
-            d.methods.push_back({"warmup_period", &m_warmup_period, METH_NOARGS, d.keep(noargs_doc("warmup_period"))});
+            r.is_ready = &is_ready;
+            r.warmup = &warmup;
         }
-        add_methods(d, std::make_index_sequence<method_count()>{});
-        add_getters(d, std::make_index_sequence<getter_count()>{});
-        d.slots.push_back({Py_tp_new, reinterpret_cast<void*>(&tp_new)});
-        d.slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(&tp_dealloc)});
-        if constexpr (repr_style() != Repr::Default) d.slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&tp_repr)});
-        return d;
+        r.param_count = static_cast<std::uint8_t>(P::count);
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            ((r.param_kinds[I] = detail::param_kind<std::tuple_element_t<I, Values>>()), ...);
+        }(std::make_index_sequence<P::count>{});
+        r.state_offset = state_offset();
+        r.basicsize = state_offset() + sizeof(State);
+        r.create = &create;
+        r.destroy = &destroy;
+        if constexpr (repr_style() == Repr::Custom) r.repr_custom = &repr_custom;
+        r.getters = getters.data();
+        r.getter_count = getter_count();
+        r.methods = methods.data();
+        r.tp_new = &tp_new;
+        r.runtime = &runtime;
+        return r;
     }
+    static inline ClassRuntime runtime;
+    static constexpr ClassRecord record = make_record();
+};
 
-    // Number of batch columns, counted from the batch signature at compile time.
-    static constexpr std::size_t column_count() {
-        std::string_view t = [] {
-            if constexpr (requires { D::batch_signature; }) return std::string_view(D::batch_signature);
-            else return std::string_view("batch($self, prices)");
-        }();
-        std::size_t commas = 0;
-        for (char c : t) commas += c == ',';
-        return commas;  // "$self" takes the first slot
+// A module function: signature, doc, Params and call(values...).
+template <class D>
+struct BindFunction {
+    using P = typename D::Params;
+    static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
+        return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+            static const Signature sig = Signature::parse(D::signature);
+            static const ArgumentSpec spec{sig.function + "()", &sig};
+            PyObject* slots[P::count + 1];
+            parse_arguments(spec, args, kwargs, slots);
+            auto values = detail::convert_slots<P>(slots, sig);
+            return std::apply([](auto&... a) { return to_python(D::call(a...)); }, values);
+        });
     }
-
-    static PyObject*& cell() {
-        static PyObject* c = nullptr;
-        return c;
-    }
-    static PyObject* type_object() { return class_type_object(cell(), &describe); }
-    static PyObject* type_object_or_fail() {
-        if (cell()) return cell();
-        try {
-            return type_object();
-        } catch (const PythonError&) {
-            PyErr_WriteUnraisable(nullptr);
-            core::assertion_failed("failed to create type object for `" + class_name() + "`", __FILE__, __LINE__);
-        }
-    }
+    static constexpr FunctionRecord record{D::signature, D::doc, &entry};
 };
 
 }  // namespace brenzo::py
 
-#define BRENZO_CLASS(Decl)                                                                        \
-    [[maybe_unused]] static const bool brenzo_registered_##Decl = ::brenzo::py::register_class_getter( \
-        ::brenzo::py::Bind<Decl>::class_name().c_str(), &::brenzo::py::Bind<Decl>::type_object);
+#define BRENZO_CLASS(Decl)                                                                       \
+    [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
+        ::brenzo::py::register_record(&::brenzo::py::Bind<Decl>::record);
+
+#define BRENZO_FUNCTION(Decl)                                                                    \
+    [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
+        ::brenzo::py::register_function(&::brenzo::py::BindFunction<Decl>::record);

@@ -62,7 +62,11 @@ PyObject* build_type_object(ClassDescription& d) {
 
 PyObject* class_type_object(PyObject*& cell, ClassDescription& (*describe)()) {
     if (cell) return cell;
-    ClassDescription& d = describe();
+    return class_type_object(cell, describe());
+}
+
+PyObject* class_type_object(PyObject*& cell, ClassDescription& d) {
+    if (cell) return cell;
     PyObject* type = nullptr;
     try {
         type = build_type_object(d);
@@ -89,23 +93,6 @@ PyObject* class_type_object(PyObject*& cell, ClassDescription& (*describe)()) {
         cell = type;
     }
     return cell;
-}
-
-namespace {
-std::map<std::string, TypeGetter>& registry() {
-    static std::map<std::string, TypeGetter> r;
-    return r;
-}
-}  // namespace
-
-bool register_class_getter(const char* name, TypeGetter getter) {
-    registry()[name] = getter;
-    return true;
-}
-
-TypeGetter find_class_getter(const std::string& name) {
-    auto it = registry().find(name);
-    return it == registry().end() ? nullptr : it->second;
 }
 
 PyObject* alloc_instance(PyTypeObject* type) {

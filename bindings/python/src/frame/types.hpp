@@ -31,12 +31,23 @@ PyObject* build_type_object(ClassDescription& desc);
 
 // The cached type object of a class, building it on first use. On failure the
 // RuntimeError "An error occurred while initializing class <name>" is raised.
+PyObject* class_type_object(PyObject*& cell, ClassDescription& desc);
 PyObject* class_type_object(PyObject*& cell, ClassDescription& (*describe)());
 
-// The registry of built classes: name -> type-object getter.
+// The registry of what is built, by name: class records, classes with a type
+// getter of their own (Matrix) and module functions.
 using TypeGetter = PyObject* (*)();
 bool register_class_getter(const char* name, TypeGetter getter);
-TypeGetter find_class_getter(const std::string& name);
+struct Registered {
+    const struct ClassRecord* record = nullptr;
+    TypeGetter getter = nullptr;
+    const struct FunctionRecord* function = nullptr;
+    explicit operator bool() const { return record || getter || function; }
+};
+Registered find_registered(const std::string& name);
+std::vector<std::string> registered_names();
+// Names registered twice (a build fault the module's initialisation reports).
+const std::vector<std::string>& duplicate_names();
 
 // Instance creation for a class's own type (used by tp_new bodies).
 PyObject* alloc_instance(PyTypeObject* type);

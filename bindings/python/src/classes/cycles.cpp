@@ -1,0 +1,325 @@
+// Python classes of the cycle and filter indicators: the Hilbert-transform
+// family, the recursive filters and the cycle oscillators.
+#include "core/indicators/adaptive_cycle.hpp"
+#include "core/indicators/autocorrelation_periodogram.hpp"
+#include "core/indicators/bandpass.hpp"
+#include "core/indicators/center_of_gravity.hpp"
+#include "core/indicators/cti.hpp"
+#include "core/indicators/cybernetic_cycle.hpp"
+#include "core/indicators/decycler.hpp"
+#include "core/indicators/decycler_oscillator.hpp"
+#include "core/indicators/ehlers_stochastic.hpp"
+#include "core/indicators/empirical_mode_decomposition.hpp"
+#include "core/indicators/evenbettersine.hpp"
+#include "core/indicators/fama.hpp"
+#include "core/indicators/fisher_transform.hpp"
+#include "core/indicators/highpass.hpp"
+#include "core/indicators/hilbert_dominant_cycle.hpp"
+#include "core/indicators/ht_dcphase.hpp"
+#include "core/indicators/ht_phasor.hpp"
+#include "core/indicators/ht_trendmode.hpp"
+#include "core/indicators/instantaneous_trendline.hpp"
+#include "core/indicators/inverse_fisher_transform.hpp"
+#include "core/indicators/mama.hpp"
+#include "core/indicators/reflex.hpp"
+#include "core/indicators/roofing_filter.hpp"
+#include "core/indicators/sine_wave.hpp"
+#include "core/indicators/super_smoother.hpp"
+#include "core/indicators/trendflex.hpp"
+#include "frame/declare.hpp"
+
+namespace brenzo::py {
+
+// ---- the Hilbert-transform family ----
+
+struct HtPhasorClass {
+    using State = core::HtPhasor;
+    static constexpr const char* signature = "HT_PHASOR()";
+    static constexpr const char* update_doc = "Returns `(inphase, quadrature)` or `None` during warmup.";
+    static constexpr const char* batch_doc =
+        "Batch over a series of closes. Returns a 2D array of shape `(n, 2)`\n"
+        "with columns `[inphase, quadrature]`. Warmup rows are NaN.";
+};
+BRENZO_CLASS(HtPhasorClass)
+
+struct HilbertDominantCycleClass {
+    using State = core::HilbertDominantCycle;
+    static constexpr const char* signature = "HilbertDominantCycle()";
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+};
+BRENZO_CLASS(HilbertDominantCycleClass)
+
+struct AdaptiveCycleClass {
+    using State = core::AdaptiveCycle;
+    static constexpr const char* signature = "AdaptiveCycle()";
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+};
+BRENZO_CLASS(AdaptiveCycleClass)
+
+struct HtDcPhaseClass {
+    using State = core::HtDcPhase;
+    static constexpr const char* signature = "HT_DCPHASE()";
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+};
+BRENZO_CLASS(HtDcPhaseClass)
+
+struct SineWaveClass {
+    using State = core::SineWave;
+    static constexpr const char* signature = "SineWave()";
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"value", &State::value},
+        Getter{"lead", &State::lead},
+    };
+};
+BRENZO_CLASS(SineWaveClass)
+
+struct HtTrendModeClass {
+    using State = core::HtTrendMode;
+    static constexpr const char* signature = "HT_TRENDMODE()";
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+};
+BRENZO_CLASS(HtTrendModeClass)
+
+struct MamaClass {
+    using State = core::Mama;
+    static constexpr const char* signature = "MAMA(fast_limit=0.5, slow_limit=0.05)";
+    using Params = py::Params<f64, f64>;
+    static constexpr const char* update_doc = "Returns `(mama, fama)` or `None` during warmup.";
+    static constexpr const char* batch_doc = "Batch returns shape `(n, 2)` columns `[mama, fama]`. Warmup rows NaN.";
+    static constexpr auto getters = std::tuple{Getter{"limits", &State::limits}};
+};
+BRENZO_CLASS(MamaClass)
+
+struct FamaClass {
+    using State = core::Fama;
+    static constexpr const char* signature = "FAMA(fast_limit=0.5, slow_limit=0.05)";
+    using Params = py::Params<f64, f64>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"limits", &State::limits},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(FamaClass)
+
+// ---- recursive filters ----
+
+struct HighpassClass {
+    using State = core::Highpass;
+    static constexpr const char* signature = "HIGHPASS(period=48)";
+    static constexpr const char* name_text = "HighpassFilter";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(HighpassClass)
+
+struct RoofingFilterClass {
+    using State = core::RoofingFilter;
+    static constexpr const char* signature = "RoofingFilter(lp_period=10, hp_period=48)";
+    using Params = py::Params<usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+};
+BRENZO_CLASS(RoofingFilterClass)
+
+struct SuperSmootherClass {
+    using State = core::SuperSmoother;
+    static constexpr const char* signature = "SuperSmoother(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(SuperSmootherClass)
+
+struct BandpassClass {
+    using State = core::Bandpass;
+    static constexpr const char* signature = "BANDPASS(period=20, bandwidth=0.3)";
+    static constexpr const char* name_text = "BandpassFilter";
+    using Params = py::Params<usize, f64>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"params", &State::params},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(BandpassClass)
+
+struct DecyclerClass {
+    using State = core::Decycler;
+    static constexpr const char* signature = "Decycler(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(DecyclerClass)
+
+struct DecyclerOscillatorClass {
+    using State = core::DecyclerOscillator;
+    static constexpr const char* signature = "DecyclerOscillator(fast, slow)";
+    using Params = py::Params<usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+};
+BRENZO_CLASS(DecyclerOscillatorClass)
+
+struct InstantaneousTrendlineClass {
+    using State = core::InstantaneousTrendline;
+    static constexpr const char* signature = "InstantaneousTrendline(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(InstantaneousTrendlineClass)
+
+// ---- cycle measures over filtered series ----
+
+struct EvenBetterSineClass {
+    using State = core::EvenBetterSine;
+    static constexpr const char* signature = "EVENBETTERSINE(hp_period=40, ssf_length=10)";
+    static constexpr const char* name_text = "EvenBetterSinewave";
+    using Params = py::Params<usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"params", &State::params},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(EvenBetterSineClass)
+
+struct AutocorrelationPeriodogramClass {
+    using State = core::AutocorrelationPeriodogram;
+    static constexpr const char* signature = "AUTOCORRPGRAM(min_period=10, max_period=48)";
+    static constexpr const char* name_text = "AutocorrelationPeriodogram";
+    using Params = py::Params<usize, usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"periods", &State::periods},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(AutocorrelationPeriodogramClass)
+
+struct ReflexClass {
+    using State = core::Reflex;
+    static constexpr const char* signature = "REFLEX(period=20)";
+    static constexpr const char* name_text = "Reflex";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(ReflexClass)
+
+struct TrendflexClass {
+    using State = core::Trendflex;
+    static constexpr const char* signature = "TRENDFLEX(period=20)";
+    static constexpr const char* name_text = "Trendflex";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(TrendflexClass)
+
+struct CtiClass {
+    using State = core::Cti;
+    static constexpr const char* signature = "CTI(period=20)";
+    static constexpr const char* name_text = "CorrelationTrendIndicator";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(CtiClass)
+
+struct EmpiricalModeDecompositionClass {
+    using State = core::EmpiricalModeDecomposition;
+    static constexpr const char* signature = "EmpiricalModeDecomposition(period=20, fraction=0.1)";
+    using Params = py::Params<usize, f64>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"fraction", &State::fraction},
+        Getter{"upper", &State::upper,
+               "Upper trend threshold `fraction \u00b7 SMA(peak, 50)` after the last update."},
+        Getter{"lower", &State::lower,
+               "Lower trend threshold `fraction \u00b7 SMA(valley, 50)` after the last update."},
+    };
+};
+BRENZO_CLASS(EmpiricalModeDecompositionClass)
+
+// ---- oscillators and transforms ----
+
+struct FisherTransformClass {
+    using State = core::FisherTransform;
+    static constexpr const char* signature = "FisherTransform(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(FisherTransformClass)
+
+struct InverseFisherTransformClass {
+    using State = core::InverseFisherTransform;
+    static constexpr const char* signature = "InverseFisherTransform(scale=1.0)";
+    using Params = py::Params<f64>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"scale", &State::scale},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(InverseFisherTransformClass)
+
+struct CenterOfGravityClass {
+    using State = core::CenterOfGravity;
+    static constexpr const char* signature = "CenterOfGravity(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(CenterOfGravityClass)
+
+struct CyberneticCycleClass {
+    using State = core::CyberneticCycle;
+    static constexpr const char* signature = "CyberneticCycle(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(CyberneticCycleClass)
+
+struct EhlersStochasticClass {
+    using State = core::EhlersStochastic;
+    static constexpr const char* signature = "EhlersStochastic(period)";
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"value", &State::value},
+    };
+};
+BRENZO_CLASS(EhlersStochasticClass)
+
+}  // namespace brenzo::py

@@ -1,0 +1,110 @@
+// The live exchange feed BinanceFeed and the REST history function
+// fetch_binance_klines. Both wait on the network with the interpreter lock
+// released; the network code itself (data/live) touches no Python object.
+#include <memory>
+#include <optional>
+#include <string>
+#include <tuple>
+#include <vector>
+
+#include "data/live/kline_stream.hpp"
+#include "data/live/rest_klines.hpp"
+#include "frame/declare.hpp"
+
+namespace brenzo::py {
+
+namespace {
+
+constexpr const char* UNKNOWN_INTERVAL = "unknown interval code (expected 0..=15)";
+
+void check_interval(std::uint8_t interval) {
+    if (interval > 15) raise(PyExc_ValueError, UNKNOWN_INTERVAL);
+}
+
+struct LiveFeed {
+    std::unique_ptr<live::KlineStream> stream;
+};
+
+using KlineTuple = std::tuple<std::string, double, double, double, double, double, std::int64_t, bool>;
+
+}  // namespace
+
+struct BinanceFeedClass {
+    using State = LiveFeed;
+    static constexpr const char* signature = "BinanceFeed(symbols, interval, base_url=None)";
+    using Params = py::Params<str, u8, optional<str>>;
+    static constexpr bool indicator = false;
+    static constexpr Repr repr_style = Repr::Default;
+    static constexpr const char* docstring =
+        "Live Binance kline feed with a blocking poll. `BinanceKlineStream` is the connect,\n"
+        "read and reconnect pipeline, driven on a single-thread event loop that runs only\n"
+        "inside the feed's calls; `next` releases the GIL while it waits.";
+
+    static core::Result<State> create(const std::string& symbols, std::uint8_t interval,
+                                      const std::optional<std::string>& base_url) {
+        check_interval(interval);
+        std::vector<std::string> parts = live::split_feed_symbols(symbols);
+        if (parts.empty()) raise(PyExc_ValueError, "at least one symbol is required");
+        live::BinanceConfig config = live::feed_config(base_url);
+        auto opened = without_gil([&] { return live::KlineStream::connect_with_config(std::move(config), parts, interval); });
+        if (auto* e = std::get_if<data::DataError>(&opened)) raise_data_error(*e);
+        return State{std::get<std::unique_ptr<live::KlineStream>>(std::move(opened))};
+    }
+
+    static std::optional<KlineTuple> next(State& s, double timeout_ms) {
+        const std::uint64_t ms = live::feed_timeout_ms(timeout_ms);
+        live::KlineStream::Next got = without_gil([&] { return s.stream->next_event(live::feed_deadline(ms)); });
+        if (std::holds_alternative<live::KlineStream::TimedOut>(got)) return std::nullopt;
+        auto* ev = std::get_if<live::KlineEvent>(&got);
+        if (!ev) raise(PyExc_RuntimeError, "binance feed closed");  // the stream's error is not reported
+        return KlineTuple{std::move(ev->symbol), ev->open, ev->high, ev->low, ev->close, ev->volume, ev->open_time,
+                          ev->is_closed};
+    }
+
+    // A Close frame that cannot be sent is not reported: the feed is closed either way.
+    static void close(State& s) { (void)s.stream->close_stream(); }
+
+    static constexpr auto methods = std::tuple{
+        writer_with("next", "next($self, timeout_ms=1000.0)", py::Params<f64>{}, &next,
+                    "Poll for the next kline event, waiting up to `timeout_ms`. Returns a\n"
+                    "`(symbol, open, high, low, close, volume, open_time, is_closed)` tuple, or\n"
+                    "`None` on timeout (call again). Raises once the stream is closed."),
+        writer("close", &close, "Close the stream; subsequent `next` calls raise."),
+    };
+};
+BRENZO_CLASS(BinanceFeedClass)
+
+struct FetchBinanceKlinesFunction {
+    static constexpr const char* signature =
+        "fetch_binance_klines(symbol, interval, limit, start_ms=None, end_ms=None, base_url=None)";
+    static constexpr const char* doc =
+        "Fetch historical klines from Binance's REST endpoint. `symbol` is the trading\n"
+        "pair (case-insensitive, e.g. `\"BTCUSDT\"`), `interval` the code `0..=15` (the\n"
+        "`Interval` declaration order), and `limit` the number of candles to request\n"
+        "(`1..=1000`). `start_ms`/`end_ms` are optional inclusive Unix-millisecond\n"
+        "bounds; `base_url` overrides the host (omit for production). Returns a list of\n"
+        "`(open, high, low, close, volume, timestamp)` tuples. This blocks until the\n"
+        "HTTP response arrives, releasing the GIL while it waits.";
+    using Params = py::Params<str, u8, u32, optional<i64>, optional<i64>, optional<str>>;
+    using Row = std::tuple<double, double, double, double, double, std::int64_t>;
+
+    static std::vector<Row> call(const std::string& symbol, std::uint8_t interval, std::uint32_t limit,
+                                 std::optional<std::int64_t> start_ms, std::optional<std::int64_t> end_ms,
+                                 const std::optional<std::string>& base_url) {
+        check_interval(interval);
+        if (limit > 0xFFFF) raise(PyExc_ValueError, "limit must be in 1..=1000");
+        const std::string base = base_url ? *base_url : std::string(live::DEFAULT_REST_BASE);
+        auto got = without_gil([&] {
+            return live::fetch_klines(symbol, interval, static_cast<std::uint16_t>(limit), start_ms, end_ms, base);
+        });
+        if (auto* e = std::get_if<data::DataError>(&got)) raise_data_error(*e);
+        std::vector<Row> rows;
+        const auto& candles = std::get<std::vector<core::Candle>>(got);
+        rows.reserve(candles.size());
+        for (const core::Candle& c : candles) rows.emplace_back(c.open, c.high, c.low, c.close, c.volume, c.timestamp);
+        return rows;
+    }
+};
+BRENZO_FUNCTION(FetchBinanceKlinesFunction)
+
+}  // namespace brenzo::py

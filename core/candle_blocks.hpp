@@ -1,0 +1,94 @@
+// Hand-fused whole-column routines over high, low, close columns. Their bars
+// take the close as the open and 0 as the volume, so the candle rules come
+// down to finite high and low with low <= close <= high. Two ways to honour
+// "each row is checked before it is applied, the rows before a bad one stay
+// applied": valid runs (a vectorised scan of each chunk while it is in cache,
+// then the routine over the valid rows) for states that are costly to copy,
+// and optimistic blocks (the check folded into the routine's own pass, the
+// state put back and the block taken row by row when a row fails) for small
+// states.
+#pragma once
+#include <array>
+#include <bit>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+// The bar of one row.
+[[gnu::always_inline]] inline Candle hlc_bar(double h, double l, double c) { return Candle{c, h, l, c, 0.0, 0}; }
+
+// Whether a row passes the rules, without branches, so that hot loops can
+// fold it into their own work.
+[[gnu::always_inline]] inline bool hlc_row_ok(double h, double l, double c) {
+    return (h * 0.0 == 0.0) & (l * 0.0 == 0.0) & (l <= c) & (c <= h);
+}
+
+inline Status hlc_row_error(double h, double l, double c) { return candle_check(c, h, l, c, 0.0); }
+
+// The number of leading rows of [0, n) that pass the rules.
+inline std::size_t hlc_valid_prefix(const double* h, const double* l, const double* c, std::size_t n) {
+    constexpr std::size_t BLOCK = 512;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t to = n - i < BLOCK ? n : i + BLOCK;
+        if (!hlc_columns_valid(h + i, l + i, c + i, to - i)) break;
+        i = to;
+    }
+    while (i < n && hlc_row_ok(h[i], l[i], c[i])) ++i;
+    return i;
+}
+
+// Runs run(first, count) over the valid rows chunk by chunk; at the first bad
+// row the rows before it have run and its error is answered.
+template <class Run>
+Status hlc_valid_runs(const double* h, const double* l, const double* c, std::size_t n, Run&& run) {
+    constexpr std::size_t CHUNK = 4096;
+    for (std::size_t i = 0; i < n; i += CHUNK) {
+        const std::size_t len = n - i < CHUNK ? n - i : CHUNK;
+        const std::size_t good = hlc_valid_prefix(h + i, l + i, c + i, len);
+        if (good) run(i, good);
+        if (good < len) return hlc_row_error(h[i + good], l[i + good], c[i + good]);
+    }
+    return std::nullopt;
+}
+
+// fast(from, to) runs rows [from, to) unchecked, folding the rules into its
+// pass, and answers whether every row passed; when one did not, the state is
+// put back as it was before the block and the block's rows run one by one
+// through slow(bar, i), so the bad row ends the batch after the rows before it.
+template <class S, class Fast, class Slow>
+Status hlc_optimistic_blocks(S& self, const double* h, const double* l, const double* c, std::size_t n, Fast&& fast,
+                             Slow&& slow) {
+    constexpr std::size_t BLOCK = 2048;
+    for (std::size_t i0 = 0; i0 < n; i0 += BLOCK) {
+        const std::size_t end = n - i0 < BLOCK ? n : i0 + BLOCK;
+        S saved = self;
+        if (fast(i0, end)) continue;
+        self = std::move(saved);
+        for (std::size_t i = i0; i < end; ++i) {
+            if (Status e = hlc_row_error(h[i], l[i], c[i])) return e;
+            slow(hlc_bar(h[i], l[i], c[i]), i);
+        }
+    }
+    return std::nullopt;
+}
+
+// An answer written as a row of a column result (NaN where there is none).
+inline void put_answer(double* row, double v) { row[0] = v; }
+inline void put_answer(double* row, const std::optional<double>& v) { row[0] = v ? *v : NO_VALUE; }
+template <std::size_t W>
+void put_answer(double* row, const std::optional<std::array<double, W>>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = v ? (*v)[k] : NO_VALUE;
+}
+template <std::size_t W>
+void put_answer(double* row, const std::array<std::optional<double>, W>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = v[k] ? *v[k] : NO_VALUE;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,893 @@
+// The kernel table: every instruction set this processor runs against the
+// scalar set, value for value, and the scalar set against plain references,
+// on random inputs, edge values and every length class of the block loops.
+#include <cfloat>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <iterator>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "check.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/fast/kernels.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+#include "kernel_reference.hpp"
+#include "kernel_twins.hpp"
+
+namespace {
+
+using namespace brenzo::core;
+using namespace brenzo::core::fast;
+using brenzo::testing::ABOVE_BOUND;
+using brenzo::testing::fail;
+using brenzo::testing::Hlc;
+using brenzo::testing::INF;
+using brenzo::testing::QNAN;
+using brenzo::testing::random_hlc;
+using brenzo::testing::same_bits;
+using brenzo::testing::ulp_distance;
+using brenzo::testing::walk;
+
+const Kernels& ref() { return scalar::kernels; }
+
+// Every set that runs here, the scalar one first.
+std::vector<const Kernels*> runnable() {
+    std::vector<const Kernels*> v;
+    for (const Kernels* k : kernel_sets())
+        if (runs_here(*k)) v.push_back(k);
+    return v;
+}
+
+bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+std::string show(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// got must hold want's values (any NaN standing for any NaN); names the first
+// difference.
+void check_values(const std::string& what, const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) {
+        fail(__FILE__, __LINE__, what + ": " + std::to_string(got.size()) + " values, not " +
+                                     std::to_string(want.size()));
+        return;
+    }
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!same_value(got[i], want[i])) {
+            fail(__FILE__, __LINE__, what + ": value " + std::to_string(i) + " is " + show(got[i]) + ", not " +
+                                         show(want[i]));
+            return;
+        }
+}
+
+// Runs `run` (a set -> all its results as doubles) on the scalar set and on
+// every other set that runs here: each must give the scalar set's values.
+template <class Run>
+void matches_scalar(const std::string& what, Run run) {
+    const std::vector<double> want = run(ref());
+    for (const Kernels* k : runnable())
+        if (k != &ref()) check_values(what + " [" + k->name + "]", run(*k), want);
+}
+
+template <class Pred>
+void check_each_set(const std::string& what, Pred pred) {
+    for (const Kernels* k : runnable())
+        if (!pred(*k)) fail(__FILE__, __LINE__, what + " [" + k->name + "]");
+}
+
+// Values of mixed sign and magnitude, so that running sums round.
+std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 g(seed);
+    std::uniform_real_distribution<double> u(-1.0, 1.0);
+    std::uniform_int_distribution<int> e(-8, 12);
+    std::vector<double> x(n);
+    for (double& v : x) v = std::ldexp(u(g), e(g));
+    return x;
+}
+
+// The same with the extremes a kernel may meet planted in: the input bound,
+// signed zeros and the smallest subnormal.
+std::vector<double> with_edges(std::size_t n, std::uint64_t seed) {
+    std::vector<double> x = random_values(n, seed);
+    const double edges[] = {1e100, -1e100, 0.0, -0.0, 5e-324};
+    for (std::size_t k = 0; k < std::size(edges); ++k)
+        if (n) x[(k * 7919 + seed) % n] = edges[k];
+    return x;
+}
+
+// A value the bound test and the validators must handle, chosen at random.
+double edge_value(std::mt19937_64& g) {
+    static const double edges[] = {QNAN, -QNAN, INF, -INF, 1e100, -1e100, ABOVE_BOUND, -ABOVE_BOUND,
+                                   0.0,  -0.0,  DBL_MAX, -DBL_MAX, 5e-324};
+    return edges[std::uniform_int_distribution<std::size_t>(0, std::size(edges) - 1)(g)];
+}
+
+constexpr double SENTINEL = 12345.0;
+
+}  // namespace
+
+// ----- the table and its policy -----
+
+TEST(kernels_sets_and_the_level_policy) {
+    const auto sets = kernel_sets();
+    CHECK(!sets.empty() && sets[0] == &scalar::kernels);
+    CHECK(runs_here(scalar::kernels));
+#if defined(__FP_FAST_FMA)
+    CHECK(scalar::kernels.fused_fma);
+#else
+    CHECK(!scalar::kernels.fused_fma);
+#endif
+#if BRENZO_X86_KERNELS
+    CHECK_EQ(sets.size(), std::size_t{4});
+    const Kernels* want[] = {&scalar::kernels, &sse2::kernels, &avx2::kernels, &avx512::kernels};
+    const char* names[] = {"scalar", "sse2", "avx2", "avx512"};
+    const CpuLevel needs[] = {CpuLevel::Baseline, CpuLevel::Baseline, CpuLevel::Avx2, CpuLevel::Avx512};
+    const bool fused[] = {false, false, true, true};
+    for (std::size_t i = 0; i < 4 && i < sets.size(); ++i) {
+        CHECK(sets[i] == want[i]);
+        CHECK(std::string(sets[i]->name) == names[i]);
+        CHECK(sets[i]->needs == needs[i]);
+        CHECK_EQ(sets[i]->fused_fma, fused[i]);
+    }
+    CHECK(runs_here(sse2::kernels));
+    CHECK_EQ(runs_here(avx2::kernels), cpu_has_avx2_fma());
+    CHECK_EQ(runs_here(avx512::kernels), cpu_has_avx2_fma() && cpu_has_avx512f());
+#else
+    CHECK_EQ(sets.size(), std::size_t{1});
+    CHECK(cpu_level() == CpuLevel::Baseline);
+#endif
+    // The process runs the most demanding set that runs here, and says so
+    // through the entry points.
+    CHECK(&active_kernels() == runnable().back());
+    CHECK(&active_kernels() == &active_kernels());
+}
+
+// ----- simple moving average -----
+
+namespace {
+struct SmaShape {
+    std::size_t n, p;
+};
+const SmaShape SMA_SHAPES[] = {
+    {1, 1},     {40, 1},    {9, 9},     {10, 9},    {200, 3},   {1000, 4}, {1000, 7}, {1000, 8},
+    {1000, 12}, {2000, 13}, {5000, 64}, {300, 300}, {301, 300}, {9999, 5}, {777, 19}, {4805, 300},
+};
+
+// The body's output in a buffer framed by sentinels.
+std::vector<double> run_sma(const Kernels& k, const std::vector<double>& x, std::size_t p) {
+    std::vector<double> out(x.size() + 4, SENTINEL);
+    k.sma(x.data(), x.size(), p, out.data());
+    return out;
+}
+}  // namespace
+
+TEST(kernels_sma) {
+    for (const SmaShape& s : SMA_SHAPES) {
+        const auto x = random_values(s.n, 11 + s.n * 31 + s.p);
+        const auto got = run_sma(ref(), x, s.p);
+        std::vector<double> want(s.n + 4, SENTINEL);
+        brenzo::testing::ref_sma_laps(x.data(), s.n, s.p, want.data());
+        check_values("sma n=" + std::to_string(s.n) + " p=" + std::to_string(s.p), got, want);
+        const auto y = with_edges(s.n, 7 + s.n * 13 + s.p);
+        matches_scalar("sma", [&](const Kernels& k) { return run_sma(k, y, s.p); });
+    }
+}
+
+// ----- exponential recursion and the chains built on it -----
+
+namespace {
+struct EmaShape {
+    std::size_t start, n, period;
+};
+const EmaShape EMA_SHAPES[] = {
+    {1, 1, 1},     {1, 2, 1},      {1, 9, 1},       {3, 10, 3}, {3, 11, 3},
+    {3, 19, 3},    {5, 1000, 5},   {20, 1007, 20},  {200, 5003, 200},
+};
+
+// The outputs (sentinels outside [start, n)) and the answered last value.
+std::vector<double> run_ema(const Kernels& k, const std::vector<double>& x, const EmaShape& s) {
+    const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
+    std::vector<double> out(s.n + 4, SENTINEL);
+    out.push_back(k.ema(x.data(), s.start, s.n, alpha, 1.0 - alpha, 0.75, out.data()));
+    return out;
+}
+}  // namespace
+
+TEST(kernels_ema) {
+    for (const EmaShape& s : EMA_SHAPES) {
+        const auto x = random_values(s.n, 5 + s.n * 3 + s.period);
+        const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
+        std::vector<double> want(s.n + 4, SENTINEL);
+        want.push_back(
+            brenzo::testing::ref_ema_blocks(x.data(), s.start, s.n, alpha, 1.0 - alpha, 0.75, want.data()));
+        check_values("ema n=" + std::to_string(s.n), run_ema(ref(), x, s), want);
+        const auto y = with_edges(s.n, 9 + s.n * 5 + s.period);
+        matches_scalar("ema", [&](const Kernels& k) { return run_ema(k, y, s); });
+    }
+    // Nothing after the seed: the seed is answered and nothing written.
+    check_each_set("ema with nothing after the seed", [](const Kernels& k) {
+        const double x[3] = {1.0, 2.0, 3.0};
+        double out[3] = {7.0, 7.0, 7.0};
+        return same_bits(k.ema(x, 3, 3, 0.5, 0.5, 2.0, out), 2.0) && out[0] == 7.0 && out[1] == 7.0 &&
+               out[2] == 7.0;
+    });
+}
+
+TEST(kernels_chains_equal_stage_by_stage_evaluation) {
+    auto x = walk(2000, 1);
+    x[700] = QNAN;
+    x[1300] = INF;
+    const double alpha = 2.0 / 15.0, d = 1.0 - alpha;
+    for (std::size_t n : {0, 5, 8, 512, 515, 1999}) {
+        // Stage by stage through the set's own recursion, then the chain.
+        auto run = [&](const Kernels& k) {
+            std::vector<double> b1(n), b2(n), b3(n), got2(n), got3(n), all;
+            const double r1 = k.ema(x.data(), 0, n, alpha, d, 100.0, b1.data());
+            const double r2 = k.ema(b1.data(), 0, n, alpha, d, 99.0, b2.data());
+            const double r3 = k.ema(b2.data(), 0, n, alpha, d, 98.0, b3.data());
+            double e1 = 100.0, e2 = 99.0;
+            k.dema_chain(x.data(), n, alpha, d, &e1, &e2, got2.data());
+            double f1 = 100.0, f2 = 99.0, f3 = 98.0;
+            k.tema_chain(x.data(), n, alpha, d, &f1, &f2, &f3, got3.data());
+            for (std::size_t i = 0; i < n; ++i) {
+                if (!same_value(got2[i], (b1[i] + b1[i]) - b2[i]) ||
+                    !same_value(got3[i], (b1[i] * 3.0 - b2[i] * 3.0) + b3[i]))
+                    fail(__FILE__, __LINE__, std::string(k.name) + ": chain differs at " + std::to_string(i));
+            }
+            CHECK(same_value(e1, r1) && same_value(e2, r2));
+            CHECK(same_value(f1, r1) && same_value(f2, r2) && same_value(f3, r3));
+            all = got2;
+            all.insert(all.end(), got3.begin(), got3.end());
+            all.insert(all.end(), {e1, e2, f1, f2, f3});
+            return all;
+        };
+        matches_scalar("dema/tema chain n=" + std::to_string(n), run);
+    }
+}
+
+namespace {
+// The exact chained steps written out from the streaming step.
+std::vector<double> chain_reference(const std::vector<double>& x, double a, double o, std::vector<double> e,
+                                    bool tema) {
+    std::vector<double> out;
+    const std::size_t stages = tema ? 3 : 2;
+    for (double v : x) {
+        double in = v;
+        bool ok = std::isfinite(v);
+        for (std::size_t s = 0; ok && s < stages; ++s) {
+            e[s] = std::fma(a, in, o * e[s]);
+            in = e[s];
+            if (s + 1 < stages) ok = std::isfinite(e[s]);
+        }
+        if (!ok) out.push_back(QNAN);
+        else out.push_back(tema ? (e[0] * 3.0 - e[1] * 3.0) + e[2] : (e[0] + e[0]) - e[1]);
+    }
+    out.insert(out.end(), e.begin(), e.end());
+    return out;
+}
+}  // namespace
+
+TEST(kernels_dema_tema_exact) {
+    auto x = walk(1500, 2);
+    x[10] = QNAN;
+    x[11] = -INF;
+    x[600] = INF;
+    const double a = 2.0 / 11.0, o = 1.0 - a;
+    // Seeds that are finite, or make a stage non-finite from the start.
+    const std::vector<std::vector<double>> seeds = {{100.0, 99.0, 98.0}, {100.0, INF, 98.0}, {INF, 99.0, 98.0}};
+    for (const auto& seed : seeds)
+        for (std::size_t n : {0, 1, 7, 1500}) {
+            const std::vector<double> xs(x.begin(), x.begin() + n);
+            check_each_set("dema_exact", [&](const Kernels& k) {
+                std::vector<double> got(n);
+                double e1 = seed[0], e2 = seed[1];
+                k.dema_exact(xs.data(), n, a, o, &e1, &e2, got.data());
+                got.insert(got.end(), {e1, e2});
+                const auto want = chain_reference(xs, a, o, {seed[0], seed[1]}, false);
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    if (!same_value(got[i], want[i])) return false;
+                return true;
+            });
+            check_each_set("tema_exact", [&](const Kernels& k) {
+                std::vector<double> got(n);
+                double e1 = seed[0], e2 = seed[1], e3 = seed[2];
+                k.tema_exact(xs.data(), n, a, o, &e1, &e2, &e3, got.data());
+                got.insert(got.end(), {e1, e2, e3});
+                const auto want = chain_reference(xs, a, o, seed, true);
+                for (std::size_t i = 0; i < want.size(); ++i)
+                    if (!same_value(got[i], want[i])) return false;
+                return true;
+            });
+        }
+}
+
+// ----- T3 chain -----
+
+TEST(kernels_t3_chain) {
+    // A walk with NaN, infinities and overflowing values, so the chain meets
+    // skipped inputs and non-finite stages.
+    std::vector<double> x = walk(5000, 8);
+    for (std::size_t i = 0; i < x.size(); ++i) {
+        if (i % 97 == 13) x[i] = QNAN;
+        if (i % 211 == 50) x[i] = INF;
+        if (i % 331 == 100) x[i] = 1.7e308;
+        if (i % 331 == 101) x[i] = -1.7e308;
+    }
+    const double c[4] = {-0.343, 2.499, -6.069, 4.913};
+    const double alpha = 0.4, oma = 0.6;
+    auto run = [&](const Kernels& k) {
+        double v[6] = {100, 100, 100, 100, 100, 100}, last = -1.0;
+        std::vector<double> out(x.size());
+        const std::size_t written = k.t3_chain(x.data(), x.size(), alpha, oma, c, v, out.data(), &last);
+        out.insert(out.end(), std::begin(v), std::end(v));
+        out.insert(out.end(), {last, static_cast<double>(written)});
+        return out;
+    };
+    // Stage by stage: a non-finite input feeds nothing, a non-finite stage
+    // keeps its value and feeds nothing further.
+    std::vector<double> want;
+    double v[6] = {100, 100, 100, 100, 100, 100}, last = -1.0;
+    std::size_t written = 0;
+    for (double xi : x) {
+        bool ok = std::isfinite(xi);
+        double in = xi;
+        for (int s = 0; ok && s < 5; ++s) {
+            v[s] = std::fma(alpha, in, oma * v[s]);
+            in = v[s];
+            ok = std::isfinite(v[s]);
+        }
+        if (!ok) {
+            want.push_back(QNAN);
+            continue;
+        }
+        v[5] = std::fma(alpha, v[4], oma * v[5]);
+        last = ((c[1] * v[4] + c[0] * v[5]) + c[2] * v[3]) + c[3] * v[2];
+        want.push_back(last);
+        ++written;
+    }
+    want.insert(want.end(), std::begin(v), std::end(v));
+    want.insert(want.end(), {last, static_cast<double>(written)});
+    CHECK(written > 4000 && written < x.size());
+    check_values("t3_chain [scalar]", run(ref()), want);
+    matches_scalar("t3_chain", run);
+}
+
+// ----- ordered window sums -----
+
+TEST(kernels_ordered_window_sums) {
+    std::mt19937_64 g(5);
+    std::uniform_real_distribution<double> u(0.0, 3.0);
+    for (std::size_t m : {1u, 2u, 7u, 10u, 33u})
+        for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 203u}) {
+            std::vector<double> d(count + m + 1);
+            for (double& v : d) v = u(g);
+            std::vector<double> want(count);
+            for (std::size_t t = 0; t < count; ++t) {
+                double s = -0.0;
+                for (std::size_t k = 1; k <= m; ++k) s = s + d[t + k];
+                want[t] = s;
+            }
+            for (const Kernels* k : runnable()) {
+                std::vector<double> got(count);
+                k->ordered_window_sums(d.data(), m, count, got.data());
+                check_values(std::string("ordered_window_sums [") + k->name + "]", got, want);
+            }
+        }
+}
+
+// ----- bound test -----
+
+namespace {
+bool ref_bounded(const std::vector<double>& x, double bound) {
+    bool ok = true;
+    for (double v : x) ok = ok && std::fabs(v) <= bound;
+    return ok;
+}
+}  // namespace
+
+TEST(kernels_bounded_finds_every_position) {
+    // One offending value at every position of every short length covers
+    // the vector loop and the rest of each body.
+    const double bad[] = {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, 2e100};
+    for (std::size_t n = 0; n <= 40; ++n) {
+        std::vector<double> x(n);
+        for (std::size_t i = 0; i < n; ++i) x[i] = (i % 2 ? -1e100 : 1e100) * (i % 3 ? 1.0 : 0.5);
+        check_each_set("bounded at the bound", [&](const Kernels& k) { return k.bounded(x.data(), n, 1e100); });
+        for (std::size_t pos = 0; pos < n; ++pos)
+            for (double b : bad) {
+                std::vector<double> y = x;
+                y[pos] = b;
+                check_each_set("bounded with " + show(b) + " at " + std::to_string(pos) + " of " + std::to_string(n),
+                               [&](const Kernels& k) { return !k.bounded(y.data(), n, 1e100); });
+            }
+    }
+}
+
+TEST(kernels_bounded_on_random_blocks) {
+    std::mt19937_64 g(2024);
+    std::uniform_int_distribution<std::size_t> len(0, 512);
+    std::uniform_real_distribution<double> u(-1e100, 1e100);
+    std::bernoulli_distribution sprinkle(0.002);
+    int trues = 0, falses = 0;
+    for (int trial = 0; trial < 400; ++trial) {
+        std::vector<double> x(len(g));
+        for (double& v : x) v = sprinkle(g) ? edge_value(g) : u(g);
+        const bool want = ref_bounded(x, 1e100);
+        (want ? trues : falses) += 1;
+        check_each_set("bounded on a random block",
+                       [&](const Kernels& k) { return k.bounded(x.data(), x.size(), 1e100) == want; });
+    }
+    CHECK(trues > 50 && falses > 50);
+}
+
+// ----- column validators -----
+
+namespace {
+struct Bar {
+    double o, h, l, c, v;
+};
+
+struct Columns {
+    std::vector<double> o, h, l, c, v;
+    explicit Columns(std::size_t n) {
+        for (std::size_t i = 0; i < n; ++i) push({100.0, 101.0 + i % 3, 99.0 - i % 2, 100.5, 10.0 + i});
+    }
+    void push(const Bar& b) {
+        o.push_back(b.o);
+        h.push_back(b.h);
+        l.push_back(b.l);
+        c.push_back(b.c);
+        v.push_back(b.v);
+    }
+    void set(std::size_t i, const Bar& b) {
+        o[i] = b.o;
+        h[i] = b.h;
+        l[i] = b.l;
+        c[i] = b.c;
+        v[i] = b.v;
+    }
+    std::size_t size() const { return o.size(); }
+};
+
+// Every set that runs here and the public entry points, as one list.
+struct Validators {
+    std::string name;
+    bool (*hlc)(const double*, const double*, const double*, std::size_t);
+    bool (*ohlcv)(const double*, const double*, const double*, const double*, const double*, std::size_t, double);
+};
+std::vector<Validators> validators() {
+    std::vector<Validators> v;
+    for (const Kernels* k : runnable()) v.push_back({k->name, k->hlc_valid, k->ohlcv_within});
+    v.push_back({"public", hlc_columns_valid, ohlcv_columns_within});
+    return v;
+}
+
+bool hlc_all(const Validators& b, const Columns& c) {
+    return b.hlc(c.h.data(), c.l.data(), c.c.data(), c.size());
+}
+bool ohlcv_all(const Validators& b, const Columns& c, double bound) {
+    return b.ohlcv(c.o.data(), c.h.data(), c.l.data(), c.c.data(), c.v.data(), c.size(), bound);
+}
+
+// Positions to plant a bar at: the ends, 8k + 7 (the last bar of a block)
+// and the first bar after the blocks.
+std::vector<std::size_t> positions(std::size_t n) {
+    std::vector<std::size_t> p = {0, n - 1};
+    for (std::size_t k = 7; k < n; k += 8) p.push_back(k);
+    if (n % 8) p.push_back(n / 8 * 8);
+    return p;
+}
+
+const std::size_t LENGTHS[] = {1, 2, 3, 4, 7, 8, 9, 13, 16, 23, 31};
+
+// Random bars, mostly valid, with NaN, infinities and disorder sprinkled in.
+Columns random_bars(std::mt19937_64& g, std::size_t n, double bad_rate) {
+    std::uniform_real_distribution<double> u(-50.0, 50.0), w(0.0, 3.0);
+    std::bernoulli_distribution bad(bad_rate), coin(0.5);
+    std::uniform_int_distribution<int> field(0, 4);
+    Columns col(0);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double l = u(g), h = l + w(g);
+        Bar b{l + (h - l) * 0.25, h, l, l + (h - l) * 0.75, w(g)};
+        if (bad(g)) {
+            double* f[] = {&b.o, &b.h, &b.l, &b.c, &b.v};
+            double& x = *f[field(g)];
+            x = coin(g) ? -x - 1.0 : edge_value(g);
+        }
+        col.push(b);
+    }
+    return col;
+}
+}  // namespace
+
+TEST(kernels_validators_answer_true_for_empty_columns) {
+    for (const auto& b : validators()) {
+        CHECK(b.hlc(nullptr, nullptr, nullptr, 0));
+        CHECK(b.ohlcv(nullptr, nullptr, nullptr, nullptr, nullptr, 0, DBL_MAX));
+    }
+}
+
+TEST(kernels_hlc_valid_table) {
+    struct Case {
+        const char* name;
+        double h, l, c;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"close NaN", 2.0, 1.0, QNAN, false},
+        {"high +inf, close +inf", INF, 1.0, INF, false},
+        {"high +inf", INF, 1.0, 1.5, false},
+        {"low -inf", 2.0, -INF, 1.5, false},
+        {"low NaN", 2.0, QNAN, 1.5, false},
+        {"low above close", 2.0, 1.6, 1.5, false},
+        {"close above high", 2.0, 1.0, 2.5, false},
+        {"high = low = close", 3.0, 3.0, 3.0, true},
+        {"largest finite values", DBL_MAX, -DBL_MAX, 0.0, true},
+    };
+    for (const Case& cs : cases)
+        for (std::size_t n : LENGTHS)
+            for (std::size_t pos : positions(n)) {
+                Columns col(n);
+                col.set(pos, {cs.c, cs.h, cs.l, cs.c, 1.0});
+                for (const auto& b : validators())
+                    if (hlc_all(b, col) != cs.expected)
+                        fail(__FILE__, __LINE__,
+                             b.name + ": " + cs.name + " n=" + std::to_string(n) + " at " + std::to_string(pos));
+            }
+}
+
+TEST(kernels_ohlcv_within_table) {
+    struct Case {
+        const char* name;
+        Bar bar;
+        double bound;
+        bool expected;
+    };
+    const double M = DBL_MAX;
+    const Case cases[] = {
+        {"valid bar", {10, 12, 9, 11, 5}, M, true},
+        {"volume -0.0", {10, 12, 9, 11, -0.0}, M, true},
+        {"flat bar, zero volume", {10, 10, 10, 10, 0.0}, M, true},
+        {"open below low", {8, 12, 9, 11, 5}, M, false},
+        {"open above high", {13, 12, 9, 11, 5}, M, false},
+        {"close above high", {10, 12, 9, 12.5, 5}, M, false},
+        {"close below low", {10, 12, 9, 8, 5}, M, false},
+        {"negative volume", {10, 12, 9, 11, -1e-300}, M, false},
+        {"NaN open", {QNAN, 12, 9, 11, 5}, M, false},
+        {"NaN high", {10, QNAN, 9, 11, 5}, M, false},
+        {"NaN low", {10, 12, QNAN, 11, 5}, M, false},
+        {"NaN close", {10, 12, 9, QNAN, 5}, M, false},
+        {"NaN volume", {10, 12, 9, 11, QNAN}, M, false},
+        {"infinite volume", {10, 12, 9, 11, INF}, M, false},
+        {"infinite high", {10, INF, 9, 11, 5}, M, false},
+        {"high at the bound", {10, 1e100, 9, 11, 5}, 1e100, true},
+        {"low at minus the bound", {0, 12, -1e100, 11, 5}, 1e100, true},
+        {"high just above the bound", {10, ABOVE_BOUND, 9, 11, 5}, 1e100, false},
+        {"low just below minus the bound", {0, 12, -ABOVE_BOUND, 11, 5}, 1e100, false},
+        {"volume 2e100", {10, 12, 9, 11, 2e100}, 1e100, false},
+        {"volume at the bound", {10, 12, 9, 11, 1e100}, 1e100, true},
+    };
+    for (const Case& cs : cases)
+        for (std::size_t n : LENGTHS)
+            for (std::size_t pos : positions(n)) {
+                Columns col(n);
+                col.set(pos, cs.bar);
+                for (const auto& b : validators())
+                    if (ohlcv_all(b, col, cs.bound) != cs.expected)
+                        fail(__FILE__, __LINE__,
+                             b.name + ": " + cs.name + " n=" + std::to_string(n) + " at " + std::to_string(pos));
+            }
+}
+
+TEST(kernels_ohlcv_within_agrees_with_candle_rules) {
+    // With the largest finite bound, the answer is true exactly when every
+    // bar passes the candle constructor.
+    std::mt19937_64 g(77);
+    std::uniform_int_distribution<std::size_t> len(1, 20);
+    int trues = 0, falses = 0;
+    for (int trial = 0; trial < 1500; ++trial) {
+        const Columns col = random_bars(g, len(g), 0.04);
+        bool want = true;
+        for (std::size_t i = 0; i < col.size(); ++i)
+            want = want && !candle_check(col.o[i], col.h[i], col.l[i], col.c[i], col.v[i]).has_value();
+        (want ? trues : falses) += 1;
+        for (const auto& b : validators()) CHECK_EQ(ohlcv_all(b, col, DBL_MAX), want);
+    }
+    CHECK(trues > 200 && falses > 200);
+}
+
+TEST(kernels_validators_on_random_columns) {
+    std::mt19937_64 g(4242);
+    std::uniform_int_distribution<std::size_t> len(0, 70);
+    const double bounds[] = {DBL_MAX, 1e100, 40.0, 0.0, QNAN};
+    for (int trial = 0; trial < 1500; ++trial) {
+        const Columns col = random_bars(g, len(g), 0.01);
+        const std::size_t n = col.size();
+        bool hlc_want = true;
+        for (std::size_t i = 0; i < n; ++i)
+            hlc_want = hlc_want && std::isfinite(col.h[i]) && std::isfinite(col.l[i]) && col.l[i] <= col.c[i] &&
+                       col.c[i] <= col.h[i];
+        for (const auto& b : validators()) CHECK_EQ(hlc_all(b, col), hlc_want);
+        for (double bound : bounds) {
+            bool want = true;
+            for (std::size_t i = 0; i < n; ++i) {
+                const double o = col.o[i], h = col.h[i], l = col.l[i], c = col.c[i], v = col.v[i];
+                want = want && l <= o && o <= h && l <= c && c <= h && 0.0 <= v && v <= bound &&
+                       std::fabs(l) <= bound && std::fabs(h) <= bound;
+            }
+            for (const auto& b : validators()) CHECK_EQ(ohlcv_all(b, col, bound), want);
+        }
+    }
+}
+
+// ----- RSI -----
+
+TEST(kernels_rsi_wilder_is_the_fused_step) {
+    for (std::size_t n : {2, 20, 37, 513, 5000}) {
+        auto x = walk(n, n);
+        for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];  // flat: zero gains and losses
+        const double k = 1.0 / 14.0;
+        std::vector<double> want(n, SENTINEL);
+        double p = x[0], g = 0.3, l = 0.2;
+        for (std::size_t i = 1; i < n; ++i) {
+            const double d = x[i] - p;
+            p = x[i];
+            g = std::fma(g, 13.0, d > 0 ? d : 0.0) * k;
+            l = std::fma(l, 13.0, d < 0 ? -d : 0.0) * k;
+            want[i] = (g + l) == 0.0 ? 50.0 : (g * 100.0) / (g + l);
+        }
+        want.insert(want.end(), {p, g, l});
+        for (const Kernels* s : runnable()) {
+            std::vector<double> got(n, SENTINEL);
+            double gp = x[0], gg = 0.3, gl = 0.2;
+            s->rsi_wilder(x.data(), 1, n, 13.0, k, &gp, &gg, &gl, got.data());
+            got.insert(got.end(), {gp, gg, gl});
+            check_values(std::string("rsi_wilder [") + s->name + "]", got, want);
+        }
+    }
+}
+
+TEST(kernels_rsi_blocks) {
+    for (std::size_t n : {2, 9, 20, 37, 513, 1029, 5000}) {
+        auto x = walk(n, n + 1);
+        for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];
+        const double k = 1.0 / 14.0, r = 13.0 * k;
+        auto run = [&](const Kernels& s, const std::vector<double>& in) {
+            std::vector<double> out(n, SENTINEL);
+            double g = 0.3, l = 0.2;
+            s.rsi_blocks(in.data(), 1, n, r, k, &g, &l, out.data());
+            out.insert(out.end(), {g, l});
+            return out;
+        };
+        // Near the exact Wilder loop on clean input.
+        const auto fast = run(ref(), x);
+        std::vector<double> exact(n, SENTINEL);
+        double p = x[0], g = 0.3, l = 0.2;
+        ref().rsi_wilder(x.data(), 1, n, 13.0, k, &p, &g, &l, exact.data());
+        for (std::size_t i = 1; i < n; ++i) CHECK(std::fabs(fast[i] - exact[i]) <= 1e-11);
+        CHECK(ulp_distance(fast[n], g) <= 64 && ulp_distance(fast[n + 1], l) <= 64);
+        if (n > 100) {
+            x[n - 50] = -1e100;
+            x[n - 20] = 1e100;
+        }
+        matches_scalar("rsi_blocks n=" + std::to_string(n), [&](const Kernels& s) { return run(s, x); });
+    }
+}
+
+// ----- weighted moving average -----
+
+TEST(kernels_wma) {
+    for (std::size_t p : {1, 2, 5, 8, 9, 13, 40}) {
+        for (std::size_t n : {p, p + 3, p + 8, 16 * p + 9, 70 * p + 5}) {
+            auto run = [&](const Kernels& k, const std::vector<double>& x) {
+                std::vector<double> out(n + 4, SENTINEL);
+                k.wma(x.data(), n, p, out.data());
+                return out;
+            };
+            const auto x = walk(n, n + p);
+            const auto got = run(ref(), x);
+            // Warm-up slots hold the quiet NaN; then the weighted mean.
+            for (std::size_t i = 0; i + 1 < p; ++i) CHECK_BITS(got[i], NO_VALUE);
+            for (std::size_t i = p - 1; i < n; ++i) {
+                double num = 0.0;
+                for (std::size_t j = 0; j < p; ++j) num += static_cast<double>(j + 1) * x[i + 1 - p + j];
+                const double want = num / (static_cast<double>(p) * static_cast<double>(p + 1) / 2.0);
+                CHECK(std::fabs(got[i] - want) <= 1e-12 * std::fabs(want));
+            }
+            for (std::size_t i = n; i < n + 4; ++i) CHECK(got[i] == SENTINEL);
+            const auto y = with_edges(n, 3 * n + p);
+            matches_scalar("wma n=" + std::to_string(n) + " p=" + std::to_string(p),
+                           [&](const Kernels& k) { return run(k, y); });
+        }
+    }
+}
+
+// ----- Bollinger bands -----
+
+TEST(kernels_bollinger) {
+    for (std::size_t p : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 64u}) {
+        for (std::size_t len : {p, p + 1, p + 3, 16 * p + 5, 40 * p + 7, std::size_t{3001}}) {
+            if (len < p) continue;
+            const auto x = walk(len, p * 1000 + len);
+            matches_scalar("bollinger p=" + std::to_string(p) + " len=" + std::to_string(len),
+                           [&](const Kernels& k) {
+                               std::vector<double> u(2 * p), out(4 * len);
+                               k.bollinger(x.data(), len, p, 2.0, u.data(), out.data());
+                               return out;
+                           });
+        }
+    }
+    // Long enough for the stores that bypass the caches.
+    const auto x = with_edges(70003, 7);
+    matches_scalar("bollinger, streamed rows", [&](const Kernels& k) {
+        std::vector<double> u(2 * 20), out(4 * x.size());
+        k.bollinger(x.data(), x.size(), 20, 2.0, u.data(), out.data());
+        return out;
+    });
+}
+
+TEST(kernels_bollinger_zero_spread_and_warm_up) {
+    const std::vector<double> flat(200, 3.0);
+    check_each_set("bollinger over a flat column", [&](const Kernels& k) {
+        std::vector<double> u(2 * 16), out(4 * flat.size());
+        k.bollinger(flat.data(), flat.size(), 16, 2.0, u.data(), out.data());
+        bool ok = true;
+        for (std::size_t i = 0; i < 4 * 15; ++i) ok = ok && same_bits(out[i], NO_VALUE);
+        for (std::size_t i = 15; i < flat.size(); ++i)
+            ok = ok && same_bits(out[4 * i + 3], 0.0) && same_bits(out[4 * i + 1], 3.0) && same_bits(out[4 * i], 3.0);
+        return ok;
+    });
+}
+
+TEST(kernels_bollinger_rows_are_the_plain_formula) {
+    std::mt19937_64 rng(17);
+    std::normal_distribution<double> g(0.0, 3.0);
+    for (std::size_t m : {0u, 1u, 2u, 3u, 4u, 5u, 9u, 64u}) {
+        std::vector<double> s1(m), s2(m), k(m, 100.0);
+        for (std::size_t i = 0; i < m; ++i) {
+            s1[i] = g(rng);
+            s2[i] = i % 3 == 0 ? -0.0 : std::fabs(g(rng));  // clamped and plain variances
+        }
+        std::vector<double> want(4 * m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const double m1 = s1[i] / 7.0;
+            double var = s2[i] / 7.0 - m1 * m1;
+            if (!(var > 0.0)) var = 0.0;
+            want[4 * i] = (100.0 + m1) + 2.0 * std::sqrt(var);
+            want[4 * i + 1] = 100.0 + m1;
+            want[4 * i + 2] = (100.0 + m1) - 2.0 * std::sqrt(var);
+            want[4 * i + 3] = std::sqrt(var);
+        }
+        for (bool stream : {false, true})
+            for (const Kernels* s : runnable()) {
+                std::vector<double> got(4 * m);
+                s->bollinger_rows(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, got.data(), stream, true);
+                check_values(std::string("bollinger_rows [") + s->name + "]", got, want);
+            }
+    }
+}
+
+// ----- average true range -----
+
+TEST(kernels_atr) {
+    std::mt19937_64 rng(21);
+    std::uniform_real_distribution<double> u(0.0, 1.0);
+    for (int round = 0; round < 20; ++round) {
+        const std::size_t n = 1 + static_cast<std::size_t>(u(rng) * 3000);
+        const Hlc b = random_hlc(n + 1, static_cast<unsigned>(round) + 100);
+        const double recip = 1.0 / (1.0 + std::floor(u(rng) * 50));
+        const double lambda = recip * (1.0 / recip - 1.0);
+        const double nm1 = 1.0 / recip - 1.0;
+        // Every form over the same rows: the judging ones on valid rows
+        // answer what the plain ones do.
+        auto run = [&](const Kernels& k) {
+            std::vector<double> all, out(n + 1, SENTINEL);
+            all.push_back(k.atr(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1.5, out.data()));
+            all.insert(all.end(), out.begin(), out.end());
+            double y = 1.5;
+            CHECK_EQ(k.atr_judged(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, recip, lambda, 1e100, &y, out.data()),
+                     n + 1);
+            CHECK_BITS(y, all[0]);
+            all.push_back(k.atr_exact(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, nm1, recip, 1.5, out.data()));
+            all.insert(all.end(), out.begin(), out.end());
+            double v = 1.5;
+            std::vector<double> judged(n + 1, SENTINEL);
+            CHECK_EQ(k.atr_exact_judged(b.h.data(), b.l.data(), b.c.data(), 1, n + 1, nm1, recip, &v, judged.data()),
+                     n + 1);
+            CHECK(same_bits(v, all[n + 2]));
+            for (std::size_t i = 1; i <= n; ++i) CHECK(same_bits(judged[i], out[i]));
+            return all;
+        };
+        // The exact form is the streaming step bit for bit.
+        const auto got = run(ref());
+        double v = 1.5;
+        for (std::size_t i = 1; i <= n; ++i) {
+            v = std::fma(v, nm1, true_range(b.h[i], b.l[i], b.c[i - 1])) * recip;
+            CHECK_BITS(got[n + 3 + i], v);
+        }
+        matches_scalar("atr round " + std::to_string(round), run);
+    }
+}
+
+TEST(kernels_atr_exact_on_signed_zeros) {
+    // Bars at zero with both signs: the true range takes |high - close| as the
+    // streaming step does, +0.0 for -0.0 - +0.0.
+    const std::vector<double> h = {-0.0, -0.0, 0.0, -0.0, 1.0, -0.0}, l = {-0.0, -0.0, -0.0, -0.0, 0.0, -0.0},
+                              c = {0.0, -0.0, 0.0, -0.0, 0.5, -0.0};
+    for (double seed : {-0.0, 0.0, 1.0})
+        check_each_set("atr_exact on signed zeros", [&](const Kernels& k) {
+            std::vector<double> out(h.size());
+            double v = seed;
+            const double last = k.atr_exact(h.data(), l.data(), c.data(), 1, h.size(), 2.0, 1.0 / 3.0, v, out.data());
+            bool ok = true;
+            for (std::size_t i = 1; i < h.size(); ++i) {
+                v = std::fma(v, 2.0, true_range(h[i], l[i], c[i - 1])) * (1.0 / 3.0);
+                ok = ok && same_bits(out[i], v);
+            }
+            return ok && same_bits(last, v);
+        });
+}
+
+TEST(kernels_atr_judging_stops_at_the_first_failing_row) {
+    Hlc b = random_hlc(1200, 8);
+    b.c[700] = b.l[700] - 1.0;  // close below low
+    check_each_set("atr judging", [&](const Kernels& k) {
+        std::vector<double> out(1200);
+        double v = 1.0;
+        bool ok = k.atr_exact_judged(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 13.0, 1.0 / 14, &v, out.data()) ==
+                  700;
+        ok = ok && same_bits(v, out[699]);
+        // The blocked form answers the first row of the failing block.
+        v = 1.0;
+        ok = ok && k.atr_judged(b.h.data(), b.l.data(), b.c.data(), 1, 1200, 1.0 / 14, 13.0 / 14, 1e100, &v,
+                                out.data()) == 513;
+        return ok && same_bits(v, out[512]);
+    });
+}
+
+// ----- MACD -----
+
+TEST(kernels_macd) {
+    struct Periods {
+        std::size_t f, s, g;
+    };
+    const Periods periods[] = {{12, 26, 9}, {1, 2, 1}, {3, 5, 1}, {5, 40, 17}, {2, 3, 600}};
+    for (const Periods& p : periods) {
+        const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
+        const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+        for (std::size_t n : {p.s + p.g - 1, p.s + p.g + 7, std::size_t(1300), std::size_t(4099)}) {
+            const auto x = with_edges(n, 17 + n);
+            auto exact = [&](const Kernels& k, const std::vector<double>& in) {
+                std::vector<double> out(3 * n, SENTINEL), end(3);
+                k.macd_exact(in.data(), n, p.f, p.s, p.g, c, out.data(), end.data());
+                out.insert(out.end(), end.begin(), end.end());
+                return out;
+            };
+            auto lookahead = [&](const Kernels& k, const std::vector<double>& in) {
+                std::vector<double> out(3 * n, SENTINEL), end(3);
+                k.macd_lookahead(in.data(), n, p.f, p.s, p.g, c, out.data(), end.data());
+                out.insert(out.end(), end.begin(), end.end());
+                return out;
+            };
+            const std::string what = " n=" + std::to_string(n) + " s=" + std::to_string(p.s);
+            matches_scalar("macd_exact" + what, [&](const Kernels& k) { return exact(k, x); });
+            matches_scalar("macd_lookahead" + what, [&](const Kernels& k) { return lookahead(k, x); });
+            // On a walk the look-ahead stays near the exact rows; the warm-up
+            // rows are the same.
+            const auto w = walk(n, 5 + n);
+            const auto e = exact(ref(), w), a = lookahead(ref(), w);
+            const std::size_t warm = 3 * (p.s + p.g - 1);
+            for (std::size_t i = 0; i < e.size(); ++i) {
+                if (i < warm) CHECK(same_value(a[i], e[i]));
+                else CHECK(std::fabs(a[i] - e[i]) <= 1e-12 * std::fmax(1.0, std::fabs(e[i])));
+            }
+        }
+    }
+}

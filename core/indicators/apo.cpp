@@ -1,0 +1,21 @@
+#include "core/indicators/apo.hpp"
+
+#include <cmath>
+
+#include "core/indicators/ppo.hpp"
+
+namespace brenzo::core {
+
+Result<Apo> Apo::create(std::size_t fast, std::size_t slow) {
+    if (Status e = check_pair(fast, slow, "APO fast period must be strictly less than slow")) return *e;
+    return Apo{fast, slow, {ExponentialAverage(fast), ExponentialAverage(slow)}};
+}
+
+std::optional<double> Apo::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    auto fs = pair.step(x);
+    if (!fs) return std::nullopt;
+    return fs->first - fs->second;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,35 @@
+// AroonOscillator: Aroon up less Aroon down.
+#pragma once
+#include "core/indicators/aroon.hpp"
+
+namespace brenzo::core {
+
+struct AroonOscillator {
+    std::optional<double> last;
+    AroonState s;
+
+    static Result<AroonOscillator> create(std::size_t period) {
+        auto st = AroonState::create(period);
+        if (!st) return st.error();
+        AroonOscillator o;
+        o.s = std::move(st).value();
+        return o;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
+    [[gnu::always_inline]] std::optional<double> step(double h, double l) {
+        auto v = s.step(h, l);
+        if (!v) return std::nullopt;
+        last = (*v)[0] - (*v)[1];
+        return last;
+    }
+    void reset() {
+        s.reset();
+        last.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return s.period + 1; }
+    std::size_t period() const { return s.period; }
+    std::optional<double> value() const { return last; }
+};
+
+}  // namespace brenzo::core

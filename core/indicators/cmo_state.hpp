@@ -1,0 +1,42 @@
+// Chande momentum oscillator over a window of n price changes:
+// 100 * (gains - losses) / (gains + losses). Shared by CMO and VIDYA.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+// One price change split into its positive and negative parts.
+struct CmoMove {
+    double gain;
+    double loss;
+};
+
+// The gain and loss sums are plain running sums: the answers depend on their
+// exact rounding history. The one exception is a sum that has become infinite
+// or NaN (an overflowing change, or a window whose gains overflow): it is
+// recomputed from the window once per lap until it is finite again, so the
+// oscillator recovers once the overflowing changes have left the window.
+struct CmoState {
+    std::optional<double> prev;   // last accepted input
+    std::optional<double> last;   // last value answered
+    Ring<CmoMove> pairs;          // the last n changes, oldest first
+    std::size_t period = 1;
+    double gain_sum = 0.0;
+    double loss_sum = 0.0;
+    std::size_t overflow_steps = 0;  // steps taken while a sum is not finite
+
+    CmoState() = default;
+    // The caller has validated n (n >= 1).
+    explicit CmoState(std::size_t n) : pairs(n), period(n) {}
+
+    std::optional<double> step(double x);
+    bool ready() const { return last.has_value(); }
+    void reset();
+};
+
+std::optional<double> cmo_step(CmoState& s, double x);
+
+}  // namespace brenzo::core

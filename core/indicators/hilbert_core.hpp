@@ -1,0 +1,138 @@
+// The Hilbert-transform kernel shared by the dominant-cycle, phase, trend-mode
+// and MESA indicators: a four-bar smoothing of the prices, a detrender, the
+// in-phase and quadrature components and a homodyne discriminator that
+// estimates the dominant-cycle period. Each step that uses it embeds its own
+// copy. Plain multiplies and adds in the order written; no fused multiply-add.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+
+#include "core/numeric.hpp"
+
+namespace brenzo::core {
+
+// The last K values pushed, read by age: [0] is the newest. Starts empty; a
+// stage that needs K values waits for K pushes.
+template <std::size_t K>
+class RecentHistory {
+public:
+    void push(double v) {
+        head_ = head_ == 0 ? K - 1 : head_ - 1;
+        buf_[head_] = v;
+        if (len_ < K) ++len_;
+    }
+    double operator[](std::size_t k) const {
+        std::size_t i = head_ + k;
+        if (i >= K) i -= K;
+        return buf_[i];
+    }
+    std::size_t size() const { return len_; }
+    bool full() const { return len_ == K; }
+    void clear() {
+        head_ = 0;
+        len_ = 0;
+    }
+
+private:
+    std::array<double, K> buf_{};
+    std::size_t head_ = 0;
+    std::size_t len_ = 0;
+};
+
+// min that passes over a NaN operand (answers the other one).
+inline double min_skip_nan(double p, double q) {
+    if (std::isnan(q)) return p;
+    if (std::isnan(p)) return q;
+    return p < q ? p : q;
+}
+
+// The larger of v and lo, then the smaller of that and hi.
+inline double clamp_skip_nan(double v, double lo, double hi) { return min_skip_nan(max_skip_nan(v, lo), hi); }
+
+// How far one kernel run got for an input.
+enum class HilbertReach : std::uint8_t {
+    Price,      // fewer than 4 prices: no smoothed price yet
+    Smooth,     // a smoothed price, fewer than 7 of them
+    Filling,    // the detrender or the phasor histories are still filling
+    Complete,   // the period was updated
+};
+
+struct HilbertOutcome {
+    HilbertReach reach = HilbertReach::Price;
+    double smooth = 0.0;  // the smoothed price (reach Smooth and beyond)
+    double i1 = 0.0;      // in-phase and quadrature components (reach Complete)
+    double q1 = 0.0;
+};
+
+struct HilbertCore {
+    static constexpr double EPSILON = 2.220446049250313e-16;
+
+    RecentHistory<4> price;
+    RecentHistory<7> smooth;
+    RecentHistory<7> detrender;
+    RecentHistory<7> q1;
+    RecentHistory<7> i1;
+    double i2 = 0.0;
+    double q2 = 0.0;
+    double re = 0.0;
+    double im = 0.0;
+    double cycle_period = 0.0;
+
+    // One finite input through the stages; the first Complete comes with the
+    // 22nd input, and every input after that completes.
+    HilbertOutcome advance(double x) {
+        HilbertOutcome out;
+        price.push(x);
+        if (!price.full()) return out;
+        const double s = (((4.0 * x + 3.0 * price[1]) + 2.0 * price[2]) + price[3]) / 10.0;
+        smooth.push(s);
+        out.smooth = s;
+        out.reach = HilbertReach::Smooth;
+        if (!smooth.full()) return out;
+        out.reach = HilbertReach::Filling;
+        const double g = 0.075 * clamp_skip_nan(cycle_period, 6.0, 50.0) + 0.54;
+        detrender.push(filter(smooth, g));
+        if (!detrender.full()) return out;
+        const double q = filter(detrender, g);
+        const double i = detrender[3];
+        q1.push(q);
+        i1.push(i);
+        if (!q1.full() || !i1.full()) return out;
+        const double ji = filter(i1, g);
+        const double jq = filter(q1, g);
+        const double i2p = i2, q2p = q2;
+        i2 = 0.2 * (i - jq) + 0.8 * i2p;
+        q2 = 0.2 * (q + ji) + 0.8 * q2p;
+        re = 0.2 * (i2 * i2p + q2 * q2p) + 0.8 * re;
+        im = 0.2 * (i2 * q2p - q2 * i2p) + 0.8 * im;
+        const double p = cycle_period;
+        double c = p;
+        if (std::fabs(re) > EPSILON && std::fabs(im) > EPSILON) c = 6.283185307179586 / std::atan2(im, re);
+        c = min_skip_nan(c, 1.5 * p);
+        c = max_skip_nan(c, 0.67 * p);
+        c = clamp_skip_nan(c, 6.0, 50.0);
+        cycle_period = 0.8 * p + 0.2 * c;
+        out.reach = HilbertReach::Complete;
+        out.i1 = i;
+        out.q1 = q;
+        return out;
+    }
+
+    void reset() {
+        price.clear();
+        smooth.clear();
+        detrender.clear();
+        q1.clear();
+        i1.clear();
+        i2 = q2 = re = im = cycle_period = 0.0;
+    }
+
+private:
+    static double filter(const RecentHistory<7>& h, double g) {
+        return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g;
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,25 @@
+#include "core/indicators/macd_histogram.hpp"
+
+#include <cmath>
+
+#include "core/assert.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/indicators/macd.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<MacdHistogram> MacdHistogram::create(std::size_t fast, std::size_t slow, std::size_t signal) {
+    Result<MacdState> m = MacdState::create(fast, slow, signal);
+    if (!m) return m.error();
+    return MacdHistogram{std::move(m).value()};
+}
+
+std::optional<double> MacdHistogram::update(double x) {
+    std::optional<MacdTriple> t = macd.update(x);
+    if (!t) return std::nullopt;
+    return (*t)[2];
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,18 @@
+// MacdHistogram: the MACD histogram alone.
+#pragma once
+#include "core/indicators/macd.hpp"
+
+namespace brenzo::core {
+
+// MACD answering only its histogram.
+struct MacdHistogram {
+    MacdState macd;
+
+    static Result<MacdHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
+    std::optional<double> update(double x);
+    void reset() { macd.reset(); }
+    bool is_ready() const { return macd.is_ready(); }
+    std::size_t warmup_period() const { return macd.warmup_period(); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,183 @@
+"""Hostile use through the public surface: code that moves a column while the
+module reads it, objects that no constructor built, and numpy columns of the
+wrong shape or kind. Each must end in correct results or an ordinary error."""
+import gc
+import math
+import subprocess
+import sys
+import textwrap
+from array import array
+
+import numpy as np
+import pytest
+
+import brenzo
+from brenzo import ATR, SMA
+from harness import fma
+
+
+def reference_atr(high, low, close, period=14):
+    """ATR written out from its definition: Wilder's average of the true range."""
+    out, prev_close, atr, trs = [], None, None, []
+    for h, l, c in zip(high, low, close):
+        tr = h - l if prev_close is None else max(h - l, abs(h - prev_close), abs(l - prev_close))
+        prev_close = c
+        if atr is None:
+            trs.append(tr)
+            if len(trs) == period:
+                atr = sum(trs) / period
+            out.append(atr if atr is not None else math.nan)
+        else:
+            atr = fma(atr, period - 1, tr) * (1.0 / period)
+            out.append(atr)
+    return out
+
+
+def test_collector_callback_cannot_move_a_column_being_read():
+    n = 1_000_000
+    rng = np.random.default_rng(5)
+    base = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    high_values = base + 1.0
+    low_values = base - 1.0
+    high = array("d", high_values)
+    low = array("d", low_values)
+    pad = array("d", [0.0]) * n
+    fired = []
+
+    def move_high(phase, info):
+        # Reallocates the block behind `high`, then puts its length back.
+        high.extend(pad)
+        del high[n:]
+        fired.append(phase)
+
+    class Armed(float):
+        def __float__(self):
+            gc.enable()
+            gc.set_threshold(1)
+            gc.callbacks.append(move_high)
+            return float(base[-1])
+
+    close = list(base[:-1]) + [Armed(base[-1])]
+    threshold = gc.get_threshold()
+    try:
+        got = ATR().batch(high, low, close)
+    finally:
+        gc.set_threshold(*threshold)
+        if move_high in gc.callbacks:
+            gc.callbacks.remove(move_high)
+        gc.enable()
+    want = ATR().batch(high_values, low_values, base)
+    assert len(got) == n
+    assert list(got[-1000:]) == list(want[-1000:])
+    assert np.array_equal(np.asarray(got), np.asarray(want), equal_nan=True)
+    # The hand-written definition agrees on the first rows.
+    ref = reference_atr(high_values[:200], low_values[:200], base[:200])
+    assert np.allclose(np.asarray(got[:200]), ref, equal_nan=True, rtol=1e-12)
+
+
+UNBUILT = textwrap.dedent(
+    """
+    import inspect, brenzo
+    from brenzo import _brenzo
+    bad = []
+    for name in brenzo.__all__:
+        cls = getattr(brenzo, name)
+        if not isinstance(cls, type) or name == "Matrix":
+            continue
+        cls.__new__ = staticmethod(lambda c, *a, **k: object.__new__(c))
+        obj = cls()
+        calls = []
+        for attr, value in vars(cls).items():
+            if attr.startswith("__") or isinstance(value, staticmethod):
+                continue
+            if type(value).__name__ == "getset_descriptor":
+                calls.append((attr, lambda attr=attr: getattr(obj, attr)))
+            elif callable(value):
+                calls.append((attr, lambda attr=attr: getattr(obj, attr)()))
+        # The host's default repr (classes without one) reads no state.
+        if cls.__repr__ is not object.__repr__:
+            calls.append(("repr", lambda: repr(obj)))
+        calls.append(("update", lambda: obj.update(1.0)))
+        for what, call in calls:
+            if what in ("classic",):
+                continue
+            try:
+                call()
+            except TypeError as e:
+                if str(e) != f"{name} object is not initialized":
+                    bad.append((name, what, repr(e)))
+            except AttributeError:
+                pass
+            except BaseException as e:
+                bad.append((name, what, repr(e)))
+            else:
+                bad.append((name, what, "no error"))
+        del obj
+    print("BAD", bad)
+    """
+)
+
+
+def test_methods_of_an_unbuilt_object_raise_type_error():
+    done = subprocess.run([sys.executable, "-c", UNBUILT], capture_output=True, text=True, timeout=300)
+    assert done.returncode == 0, done.stderr[-3000:]
+    assert done.stdout.strip() == "BAD []", done.stdout[-3000:]
+
+
+def test_unbuilt_object_message_names_the_class():
+    script = textwrap.dedent(
+        """
+        from brenzo import SMA
+        SMA.__new__ = staticmethod(lambda c, *a: object.__new__(c))
+        s = SMA(3)
+        for call in (lambda: s.update(1.0), lambda: s.batch([1.0]), lambda: s.period, lambda: repr(s)):
+            try:
+                call()
+            except TypeError as e:
+                print(e)
+        """
+    )
+    done = subprocess.run([sys.executable, "-c", script], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split("\n")[:4] == ["SMA object is not initialized"] * 4
+
+
+def _kinds(n):
+    return {
+        "2-D": np.ones((n, 2)),
+        "3-D": np.ones((n, 2, 1)),
+        "object": np.array(["x"] * n, dtype=object),
+        "str": np.array(["abc"] * n),
+        "bytes": np.array([b"abc"] * n),
+        "datetime": np.array(["2024-01-01"] * n, dtype="datetime64[ns]"),
+        "structured": np.zeros(n, dtype=[("a", "f8"), ("b", "i4")]),
+    }
+
+
+def _outcome(col):
+    s = SMA(1)
+    try:
+        return "values", list(s.batch(col))[:8191]
+    except Exception as e:  # a BaseException that is no Exception fails the test
+        # The object is untouched and usable.
+        assert s.update(2.0) == 2.0
+        return type(e), str(e)
+
+
+@pytest.mark.parametrize("kind", sorted(_kinds(1)))
+def test_numpy_columns_that_cannot_be_read_in_place_behave_alike_at_any_length(kind):
+    small, large = _outcome(_kinds(8191)[kind]), _outcome(_kinds(8192)[kind])
+    assert small == large
+    if kind != "datetime":  # datetime64 exports its int64 ticks through the buffer
+        assert small[0] is TypeError
+
+
+def test_zero_dimensional_array_is_an_ordinary_error():
+    with pytest.raises(TypeError):
+        SMA(2).batch(np.array(1.0))
+
+
+def test_large_object_array_of_numbers_is_read_item_by_item():
+    col = np.array([float(i) for i in range(9000)], dtype=object)
+    assert list(SMA(1).batch(col)) == [float(i) for i in range(9000)]
+    assert gc.isenabled()
