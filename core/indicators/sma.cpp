@@ -14,26 +14,6 @@ double RunningMean::resum() const {
     return s;
 }
 
-std::optional<double> RunningMean::step(double x) {
-    if (!is_finite(x)) return std::nullopt;
-    if (filled == period) {
-        const double old = ring[head];
-        ring[head] = x;
-        sum = x + (sum - old);
-    } else {
-        ring[head] = x;
-        sum = x + sum;
-        ++filled;
-    }
-    if (++head == period) head = 0;
-    if (++since_reseed >= RESEED_LAPS * period) {
-        sum = resum();
-        since_reseed = 0;
-    }
-    if (filled == period) return sum / static_cast<double>(period);
-    return std::nullopt;
-}
-
 Result<Sma> Sma::create(std::size_t period) {
     if (Status e = check_period(period)) return *e;
     return Sma{RunningMean(period)};

@@ -5,7 +5,9 @@
 #include <optional>
 #include <vector>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -23,7 +25,26 @@ struct RunningMean {
     // The caller has validated n (1 <= n; MAX_PERIOD where it applies).
     explicit RunningMean(std::size_t n) : ring(n, 0.0), period(n) {}
 
-    std::optional<double> step(double x);
+    // Inline: the step sits on every update and row loop that embeds it.
+    std::optional<double> step(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        if (filled == period) {
+            const double old = ring[head];
+            ring[head] = x;
+            sum = x + (sum - old);
+        } else {
+            ring[head] = x;
+            sum = x + sum;
+            ++filled;
+        }
+        if (++head == period) head = 0;
+        if (++since_reseed >= RESEED_LAPS * period) [[unlikely]] {
+            sum = resum();
+            since_reseed = 0;
+        }
+        if (filled == period) return sum / static_cast<double>(period);
+        return std::nullopt;
+    }
     bool ready() const { return filled == period; }
     bool fresh() const { return filled == 0 && since_reseed == 0; }
     std::optional<double> value() const {

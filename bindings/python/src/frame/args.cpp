@@ -171,11 +171,6 @@ void raise_not_instance(PyObject* value, const char* expected, bool use_qualname
 
 // --- conversions ---
 
-double f64::convert(PyObject* o) {
-    double v = PyFloat_AsDouble(o);
-    if (v == -1.0 && PyErr_Occurred()) throw_pending();
-    return v;
-}
 double f64::parse_default(std::string_view t) { return std::strtod(std::string(t).c_str(), nullptr); }
 
 std::size_t usize::convert(PyObject* o) {

@@ -56,7 +56,12 @@ struct Params {
 // --- parameter kinds ---
 struct f64 {
     using value_type = double;
-    static double convert(PyObject* o);
+    // Inline: it is on every update of a value series.
+    static double convert(PyObject* o) {
+        const double v = PyFloat_AsDouble(o);
+        if (v == -1.0 && PyErr_Occurred()) throw_pending();
+        return v;
+    }
     static double parse_default(std::string_view t);
 };
 struct usize {

@@ -14,9 +14,11 @@ class WriteBorrow {
 public:
     explicit WriteBorrow(BorrowFlag& f) : f_(f) {
         std::int64_t expected = 0;
-        if (!f_.compare_exchange_strong(expected, -1)) raise(PyExc_RuntimeError, "Already borrowed");
+        if (!f_.compare_exchange_strong(expected, -1, std::memory_order_acquire, std::memory_order_relaxed))
+            raise(PyExc_RuntimeError, "Already borrowed");
     }
-    ~WriteBorrow() { f_.store(0); }
+    // A release store: a plain store on x86-64, no fence.
+    ~WriteBorrow() { f_.store(0, std::memory_order_release); }
     WriteBorrow(const WriteBorrow&) = delete;
     WriteBorrow& operator=(const WriteBorrow&) = delete;
 
@@ -27,13 +29,13 @@ private:
 class ReadBorrow {
 public:
     explicit ReadBorrow(BorrowFlag& f) : f_(f) {
-        std::int64_t cur = f_.load();
+        std::int64_t cur = f_.load(std::memory_order_relaxed);
         for (;;) {
             if (cur == -1) raise(PyExc_RuntimeError, "Already mutably borrowed");
-            if (f_.compare_exchange_weak(cur, cur + 1)) break;
+            if (f_.compare_exchange_weak(cur, cur + 1, std::memory_order_acquire, std::memory_order_relaxed)) break;
         }
     }
-    ~ReadBorrow() { f_.fetch_sub(1); }
+    ~ReadBorrow() { f_.fetch_sub(1, std::memory_order_release); }
     ReadBorrow(const ReadBorrow&) = delete;
     ReadBorrow& operator=(const ReadBorrow&) = delete;
 

@@ -2,6 +2,7 @@
 
 #include "frame/args.hpp"
 #include "frame/errors.hpp"
+#include "frame/rows.hpp"
 
 namespace brenzo::py {
 
@@ -22,6 +23,10 @@ double dict_field(PyObject* dict, const char* key) {
 }
 
 core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
+    const core::Candle k{o, h, l, c, v, ts};
+    // The rules without their messages first; the messages only for a refusal.
+    if (candle_ok(k)) [[likely]]
+        return k;
     return unwrap(core::candle_new(o, h, l, c, v, ts));
 }
 

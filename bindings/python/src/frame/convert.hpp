@@ -16,15 +16,19 @@ namespace brenzo::py {
 
 // A result object the host failed to create: the unraisable hook gets the
 // error and the call ends in a failed internal check.
-inline PyObject* made(PyObject* o) {
-    if (!o) {
-        if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
-        core::assertion_failed("PyObject pointer is null", __FILE__, __LINE__);
-    }
+[[noreturn, gnu::cold, gnu::noinline]] inline void not_made() {
+    if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
+    core::assertion_failed("PyObject pointer is null", __FILE__, __LINE__);
+}
+[[gnu::always_inline]] inline PyObject* made(PyObject* o) {
+    if (!o) [[unlikely]]
+        not_made();
     return o;
 }
 
-inline PyObject* to_python(double v) { return made(PyFloat_FromDouble(v)); }
+// The hot answers are inlined into update, so that an optional answer stays
+// in registers instead of a round trip through memory.
+[[gnu::always_inline]] inline PyObject* to_python(double v) { return made(PyFloat_FromDouble(v)); }
 inline PyObject* to_python(bool v) { return made(PyBool_FromLong(v ? 1 : 0)); }
 inline PyObject* to_python(std::size_t v) { return made(PyLong_FromSize_t(v)); }
 inline PyObject* to_python(std::uint32_t v) { return made(PyLong_FromUnsignedLong(v)); }
@@ -58,7 +62,7 @@ inline PyObject* to_python(const core::Status& s) {
 }
 
 template <class T>
-PyObject* to_python(const std::optional<T>& v) {
+[[gnu::always_inline]] inline PyObject* to_python(const std::optional<T>& v) {
     return v ? to_python(*v) : none();
 }
 
