@@ -38,6 +38,7 @@
 #include "pattern_frame_test.hpp"
 
 using namespace brenzo::core;
+using brenzo::testing::check_both_readings;
 using brenzo::testing::check_cases;
 
 namespace {
@@ -57,6 +58,7 @@ TEST(marubozu_family_rules) {
         {"body exactly 70% of the range", {{0, 100, 0, 70}}, 1.0},
         {"body 69%", {{0, 100, 0, 69}}, 0.0},
         {"black from the high", {{100, 100, 0, 30}}, -1.0},
+        {"black opening 5 below the high", {{95, 100, 0, 20}}, -1.0},
         {"white opening 5 above the low", {{5, 100, 0, 80}}, 1.0},
         {"white opening 5.5 above the low", {{5.5, 100, 0, 80}}, 0.0},
         {"black opening 6 below the high", {{94, 100, 0, 20}}, 0.0},
@@ -220,7 +222,7 @@ TEST(hammer_family_rules) {
 
 TEST(body_containment_rules) {
     const Bar black{10, 10.5, 7.5, 8}, white{8, 10.5, 7.5, 10};
-    check_cases<Engulfing>("Engulfing", {
+    check_both_readings<Engulfing>("Engulfing", {
         {"white covers black", {{10, 10.5, 8.5, 9}, {8.5, 11, 8, 10.5}}, 1.0},
         {"black covers white", {{9, 10.5, 8.5, 10}, {10.5, 11, 8, 8.5}}, -1.0},
         {"sharing the lower end", {{10, 10.5, 8.5, 9}, {9, 11, 8, 10.5}}, 1.0},
@@ -229,17 +231,18 @@ TEST(body_containment_rules) {
         {"first bar without body", {{9.5, 10.5, 8.5, 9.5}, {8.5, 11, 8, 10.5}}, 0.0},
         {"same colour", {{10, 10.5, 8.5, 9}, {10.5, 11, 8, 8}}, 0.0},
         {"second opens above the first close", {{10, 10.5, 8.5, 9}, {9.5, 11.5, 8, 11}}, 0.0},
-    });
-    check_cases<Harami>("Harami", {
+    }, 20.0);
+    check_both_readings<Harami>("Harami", {
         {"white inside black", {black, {8.5, 9.5, 8.25, 9.5}}, 1.0},
         {"black inside white", {white, {9.5, 9.75, 8.25, 8.5}}, -1.0},
         {"sharing the lower end", {black, {8, 9.5, 7.75, 9.5}}, 1.0},
+        {"sharing the upper end", {black, {8.5, 10, 8.25, 10}}, 1.0},
         {"equal bodies", {black, {8, 10, 7.75, 10}}, 0.0},
         {"second without body", {black, {9, 9.5, 8.5, 9}}, 0.0},
         {"first without body", {{9, 10.5, 7.5, 9}, {8.5, 9.5, 8.25, 8.75}}, 0.0},
         {"same colour", {black, {9.5, 9.75, 8.25, 8.5}}, 0.0},
         {"second opens below the first close", {black, {7.75, 9.5, 7.5, 8.75}}, 0.0},
-    });
+    }, 20.0);
     check_cases<HaramiCross>("HaramiCross", {
         {"doji inside black", {black, {9, 9.5, 8.5, 9.05}}, 1.0},
         {"doji inside white", {white, {9, 9.5, 8.5, 8.95}}, -1.0},
@@ -253,6 +256,7 @@ TEST(body_containment_rules) {
     check_cases<HomingPigeon>("HomingPigeon", {
         {"black inside black", {black, {9.5, 9.75, 8.25, 8.5}}, 1.0},
         {"equal closes", {black, {9.5, 9.75, 7.75, 8}}, 1.0},
+        {"equal opens", {black, {10, 10.25, 8.25, 8.5}}, 1.0},
         {"equal bodies", {black, {10, 10.25, 7.75, 8}}, 0.0},
         {"second white", {black, {8.5, 9.75, 8.25, 9.5}}, 0.0},
         {"first white", {white, {9.5, 9.75, 8.25, 8.5}}, 0.0},
@@ -263,28 +267,30 @@ TEST(body_containment_rules) {
 
 TEST(gap_pattern_rules) {
     const Bar black{10, 10.5, 7.5, 8}, white{8, 10.5, 7.5, 10};
-    check_cases<DojiStar>("DojiStar", {
+    check_both_readings<DojiStar>("DojiStar", {
         {"doji below a black bar", {black, {7.5, 7.75, 7, 7.55}}, 1.0},
         {"doji above a white bar", {white, {10.5, 10.75, 10.25, 10.52}}, -1.0},
         {"first body exactly half its range", {{10, 10.5, 6.5, 8}, {7.5, 7.75, 7, 7.55}}, 1.0},
         {"first body short", {{10, 10.5, 6, 8}, {7.5, 7.75, 7, 7.55}}, 0.0},
         {"second no doji", {black, {7.5, 7.75, 7, 7.6}}, 0.0},
+        {"second body exactly a tenth of its range", {black, {7.25, 7.5, 5, 7.5}}, 1.0},
         {"doji body top at the first close", {black, {7.98, 8.2, 7.8, 8}}, 0.0},
         {"flat second bar", {black, {7, 7, 7, 7}}, 0.0},
         {"shadow reaching back above the first close", {black, {7.5, 8.5, 7, 7.55}}, 1.0},
         {"doji above a black bar", {black, {10.5, 10.75, 10.25, 10.52}}, 0.0},
-    });
+    }, 20.0);
     const Bar black_k{10, 10, 8, 8}, white_k{8, 10, 8, 10};
-    check_cases<Kicking>("Kicking", {
+    check_both_readings<Kicking>("Kicking", {
         {"white gapping up from black", {black_k, {10.5, 12.5, 10.5, 12.5}}, 1.0},
         {"black gapping down from white", {white_k, {7.5, 7.5, 5.5, 5.5}}, -1.0},
         {"body exactly 95% of the range", {{20, 20, 0, 1}, {21, 41, 21, 41}}, 1.0},
         {"body 90% of the range", {{20, 20, 0, 2}, {21, 41, 21, 41}}, 0.0},
+        {"second body exactly 95% of its range", {{20, 20, 0, 0}, {21, 41, 21, 40}}, 1.0},
         {"touching ranges", {black_k, {10, 12, 10, 12}}, 0.0},
         {"same colour", {black_k, {12.5, 12.5, 10.5, 10.5}}, 0.0},
         {"bodies apart, shadows overlapping", {{10, 10.05, 8, 8}, {10.1, 12.1, 10.02, 12.1}}, 0.0},
-    });
-    check_cases<KickingByLength>("KickingByLength", {
+    }, 50.0);
+    check_both_readings<KickingByLength>("KickingByLength", {
         {"longer white after black", {black_k, {10.5, 13.5, 10.5, 13.5}}, 1.0},
         {"shorter white after black", {{10, 10, 7, 7}, {10.5, 12.5, 10.5, 12.5}}, -1.0},
         {"equal bodies after black", {black_k, {10.5, 12.5, 10.5, 12.5}}, -1.0},
@@ -293,7 +299,7 @@ TEST(gap_pattern_rules) {
         {"equal bodies after white", {white_k, {7.5, 7.5, 5.5, 5.5}}, 1.0},
         {"no gap", {black_k, {10, 13, 10, 13}}, 0.0},
         {"first body short of 95%", {{10, 10.5, 8, 8}, {10.5, 13.5, 10.5, 13.5}}, 0.0},
-    });
+    }, 20.0);
 }
 
 TEST(equal_level_rules) {
@@ -307,30 +313,33 @@ TEST(equal_level_rules) {
         {"zero low beside 1e-9", {{0, 1, 0, 0.5}, {0.5, 2, 1e-9, 1}}, 0.0},
     });
     const Bar black{10, 10.5, 7.5, 8};
-    check_cases<Counterattack>("Counterattack", {
+    check_both_readings<Counterattack>("Counterattack", {
         {"white closing at a black close", {black, {6, 8.2, 5.5, 8}}, 1.0},
         {"black closing at a white close", {{8, 10.5, 7.5, 10}, {12, 12.5, 9.5, 10}}, -1.0},
         {"closes apart exactly by the bound", {{11, 11.5, 6.5, 8}, {5.5, 8.5, 3.5, 8.25}}, 1.0},
         {"closes apart just beyond the bound", {{11, 11.5, 6.5, 8}, {5.5, 8.5, 3.5, 8.28125}}, 0.0},
+        {"bodies exactly half their ranges", {{10, 10.5, 6.5, 8}, {6, 8.5, 4.5, 8}}, 1.0},
         {"second body short", {black, {7, 8.5, 5.5, 8}}, 0.0},
         {"first body short", {{10, 11.5, 7, 8}, {6, 8.2, 5.5, 8}}, 0.0},
         {"same colour", {black, {10, 10.1, 7.9, 8}}, 0.0},
         {"second without range", {black, {8, 8, 8, 8}}, 0.0},
-    });
-    check_cases<SeparatingLines>("SeparatingLines", {
+    }, 20.0);
+    check_both_readings<SeparatingLines>("SeparatingLines", {
         {"white from its low after black", {black, {10, 12, 10, 11.5}}, 1.0},
         {"black from its high after white", {{10, 12.5, 9.5, 12}, {10, 10, 8, 8.5}}, -1.0},
         {"opens apart exactly by the bound", {{10, 10.5, 5.5, 8}, {10.25, 12.25, 10.25, 12}}, 1.0},
         {"opens apart beyond the bound", {{10, 10.5, 5.5, 8}, {10.3, 12.3, 10.3, 12}}, 0.0},
         {"second body short", {black, {10, 12, 10, 10.9}}, 0.0},
+        {"second body exactly half its range", {black, {10, 12, 10, 11}}, 1.0},
         {"white opening exactly 5% of its range above its low", {{10.25, 10.5, 7.5, 8}, {10.25, 15, 10, 14}}, 1.0},
         {"second opens above its low", {black, {10, 12, 9.8, 11.5}}, 0.0},
         {"same colour", {{10, 12.5, 9.5, 12}, {10, 12, 10, 11.5}}, 0.0},
         {"first without range", {{10, 10, 10, 10}, {10, 12, 10, 11.5}}, 0.0},
-    });
+    }, 30.0);
     check_cases<MatchingLow>("MatchingLow", {
         {"two black bars, equal closes", {black, {9, 9.5, 7.8, 8}}, 1.0},
         {"closes within 5% of the mean range", {black, {9, 9.5, 8, 8.1}}, 1.0},
+        {"closes apart exactly by the bound", {black, {9, 9.5, 7.5, 8.125}}, 1.0},
         {"closes apart", {black, {9, 9.5, 8, 8.2}}, 0.0},
         {"first white", {{8, 10.5, 7.5, 10}, {11, 11.5, 9.8, 10}}, 0.0},
         {"second without body", {black, {8, 9.5, 7.8, 8}}, 0.0},
@@ -339,13 +348,15 @@ TEST(equal_level_rules) {
 
 TEST(penetration_rules) {
     const Bar black{10, 10.5, 7.5, 8}, white{8, 10.5, 7.5, 10};
-    check_cases<PiercingDarkCloud>("PiercingDarkCloud", {
+    check_both_readings<PiercingDarkCloud>("PiercingDarkCloud", {
         {"piercing line", {black, {7, 9.8, 6.5, 9.5}}, 1.0},
         {"dark cloud cover", {white, {11, 11.5, 8.5, 8.8}}, -1.0},
         {"opening at the first low", {black, {7.5, 9.8, 7, 9.5}}, 0.0},
         {"closing at the middle of the first body", {black, {7, 9.8, 6.5, 9}}, 0.0},
         {"closing at the first open", {black, {7, 10.2, 6.5, 10}}, 0.0},
         {"opening at the first high", {white, {10.5, 11.5, 8.5, 8.8}}, 0.0},
+    }, 20.0);
+    check_cases<PiercingDarkCloud>("PiercingDarkCloud", {
         {"first body so large its sum overflows",
          {{1.7e308, 1.7e308, 1.6e308, 1.6e308}, {1.5e308, 1.68e308, 1.5e308, 1.66e308}}, 1.0},
     });
@@ -359,6 +370,7 @@ TEST(penetration_rules) {
         {"first body short", {{10, 12, 7.5, 8}, {7, 7.6, 6.5, 7.5}}, 0.0},
         {"second black", {black, {7.6, 7.7, 6.5, 7.5}}, 0.0},
         {"second opening at the first low", {black, {7.5, 7.8, 7.4, 7.6}}, 0.0},
+        {"second without body", {black, {7.4, 7.6, 7.3, 7.4}}, 0.0},
     });
     check_cases<InNeck>("InNeck", {
         {"closing at the first close", {black, {7, 8.2, 6.5, 8}}, -1.0},

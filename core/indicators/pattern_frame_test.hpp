@@ -60,4 +60,13 @@ void check_cases(const char* name, const std::vector<PatternCase>& cases) {
     check_cases(name, P::create().value(), cases);
 }
 
+// For a pattern whose two readings are mirror images: the cases as written and
+// reflected about `axis` (prices chosen so that the reflection is exact).
+template <class P>
+void check_both_readings(const char* name, const std::vector<PatternCase>& cases, double axis) {
+    std::vector<PatternCase> all = cases;
+    for (const PatternCase& k : cases) all.push_back(mirrored(k, axis));
+    check_cases<P>(name, all);
+}
+
 }  // namespace brenzo::testing
