@@ -154,6 +154,7 @@ TEST(soldier_and_crow_rules) {
         {"bar 1 body short", {{10, 13.5, 9, 12}, p2, {14, 14.75, 13.75, 14.25}}, 0.0},
         {"bar 2 body exactly half its range", {p1, {11.75, 14.25, 11.25, 13.25}, {13.25, 14.25, 13, 13.5}}, -1.0},
         {"equal closes of bars 1 and 2", {p1, {11.5, 12.25, 11.5, 12}, {12, 12.75, 11.75, 12.25}}, 0.0},
+        {"equal closes of bars 2 and 3", {p1, p2, {13.75, 14.5, 13.5, 14}}, 0.0},
     });
     const Bar c1{10, 12.1, 9.9, 12}, c2{13, 13.5, 12.4, 12.5};
     check_cases<TwoCrows>("TwoCrows", {
@@ -291,6 +292,7 @@ TEST(three_methods_rules) {
         {"bar 5 closing at bar 1's close", {r1, r2, r3, r4, {12.5, 17.5, 12.25, 16}}, 0.0},
         {"bar 5 opening at bar 4's close", {r1, r2, r3, r4, {12, 17.5, 11.75, 17.25}}, 0.0},
         {"bar 5 body short of half its range", {r1, r2, r3, r4, {12.5, 22, 12.25, 17.25}}, 0.0},
+        {"bar 5 body exactly half its range", {r1, r2, r3, r4, {13, 20, 13, 16.5}}, 1.0},
     };
     check_cases<RisingThreeMethods>("RisingThreeMethods", rising);
     check_cases<FallingThreeMethods>("FallingThreeMethods", mirror_all(rising, 30.0));

@@ -323,6 +323,7 @@ TEST(equal_level_rules) {
         {"first body short", {{10, 11.5, 7, 8}, {6, 8.2, 5.5, 8}}, 0.0},
         {"same colour", {black, {10, 10.1, 7.9, 8}}, 0.0},
         {"second without range", {black, {8, 8, 8, 8}}, 0.0},
+        {"flat first bar", {{8, 8, 8, 8}, {6, 8.5, 5.5, 8}}, 0.0},
     }, 20.0);
     check_both_readings<SeparatingLines>("SeparatingLines", {
         {"white from its low after black", {black, {10, 12, 10, 11.5}}, 1.0},
