@@ -92,16 +92,20 @@ using Bars = std::array<Bar, K>;
 
 // A fixed-span pattern. Rule has `static constexpr std::size_t span` and a
 // const call operator: on a Bar for span 1 (always answers a float), on
-// Bars<span> otherwise (no answer until span - 1 candles are held). Constants
-// of a rule (its tolerance, penetration or mode) are fields of the Rule value,
-// set at construction and kept by reset.
+// Bars<span> otherwise (no answer until span - 1 candles are held before the
+// current one). Constants of a rule (its tolerance, penetration or mode) are
+// fields of the Rule value, set at construction and kept by reset.
 template <class Rule>
 struct CandlePattern {
     static constexpr std::size_t span = Rule::span;
     static_assert(span >= 1 && span <= 5);
 
     Rule rule{};
-    RecentWindow<Candle, span - 1> held{};
+    // The last bars, oldest first, the newest in the last slot; `held` counts
+    // the candles before the newest one, up to span - 1. Only the four prices
+    // take part in a rule, so only they are kept.
+    Bars<span> bars{};
+    std::size_t held = 0;
     bool ready = false;
 
     static Result<CandlePattern> create() { return CandlePattern{}; }
@@ -111,20 +115,18 @@ struct CandlePattern {
             ready = true;
             return rule(Bar(c));
         } else {
-            const bool full = held.full();
-            Bars<span> bars{};
-            if (full) {
-                for (std::size_t i = 0; i + 1 < span; ++i) bars[i] = Bar(held[i]);
-                bars[span - 1] = Bar(c);
+            for (std::size_t i = 1; i < span; ++i) bars[i - 1] = bars[i];
+            bars[span - 1] = Bar(c);
+            if (held < span - 1) {
+                ++held;
+                return std::optional<double>{};
             }
-            held.push(c);
-            if (!full) return std::optional<double>{};
             ready = true;
             return std::optional<double>(rule(bars));
         }
     }
     void reset() {
-        held.clear();
+        held = 0;
         ready = false;
     }
     bool is_ready() const { return ready; }
