@@ -94,11 +94,14 @@ template <class S, class Body>
 
 // ---- candle rows ----
 
-// The candle rules without their messages: true when every rule holds.
+// The candle rules without their messages: true when every rule holds. x - x
+// is +0 for every finite x and NaN otherwise, so one sum tests all five
+// values; low <= high follows from low <= open <= high.
 [[gnu::always_inline]] inline bool candle_ok(const core::Candle& k) {
-    return (k.open - k.open == 0.0) & (k.high - k.high == 0.0) & (k.low - k.low == 0.0) &
-           (k.close - k.close == 0.0) & (k.volume - k.volume == 0.0) & (k.volume >= 0.0) & (k.low <= k.high) &
-           (k.open <= k.high) & (k.close <= k.high) & (k.low <= k.open) & (k.low <= k.close);
+    const double f = (((k.open - k.open) + (k.high - k.high)) + ((k.low - k.low) + (k.close - k.close))) +
+                     (k.volume - k.volume);
+    return (f == 0.0) & (k.volume >= 0.0) & (k.low <= k.open) & (k.low <= k.close) & (k.open <= k.high) &
+           (k.close <= k.high);
 }
 
 inline core::Status candle_error(const core::Candle& k) {
