@@ -1,0 +1,65 @@
+"""Trailing stops: update per call and batch per element of ChandelierExit,
+AtrTrailingStop and ChandeKrollStop, ChandeKrollStop against talipp's.
+
+No peer library offers ChandelierExit or AtrTrailingStop (TA-Lib has no
+stops). Each figure is printed beside its floor: for update, the same loop
+calling a C no-op ("".format) with the same candle; for batch, ATR's own
+batch over the same columns, the average every one of these stops embeds."""
+from common import N, best_of, data, per_element, try_import
+
+import brenzo
+
+talipp = try_import("talipp.indicators")
+if talipp is not None:
+    import talipp.indicators as talipp  # noqa: F811
+    from talipp.ohlcv import OHLCV
+
+CALLS = 200_000
+PEER_CALLS = 50_000
+
+
+def per_call(fn, rows, repeat=3) -> float:
+    def loop():
+        f = fn()
+        for r in rows:
+            f(r)
+
+    return per_element(best_of(loop, repeat), len(rows))
+
+
+def run(report):
+    d = data()
+    h, l, c = d["high"], d["low"], d["close"]
+    ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
+    candles = list(zip(d["open"][:CALLS].tolist(), h[:CALLS].tolist(), l[:CALLS].tolist(), c[:CALLS].tolist(),
+                       [0.0] * CALLS, [0] * CALLS))
+    call_floor = per_call(lambda: "".format, candles)
+
+    stops = (
+        ("ChandelierExit(22, 3)", lambda: brenzo.ChandelierExit(22, 3.0), 22),
+        ("AtrTrailingStop(14, 3)", lambda: brenzo.AtrTrailingStop(14, 3.0), 14),
+        ("ChandeKrollStop(10, 1, 9)", lambda: brenzo.ChandeKrollStop(10, 1.0, 9), 10),
+    )
+    for label, make, atr_period in stops:
+        report.row(f"{label} update", per_call(lambda: make().update, candles), "floor", call_floor, "ns/call")
+        for kind, cols in (("numpy", (h, l, c)), ("array('d')", (ha, la, ca))):
+            floor = per_element(best_of(lambda: brenzo.ATR(atr_period).batch(*cols)), N)
+            ours = per_element(best_of(lambda: make().batch(*cols)), N)
+            report.row(f"{label} batch {kind}", ours, "floor ATR", floor)
+
+    if talipp is None:
+        return
+    bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in candles[:PEER_CALLS]]
+
+    def theirs_update():
+        add = talipp.ChandeKrollStop(10, 1.0, 9).add
+        for b in bars:
+            add(b)
+
+    ours = per_call(lambda: brenzo.ChandeKrollStop(10, 1.0, 9).update, candles)
+    theirs = per_element(best_of(theirs_update, 1), len(bars))
+    report.row("ChandeKrollStop(10, 1, 9) update", ours, "talipp", theirs, "ns/call", target=15)
+    cols = (h[:PEER_CALLS], l[:PEER_CALLS], c[:PEER_CALLS])
+    ours = per_element(best_of(lambda: brenzo.ChandeKrollStop(10, 1.0, 9).batch(*cols)), PEER_CALLS)
+    theirs = per_element(best_of(lambda: talipp.ChandeKrollStop(10, 1.0, 9, input_values=bars), 1), PEER_CALLS)
+    report.row("ChandeKrollStop(10, 1, 9) batch numpy", ours, "talipp", theirs, target=100)
