@@ -19,7 +19,7 @@ struct Expectancy : LossSummedWindow {
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
         if (loss_count == 0) return 0.0;
-        return (total.value / static_cast<double>(period())) / (losses.value / static_cast<double>(loss_count));
+        return (total.value() / static_cast<double>(period())) / (losses.value / static_cast<double>(loss_count));
     }
 };
 

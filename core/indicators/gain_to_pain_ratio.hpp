@@ -18,7 +18,7 @@ struct GainToPainRatio : LossSummedWindow {
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
         if (!(losses.value > 0.0)) return 0.0;
-        return total.value / losses.value;
+        return total.value() / losses.value;
     }
 };
 

@@ -5,9 +5,12 @@
 // sum can be far from the window's (a residue where no term is left, zero
 // where some are). Each TermSum therefore follows the largest magnitude it has
 // held since it was last summed exactly, and its owner re-sums it from the
-// window when it falls 2^26 below that, or when it has turned infinite or NaN
-// and the term that broke it has had time to leave (SumGuard's schedule).
-// A history on which nothing fires keeps the bits of the plain running sum.
+// window when what the window holds falls 2^26 below that, or when it has
+// turned infinite or NaN and the term that broke it has had time to leave
+// (SumGuard's schedule). What the window holds is the sum itself for terms of
+// one sign, and the sum of their magnitudes for values of either sign (whose
+// sum may rightly be near 0). A history on which nothing fires keeps the
+// bits of the plain running sum.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -33,8 +36,10 @@ struct TermSum {
         value = value - t;
         watch();
     }
-    // Precision lost to cancellation.
-    bool lost() const { return std::fabs(value) < peak * TERM_SUM_TOLERANCE; }
+    // Precision lost to cancellation, against `held`, the magnitude of what
+    // the window holds; for terms of one sign that is the sum itself.
+    bool lost_against(double held) const { return held < peak * TERM_SUM_TOLERANCE; }
+    bool lost() const { return lost_against(std::fabs(value)); }
     bool finite() const { return is_finite(value); }
     // An exact value: a re-sum, or 0 where the window holds no term.
     void set(double exact) {
@@ -67,13 +72,41 @@ bool term_sums_due(SumGuard& guard, std::size_t period, const S&... sums) {
 }
 
 inline double identity_term(double x) { return x; }
+inline double magnitude_term(double x) { return std::fabs(x); }
+
+// The running sum of values of either sign, with the running sum of their
+// magnitudes that tells what the window holds.
+struct SignedSum {
+    TermSum sum;
+    TermSum mass;
+
+    void enter(double x) {
+        sum.enter(x);
+        mass.enter(std::fabs(x));
+    }
+    void leave(double x) {
+        sum.leave(x);
+        mass.leave(std::fabs(x));
+    }
+    double value() const { return sum.value; }
+    bool finite() const { return sum.finite() && mass.finite(); }
+    bool lost() const { return sum.lost_against(mass.value); }
+    void resum(const Ring<double>& w) {
+        sum.set(sum_terms(w, identity_term));
+        mass.set(sum_terms(w, magnitude_term));
+    }
+    void reset() {
+        sum.reset();
+        mass.reset();
+    }
+};
 
 // A window with the running sum of its values, re-summed exactly every
 // `period` pushes (the first re-sum comes with the push that fills it) and off
 // that schedule when the sum is due.
 struct SummedWindow {
     ReturnWindow window;
-    TermSum sum;
+    SignedSum sum;
     std::size_t since_resum = 0;
     SumGuard guard;
 
@@ -97,7 +130,7 @@ struct SummedWindow {
         return window.is_ready();
     }
     // The window mean once it is full.
-    double mean() const { return sum.value / static_cast<double>(window.period()); }
+    double mean() const { return sum.value() / static_cast<double>(window.period()); }
     void reset() {
         window.reset();
         sum.reset();
@@ -106,7 +139,7 @@ struct SummedWindow {
     }
 
 private:
-    void resum() { sum.set(sum_terms(window.values, identity_term)); }
+    void resum() { sum.resum(window.values); }
 };
 
 // A window with the running sum of its values and of the magnitudes of its
@@ -114,7 +147,7 @@ private:
 // window without a loss is exactly 0.
 struct LossSummedWindow {
     ReturnWindow window;
-    TermSum total;
+    SignedSum total;
     TermSum losses;
     std::size_t loss_count = 0;
     SumGuard guard;
@@ -141,7 +174,7 @@ struct LossSummedWindow {
         }
         if (loss_count == 0) losses.set(0.0);
         if (term_sums_due(guard, window.period(), total, losses)) [[unlikely]] {
-            total.set(sum_terms(window.values, identity_term));
+            total.resum(window.values);
             losses.set(sum_terms(window.values, [](double v) { return v < 0.0 ? -v : 0.0; }));
         }
         return window.is_ready();

@@ -24,12 +24,12 @@ TEST(summed_window_keeps_small_values_after_a_large_one_leaves) {
     w.accept(1e20);
     w.accept(1.0);
     w.accept(2.0);  // window 1, 2: a plain running sum says 2
-    CHECK_BITS(w.sum.value, 3.0);
+    CHECK_BITS(w.sum.value(), 3.0);
     CHECK_BITS(w.mean(), 1.5);
     w.accept(-1e20);
     w.accept(0.25);
     w.accept(0.5);
-    CHECK_BITS(w.sum.value, 0.75);
+    CHECK_BITS(w.sum.value(), 0.75);
 }
 
 TEST(summed_window_follows_the_plain_sum_and_its_schedule) {
@@ -45,12 +45,29 @@ TEST(summed_window_follows_the_plain_sum_and_its_schedule) {
         running = xs[i] + running;
         if ((i + 1) % 4 == 0) running = plain_sum(ring);
         CHECK_EQ(w.accept(xs[i]), i >= 3);
-        CHECK_BITS(w.sum.value, running);
+        CHECK_BITS(w.sum.value(), running);
     }
     // A non-finite value changes nothing.
     CHECK(!w.accept(std::numeric_limits<double>::quiet_NaN()));
     CHECK(!w.accept(std::numeric_limits<double>::infinity()));
-    CHECK_BITS(w.sum.value, running);
+    CHECK_BITS(w.sum.value(), running);
+}
+
+TEST(values_that_cancel_keep_the_running_sum) {
+    // The last window -0.2, 0.3, -0.1 sums to 0: what it holds is not small,
+    // so nothing is re-summed and the running sum's residue (-1.1e-16; summed
+    // in order, -2.8e-17) stays. Such streams are not re-summed on every value.
+    LossSummedWindow w(3);
+    double running = 0.0;
+    Ring<double> ring(3);
+    for (double x : {0.1, 0.7, -0.3, 0.7, 0.1, -0.2, 0.3, -0.1}) {
+        if (ring.full()) running = running - ring.pop_front();
+        ring.push_back(x);
+        running = x + running;
+        w.accept(x);
+        CHECK_BITS(w.total.value(), running);
+    }
+    CHECK_BITS(running, -1.1102230246251565e-16);
 }
 
 TEST(loss_summed_window_is_exact_without_losses) {
@@ -64,7 +81,7 @@ TEST(loss_summed_window_is_exact_without_losses) {
     for (double x : {-1e20, -1.0, 0.5}) w.accept(x);
     CHECK_EQ(w.loss_count, std::size_t{1});
     CHECK_BITS(w.losses.value, 1.0);
-    CHECK_BITS(w.total.value, -0.5);
+    CHECK_BITS(w.total.value(), -0.5);
 }
 
 TEST(term_sums_heal_once_an_overflowing_term_has_left) {
@@ -72,9 +89,9 @@ TEST(term_sums_heal_once_an_overflowing_term_has_left) {
     // while either is in the window, and exact again as the second leaves.
     LossSummedWindow w(3);
     for (double x : {1.7e308, 1.7e308, 1.0, 2.0}) w.accept(x);
-    CHECK(!is_finite(w.total.value));
+    CHECK(!is_finite(w.total.value()));
     w.accept(3.0);  // window 1, 2, 3
-    CHECK_BITS(w.total.value, 6.0);
+    CHECK_BITS(w.total.value(), 6.0);
     w.accept(4.0);
-    CHECK_BITS(w.total.value, 9.0);
+    CHECK_BITS(w.total.value(), 9.0);
 }
