@@ -1,0 +1,171 @@
+// Python classes of the risk and performance ratios.
+#include "core/indicators/alpha.hpp"
+#include "core/indicators/average_drawdown.hpp"
+#include "core/indicators/burke_ratio.hpp"
+#include "core/indicators/calmar_ratio.hpp"
+#include "core/indicators/common_sense_ratio.hpp"
+#include "core/indicators/conditional_value_at_risk.hpp"
+#include "core/indicators/drawdown_duration.hpp"
+#include "core/indicators/expectancy.hpp"
+#include "core/indicators/gain_loss_ratio.hpp"
+#include "core/indicators/gain_to_pain_ratio.hpp"
+#include "core/indicators/information_ratio.hpp"
+#include "core/indicators/k_ratio.hpp"
+#include "core/indicators/kelly_criterion.hpp"
+#include "core/indicators/m2_measure.hpp"
+#include "core/indicators/martin_ratio.hpp"
+#include "core/indicators/max_drawdown.hpp"
+#include "core/indicators/omega_ratio.hpp"
+#include "core/indicators/pain_index.hpp"
+#include "core/indicators/profit_factor.hpp"
+#include "core/indicators/recovery_factor.hpp"
+#include "core/indicators/sharpe_ratio.hpp"
+#include "core/indicators/sortino_ratio.hpp"
+#include "core/indicators/sterling_ratio.hpp"
+#include "core/indicators/tail_ratio.hpp"
+#include "core/indicators/treynor_ratio.hpp"
+#include "core/indicators/upside_potential_ratio.hpp"
+#include "core/indicators/value_at_risk.hpp"
+#include "core/indicators/win_rate.hpp"
+#include "frame/declare.hpp"
+
+namespace brenzo::py {
+
+namespace {
+
+// A ratio over one return (or level) series whose batch_fast runs its batch.
+template <class S>
+struct ReturnClass {
+    using State = S;
+    using Params = py::Params<usize>;
+    static constexpr Fast fast = Fast::Batch;
+    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
+};
+
+// A ratio over (asset, benchmark) pairs; no batch_fast.
+template <class S>
+struct BenchmarkClass {
+    using State = S;
+    using Inputs = Zip<"asset", "benchmark">;
+    static constexpr const char* unequal = "asset and benchmark must have equal length";
+};
+
+}  // namespace
+
+#define BRENZO_RETURN_CLASS(Decl, Core, Sig)          \
+    struct Decl : ReturnClass<core::Core> {           \
+        static constexpr const char* signature = Sig; \
+    };                                                \
+    BRENZO_CLASS(Decl)
+
+BRENZO_RETURN_CLASS(KellyCriterionClass, KellyCriterion, "KellyCriterion(period)")
+BRENZO_RETURN_CLASS(ProfitFactorClass, ProfitFactor, "ProfitFactor(period)")
+BRENZO_RETURN_CLASS(GainLossRatioClass, GainLossRatio, "GainLossRatio(period)")
+BRENZO_RETURN_CLASS(GainToPainRatioClass, GainToPainRatio, "GainToPainRatio(period=12)")
+BRENZO_RETURN_CLASS(MaxDrawdownClass, MaxDrawdown, "MaxDrawdown(period)")
+BRENZO_RETURN_CLASS(CalmarRatioClass, CalmarRatio, "CalmarRatio(period)")
+BRENZO_RETURN_CLASS(PainIndexClass, PainIndex, "PainIndex(period)")
+BRENZO_RETURN_CLASS(AverageDrawdownClass, AverageDrawdown, "AverageDrawdown(period)")
+BRENZO_RETURN_CLASS(MartinRatioClass, MartinRatio, "MartinRatio(period=14)")
+BRENZO_RETURN_CLASS(SterlingRatioClass, SterlingRatio, "SterlingRatio(period=12)")
+BRENZO_RETURN_CLASS(BurkeRatioClass, BurkeRatio, "BurkeRatio(period=12)")
+BRENZO_RETURN_CLASS(KRatioClass, KRatio, "KRatio(period=30)")
+BRENZO_RETURN_CLASS(TailRatioClass, TailRatio, "TailRatio(period=20)")
+BRENZO_RETURN_CLASS(CommonSenseRatioClass, CommonSenseRatio, "CommonSenseRatio(period=20)")
+BRENZO_RETURN_CLASS(ExpectancyClass, Expectancy, "Expectancy(period=20)")
+BRENZO_RETURN_CLASS(WinRateClass, WinRate, "WinRate(period=20)")
+#undef BRENZO_RETURN_CLASS
+
+// A ratio with one float parameter after its window, read back by `Field`.
+template <class S, Name Second, auto Field>
+struct ParamClass : ReturnClass<S> {
+    using Params = py::Params<usize, f64>;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &S::period},
+        Getter{Second.text, Field},
+    };
+};
+
+struct SharpeRatioClass : ParamClass<core::SharpeRatio, "risk_free", &core::SharpeRatio::risk_free> {
+    static constexpr const char* signature = "SharpeRatio(period, risk_free=0.0)";
+};
+BRENZO_CLASS(SharpeRatioClass)
+
+struct SortinoRatioClass : ParamClass<core::SortinoRatio, "mar", &core::SortinoRatio::mar> {
+    static constexpr const char* signature = "SortinoRatio(period, mar=0.0)";
+};
+BRENZO_CLASS(SortinoRatioClass)
+
+struct UpsidePotentialRatioClass
+    : ParamClass<core::UpsidePotentialRatio, "mar", &core::UpsidePotentialRatio::mar> {
+    static constexpr const char* signature = "UpsidePotentialRatio(period, mar=0.0)";
+};
+BRENZO_CLASS(UpsidePotentialRatioClass)
+
+struct OmegaRatioClass : ParamClass<core::OmegaRatio, "threshold", &core::OmegaRatio::threshold> {
+    static constexpr const char* signature = "OmegaRatio(period, threshold=0.0)";
+};
+BRENZO_CLASS(OmegaRatioClass)
+
+struct ValueAtRiskClass : ParamClass<core::ValueAtRisk, "confidence", &core::ValueAtRisk::confidence> {
+    static constexpr const char* signature = "ValueAtRisk(period, confidence=0.95)";
+};
+BRENZO_CLASS(ValueAtRiskClass)
+
+struct ConditionalValueAtRiskClass
+    : ParamClass<core::ConditionalValueAtRisk, "confidence", &core::ConditionalValueAtRisk::confidence> {
+    static constexpr const char* signature = "ConditionalValueAtRisk(period, confidence=0.95)";
+};
+BRENZO_CLASS(ConditionalValueAtRiskClass)
+
+struct M2MeasureClass : ReturnClass<core::M2Measure> {
+    static constexpr const char* signature = "M2Measure(period, risk_free, benchmark_stddev)";
+    using Params = py::Params<usize, f64, f64>;
+    static constexpr auto getters = std::tuple{
+        Getter{"period", &State::period},
+        Getter{"risk_free", &State::risk_free},
+        Getter{"benchmark_stddev", &State::benchmark_stddev},
+    };
+};
+BRENZO_CLASS(M2MeasureClass)
+
+// The whole-history level measures, without parameters.
+struct DrawdownDurationClass {
+    using State = core::DrawdownDuration;
+    static constexpr const char* signature = "DrawdownDuration()";
+    using Params = py::Params<>;
+};
+BRENZO_CLASS(DrawdownDurationClass)
+
+struct RecoveryFactorClass {
+    using State = core::RecoveryFactor;
+    static constexpr const char* signature = "RecoveryFactor()";
+    using Params = py::Params<>;
+    static constexpr Fast fast = Fast::Batch;
+};
+BRENZO_CLASS(RecoveryFactorClass)
+
+struct InformationRatioClass : BenchmarkClass<core::InformationRatio> {
+    static constexpr const char* signature = "InformationRatio(period)";
+    using Params = py::Params<usize>;
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+};
+BRENZO_CLASS(InformationRatioClass)
+
+template <class S>
+struct CapmClass : BenchmarkClass<S> {
+    using Params = py::Params<usize, f64>;
+    static constexpr auto getters = ParamClass<S, "risk_free", &S::risk_free>::getters;
+};
+
+struct TreynorRatioClass : CapmClass<core::TreynorRatio> {
+    static constexpr const char* signature = "TreynorRatio(period, risk_free=0.0)";
+};
+BRENZO_CLASS(TreynorRatioClass)
+
+struct AlphaClass : CapmClass<core::Alpha> {
+    static constexpr const char* signature = "Alpha(period, risk_free=0.0)";
+};
+BRENZO_CLASS(AlphaClass)
+
+}  // namespace brenzo::py
