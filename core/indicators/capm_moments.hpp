@@ -17,13 +17,8 @@ struct CapmMoments {
 
 // Asset in series a, benchmark in series b.
 inline CapmMoments capm_moments(const AnchoredCoMoments& w) {
-    const double n = static_cast<double>(w.period);
-    const double ma = w.sa / n;
-    const double mb = w.sb / n;
-    double vb = w.sbb / n - mb * mb;
-    if (!(vb > 0.0)) vb = 0.0;
-    const double beta = vb == 0.0 ? 0.0 : (w.sab / n - ma * mb) / vb;
-    return {w.anchor_a + ma, w.anchor_b + mb, vb, beta};
+    const double vb = w.variance_b();
+    return {w.mean_a(), w.mean_b(), vb, vb == 0.0 ? 0.0 : w.covariance() / vb};
 }
 
 // The contract surface of the beta-based ratios.
