@@ -15,7 +15,7 @@
 namespace brenzo::core {
 
 struct AverageDailyRange {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     Ring<double> ranges;  // of the latest completed days, oldest first
     std::size_t period = 1;
     double day_high = -std::numeric_limits<double>::infinity();
@@ -46,13 +46,13 @@ struct AverageDailyRange {
     }
 
     std::optional<double> update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (!opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (!opens_day(day_key, day)) {
             if (c.high > day_high) day_high = c.high;
             if (c.low < day_low) day_low = c.low;
         } else {
             if (day_key) close_day(day_high - day_low);
-            day_key = date;
+            day_key = day;
             day_high = c.high;
             day_low = c.low;
         }

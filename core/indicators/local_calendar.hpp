@@ -84,9 +84,12 @@ constexpr std::uint32_t days_in_month(std::int64_t year, std::uint32_t month) {
     return month == 2 && is_leap_year(year) ? 29 : length[month - 1];
 }
 
-// The local date of a timestamp.
+// The local day number and the local date of a timestamp.
+constexpr std::int64_t local_day_of(std::int64_t timestamp_ms, std::int32_t utc_offset_minutes) {
+    return local_day(local_seconds(timestamp_ms, utc_offset_minutes));
+}
 constexpr CivilDate local_date(std::int64_t timestamp_ms, std::int32_t utc_offset_minutes) {
-    return civil_from_days(local_day(local_seconds(timestamp_ms, utc_offset_minutes)));
+    return civil_from_days(local_day_of(timestamp_ms, utc_offset_minutes));
 }
 
 // The local weekday, hour and time-of-day bucket of a timestamp.
@@ -101,10 +104,13 @@ constexpr std::size_t local_bucket(std::int64_t timestamp_ms, std::int32_t utc_o
         time_of_day_bucket(seconds_of_day(local_seconds(timestamp_ms, utc_offset_minutes)), buckets));
 }
 
-// The day rule: a candle opens a new day when no day is held or its date
-// differs in any field (an earlier date too; the test is not an ordering).
-constexpr bool opens_day(const std::optional<CivilDate>& day_key, const CivilDate& date) {
-    return !day_key || !(*day_key == date);
+// The day rule: a candle opens a new day when no day is held or its local
+// date differs from the held one in any field (an earlier date too; the test
+// is not an ordering). Day numbers and dates correspond one to one, so the
+// day-based classes hold the day number of their day and compare those,
+// which spares them the date of every candle.
+constexpr bool opens_day(const std::optional<std::int64_t>& day_key, std::int64_t day) {
+    return !day_key || *day_key != day;
 }
 
 }  // namespace brenzo::core

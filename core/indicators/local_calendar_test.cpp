@@ -148,10 +148,14 @@ TEST(calendar_time_of_day_buckets) {
 }
 
 TEST(calendar_day_rule_is_inequality) {
-    std::optional<CivilDate> key;
-    CHECK(opens_day(key, {2024, 1, 2}));
-    key = CivilDate{2024, 1, 2};
-    CHECK(!opens_day(key, {2024, 1, 2}));
-    CHECK(opens_day(key, {2024, 1, 1}));
-    CHECK(opens_day(key, {2023, 1, 2}) && opens_day(key, {2024, 2, 2}));
+    // 2024-01-02 then 2024-01-01 then 2024-01-02: three days.
+    const std::int64_t jan2 = local_day_of(1'704'164'400'000, 0), jan1 = jan2 - 1;
+    std::optional<std::int64_t> key;
+    CHECK(opens_day(key, jan2));
+    key = jan2;
+    CHECK(!opens_day(key, jan2));
+    CHECK(opens_day(key, jan1));
+    key = jan1;
+    CHECK(opens_day(key, jan2));
+    CHECK(is(civil_from_days(jan1), 2024, 1, 1));
 }

@@ -11,7 +11,7 @@
 namespace brenzo::core {
 
 struct OvernightGap {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<double> last_close{};  // of the latest candle, whatever its day
     std::optional<double> gap{};         // of the day in progress
     std::int32_t offset = 0;
@@ -23,10 +23,10 @@ struct OvernightGap {
     }
 
     std::optional<double> update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
             if (last_close) gap = simple_return(c.open, *last_close);
-            day_key = date;
+            day_key = day;
         }
         last_close = c.close;
         return gap;

@@ -13,7 +13,7 @@
 namespace brenzo::core {
 
 struct OvernightIntradayReturn {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<double> last_close{};
     std::optional<double> overnight{};
     std::optional<std::array<double, 2>> output{};  // the last (overnight, intraday) answered
@@ -27,11 +27,11 @@ struct OvernightIntradayReturn {
     }
 
     std::optional<std::array<double, 2>> update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
             if (last_close) overnight = simple_return(c.open, *last_close);
             day_open = c.open;
-            day_key = date;
+            day_key = day;
         }
         last_close = c.close;
         if (!overnight) return std::nullopt;

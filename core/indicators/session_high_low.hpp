@@ -11,7 +11,7 @@
 namespace brenzo::core {
 
 struct SessionHighLow {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<std::array<double, 2>> output{};
     double day_high = -std::numeric_limits<double>::infinity();
     double day_low = std::numeric_limits<double>::infinity();
@@ -24,11 +24,11 @@ struct SessionHighLow {
     }
 
     std::array<double, 2> update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
             day_high = c.high;
             day_low = c.low;
-            day_key = date;
+            day_key = day;
         } else {
             // Ties keep the value held (+0.0 against -0.0).
             if (c.high > day_high) day_high = c.high;

@@ -16,7 +16,7 @@ struct SessionRange {
         double high = -std::numeric_limits<double>::infinity();  // empty: -inf / +inf
         double low = std::numeric_limits<double>::infinity();
     };
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<std::array<double, 3>> output{};
     std::array<Extremes, 3> sessions{};
     std::int32_t offset = 0;
@@ -29,9 +29,9 @@ struct SessionRange {
 
     std::array<double, 3> update(const Candle& c) {
         const std::int64_t secs = local_seconds(c.timestamp, offset);
-        const CivilDate date = civil_from_days(local_day(secs));
-        if (opens_day(day_key, date)) {
-            day_key = date;
+        const std::int64_t day = local_day(secs);
+        if (opens_day(day_key, day)) {
+            day_key = day;
             sessions = {};
         }
         Extremes& k = sessions[hour_session(seconds_of_day(secs))];

@@ -11,7 +11,7 @@
 namespace brenzo::core {
 
 struct SessionVwap {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<double> output{};
     double pv_sum = 0.0;
     double volume_sum = 0.0;
@@ -24,11 +24,11 @@ struct SessionVwap {
     }
 
     double update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
             pv_sum = 0.0;
             volume_sum = 0.0;
-            day_key = date;
+            day_key = day;
         }
         const double typical = ((c.high + c.low) + c.close) / 3.0;
         pv_sum = c.volume * typical + pv_sum;

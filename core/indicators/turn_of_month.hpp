@@ -15,7 +15,7 @@
 namespace brenzo::core {
 
 struct TurnOfMonth {
-    std::optional<CivilDate> day_key{};
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
     std::optional<double> prev_day_close{};  // the last close of the observed day before the current one
     double day_close = 0.0;                // the last close of the current day
     double total = 0.0;
@@ -40,16 +40,17 @@ struct TurnOfMonth {
     }
 
     std::optional<double> update(const Candle& c) {
-        const CivilDate date = local_date(c.timestamp, offset);
-        if (opens_day(day_key, date)) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
             if (day_key) {
-                if (prev_day_close && counts(day_key->day, days_in_month(day_key->year, day_key->month))) {
+                const CivilDate ended = civil_from_days(*day_key);
+                if (prev_day_close && counts(ended.day, days_in_month(ended.year, ended.month))) {
                     total = simple_return(day_close, *prev_day_close) + total;
                     ++count;
                 }
                 prev_day_close = day_close;
             }
-            day_key = date;
+            day_key = day;
         }
         day_close = c.close;
         if (count == 0) return std::nullopt;
