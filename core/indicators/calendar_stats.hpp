@@ -6,10 +6,8 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
-#include <optional>
 #include <vector>
 
-#include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
@@ -79,27 +77,5 @@ struct DeviationSlots {
     }
     void clear() { std::fill(moments.begin(), moments.end(), RunningMoments{}); }
 };
-
-// The return profiles' step: the first candle after construction or reset
-// only primes the previous close; every later one files its close-to-close
-// return under `slot` (the later candle's) and answers the profile into out.
-template <class Slots>
-bool return_profile_step(Slots& slots, std::optional<double>& prev_close, std::size_t slot, double close,
-                         double* out) {
-    const std::optional<double> prev = prev_close;
-    prev_close = close;
-    if (!prev) return false;
-    slots.add(slot, simple_return(close, *prev));
-    slots.write(out);
-    return true;
-}
-
-// update of a profile class: its step into a new vector, or nothing.
-template <class Profile>
-std::optional<std::vector<double>> profile_update(Profile& p, const Candle& c) {
-    std::vector<double> v(p.slots());
-    if (!p.step(c, v.data())) return std::nullopt;
-    return v;
-}
 
 }  // namespace brenzo::core

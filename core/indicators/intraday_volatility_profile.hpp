@@ -1,50 +1,10 @@
-// IntradayVolatilityProfile: the sample standard deviation of the
-// close-to-close returns of each of `buckets` equal parts of the local day,
-// over every candle since construction.
+// IntradayVolatilityProfile: the sample standard deviation of the close-to-close
+// returns of each of `buckets` equal parts of the local day.
 #pragma once
-#include <cstddef>
-#include <cstdint>
-#include <optional>
-#include <tuple>
-#include <vector>
-
-#include "core/indicators/calendar_stats.hpp"
-#include "core/indicators/local_calendar.hpp"
-#include "core/ohlcv.hpp"
+#include "core/indicators/calendar_profile.hpp"
 
 namespace brenzo::core {
 
-struct IntradayVolatilityProfile {
-    std::optional<double> prev_close;
-    DeviationSlots slots_;
-    bool answered = false;
-    std::size_t buckets = 1;
-    std::int32_t offset = 0;
-
-    static Result<IntradayVolatilityProfile> create(std::size_t buckets, std::int32_t utc_offset_minutes) {
-        if (Status e = check_period(buckets)) return *e;
-        IntradayVolatilityProfile p;
-        p.slots_ = DeviationSlots(buckets);
-        p.buckets = buckets;
-        p.offset = utc_offset_minutes;
-        return p;
-    }
-
-    std::size_t slots() const { return buckets; }
-    bool step(const Candle& c, double* out) {
-        const bool r = return_profile_step(slots_, prev_close, local_bucket(c.timestamp, offset, buckets), c.close, out);
-        answered |= r;
-        return r;
-    }
-    std::optional<std::vector<double>> update(const Candle& c) { return profile_update(*this, c); }
-    void reset() {
-        prev_close.reset();
-        slots_.clear();
-        answered = false;
-    }
-    bool is_ready() const { return answered; }
-    std::size_t warmup_period() const { return 2; }
-    std::tuple<std::size_t, std::int32_t> params() const { return {buckets, offset}; }
-};
+using IntradayVolatilityProfile = CalendarProfile<DeviationSlots, ProfileSample::Return, ProfileSlot::TimeOfDay>;
 
 }  // namespace brenzo::core

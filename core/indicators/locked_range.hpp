@@ -1,5 +1,6 @@
 // The range of the first `period` candles after construction or reset,
-// locked once they have been seen (OpeningRange, InitialBalance).
+// locked once they have been seen: the state and readiness OpeningRange and
+// InitialBalance share.
 #pragma once
 #include <cstddef>
 #include <limits>
@@ -9,7 +10,7 @@
 namespace brenzo::core {
 
 struct LockedRange {
-    std::size_t period = 1;
+    std::size_t period_ = 1;
     std::size_t count = 0;
     double high = -std::numeric_limits<double>::infinity();
     double low = std::numeric_limits<double>::infinity();
@@ -17,14 +18,18 @@ struct LockedRange {
 
     // Takes a candle's high and low into the range until it is locked; the
     // candle that brings the count to `period` is part of it.
-    void step(double h, double l) {
+    void take(double h, double l) {
         if (locked) return;
         if (high < h) high = h;
         if (low > l) low = l;
         ++count;
-        if (count >= period) locked = true;
+        if (count >= period_) locked = true;
     }
-    void reset() { *this = LockedRange{.period = period}; }
+    void reset() { *this = LockedRange{.period_ = period_}; }
+    bool is_ready() const { return count > 0; }
+    bool is_locked() const { return locked; }
+    std::size_t warmup_period() const { return 1; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

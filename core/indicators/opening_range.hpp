@@ -10,23 +10,16 @@
 
 namespace brenzo::core {
 
-struct OpeningRange {
-    LockedRange range;
-
+struct OpeningRange : LockedRange {
     static Result<OpeningRange> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return OpeningRange{LockedRange{.period = period}};
+        return OpeningRange{{.period_ = period}};
     }
     // (range high, range low, close - midpoint of the range) on every candle.
     std::array<double, 3> update(const Candle& c) {
-        range.step(c.high, c.low);
-        return {range.high, range.low, c.close - midpoint(range.low, range.high)};
+        take(c.high, c.low);
+        return {high, low, c.close - midpoint(low, high)};
     }
-    void reset() { range.reset(); }
-    bool is_ready() const { return range.count > 0; }
-    bool is_locked() const { return range.locked; }
-    std::size_t warmup_period() const { return 1; }
-    std::size_t period() const { return range.period; }
 };
 
 }  // namespace brenzo::core

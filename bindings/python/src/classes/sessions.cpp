@@ -51,7 +51,7 @@ constexpr auto params_getter = std::tuple{Getter{"params", [](const auto& s) { r
 // these read the six columns through the frame's column readers and run the
 // core step into each row.
 template <class S>
-struct ProfileRows : TimedCandles {
+struct ProfileRows {
     static Ref update(S& s, const core::Candle& c) {
         const std::optional<std::vector<double>> p = s.update(c);
         if (!p) return Ref(none());
@@ -59,7 +59,7 @@ struct ProfileRows : TimedCandles {
     }
 
     static PyObject* batch_objects(S& s, PyObject* const* slots, const Signature& sig, bool) {
-        using In = Inputs;
+        using In = TimedCandles::Inputs;
         constexpr std::size_t PRICES = 5;  // open, high, low, close, volume; then the timestamps
         F64Series read[PRICES];
         bool borrowed = false;
@@ -100,101 +100,90 @@ struct ProfileRows : TimedCandles {
     }
 };
 
+// The classes whose one parameter is the offset, and those with a count
+// before it.
+struct OffsetOnly : TimedCandles {
+    using Params = py::Params<i32>;
+    static constexpr auto getters = offset_getter;
+};
+struct CountAndOffset : TimedCandles {
+    using Params = py::Params<usize, i32>;
+    static constexpr auto getters = params_getter;
+};
+
 }  // namespace
 
 // ---- returns split at the local day boundary ----
 
-struct OvernightGapClass : TimedCandles {
+struct OvernightGapClass : OffsetOnly {
     using State = core::OvernightGap;
     static constexpr const char* signature = "OvernightGap(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(OvernightGapClass)
 
-struct OvernightIntradayReturnClass : TimedCandles {
+struct OvernightIntradayReturnClass : OffsetOnly {
     using State = core::OvernightIntradayReturn;
     static constexpr const char* signature = "OvernightIntradayReturn(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(OvernightIntradayReturnClass)
 
 // ---- session levels ----
 
-struct SessionHighLowClass : TimedCandles {
+struct SessionHighLowClass : OffsetOnly {
     using State = core::SessionHighLow;
     static constexpr const char* signature = "SessionHighLow(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(SessionHighLowClass)
 
-struct SessionVwapClass : TimedCandles {
+struct SessionVwapClass : OffsetOnly {
     using State = core::SessionVwap;
     static constexpr const char* signature = "SessionVwap(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(SessionVwapClass)
 
-struct SessionRangeClass : TimedCandles {
+struct SessionRangeClass : OffsetOnly {
     using State = core::SessionRange;
     static constexpr const char* signature = "SessionRange(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(SessionRangeClass)
 
-struct AverageDailyRangeClass : TimedCandles {
+struct AverageDailyRangeClass : CountAndOffset {
     using State = core::AverageDailyRange;
     static constexpr const char* signature = "AverageDailyRange(period=14, utc_offset_minutes=0)";
-    using Params = py::Params<usize, i32>;
-    static constexpr auto getters = params_getter;
 };
 BRENZO_CLASS(AverageDailyRangeClass)
 
 // ---- calendar profiles ----
 
-struct TimeOfDayReturnProfileClass : ProfileRows<core::TimeOfDayReturnProfile> {
+struct TimeOfDayReturnProfileClass : CountAndOffset, ProfileRows<core::TimeOfDayReturnProfile> {
     using State = core::TimeOfDayReturnProfile;
     static constexpr const char* signature = "TimeOfDayReturnProfile(buckets=24, utc_offset_minutes=0)";
-    using Params = py::Params<usize, i32>;
-    static constexpr auto getters = params_getter;
 };
 BRENZO_CLASS(TimeOfDayReturnProfileClass)
 
-struct IntradayVolatilityProfileClass : ProfileRows<core::IntradayVolatilityProfile> {
+struct IntradayVolatilityProfileClass : CountAndOffset, ProfileRows<core::IntradayVolatilityProfile> {
     using State = core::IntradayVolatilityProfile;
     static constexpr const char* signature = "IntradayVolatilityProfile(buckets=24, utc_offset_minutes=0)";
-    using Params = py::Params<usize, i32>;
-    static constexpr auto getters = params_getter;
 };
 BRENZO_CLASS(IntradayVolatilityProfileClass)
 
-struct VolumeByTimeProfileClass : ProfileRows<core::VolumeByTimeProfile> {
+struct VolumeByTimeProfileClass : CountAndOffset, ProfileRows<core::VolumeByTimeProfile> {
     using State = core::VolumeByTimeProfile;
     static constexpr const char* signature = "VolumeByTimeProfile(buckets=24, utc_offset_minutes=0)";
-    using Params = py::Params<usize, i32>;
-    static constexpr auto getters = params_getter;
 };
 BRENZO_CLASS(VolumeByTimeProfileClass)
 
-struct DayOfWeekProfileClass : ProfileRows<core::DayOfWeekProfile> {
+struct DayOfWeekProfileClass : OffsetOnly, ProfileRows<core::DayOfWeekProfile> {
     using State = core::DayOfWeekProfile;
     static constexpr const char* signature = "DayOfWeekProfile(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(DayOfWeekProfileClass)
 
 // ---- seasonal and turn-of-month returns ----
 
-struct SeasonalZScoreClass : TimedCandles {
+struct SeasonalZScoreClass : OffsetOnly {
     using State = core::SeasonalZScore;
     static constexpr const char* signature = "SeasonalZScore(utc_offset_minutes=0)";
-    using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 BRENZO_CLASS(SeasonalZScoreClass)
 
