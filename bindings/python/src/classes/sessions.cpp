@@ -1,0 +1,226 @@
+// Python classes of the session and calendar family: day-based session
+// measures, calendar profiles, the seasonal z-score, the turn-of-month
+// return, and the opening range and initial balance.
+#include <algorithm>
+#include <cstdint>
+#include <new>
+#include <optional>
+#include <span>
+#include <vector>
+
+#include "core/indicators/average_daily_range.hpp"
+#include "core/indicators/day_of_week_profile.hpp"
+#include "core/indicators/initial_balance.hpp"
+#include "core/indicators/intraday_volatility_profile.hpp"
+#include "core/indicators/opening_range.hpp"
+#include "core/indicators/overnight_gap.hpp"
+#include "core/indicators/overnight_intraday_return.hpp"
+#include "core/indicators/seasonal_z_score.hpp"
+#include "core/indicators/session_high_low.hpp"
+#include "core/indicators/session_range.hpp"
+#include "core/indicators/session_vwap.hpp"
+#include "core/indicators/time_of_day_return_profile.hpp"
+#include "core/indicators/turn_of_month.hpp"
+#include "core/indicators/volume_by_time_profile.hpp"
+#include "core/traits.hpp"
+#include "frame/arrays.hpp"
+#include "frame/columns.hpp"
+#include "frame/declare.hpp"
+#include "frame/matrix.hpp"
+
+namespace brenzo::py {
+
+namespace {
+
+// Timestamped candles: update(candle), batch over the six columns with an
+// integer timestamp column; every row is checked before the first step, so a
+// failing batch leaves the object as it was.
+struct TimedCandles {
+    using Inputs = Candles<"open", "high", "low", "close", "volume", "timestamp">;
+    static constexpr bool check_all_rows_first = true;
+};
+
+constexpr auto offset_getter =
+    std::tuple{Getter{"utc_offset_minutes", [](const auto& s) { return s.utc_offset_minutes(); }}};
+constexpr auto params_getter = std::tuple{Getter{"params", [](const auto& s) { return s.params(); }}};
+
+// The calendar profiles answer k = their slot count values per candle, a
+// width the object fixes at construction: update gives an array('d') (None
+// while nothing is answered) and batch a Matrix (n, k) with a NaN row where
+// update gives None. The frame's row loops have a width fixed per class, so
+// these read the six columns through the frame's column readers and run the
+// core step into each row.
+template <class S>
+struct ProfileRows {
+    static Ref update(S& s, const core::Candle& c) {
+        const std::optional<std::vector<double>> p = s.update(c);
+        if (!p) return Ref(none());
+        return f64_array_from_slice(*p);
+    }
+
+    static PyObject* batch_objects(S& s, PyObject* const* slots, const Signature& sig, bool) {
+        using In = TimedCandles::Inputs;
+        constexpr std::size_t PRICES = 5;  // open, high, low, close, volume; then the timestamps
+        F64Series read[PRICES];
+        bool borrowed = false;
+        for (std::size_t k = 0; k < PRICES; ++k) {
+            read[k] = extract_f64_series(slots[k], sig.names[k].c_str());
+            borrowed |= read[k].kind() == F64Series::Kind::Borrowed;
+        }
+        const std::vector<std::int64_t> ts = extract_i64_series(slots[PRICES], sig.names[PRICES].c_str());
+        // No Python code runs from here on that could move a column read in place.
+        GcPause pause(borrowed);
+        Columns cols{};
+        std::span<const double> views[PRICES];
+        for (std::size_t k = 0; k < PRICES; ++k) views[k] = read[k].view();
+        cols.n = views[0].size();
+        for (std::size_t k = 0; k < PRICES; ++k) {
+            if (views[k].size() != cols.n) raise(PyExc_ValueError, In::unequal.c_str());
+            cols.data[k] = views[k].data();
+        }
+        if (ts.size() != cols.n) raise(PyExc_ValueError, In::unequal.c_str());
+        cols.data[PRICES] = ts.data();
+        const std::size_t n = cols.n;
+        for (std::size_t i = 0; i < n; ++i) {
+            const core::Candle k = In::row(cols, i);
+            if (!candle_ok(k)) [[unlikely]]
+                unwrap(candle_error(k));
+        }
+        const std::size_t w = s.slots();
+        if (n != 0 && w > SIZE_MAX / sizeof(double) / n) throw std::bad_alloc();
+        MatrixData out(n * w);
+        unwrap(on_local(s, [&](S& l) -> core::Status {
+            for (std::size_t i = 0; i < n; ++i) {
+                double* row = out.data() + i * w;
+                if (!l.step(In::row(cols, i), row)) std::fill(row, row + w, core::NO_VALUE);
+            }
+            return std::nullopt;
+        }));
+        return matrix_new(std::move(out), n, w);
+    }
+};
+
+// The classes whose one parameter is the offset, and those with a count
+// before it.
+struct OffsetOnly : TimedCandles {
+    using Params = py::Params<i32>;
+    static constexpr auto getters = offset_getter;
+};
+struct CountAndOffset : TimedCandles {
+    using Params = py::Params<usize, i32>;
+    static constexpr auto getters = params_getter;
+};
+
+}  // namespace
+
+// ---- returns split at the local day boundary ----
+
+struct OvernightGapClass : OffsetOnly {
+    using State = core::OvernightGap;
+    static constexpr const char* signature = "OvernightGap(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(OvernightGapClass)
+
+struct OvernightIntradayReturnClass : OffsetOnly {
+    using State = core::OvernightIntradayReturn;
+    static constexpr const char* signature = "OvernightIntradayReturn(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(OvernightIntradayReturnClass)
+
+// ---- session levels ----
+
+struct SessionHighLowClass : OffsetOnly {
+    using State = core::SessionHighLow;
+    static constexpr const char* signature = "SessionHighLow(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(SessionHighLowClass)
+
+struct SessionVwapClass : OffsetOnly {
+    using State = core::SessionVwap;
+    static constexpr const char* signature = "SessionVwap(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(SessionVwapClass)
+
+struct SessionRangeClass : OffsetOnly {
+    using State = core::SessionRange;
+    static constexpr const char* signature = "SessionRange(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(SessionRangeClass)
+
+struct AverageDailyRangeClass : CountAndOffset {
+    using State = core::AverageDailyRange;
+    static constexpr const char* signature = "AverageDailyRange(period=14, utc_offset_minutes=0)";
+};
+BRENZO_CLASS(AverageDailyRangeClass)
+
+// ---- calendar profiles ----
+
+struct TimeOfDayReturnProfileClass : CountAndOffset, ProfileRows<core::TimeOfDayReturnProfile> {
+    using State = core::TimeOfDayReturnProfile;
+    static constexpr const char* signature = "TimeOfDayReturnProfile(buckets=24, utc_offset_minutes=0)";
+};
+BRENZO_CLASS(TimeOfDayReturnProfileClass)
+
+struct IntradayVolatilityProfileClass : CountAndOffset, ProfileRows<core::IntradayVolatilityProfile> {
+    using State = core::IntradayVolatilityProfile;
+    static constexpr const char* signature = "IntradayVolatilityProfile(buckets=24, utc_offset_minutes=0)";
+};
+BRENZO_CLASS(IntradayVolatilityProfileClass)
+
+struct VolumeByTimeProfileClass : CountAndOffset, ProfileRows<core::VolumeByTimeProfile> {
+    using State = core::VolumeByTimeProfile;
+    static constexpr const char* signature = "VolumeByTimeProfile(buckets=24, utc_offset_minutes=0)";
+};
+BRENZO_CLASS(VolumeByTimeProfileClass)
+
+struct DayOfWeekProfileClass : OffsetOnly, ProfileRows<core::DayOfWeekProfile> {
+    using State = core::DayOfWeekProfile;
+    static constexpr const char* signature = "DayOfWeekProfile(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(DayOfWeekProfileClass)
+
+// ---- seasonal and turn-of-month returns ----
+
+struct SeasonalZScoreClass : OffsetOnly {
+    using State = core::SeasonalZScore;
+    static constexpr const char* signature = "SeasonalZScore(utc_offset_minutes=0)";
+};
+BRENZO_CLASS(SeasonalZScoreClass)
+
+struct TurnOfMonthClass : TimedCandles {
+    using State = core::TurnOfMonth;
+    static constexpr const char* signature = "TurnOfMonth(n_first=3, n_last=1, utc_offset_minutes=0)";
+    using Params = py::Params<u32, u32, i32>;
+    static constexpr auto getters = params_getter;
+};
+BRENZO_CLASS(TurnOfMonthClass)
+
+// ---- the range of the first candles ----
+
+struct OpeningRangeClass {
+    using State = core::OpeningRange;
+    static constexpr const char* signature = "OpeningRange(period=6)";
+    using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low", "close">;
+    static constexpr const char* batch_doc =
+        "Batch over input columns high, low, close. Returns shape `(n, 3)`\n"
+        "with columns `[high, low, breakout_distance]`.";
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr auto methods = std::tuple{reader("is_locked", &State::is_locked)};
+};
+BRENZO_CLASS(OpeningRangeClass)
+
+struct InitialBalanceClass {
+    using State = core::InitialBalance;
+    static constexpr const char* signature = "InitialBalance(period=12)";
+    using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low">;
+    static constexpr const char* batch_doc =
+        "Batch over input columns high, low. Returns shape `(n, 2)` with\n"
+        "columns `[high, low]`.";
+    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr auto methods = std::tuple{reader("is_locked", &State::is_locked)};
+};
+BRENZO_CLASS(InitialBalanceClass)
+
+}  // namespace brenzo::py
