@@ -388,9 +388,7 @@ struct Bind {
             if constexpr (requires { s.batch(c.f64(0), n, out, n * W); })
                 return as_status([&] { return s.batch(c.f64(0), n, out, n * W); });
             else
-                return on_local(s, [&](State& l) -> core::Status {
-                    return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
-                });
+                return generic_rows(s, c, out);
         } else if constexpr (In::count > 1 && (requires { s.batch(spans(c), out, n * W); } ||
                                                requires { s.batch_fast(spans(c), out, n * W); })) {
             if constexpr (fast_mode() == Fast::Kernel) {
@@ -406,7 +404,11 @@ struct Bind {
     }
     // The frame's own row loop: candle rows checked just before they are
     // applied (or all of them first), or the zip of the columns.
-    static core::Status generic_rows(State& s, const Columns& c, double* out) {
+    static core::Status generic_rows(State& s, const Columns& shared, double* out) {
+        // A local copy: the loop's stores (a flag of the state is a char,
+        // which may alias anything) cannot then force the column pointers to
+        // be read again on every row.
+        const Columns c = shared;
         constexpr std::size_t W = width();
         const std::size_t n = c.n;
         if constexpr (In::loop == Loop::Candles) {
@@ -417,14 +419,14 @@ struct Bind {
                         if (!candle_ok(k)) [[unlikely]]
                             return candle_error(k);
                     }
-                    return on_local(s, [&](State& l) -> core::Status {
+                    return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                         for (std::size_t i = 0; i < n; ++i)
                             if (core::Status e = put_row(out + i * W, step(l, In::row(c, i)))) return e;
                         return std::nullopt;
                     });
                 }
             }
-            return on_local(s, [&](State& l) -> core::Status {
+            return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                 for (std::size_t i = 0; i < n; ++i) {
                     const core::Candle k = In::row(c, i);
                     if (!candle_ok(k)) [[unlikely]] {
@@ -435,7 +437,7 @@ struct Bind {
                 return std::nullopt;
             });
         } else {
-            return on_local(s, [&](State& l) -> core::Status {
+            return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                 return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
             });
         }
@@ -457,9 +459,10 @@ struct Bind {
     }
     // Builders whose update answers a list of rows: each input's rows in turn.
     template <std::size_t... I>
-    static core::Status grow_rows(void* st, const Columns& c, RowSink& sink) {
+    static core::Status grow_rows(void* st, const Columns& shared, RowSink& sink) {
         State& s = *static_cast<State*>(st);
-        return on_local(s, [&](State& l) -> core::Status {
+        const Columns c = shared;
+        return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
             for (std::size_t i = 0; i < c.n; ++i) {
                 if constexpr (In::loop == Loop::Candles) {
                     const core::Candle k = In::row(c, i);
