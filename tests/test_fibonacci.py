@@ -2,7 +2,6 @@
 extension, projection, fan, arcs, channel, time zones and confluence."""
 import math
 
-import numpy as np
 import pytest
 
 from brenzo import (
@@ -10,6 +9,7 @@ from brenzo import (
     GoldenPocket,
 )
 from harness import Case, contract_tests, invalid_candle
+from test_chart_patterns import swing_candles
 
 NAN = math.nan
 
@@ -20,14 +20,9 @@ TOOLS = {
 }
 
 
-def swing_columns(n=600, seed=31):
+def swing_columns():
     """High and low of a log random walk with swings of several percent."""
-    rng = np.random.default_rng(seed)
-    close = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.02, n)))
-    open_ = np.concatenate([[close[0]], close[:-1]])
-    high = np.maximum(open_, close) * (1.0 + rng.uniform(0.0, 0.01, n))
-    low = np.minimum(open_, close) * (1.0 - rng.uniform(0.0, 0.01, n))
-    return [high, low]
+    return swing_candles(600, 31)[1:3]
 
 
 # The first value comes on the bar that confirms the needed pivot, which the

@@ -10,7 +10,6 @@
 // would wrap throws std::bad_array_new_length, one of them), so no update
 // allocates and no update can fail half way.
 #pragma once
-#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -51,11 +50,15 @@ struct PriceSpan {
 
 // The bin of a price: floor((price - low) / width) clamped into
 // 0 ..= bins - 1, so the top of the span lands in the last bin. A NaN
-// quotient (a span too wide for a double) lands in bin 0.
+// quotient (a span too wide for a double) lands in bin 0. Inside the range
+// the quotient is not negative, where truncation is the floor: no call to
+// floor() on the hot path.
 inline std::size_t price_bin_index(double price, double low, double width, std::size_t bins) {
-    const double q = std::floor((price - low) / width);
-    const double c = std::fmin(std::fmax(q, 0.0), static_cast<double>(bins - 1));
-    const auto i = static_cast<std::size_t>(c);
+    const double q = (price - low) / width;
+    const double top = static_cast<double>(bins - 1);
+    if (!(q > 0.0)) return 0;
+    if (q >= top) return bins - 1;
+    const auto i = static_cast<std::size_t>(q);
     return i < bins ? i : bins - 1;
 }
 
@@ -72,13 +75,27 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
     PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
     if (!s.ranged) return s;
     s.width = (hi - lo) / static_cast<double>(bins);
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        const ProfileBar& b = bars[i];
-        if (weight == BinWeight::Volume && b.volume == 0.0) continue;
-        const std::size_t from = price_bin_index(b.low, lo, s.width, bins);
-        const std::size_t to = price_bin_index(b.high, lo, s.width, bins);
-        const double share = weight == BinWeight::Volume ? b.volume / static_cast<double>(to - from + 1) : 1.0;
-        for (std::size_t k = from; k <= to; ++k) hist[k] += share;
+    // In blocks: the bins and shares of a block first, so that its
+    // divisions overlap instead of waiting on each other, then the block's
+    // shares added in window order.
+    constexpr std::size_t BLOCK = 32;
+    std::size_t from[BLOCK], to[BLOCK];
+    double share[BLOCK];
+    for (std::size_t start = 0; start < bars.size(); start += BLOCK) {
+        const std::size_t m = bars.size() - start < BLOCK ? bars.size() - start : BLOCK;
+        for (std::size_t j = 0; j < m; ++j) {
+            const ProfileBar& b = bars[start + j];
+            from[j] = price_bin_index(b.low, lo, s.width, bins);
+            to[j] = price_bin_index(b.high, lo, s.width, bins);
+            share[j] = weight == BinWeight::Volume ? b.volume / static_cast<double>(to[j] - from[j] + 1) : 1.0;
+            // A zero-volume bar is skipped by a volume profile: an empty run.
+            if (weight == BinWeight::Volume && b.volume == 0.0) {
+                from[j] = 1;
+                to[j] = 0;
+            }
+        }
+        for (std::size_t j = 0; j < m; ++j)
+            for (std::size_t k = from[j]; k <= to[j]; ++k) hist[k] += share[j];
     }
     return s;
 }

@@ -1,5 +1,6 @@
 #include "core/indicators/price_bin_profile.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 #include <vector>
