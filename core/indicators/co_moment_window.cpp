@@ -84,6 +84,7 @@ void AnchoredCoMoments::reset() {
     watch_a.reset();
     watch_b.reset();
     guard.reset();
+    wild_left = 0;
 }
 
 }  // namespace brenzo::core

@@ -6,6 +6,7 @@
 // left, an overflowing term that has left). Shared by the correlation, beta
 // and covariance classes of the pair and risk families.
 #pragma once
+#include <cmath>
 #include <cstddef>
 
 #include "core/numeric.hpp"
@@ -41,6 +42,7 @@ struct AnchoredCoMoments {
     SeriesWatch watch_a;
     SeriesWatch watch_b;
     SumGuard guard;
+    std::size_t wild_left = 0;  // pushes until the last term of push_term beyond 2^510 leaves
 
     AnchoredCoMoments() = default;
     // The caller has validated n (n >= 1).
@@ -49,6 +51,22 @@ struct AnchoredCoMoments {
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
     [[gnu::always_inline]] bool push(double a, double b) {
         if (!is_finite(a) || !is_finite(b)) return false;
+        add(a, b);
+        return true;
+    }
+    // Feeds one pair whatever it holds: for terms formed from accepted
+    // inputs (a change, a log return) that may have overflowed. The sums are
+    // not finite while a term beyond 2^510 (whose square may overflow) or an
+    // infinite one is in the window, and are recomputed as soon as the last
+    // such term has left.
+    [[gnu::always_inline]] void push_term(double a, double b) {
+        if (!(std::fabs(a) <= 0x1p510 && std::fabs(b) <= 0x1p510)) [[unlikely]]
+            wild_left = period + 1;
+        add(a, b);
+        if (wild_left != 0 && --wild_left == 0) [[unlikely]]
+            recentre();
+    }
+    [[gnu::always_inline]] void add(double a, double b) {
         watch_a.value(a, period);
         watch_b.value(b, period);
         if (ring.full()) {
@@ -81,7 +99,6 @@ struct AnchoredCoMoments {
         if (watch_a.suspect(sa, saa, nf) || watch_b.suspect(sb, sbb, nf) || watch_a.run == period ||
             watch_b.run == period || !(sab - sab == 0.0)) [[unlikely]]
             settle();
-        return true;
     }
     // Exact recomputation around the window means (a flat series around its
     // value), restarting the rebuild schedule.
@@ -97,10 +114,25 @@ struct AnchoredCoMoments {
     double correlation() const {
         return correlation_readout(sa, sb, saa, sbb, sab, static_cast<double>(period));
     }
+    // Population moments of a full window (divisor n); the variances are
+    // 0.0 where rounding leaves them negative or NaN.
+    double mean_a() const { return anchor_a + sa / static_cast<double>(period); }
+    double mean_b() const { return anchor_b + sb / static_cast<double>(period); }
+    double variance_a() const { return clamped_variance(sa, saa); }
+    double variance_b() const { return clamped_variance(sb, sbb); }
+    double covariance() const {
+        const double n = static_cast<double>(period);
+        return sab / n - (sa / n) * (sb / n);
+    }
     void reset();
 
 private:
     void settle();
+    double clamped_variance(double s1, double s2) const {
+        const double n = static_cast<double>(period);
+        const double v = s2 / n - (s1 / n) * (s1 / n);
+        return v > 0.0 ? v : 0.0;
+    }
 };
 
 }  // namespace brenzo::core

@@ -50,7 +50,8 @@ bool take_views(ReadColumns& read, const ClassRecord& rec, Columns& cols, const 
                 break;
         }
         if (k == 0) cols.n = len;
-        else if (len != cols.n) raise(PyExc_ValueError, rec.unequal);
+        else if (len != cols.n)
+            raise(PyExc_ValueError, k + 1 == read.count && rec.unequal_last ? rec.unequal_last : rec.unequal);
         if (before && (cols.data[k] != before->data[k] || cols.n != before->n)) return false;
     }
     return true;

@@ -33,6 +33,7 @@ inline PyObject* to_python(bool v) { return made(PyBool_FromLong(v ? 1 : 0)); }
 inline PyObject* to_python(std::size_t v) { return made(PyLong_FromSize_t(v)); }
 inline PyObject* to_python(std::uint32_t v) { return made(PyLong_FromUnsignedLong(v)); }
 inline PyObject* to_python(std::uint8_t v) { return made(PyLong_FromUnsignedLong(v)); }
+inline PyObject* to_python(std::int8_t v) { return made(PyLong_FromLong(v)); }
 inline PyObject* to_python(std::int32_t v) { return made(PyLong_FromLong(v)); }
 inline PyObject* to_python(std::int64_t v) { return made(PyLong_FromLongLong(v)); }
 inline PyObject* to_python(const std::string& v) {
@@ -56,6 +57,9 @@ template <class T>
 PyObject* to_python(core::Result<T>&& r);
 template <class T>
 PyObject* to_python(const std::vector<T>& v);
+template <class T>
+    requires requires(const T& r) { r.fields(); }
+PyObject* to_python(const T& record);
 inline PyObject* to_python(const core::Status& s) {
     unwrap(s);
     return none();
@@ -100,21 +104,40 @@ PyObject* to_python(const std::tuple<T...>& v) {
     return std::apply([](const auto&... items) { return detail::tuple_of({to_python(items)...}); }, v);
 }
 
-// A list, as the bar builders' rows per update.
+// A record (a struct whose fields() answers its fields in order, such as the
+// bar builders' bars): a tuple, floats as floats and integers as ints.
+// Records come in lists that may be long: running out of memory is a
+// MemoryError.
+template <class T>
+    requires requires(const T& r) { r.fields(); }
+PyObject* to_python(const T& record) {
+    return std::apply(
+        [](const auto&... f) {
+            Ref t = check(PyTuple_New(static_cast<Py_ssize_t>(sizeof...(f))));
+            Py_ssize_t k = 0;
+            bool complete = true;
+            auto put = [&](PyObject* item) {
+                complete &= item != nullptr;
+                PyTuple_SetItem(t.get(), k++, item);  // a missing item stays null until the tuple goes
+            };
+            (put(std::is_floating_point_v<std::remove_cvref_t<decltype(f)>>
+                     ? PyFloat_FromDouble(static_cast<double>(f))
+                     : PyLong_FromLongLong(static_cast<long long>(f))),
+             ...);
+            if (!complete) throw_pending();
+            return t.release();
+        },
+        record.fields());
+}
+
+// A list, as the bar builders' rows per update; a MemoryError when it cannot
+// be had.
 template <class T>
 PyObject* to_python(const std::vector<T>& v) {
-    PyObject* list = made(PyList_New(static_cast<Py_ssize_t>(v.size())));
-    for (std::size_t i = 0; i < v.size(); ++i) {
-        PyObject* item;
-        try {
-            item = to_python(v[i]);
-        } catch (...) {
-            Py_DECREF(list);
-            throw;
-        }
-        PyList_SetItem(list, static_cast<Py_ssize_t>(i), item);
-    }
-    return list;
+    Ref list = check(PyList_New(static_cast<Py_ssize_t>(v.size())));
+    for (std::size_t i = 0; i < v.size(); ++i)
+        PyList_SetItem(list.get(), static_cast<Py_ssize_t>(i), to_python(v[i]));
+    return list.release();
 }
 
 template <class T>

@@ -19,6 +19,7 @@
 //   using Update = Params<...>  the preset's             kinds of update's arguments
 //   update_signature            the preset's             "update($self, value)", "update($self, candle)"
 //   unequal                     the preset's             "high, low, close must be equal length"
+//   unequal_last                unequal                  the text when only the last column's length differs
 //   create(values...)           State::create(values...) -> core::Result<State>
 //   update(State&, values...)   State::update(values...) the step; its answer fixes the batch width
 //   batch(State&, spans, out, out_len, fast)             a whole-column routine instead of the row loop
@@ -632,6 +633,7 @@ struct Bind {
             r.batch_signature = In::batch_signature.c_str();
             if constexpr (requires { D::unequal; }) r.unequal = D::unequal;
             else r.unequal = In::unequal.c_str();
+            if constexpr (requires { D::unequal_last; }) r.unequal_last = D::unequal_last;
             r.columns = static_cast<std::uint8_t>(In::count);
             for (std::size_t i = 0; i < In::count; ++i) r.column_kinds[i] = In::kind(i);
             if constexpr (requires { D::batch_objects; })

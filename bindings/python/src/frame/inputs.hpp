@@ -95,24 +95,17 @@ struct Names {
 
 constexpr bool same(const char* a, const char* b) { return std::string_view(a) == std::string_view(b); }
 
+// Params<K, K, ..., K> with N kinds.
+template <class K, class Seq>
+struct RepeatOf;
+template <class K, std::size_t... I>
+struct RepeatOf<K, std::index_sequence<I...>> {
+    template <std::size_t>
+    using same = K;
+    using type = Params<same<I>...>;
+};
 template <class K, std::size_t N>
-struct Repeat;
-template <class K>
-struct Repeat<K, 1> {
-    using type = Params<K>;
-};
-template <class K>
-struct Repeat<K, 2> {
-    using type = Params<K, K>;
-};
-template <class K>
-struct Repeat<K, 3> {
-    using type = Params<K, K, K>;
-};
-template <class K>
-struct Repeat<K, 4> {
-    using type = Params<K, K, K, K>;
-};
+using Repeat = RepeatOf<K, std::make_index_sequence<N>>;
 
 }  // namespace detail
 

@@ -112,6 +112,7 @@ struct ClassRecord {
     const char* batch_doc;
     const char* batch_fast_doc;
     const char* unequal;           // ValueError text for columns of unequal length
+    const char* unequal_last;      // the text when only the last column differs; nullptr: unequal
     // shape
     std::uint8_t columns;          // batch columns
     ColumnKind column_kinds[Columns::MAX];

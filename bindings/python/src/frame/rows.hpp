@@ -4,6 +4,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <tuple>
 #include <type_traits>
 #include <utility>
 #include <vector>
@@ -50,6 +51,23 @@ struct RowOf<core::Result<T>> {
     static core::Status put(double* row, const core::Result<T>& v) {
         if (!v.ok()) return v.error();
         return RowOf<T>::put(row, const_cast<core::Result<T>&>(v).value());
+    }
+};
+
+// A record (a struct whose fields() answers its fields in order): one row of
+// its fields as floats.
+template <class R>
+    requires requires(const R& r) { r.fields(); }
+struct RowOf<R> {
+    static constexpr std::size_t width = std::tuple_size_v<decltype(std::declval<const R&>().fields())>;
+    static core::Status put(double* row, const R& v) {
+        std::apply(
+            [&](const auto&... f) {
+                std::size_t j = 0;
+                ((row[j++] = static_cast<double>(f)), ...);
+            },
+            v.fields());
+        return std::nullopt;
     }
 };
 

@@ -1,0 +1,33 @@
+"""Bar builders: batch of RenkoBars, VolumeBars and ImbalanceBars over 1e6
+rows, from numpy arrays (read in place) and from lists.
+
+No peer library offers these builders. Each figure is printed beside its
+floor: over numpy arrays, one pass of numpy's own summation over the same
+columns (reading them in place); over lists, reading the same columns into
+C arrays (array('d')). The bars completed per row are printed with each."""
+from array import array
+
+import numpy as np
+from common import N, best_of, data, per_element
+
+import brenzo
+
+
+def run(report):
+    d = data()
+    cases = (
+        ("RenkoBars(1.0)", lambda: brenzo.RenkoBars(1.0), ("close",)),
+        ("VolumeBars(5000)", lambda: brenzo.VolumeBars(5000.0), ("open", "high", "low", "close", "volume")),
+        ("ImbalanceBars(10)", lambda: brenzo.ImbalanceBars(10.0), ("open", "high", "low", "close")),
+    )
+    for name, make, fields in cases:
+        numpy_cols = [d[f] for f in fields]
+        lists = [d[f].tolist() for f in fields]
+        bars = make().batch(*numpy_cols).shape[0]
+        tag = f"{bars / N:.2f} bars/row"
+        numpy_floor = per_element(best_of(lambda: [np.add.reduce(c) for c in numpy_cols]), N)
+        ours = per_element(best_of(lambda: make().batch(*numpy_cols)), N)
+        report.row(f"{name} batch numpy ({tag})", ours, "floor", numpy_floor)
+        list_floor = per_element(best_of(lambda: [array("d", c) for c in lists]), N)
+        ours = per_element(best_of(lambda: make().batch(*lists)), N)
+        report.row(f"{name} batch lists ({tag})", ours, "floor", list_floor)

@@ -1,0 +1,50 @@
+"""Pairs and cross-asset analytics: batch of RollingCorrelation and Beta against
+TA-Lib's CORREL and BETA computing the same measure, and update per call of
+KalmanHedgeRatio and Cointegration.
+
+RollingCorrelation correlates the changes of two series, so CORREL is given
+the differenced columns (the differencing timed with it). TA-Lib's BETA takes
+prices and regresses the second series' percent returns on the first's; Beta
+is given the same returns, their computation timed with it (and once more
+without, as the class's own figure). Each update figure is printed beside its
+floor: the same loop calling a C no-op ("".format) with the same arguments."""
+import numpy as np
+from bench_microstructure import per_call
+from common import N, best_of, data, per_element, try_import
+
+import brenzo
+
+talib = try_import("talib")
+CALLS = 200_000
+
+
+def run(report):
+    d = data()
+    a, b = d["close"], d["open"] + np.cumsum(np.random.default_rng(9).normal(0.0, 0.5, N))
+
+    def ours(fn):
+        return per_element(best_of(fn), N)
+
+    def peer(fn):
+        return per_element(best_of(fn), N) if talib is not None else None
+
+    ta_correl = peer(lambda: talib.CORREL(np.diff(a), np.diff(b), timeperiod=20))
+    report.row("RollingCorrelation(20) batch numpy", ours(lambda: brenzo.RollingCorrelation(20).batch(a, b)),
+               "ta-lib CORREL", ta_correl, target=1)
+
+    def returns(x):
+        return x[1:] / x[:-1] - 1.0
+
+    ra, rb = returns(a), returns(b)
+    ta_beta = peer(lambda: talib.BETA(a, b, timeperiod=20))
+    report.row("Beta(20) batch numpy (returns included)",
+               ours(lambda: brenzo.Beta(20).batch(returns(b), returns(a))), "ta-lib BETA", ta_beta, target=1)
+    report.row("Beta(20) batch numpy (returns given)", ours(lambda: brenzo.Beta(20).batch(rb, ra)),
+               "ta-lib BETA", ta_beta, target=1)
+
+    rows = list(zip(a[:CALLS].tolist(), b[:CALLS].tolist()))
+    floor = per_call("".format, rows)
+    report.row("KalmanHedgeRatio() update", per_call(brenzo.KalmanHedgeRatio().update, rows), "floor", floor,
+               "ns/call")
+    report.row("Cointegration(30, 1) update", per_call(brenzo.Cointegration(30, 1).update, rows), "floor", floor,
+               "ns/call")

@@ -1,0 +1,33 @@
+"""TDSetup, TDSequential and TDCombo: batch per element and update per call
+over 1e6 candles. Neither TA-Lib nor talipp has the TD counts; each road is
+printed beside its floor, the same road through TrueRange, whose step is a
+few operations, so the difference is the cost of the counting itself."""
+from common import N, best_of, data, per_element
+
+import brenzo
+
+CLASSES = (("TDSetup()", brenzo.TDSetup), ("TDSequential()", brenzo.TDSequential), ("TDCombo()", brenzo.TDCombo))
+
+
+def run(report):
+    d = data()
+    h, l, c = d["high"], d["low"], d["close"]
+    # Rows as the TD column batch builds them: the open is the close.
+    candles = [(cc, hh, ll, cc, 0.0, 0) for hh, ll, cc in zip(h.tolist(), l.tolist(), c.tolist())]
+
+    floor = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    for name, cls in CLASSES:
+        ours = per_element(best_of(lambda: cls().batch(h, l, c)), N)
+        report.row(f"{name} batch numpy", ours, "floor", floor, unit="ns/elem")
+
+    def stream(cls):
+        def go():
+            up = cls().update
+            for x in candles:
+                up(x)
+        return go
+
+    floor = per_element(best_of(stream(brenzo.TrueRange), 3), N)
+    for name, cls in CLASSES:
+        ours = per_element(best_of(stream(cls), 3), N)
+        report.row(f"{name} update", ours, "floor", floor, unit="ns/call")

@@ -1,0 +1,31 @@
+// Concealing baby swallow: two black marubozu, a black bar opening below the
+// second close whose high reaches above it, then a black bar engulfing that
+// bar's whole range; +1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// A black bar with a positive range and each shadow at most 5% of it.
+inline bool black_marubozu(const Bar& x) {
+    const double r = x.h - x.l;
+    if (!(r > 0.0 && x.o > x.c)) return false;
+    const double m = r * 0.05;
+    return x.h - x.o <= m && x.c - x.l <= m;
+}
+
+struct ConcealingBabySwallowRule {
+    static constexpr std::size_t span = 4;
+    double operator()(const Bars<4>& b) const {
+        const auto& [b1, b2, b3, b4] = b;
+        return black_marubozu(b1) && black_marubozu(b2) && b3.o > b3.c && b2.c > b3.o && b3.h > b2.c &&
+                       b4.o > b4.c && b4.o > b3.h && b3.l > b4.c
+                   ? 1.0
+                   : 0.0;
+    }
+};
+using ConcealingBabySwallow = CandlePattern<ConcealingBabySwallowRule>;
+
+}  // namespace brenzo::core

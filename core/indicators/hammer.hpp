@@ -1,0 +1,26 @@
+// Hammer: a non-zero body with an upper shadow of at most the body and a lower
+// shadow of at least twice the body; +1.0. No trend is consulted.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// The one-long-shadow shape of the hammer family: the short shadow at most one
+// body, the long one at least two. LongLower picks the long lower shadow; the
+// shape scores Answer.
+template <bool LongLower, int Answer>
+struct LongShadowRule {
+    static constexpr std::size_t span = 1;
+    double operator()(const Bar& b) const {
+        if (b.range() <= 0.0 || b.body() == 0.0) return 0.0;
+        const double body = b.body_size();
+        const double short_shadow = LongLower ? b.upper_shadow() : b.lower_shadow();
+        const double long_shadow = LongLower ? b.lower_shadow() : b.upper_shadow();
+        return short_shadow <= body && long_shadow >= 2.0 * body ? static_cast<double>(Answer) : 0.0;
+    }
+};
+using Hammer = CandlePattern<LongShadowRule<true, 1>>;
+
+}  // namespace brenzo::core

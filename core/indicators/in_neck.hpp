@@ -1,0 +1,20 @@
+// In-neck line: after a long black bar, a white bar opening below its low
+// closes at the first close or at most a tenth of the first body above it;
+// -1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/on_neck.hpp"
+
+namespace brenzo::core {
+
+struct InNeckRule {
+    static constexpr std::size_t span = 2;
+    double operator()(const Bars<2>& b) const {
+        const auto& [b1, b2] = b;
+        return neck_line_setup(b1, b2) && b2.c >= b1.c && b2.c <= neck_line_bound(b1) ? -1.0 : 0.0;
+    }
+};
+using InNeck = CandlePattern<InNeckRule>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,22 @@
+// Long line: a candle whose range exceeds the mean range of the five before it
+// and whose body fills at least half its own range; +1.0 white, -1.0 otherwise.
+#pragma once
+
+#include "core/indicators/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// A line against the mean range: Longer picks a range above (true) or below
+// (false) the mean, both strict; the body must be at least half the range.
+template <bool Longer>
+struct LineRule {
+    double operator()(const Bar& b, double mean) const {
+        const double r = b.range();
+        if (!(Longer ? r > mean : r < mean)) return 0.0;
+        if (!(b.body_size() >= r * 0.5)) return 0.0;
+        return b.colour();
+    }
+};
+using LongLine = RangeContextPattern<LineRule<true>>;
+
+}  // namespace brenzo::core

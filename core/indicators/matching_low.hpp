@@ -1,0 +1,23 @@
+// Matching low: two black bars closing at the same level (within 5% of the
+// mean range); +1.0.
+#pragma once
+#include <cmath>
+#include <cstddef>
+
+#include "core/indicators/pattern_frame.hpp"
+#include "core/numeric.hpp"
+
+namespace brenzo::core {
+
+struct MatchingLowRule {
+    static constexpr std::size_t span = 2;
+    double operator()(const Bars<2>& b) const {
+        const auto& [b1, b2] = b;
+        if (!(b1.o > b1.c && b2.o > b2.c)) return 0.0;
+        const double m = midpoint(b2.range(), b1.range());
+        return std::fabs(b2.c - b1.c) <= m * 0.05 ? 1.0 : 0.0;
+    }
+};
+using MatchingLow = CandlePattern<MatchingLowRule>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,13 @@
+// Population covariance of the last `period` changes of two series.
+#pragma once
+#include "core/indicators/pair_changes.hpp"
+
+namespace brenzo::core {
+
+struct RollingCovarianceTraits {
+    static constexpr const char* minimum_message = "rolling covariance needs period >= 2";
+    static double readout(const AnchoredCoMoments& w) { return w.covariance(); }
+};
+using RollingCovariance = PairChangeMoments<RollingCovarianceTraits>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,48 @@
+// The trend label of the last `period` values: the sign of their
+// least-squares slope against the positions 0 .. n-1 (+1 rising, -1 falling,
+// 0 flat). The slope is never divided out; the window is summed again for
+// every value.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct TrendLabel {
+    Ring<double> window;
+
+    static Result<TrendLabel> create(std::size_t period) {
+        if (period < 2) return CoreError::invalid_period("trend label needs period >= 2");
+        if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        TrendLabel t;
+        t.window = Ring<double>(period);
+        return t;
+    }
+
+    std::optional<double> update(double y) {
+        if (!is_finite(y)) return std::nullopt;
+        if (window.full()) window.pop_front();
+        window.push_back(y);
+        if (!window.full()) return std::nullopt;
+        const std::size_t m = window.size();
+        const double n = static_cast<double>(m);
+        double sum = 0.0;
+        for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
+        const double mean = sum / n;
+        const double centre = (n - 1.0) * 0.5;
+        double s = 0.0;
+        for (std::size_t i = 0; i < m; ++i) s = s + (static_cast<double>(i) - centre) * (window[i] - mean);
+        return s > 0.0 ? 1.0 : s < 0.0 ? -1.0 : 0.0;
+    }
+
+    void reset() { window.clear(); }
+    bool is_ready() const { return window.full(); }
+    std::size_t warmup_period() const { return window.capacity(); }
+    std::size_t period() const { return window.capacity(); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,724 @@
+"""Alternative bars (the ten bar builders and ThreeLineBreak) and the trend and regime labels."""
+import math
+from array import array
+from dataclasses import dataclass
+from typing import Callable
+
+import numpy as np
+import pytest
+
+from brenzo import (
+    DollarBars, ImbalanceBars, KagiBars, Matrix, PointAndFigureBars, RangeBars, RegimeLabel, RenkoBars,
+    RunBars, ThreeLineBreak, ThreeLineBreakBars, TickBars, TrendLabel, VolumeBars,
+)
+from harness import (
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, bits, contract_tests, invalid_candle,
+    invalid_parameter, invalid_period, random_candles, random_walk, refusal_tests,
+)
+
+NON_FINITE = invalid_candle("open, high, low, close must all be finite")
+BOX_TOO_SMALL = invalid_parameter("box_size is below the floating-point spacing of the price")
+RANGE_TOO_SMALL = invalid_parameter("range is below the floating-point spacing of the price")
+
+# ---- the labels and ThreeLineBreak through the shared harness ----
+
+globals().update(contract_tests([
+    Case("TrendLabel()", lambda: TrendLabel()),
+    Case("TrendLabel(2)", lambda: TrendLabel(2)),
+    Case("RegimeLabel()", lambda: RegimeLabel()),
+    Case("RegimeLabel(2, 2)", lambda: RegimeLabel(2, 2)),
+    Case("ThreeLineBreak()", lambda: ThreeLineBreak(), kind="candle", columns=("high", "low", "close")),
+    Case("ThreeLineBreak(1)", lambda: ThreeLineBreak(1), kind="candle", columns=("high", "low", "close")),
+]))
+
+
+# ---- the builder contract, checked locally (a builder answers bars, not one row per input) ----
+
+def walk_with_jumps():
+    w = random_walk(seed=21)
+    w[100] += 9.0  # jumps of many bricks in one close
+    w[300] -= 12.0
+    return [w]
+
+
+def ohlcv():
+    c = random_candles(seed=13)
+    return [c["open"], c["high"], c["low"], c["close"], c["volume"]]
+
+
+def ohlc():
+    c = random_candles(seed=17)
+    # Rounded closes repeat: unchanged ticks follow the last sign or run.
+    close = np.round(c["close"])
+    high = np.maximum(c["high"], close)
+    low = np.minimum(c["low"], close)
+    return [c["open"], high, low, close]
+
+
+@dataclass
+class Builder:
+    id: str
+    make: Callable[[], object]
+    data: Callable[[], list]
+    width: int
+
+    @property
+    def prices(self):
+        return len(self.data()) > 1
+
+
+BUILDERS = [
+    Builder("RenkoBars(0.5)", lambda: RenkoBars(0.5), walk_with_jumps, 3),
+    Builder("RangeBars(0.75)", lambda: RangeBars(0.75), walk_with_jumps, 3),
+    Builder("KagiBars(1.5)", lambda: KagiBars(1.5), walk_with_jumps, 3),
+    Builder("PointAndFigureBars(0.5, 3)", lambda: PointAndFigureBars(0.5), walk_with_jumps, 3),
+    Builder("PointAndFigureBars(1, 1)", lambda: PointAndFigureBars(1.0, 1), walk_with_jumps, 3),
+    Builder("ThreeLineBreakBars()", lambda: ThreeLineBreakBars(), walk_with_jumps, 3),
+    Builder("ThreeLineBreakBars(1)", lambda: ThreeLineBreakBars(1), walk_with_jumps, 3),
+    Builder("TickBars(4)", lambda: TickBars(4), ohlcv, 5),
+    Builder("VolumeBars(1500)", lambda: VolumeBars(1500.0), ohlcv, 5),
+    Builder("DollarBars(150000)", lambda: DollarBars(150000.0), ohlcv, 6),
+    Builder("ImbalanceBars(3)", lambda: ImbalanceBars(3.0), ohlc, 6),
+    Builder("RunBars(2)", lambda: RunBars(2), ohlc, 6),
+]
+builder_param = pytest.mark.parametrize("case", BUILDERS, ids=[b.id for b in BUILDERS])
+
+
+def updates(obj, cols, start=0, stop=None):
+    """Every bar the updates complete, in order, as rows of floats."""
+    stop = len(cols[0]) if stop is None else stop
+    rows = []
+    for i in range(start, stop):
+        answer = obj.update(*(float(c[i]) for c in cols))
+        assert type(answer) is list
+        rows.extend([float(v) for v in bar] for bar in answer)
+    return rows
+
+
+def batch_rows(obj, cols, width):
+    m = obj.batch(*cols)
+    assert type(m) is Matrix and m.shape == (len(m.tolist()), width)
+    return m.tolist()
+
+
+def same_rows(a, b):
+    assert len(a) == len(b)
+    for i, (ra, rb) in enumerate(zip(a, b)):
+        assert [bits(x) for x in ra] == [bits(y) for y in rb], f"bar {i}: {ra} != {rb}"
+
+
+def next_bars(obj, case):
+    """What the state shows: the bars a further stretch of input completes."""
+    tail = [np.asarray(c)[::-1].copy() for c in case.data()]
+    return updates(obj, tail, 0, 200)
+
+
+@builder_param
+def test_builder_update_batch_halves_agree(case):
+    cols = case.data()
+    n = len(cols[0])
+    by_update = case.make()
+    ref = updates(by_update, cols)
+    assert len(ref) > 10, "the data completes too few bars to test"
+    whole = case.make()
+    same_rows(batch_rows(whole, cols, case.width), ref)
+    halves = case.make()
+    h = n // 2 + 3
+    first = batch_rows(halves, [c[:h] for c in cols], case.width)
+    second = batch_rows(halves, [c[h:] for c in cols], case.width)
+    same_rows(first + second, ref)
+    after = [next_bars(o, case) for o in (by_update, whole, halves)]
+    same_rows(after[0], after[1])
+    same_rows(after[0], after[2])
+
+
+@builder_param
+def test_builder_batch_input_routes_agree(case):
+    cols = case.data()
+    ref = batch_rows(case.make(), cols, case.width)
+    for convert in (lambda c: array("d", c), lambda c: [float(v) for v in c], lambda c: np.asarray(c)):
+        same_rows(batch_rows(case.make(), [convert(c) for c in cols], case.width), ref)
+    empty = case.make().batch(*[c[:0] for c in cols])
+    assert empty.shape == (0, case.width)
+
+
+@builder_param
+def test_builder_reset_gives_fresh_object(case):
+    cols = case.data()
+    ref = batch_rows(case.make(), cols, case.width)
+    obj = case.make()
+    updates(obj, cols, 0, len(cols[0]) // 2 + 1)  # leave a bar or segment open
+    assert obj.reset() is None
+    same_rows(batch_rows(obj, cols, case.width), ref)
+
+
+@builder_param
+def test_builder_non_finite_input_refused_and_state_kept(case):
+    cols = case.data()
+    n = len(cols[0])
+    k = n // 2
+    twin = case.make()
+    obj = case.make()
+    updates(obj, cols, 0, k)
+    updates(twin, cols, 0, k)
+    for v in (math.nan, math.inf, -math.inf):
+        for j in range(len(cols)):
+            args = [float(c[k]) for c in cols]
+            args[j] = v
+            with pytest.raises(ValueError) as e:
+                obj.update(*args)
+            if j < 4:  # a price (the volume has rules of its own)
+                assert str(e.value) == NON_FINITE
+            else:
+                assert str(e.value) == invalid_candle("volume must be finite")
+    same_rows(updates(obj, cols, k), updates(twin, cols, k))
+    # A batch stops at the bad element: the ones before it stay applied,
+    # their bars are dropped with the result.
+    obj, twin = case.make(), case.make()
+    dirty = [np.array(c, dtype=float) for c in cols]
+    dirty[0][k] = math.nan
+    with pytest.raises(ValueError, match="must all be finite"):
+        obj.batch(*dirty)
+    updates(twin, cols, 0, k)
+    same_rows(updates(obj, cols, k), updates(twin, cols, k))
+
+
+@builder_param
+def test_builder_has_no_warmup_or_fast_path(case):
+    obj = case.make()
+    for attr in ("is_ready", "warmup_period", "batch_fast"):
+        assert not hasattr(obj, attr)
+    assert obj.name() == type(obj).__name__
+    assert not type(obj).__doc__
+    assert obj.update.__doc__ and obj.batch.__doc__
+
+
+# ---- the records as Python sees them ----
+
+def test_record_fields_are_ints_in_update_and_floats_in_batch():
+    r = RunBars(2)
+    r.update(10, 10, 10, 10)
+    r.update(10, 11, 10, 11)
+    (bar,) = r.update(11, 12, 9, 12)
+    assert bar == (10.0, 12.0, 9.0, 12.0, 2, 1)
+    assert [type(v) for v in bar] == [float] * 4 + [int, int]
+    p = PointAndFigureBars(1.0)
+    rows = p.batch([100.4, 101.2, 105.7, 102.9])
+    assert rows.shape == (1, 3) and rows.tolist() == [[1.0, 105.0, 100.0]]
+    assert PointAndFigureBars(1.0).batch([100.4, 101.2, 105.7]).shape == (0, 3)  # the column in progress stays
+    k = KagiBars(2.0)
+    for x in (10, 12, 11):
+        assert k.update(x) == []
+    (seg,) = k.update(9.9)
+    assert seg == (10.0, 12.0, 1) and type(seg[2]) is int
+
+
+def test_builder_signatures_reprs_and_getters():
+    expected = [
+        (RenkoBars(0.5), "RenkoBars(box_size=0.5)", {"box_size": 0.5}, "(box_size)"),
+        (RangeBars(2.0), "RangeBars(range=2)", {"range": 2.0}, "(range)"),
+        (KagiBars(1.25), "KagiBars(reversal=1.25)", {"reversal": 1.25}, "(reversal)"),
+        (PointAndFigureBars(0.1), "PointAndFigureBars(box_size=0.1, reversal=3)",
+         {"box_size": 0.1, "reversal": 3}, "(box_size, reversal=3)"),
+        (ThreeLineBreakBars(), "ThreeLineBreakBars(lines=3)", {"lines": 3}, "(lines=3)"),
+        (TickBars(7), "TickBars(ticks=7)", {"ticks": 7}, "(ticks)"),
+        (VolumeBars(1000.0), "VolumeBars(volume_per_bar=1000)", {"volume_per_bar": 1000.0}, "(volume_per_bar)"),
+        (DollarBars(2.5e6), "DollarBars(dollar_per_bar=2500000)", {"dollar_per_bar": 2.5e6}, "(dollar_per_bar)"),
+        (ImbalanceBars(3.0), "ImbalanceBars(threshold=3)", {"threshold": 3.0}, "(threshold)"),
+        (RunBars(4), "RunBars(run_length=4)", {"run_length": 4}, "(run_length)"),
+    ]
+    for obj, text, getters, sig in expected:
+        assert repr(obj) == text
+        assert type(obj).__text_signature__ == sig
+        for name, value in getters.items():
+            got = getattr(obj, name)
+            assert got == value and type(got) is type(value)
+    assert RenkoBars.update.__text_signature__ == "($self, close)"
+    assert RenkoBars.batch.__text_signature__ == "($self, close)"
+    assert VolumeBars.update.__text_signature__ == "($self, open, high, low, close, volume)"
+    assert RunBars.batch.__text_signature__ == "($self, open, high, low, close)"
+    assert RenkoBars.update.__doc__.endswith(
+        "Feed one close; returns bricks completed on it as `(open, close, direction)`.")
+    assert DollarBars.batch.__doc__.endswith(
+        "Batch over OHLCV columns. Returns shape `(k, 6)` of `[open, high, low, close, volume, dollar]`.")
+    assert repr(ThreeLineBreak()).startswith("<brenzo._brenzo.ThreeLineBreak object at")
+    assert repr(TrendLabel()) == "TrendLabel(period=10)"
+    assert repr(RegimeLabel()) == "RegimeLabel(vol_period=5, lookback=20)"
+
+
+# ---- constructors ----
+
+SIZE_CLASSES = [
+    (RenkoBars, "box_size"), (RangeBars, "range"), (KagiBars, "reversal"), (PointAndFigureBars, "box_size"),
+    (VolumeBars, "volume_per_bar"), (DollarBars, "dollar_per_bar"), (ImbalanceBars, "threshold"),
+]
+COUNT_CLASSES = [
+    (ThreeLineBreakBars, {}), (TickBars, {}), (RunBars, {}), (ThreeLineBreak, {}),
+    (lambda n: PointAndFigureBars(1.0, n), {}),
+]
+
+
+def _refusals():
+    out = []
+    for cls, name in SIZE_CLASSES:
+        for bad in (0.0, -0.0, -1.0, math.nan, math.inf, -math.inf):
+            out.append((f"{cls.__name__}({bad})", lambda c=cls, b=bad: c(b), ValueError,
+                        invalid_period(f"{name} must be finite and positive")))
+    for i, (make, _) in enumerate(COUNT_CLASSES):
+        out.append((f"count{i}(0)", lambda m=make: m(0), ValueError, PERIOD_ZERO))
+        out.append((f"count{i}(MAX+1)", lambda m=make: m(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT))
+        out.append((f"count{i}(-1)", lambda m=make: m(-1), OverflowError, None))
+        out.append((f"count{i}(1.5)", lambda m=make: m(1.5), TypeError, None))
+    # A bad box is reported before a bad reversal.
+    out.append(("PnF box first", lambda: PointAndFigureBars(0.0, 0), ValueError,
+                invalid_period("box_size must be finite and positive")))
+    out += [
+        ("TrendLabel(0)", lambda: TrendLabel(0), ValueError, invalid_period("trend label needs period >= 2")),
+        ("TrendLabel(1)", lambda: TrendLabel(1), ValueError, invalid_period("trend label needs period >= 2")),
+        ("TrendLabel(MAX+1)", lambda: TrendLabel(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+        ("RegimeLabel(1, 1)", lambda: RegimeLabel(1, 1), ValueError,
+         invalid_period("regime label needs vol_period >= 2")),
+        ("RegimeLabel(MAX+1, 1)", lambda: RegimeLabel(MAX_PERIOD + 1, 1), ValueError, MAX_PERIOD_TEXT),
+        ("RegimeLabel(2, 1)", lambda: RegimeLabel(2, 1), ValueError,
+         invalid_period("regime label needs lookback >= 2")),
+        ("RegimeLabel(2, MAX+1)", lambda: RegimeLabel(2, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ]
+    return out
+
+
+globals().update(refusal_tests(_refusals()))
+
+globals().update(accepted_tests(
+    [(f"{cls.__name__}(5e-324)", lambda c=cls: c(5e-324), name, 5e-324) for cls, name in SIZE_CLASSES]
+    + [
+        ("ThreeLineBreakBars(MAX)", lambda: ThreeLineBreakBars(MAX_PERIOD), "lines", MAX_PERIOD),
+        ("TickBars(MAX)", lambda: TickBars(MAX_PERIOD), "ticks", MAX_PERIOD),
+        ("RunBars(MAX)", lambda: RunBars(MAX_PERIOD), "run_length", MAX_PERIOD),
+        ("PnF reversal MAX", lambda: PointAndFigureBars(1.0, MAX_PERIOD), "reversal", MAX_PERIOD),
+        ("ThreeLineBreak(MAX)", lambda: ThreeLineBreak(MAX_PERIOD), "warmup_period", 2),
+        ("TrendLabel(MAX)", lambda: TrendLabel(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+        ("RegimeLabel(MAX, MAX)", lambda: RegimeLabel(MAX_PERIOD, MAX_PERIOD), "warmup_period", 2 * MAX_PERIOD),
+        ("RegimeLabel defaults", lambda: RegimeLabel(), "warmup_period", 25),
+        ("TrendLabel defaults", lambda: TrendLabel(), "period", 10),
+    ]
+))
+
+
+# ---- Renko and range bars ----
+
+def renko_reference(closes, box):
+    """The brick rules, written out plainly."""
+    anchor, d, out = None, 0, []
+    for x in closes:
+        if anchor is None:
+            anchor = x
+            continue
+        while True:
+            a = anchor
+            if d >= 0 and x >= a + box:
+                out.append([a, a + box, 1.0]); anchor, d = a + box, 1
+            elif d == 0 and x <= a - box:
+                out.append([a, a - box, -1.0]); anchor, d = a - box, -1
+            elif d == 1 and x <= a - (box + box):
+                out.append([a - box, a - (box + box), -1.0]); anchor, d = a - (box + box), -1
+            elif d < 0 and x <= a - box:
+                out.append([a, a - box, -1.0]); anchor = a - box
+            elif d < 0 and x >= a + (box + box):
+                out.append([a + box, a + (box + box), 1.0]); anchor, d = a + (box + box), 1
+            else:
+                break
+    return out
+
+
+def test_renko_matches_the_plain_rules_over_a_walk():
+    closes = walk_with_jumps()[0]
+    for box in (0.3, 0.5, 1.7):
+        same_rows(RenkoBars(box).batch(closes).tolist(), renko_reference(list(closes), box))
+
+
+def test_renko_part_values():
+    r = RenkoBars(1.0)
+    assert r.update(10) == [] and r.update(10) == []
+    assert r.update(12.5) == [(10.0, 11.0, 1), (11.0, 12.0, 1)]
+    assert r.update(10) == [(11.0, 10.0, -1)]
+    assert r.update(11.9) == []
+    assert r.update(12) == [(11.0, 12.0, 1)]
+    down = RenkoBars(1.0)
+    down.update(10)
+    assert down.update(9) == [(10.0, 9.0, -1)]
+    edge = RenkoBars(1.0)
+    edge.update(10)
+    assert edge.update(10.999) == [] and edge.update(11) == [(10.0, 11.0, 1)]
+    turn = RenkoBars(1.0)
+    turn.update(10)
+    turn.update(12)
+    assert turn.update(7) == [(11.0, 10.0, -1), (10.0, 9.0, -1), (9.0, 8.0, -1), (8.0, 7.0, -1)]
+    assert RenkoBars(1.0).batch([10, 12.5, 10]).tolist() == [[10, 11, 1], [11, 12, 1], [11, 10, -1]]
+    r.reset()
+    assert r.update(20) == [] and r.update(21) == [(20.0, 21.0, 1)]
+
+
+def test_renko_batch_with_nan_keeps_the_elements_before():
+    r = RenkoBars(1.0)
+    with pytest.raises(ValueError) as e:
+        r.batch([1.0, math.nan, 5.0])
+    assert str(e.value) == NON_FINITE
+    assert r.update(5.0) == [(1.0, 2.0, 1), (2.0, 3.0, 1), (3.0, 4.0, 1), (4.0, 5.0, 1)]
+
+
+def test_range_part_values():
+    r = RangeBars(1.0)
+    assert r.update(10) == [] and r.update(11) == [(10.0, 11.0, 1)] and r.update(10) == [(11.0, 10.0, -1)]
+    w = RangeBars(2.0)
+    w.update(10)
+    assert w.update(16.5) == [(10.0, 12.0, 1), (12.0, 14.0, 1), (14.0, 16.0, 1)]
+    assert w.update(16.0) == [] and w.update(14.0) == [(16.0, 14.0, -1)]
+
+
+@pytest.mark.parametrize("make, text", [(lambda: RenkoBars(1e-300), BOX_TOO_SMALL),
+                                        (lambda: RangeBars(1e-300), RANGE_TOO_SMALL)], ids=["renko", "range"])
+def test_box_below_float_spacing_is_refused_not_a_hang(make, text):
+    obj = make()
+    for x in (1e6, 1e6 + 1.0):
+        with pytest.raises(ValueError) as e:
+            obj.update(x)
+        assert str(e.value) == text
+    # A price the box can move is taken; a later one it cannot move is refused
+    # and changes nothing.
+    assert obj.update(1e-290) == []
+    with pytest.raises(ValueError) as e:
+        obj.batch([1e-290, 1e6])
+    assert str(e.value) == text
+    assert obj.update(1e-290 + 2e-300)[0][:2] == (1e-290, 1e-290 + 1e-300)
+
+
+@pytest.mark.parametrize("cls", [RenkoBars, RangeBars])
+def test_a_jump_beyond_memory_is_memory_error(cls):
+    obj = cls(1.0)
+    obj.update(0.0)
+    with pytest.raises(MemoryError):
+        obj.update(1e15)  # 1e15 bars
+    assert obj.update(1.0) == [(0.0, 1.0, 1)]  # the refused close changed nothing
+    fresh = cls(1.0)
+    with pytest.raises(MemoryError):
+        fresh.batch([0.0, -1e15])
+    assert fresh.update(1.0) == [(0.0, 1.0, 1)]  # the element before stayed applied
+
+
+def test_many_bars_from_one_close():
+    r = RenkoBars(1.0)
+    r.update(0.0)
+    bars = r.update(100_000.0)
+    assert len(bars) == 100_000 and bars[-1] == (99_999.0, 100_000.0, 1)
+    m = RangeBars(0.5).batch([0.0, -50_000.0])
+    assert m.shape == (100_000, 3) and m.tolist()[-1] == [-49_999.5, -50_000.0, -1.0]
+
+
+# ---- Kagi ----
+
+def test_kagi_part_values():
+    k = KagiBars(2.0)
+    answers = [k.update(x) for x in (10, 12, 11, 9.9, 10, 12)]
+    assert answers == [[], [], [], [(10.0, 12.0, 1)], [], [(12.0, 9.9, -1)]]
+    exact = KagiBars(2.0)
+    for x in (10, 12):
+        exact.update(x)
+    assert exact.update(10) == [(10.0, 12.0, 1)]
+    flat = KagiBars(2.0)
+    assert [flat.update(10) for _ in range(3)] == [[], [], []]
+    assert flat.update(10.01) == []
+    assert flat.update(8.01) == [(10.0, 10.01, 1)]  # rising was decided without a threshold
+    deep = KagiBars(1.0)
+    for x in (95, 100):
+        deep.update(x)
+    assert deep.update(90) == [(95.0, 100.0, 1)]
+    assert deep.update(89) == [] and deep.update(90) == [(100.0, 89.0, -1)]
+    assert KagiBars(2.0).batch([10, 12, 9.9, 12]).tolist() == [[10, 12, 1], [12, 9.9, -1]]
+    k.reset()
+    for x in (50, 53):
+        k.update(x)
+    assert k.update(51) == [(50.0, 53.0, 1)]
+
+
+# ---- point and figure ----
+
+def test_point_and_figure_part_values():
+    p = PointAndFigureBars(1.0)
+    assert [p.update(x) for x in (100.4, 101.2, 105.7)] == [[], [], []]
+    assert p.update(102.9) == [(1, 105.0, 100.0)]
+    assert [p.update(x) for x in (102.0, 104.5)] == [[], []]
+    assert p.update(105.0) == [(-1, 104.0, 102.0)]
+    # Snapping toward -inf, in double arithmetic.
+    s = PointAndFigureBars(1.0)
+    s.update(-0.5)  # snaps to -1
+    assert s.update(0.0) == []  # one box up decides rising, no column
+    assert s.update(-2.0) == [] and s.update(-3.0) == [(1, 0.0, -1.0)]
+    tenth = PointAndFigureBars(0.1, 1)
+    tenth.update(0.3)  # 0.3 / 0.1 is slightly below 3: level 0.2
+    assert tenth.update(0.1) == []  # down one box from 0.2 decides falling
+    assert tenth.update(0.15) == [] and tenth.update(0.2) == [(-1, 0.2, 0.1)]
+    one = PointAndFigureBars(1.0, 1)
+    for x in (10, 12):
+        one.update(x)
+    assert one.update(11) == [(1, 12.0, 10.0)]
+    still = PointAndFigureBars(1.0)
+    assert [still.update(x) for x in (10.0, 10.9, 10.5, 10.2)] == [[], [], [], []]
+    assert still.update(9.5) == []  # decides falling: no column yet
+
+
+@pytest.mark.parametrize("box, close, text", [
+    (5e-324, 1.0, BOX_TOO_SMALL),        # close / box overflows
+    (1e-300, 1e6, BOX_TOO_SMALL),        # a box the level does not move
+    (1e308, -1.7e308, invalid_parameter("box_size puts the box level of the price out of range")),
+], ids=["overflow", "below-spacing", "level-overflow"])
+def test_point_and_figure_refuses_levels_out_of_scale(box, close, text):
+    p = PointAndFigureBars(box)
+    with pytest.raises(ValueError) as e:
+        p.update(close)
+    assert str(e.value) == text
+    with pytest.raises(ValueError) as e:
+        p.batch([close])
+    assert str(e.value) == text
+    assert p.batch([]).shape == (0, 3)
+
+
+# ---- three-line break ----
+
+def test_three_line_break_bars_part_values():
+    t = ThreeLineBreakBars(3)
+    answers = [t.update(x) for x in (10, 11, 12, 13, 12.5, 10.5, 9.9)]
+    assert answers == [[], [(10.0, 11.0, 1)], [(11.0, 12.0, 1)], [(12.0, 13.0, 1)], [], [], [(13.0, 9.9, -1)]]
+    assert t.update(11.5) == [] and t.update(13.5) == [(9.9, 13.5, 1)]
+    first = ThreeLineBreakBars()
+    assert first.update(5) == [] and first.update(5) == []
+    one = ThreeLineBreakBars(1)
+    for x in (10, 11):
+        one.update(x)
+    assert one.update(10.5) == []  # not below the newest line's open
+    assert one.update(9.0) == [(11.0, 9.0, -1)]
+
+
+def test_three_line_break_part_values():
+    t = ThreeLineBreak(3)
+    closes = (10, 11, 12, 13, 12.5, 10.5, 9.9)
+    assert not t.is_ready()
+    answers = []
+    for x in closes:
+        answers.append(t.update((x, x, x, x, 0.0, 0)))
+        if len(answers) == 1:
+            assert not t.is_ready()
+    assert answers == [None, 1.0, 1.0, 1.0, 1.0, -1.0, -1.0]
+    assert t.is_ready() and t.warmup_period() == 2
+    assert list(ThreeLineBreak(3).batch(closes, closes, closes))[1:] == [1.0, 1.0, 1.0, 1.0, -1.0, -1.0]
+    one = ThreeLineBreak(1)
+    for x in (10, 11):
+        one.update((x, x, x, x, 0.0, 0))
+    assert one.update((10.5, 10.5, 10.5, 10.5, 0.0, 0)) == -1.0  # below the newest stored close
+
+
+def test_three_line_break_batch_checks():
+    t = ThreeLineBreak()
+    with pytest.raises(ValueError) as e:
+        t.batch([1, 2, 3], [1, 2, 3], [1, 2])
+    assert str(e.value) == "high, low, close must be equal length"
+    with pytest.raises(ValueError) as e:
+        t.batch([10, 11, 12], [10, 11, 12], [10, 11, 12.5])
+    assert str(e.value) == invalid_candle("high must be >= open and >= close")
+    assert t.update((13, 13, 13, 13, 0.0, 0)) == 1.0  # the two rows before stayed applied
+
+
+# ---- tick, volume and dollar bars ----
+
+def test_tick_bars_part_values():
+    one = TickBars(1)
+    assert one.update(1, 3, 0.5, 2, 7) == [(1.0, 3.0, 0.5, 2.0, 7.0)]
+    t = TickBars(3)
+    rows = [(1, 2, 0.5, 1.5, 1), (1.5, 4, 1, 3, 2), (3, 3.5, 0.25, 0.5, 3), (10, 11, 9, 10, 1),
+            (10, 12, 10, 12, 1), (12, 12, 8, 9, 1), (9, 9, 9, 9, 5)]
+    answers = [t.update(*r) for r in rows]
+    assert answers[2] == [(1.0, 4.0, 0.25, 0.5, 6.0)] and answers[5] == [(10.0, 12.0, 8.0, 9.0, 3.0)]
+    assert [a for i, a in enumerate(answers) if i not in (2, 5)] == [[]] * 5
+    m = t.batch([1, 2], [1, 3], [1, 2], [1, 3], [1, 1])
+    assert m.tolist() == [[9, 9, 1, 3, 7]]
+
+
+def test_volume_bars_part_values():
+    v = VolumeBars(100)
+    assert v.update(1, 1, 1, 1, 60) == [] and v.update(1, 1, 1, 1, 60) == [(1.0, 1.0, 1.0, 1.0, 120.0)]
+    assert v.update(2, 2, 2, 2, 99) == []  # the new bar starts from its own volume
+    assert v.update(2, 2, 2, 2, 0) == []  # a zero volume never completes one
+    assert v.update(2, 2, 2, 2, 1) == [(2.0, 2.0, 2.0, 2.0, 100.0)]
+    big = VolumeBars(100)
+    assert big.batch([1], [1], [1], [1], [1000]).tolist() == [[1, 1, 1, 1, 1000]]
+    assert big.update(1, 1, 1, 1, 50) == []  # no bars follow from the excess
+    assert big.update(1, 2, 0.5, 1.5, -0.0) == []
+    with pytest.raises(ValueError) as e:
+        big.update(1, 2, 0.5, 1.5, -1)
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    assert big.update(1, 1, 1, 1, 50) == [(1.0, 2.0, 0.5, 1.0, 100.0)]  # the refused input changed nothing
+    big.reset()
+    assert big.update(3, 3, 3, 3, 100) == [(3.0, 3.0, 3.0, 3.0, 100.0)]
+
+
+def test_dollar_bars_part_values():
+    d = DollarBars(1000)
+    assert d.update(10, 10, 10, 10, 50) == []
+    assert d.update(-5, 20, -5, 20, 0) == []  # a zero volume adds no value
+    assert d.update(-2, -1, -3, -2, 100) == []  # a negative close lowers it: 500 - 200
+    assert d.update(30, 30, 30, 30, 30) == [(10.0, 30.0, -5.0, 30.0, 180.0, 1200.0)]
+    assert d.batch([], [], [], [], []).shape == (0, 6)
+
+
+def test_ohlcv_batch_length_checks():
+    v = VolumeBars(100)
+    with pytest.raises(ValueError) as e:
+        v.batch([1, 1], [1], [1, 1], [1, 1], [1])
+    assert str(e.value) == "open, high, low, close must be equal length"
+    with pytest.raises(ValueError) as e:
+        v.batch([1, 1], [1, 1], [1, 1], [1, 1], [1])
+    assert str(e.value) == "open, high, low, close, volume must be equal length"
+    with pytest.raises(ValueError) as e:
+        ImbalanceBars(1).batch([1, 1], [1, 1], [1, 1], [1])
+    assert str(e.value) == "open, high, low, close must be equal length"
+    assert v.update(1, 1, 1, 1, 100) == [(1.0, 1.0, 1.0, 1.0, 100.0)]  # nothing was applied
+    with pytest.raises(TypeError):
+        v.batch([1], "x", [1], [1], [1])
+
+
+def test_candle_rules_of_the_candle_builders():
+    cases = [((1, 0.4, 0.5, 1), "high must be >= low"), ((1, 2, 0.5, 2.5), "high must be >= open and >= close"),
+             ((0.4, 2, 0.5, 1), "low must be <= open and <= close")]
+    for prices, rule in cases:
+        for obj, extra in ((TickBars(2), (1.0,)), (ImbalanceBars(1), ()), (RunBars(1), ())):
+            with pytest.raises(ValueError) as e:
+                obj.update(*prices, *extra)
+            assert str(e.value) == invalid_candle(rule)
+    t = TickBars(2)
+    with pytest.raises(ValueError) as e:
+        t.batch([1, 1, 1], [2, 0.4, 2], [0.5, 0.5, 0.5], [1, 1, 1], [1, 1, 1])
+    assert str(e.value) == invalid_candle("high must be >= low")
+    assert t.update(5, 5, 5, 5, 1) == [(1.0, 5.0, 0.5, 5.0, 2.0)]  # the row before the bad one was applied
+
+
+# ---- imbalance and run bars ----
+
+def closes_feed(obj, closes):
+    return [obj.update(c, c, c, c) for c in closes]
+
+
+def test_imbalance_bars_part_values():
+    assert closes_feed(ImbalanceBars(3), (10, 11, 12, 12)) == [[], [], [], [(10.0, 12.0, 10.0, 12.0, 3.0, 1)]]
+    assert closes_feed(ImbalanceBars(1), (5, 5, 5, 5)) == [[]] * 4
+    assert closes_feed(ImbalanceBars(2), (10, 11, 10, 11, 10)) == [[]] * 5
+    half = closes_feed(ImbalanceBars(2.5), (10, 9, 8, 7))
+    assert half[:3] == [[], [], []] and half[3] == [(10.0, 10.0, 7.0, 7.0, -3.0, -1)]
+    ones = closes_feed(ImbalanceBars(1), (10, 11, 11, 11))
+    assert ones == [[], [(10.0, 11.0, 10.0, 11.0, 1.0, 1)], [(11.0, 11.0, 11.0, 11.0, 1.0, 1)],
+                    [(11.0, 11.0, 11.0, 11.0, 1.0, 1)]]
+
+
+def test_run_bars_part_values():
+    assert closes_feed(RunBars(3), (10, 11, 12, 11, 10, 9))[5] == [(10.0, 12.0, 9.0, 9.0, 3, -1)]
+    assert closes_feed(RunBars(2), (10, 11, 11))[2] == [(10.0, 11.0, 10.0, 11.0, 2, 1)]
+    after = RunBars(2)
+    closes_feed(after, (10, 11, 12))
+    assert closes_feed(after, (12, 13, 14)) == [[], [], [(12.0, 14.0, 12.0, 14.0, 2, 1)]]
+    ones = closes_feed(RunBars(1), (10, 11, 11, 11, 10))
+    assert ones == [[], [(10.0, 11.0, 10.0, 11.0, 1, 1)], [], [], [(11.0, 11.0, 10.0, 10.0, 1, -1)]]
+    r = RunBars(2)
+    r.update(1, 1, 1, 1)
+    with pytest.raises(ValueError) as e:
+        r.update(1, 1, 1, math.nan)
+    assert str(e.value) == NON_FINITE
+    assert r.update(2, 2, 2, 2) == [] and r.update(3, 3, 3, 3) == [(1.0, 3.0, 1.0, 3.0, 2, 1)]
+
+
+# ---- the labels ----
+
+def test_trend_label_part_values():
+    t = TrendLabel(3)
+    data = [1, 2, 3, 3, 3, 2, math.nan, 1]
+    assert [t.update(x) for x in data] == [None, None, 1.0, 1.0, 0.0, -1.0, None, -1.0]
+    out = list(TrendLabel(3).batch(data))
+    assert [None if math.isnan(v) else v for v in out] == [None, None, 1.0, 1.0, 0.0, -1.0, None, -1.0]
+    two = TrendLabel(2)
+    two.update(5.0)
+    assert [two.update(x) for x in (6.0, 6.0, 4.0)] == [1.0, 0.0, -1.0]
+
+
+def test_trend_label_against_the_least_squares_slope():
+    w = random_walk(n=200, seed=4)
+    t = TrendLabel(7)
+    for i, x in enumerate(w):
+        got = t.update(x)
+        if i < 6:
+            assert got is None
+            continue
+        y = w[i - 6: i + 1]
+        slope = np.polyfit(np.arange(7.0), y, 1)[0]
+        assert got == (1.0 if slope > 0 else -1.0)
+
+
+def test_regime_label_part_values():
+    r = RegimeLabel(2, 2)
+    assert [r.update(p) for p in (1, 1, 1, 2, 2, 2, 2)] == [None, None, None, 1.0, 0.0, -1.0, 0.0]
+    s = RegimeLabel(2, 2)
+    answers = [s.update(p) for p in (1, 1, 1, 2, 0, -1, math.nan, 2, 2)]
+    assert answers == [None, None, None, 1.0, None, None, None, 0.0, -1.0]
+    flat = RegimeLabel(3, 4)
+    answers = [flat.update(5.0) for _ in range(10)]
+    assert answers[:6] == [None] * 6 and answers[6:] == [0.0] * 4
+    assert flat.is_ready()
+    flat.reset()
+    assert not flat.is_ready() and flat.update(5.0) is None
+
+
+def test_regime_label_against_a_plain_deviation_and_quartiles():
+    import statistics
+
+    prices = np.exp(random_walk(n=400, seed=8) / 50.0)
+    vol, look = 5, 20
+    r = RegimeLabel(vol, look)
+    rets, sigmas = [], []
+    for i, p in enumerate(prices):
+        got = r.update(p)
+        if i:
+            rets.append(math.log(p / prices[i - 1]))
+        if len(rets) >= vol:
+            sigmas.append(statistics.stdev(rets[-vol:]))
+        if len(sigmas) < look:
+            assert got is None
+            continue
+        hist = sorted(sigmas[-look:])
+        q1, q3 = (np.quantile(hist, q) for q in (0.25, 0.75))
+        sigma = sigmas[-1]
+        assert got == (-1.0 if sigma < q1 else 1.0 if sigma > q3 else 0.0), i
+
+
+def test_labels_batch_fast_is_batch():
+    w = random_walk(seed=9)
+    for make in (lambda: TrendLabel(5), lambda: RegimeLabel(4, 6)):
+        a, b = make(), make()
+        assert [bits(x) for x in a.batch(w)] == [bits(x) for x in b.batch_fast(w)]
+        assert a.update(101.0) == b.update(101.0)
+
+
+# ---- long columns, read in place ----
+
+def test_long_columns_read_in_place():
+    import gc
+
+    w = random_walk(n=20_000, seed=31)
+    ref = updates(RenkoBars(0.5), [w])
+    same_rows(batch_rows(RenkoBars(0.5), [w], 3), ref)
+    same_rows(batch_rows(RenkoBars(0.5), [array("d", w)], 3), ref)
+    c = random_candles(n=20_000, seed=33)
+    cols = [c["open"], c["high"], c["low"], c["close"], c["volume"]]
+    same_rows(batch_rows(VolumeBars(5000.0), cols, 5), updates(VolumeBars(5000.0), cols))
+    # A failing batch over a column read in place switches the collector back on.
+    assert gc.isenabled()
+    bad = w.copy()
+    bad[15_000] = math.nan
+    with pytest.raises(ValueError):
+        RenkoBars(0.5).batch(bad)
+    assert gc.isenabled()

@@ -1,0 +1,349 @@
+"""The candlestick patterns: the 33 of one and two bars (with the long and
+short lines) and the 33 of three bars and more (with the windowed close
+formations). Every class through the contract harness on candles whose prices
+sit on a coarse grid, so that equal levels and the patterns' own bounds come
+up often; then the surface the patterns share (signatures, name, repr,
+warm-up, the values a class may answer), Doji's bool-only parameter, the
+constructor refusals of the close formations and the candle rows of batch.
+The rule of each pattern, its firing runs and near misses, are checked in the
+core's tables (core/indicators/*_patterns_test.cpp)."""
+import math
+from array import array
+
+import numpy as np
+import pytest
+
+import brenzo
+from harness import (
+    MAX_PERIOD, MAX_PERIOD_TEXT, Case, accepted_tests, contract_tests, invalid_candle, invalid_period,
+    refusal_tests,
+)
+
+OHLC = ("open", "high", "low", "close")
+HLC = ("high", "low", "close")
+
+
+def grid_candles(n: int = 3000, seed: int = 19) -> dict:
+    """Valid candles on a grid of 0.25 with small moves: ties, gaps, dojis and
+    flat bars all occur."""
+    rng = np.random.default_rng(seed)
+    close = 100.0 + 0.25 * np.cumsum(rng.integers(-4, 5, n))
+    open_ = np.concatenate([[close[0]], close[:-1]]) + 0.25 * rng.integers(-2, 3, n)
+    high = np.maximum(open_, close) + 0.25 * rng.integers(0, 4, n)
+    low = np.minimum(open_, close) - 0.25 * rng.integers(0, 4, n)
+    flat = rng.random(n) < 0.02
+    for col in (open_, high, low):
+        col[flat] = close[flat]
+    return {"open": open_, "high": high, "low": low, "close": close}
+
+
+# Runs (open, high, low, close) that form the rarer patterns, planted among
+# the grid candles so that every class answers non-zero values in the
+# contract; most come from the patterns' own descriptions.
+PLANTED = [
+    [(10, 10, 8, 8), (10.5, 12.5, 10.5, 12.5)],                                  # kicking
+    [(10, 12.25, 9.75, 12), (11, 13.5, 10.75, 12.75), (12, 14.25, 11.75, 13.25)],  # advance block
+    [(10, 12.1, 9.9, 12), (13, 13.5, 12.4, 12.5), (12.8, 12.9, 10.9, 11)],       # two crows
+    [(10, 12.1, 9.9, 12), (13, 13.5, 12.4, 12.5), (13.2, 13.4, 12.2, 12.3)],     # upside gap two crows
+    [(100, 106, 99, 105), (104, 111, 103, 110), (109, 116, 108, 115), (116, 117, 98, 99)],  # three-line strike
+    [(110, 111, 99, 100), (108, 109, 95, 101), (96, 98, 94, 97)],                # unique three river
+    [(110, 111, 90, 100), (105, 106, 95, 101), (102, 102, 100.45, 100.5)],       # three stars in the south
+    [(10, 11.1, 9.9, 11), (11.5, 12.6, 11.4, 12.5), (12, 12.1, 11.1, 11.2)],     # tasuki gap
+    [(10, 11.1, 9.9, 11), (11.5, 12.6, 11.4, 12.5), (12, 12.1, 10.4, 10.5)],     # upside gap three methods
+    [(12.5, 12.6, 11.4, 11.5), (11, 11.1, 9.9, 10), (10.5, 12.1, 10.4, 12)],     # downside gap three methods
+    [(10, 16.5, 9.5, 16), (15, 15.5, 13.5, 14), (14.5, 15, 12.5, 13), (13.5, 14, 11.5, 12),
+     (12.5, 17.5, 12.25, 17.25)],                                                # rising three methods
+    [(20, 20.5, 13.5, 14), (15, 16.5, 14.5, 16), (15.5, 17.5, 15, 17), (16.5, 18.5, 16, 18),
+     (17.5, 17.75, 12.5, 12.75)],                                                # falling three methods
+    [(10, 16.5, 9.5, 16), (16.5, 17, 16.25, 17), (16.75, 17.25, 15.5, 16.25), (16.25, 16.75, 14, 15.5),
+     (15.5, 18, 15.25, 17.75)],                                                  # mat hold
+    [(20, 20.5, 17.5, 18), (17, 17.25, 15.5, 16), (15.5, 16.75, 14, 14.5), (14, 16, 13, 13.5),
+     (13.5, 17.75, 13.25, 17.5)],                                                # breakaway
+    [(20, 20.5, 17.5, 18), (19, 19.25, 16.5, 17), (18, 18.25, 15.5, 16), (15.5, 16.25, 14, 14.5),
+     (16, 17.5, 15.75, 17)],                                                     # ladder bottom
+    [(20, 20, 10, 10), (10, 10.25, 5.25, 5.5), (5, 6, 4, 4.5), (6.5, 6.75, 3.5, 3.75)],  # concealing baby swallow
+    [(12, 12.5, 9.5, 10), (9.5, 9.75, 9, 9.45), (9.75, 11, 9.6, 10.8)],          # morning doji star
+    [(10, 12.5, 9.5, 12), (12.5, 13, 12.25, 12.55), (12.25, 12.4, 11, 11.2)],    # evening doji star
+    [(10, 10.5, 9.5, 10.05), (10.6, 11, 10.2, 10.65), (10.3, 10.7, 9.9, 10.32)],  # tristar
+    [(13, 13.2, 11.8, 12), (12, 12.1, 10.8, 11), (11, 11.1, 9.9, 10)],           # identical three crows
+    [(10, 12.25, 9.75, 12), (11.75, 14.25, 11.75, 14), (14, 14.75, 13.75, 14.25)],  # stalled pattern
+    [(15, 21, 9, 12), (15, 20, 10, 12), (13, 19, 11, 14), (12, 18, 10.5, 11)],   # modified hikkake
+    [(10, 10.5, 9, 10.5), (10, 11.5, 10, 10.5), (10, 11.5, 9, 10.5)],            # hammer, shooting star, spinning top
+]
+
+
+def planted_grid() -> dict:
+    g = grid_candles()
+    cols = {k: [] for k in g}
+    at = 0
+    for run in PLANTED:
+        for k in g:
+            cols[k].extend(g[k][at:at + 40])
+        at += 40
+        for bar in run:
+            for k, v in zip(("open", "high", "low", "close"), bar):
+                cols[k].append(float(v))
+    for k in g:
+        cols[k].extend(g[k][at:])
+    return {k: np.array(v) for k, v in cols.items()}
+
+
+GRID = planted_grid()
+
+# class name -> (warmup_period, the values it may answer besides NaN)
+BOTH = {1.0, -1.0, 0.0}
+UP, DOWN = {1.0, 0.0}, {-1.0, 0.0}
+PATTERNS = {
+    # one bar
+    "Marubozu": (1, BOTH), "OpeningMarubozu": (1, BOTH), "ClosingMarubozu": (1, BOTH), "BeltHold": (1, BOTH),
+    "DragonflyDoji": (1, UP), "GravestoneDoji": (1, DOWN), "LongLeggedDoji": (1, UP), "RickshawMan": (1, UP),
+    "Takuri": (1, UP), "SpinningTop": (1, BOTH), "HighWave": (1, UP), "Hammer": (1, UP), "HangingMan": (1, DOWN),
+    "InvertedHammer": (1, UP), "ShootingStar": (1, DOWN),
+    # a candle against the five before it (the sixth candle is the first scored)
+    "LongLine": (6, BOTH), "ShortLine": (6, BOTH),
+    # two bars
+    "Engulfing": (2, BOTH), "Harami": (2, BOTH), "HaramiCross": (2, BOTH), "HomingPigeon": (2, UP),
+    "DojiStar": (2, BOTH), "Kicking": (2, BOTH), "KickingByLength": (2, BOTH), "Tweezer": (2, BOTH),
+    "MatchingLow": (2, UP), "Counterattack": (2, BOTH), "SeparatingLines": (2, BOTH),
+    "PiercingDarkCloud": (2, BOTH), "OnNeck": (2, DOWN), "InNeck": (2, DOWN), "Thrusting": (2, DOWN),
+    # three bars and more
+    "MorningEveningStar": (3, BOTH), "EveningDojiStar": (3, DOWN), "MorningDojiStar": (3, UP),
+    "AbandonedBaby": (3, BOTH), "Tristar": (3, BOTH), "ThreeSoldiersOrCrows": (3, BOTH),
+    "IdenticalThreeCrows": (3, DOWN), "AdvanceBlock": (3, DOWN), "StalledPattern": (3, DOWN),
+    "TwoCrows": (3, DOWN), "UpsideGapTwoCrows": (3, DOWN), "ThreeInside": (3, BOTH), "ThreeOutside": (3, BOTH),
+    "ThreeLineStrike": (4, BOTH), "StickSandwich": (3, UP), "UniqueThreeRiver": (3, UP),
+    "ThreeStarsInSouth": (3, UP), "TasukiGap": (3, BOTH), "UpsideGapThreeMethods": (3, UP),
+    "DownsideGapThreeMethods": (3, DOWN), "GapSideBySideWhite": (3, BOTH), "RisingThreeMethods": (5, UP),
+    "FallingThreeMethods": (5, DOWN), "MatHold": (5, UP), "Breakaway": (5, BOTH), "LadderBottom": (5, UP),
+    "ConcealingBabySwallow": (4, UP), "TowerTopBottom": (3, BOTH), "Hikkake": (3, BOTH),
+    "HikkakeModified": (4, BOTH),
+}
+assert len(PATTERNS) == 62
+
+
+def grid(columns):
+    return lambda: [GRID[c] for c in columns]
+
+
+CASES = [Case(name, getattr(brenzo, name), kind="candle", columns=OHLC, data=grid(OHLC)) for name in PATTERNS] + [
+    Case("Doji", lambda: brenzo.Doji(), kind="candle", columns=OHLC, data=grid(OHLC)),
+    Case("Doji(signed)", lambda: brenzo.Doji(True), kind="candle", columns=OHLC, data=grid(OHLC)),
+    Case("FryPanBottom", lambda: brenzo.FryPanBottom(), kind="candle", columns=HLC, data=grid(HLC)),
+    Case("FryPanBottom(5)", lambda: brenzo.FryPanBottom(5), kind="candle", columns=HLC, data=grid(HLC)),
+    Case("DumplingTop", lambda: brenzo.DumplingTop(), kind="candle", columns=HLC, data=grid(HLC)),
+    Case("DumplingTop(5)", lambda: brenzo.DumplingTop(5), kind="candle", columns=HLC, data=grid(HLC)),
+    Case("NewPriceLines", lambda: brenzo.NewPriceLines(), kind="candle", columns=HLC, data=grid(HLC)),
+    Case("NewPriceLines(2)", lambda: brenzo.NewPriceLines(2), kind="candle", columns=HLC, data=grid(HLC)),
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---- the surface the patterns share ----
+
+ALL_NAMES = list(PATTERNS) + ["Doji", "FryPanBottom", "DumplingTop", "NewPriceLines"]
+FORMATIONS = {"FryPanBottom": "(period=9)", "DumplingTop": "(period=9)", "NewPriceLines": "(count=5)"}
+
+
+@pytest.mark.parametrize("name", ALL_NAMES)
+def test_signatures_name_and_repr(name):
+    cls = getattr(brenzo, name)
+    obj = cls()
+    assert obj.name() == name
+    assert cls.update.__text_signature__ == "($self, candle)"
+    for method in ("reset", "name", "is_ready", "warmup_period"):
+        assert getattr(cls, method).__text_signature__ == "($self)"
+    if name in FORMATIONS:
+        assert cls.__text_signature__ == FORMATIONS[name]
+        assert cls.batch.__text_signature__ == "($self, high, low, close)"
+        assert repr(obj).startswith(f"<brenzo._brenzo.{name} object at ")
+    elif name == "Doji":
+        assert cls.__text_signature__ == "(signed=False)"
+        assert repr(obj) == "Doji(signed=False)"
+    else:
+        assert cls.__text_signature__ == "()"
+        assert cls.batch.__text_signature__ == "($self, open, high, low, close)"
+        assert repr(obj) == f"{name}()"
+    assert not hasattr(obj, "batch_fast")
+
+
+@pytest.mark.parametrize("name", list(PATTERNS))
+def test_answers_only_its_own_values(name):
+    warmup, allowed = PATTERNS[name]
+    obj = getattr(brenzo, name)()
+    assert obj.warmup_period() == warmup
+    out = obj.batch(*(GRID[c] for c in OHLC))
+    assert all(math.isnan(v) for v in out[: warmup - 1])
+    seen = {v for v in out[warmup - 1:]}
+    assert seen <= allowed, seen - allowed
+    assert obj.warmup_period() == warmup
+
+
+def test_every_pattern_fires_on_the_contract_data():
+    # Otherwise the contract would compare zeros only.
+    quiet = [n for n in PATTERNS if not any(v != 0.0 for v in getattr(brenzo, n)().batch(*(GRID[c] for c in OHLC))
+                                            if not math.isnan(v))]
+    assert quiet == []
+    for make in (lambda: brenzo.Doji(True), brenzo.FryPanBottom, brenzo.DumplingTop, brenzo.NewPriceLines):
+        obj = make()
+        cols = [GRID[c] for c in (OHLC if isinstance(obj, brenzo.Doji) else HLC)]
+        assert any(v not in (0.0,) and not math.isnan(v) for v in obj.batch(*cols))
+
+
+# ---- Doji's bool-only parameter ----
+
+def test_doji_signed_by_position_or_keyword():
+    for obj in (brenzo.Doji(True), brenzo.Doji(signed=True), brenzo.Doji(np.bool_(True))):
+        assert obj.is_signed() is True
+        assert repr(obj) == "Doji(signed=True)"
+        assert obj.update((9.0, 10.0, 0.0, 9.0, 0.0, 0)) == 1.0  # body in the upper third
+        obj.reset()
+        assert obj.is_signed() is True and not obj.is_ready()
+    plain = brenzo.Doji()
+    assert plain.is_signed() is False
+    assert plain.update((9.0, 10.0, 0.0, 9.0, 0.0, 0)) == 1.0
+    assert brenzo.Doji(False).update((1.0, 10.0, 0.0, 1.0, 0.0, 0)) == 1.0
+    assert brenzo.Doji(True).update((1.0, 10.0, 0.0, 1.0, 0.0, 0)) == -1.0
+
+
+@pytest.mark.parametrize("bad", [1, 0, None, 1.0, "True"], ids=repr)
+def test_doji_signed_refuses_what_is_no_bool(bad):
+    with pytest.raises(TypeError) as info:
+        brenzo.Doji(bad)
+    assert "signed" in str(info.value) or "signed" in "".join(getattr(info.value, "__notes__", []))
+    with pytest.raises(TypeError):
+        brenzo.Doji(signed=bad)
+
+
+# ---- the close formations' parameters ----
+
+globals().update(refusal_tests([
+    ("FryPanBottom(4)", lambda: brenzo.FryPanBottom(4), ValueError,
+     invalid_period("frying pan bottom needs period >= 5")),
+    ("FryPanBottom(0)", lambda: brenzo.FryPanBottom(0), ValueError,
+     invalid_period("frying pan bottom needs period >= 5")),
+    ("FryPanBottom(MAX+1)", lambda: brenzo.FryPanBottom(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("FryPanBottom(-1)", lambda: brenzo.FryPanBottom(-1), OverflowError, None),
+    ("FryPanBottom(9.0)", lambda: brenzo.FryPanBottom(9.0), TypeError, None),
+    ("DumplingTop(4)", lambda: brenzo.DumplingTop(4), ValueError, invalid_period("dumpling top needs period >= 5")),
+    ("DumplingTop(MAX+1)", lambda: brenzo.DumplingTop(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("NewPriceLines(1)", lambda: brenzo.NewPriceLines(1), ValueError,
+     invalid_period("new price lines count must be >= 2")),
+    ("NewPriceLines(0)", lambda: brenzo.NewPriceLines(0), ValueError,
+     invalid_period("new price lines count must be >= 2")),
+    ("NewPriceLines(MAX+1)", lambda: brenzo.NewPriceLines(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("NewPriceLines(-1)", lambda: brenzo.NewPriceLines(-1), OverflowError, None),
+    ("Marubozu(1)", lambda: brenzo.Marubozu(1), TypeError, None),
+]))
+
+globals().update(accepted_tests([
+    ("FryPanBottom(5)", lambda: brenzo.FryPanBottom(5), "warmup_period", 5),
+    ("FryPanBottom(period=12)", lambda: brenzo.FryPanBottom(period=12), "warmup_period", 12),
+    ("FryPanBottom(MAX)", lambda: brenzo.FryPanBottom(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("DumplingTop()", lambda: brenzo.DumplingTop(), "warmup_period", 9),
+    ("NewPriceLines(2)", lambda: brenzo.NewPriceLines(2), "warmup_period", 2),
+    ("NewPriceLines(count=MAX)", lambda: brenzo.NewPriceLines(count=MAX_PERIOD), "warmup_period", 2),
+]))
+
+
+# ---- candles and candle rows ----
+
+BLACK = (10.0, 10.5, 8.5, 9.0, 0.0, 0)
+WHITE = (8.5, 11.0, 8.0, 10.5, 0.0, 0)     # engulfs BLACK
+BLACK2 = (11.0, 11.5, 8.0, 8.25, 0.0, 0)   # engulfs WHITE, not BLACK
+
+
+def columns(*candles):
+    return [array("d", [c[k] for c in candles]) for k in range(4)]
+
+
+def test_a_rejected_candle_changes_nothing():
+    e = brenzo.Engulfing()
+    assert e.update(BLACK) is None
+    with pytest.raises(ValueError) as info:
+        e.update((10.0, 9.0, 9.5, 9.5, 0.0, 0))
+    assert str(info.value) == invalid_candle("high must be >= low")
+    assert not e.is_ready()
+    assert e.update(WHITE) == 1.0  # scored against BLACK, the last valid candle
+    assert e.update({"open": 11.0, "high": 11.5, "low": 8.0, "close": 8.25, "volume": 0.0}) == -1.0
+
+
+def test_a_non_finite_price_is_a_candle_error():
+    for obj in (brenzo.Marubozu(), brenzo.Engulfing(), brenzo.LongLine(), brenzo.NewPriceLines()):
+        with pytest.raises(ValueError) as info:
+            obj.update((math.nan, 1.0, 0.0, 0.5, 0.0, 0))
+        assert str(info.value) == invalid_candle("open, high, low, close must all be finite")
+        assert not obj.is_ready()
+
+
+def test_two_bar_batch_continues_from_update():
+    fresh = brenzo.Engulfing().batch(*columns(BLACK, WHITE, BLACK2))
+    assert math.isnan(fresh[0]) and list(fresh[1:]) == [1.0, -1.0]
+    e = brenzo.Engulfing()
+    e.update(BLACK)
+    assert list(e.batch(*columns(WHITE, BLACK2))) == [1.0, -1.0]
+
+
+def test_a_bad_row_ends_batch_with_the_rows_before_applied():
+    e = brenzo.Engulfing()
+    bad = (9.0, 9.5, 10.0, 9.25, 0.0, 0)  # high below low
+    with pytest.raises(ValueError) as info:
+        e.batch(*columns(WHITE, WHITE, BLACK, bad, WHITE))
+    assert str(info.value) == invalid_candle("high must be >= low")
+    assert e.is_ready()
+    assert e.update(WHITE) == 1.0  # against row 2 (BLACK)
+    one = brenzo.Marubozu()
+    with pytest.raises(ValueError) as info:
+        one.batch(*columns((5.0, 100.0, 0.0, 95.0), (math.inf, 1.0, 0.0, 0.5)))
+    assert str(info.value) == invalid_candle("open, high, low, close must all be finite")
+    assert one.is_ready()
+
+
+@pytest.mark.parametrize("row, text", [
+    ((1.0, 2.0, 0.0, 3.0), "high must be >= open and >= close"),
+    ((1.0, 2.0, 0.5, 0.0), "low must be <= open and <= close"),
+    ((1.0, 0.0, 0.5, 1.0), "high must be >= low"),
+    ((1.0, 2.0, math.nan, 1.0), "open, high, low, close must all be finite"),
+])
+def test_row_texts(row, text):
+    with pytest.raises(ValueError) as info:
+        brenzo.ThreeInside().batch(*columns((1.0, 2.0, 0.0, 1.5), row))
+    assert str(info.value) == invalid_candle(text)
+
+
+@pytest.mark.parametrize("hlc, text", [
+    ((2.0, 0.0, 3.0), "high must be >= open and >= close"),
+    ((2.0, 0.5, 0.0), "low must be <= open and <= close"),
+    ((0.0, 0.5, 3.0), "high must be >= low"),
+    ((2.0, 0.0, math.nan), "open, high, low, close must all be finite"),
+])
+def test_three_column_row_texts(hlc, text):
+    with pytest.raises(ValueError) as info:
+        brenzo.FryPanBottom(5).batch(array("d", [hlc[0]]), array("d", [hlc[1]]), array("d", [hlc[2]]))
+    assert str(info.value) == invalid_candle(text)
+
+
+def test_unequal_and_empty_columns_leave_the_state():
+    e = brenzo.Engulfing()
+    e.update(BLACK)
+    with pytest.raises(ValueError) as info:
+        e.batch([1.0] * 3, [2.0] * 3, [0.0] * 3, [1.0] * 2)
+    assert str(info.value) == "open, high, low, close must be equal length"
+    assert len(e.batch([], [], [], [])) == 0
+    assert not e.is_ready()
+    assert e.update(WHITE) == 1.0
+    f = brenzo.NewPriceLines()
+    with pytest.raises(ValueError) as info:
+        f.batch([1.0] * 3, [0.0] * 2, [0.5] * 3)
+    assert str(info.value) == "high, low, close must be equal length"
+
+
+def test_three_column_batch_reads_the_close():
+    # The close formations build each row with open = close.
+    f = brenzo.FryPanBottom(5)
+    closes = [10.0, 8.0, 7.0, 9.0, 11.0, 12.0, 13.0]
+    out = f.batch(array("d", [c + 1 for c in closes]), array("d", [c - 1 for c in closes]), array("d", closes))
+    assert [v for v in out[4:]] == [1.0, 1.0, 0.0] and all(math.isnan(v) for v in out[:4])
+    n = brenzo.NewPriceLines(2)
+    out = n.batch(*(array("d", v) for v in ([11.0, 12.0, 13.0], [9.0, 10.0, 11.0], [10.0, 11.0, 12.0])))
+    assert math.isnan(out[0]) and list(out[1:]) == [0.0, -1.0]
