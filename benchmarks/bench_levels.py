@@ -1,0 +1,50 @@
+"""Profiles, Fibonacci tools and pivot levels over 1e6 candles: update of
+VolumeProfile and FibRetracement, batch of ClassicPivots. No peer computes
+these; each row is set beside its floor, the same road of TrueRange, a candle
+class over high, low and close that only subtracts and compares, so the gap is
+what the class itself costs. ClassicPivots answers seven columns, 56 MB of
+fresh result for 1e6 rows, so it is also set beside numpy filling a fresh
+(n, 7) block: most of its time is the first touch of that memory.
+
+VolumeProfile(20, 50) rebuilds its histogram from the whole window on every
+candle and answers a new array of 50 bins, so its update is measured over
+fewer candles, per call. FibRetracement runs on a log random walk (1 % a bar,
+a pivot every few dozen bars) and again on the shared data, whose prices are
+mostly negative after the first few thousand bars, where nearly every bar
+confirms a pivot."""
+import numpy as np
+
+from bench_chart_patterns import log_walk, stream
+from common import N, best_of, data, per_element
+
+import brenzo
+
+PROFILE_N = 200_000
+
+
+def run(report):
+    d = data()
+    h, l, c = d["high"], d["low"], d["close"]
+    floor = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    t = per_element(best_of(lambda: brenzo.ClassicPivots().batch(h, l, c)), N)
+    report.row("ClassicPivots batch", t, "floor TR", floor)
+    fill = per_element(best_of(lambda: np.full((N, 7), 1.0)), N)
+    report.row("ClassicPivots batch (vs a fresh (n, 7) fill)", t, "numpy fill", fill)
+    ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
+    t = per_element(best_of(lambda: brenzo.ClassicPivots().batch(ha, la, ca)), N)
+    report.row("ClassicPivots batch array('d')", t, "floor TR", floor)
+
+    shared = list(zip(d["open"].tolist(), h.tolist(), l.tolist(), c.tolist(), d["volume"].tolist(), [0] * N))
+    o, wh, wl, wc = log_walk()
+    walk = list(zip(o.tolist(), wh.tolist(), wl.tolist(), wc.tolist(), d["volume"].tolist(), [0] * N))
+    floor = per_element(best_of(stream(brenzo.TrueRange, walk), 3), N)
+    for label, candles in (("", walk), (" (shared data)", shared)):
+        t = per_element(best_of(stream(brenzo.FibRetracement, candles), 3), N)
+        report.row(f"FibRetracement update{label}", t, "floor TR", floor, unit="ns/call")
+
+    part = shared[:PROFILE_N]
+    floor = per_element(best_of(stream(brenzo.TrueRange, part), 3), PROFILE_N)
+    for make, label in ((lambda: brenzo.VolumeProfile(), "VolumeProfile(20, 50)"),
+                        (lambda: brenzo.VolumeProfile(20, 10), "VolumeProfile(20, 10)")):
+        t = per_element(best_of(stream(make, part), 3), PROFILE_N)
+        report.row(f"{label} update", t, "floor TR", floor, unit="ns/call")

@@ -1,0 +1,86 @@
+// Python classes of the pivot levels: the floor pivots, Murrey math lines and
+// volume-weighted support and resistance. None of them has a repr of its own.
+#include "core/indicators/camarilla.hpp"
+#include "core/indicators/central_pivot_range.hpp"
+#include "core/indicators/classic_pivots.hpp"
+#include "core/indicators/fibonacci_pivots.hpp"
+#include "core/indicators/murrey_math_lines.hpp"
+#include "core/indicators/volume_weighted_sr.hpp"
+#include "core/indicators/woodie_pivots.hpp"
+#include "frame/declare.hpp"
+
+namespace brenzo::py {
+
+namespace {
+
+struct FloorPivotClass {
+    using Inputs = Candles<"high", "low", "close">;
+    static constexpr Repr repr_style = Repr::Default;
+};
+
+}  // namespace
+
+struct ClassicPivotsClass : FloorPivotClass {
+    using State = core::ClassicPivots;
+    static constexpr const char* signature = "ClassicPivots()";
+    static constexpr const char* update_doc = "Returns `(pp, r1, r2, r3, s1, s2, s3)` or None during warmup.";
+    static constexpr const char* batch_doc =
+        "Batch over input columns high, low, close. Returns shape `(n, 7)` for\n`[pp, r1, r2, r3, s1, s2, s3]`.";
+};
+BRENZO_CLASS(ClassicPivotsClass)
+
+struct FibonacciPivotsClass : FloorPivotClass {
+    using State = core::FibonacciPivots;
+    static constexpr const char* signature = "FibonacciPivots()";
+};
+BRENZO_CLASS(FibonacciPivotsClass)
+
+struct CamarillaClass : FloorPivotClass {
+    using State = core::Camarilla;
+    static constexpr const char* signature = "Camarilla()";
+    static constexpr const char* update_doc =
+        "Returns `(pp, r1, r2, r3, r4, s1, s2, s3, s4)` or None during warmup.";
+    static constexpr const char* batch_doc =
+        "Batch over input columns high, low, close. Returns shape `(n, 9)` for\n"
+        "`[pp, r1, r2, r3, r4, s1, s2, s3, s4]`.";
+};
+BRENZO_CLASS(CamarillaClass)
+
+struct WoodiePivotsClass : FloorPivotClass {
+    using State = core::WoodiePivots;
+    static constexpr const char* signature = "WoodiePivots()";
+    static constexpr const char* update_doc = "Returns `(pp, r1, r2, s1, s2)` or None during warmup.";
+    static constexpr const char* batch_doc =
+        "Batch over input columns high, low, close. Returns shape `(n, 5)` for\n`[pp, r1, r2, s1, s2]`.";
+};
+BRENZO_CLASS(WoodiePivotsClass)
+
+struct CentralPivotRangeClass : FloorPivotClass {
+    using State = core::CentralPivotRange;
+    static constexpr const char* signature = "CentralPivotRange()";
+    static constexpr const char* update_doc = "Returns `(pivot, tc, bc)`.";
+};
+BRENZO_CLASS(CentralPivotRangeClass)
+
+struct MurreyMathLinesClass {
+    using State = core::MurreyMathLines;
+    static constexpr const char* signature = "MurreyMathLines(period=64)";
+    using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low">;
+    static constexpr Repr repr_style = Repr::Default;
+    static constexpr const char* update_doc =
+        "Returns `(mm8_8, mm7_8, mm6_8, mm5_8, mm4_8, mm3_8, mm2_8, mm1_8, mm0_8)`.";
+};
+BRENZO_CLASS(MurreyMathLinesClass)
+
+struct VolumeWeightedSrClass {
+    using State = core::VolumeWeightedSr;
+    static constexpr const char* signature = "VolumeWeightedSr(period=20)";
+    using Params = py::Params<usize>;
+    using Inputs = Candles<"high", "low", "volume">;
+    static constexpr Repr repr_style = Repr::Default;
+    static constexpr const char* update_doc = "Returns `(support, resistance)`.";
+};
+BRENZO_CLASS(VolumeWeightedSrClass)
+
+}  // namespace brenzo::py

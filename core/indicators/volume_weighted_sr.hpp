@@ -1,0 +1,95 @@
+// VolumeWeightedSr: support and resistance of the last `period` bars as the
+// volume-weighted means of their lows and of their highs, or the plain means
+// when the window carries no volume. The sums run incrementally and are
+// recomputed exactly from the window every `period` updates.
+//
+// Whether the window carries volume is decided by counting its bars of
+// positive volume, not from the running volume sum: after the volume has
+// left the window that sum can keep a rounding residue (some 1e-17), which
+// would otherwise be divided into the residues of the weighted sums.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct VolumeWeightedSr {
+    Ring<double> highs, lows, volumes;
+    double high_volume_sum = 0.0, low_volume_sum = 0.0, volume_sum = 0.0, high_sum = 0.0, low_sum = 0.0;
+    std::size_t since_rebuild = 0;
+    std::size_t with_volume = 0;  // bars of the window with volume > 0
+    std::size_t period = 1;
+
+    static Result<VolumeWeightedSr> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        VolumeWeightedSr s;
+        s.highs = Ring<double>(period);
+        s.lows = Ring<double>(period);
+        s.volumes = Ring<double>(period);
+        s.period = period;
+        return s;
+    }
+
+    std::optional<std::array<double, 2>> update(const Candle& c) {
+        if (highs.full()) {
+            const double h = highs.pop_front(), l = lows.pop_front(), v = volumes.pop_front();
+            high_volume_sum -= h * v;
+            low_volume_sum -= l * v;
+            volume_sum -= v;
+            high_sum -= h;
+            low_sum -= l;
+            with_volume -= v > 0.0;
+        }
+        highs.push_back(c.high);
+        lows.push_back(c.low);
+        volumes.push_back(c.volume);
+        volume_sum += c.volume;
+        high_volume_sum += c.volume * c.high;
+        low_volume_sum += c.volume * c.low;
+        high_sum += c.high;
+        low_sum += c.low;
+        with_volume += c.volume > 0.0;
+        if (++since_rebuild == period) {
+            rebuild();
+            since_rebuild = 0;
+        }
+        if (!highs.full()) return std::nullopt;
+        // Volume in the window always sums to a positive value exactly; a
+        // running sum that has drifted to zero or below is summed again.
+        if (with_volume > 0 && !(volume_sum > 0.0)) rebuild();
+        if (with_volume > 0 && volume_sum > 0.0) return std::array{low_volume_sum / volume_sum, high_volume_sum / volume_sum};
+        const double n = static_cast<double>(period);
+        return std::array{low_sum / n, high_sum / n};
+    }
+    void reset() {
+        highs.clear();
+        lows.clear();
+        volumes.clear();
+        high_volume_sum = low_volume_sum = volume_sum = high_sum = low_sum = 0.0;
+        since_rebuild = 0;
+        with_volume = 0;
+    }
+    bool is_ready() const { return highs.full(); }
+    std::size_t warmup_period() const { return period; }
+
+private:
+    // The five sums over the window, oldest first, from zero.
+    void rebuild() {
+        high_volume_sum = low_volume_sum = volume_sum = high_sum = low_sum = 0.0;
+        for (std::size_t i = 0; i < highs.size(); ++i) {
+            const double h = highs[i], l = lows[i], v = volumes[i];
+            high_volume_sum += h * v;
+            low_volume_sum += l * v;
+            volume_sum += v;
+            high_sum += h;
+            low_sum += l;
+        }
+    }
+};
+
+}  // namespace brenzo::core

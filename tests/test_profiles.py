@@ -1,0 +1,623 @@
+"""Price-bin profiles: volume and TPO profiles, value area and composite
+profile, profile shape, high and low volume nodes, naked POC, single prints."""
+import math
+
+import numpy as np
+import pytest
+
+from brenzo import (
+    CompositeProfile, HighLowVolumeNodes, NakedPoc, ProfileShape, SinglePrints, TpoProfile, ValueArea, VolumeProfile,
+)
+from harness import (
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, assert_rows_identical, contract_tests,
+    invalid_candle, invalid_parameter, invalid_period, random_candles, refusal_tests,
+)
+
+NAN = math.nan
+HLV = ("high", "low", "volume")
+U64 = 2**64 - 1
+
+
+def bar(high, low, volume=0.0, close=None):
+    """A candle on its high and low; open and close at the close (the low by default)."""
+    close = low if close is None else close
+    return (close, high, low, close, volume, 0)
+
+
+class Flat:
+    """A whole-profile class as the contract harness sees it: update's
+    (price_low, price_high, bins) as one flat tuple, the row of batch."""
+
+    def __init__(self, obj):
+        self.obj = obj
+
+    def update(self, candle):
+        a = self.obj.update(candle)
+        return None if a is None else (a[0], a[1], *a[2])
+
+    def batch(self, *cols):
+        return self.obj.batch(*cols)
+
+    def reset(self):
+        return self.obj.reset()
+
+    def is_ready(self):
+        return self.obj.is_ready()
+
+    def warmup_period(self):
+        return self.obj.warmup_period()
+
+
+CASES = [
+    Case("VolumeProfile()", lambda: Flat(VolumeProfile()), kind="candle", columns=HLV, width=52),
+    Case("VolumeProfile(7, 5)", lambda: Flat(VolumeProfile(7, 5)), kind="candle", columns=HLV, width=7),
+    Case("TpoProfile()", lambda: Flat(TpoProfile()), kind="candle", columns=("high", "low"), width=52),
+    Case("TpoProfile(1, 3)", lambda: Flat(TpoProfile(1, 3)), kind="candle", columns=("high", "low"), width=5),
+    Case("ValueArea()", lambda: ValueArea(), kind="candle", columns=HLV, width=3),
+    Case("ValueArea(9, 7, 1.0)", lambda: ValueArea(9, 7, 1.0), kind="candle", columns=HLV, width=3),
+    Case("CompositeProfile()", lambda: CompositeProfile(), kind="candle", columns=HLV, width=3),
+    Case("ProfileShape()", lambda: ProfileShape(), kind="candle", columns=HLV),
+    Case("ProfileShape(5, 3)", lambda: ProfileShape(5, 3), kind="candle", columns=HLV),
+    Case("HighLowVolumeNodes()", lambda: HighLowVolumeNodes(), kind="candle", columns=HLV, width=2),
+    Case("NakedPoc()", lambda: NakedPoc(), kind="candle", columns=("high", "low", "close", "volume")),
+    Case("NakedPoc(3, 4)", lambda: NakedPoc(3, 4), kind="candle", columns=("high", "low", "close", "volume")),
+    Case("SinglePrints()", lambda: SinglePrints(), kind="candle", columns=("high", "low")),
+    Case("SinglePrints(2, 9)", lambda: SinglePrints(2, 9), kind="candle", columns=("high", "low")),
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---- a plain reference of the price-bin profile ----
+
+def ref_bins(window, k, count):
+    """(low, high, width or None, bins) of a window of (high, low, volume)."""
+    lo = min(b[1] for b in window)
+    hi = max(b[0] for b in window)
+    bins = [0.0] * k
+    if not hi - lo > 0:
+        return lo, hi, None, bins
+    width = (hi - lo) / k
+
+    def index(p):
+        return int(min(max(math.floor((p - lo) / width), 0), k - 1))
+
+    for h, l, v in window:
+        if not count and v == 0:
+            continue
+        a, b = index(l), index(h)
+        share = 1.0 if count else v / (b - a + 1)
+        for i in range(a, b + 1):
+            bins[i] += share
+    return lo, hi, width, bins
+
+
+def ref_poc(bins):
+    best = 0
+    for i, v in enumerate(bins):
+        if v > bins[best]:
+            best = i
+    return best
+
+
+def ref_value_area(bins, poc, pct):
+    total = 0.0
+    for v in bins:
+        total += v
+    target = total * pct
+    lo = hi = poc
+    held = bins[poc]
+    while target > held:
+        up, down = hi < len(bins) - 1, lo > 0
+        if not up and not down:
+            break
+        if up and (not down or bins[hi + 1] >= bins[lo - 1]):
+            hi += 1
+            held += bins[hi]
+        else:
+            lo -= 1
+            held += bins[lo]
+    return lo, hi
+
+
+def centre(lo, width, i):
+    return lo + width * (i + 0.5)
+
+
+def rolling_ref(cols, period, reading):
+    high, low, volume = cols
+    out = []
+    for i in range(len(high)):
+        if i + 1 < period:
+            out.append(None)
+            continue
+        window = [(high[j], low[j], volume[j]) for j in range(i + 1 - period, i + 1)]
+        out.append(reading(window))
+    return out
+
+
+def data(n=300, seed=5):
+    c = random_candles(n, seed)
+    # Whole-number volumes with zeros among them, and some flat bars.
+    vol = np.floor(c["volume"] / 100.0)
+    vol[::7] = 0.0
+    high, low = c["high"].copy(), c["low"].copy()
+    high[::11] = low[::11]
+    return [list(map(float, high)), list(map(float, low)), list(map(float, vol))]
+
+
+def rows_of(obj, cols, width):
+    m = obj.batch(*cols)
+    if width == 1:
+        return [[v] for v in m]
+    return m.tolist()
+
+
+def as_rows(values, width):
+    return [[NAN] * width if v is None else list(v) if isinstance(v, (tuple, list)) else [v] for v in values]
+
+
+def test_volume_and_tpo_profiles_match_a_plain_reference():
+    cols = data()
+    for period, k in ((20, 50), (5, 3), (1, 4)):
+        def volume(w):
+            lo, hi, width, bins = ref_bins(w, k, False)
+            if width is None:
+                s = 0.0
+                for b in w:
+                    s += b[2]
+                bins[0] = s
+            return (lo, hi, *bins)
+
+        def tpo(w):
+            lo, hi, width, bins = ref_bins(w, k, True)
+            if width is None:
+                bins[0] = float(period)
+            return (lo, hi, *bins)
+
+        assert_rows_identical(rows_of(VolumeProfile(period, k), cols, k + 2),
+                              as_rows(rolling_ref(cols, period, volume), k + 2))
+        assert_rows_identical(rows_of(TpoProfile(period, k), cols[:2], k + 2),
+                              as_rows(rolling_ref(cols, period, tpo), k + 2))
+
+
+def test_level_profiles_match_a_plain_reference():
+    cols = data()
+    period, k = 12, 9
+
+    def value_area(w, edges, pct=0.7):
+        lo, hi, width, bins = ref_bins(w, k, False)
+        if width is None:
+            return (lo, lo, lo)
+        p = ref_poc(bins)
+        a, b = ref_value_area(bins, p, pct)
+        if edges:
+            return (centre(lo, width, p), lo + width * (b + 1), a * width + lo)
+        return (centre(lo, width, p), centre(lo, width, b), (a + 0.5) * width + lo)
+
+    def shape(w):
+        bins = ref_bins(w, k, False)[3]
+        p = ref_poc(bins)
+        third = k // 3
+        return 1.0 if p >= k - third else -1.0 if p < third else 0.0
+
+    def nodes(w):
+        lo, hi, width, bins = ref_bins(w, k, False)
+        if width is None:
+            return (lo, lo)
+        p = ref_poc(bins)
+        positive = [i for i, v in enumerate(bins) if v > 0]
+        q = min(positive, key=lambda i: (bins[i], i)) if positive else p
+        return (centre(lo, width, p), centre(lo, width, q))
+
+    def singles(w):
+        lo, hi, width, bins = ref_bins(w, k, True)
+        return 0.0 if width is None else float(sum(1 for v in bins if v == 1.0))
+
+    for obj, ref, width in (
+        (ValueArea(period, k, 0.7), lambda w: value_area(w, True), 3),
+        (CompositeProfile(period, k, 0.7), lambda w: value_area(w, False), 3),
+        (ValueArea(period, k, 1.0), lambda w: value_area(w, True, 1.0), 3),
+        (ProfileShape(period, k), shape, 1),
+        (HighLowVolumeNodes(period, k), nodes, 2),
+    ):
+        assert_rows_identical(rows_of(obj, cols, width), as_rows(rolling_ref(cols, period, ref), width))
+    assert_rows_identical(rows_of(SinglePrints(period, k), cols[:2], 1),
+                          as_rows(rolling_ref(cols, period, singles), 1))
+
+
+def test_naked_poc_matches_a_plain_reference():
+    c = random_candles(400, 9)
+    high, low, close = (list(map(float, c[f])) for f in ("high", "low", "close"))
+    vol = [float(v) for v in np.floor(c["volume"] / 100.0)]
+    n_sess, k = 4, 6
+    levels, session, done, want = [], [], False, []
+    for h, l, x, v in zip(high, low, close, vol):
+        levels = [p for p in levels if not (l <= p <= h)]
+        session.append((h, l, v))
+        if len(session) == n_sess:
+            lo, hi, width, bins = ref_bins(session, k, False)
+            levels.append(lo if width is None else centre(lo, width, ref_poc(bins)))
+            session, done = [], True
+        if not done:
+            want.append(None)
+            continue
+        best = x
+        if levels:
+            best = levels[0]
+            for p in levels[1:]:
+                if abs(p - x) < abs(best - x):
+                    best = p
+        want.append(best)
+    got = NakedPoc(n_sess, k).batch(high, low, close, vol)
+    assert_rows_identical([[v] for v in got], as_rows(want, 1))
+
+
+# ---- the hand-worked values ----
+
+def test_tpo_and_volume_profiles_of_three_overlapping_candles():
+    candles = [bar(12, 10, 3), bar(13, 11, 3), bar(14, 12, 2)]
+    tpo, vp = TpoProfile(3, 4), VolumeProfile(3, 4)
+    answers = [(tpo.update(c), vp.update(c)) for c in candles]
+    assert answers[0] == answers[1] == (None, None)
+    (tl, th, counts), (vl, vh, bins) = answers[2]
+    assert (tl, th, list(counts)) == (10.0, 14.0, [1.0, 2.0, 3.0, 2.0])
+    assert (vl, vh, list(bins)) == (10.0, 14.0, [1.0, 2.0, 3.0, 2.0])
+    assert counts.typecode == "d" and bins.typecode == "d"
+    # A new array every call.
+    assert vp.update(bar(14, 12, 2))[2] is not bins
+
+
+def test_profile_spreading_over_covered_bins():
+    # Span 10 to 20, width 2: 11 to 15 covers bins 0 to 2, 20 lands in bin 4.
+    vp = VolumeProfile(3, 5)
+    vp.update(bar(20, 10, 0))
+    vp.update(bar(15, 11, 3))
+    assert list(vp.update(bar(20, 20, 2))[2]) == [1.0, 1.0, 1.0, 0.0, 2.0]
+    # A candle over the whole span adds volume / bin_count to every bin.
+    assert list(VolumeProfile(1, 4).update(bar(5, 1, 8))[2]) == [2.0] * 4
+
+
+@pytest.mark.parametrize("p", [0.1, 100.0, -3.5])
+def test_profiles_of_a_window_at_one_price(p):
+    candles = [bar(p, p, v) for v in (1.5, 0.0, 2.25)]
+    vp, tpo = VolumeProfile(3, 4), TpoProfile(3, 4)
+    for c in candles:
+        a, b = vp.update(c), tpo.update(c)
+    assert (a[0], a[1], list(a[2])) == (p, p, [3.75, 0.0, 0.0, 0.0])
+    assert (b[0], b[1], list(b[2])) == (p, p, [3.0, 0.0, 0.0, 0.0])
+    for cls in (ValueArea, CompositeProfile):
+        o = cls(3, 4)
+        assert [o.update(c) for c in candles][-1] == (p, p, p)
+    o = HighLowVolumeNodes(3, 4)
+    assert [o.update(c) for c in candles][-1] == (p, p)
+    o = ProfileShape(3, 4)
+    assert [o.update(c) for c in candles][-1] == -1.0
+    o = SinglePrints(3, 4)
+    assert [o.update(c) for c in candles][-1] == 0.0
+
+
+def test_zero_volume_candles_count_for_tpo_only():
+    vp, tpo = VolumeProfile(2, 2), TpoProfile(2, 2)
+    for c in (bar(4, 0, 6), bar(1, 0, 0)):
+        a, b = vp.update(c), tpo.update(c)
+    assert list(a[2]) == [3.0, 3.0]
+    assert list(b[2]) == [2.0, 1.0]
+
+
+def test_a_single_bin_holds_the_whole_window():
+    vp, tpo = VolumeProfile(2, 1), TpoProfile(2, 1)
+    for c in (bar(4, 1, 6), bar(9, 2, 0.5)):
+        a, b = vp.update(c), tpo.update(c)
+    assert list(a[2]) == [6.5]
+    assert list(b[2]) == [2.0]
+
+
+def test_profile_batch_of_a_short_column_keeps_filling():
+    vp = VolumeProfile(3, 2)
+    m = vp.batch([2.0, 3.0], [1.0, 1.0], [1.0, 1.0])
+    assert m.shape == (2, 4)
+    assert all(math.isnan(v) for row in m.tolist() for v in row)
+    assert not vp.is_ready()
+    m = vp.batch([3.0], [1.0], [2.0])
+    assert m.tolist() == [[1.0, 3.0, 2.0, 2.0]]
+    assert vp.is_ready()
+    assert TpoProfile(2, 3).batch([], []).shape == (0, 5)
+
+
+def window_with_bins(volumes, lo=10.0, hi=20.0):
+    """Candles whose volume profile over [lo, hi] in len(volumes) bins is
+    `volumes`: a zero-volume candle over the span, then a flat candle at each
+    bin's centre carrying that bin's volume."""
+    width = (hi - lo) / len(volumes)
+    centres = [lo + width * (i + 0.5) for i in range(len(volumes))]
+    return [bar(hi, lo, 0.0)] + [bar(c, c, v) for c, v in zip(centres, volumes)]
+
+
+def last_answer(obj, candles):
+    out = None
+    for c in candles:
+        out = obj.update(c)
+    return out
+
+
+def test_value_area_and_composite_profile_of_a_known_histogram():
+    w = window_with_bins([1, 3, 5, 3, 1])
+    assert last_answer(ValueArea(6, 5, 0.7), w) == (15.0, 18.0, 12.0)
+    assert last_answer(CompositeProfile(6, 5, 0.7), w) == (15.0, 17.0, 13.0)
+    # The point of control alone holds the fraction.
+    w = window_with_bins([1, 1, 10, 1, 1])
+    assert last_answer(ValueArea(6, 5, 0.7), w) == (15.0, 16.0, 14.0)
+    assert last_answer(CompositeProfile(6, 5, 0.7), w) == (15.0, 15.0, 15.0)
+    # The whole volume: out to the outermost non-empty bins, the lower
+    # neighbour beating an empty upper one.
+    w = window_with_bins([0, 2, 3, 0], 0.0, 8.0)
+    assert last_answer(ValueArea(5, 4, 1.0), w) == (5.0, 6.0, 2.0)
+
+
+def test_value_area_without_volume_is_bin_zero():
+    w = [bar(20, 10, 0.0), bar(14, 12, 0.0)]
+    assert last_answer(ValueArea(2, 5), w) == (11.0, 12.0, 10.0)
+    assert last_answer(CompositeProfile(2, 5), w) == (11.0, 11.0, 11.0)
+    assert last_answer(HighLowVolumeNodes(2, 5), w) == (11.0, 11.0)
+    assert last_answer(ProfileShape(2, 5), w) == -1.0
+
+
+@pytest.mark.parametrize("poc, want", [(7, -1.0), (8, 0.0), (15, 0.0), (16, 1.0), (0, -1.0), (23, 1.0)])
+def test_profile_shape_thirds_of_24_bins(poc, want):
+    volumes = [0.0] * 24
+    volumes[poc] = 5.0
+    assert last_answer(ProfileShape(25, 24), window_with_bins(volumes, 0.0, 24.0)) == want
+
+
+@pytest.mark.parametrize("k", [3, 4, 5])
+def test_profile_shape_few_bins(k):
+    def shape(poc):
+        volumes = [0.0] * k
+        volumes[poc] = 1.0
+        return last_answer(ProfileShape(k + 1, k), window_with_bins(volumes, 0.0, float(k)))
+
+    assert [shape(i) for i in range(k)] == [-1.0] + [0.0] * (k - 2) + [1.0]
+
+
+def test_volume_nodes_of_a_known_histogram():
+    w = window_with_bins([0, 4, 1, 4, 1, 0], 0.0, 6.0)
+    assert last_answer(HighLowVolumeNodes(7, 6), w) == (1.5, 2.5)
+
+
+def test_naked_poc_sessions_and_touches():
+    def run(candles):
+        p = NakedPoc(2, 2)
+        return [p.update(c) for c in candles]
+
+    first = [bar(10, 8, 100, 9), bar(12, 10, 100, 11)]
+    assert run(first) == [None, 11.0]
+    assert run(first + [bar(10.5, 9.5, 0, 10)])[-1] == 11.0
+    assert run(first + [bar(11.5, 10.5, 0, 11.2)])[-1] == 11.2
+    # A touch on the boundary deletes.
+    assert run(first + [bar(12, 11, 0, 11.5)])[-1] == 11.5
+
+
+@pytest.mark.parametrize("candles, poc", [
+    ([bar(4, 0, 5, 1), bar(4, 2, 0, 3)], 1.0),       # bins tie at 2.5: the lower one
+    ([bar(4, 0, 0, 1), bar(3, 1, 0, 2)], 1.0),       # no volume: the centre of bin 0
+    ([bar(7, 7, 3, 7), bar(7, 7, 1, 7)], 7.0),       # one price: that price
+])
+def test_naked_poc_of_a_session(candles, poc):
+    p = NakedPoc(2, 2)
+    assert [p.update(c) for c in candles] == [None, poc]
+
+
+@pytest.mark.parametrize("first, second", [(10.0, 14.0), (14.0, 10.0)])
+def test_naked_poc_halfway_returns_the_older(first, second):
+    p = NakedPoc(2, 2)
+    for price in (first, first, second, second):
+        p.update(bar(price, price, 1, price))
+    # The session under way records nothing; the close is 2 from both.
+    assert p.update(bar(12.5, 11.5, 1, 12)) == first
+
+
+def test_naked_poc_session_of_one():
+    p = NakedPoc(1, 2)
+    assert p.update(bar(4, 0, 1, 2)) == 1.0  # its own POC survives the candle that made it
+    # The next candle touches 1.0 and records 0.75; were 1.0 open it would be
+    # the nearer to the close 1.4.
+    assert p.update(bar(1.5, 0.5, 0, 1.4)) == 0.75
+    assert NakedPoc(3, 2).warmup_period() == 3
+    m = NakedPoc(3, 2).batch([4.0, 4.0, 4.0, 4.0], [0.0] * 4, [1.0] * 4, [1.0] * 4)
+    assert [math.isnan(v) for v in m] == [True, True, False, False]
+
+
+def test_single_prints_counts_bins_touched_once():
+    s = SinglePrints(1, 24)
+    assert s.update(bar(2, 1)) == 24.0
+    assert s.update(bar(1, 1)) == 0.0
+    s = SinglePrints(2, 4)
+    assert s.update(bar(4, 0)) is None
+    assert s.update(bar(2, 0)) == 1.0  # counters 2, 2, 2, 1
+    assert s.update(bar(4, 0)) == 1.0
+    assert s.update(bar(4, 0)) == 0.0  # both span the whole range
+    assert s.warmup_period() == 2
+    s.reset()
+    assert s.update(bar(4, 0)) is None
+
+
+# ---- constructors ----
+
+VA_PCT = "value_area_pct must be in (0, 1]"
+SHAPE_BINS = invalid_period("profile shape needs bins >= 3")
+
+globals().update(refusal_tests(
+    [(f"{cls.__name__}{args}", (lambda c=cls, a=args: c(*a)), ValueError, PERIOD_ZERO)
+     for cls in (VolumeProfile, TpoProfile, ValueArea, CompositeProfile, HighLowVolumeNodes, NakedPoc, SinglePrints)
+     for args in ((0,), (5, 0), (0, 0))]
+    + [(f"ValueArea pct {x}", (lambda x=x: ValueArea(20, 50, x)), ValueError, invalid_period(VA_PCT))
+       for x in (0.0, -0.5, 1.5, NAN, math.inf, -math.inf)]
+    + [(f"CompositeProfile pct {x}", (lambda x=x: CompositeProfile(20, 24, x)), ValueError, invalid_parameter(VA_PCT))
+       for x in (0.0, -0.5, 1.5, NAN, math.inf)]
+    + [
+        ("ValueArea zero period first", lambda: ValueArea(0, 50, 2.0), ValueError, PERIOD_ZERO),
+        ("ProfileShape(0)", lambda: ProfileShape(0), ValueError, PERIOD_ZERO),
+        ("ProfileShape(0, 0)", lambda: ProfileShape(0, 0), ValueError, PERIOD_ZERO),
+        ("ProfileShape above MAX_PERIOD", lambda: ProfileShape(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+        ("ProfileShape(5, 2)", lambda: ProfileShape(5, 2), ValueError, SHAPE_BINS),
+        ("ProfileShape(5, 0)", lambda: ProfileShape(5, 0), ValueError, SHAPE_BINS),
+        ("ProfileShape bins above MAX_PERIOD", lambda: ProfileShape(5, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+        ("ValueArea pct not a float", lambda: ValueArea(20, 50, "x"), TypeError, None),
+        ("negative period", lambda: VolumeProfile(-1), OverflowError, None),
+        ("period beyond 64 bits", lambda: NakedPoc(2**64), OverflowError, None),
+        ("float period", lambda: SinglePrints(2.5), TypeError, None),
+        # Windows and bin counts have no bound but memory.
+        ("VolumeProfile window that wraps", lambda: VolumeProfile(U64, 4), MemoryError, None),
+        ("VolumeProfile bins that wrap", lambda: VolumeProfile(4, U64), MemoryError, None),
+        ("TpoProfile window beyond memory", lambda: TpoProfile(2**58, 4), MemoryError, None),
+        ("ValueArea bins beyond memory", lambda: ValueArea(4, 2**60, 0.7), MemoryError, None),
+        ("CompositeProfile window beyond memory", lambda: CompositeProfile(2**59, 3, 0.7), MemoryError, None),
+        ("HighLowVolumeNodes bins beyond memory", lambda: HighLowVolumeNodes(3, 2**61), MemoryError, None),
+        ("NakedPoc session beyond memory", lambda: NakedPoc(U64 // 2, 2), MemoryError, None),
+        ("SinglePrints bins that wrap", lambda: SinglePrints(3, U64), MemoryError, None),
+    ]
+))
+
+globals().update(accepted_tests([
+    ("VolumeProfile defaults", lambda: VolumeProfile(), "params", (20, 50)),
+    ("TpoProfile defaults", lambda: TpoProfile(), "params", (30, 50)),
+    ("VolumeProfile keywords", lambda: VolumeProfile(bin_count=3, period=4), "params", (4, 3)),
+    ("ValueArea defaults", lambda: ValueArea(), "params", (20, 50, 0.7)),
+    ("ValueArea pct 1", lambda: ValueArea(3, 4, 1.0), "params", (3, 4, 1.0)),
+    ("ValueArea smallest pct", lambda: ValueArea(3, 4, 5e-324), "params", (3, 4, 5e-324)),
+    ("CompositeProfile pct 1", lambda: CompositeProfile(3, 4, 1.0), "warmup_period", 3),
+    ("ProfileShape MAX_PERIOD", lambda: ProfileShape(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("ProfileShape 3 bins", lambda: ProfileShape(7, 3), "warmup_period", 7),
+    ("HighLowVolumeNodes", lambda: HighLowVolumeNodes(9), "warmup_period", 9),
+    ("NakedPoc", lambda: NakedPoc(7, 1), "warmup_period", 7),
+    ("SinglePrints", lambda: SinglePrints(), "warmup_period", 20),
+    ("TpoProfile", lambda: TpoProfile(), "warmup_period", 30),
+]))
+
+
+@pytest.mark.parametrize("obj, text", [
+    (VolumeProfile(), "VolumeProfile(period=20, bin_count=50)"),
+    (TpoProfile(), "TpoProfile(period=30, bin_count=50)"),
+    (ValueArea(), "ValueArea(period=20, bin_count=50, value_area_pct=0.7)"),
+    (ValueArea(3, 4, 1.0), "ValueArea(period=3, bin_count=4, value_area_pct=1)"),
+    (CompositeProfile(), "CompositeProfile(period=20, bin_count=24, value_area_pct=0.7)"),
+    (ProfileShape(), "ProfileShape(period=20, bin_count=24)"),
+    (HighLowVolumeNodes(5, 6), "HighLowVolumeNodes(period=5, bin_count=6)"),
+    (NakedPoc(), "NakedPoc(session_len=20, bin_count=24)"),
+    (SinglePrints(3, 4), "SinglePrints(period=3, bin_count=4)"),
+])
+def test_repr_and_name(obj, text):
+    assert repr(obj) == text
+    assert obj.name() == type(obj).__name__
+
+
+def test_signatures_and_docstrings():
+    assert VolumeProfile.__text_signature__ == "(period=20, bin_count=50)"
+    assert ValueArea.__text_signature__ == "(period=20, bin_count=50, value_area_pct=0.70)"
+    assert NakedPoc.__text_signature__ == "(session_len=20, bin_count=24)"
+    assert VolumeProfile.update.__doc__ == (
+        "Streaming update. Returns `(price_low, price_high, bins)` once warm, else `None`.")
+    assert TpoProfile.update.__doc__ == (
+        "Streaming update. Returns `(price_low, price_high, counts)` once warm, else `None`.")
+    assert VolumeProfile.batch.__doc__ == (
+        "Batch over input columns high, low, volume. Returns shape `(n, bin_count + 2)`\n"
+        "with columns `[price_low, price_high, bin_0, ..., bin_{k-1}]`; warmup rows are `NaN`.")
+    assert TpoProfile.batch.__doc__ == (
+        "Batch over input columns high, low. Returns shape `(n, bin_count + 2)`\n"
+        "with columns `[price_low, price_high, count_0, ..., count_{k-1}]`; warmup rows are `NaN`.")
+    assert ValueArea.batch.__doc__ == (
+        "Batch over input columns high, low, volume. Returns shape `(n, 3)`\n"
+        "with columns `[poc, vah, val]`; warmup rows are `NaN`.")
+    assert CompositeProfile.batch.__doc__ == (
+        "Batch over high, low, volume columns. Returns shape `(n, 3)` `[poc, vah, val]`.")
+    assert ProfileShape.batch.__doc__ == "Batch over high, low, volume series (1-D, equal length)."
+    assert HighLowVolumeNodes.batch.__doc__ == (
+        "Batch over high, low, volume columns. Returns shape `(n, 2)` `[hvn, lvn]`.")
+    assert NakedPoc.batch.__doc__ == "Batch over high, low, close, volume series (all 1-D, equal length)."
+    assert SinglePrints.batch.__doc__ == "Batch over high, low series (1-D, equal length)."
+    assert VolumeProfile.batch.__text_signature__ == "($self, high, low, volume)"
+    assert TpoProfile.batch.__text_signature__ == "($self, high, low)"
+    assert NakedPoc.batch.__text_signature__ == "($self, high, low, close, volume)"
+
+
+# ---- batch columns and rows ----
+
+UNEQUAL = [
+    (lambda: VolumeProfile(2, 2), 3, "high, low, volume must be equal length"),
+    (lambda: TpoProfile(2, 2), 2, "high, low must be equal length"),
+    (lambda: ValueArea(2, 2), 3, "high, low, volume must be equal length"),
+    (lambda: CompositeProfile(2, 2), 3, "high, low, volume must be equal length"),
+    (lambda: ProfileShape(2, 3), 3, "high, low, volume must be equal length"),
+    (lambda: HighLowVolumeNodes(2, 2), 3, "high, low, volume must be equal length"),
+    (lambda: NakedPoc(2, 2), 4, "high, low, close, volume must be equal length"),
+    (lambda: SinglePrints(2, 2), 2, "high and low must be equal length"),
+]
+
+
+@pytest.mark.parametrize("make, k, text", UNEQUAL)
+def test_unequal_columns_refused_before_any_row(make, k, text):
+    obj = make()
+    cols = [[2.0, 2.0, 2.0] for _ in range(k)]
+    cols[-1] = cols[-1][:2]
+    with pytest.raises(ValueError) as info:
+        obj.batch(*cols)
+    assert str(info.value) == text
+    assert not obj.is_ready()
+
+
+BAD_ROWS = [
+    # (row high, low, close, volume), the rule it breaks
+    ((NAN, 1.0, 1.0, 1.0), "open, high, low, close must all be finite"),
+    ((2.0, math.inf, 1.0, 1.0), "open, high, low, close must all be finite"),
+    ((2.0, 1.0, 1.5, NAN), "volume must be finite"),
+    ((2.0, 1.0, 1.5, -1.0), "volume must be non-negative"),
+    ((1.0, 2.0, 1.5, 1.0), "high must be >= low"),
+]
+
+
+@pytest.mark.parametrize("make, k, _", UNEQUAL)
+@pytest.mark.parametrize("row, rule", BAD_ROWS)
+def test_bad_row_raises_after_the_rows_before(make, k, _, row, rule):
+    names = {2: (0, 1), 3: (0, 1, 3), 4: (0, 1, 2, 3)}[k]
+    if any(math.isnan(row[i]) or row[i] < 0 for i in (3,)) and 3 not in names:
+        pytest.skip("the class reads no volume")
+    good = (2.0, 1.0, 1.5, 1.0)
+    cols = [[good[i], good[i], row[i]] for i in names]
+    obj = make()
+    with pytest.raises(ValueError) as info:
+        obj.batch(*cols)
+    assert str(info.value) == invalid_candle(rule)
+    # The two rows before it filled the window of two.
+    assert obj.is_ready()
+
+
+@pytest.mark.parametrize("close, rule", [(3.0, "high must be >= open and >= close"),
+                                         (0.5, "low must be <= open and <= close")])
+def test_naked_poc_batch_checks_the_close(close, rule):
+    with pytest.raises(ValueError) as info:
+        NakedPoc(1, 2).batch([2.0], [1.0], [close], [1.0])
+    assert str(info.value) == invalid_candle(rule)
+
+
+def test_a_bad_candle_leaves_the_object_unchanged():
+    vp = VolumeProfile(2, 2)
+    vp.update(bar(2, 1, 1))
+    with pytest.raises(ValueError) as info:
+        vp.update((1.5, 2.0, 1.0, 1.5, -1.0, 0))
+    assert str(info.value) == invalid_candle("volume must be non-negative")
+    with pytest.raises(TypeError):
+        vp.update([1.5, 2.0, 1.0, 1.5, 1.0, 0])
+    assert not vp.is_ready()
+    assert list(vp.update(bar(4, 1, 1))[2]) == [1.5, 0.5]
+
+
+def test_whole_profile_batch_accepts_every_column_kind():
+    from array import array
+
+    c = data(40)
+    ref = VolumeProfile(5, 4).batch(*c).tolist()
+    for conv in (np.asarray, lambda v: array("d", v), tuple):
+        assert_rows_identical(VolumeProfile(5, 4).batch(*[conv(v) for v in c]).tolist(), ref)
+    with pytest.raises(TypeError):
+        VolumeProfile(5, 4).batch("abc", c[1], c[2])
