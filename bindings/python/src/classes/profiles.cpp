@@ -15,19 +15,37 @@
 #include "core/indicators/value_area.hpp"
 #include "core/indicators/volume_profile.hpp"
 #include "frame/arrays.hpp"
-#include "frame/columns.hpp"
 #include "frame/declare.hpp"
-#include "frame/matrix.hpp"
 
 namespace brenzo::py {
 
-// A whole profile: (price_low, price_high, the bins as a new array('d')).
-PyObject* to_python(const core::BinProfile& p) {
-    Ref bins = f64_array_from_slice(p.bins);
-    Ref low(to_python(p.price_low));
-    Ref high(to_python(p.price_high));
-    return detail::tuple_of({low.release(), high.release(), bins.release()});
+}  // namespace brenzo::py
+
+namespace brenzo::core {
+
+// A whole profile in Python: (price_low, price_high, the bins as a new
+// array('d')); found by argument-dependent lookup from the frame's answers.
+PyObject* to_python(const BinProfile& p) {
+    py::Ref bins = py::f64_array_from_slice(p.bins);
+    py::Ref low(py::to_python(p.price_low));
+    py::Ref high(py::to_python(p.price_high));
+    return py::detail::tuple_of({low.release(), high.release(), bins.release()});
 }
+
+}  // namespace brenzo::core
+
+namespace brenzo::py {
+
+// A batch row of a whole profile: price_low, price_high, then the bins.
+template <>
+struct RowOf<core::BinProfile> {
+    static core::Status put(double* row, const core::BinProfile& p) {
+        row[0] = p.price_low;
+        row[1] = p.price_high;
+        for (std::size_t b = 0; b < p.bins.size(); ++b) row[2 + b] = p.bins[b];
+        return std::nullopt;
+    }
+};
 
 namespace {
 
@@ -38,58 +56,12 @@ struct ProfileColumns {
 constexpr auto profile_params =
     std::tuple{Getter{"params", [](const auto& s) { return std::tuple{s.period(), s.bin_count()}; }}};
 
-// The batch of a whole-profile class. Its rows are bin_count + 2 wide, a
-// width that belongs to the object, so it reads its columns itself, by the
-// frame's column reader and candle rows: every column converted first, the
-// views taken again after the result is allocated (and the whole taken anew
-// if a column moved meanwhile), each row checked as a candle just before
-// its step, the rows before a bad one left applied.
-template <class In, class State>
-PyObject* profile_rows(State& s, PyObject* const* slots, const Signature& sig, const char* unequal) {
-    F64Series read[In::count];
-    bool borrowed = false;
-    for (std::size_t k = 0; k < In::count; ++k) {
-        read[k] = extract_f64_series(slots[k], sig.names[k].c_str());
-        borrowed |= read[k].kind() == F64Series::Kind::Borrowed;
-    }
-    GcPause pause(borrowed);
-    auto views = [&](Columns& c) {
-        for (std::size_t k = 0; k < In::count; ++k) {
-            const std::span<const double> v = read[k].view();
-            c.data[k] = v.data();
-            if (k == 0) c.n = v.size();
-            else if (v.size() != c.n) raise(PyExc_ValueError, unequal);
-        }
-    };
+// Rows of bin_count + 2 values, a width the object fixes at construction.
+template <class State>
+std::size_t profile_width(const State& s) {
     // The bins were allocated at construction, so this cannot wrap.
-    const std::size_t width = s.bin_count() + 2;
-    for (;;) {
-        Columns cols{}, again{};
-        views(cols);
-        if (cols.n > SIZE_MAX / width) throw std::bad_alloc();
-        MatrixData out(cols.n * width);
-        views(again);
-        bool moved = again.n != cols.n;
-        for (std::size_t k = 0; k < In::count; ++k) moved |= again.data[k] != cols.data[k];
-        if (moved) continue;
-        for (std::size_t i = 0; i < cols.n; ++i) {
-            const core::Candle k = In::row(cols, i);
-            if (!candle_ok(k)) [[unlikely]]
-                unwrap(candle_error(k));
-            double* row = out.data() + i * width;
-            if (const auto p = s.update(k)) {
-                row[0] = p->price_low;
-                row[1] = p->price_high;
-                for (std::size_t b = 0; b < p->bins.size(); ++b) row[2 + b] = p->bins[b];
-            } else {
-                for (std::size_t j = 0; j < width; ++j) row[j] = core::NO_VALUE;
-            }
-        }
-        return matrix_new(std::move(out), cols.n, width);
-    }
+    return s.bin_count() + 2;
 }
-
-Ref profile_answer(const std::optional<core::BinProfile>& p) { return Ref(p ? to_python(*p) : none()); }
 
 }  // namespace
 
@@ -105,10 +77,7 @@ struct VolumeProfileClass : ProfileColumns {
         "Batch over input columns high, low, volume. Returns shape `(n, bin_count + 2)`\n"
         "with columns `[price_low, price_high, bin_0, ..., bin_{k-1}]`; warmup rows are `NaN`.";
     static constexpr auto getters = profile_params;
-    static Ref update(State& s, const core::Candle& c) { return profile_answer(s.update(c)); }
-    static PyObject* batch_objects(State& s, PyObject* const* slots, const Signature& sig, bool) {
-        return profile_rows<Inputs>(s, slots, sig, Inputs::unequal.c_str());
-    }
+    static std::size_t width_of(const State& s) { return profile_width(s); }
 };
 BRENZO_CLASS(VolumeProfileClass)
 
@@ -125,10 +94,7 @@ struct TpoProfileClass {
         "Batch over input columns high, low. Returns shape `(n, bin_count + 2)`\n"
         "with columns `[price_low, price_high, count_0, ..., count_{k-1}]`; warmup rows are `NaN`.";
     static constexpr auto getters = profile_params;
-    static Ref update(State& s, const core::Candle& c) { return profile_answer(s.update(c)); }
-    static PyObject* batch_objects(State& s, PyObject* const* slots, const Signature& sig, bool) {
-        return profile_rows<Inputs>(s, slots, sig, unequal);
-    }
+    static std::size_t width_of(const State& s) { return profile_width(s); }
 };
 BRENZO_CLASS(TpoProfileClass)
 

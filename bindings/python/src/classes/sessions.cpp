@@ -23,10 +23,7 @@
 #include "core/indicators/turn_of_month.hpp"
 #include "core/indicators/volume_by_time_profile.hpp"
 #include "core/traits.hpp"
-#include "frame/arrays.hpp"
-#include "frame/columns.hpp"
 #include "frame/declare.hpp"
-#include "frame/matrix.hpp"
 
 namespace brenzo::py {
 
@@ -47,57 +44,10 @@ constexpr auto params_getter = std::tuple{Getter{"params", [](const auto& s) { r
 // The calendar profiles answer k = their slot count values per candle, a
 // width the object fixes at construction: update gives an array('d') (None
 // while nothing is answered) and batch a Matrix (n, k) with a NaN row where
-// update gives None. The frame's row loops have a width fixed per class, so
-// these read the six columns through the frame's column readers and run the
-// core step into each row.
+// update gives None.
 template <class S>
 struct ProfileRows {
-    static Ref update(S& s, const core::Candle& c) {
-        const std::optional<std::vector<double>> p = s.update(c);
-        if (!p) return Ref(none());
-        return f64_array_from_slice(*p);
-    }
-
-    static PyObject* batch_objects(S& s, PyObject* const* slots, const Signature& sig, bool) {
-        using In = TimedCandles::Inputs;
-        constexpr std::size_t PRICES = 5;  // open, high, low, close, volume; then the timestamps
-        F64Series read[PRICES];
-        bool borrowed = false;
-        for (std::size_t k = 0; k < PRICES; ++k) {
-            read[k] = extract_f64_series(slots[k], sig.names[k].c_str());
-            borrowed |= read[k].kind() == F64Series::Kind::Borrowed;
-        }
-        const std::vector<std::int64_t> ts = extract_i64_series(slots[PRICES], sig.names[PRICES].c_str());
-        // No Python code runs from here on that could move a column read in place.
-        GcPause pause(borrowed);
-        Columns cols{};
-        std::span<const double> views[PRICES];
-        for (std::size_t k = 0; k < PRICES; ++k) views[k] = read[k].view();
-        cols.n = views[0].size();
-        for (std::size_t k = 0; k < PRICES; ++k) {
-            if (views[k].size() != cols.n) raise(PyExc_ValueError, In::unequal.c_str());
-            cols.data[k] = views[k].data();
-        }
-        if (ts.size() != cols.n) raise(PyExc_ValueError, In::unequal.c_str());
-        cols.data[PRICES] = ts.data();
-        const std::size_t n = cols.n;
-        for (std::size_t i = 0; i < n; ++i) {
-            const core::Candle k = In::row(cols, i);
-            if (!candle_ok(k)) [[unlikely]]
-                unwrap(candle_error(k));
-        }
-        const std::size_t w = s.slots();
-        if (n != 0 && w > SIZE_MAX / sizeof(double) / n) throw std::bad_alloc();
-        MatrixData out(n * w);
-        unwrap(on_local(s, [&](S& l) -> core::Status {
-            for (std::size_t i = 0; i < n; ++i) {
-                double* row = out.data() + i * w;
-                if (!l.step(In::row(cols, i), row)) std::fill(row, row + w, core::NO_VALUE);
-            }
-            return std::nullopt;
-        }));
-        return matrix_new(std::move(out), n, w);
-    }
+    static std::size_t width_of(const S& s) { return s.slots(); }
 };
 
 // The classes whose one parameter is the offset, and those with a count

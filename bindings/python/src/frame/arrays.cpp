@@ -1,6 +1,7 @@
 #include "frame/arrays.hpp"
 
 #include "frame/columns.hpp"
+#include "frame/convert.hpp"
 #include "frame/errors.hpp"
 
 namespace brenzo::py {
@@ -55,5 +56,7 @@ Ref f64_array_from_slice(std::span<const double> values) {
     Ref bytes(b);
     return f64_array_from_bytes(b);
 }
+
+PyObject* to_python(const std::vector<double>& v) { return f64_array_from_slice(v).release(); }
 
 }  // namespace brenzo::py

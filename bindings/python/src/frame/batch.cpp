@@ -124,7 +124,7 @@ PyObject* run_batch(void* state, const ClassRecord& rec, PyObject* const* slots,
     // From here on no Python code runs that could move a column read in place.
     GcPause pause(read.borrowed);
     Columns cols{};
-    const std::size_t width = rec.width;
+    const std::size_t width = rec.width_of ? rec.width_of(state) : rec.width;
     if (rec.grow_rows) {
         take_views(read, rec, cols, nullptr);
         RowSink sink;
@@ -138,7 +138,7 @@ PyObject* run_batch(void* state, const ClassRecord& rec, PyObject* const* slots,
         take_views(read, rec, cols, nullptr);
         const std::size_t n = cols.n;
         Columns again{};
-        if (width == 1) {
+        if (width == 1 && !rec.width_of) {
             ArrayResult result(n);
             if (!take_views(read, rec, again, &cols)) continue;
             unwrap(rec.rows(state, again, result.out, fast));

@@ -47,6 +47,8 @@ inline PyObject* none() {
 }
 inline PyObject* to_python(std::nullopt_t) { return none(); }
 
+// A row of values whose count the object sets (a profile's slots): array('d').
+PyObject* to_python(const std::vector<double>& v);
 template <class T>
 PyObject* to_python(const std::optional<T>& v);
 template <class T, std::size_t K>

@@ -25,6 +25,7 @@
 //   batch(State&, spans, out, out_len, fast)             a whole-column routine instead of the row loop
 //   check_all_rows_first        false                    candle rows: check every row before the first step
 //   width                       from update's answer     batch output columns
+//   width_of(const State&)      (none)                   a batch width the object sets (bins, slots)
 //   fast                        Fast::None               Batch: batch_fast runs batch; Kernel: State::batch_fast
 //   name_text, docstring, update_doc, batch_doc, batch_fast_doc
 //   repr_style                  Repr::Params             Bare, Parens, Default, Custom (repr(state, stored))
@@ -321,10 +322,17 @@ struct Bind {
     };
     using Answer = typename answer_of<UValues>::type;
     // Builders answer a list (std::vector) of rows per input.
-    static constexpr bool grows() { return detail::is_row_list<std::remove_cvref_t<Answer>>::value; }
+    static constexpr bool grows() {
+        return !dynamic_width() && detail::is_row_list<std::remove_cvref_t<Answer>>::value;
+    }
+    // A batch width that the object fixes at construction (a bin or slot count).
+    static constexpr bool dynamic_width() {
+        return requires(const State& s) { D::width_of(s); };
+    }
     static constexpr std::size_t width() {
         if constexpr (requires { D::width; }) return D::width;
         else if constexpr (!has_update() || std::is_void_v<Answer>) return 1;
+        else if constexpr (dynamic_width()) return 0;  // the object's (width_of)
         else if constexpr (grows()) return detail::is_row_list<std::remove_cvref_t<Answer>>::width;
         else return RowOf<std::remove_cvref_t<Answer>>::width;
     }
@@ -410,7 +418,7 @@ struct Bind {
         // which may alias anything) cannot then force the column pointers to
         // be read again on every row.
         const Columns c = shared;
-        constexpr std::size_t W = width();
+        const std::size_t W = row_width(s);
         const std::size_t n = c.n;
         if constexpr (In::loop == Loop::Candles) {
             if constexpr (requires { D::check_all_rows_first; }) {
@@ -422,7 +430,7 @@ struct Bind {
                     }
                     return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                         for (std::size_t i = 0; i < n; ++i)
-                            if (core::Status e = put_row(out + i * W, step(l, In::row(c, i)))) return e;
+                            if (core::Status e = put(out + i * W, step(l, In::row(c, i)), W)) return e;
                         return std::nullopt;
                     });
                 }
@@ -433,13 +441,13 @@ struct Bind {
                     if (!candle_ok(k)) [[unlikely]] {
                         if (core::Status e = candle_error(k)) return e;
                     }
-                    if (core::Status e = put_row(out + i * W, step(l, k))) return e;
+                    if (core::Status e = put(out + i * W, step(l, k), W)) return e;
                 }
                 return std::nullopt;
             });
         } else {
             return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
-                return zip_rows(l, c, out, std::make_index_sequence<In::count>{});
+                return zip_rows(l, c, out, W, std::make_index_sequence<In::count>{});
             });
         }
     }
@@ -451,13 +459,24 @@ struct Bind {
         else return c.f64(I)[i];
     }
     template <std::size_t... I>
-    [[gnu::always_inline]] static core::Status zip_rows(State& l, const Columns& c, double* out,
+    [[gnu::always_inline]] static core::Status zip_rows(State& l, const Columns& c, double* out, std::size_t W,
                                                         std::index_sequence<I...>) {
-        constexpr std::size_t W = width();
         for (std::size_t i = 0; i < c.n; ++i)
-            if (core::Status e = put_row(out + i * W, step(l, cell<I>(c, i)...))) return e;
+            if (core::Status e = put(out + i * W, step(l, cell<I>(c, i)...), W)) return e;
         return std::nullopt;
     }
+    // A row of the result: of the class's fixed width, or of the width its
+    // object sets (D::width_of), each answer writing its own values.
+    template <class R>
+    [[gnu::always_inline]] static core::Status put(double* row, const R& v, [[maybe_unused]] std::size_t w) {
+        if constexpr (dynamic_width()) return put_row_width(row, v, w);
+        else return put_row(row, v);
+    }
+    static std::size_t row_width(const State& s) {
+        if constexpr (dynamic_width()) return D::width_of(s);
+        else return width();
+    }
+    static std::size_t width_of(const void* st) { return D::width_of(*static_cast<const State*>(st)); }
     // Builders whose update answers a list of rows: each input's rows in turn.
     template <std::size_t... I>
     static core::Status grow_rows(void* st, const Columns& shared, RowSink& sink) {
@@ -642,6 +661,7 @@ struct Bind {
                 r.grow_rows = &grow_rows;
             else
                 r.rows = &rows;
+            if constexpr (dynamic_width()) r.width_of = &width_of;
             r.reset = &reset;
         }
         if constexpr (requires { D::batch_doc; }) r.batch_doc = D::batch_doc;

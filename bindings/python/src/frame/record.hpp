@@ -117,6 +117,7 @@ struct ClassRecord {
     std::uint8_t columns;          // batch columns
     ColumnKind column_kinds[Columns::MAX];
     std::uint16_t width;           // batch output columns
+    std::size_t (*width_of)(const void* state);  // or the width the object sets
     Fast fast;
     Repr repr;
     bool readiness;                // has is_ready and warmup_period

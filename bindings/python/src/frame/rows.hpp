@@ -77,6 +77,31 @@ template <class R>
     return RowOf<std::remove_cvref_t<R>>::put(row, v);
 }
 
+// Answers of a width the object sets: a vector of values, or an optional of
+// one (NaN over the whole row for none).
+template <>
+struct RowOf<std::vector<double>> {
+    static core::Status put(double* row, const std::vector<double>& v) {
+        for (std::size_t j = 0; j < v.size(); ++j) row[j] = v[j];
+        return std::nullopt;
+    }
+};
+template <class R>
+[[gnu::always_inline]] inline core::Status put_row_width(double* row, const R& v, std::size_t w) {
+    if constexpr (requires { v.has_value(); *v; } && !requires { v.error(); }) {
+        if (!v) {
+            for (std::size_t j = 0; j < w; ++j) row[j] = core::NO_VALUE;
+            return std::nullopt;
+        }
+        return put_row_width(row, *v, w);
+    } else if constexpr (requires { v.error(); }) {
+        if (!v.ok()) return v.error();
+        return put_row_width(row, const_cast<R&>(v).value(), w);
+    } else {
+        return RowOf<R>::put(row, v);
+    }
+}
+
 // ---- the state on the stack ----
 
 // Runs a loop on the state moved to a local, so that stores to the output
