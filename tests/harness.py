@@ -357,3 +357,79 @@ def accepted_tests(cases: list) -> dict:
         assert value == expected
 
     return {"test_accepted": test_accepted}
+
+
+# ---- the stream contract for input kinds the cases above do not read ----
+
+def stream_tests(cases: list) -> dict:
+    """The contract for classes whose inputs are not plain columns (trades with
+    flags, order books, cross-sections). A case has `id`, `make()`,
+    `steps(seed)` (a list of update argument tuples), `batch(obj, steps)` (the
+    batch of those steps as a list of rows), `row(answer)` (an update answer as
+    a row) and `warmup_exact`."""
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+
+    def updates(obj, case, steps):
+        return [case.row(obj.update(*s)) for s in steps]
+
+    @param
+    def test_stream_update_batch_halves_agree(case):
+        steps = case.steps(5)
+        by_update = case.make()
+        ref = updates(by_update, case, steps)
+        whole = case.make()
+        assert_rows_identical(case.batch(whole, steps), ref)
+        halves = case.make()
+        h = len(steps) // 2 + 3
+        assert_rows_identical(case.batch(halves, steps[:h]) + case.batch(halves, steps[h:]), ref)
+        # The three objects carry on alike.
+        more = case.steps(77)[:25]
+        nxt = [updates(o, case, more) for o in (by_update, whole, halves)]
+        assert_rows_identical(nxt[0], nxt[1])
+        assert_rows_identical(nxt[0], nxt[2])
+        assert by_update.is_ready() == whole.is_ready() == halves.is_ready()
+
+    @param
+    def test_stream_empty_batch_changes_nothing(case):
+        obj = case.make()
+        assert case.batch(obj, []) == []
+        assert not obj.is_ready()
+        steps = case.steps(5)
+        assert_rows_identical(updates(obj, case, steps), updates(case.make(), case, steps))
+
+    @param
+    def test_stream_reset_gives_fresh_object(case):
+        steps = case.steps(5)
+        ref = case.batch(case.make(), steps)
+        obj = case.make()
+        updates(obj, case, steps)
+        assert obj.reset() is None
+        assert not obj.is_ready()
+        assert_rows_identical(case.batch(obj, steps), ref)
+
+    @param
+    def test_stream_warmup_position(case):
+        obj = case.make()
+        published = obj.warmup_period()
+        first = None
+        for i, s in enumerate(case.steps(5)):
+            if not all(math.isnan(v) for v in case.row(obj.update(*s))):
+                first = i
+                break
+            assert not obj.is_ready(), f"ready without a value at {i}"
+        assert first is not None, "no value over the whole input"
+        assert obj.is_ready()
+        assert first >= published - 1
+        if case.warmup_exact:
+            assert first == published - 1
+        else:
+            # Where the first value depends on the data: once it has come,
+            # the warm-up is its index.
+            assert first == obj.warmup_period() - 1
+
+    return {
+        "test_stream_update_batch_halves_agree": test_stream_update_batch_halves_agree,
+        "test_stream_empty_batch_changes_nothing": test_stream_empty_batch_changes_nothing,
+        "test_stream_reset_gives_fresh_object": test_stream_reset_gives_fresh_object,
+        "test_stream_warmup_position": test_stream_warmup_position,
+    }

@@ -35,6 +35,7 @@ from harness import (
     bits,
     fma,
     refusal_tests,
+    stream_tests,
 )
 
 CROSS = "invalid cross-section: "
@@ -103,8 +104,16 @@ class Stream:
     extra: str = None  # the fifth field, if any
     warmup: int = 1
 
+    warmup_exact: bool = True
+
     def ticks(self, seed: int = 3) -> list:
         return random_ticks(seed=seed, extra=self.extra is not None)
+
+    def steps(self, seed: int) -> list:
+        return self.ticks(seed)
+
+    def row(self, v) -> list:
+        return [answer(v)]
 
     def width(self) -> int:
         return 4 if self.extra is None else 5
@@ -143,41 +152,14 @@ def assert_same(a: list, b: list):
     assert_rows_identical([[v] for v in a], [[v] for v in b])
 
 
-@stream
-def test_update_batch_halves_agree(case):
-    ticks = case.ticks()
-    by_update = case.make()
-    ref = updates(by_update, ticks)
-    whole = case.make()
-    assert_same(case.batch(whole, ticks), ref)
-    halves = case.make()
-    h = len(ticks) // 2 + 3
-    assert_same(case.batch(halves, ticks[:h]) + case.batch(halves, ticks[h:]), ref)
-    more = case.ticks(seed=77)[:25]
-    nxt = [updates(o, more) for o in (by_update, whole, halves)]
-    assert_same(nxt[0], nxt[1])
-    assert_same(nxt[0], nxt[2])
-    assert by_update.is_ready() == whole.is_ready() == halves.is_ready()
+class StreamRows(Stream):
+    """The same case, its batch as rows, for the shared stream contract."""
+
+    def batch(self, obj, ticks: list) -> list:
+        return [[v] for v in super().batch(obj, ticks)]
 
 
-@stream
-def test_empty_batch_changes_nothing(case):
-    obj = case.make()
-    assert case.batch(obj, []) == []
-    assert not obj.is_ready()
-    ticks = case.ticks()
-    assert_same(updates(obj, ticks), updates(case.make(), ticks))
-
-
-@stream
-def test_reset_gives_fresh_object(case):
-    ticks = case.ticks()
-    ref = case.batch(case.make(), ticks)
-    obj = case.make()
-    updates(obj, ticks)
-    assert obj.reset() is None
-    assert not obj.is_ready()
-    assert_same(case.batch(obj, ticks), ref)
+globals().update(stream_tests([StreamRows(**vars(s)) for s in STREAMS]))
 
 
 @stream

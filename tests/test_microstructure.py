@@ -40,6 +40,7 @@ from harness import (
     invalid_parameter,
     invalid_period,
     refusal_tests,
+    stream_tests,
 )
 
 N = 400
@@ -111,6 +112,12 @@ class Stream:
     warmup_exact: bool = True
     zero_sizes: bool = True
 
+    def steps(self, seed: int) -> list:
+        return self.rows(seed)
+
+    def row(self, answer) -> list:
+        return answer_row(answer)
+
     def rows(self, seed: int = 5) -> list:
         if self.kind == "book":
             return random_books(seed=seed)
@@ -158,63 +165,7 @@ STREAMS = [
 stream = pytest.mark.parametrize("case", STREAMS, ids=[s.id for s in STREAMS])
 
 
-@stream
-def test_update_batch_halves_agree(case):
-    rows = case.rows()
-    by_update = case.make()
-    ref = updates(by_update, rows)
-    whole = case.make()
-    assert_rows_identical(case.batch(whole, rows), ref)
-    halves = case.make()
-    h = len(rows) // 2 + 3
-    assert_rows_identical(case.batch(halves, rows[:h]) + case.batch(halves, rows[h:]), ref)
-    # The three objects carry on alike.
-    more = case.rows(seed=77)[:25]
-    nxt = [updates(o, more) for o in (by_update, whole, halves)]
-    assert_rows_identical(nxt[0], nxt[1])
-    assert_rows_identical(nxt[0], nxt[2])
-    assert by_update.is_ready() == whole.is_ready() == halves.is_ready()
-
-
-@stream
-def test_empty_batch_changes_nothing(case):
-    obj = case.make()
-    assert case.batch(obj, []) == []
-    assert not obj.is_ready()
-    rows = case.rows()
-    assert_rows_identical(updates(obj, rows), updates(case.make(), rows))
-
-
-@stream
-def test_reset_gives_fresh_object(case):
-    rows = case.rows()
-    ref = case.batch(case.make(), rows)
-    obj = case.make()
-    updates(obj, rows)
-    assert obj.reset() is None
-    assert not obj.is_ready()
-    assert_rows_identical(case.batch(obj, rows), ref)
-
-
-@stream
-def test_warmup_position(case):
-    rows = case.rows()
-    obj = case.make()
-    published = obj.warmup_period()
-    first = None
-    for i, r in enumerate(rows):
-        if not math.isnan(answer_row(obj.update(*r))[0]):
-            first = i
-            break
-        assert not obj.is_ready(), f"ready without a value at {i}"
-    assert first is not None
-    assert obj.is_ready()
-    if case.warmup_exact:
-        assert first == published - 1 == obj.warmup_period() - 1
-    else:
-        # Once the value has come, the warm-up is its index.
-        assert first >= published - 1
-        assert first == obj.warmup_period() - 1
+globals().update(stream_tests(STREAMS))
 
 
 @stream
