@@ -69,7 +69,9 @@ class Case:
 
     def inputs(self) -> list:
         if self.data is not None:
-            return [np.asarray(c, dtype=float) for c in self.data()]
+            cols = self.data()
+            names = self.names() or ("",) * len(cols)
+            return [np.asarray(c, dtype=np.int64 if n == "timestamp" else float) for n, c in zip(names, cols)]
         if self.kind == "value":
             return [random_walk()]
         if self.kind in ("pair", "columns"):
@@ -78,16 +80,20 @@ class Case:
         c = random_candles()
         return [c[name] for name in self.columns]
 
+    def names(self) -> tuple:
+        """The column names, where the case has them."""
+        return self.columns if isinstance(self.columns, tuple) and self.kind == "candle" else ()
+
     def update_args(self, cols: list, i: int) -> tuple:
         if self.kind == "candle":
-            c = dict(zip(self.columns, (float(col[i]) for col in cols)))
+            c = {name: (int(col[i]) if name == "timestamp" else float(col[i])) for name, col in zip(self.columns, cols)}
             # Without a close or open column the bar is built on its low, as
             # the candle batches build it.
             close = c.get("close", c.get("open", c.get("low", c.get("high", 0.0))))
             o = c.get("open", close)
             h = c.get("high", max(o, close))
             lo = c.get("low", min(o, close))
-            return ((o, h, lo, close, c.get("volume", 0.0), 0),)
+            return ((o, h, lo, close, c.get("volume", 0.0), c.get("timestamp", 0)),)
         return tuple(float(col[i]) for col in cols)
 
 
@@ -133,18 +139,24 @@ def bits(x: float) -> int:
 
 
 def as_rows(result, width: int) -> list:
-    """A batch result as a list of rows of floats."""
-    if width == 1:
-        return [[v] for v in result]
-    return [list(r) for r in result.tolist()]
+    """A batch result as a list of rows of floats (a Matrix of any width, or an array)."""
+    if hasattr(result, "shape"):
+        return [list(r) for r in result.tolist()]
+    return [[v] for v in result]
+
+
+def flat(answer) -> list:
+    """An update answer's values in order: floats, Nones, and the items of any
+    array or tuple inside it (whole profiles answer an array of bins)."""
+    if isinstance(answer, (tuple, list, array)):
+        return [v for item in answer for v in flat(item)]
+    return [answer]
 
 
 def update_row(answer, width: int) -> list:
     if answer is None:
         return [math.nan] * width
-    if isinstance(answer, tuple):
-        return [math.nan if v is None else float(v) for v in answer]
-    return [float(answer)]
+    return [math.nan if v is None else float(v) for v in flat(answer)]
 
 
 def assert_rows_identical(a: list, b: list):
@@ -212,8 +224,13 @@ def contract_tests(cases: list) -> dict:
     def test_batch_input_routes_agree(case: Case):
         cols = case.inputs()
         ref = run_batch(case.make(), case, cols)
-        for convert in (lambda c: array("d", c), lambda c: [float(v) for v in c]):
-            assert_rows_identical(run_batch(case.make(), case, [convert(c) for c in cols]), ref)
+        names = case.names() or ("",) * len(cols)
+        for convert_f, convert_i in (
+            (lambda c: array("d", c), lambda c: array("q", c)),
+            (lambda c: [float(v) for v in c], lambda c: [int(v) for v in c]),
+        ):
+            converted = [convert_i(c) if n == "timestamp" else convert_f(c) for n, c in zip(names, cols)]
+            assert_rows_identical(run_batch(case.make(), case, converted), ref)
         assert run_batch(case.make(), case, [c[:0] for c in cols]) == []
 
     @param
@@ -315,7 +332,7 @@ def contract_tests(cases: list) -> dict:
             for x, y in zip(rf, re_):
                 assert math.isnan(x) == math.isnan(y)
                 if not math.isnan(x):
-                    assert abs(x - y) <= 1e-9 * max(1.0, abs(y))
+                    assert x == y or abs(x - y) <= 1e-9 * max(1.0, abs(y))
 
     return {
         "test_update_batch_halves_agree": test_update_batch_halves_agree,

@@ -11,7 +11,6 @@ from array import array
 import numpy as np
 import pytest
 
-import brenzo
 from brenzo import ATR, SMA
 from harness import fma
 

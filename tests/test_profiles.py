@@ -24,35 +24,11 @@ def bar(high, low, volume=0.0, close=None):
     return (close, high, low, close, volume, 0)
 
 
-class Flat:
-    """A whole-profile class as the contract harness sees it: update's
-    (price_low, price_high, bins) as one flat tuple, the row of batch."""
-
-    def __init__(self, obj):
-        self.obj = obj
-
-    def update(self, candle):
-        a = self.obj.update(candle)
-        return None if a is None else (a[0], a[1], *a[2])
-
-    def batch(self, *cols):
-        return self.obj.batch(*cols)
-
-    def reset(self):
-        return self.obj.reset()
-
-    def is_ready(self):
-        return self.obj.is_ready()
-
-    def warmup_period(self):
-        return self.obj.warmup_period()
-
-
 CASES = [
-    Case("VolumeProfile()", lambda: Flat(VolumeProfile()), kind="candle", columns=HLV, width=52),
-    Case("VolumeProfile(7, 5)", lambda: Flat(VolumeProfile(7, 5)), kind="candle", columns=HLV, width=7),
-    Case("TpoProfile()", lambda: Flat(TpoProfile()), kind="candle", columns=("high", "low"), width=52),
-    Case("TpoProfile(1, 3)", lambda: Flat(TpoProfile(1, 3)), kind="candle", columns=("high", "low"), width=5),
+    Case("VolumeProfile()", lambda: VolumeProfile(), kind="candle", columns=HLV, width=52),
+    Case("VolumeProfile(7, 5)", lambda: VolumeProfile(7, 5), kind="candle", columns=HLV, width=7),
+    Case("TpoProfile()", lambda: TpoProfile(), kind="candle", columns=("high", "low"), width=52),
+    Case("TpoProfile(1, 3)", lambda: TpoProfile(1, 3), kind="candle", columns=("high", "low"), width=5),
     Case("ValueArea()", lambda: ValueArea(), kind="candle", columns=HLV, width=3),
     Case("ValueArea(9, 7, 1.0)", lambda: ValueArea(9, 7, 1.0), kind="candle", columns=HLV, width=3),
     Case("CompositeProfile()", lambda: CompositeProfile(), kind="candle", columns=HLV, width=3),

@@ -4,7 +4,6 @@ and edges of each class, and the six-column batches that check every row
 before the first step."""
 import math
 from array import array
-from dataclasses import dataclass
 
 import numpy as np
 import pytest
@@ -16,6 +15,7 @@ from harness import (
     PERIOD_ZERO,
     Case,
     accepted_tests,
+    as_rows,
     assert_rows_identical,
     contract_tests,
     invalid_candle,
@@ -43,49 +43,15 @@ def timed_candles(n: int = 600, seed: int = 5) -> dict:
     return c
 
 
-@dataclass
-class Timed(Case):
+def Timed(id, make, **kw) -> Case:
     """A class over timestamped candles: update gets each row's own
     timestamp, batch the six columns with an integer timestamp column."""
 
-    kind: str = "candle"
-    columns: tuple = SIX
-
-    def inputs(self) -> list:
+    def data():
         c = timed_candles()
         return [c[k] for k in SIX]
 
-    def update_args(self, cols: list, i: int) -> tuple:
-        return (tuple(float(col[i]) for col in cols[:5]) + (int(cols[5][i]),),)
-
-
-class TupleAnswers:
-    """A profile object whose array('d') answers are seen as tuples, so that
-    the harness can compare them with the batch rows."""
-
-    def __init__(self, obj):
-        self.obj = obj
-
-    def update(self, candle):
-        a = self.obj.update(candle)
-        assert a is None or (type(a) is array and a.typecode == "d")
-        return None if a is None else tuple(a)
-
-    def batch(self, *cols):
-        return self.obj.batch(*cols)
-
-    def reset(self):
-        return self.obj.reset()
-
-    def is_ready(self):
-        return self.obj.is_ready()
-
-    def warmup_period(self):
-        return self.obj.warmup_period()
-
-
-def profile(make):
-    return lambda: TupleAnswers(make())
+    return Case(id, make, kind="candle", columns=SIX, data=data, **kw)
 
 
 # The first value of these depends on the data: the first candle of the second
@@ -108,14 +74,14 @@ TIMED = [
     Timed("SeasonalZScore(-90)", lambda: b.SeasonalZScore(-90), warmup_exact=False),
     Timed("TurnOfMonth", lambda: b.TurnOfMonth(), warmup_exact=False),
     Timed("TurnOfMonth(0, 31)", lambda: b.TurnOfMonth(0, 31, 120), warmup_exact=False),
-    Timed("TimeOfDayReturnProfile", profile(lambda: b.TimeOfDayReturnProfile()), width=24),
-    Timed("TimeOfDayReturnProfile(7, 60)", profile(lambda: b.TimeOfDayReturnProfile(7, 60)), width=7),
-    Timed("IntradayVolatilityProfile", profile(lambda: b.IntradayVolatilityProfile()), width=24),
-    Timed("IntradayVolatilityProfile(2)", profile(lambda: b.IntradayVolatilityProfile(2)), width=2),
-    Timed("VolumeByTimeProfile", profile(lambda: b.VolumeByTimeProfile()), width=24),
-    Timed("VolumeByTimeProfile(2880, -1)", profile(lambda: b.VolumeByTimeProfile(2880, -1)), width=2880),
-    Timed("DayOfWeekProfile", profile(lambda: b.DayOfWeekProfile()), width=7),
-    Timed("DayOfWeekProfile(-1440)", profile(lambda: b.DayOfWeekProfile(-1440)), width=7),
+    Timed("TimeOfDayReturnProfile", lambda: b.TimeOfDayReturnProfile(), width=24),
+    Timed("TimeOfDayReturnProfile(7, 60)", lambda: b.TimeOfDayReturnProfile(7, 60), width=7),
+    Timed("IntradayVolatilityProfile", lambda: b.IntradayVolatilityProfile(), width=24),
+    Timed("IntradayVolatilityProfile(2)", lambda: b.IntradayVolatilityProfile(2), width=2),
+    Timed("VolumeByTimeProfile", lambda: b.VolumeByTimeProfile(), width=24),
+    Timed("VolumeByTimeProfile(2880, -1)", lambda: b.VolumeByTimeProfile(2880, -1), width=2880),
+    Timed("DayOfWeekProfile", lambda: b.DayOfWeekProfile(), width=7),
+    Timed("DayOfWeekProfile(-1440)", lambda: b.DayOfWeekProfile(-1440), width=7),
 ]
 
 UNTIMED = [
@@ -125,32 +91,13 @@ UNTIMED = [
     Case("InitialBalance(40)", lambda: b.InitialBalance(40), kind="candle", columns=("high", "low"), width=2),
 ]
 
-# The harness's input-route test converts every column to floats; the timed
-# classes take an integer timestamp column, so theirs is below.
-globals().update(
-    {f"{k}_timed": v for k, v in contract_tests(TIMED).items() if k != "test_batch_input_routes_agree"}
-)
+globals().update({f"{k}_timed": v for k, v in contract_tests(TIMED).items()})
 globals().update(contract_tests(UNTIMED))
 
 
-def rows_of(result, width):
-    if width == 1 and not hasattr(result, "shape"):
-        return [[v] for v in result]
-    return [list(r) for r in result.tolist()]
-
-
 @pytest.mark.parametrize("case", TIMED, ids=[c.id for c in TIMED])
-def test_timed_batch_input_routes_agree(case):
-    cols = case.inputs()
-    ref = rows_of(case.make().batch(*cols), case.width)
-    routes = (
-        lambda c, t: [array("d", x) for x in c] + [array("q", t)],
-        lambda c, t: [[float(v) for v in x] for x in c] + [[int(v) for v in t]],
-        lambda c, t: [np.asarray(x) for x in c] + [t.astype(np.int64).tolist()],
-    )
-    for route in routes:
-        assert_rows_identical(rows_of(case.make().batch(*route(cols[:5], cols[5])), case.width), ref)
-    empty = case.make().batch(*[c[:0] for c in cols])
+def test_timed_batch_of_nothing_keeps_its_width(case):
+    empty = case.make().batch(*[c[:0] for c in case.inputs()])
     assert len(empty) == 0
     if case.width > 1:
         assert empty.shape == (0, case.width)
@@ -587,9 +534,9 @@ def test_timed_batch_column_refusals(make):
         assert "timestamp" in "".join(getattr(info.value, "__notes__", [])) + str(info.value)
     assert not obj.is_ready()
     # Integer buffers of every width and sign are read as timestamps.
-    ref = rows_of(make().batch(*cols[:5], [0, 1, 2, 3, 4]), 1)
+    ref = as_rows(make().batch(*cols[:5], [0, 1, 2, 3, 4]), 1)
     for dtype in (np.int8, np.uint8, np.int16, np.uint16, np.int32, np.uint32, np.int64, np.uint64):
-        assert_rows_identical(rows_of(make().batch(*cols[:5], np.arange(5, dtype=dtype)), 1), ref)
+        assert_rows_identical(as_rows(make().batch(*cols[:5], np.arange(5, dtype=dtype)), 1), ref)
 
 
 @pytest.mark.parametrize("make", MAKERS, ids=[m.__name__ for m in MAKERS])
