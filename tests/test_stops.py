@@ -506,7 +506,7 @@ def test_renko_stop_matches_its_reference(b):
         assert_rows_identical(got, ref_rows(ref_renko(prices.tolist(), b), 1))
 
 
-# ---- the Parts' worked values ---------------------------------------------
+# ---- worked values -------------------------------------------------------
 
 def test_percentage_stop_values():
     s = PercentageTrailingStop()

@@ -64,7 +64,7 @@ TEST(average_daily_range_sums_afresh_after_a_huge_range_left) {
 }
 
 TEST(average_daily_range_keeps_the_running_sum_bits) {
-    // Ordinary ranges: the answers are the running sum of the Part's order
+    // Ordinary ranges: the answers are the plain running sum, in its fixed order
     // (range + sum, then sum - oldest) divided by the count.
     AverageDailyRange a = AverageDailyRange::create(3, 0).value();
     const double r[] = {0.1, 0.7, 0.3, 0.9, 0.2, 0.6};
