@@ -147,4 +147,23 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
 }
 
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out) {
+    active_kernels().window_extremes(x, count, w, highest, newest, out);
+}
+
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos) {
+    active_kernels().window_extreme_places(x, count, w, highest, newest, pos);
+}
+
+bool williams_r_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
+                     std::size_t n, double* out) {
+    return active_kernels().williams_r_rows(h, l, c, hh, ll, n, out);
+}
+
+bool stochastic_k_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
+                       std::size_t n, double* k) {
+    return active_kernels().stochastic_k_rows(h, l, c, hh, ll, n, k);
+}
+
 }  // namespace brenzo::core::fast

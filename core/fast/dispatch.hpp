@@ -58,4 +58,13 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out);
 
+// Sliding-window extremes and the range oscillators' rows (core/fast/kernels.hpp).
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out);
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos);
+bool williams_r_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
+                     std::size_t n, double* out);
+bool stochastic_k_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
+                       std::size_t n, double* k);
+
 }  // namespace brenzo::core::fast

@@ -179,6 +179,27 @@ struct Kernels {
     // n mod 8 rows one at a time; no fused multiply-add.
     void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                          const double* alpha, double* state, double* out);
+
+    // Sliding-window extremes (core/fast/kernels/window_extremes.inc): for t
+    // in [0, count), out[t] = the largest (`highest`) or smallest value of
+    // x[t .. t + w - 1]; x holds count + w - 1 values, none NaN, w >= 1. Of
+    // values that compare equal (+0.0 and -0.0), the bits are the newest's
+    // (`newest`) or the oldest's.
+    void (*window_extremes)(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                            double* out);
+    // The same windows: pos[t] = the place of the extreme from the window's
+    // oldest value (0 .. w - 1), the newest or the oldest of equal values.
+    void (*window_extreme_places)(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                                  double* pos);
+    // Rows of the range oscillators from the window extremes hh and ll, the
+    // rows' candle rules judged on the way (finite high and low,
+    // low <= close <= high); answers whether every row passes.
+    // Williams %R: out = -50 where hh - ll is 0, else ((hh - c) * -100) / (hh - ll).
+    bool (*williams_r_rows)(const double* h, const double* l, const double* c, const double* hh,
+                            const double* ll, std::size_t n, double* out);
+    // %K: k = 50 where hh - ll is 0, else ((c - ll) * 100) / (hh - ll).
+    bool (*stochastic_k_rows)(const double* h, const double* l, const double* c, const double* hh,
+                              const double* ll, std::size_t n, double* k);
 };
 
 namespace scalar {

@@ -1055,3 +1055,164 @@ TEST(kernels_pearson_near_the_bound_and_flat) {
         return ok;
     });
 }
+
+// ----- sliding-window extremes -----
+
+namespace {
+// The window from t scanned from its oldest value: a value replaces the kept
+// one when it is larger (smaller), or equal and the newest is asked for.
+struct Scanned {
+    double value;
+    double place;
+};
+Scanned scan_window(const std::vector<double>& x, std::size_t t, std::size_t w, bool highest, bool newest) {
+    Scanned s{x[t], 0.0};
+    for (std::size_t k = 1; k < w; ++k) {
+        const double v = x[t + k];
+        const bool beyond = highest ? v > s.value : v < s.value;
+        if (beyond || (newest && v == s.value)) s = {v, static_cast<double>(k)};
+    }
+    return s;
+}
+
+// Small integers and both zeros: ties everywhere, and extremes of either
+// sign of zero.
+std::vector<double> tied_values(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 g(seed);
+    const double pool[] = {-2.0, -1.0, -0.0, 0.0, 1.0, 2.0};
+    std::vector<double> x(n);
+    for (double& v : x) v = pool[std::uniform_int_distribution<int>(0, 5)(g)];
+    return x;
+}
+
+// Every kernel output of one window length over x, framed by sentinels:
+// values then places, for the four rules.
+std::vector<double> run_extremes(const Kernels& k, const std::vector<double>& x, std::size_t w) {
+    const std::size_t count = x.size() >= w ? x.size() - w + 1 : 0;
+    std::vector<double> all;
+    for (int rule = 0; rule < 4; ++rule) {
+        const bool highest = rule & 1, newest = rule & 2;
+        std::vector<double> out(count + 2, SENTINEL), pos(count + 2, SENTINEL);
+        k.window_extremes(x.data(), count, w, highest, newest, out.data());
+        k.window_extreme_places(x.data(), count, w, highest, newest, pos.data());
+        all.insert(all.end(), out.begin(), out.end());
+        all.insert(all.end(), pos.begin(), pos.end());
+    }
+    return all;
+}
+
+const std::size_t EXTREME_WINDOWS[] = {1, 2, 3, 4, 5, 7, 8, 9, 14, 15, 16, 17, 20, 31, 33, 100, 511, 512, 513, 700, 1500};
+}  // namespace
+
+TEST(kernels_window_extremes_against_a_scan) {
+    for (std::size_t w : EXTREME_WINDOWS) {
+        // Lengths around the chunks of the levels and the blocks of long
+        // windows; fewer values than a window give no output at all.
+        for (std::size_t n : {std::size_t{0}, w - 1, w, w + 6, w + 7, w + 8, 3 * w + 5, std::size_t{3100}}) {
+            for (int kind = 0; kind < 2; ++kind) {
+                const std::vector<double> x = kind == 0 ? tied_values(n, w * 31 + n) : walk(n, w + 7 * n);
+                const std::size_t count = n >= w ? n - w + 1 : 0;
+                std::vector<double> want;
+                for (int rule = 0; rule < 4; ++rule) {
+                    const bool highest = rule & 1, newest = rule & 2;
+                    std::vector<double> vals, places;
+                    for (std::size_t t = 0; t < count; ++t) {
+                        const Scanned s = scan_window(x, t, w, highest, newest);
+                        vals.push_back(s.value);
+                        places.push_back(s.place);
+                    }
+                    want.insert(want.end(), vals.begin(), vals.end());
+                    want.insert(want.end(), {SENTINEL, SENTINEL});
+                    want.insert(want.end(), places.begin(), places.end());
+                    want.insert(want.end(), {SENTINEL, SENTINEL});
+                }
+                const std::string what = "window extremes w=" + std::to_string(w) + " n=" + std::to_string(n);
+                check_values(what, run_extremes(ref(), x, w), want);
+                matches_scalar(what, [&](const Kernels& k) { return run_extremes(k, x, w); });
+            }
+        }
+    }
+}
+
+TEST(kernels_window_extremes_keep_the_asked_zero) {
+    // One window of zeros of both signs: the newest is -0.0, the oldest +0.0.
+    const std::vector<double> x = {0.0, -0.0, 0.0, -0.0};
+    check_each_set("signed zeros", [&](const Kernels& k) {
+        double out[4];
+        bool ok = true;
+        k.window_extremes(x.data(), 1, 4, true, true, out);
+        ok = ok && same_bits(out[0], -0.0);
+        k.window_extremes(x.data(), 1, 4, true, false, out);
+        ok = ok && same_bits(out[0], 0.0);
+        k.window_extremes(x.data(), 1, 4, false, true, out);
+        ok = ok && same_bits(out[0], -0.0);
+        k.window_extreme_places(x.data(), 1, 4, false, true, out);
+        ok = ok && out[0] == 3.0;
+        k.window_extreme_places(x.data(), 1, 4, false, false, out);
+        return ok && out[0] == 0.0;
+    });
+}
+
+namespace {
+// The range rows by their formulas, and the rules of each row.
+std::vector<double> range_reference(const Hlc& b, const std::vector<double>& hh, const std::vector<double>& ll,
+                                    bool williams) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < hh.size(); ++i) {
+        const double range = hh[i] - ll[i];
+        if (range == 0.0) out.push_back(williams ? -50.0 : 50.0);
+        else if (williams) out.push_back(((hh[i] - b.c[i]) * -100.0) / range);
+        else out.push_back(((b.c[i] - ll[i]) * 100.0) / range);
+    }
+    return out;
+}
+
+std::vector<double> run_range_rows(const Kernels& k, const Hlc& b, const std::vector<double>& hh,
+                                   const std::vector<double>& ll, bool williams) {
+    std::vector<double> out(hh.size() + 2, SENTINEL);
+    const bool ok = (williams ? k.williams_r_rows : k.stochastic_k_rows)(b.h.data(), b.l.data(), b.c.data(),
+                                                                         hh.data(), ll.data(), hh.size(), out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+}  // namespace
+
+TEST(kernels_range_rows) {
+    for (std::size_t n : {0u, 1u, 3u, 4u, 5u, 8u, 13u, 600u}) {
+        Hlc b = random_hlc(n, 90 + n);
+        std::vector<double> hh(n), ll(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            hh[i] = b.h[i] + static_cast<double>(i % 3);
+            ll[i] = i % 5 == 0 ? hh[i] : b.l[i] - 1.0;  // flat ranges too
+        }
+        if (n > 2) {
+            // A close of -0.0 at a high of +0.0 and the other way round.
+            b.h[1] = hh[1] = 0.0, b.c[1] = -0.0, b.l[1] = ll[1] = -1.0;
+            b.h[2] = hh[2] = -0.0, b.c[2] = 0.0, b.l[2] = -1.0, ll[2] = -3.0;
+        }
+        for (bool williams : {true, false}) {
+            std::vector<double> want = range_reference(b, hh, ll, williams);
+            want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+            const std::string what = std::string(williams ? "williams" : "%K") + " rows n=" + std::to_string(n);
+            check_values(what, run_range_rows(ref(), b, hh, ll, williams), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_range_rows(k, b, hh, ll, williams); });
+        }
+    }
+    // Each rule fails a row wherever it sits, in the four-row groups or after.
+    const Hlc good = random_hlc(11, 5);
+    std::vector<double> hh = good.h, ll = good.l;
+    for (std::size_t at : {0u, 3u, 7u, 10u}) {
+        for (int rule = 0; rule < 5; ++rule) {
+            Hlc b = good;
+            if (rule == 0) b.h[at] = QNAN;
+            if (rule == 1) b.l[at] = -INF;
+            if (rule == 2) b.c[at] = b.h[at] + 1.0;
+            if (rule == 3) b.c[at] = b.l[at] - 1.0;
+            if (rule == 4) b.c[at] = QNAN;
+            for (bool williams : {true, false})
+                check_each_set("a failing row is found", [&](const Kernels& k) {
+                    return run_range_rows(k, b, hh, ll, williams).back() == 0.0;
+                });
+        }
+    }
+}
