@@ -1,6 +1,7 @@
 // Stochastic oscillator: %K places the close within the window's high-low
-// range, %D is the simple mean of the last d values of %K. The window extremes
-// come from two monotonic index queues, so a bar costs amortised O(1).
+// range, %D is the simple mean of the last d values of %K. The window keeps
+// each extreme with the newest bar holding it (what a pair of monotonic queues
+// would answer) and rescans only when that bar leaves.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
@@ -19,27 +21,43 @@
 
 namespace brenzo::core {
 
-// RunningMean::step written out inline for the batch loop (the same
-// operations in the same order; the update path calls RunningMean::step).
-[[gnu::always_inline]] inline bool mean_step(RunningMean& m, double x, double& out) {
-    if (!is_finite(x)) return false;
-    if (m.filled == m.period) {
-        const double old = m.ring[m.head];
-        m.ring[m.head] = x;
-        m.sum = x + (m.sum - old);
-    } else {
-        m.ring[m.head] = x;
-        m.sum = x + m.sum;
-        ++m.filled;
+// RunningMean::step over n values, its fields held in locals (a store through
+// its ring could otherwise reach its sum, which would then go through memory
+// on every value): the same operations in the same order. sums[j] is the
+// window sum after x[j] when the mean then has a value, else NaN; the
+// division by the period is left to the caller's vector pass.
+inline void mean_sums(RunningMean& m, const double* x, std::size_t n, double* sums) {
+    double* ring = m.ring.data();
+    const std::size_t p = m.period, reseed = RESEED_LAPS * p;
+    std::size_t head = m.head, filled = m.filled, since = m.since_reseed;
+    double sum = m.sum;
+    for (std::size_t j = 0; j < n; ++j) {
+        const double v = x[j];
+        if (!is_finite(v)) [[unlikely]] {
+            sums[j] = NO_VALUE;
+            continue;
+        }
+        if (filled == p) {
+            const double old = ring[head];
+            ring[head] = v;
+            sum = v + (sum - old);
+        } else {
+            ring[head] = v;
+            sum = v + sum;
+            ++filled;
+        }
+        if (++head == p) head = 0;
+        if (++since >= reseed) [[unlikely]] {
+            m.head = head;
+            sum = m.resum();
+            since = 0;
+        }
+        sums[j] = filled == p ? sum : NO_VALUE;
     }
-    if (++m.head == m.period) m.head = 0;
-    if (++m.since_reseed >= RESEED_LAPS * m.period) {
-        m.sum = m.resum();
-        m.since_reseed = 0;
-    }
-    if (m.filled != m.period) return false;
-    out = m.sum / static_cast<double>(m.period);
-    return true;
+    m.head = head;
+    m.filled = filled;
+    m.since_reseed = since;
+    m.sum = sum;
 }
 
 struct Stochastic {
@@ -66,28 +84,53 @@ struct Stochastic {
         if (!d) return std::nullopt;
         return std::array<double, 2>{k, *d};
     }
-    // The window extremes of the valid rows come block-wise (push_block); each
-    // bar with a full window then takes the step's %K and %D.
-    // Hand-fused: 2.9x the frame's row loop in benchmarks (1e6 rows).
-    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    // The rows that fill the window go one by one; then blocks: the window
+    // extremes by the vector kernel, %K with the rows' candle rules in one
+    // vector pass, then %D by the running mean's step. A block with a bad row
+    // is taken again row by row from its start (the mean has not seen it), so
+    // the rows before the bad one stay applied.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n * 2, out_len);
-        return hlc_valid_runs(h, l, c, n, [&](std::size_t i, std::size_t len) {
-            // Rows before the window fills get no call from push_block.
-            const std::size_t quiet = window.rows_before_full(len);
-            for (std::size_t r = 2 * i; r < 2 * (i + quiet); ++r) out[r] = NO_VALUE;
-            window.push_block(h + i, l + i, len, [&](std::size_t r, double hh, double ll) {
-                const double range = hh - ll;
-                const double k = range == 0.0 ? 50.0 : ((c[i + r] - ll) * 100.0) / range;
-                double d;
-                const bool has = mean_step(d_mean, k, d);
-                out[2 * (i + r)] = has ? k : NO_VALUE;
-                out[2 * (i + r) + 1] = has ? d : NO_VALUE;
-            });
+        std::size_t i = 0;
+        auto by_rows = [&](std::size_t to) -> Status {
+            for (; i < to; ++i) {
+                if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                put_answer(out + 2 * i, step(h[i], l[i], c[i]));
+            }
+            return std::nullopt;
+        };
+        if (Status e = by_rows(window.rows_before_full(n))) return e;
+        if (!window_blocks_pay(k_period, n - i)) return by_rows(n);
+        const std::size_t base = i;
+        const WindowRun run(k_period, h + base, l + base, n - base, 4,
+                            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); });
+        double* hh = run.buffer(0);
+        double* ll = run.buffer(1);
+        double* ks = run.buffer(2);
+        double* sums = run.buffer(3);
+        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+            const std::size_t m = i1 - i0, r = base + i0;
+            fast::window_extremes(wh, m, k_period, true, true, hh);
+            fast::window_extremes(wl, m, k_period, false, true, ll);
+            if (!fast::stochastic_k_rows(h + r, l + r, c + r, hh, ll, m, ks)) return false;
+            mean_sums(d_mean, ks, m, sums);
+            // %D off the chain, the rows without a pair NaN in both columns.
+            double* o = out + 2 * r;
+            const double p = static_cast<double>(d_period);
+            for (std::size_t j = 0; j < m; ++j) {
+                const bool has = sums[j] == sums[j];
+                o[2 * j] = has ? ks[j] : NO_VALUE;
+                o[2 * j + 1] = has ? sums[j] / p : NO_VALUE;
+            }
+            return true;
         });
+        window.take_rows(run, done);
+        i = base + done;
+        return by_rows(n);
     }
     void reset() {
         window.reset();

@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/ring.hpp"
 
@@ -28,8 +29,8 @@ inline HighLow scan_high_low(const Ring<HighLow>& w) {
     return {hh, ll};
 }
 
-// The window's extremes come from monotonic queues: the same maxima and
-// minima as a scan, in amortised O(1).
+// The window's extremes are kept with the bar that holds them, the newest of
+// equal values: the answers of a scan, rescanning only when that bar leaves.
 struct WilliamsR {
     WindowExtremes window;
     std::size_t period = 14;
@@ -49,19 +50,41 @@ struct WilliamsR {
         if (range == 0.0) return -50.0;
         return ((hh - close) * -100.0) / range;
     }
-    // Hand-fused: 2.6x the frame's row loop in benchmarks (1e6 rows).
-    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    // The rows that fill the window go one by one; then blocks: the window
+    // extremes by the vector kernel, and the rows' values with their candle
+    // rules in one vector pass. A block with a bad row is taken again row by
+    // row from its start, so the rows before the bad one stay applied.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        assert_batch_lengths(cols[0].size(), out_len);
-        return hlc_valid_runs(h, l, c, cols[0].size(), [&](std::size_t i, std::size_t len) {
-            // Rows before the window fills get no call from push_block.
-            const std::size_t quiet = window.rows_before_full(len);
-            for (std::size_t r = i; r < i + quiet; ++r) out[r] = NO_VALUE;
-            window.push_block(h + i, l + i, len,
-                              [&](std::size_t r, double hh, double ll) { out[i + r] = value_of(hh, ll, c[i + r]); });
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        std::size_t i = 0;
+        auto by_rows = [&](std::size_t to) -> Status {
+            for (; i < to; ++i) {
+                if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                const std::optional<double> v = step(h[i], l[i], c[i]);
+                out[i] = v ? *v : NO_VALUE;
+            }
+            return std::nullopt;
+        };
+        if (Status e = by_rows(window.rows_before_full(n))) return e;
+        if (!window_blocks_pay(period, n - i)) return by_rows(n);
+        const std::size_t base = i;
+        const WindowRun run(period, h + base, l + base, n - base, 2,
+                            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); });
+        double* hh = run.buffer(0);
+        double* ll = run.buffer(1);
+        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+            const std::size_t m = i1 - i0, r = base + i0;
+            fast::window_extremes(wh, m, period, true, true, hh);
+            fast::window_extremes(wl, m, period, false, true, ll);
+            return fast::williams_r_rows(h + r, l + r, c + r, hh, ll, m, out + r);
         });
+        window.take_rows(run, done);
+        i = base + done;
+        return by_rows(n);
     }
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }
