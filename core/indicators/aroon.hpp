@@ -3,11 +3,14 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -84,6 +87,58 @@ struct AroonState {
         count = 0;
         hh_at = ll_at = 0;
     }
+
+    // A batch of high and low rows: emit(i, up, down) for every row with a
+    // value, none(i) for the others. The rows that fill the window go one by one; then blocks: where
+    // the window's extremes lie by the vector kernel, the rows' rules judged
+    // beside them, up and down read from the table of the period + 1 answers
+    // (the same operations). A block with a bad row is taken again row by row
+    // from its start, so the rows before the bad one stay applied.
+    template <class Emit, class None>
+    Status batch(const double* h, const double* l, std::size_t n, Emit&& emit, None&& none) {
+        const std::size_t w = period + 1;
+        std::size_t i = 0;
+        auto by_rows = [&](std::size_t to) -> Status {
+            for (; i < to; ++i) {
+                if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
+                if (const auto v = step(h[i], l[i])) emit(i, (*v)[0], (*v)[1]);
+                else none(i);
+            }
+            return std::nullopt;
+        };
+        const std::size_t filling = w - 1 - (ring.size() < w - 1 ? ring.size() : w - 1);
+        if (Status e = by_rows(filling < n ? filling : n)) return e;
+        if (!window_blocks_pay(w, n - i)) return by_rows(n);
+        const std::size_t base = i;
+        const WindowRun run(w, h + base, l + base, n - base, 3, [&](std::size_t k, double& hi, double& lo) {
+            const Bar& b = ring[ring.size() - (w - 1) + k];
+            hi = b.high;
+            lo = b.low;
+        });
+        double* up_at = run.buffer(0);
+        double* down_at = run.buffer(1);
+        double* answers = run.buffer(2);  // w <= block()
+        const double p = static_cast<double>(period);
+        for (std::size_t k = 0; k < w; ++k) answers[k] = (static_cast<double>(k) * 100.0) / p;
+        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+            const std::size_t m = i1 - i0, r = base + i0;
+            fast::window_extreme_places(wh, m, w, true, true, up_at);
+            fast::window_extreme_places(wl, m, w, false, true, down_at);
+            // A bar of high and low passes the rules of one whose close is its low.
+            if (!fast::hlc_valid(h + r, l + r, l + r, m)) return false;
+            for (std::size_t j = 0; j < m; ++j)
+                emit(r + j, answers[static_cast<std::int64_t>(up_at[j])], answers[static_cast<std::int64_t>(down_at[j])]);
+            return true;
+        });
+        if (done > 0) {
+            ring.clear();
+            run.window_after(done, [&](std::size_t, double hi, double lo) { ring.push_back({hi, lo}); });
+            count += done;
+            rescan();
+        }
+        i = base + done;
+        return by_rows(n);
+    }
 };
 
 struct Aroon {
@@ -95,6 +150,17 @@ struct Aroon {
         return Aroon{std::move(st).value()};
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) { return s.step(c.high, c.low); }
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n * 2, out_len);
+        return s.batch(
+            cols[0].data(), cols[1].data(), n,
+            [&](std::size_t i, double up, double down) {
+                out[2 * i] = up;
+                out[2 * i + 1] = down;
+            },
+            [&](std::size_t i) { out[2 * i] = out[2 * i + 1] = NO_VALUE; });
+    }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ring.full(); }
     std::size_t warmup_period() const { return s.period + 1; }

@@ -22,6 +22,22 @@ struct AroonOscillator {
         last = (*v)[0] - (*v)[1];
         return last;
     }
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        double v = 0.0;
+        bool any = false;
+        const Status e = s.batch(
+            cols[0].data(), cols[1].data(), n,
+            [&](std::size_t i, double up, double down) {
+                v = up - down;
+                out[i] = v;
+                any = true;
+            },
+            [&](std::size_t i) { out[i] = NO_VALUE; });
+        if (any) last = v;
+        return e;
+    }
     void reset() {
         s.reset();
         last.reset();

@@ -2,6 +2,9 @@
 
 #include <limits>
 
+#include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
 
 namespace brenzo::core {
@@ -26,6 +29,59 @@ std::optional<std::array<double, 3>> donchian_step(Donchian& s, const Candle& c)
 }
 
 std::optional<std::array<double, 3>> Donchian::update(const Candle& c) { return donchian_step(*this, c); }
+
+// The rows that fill the window go one by one; then blocks: the window
+// extremes by the vector kernel (the oldest of equal values, as the scan
+// keeps), the rows' rules judged beside them. A block with a bad row is taken
+// again row by row from its start, so the rows before the bad one stay
+// applied.
+Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+    const double* h = cols[0].data();
+    const double* l = cols[1].data();
+    const std::size_t n = cols[0].size();
+    const std::size_t w = window.capacity();
+    assert_batch_lengths(n * 3, out_len);
+    std::size_t i = 0;
+    auto by_rows = [&](std::size_t to) -> Status {
+        for (; i < to; ++i) {
+            if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
+            put_answer(out + 3 * i, donchian_step(*this, hl_bar(h[i], l[i])));
+        }
+        return std::nullopt;
+    };
+    const std::size_t filling = w - 1 - (window.size() < w - 1 ? window.size() : w - 1);
+    if (Status e = by_rows(filling < n ? filling : n)) return e;
+    // Row by row, every row scans the window; blocks pay from a few rows on.
+    if (w > WINDOW_BLOCKS_MAX || n - i < 8) return by_rows(n);
+    const std::size_t base = i;
+    const WindowRun run(w, h + base, l + base, n - base, 2, [&](std::size_t k, double& hi, double& lo) {
+        const Candle& b = window[window.size() - (w - 1) + k];
+        hi = b.high;
+        lo = b.low;
+    });
+    double* hh = run.buffer(0);
+    double* ll = run.buffer(1);
+    const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+        const std::size_t m = i1 - i0, r = base + i0;
+        fast::window_extremes(wh, m, w, true, false, hh);
+        fast::window_extremes(wl, m, w, false, false, ll);
+        // A bar of high and low passes the rules of one whose close is its low.
+        if (!fast::hlc_valid(h + r, l + r, l + r, m)) return false;
+        double* o = out + 3 * r;
+        for (std::size_t j = 0; j < m; ++j) {
+            o[3 * j] = hh[j];
+            o[3 * j + 1] = midpoint(hh[j], ll[j]);
+            o[3 * j + 2] = ll[j];
+        }
+        return true;
+    });
+    if (done > 0) {
+        window.clear();
+        run.window_after(done, [&](std::size_t, double hi, double lo) { window.push_back(hl_bar(hi, lo)); });
+    }
+    i = base + done;
+    return by_rows(n);
+}
 
 
 }  // namespace brenzo::core
