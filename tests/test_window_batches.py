@@ -12,7 +12,7 @@ import brenzo as b
 from harness import as_rows, assert_rows_identical, invalid_candle, update_row
 
 N = 3000
-BLOCK = 512
+EDGES = (255, 256, 257, 511, 512, 513)  # block edges after the window fills
 
 # class, window length, columns the batch reads, result width
 CASES = [
@@ -85,7 +85,7 @@ def test_batch_in_pieces_after_updates_equals_updates(case, data):
     _, make, w, ncols, width = case
     cols = data(N, w)
     for fed in (0, max(w - 3, 0), w - 1, w + 5):
-        for pieces in ([N], [1, 7, w, BLOCK + 1, 2 * w + 1, N]):
+        for pieces in ([N], [1, 7, w, 513, 2 * w + 1, N]):
             got, want = make(), make()
             updates(got, cols, ncols, width, 0, fed)
             rows, at = [], fed
@@ -127,7 +127,7 @@ def test_bad_row_at_block_edges_keeps_the_rows_before(case, rule, text):
     cols = tied_bars(N, 3)
     first = w - 1  # the first row after the window has filled
     for fed in (0, 3):
-        for at in (2, first, first + BLOCK - 1, first + BLOCK, first + BLOCK + 1, first + 700, N - 1):
+        for at in (2, first, *(first + e for e in EDGES), first + w, first + 700, N - 1):
             if at < fed:
                 continue
             bad = spoil(cols, at, rule)

@@ -156,14 +156,14 @@ void window_extreme_places(const double* x, std::size_t count, std::size_t w, bo
     active_kernels().window_extreme_places(x, count, w, highest, newest, pos);
 }
 
-bool williams_r_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
-                     std::size_t n, double* out) {
-    return active_kernels().williams_r_rows(h, l, c, hh, ll, n, out);
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().williams_r_windows(wh, wl, w, h, l, c, n, hh, ll, out);
 }
 
-bool stochastic_k_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
-                       std::size_t n, double* k) {
-    return active_kernels().stochastic_k_rows(h, l, c, hh, ll, n, k);
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k) {
+    return active_kernels().stochastic_k_windows(wh, wl, w, h, l, c, n, hh, ll, k);
 }
 
 }  // namespace brenzo::core::fast

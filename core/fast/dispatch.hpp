@@ -62,9 +62,9 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
 void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out);
 void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
                            double* pos);
-bool williams_r_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
-                     std::size_t n, double* out);
-bool stochastic_k_rows(const double* h, const double* l, const double* c, const double* hh, const double* ll,
-                       std::size_t n, double* k);
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out);
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k);
 
 }  // namespace brenzo::core::fast

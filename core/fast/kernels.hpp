@@ -191,15 +191,20 @@ struct Kernels {
     // oldest value (0 .. w - 1), the newest or the oldest of equal values.
     void (*window_extreme_places)(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
                                   double* pos);
-    // Rows of the range oscillators from the window extremes hh and ll, the
-    // rows' candle rules judged on the way (finite high and low,
-    // low <= close <= high); answers whether every row passes.
+    // Rows of the range oscillators over the windows wh and wl (n + w - 1
+    // values each, the window of row t from t, as `window_extremes` reads
+    // them) with the window's highest high and lowest low (of equal values
+    // the newest), the rows' candle rules judged on the way (finite high and
+    // low, low <= close <= high); answers whether every row passes. hh and ll
+    // are n values of room.
     // Williams %R: out = -50 where hh - ll is 0, else ((hh - c) * -100) / (hh - ll).
-    bool (*williams_r_rows)(const double* h, const double* l, const double* c, const double* hh,
-                            const double* ll, std::size_t n, double* out);
+    bool (*williams_r_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                               const double* l, const double* c, std::size_t n, double* hh, double* ll,
+                               double* out);
     // %K: k = 50 where hh - ll is 0, else ((c - ll) * 100) / (hh - ll).
-    bool (*stochastic_k_rows)(const double* h, const double* l, const double* c, const double* hh,
-                              const double* ll, std::size_t n, double* k);
+    bool (*stochastic_k_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                                 const double* l, const double* c, std::size_t n, double* hh, double* ll,
+                                 double* k);
 };
 
 namespace scalar {

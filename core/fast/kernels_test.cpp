@@ -1154,65 +1154,84 @@ TEST(kernels_window_extremes_keep_the_asked_zero) {
 }
 
 namespace {
-// The range rows by their formulas, and the rules of each row.
-std::vector<double> range_reference(const Hlc& b, const std::vector<double>& hh, const std::vector<double>& ll,
-                                    bool williams) {
+// Rows of the range oscillators by their formulas over scanned windows:
+// hh, ll the newest of equal extremes of the window from t.
+std::vector<double> range_reference(const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                                    const Hlc& b, bool williams) {
     std::vector<double> out;
-    for (std::size_t i = 0; i < hh.size(); ++i) {
-        const double range = hh[i] - ll[i];
+    for (std::size_t t = 0; t < b.h.size(); ++t) {
+        const double hh = scan_window(wh, t, w, true, true).value, ll = scan_window(wl, t, w, false, true).value;
+        const double range = hh - ll;
         if (range == 0.0) out.push_back(williams ? -50.0 : 50.0);
-        else if (williams) out.push_back(((hh[i] - b.c[i]) * -100.0) / range);
-        else out.push_back(((b.c[i] - ll[i]) * 100.0) / range);
+        else if (williams) out.push_back(((hh - b.c[t]) * -100.0) / range);
+        else out.push_back(((b.c[t] - ll) * 100.0) / range);
     }
     return out;
 }
 
-std::vector<double> run_range_rows(const Kernels& k, const Hlc& b, const std::vector<double>& hh,
-                                   const std::vector<double>& ll, bool williams) {
-    std::vector<double> out(hh.size() + 2, SENTINEL);
-    const bool ok = (williams ? k.williams_r_rows : k.stochastic_k_rows)(b.h.data(), b.l.data(), b.c.data(),
-                                                                         hh.data(), ll.data(), hh.size(), out.data());
+// The kernel's rows framed by sentinels, then 1 when it found every row good.
+std::vector<double> run_range_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                      std::size_t w, const Hlc& b, bool williams) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = (williams ? k.williams_r_windows : k.stochastic_k_windows)(
+        wh.data(), wl.data(), w, b.h.data(), b.l.data(), b.c.data(), n, hh.data(), ll.data(), out.data());
     out.push_back(ok ? 1.0 : 0.0);
     return out;
 }
+
+// Windows of tied values with both zeros, lows below the highs: flat ranges,
+// and numerators of either sign of zero.
+void range_windows_of(std::size_t n, std::size_t w, std::uint64_t seed, std::vector<double>& wh,
+                      std::vector<double>& wl, Hlc& b) {
+    wh = tied_values(n + w - 1, seed);
+    wl = tied_values(n + w - 1, seed + 1);
+    for (std::size_t i = 0; i < wl.size(); ++i)
+        if (wl[i] > wh[i]) std::swap(wl[i], wh[i]);
+    b = Hlc{};
+    for (std::size_t t = 0; t < n; ++t) {
+        b.h.push_back(wh[t + w - 1]);
+        b.l.push_back(wl[t + w - 1]);
+        b.c.push_back(t % 3 == 0 ? b.h.back() : t % 3 == 1 ? b.l.back() : (t % 2 ? 0.0 : -0.0));
+        if (b.c.back() > b.h.back() || b.c.back() < b.l.back()) b.c.back() = b.l.back();
+    }
+}
 }  // namespace
 
-TEST(kernels_range_rows) {
-    for (std::size_t n : {0u, 1u, 3u, 4u, 5u, 8u, 13u, 600u}) {
-        Hlc b = random_hlc(n, 90 + n);
-        std::vector<double> hh(n), ll(n);
-        for (std::size_t i = 0; i < n; ++i) {
-            hh[i] = b.h[i] + static_cast<double>(i % 3);
-            ll[i] = i % 5 == 0 ? hh[i] : b.l[i] - 1.0;  // flat ranges too
-        }
-        if (n > 2) {
-            // A close of -0.0 at a high of +0.0 and the other way round.
-            b.h[1] = hh[1] = 0.0, b.c[1] = -0.0, b.l[1] = ll[1] = -1.0;
-            b.h[2] = hh[2] = -0.0, b.c[2] = 0.0, b.l[2] = -1.0, ll[2] = -3.0;
-        }
-        for (bool williams : {true, false}) {
-            std::vector<double> want = range_reference(b, hh, ll, williams);
-            want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
-            const std::string what = std::string(williams ? "williams" : "%K") + " rows n=" + std::to_string(n);
-            check_values(what, run_range_rows(ref(), b, hh, ll, williams), want);
-            matches_scalar(what, [&](const Kernels& k) { return run_range_rows(k, b, hh, ll, williams); });
+TEST(kernels_range_windows) {
+    for (std::size_t w : {1u, 2u, 3u, 5u, 14u, 15u, 512u, 513u, 700u}) {
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 600u, 2000u}) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * 13 + n, wh, wl, b);
+            for (bool williams : {true, false}) {
+                std::vector<double> want = range_reference(wh, wl, w, b, williams);
+                want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+                const std::string what = std::string(williams ? "williams" : "%K") + " w=" + std::to_string(w) +
+                                         " n=" + std::to_string(n);
+                check_values(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
+                matches_scalar(what, [&](const Kernels& k) { return run_range_windows(k, wh, wl, w, b, williams); });
+            }
         }
     }
-    // Each rule fails a row wherever it sits, in the four-row groups or after.
-    const Hlc good = random_hlc(11, 5);
-    std::vector<double> hh = good.h, ll = good.l;
-    for (std::size_t at : {0u, 3u, 7u, 10u}) {
-        for (int rule = 0; rule < 5; ++rule) {
-            Hlc b = good;
-            if (rule == 0) b.h[at] = QNAN;
-            if (rule == 1) b.l[at] = -INF;
-            if (rule == 2) b.c[at] = b.h[at] + 1.0;
-            if (rule == 3) b.c[at] = b.l[at] - 1.0;
-            if (rule == 4) b.c[at] = QNAN;
-            for (bool williams : {true, false})
-                check_each_set("a failing row is found", [&](const Kernels& k) {
-                    return run_range_rows(k, b, hh, ll, williams).back() == 0.0;
-                });
+    // Each rule fails a row wherever it sits, in the eight-row groups or after.
+    for (std::size_t w : {3u, 600u}) {
+        std::vector<double> wh, wl;
+        Hlc good;
+        range_windows_of(19, w, 5, wh, wl, good);
+        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
+            for (int rule = 0; rule < 5; ++rule) {
+                Hlc b = good;
+                if (rule == 0) b.h[at] = QNAN;
+                if (rule == 1) b.l[at] = -INF;
+                if (rule == 2) b.c[at] = b.h[at] + 1.0;
+                if (rule == 3) b.c[at] = b.l[at] - 1.0;
+                if (rule == 4) b.c[at] = QNAN;
+                for (bool williams : {true, false})
+                    check_each_set("a failing row is found", [&](const Kernels& k) {
+                        return run_range_windows(k, wh, wl, w, b, williams).back() == 0.0;
+                    });
+            }
         }
     }
 }

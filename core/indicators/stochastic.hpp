@@ -21,22 +21,23 @@
 
 namespace brenzo::core {
 
-// RunningMean::step over n values, its fields held in locals (a store through
-// its ring could otherwise reach its sum, which would then go through memory
-// on every value): the same operations in the same order. sums[j] is the
-// window sum after x[j] when the mean then has a value, else NaN; the
-// division by the period is left to the caller's vector pass.
-inline void mean_sums(RunningMean& m, const double* x, std::size_t n, double* sums) {
+// RunningMean::step over n values of %K, its fields held in locals (a store
+// through its ring could otherwise reach its sum, which would then go through
+// memory on every value): the same operations in the same order. Row j of
+// `rows` becomes (x[j], the mean) when the mean then has a value, else NaN in
+// both columns. The division beside the chain costs it nothing.
+inline void mean_rows(RunningMean& m, const double* x, std::size_t n, double* rows) {
     double* ring = m.ring.data();
     const std::size_t p = m.period, reseed = RESEED_LAPS * p;
+    const double pd = static_cast<double>(p);
     std::size_t head = m.head, filled = m.filled, since = m.since_reseed;
     double sum = m.sum;
     for (std::size_t j = 0; j < n; ++j) {
         const double v = x[j];
-        if (!is_finite(v)) [[unlikely]] {
-            sums[j] = NO_VALUE;
+        double* row = rows + 2 * j;
+        row[0] = row[1] = NO_VALUE;
+        if (!is_finite(v)) [[unlikely]]
             continue;
-        }
         if (filled == p) {
             const double old = ring[head];
             ring[head] = v;
@@ -52,7 +53,10 @@ inline void mean_sums(RunningMean& m, const double* x, std::size_t n, double* su
             sum = m.resum();
             since = 0;
         }
-        sums[j] = filled == p ? sum : NO_VALUE;
+        if (filled == p) {
+            row[0] = v;
+            row[1] = sum / pd;
+        }
     }
     m.head = head;
     m.filled = filled;
@@ -85,8 +89,8 @@ struct Stochastic {
         return std::array<double, 2>{k, *d};
     }
     // The rows that fill the window go one by one; then blocks: the window
-    // extremes by the vector kernel, %K with the rows' candle rules in one
-    // vector pass, then %D by the running mean's step. A block with a bad row
+    // extremes by the vector kernel, %K and the rows' candle rules in its last
+    // pass, then %D by the running mean's step. A block with a bad row
     // is taken again row by row from its start (the mean has not seen it), so
     // the rows before the bad one stay applied.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
@@ -106,26 +110,15 @@ struct Stochastic {
         if (Status e = by_rows(window.rows_before_full(n))) return e;
         if (!window_blocks_pay(k_period, n - i)) return by_rows(n);
         const std::size_t base = i;
-        const WindowRun run(k_period, h + base, l + base, n - base, 4,
+        const WindowRun run(k_period, h + base, l + base, n - base, 3,
                             [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); });
         double* hh = run.buffer(0);
         double* ll = run.buffer(1);
         double* ks = run.buffer(2);
-        double* sums = run.buffer(3);
         const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
             const std::size_t m = i1 - i0, r = base + i0;
-            fast::window_extremes(wh, m, k_period, true, true, hh);
-            fast::window_extremes(wl, m, k_period, false, true, ll);
-            if (!fast::stochastic_k_rows(h + r, l + r, c + r, hh, ll, m, ks)) return false;
-            mean_sums(d_mean, ks, m, sums);
-            // %D off the chain, the rows without a pair NaN in both columns.
-            double* o = out + 2 * r;
-            const double p = static_cast<double>(d_period);
-            for (std::size_t j = 0; j < m; ++j) {
-                const bool has = sums[j] == sums[j];
-                o[2 * j] = has ? ks[j] : NO_VALUE;
-                o[2 * j + 1] = has ? sums[j] / p : NO_VALUE;
-            }
+            if (!fast::stochastic_k_windows(wh, wl, k_period, h + r, l + r, c + r, m, hh, ll, ks)) return false;
+            mean_rows(d_mean, ks, m, out + 2 * r);
             return true;
         });
         window.take_rows(run, done);

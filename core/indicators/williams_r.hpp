@@ -51,8 +51,8 @@ struct WilliamsR {
         return ((hh - close) * -100.0) / range;
     }
     // The rows that fill the window go one by one; then blocks: the window
-    // extremes by the vector kernel, and the rows' values with their candle
-    // rules in one vector pass. A block with a bad row is taken again row by
+    // extremes by the vector kernel, the rows' values and their candle rules
+    // in its last pass. A block with a bad row is taken again row by
     // row from its start, so the rows before the bad one stay applied.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
@@ -78,9 +78,7 @@ struct WilliamsR {
         double* ll = run.buffer(1);
         const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
             const std::size_t m = i1 - i0, r = base + i0;
-            fast::window_extremes(wh, m, period, true, true, hh);
-            fast::window_extremes(wl, m, period, false, true, ll);
-            return fast::williams_r_rows(h + r, l + r, c + r, hh, ll, m, out + r);
+            return fast::williams_r_windows(wh, wl, period, h + r, l + r, c + r, m, hh, ll, out + r);
         });
         window.take_rows(run, done);
         i = base + done;

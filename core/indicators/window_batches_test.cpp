@@ -280,7 +280,7 @@ void check_roads(const Adapter<T>& a) {
         }
         // A bad row while the window fills, at the block edges and inside a
         // block, and the last row.
-        const std::size_t block = w <= 512 ? 512 : w;
+        const std::size_t block = WindowRun::rows_per_block(w);
         const std::size_t first = w - 1;  // the first row of the blocks
         for (std::size_t at : {std::size_t{2}, first, first + 1, first + block - 1, first + block,
                                first + block + 1, first + block + 200, n - 1}) {

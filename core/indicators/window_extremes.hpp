@@ -61,7 +61,7 @@ public:
         : w_(w), n_(n), h_(h), l_(l) {
         split_ = n < w - 1 ? n : w - 1;
         head_len_ = (w - 1) + split_;
-        block_ = w <= 512 ? 512 : w;
+        block_ = rows_per_block(w);
         std::vector<double>& s = window_batch_scratch();
         const std::size_t need = 2 * head_len_ + buffers * block_;
         if (s.size() < need) s.resize(need);
@@ -74,6 +74,9 @@ public:
             head_l_[w - 1 + j] = l[j];
         }
     }
+    // Rows of a block: a few hundred, or a window's worth for longer windows,
+    // so that a block reads about twice its rows.
+    static std::size_t rows_per_block(std::size_t w) { return w <= 256 ? 256 : w; }
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
