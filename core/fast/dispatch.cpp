@@ -166,4 +166,9 @@ bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, con
     return active_kernels().stochastic_k_windows(wh, wl, w, h, l, c, n, hh, ll, k);
 }
 
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -66,5 +66,7 @@ bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const
                         const double* c, std::size_t n, double* hh, double* ll, double* out);
 bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                           const double* c, std::size_t n, double* hh, double* ll, double* k);
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out);
 
 }  // namespace brenzo::core::fast

@@ -205,6 +205,12 @@ struct Kernels {
     bool (*stochastic_k_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
                                  const double* l, const double* c, std::size_t n, double* hh, double* ll,
                                  double* k);
+    // Donchian rows (hh, midpoint, ll) into out (3 n values), of equal
+    // extremes the oldest, the midpoint (hh + ll) * 0.5 or, when either
+    // magnitude exceeds half the largest double, hh * 0.5 + ll * 0.5; the
+    // rows' rules judged on the way (finite high and low, low <= high).
+    bool (*donchian_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                             std::size_t n, double* hh, double* ll, double* out);
 };
 
 namespace scalar {

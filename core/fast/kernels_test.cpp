@@ -1235,3 +1235,59 @@ TEST(kernels_range_windows) {
         }
     }
 }
+
+namespace {
+std::vector<double> run_donchian_windows(const Kernels& k, const std::vector<double>& wh,
+                                         const std::vector<double>& wl, std::size_t w, const Hlc& b) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(3 * n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = k.donchian_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n, hh.data(), ll.data(),
+                                       out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+}  // namespace
+
+TEST(kernels_donchian_windows) {
+    for (std::size_t w : {1u, 2u, 3u, 20u, 33u, 512u, 513u, 700u}) {
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 600u, 2000u}) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * 17 + n, wh, wl, b);
+            // Extremes near the largest double: the midpoint halves first.
+            if (n > 3) {
+                wh[w - 1 + 2] = b.h[2] = 1e308;
+                wl[w - 1 + 2] = b.l[2] = -1e308;
+            }
+            std::vector<double> want;
+            for (std::size_t t = 0; t < n; ++t) {
+                const double hh = scan_window(wh, t, w, true, false).value;
+                const double ll = scan_window(wl, t, w, false, false).value;
+                const double half = 8.988465674311579e307;
+                const double mid = std::fabs(hh) <= half && std::fabs(ll) <= half ? (hh + ll) * 0.5
+                                                                                 : hh * 0.5 + ll * 0.5;
+                want.insert(want.end(), {hh, mid, ll});
+            }
+            want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+            const std::string what = "donchian w=" + std::to_string(w) + " n=" + std::to_string(n);
+            check_values(what, run_donchian_windows(ref(), wh, wl, w, b), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_donchian_windows(k, wh, wl, w, b); });
+        }
+    }
+    for (std::size_t w : {3u, 600u}) {
+        std::vector<double> wh, wl;
+        Hlc good;
+        range_windows_of(19, w, 9, wh, wl, good);
+        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
+            for (int rule = 0; rule < 3; ++rule) {
+                Hlc b = good;
+                if (rule == 0) b.h[at] = INF;
+                if (rule == 1) b.l[at] = QNAN;
+                if (rule == 2) b.l[at] = b.h[at] + 1.0;
+                check_each_set("a failing donchian row is found", [&](const Kernels& k) {
+                    return run_donchian_windows(k, wh, wl, w, b).back() == 0.0;
+                });
+            }
+        }
+    }
+}

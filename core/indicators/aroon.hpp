@@ -77,10 +77,15 @@ struct AroonState {
             ll_at = down ? count - 1 : ll_at;
         }
         if (!ring.full()) return std::nullopt;
+        return answer();
+    }
+    // (up, down) of the full window held.
+    std::array<double, 2> answer() const {
+        const std::size_t first = count - ring.size();
         const double p = static_cast<double>(period);
         const double up = (static_cast<double>(hh_at - first) * 100.0) / p;
         const double down = (static_cast<double>(ll_at - first) * 100.0) / p;
-        return std::array<double, 2>{up, down};
+        return {up, down};
     }
     void reset() {
         ring.clear();

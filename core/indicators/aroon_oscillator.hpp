@@ -25,17 +25,15 @@ struct AroonOscillator {
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);
-        double v = 0.0;
-        bool any = false;
+        const std::size_t before = s.count;
         const Status e = s.batch(
-            cols[0].data(), cols[1].data(), n,
-            [&](std::size_t i, double up, double down) {
-                v = up - down;
-                out[i] = v;
-                any = true;
-            },
+            cols[0].data(), cols[1].data(), n, [&](std::size_t i, double up, double down) { out[i] = up - down; },
             [&](std::size_t i) { out[i] = NO_VALUE; });
-        if (any) last = v;
+        // The last value is the one of the window the rows applied leave.
+        if (s.count != before && s.ring.full()) {
+            const std::array<double, 2> v = s.answer();
+            last = v[0] - v[1];
+        }
         return e;
     }
     void reset() {

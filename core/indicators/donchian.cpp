@@ -32,7 +32,7 @@ std::optional<std::array<double, 3>> Donchian::update(const Candle& c) { return 
 
 // The rows that fill the window go one by one; then blocks: the window
 // extremes by the vector kernel (the oldest of equal values, as the scan
-// keeps), the rows' rules judged beside them. A block with a bad row is taken
+// keeps), the rows and their rules in its last pass. A block with a bad row is taken
 // again row by row from its start, so the rows before the bad one stay
 // applied.
 Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
@@ -63,17 +63,7 @@ Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, doubl
     double* ll = run.buffer(1);
     const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
         const std::size_t m = i1 - i0, r = base + i0;
-        fast::window_extremes(wh, m, w, true, false, hh);
-        fast::window_extremes(wl, m, w, false, false, ll);
-        // A bar of high and low passes the rules of one whose close is its low.
-        if (!fast::hlc_valid(h + r, l + r, l + r, m)) return false;
-        double* o = out + 3 * r;
-        for (std::size_t j = 0; j < m; ++j) {
-            o[3 * j] = hh[j];
-            o[3 * j + 1] = midpoint(hh[j], ll[j]);
-            o[3 * j + 2] = ll[j];
-        }
-        return true;
+        return fast::donchian_windows(wh, wl, w, h + r, l + r, m, hh, ll, out + 3 * r);
     });
     if (done > 0) {
         window.clear();
