@@ -1196,6 +1196,32 @@ void range_windows_of(std::size_t n, std::size_t w, std::uint64_t seed, std::vec
         if (b.c.back() > b.h.back() || b.c.back() < b.l.back()) b.c.back() = b.l.back();
     }
 }
+
+// fails(set, wh, wl, w, bars) for bars with one bad row, at the edges of the
+// eight-row groups and in the tail, for windows by levels and by blocks; the
+// first `rules` of: high NaN, low -inf, low above high, close above the high,
+// close below the low, close NaN.
+template <class Fails>
+void each_bad_row(int rules, Fails fails) {
+    for (std::size_t w : {3u, 600u}) {
+        std::vector<double> wh, wl;
+        Hlc good;
+        range_windows_of(19, w, 5, wh, wl, good);
+        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
+            for (int rule = 0; rule < rules; ++rule) {
+                Hlc b = good;
+                if (rule == 0) b.h[at] = QNAN;
+                if (rule == 1) b.l[at] = -INF;
+                if (rule == 2) b.l[at] = b.h[at] + 1.0;
+                if (rule == 3) b.c[at] = b.h[at] + 1.0;
+                if (rule == 4) b.c[at] = b.l[at] - 1.0;
+                if (rule == 5) b.c[at] = QNAN;
+                check_each_set("a bad row at " + std::to_string(at) + " (rule " + std::to_string(rule) + ")",
+                               [&](const Kernels& k) { return fails(k, wh, wl, w, b); });
+            }
+        }
+    }
+}
 }  // namespace
 
 TEST(kernels_range_windows) {
@@ -1215,25 +1241,11 @@ TEST(kernels_range_windows) {
         }
     }
     // Each rule fails a row wherever it sits, in the eight-row groups or after.
-    for (std::size_t w : {3u, 600u}) {
-        std::vector<double> wh, wl;
-        Hlc good;
-        range_windows_of(19, w, 5, wh, wl, good);
-        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
-            for (int rule = 0; rule < 5; ++rule) {
-                Hlc b = good;
-                if (rule == 0) b.h[at] = QNAN;
-                if (rule == 1) b.l[at] = -INF;
-                if (rule == 2) b.c[at] = b.h[at] + 1.0;
-                if (rule == 3) b.c[at] = b.l[at] - 1.0;
-                if (rule == 4) b.c[at] = QNAN;
-                for (bool williams : {true, false})
-                    check_each_set("a failing row is found", [&](const Kernels& k) {
-                        return run_range_windows(k, wh, wl, w, b, williams).back() == 0.0;
-                    });
-            }
-        }
-    }
+    for (bool williams : {true, false})
+        each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                            std::size_t w, const Hlc& b) {
+            return run_range_windows(k, wh, wl, w, b, williams).back() == 0.0;
+        });
 }
 
 namespace {
@@ -1274,20 +1286,7 @@ TEST(kernels_donchian_windows) {
             matches_scalar(what, [&](const Kernels& k) { return run_donchian_windows(k, wh, wl, w, b); });
         }
     }
-    for (std::size_t w : {3u, 600u}) {
-        std::vector<double> wh, wl;
-        Hlc good;
-        range_windows_of(19, w, 9, wh, wl, good);
-        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
-            for (int rule = 0; rule < 3; ++rule) {
-                Hlc b = good;
-                if (rule == 0) b.h[at] = INF;
-                if (rule == 1) b.l[at] = QNAN;
-                if (rule == 2) b.l[at] = b.h[at] + 1.0;
-                check_each_set("a failing donchian row is found", [&](const Kernels& k) {
-                    return run_donchian_windows(k, wh, wl, w, b).back() == 0.0;
-                });
-            }
-        }
-    }
+    // The close is not read: only the rules on high and low can fail.
+    each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                        const Hlc& b) { return run_donchian_windows(k, wh, wl, w, b).back() == 0.0; });
 }

@@ -94,55 +94,52 @@ struct AroonState {
     }
 
     // A batch of high and low rows: emit(i, up, down) for every row with a
-    // value, none(i) for the others. The rows that fill the window go one by one; then blocks: where
-    // the window's extremes lie by the vector kernel, the rows' rules judged
+    // value, none(i) for the others. Blocks of rows (window_batch): where the
+    // window's extremes lie by the vector kernel, the rows' rules judged
     // beside them, up and down read from the table of the period + 1 answers
-    // (the same operations). A block with a bad row is taken again row by row
-    // from its start, so the rows before the bad one stay applied.
+    // (the same operations).
     template <class Emit, class None>
     Status batch(const double* h, const double* l, std::size_t n, Emit&& emit, None&& none) {
         const std::size_t w = period + 1;
-        std::size_t i = 0;
-        auto by_rows = [&](std::size_t to) -> Status {
-            for (; i < to; ++i) {
-                if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
-                if (const auto v = step(h[i], l[i])) emit(i, (*v)[0], (*v)[1]);
-                else none(i);
-            }
-            return std::nullopt;
-        };
-        const std::size_t filling = w - 1 - (ring.size() < w - 1 ? ring.size() : w - 1);
-        if (Status e = by_rows(filling < n ? filling : n)) return e;
-        if (!window_blocks_pay(w, n - i)) return by_rows(n);
-        const std::size_t base = i;
-        const WindowRun run(w, h + base, l + base, n - base, 3, [&](std::size_t k, double& hi, double& lo) {
-            const Bar& b = ring[ring.size() - (w - 1) + k];
-            hi = b.high;
-            lo = b.low;
-        });
-        double* up_at = run.buffer(0);
-        double* down_at = run.buffer(1);
-        double* answers = run.buffer(2);  // w <= block()
-        const double p = static_cast<double>(period);
-        for (std::size_t k = 0; k < w; ++k) answers[k] = (static_cast<double>(k) * 100.0) / p;
-        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
-            const std::size_t m = i1 - i0, r = base + i0;
-            fast::window_extreme_places(wh, m, w, true, true, up_at);
-            fast::window_extreme_places(wl, m, w, false, true, down_at);
-            // A bar of high and low passes the rules of one whose close is its low.
-            if (!fast::hlc_valid(h + r, l + r, l + r, m)) return false;
-            for (std::size_t j = 0; j < m; ++j)
-                emit(r + j, answers[static_cast<std::int64_t>(up_at[j])], answers[static_cast<std::int64_t>(down_at[j])]);
-            return true;
-        });
-        if (done > 0) {
-            ring.clear();
-            run.window_after(done, [&](std::size_t, double hi, double lo) { ring.push_back({hi, lo}); });
-            count += done;
-            rescan();
-        }
-        i = base + done;
-        return by_rows(n);
+        double* answers = nullptr;
+        return window_batch(
+            w, ring.size(), false, h, l, n, 3,
+            [&](std::size_t from, std::size_t to) -> Status {
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
+                    if (const auto v = step(h[i], l[i])) emit(i, (*v)[0], (*v)[1]);
+                    else none(i);
+                }
+                return std::nullopt;
+            },
+            [&](std::size_t k, double& hi, double& lo) {
+                const Bar& b = ring[ring.size() - (w - 1) + k];
+                hi = b.high;
+                lo = b.low;
+            },
+            [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+                if (!answers) {
+                    answers = run.buffer(2);  // w <= block()
+                    const double p = static_cast<double>(period);
+                    for (std::size_t k = 0; k < w; ++k) answers[k] = (static_cast<double>(k) * 100.0) / p;
+                }
+                double* up_at = run.buffer(0);
+                double* down_at = run.buffer(1);
+                fast::window_extreme_places(wh, m, w, true, true, up_at);
+                fast::window_extreme_places(wl, m, w, false, true, down_at);
+                // A bar of high and low passes the rules of one whose close is its low.
+                if (!fast::hlc_valid(h + r, l + r, l + r, m)) return false;
+                for (std::size_t j = 0; j < m; ++j)
+                    emit(r + j, answers[static_cast<std::int64_t>(up_at[j])],
+                         answers[static_cast<std::int64_t>(down_at[j])]);
+                return true;
+            },
+            [&](const WindowRun& run, std::size_t done) {
+                ring.clear();
+                run.window_after(done, [&](std::size_t, double hi, double lo) { ring.push_back({hi, lo}); });
+                count += done;
+                rescan();
+            });
     }
 };
 

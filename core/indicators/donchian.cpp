@@ -30,48 +30,36 @@ std::optional<std::array<double, 3>> donchian_step(Donchian& s, const Candle& c)
 
 std::optional<std::array<double, 3>> Donchian::update(const Candle& c) { return donchian_step(*this, c); }
 
-// The rows that fill the window go one by one; then blocks: the window
-// extremes by the vector kernel (the oldest of equal values, as the scan
-// keeps), the rows and their rules in its last pass. A block with a bad row is taken
-// again row by row from its start, so the rows before the bad one stay
-// applied.
+// Blocks of rows (window_batch): the window extremes by the vector kernel
+// (the oldest of equal values, as the scan keeps), the rows and their rules
+// in its last pass.
 Status Donchian::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
     const double* h = cols[0].data();
     const double* l = cols[1].data();
     const std::size_t n = cols[0].size();
     const std::size_t w = window.capacity();
     assert_batch_lengths(n * 3, out_len);
-    std::size_t i = 0;
-    auto by_rows = [&](std::size_t to) -> Status {
-        for (; i < to; ++i) {
-            if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
-            put_answer(out + 3 * i, donchian_step(*this, hl_bar(h[i], l[i])));
-        }
-        return std::nullopt;
-    };
-    const std::size_t filling = w - 1 - (window.size() < w - 1 ? window.size() : w - 1);
-    if (Status e = by_rows(filling < n ? filling : n)) return e;
-    // Row by row, every row scans the window; blocks pay from a few rows on.
-    if (w > WINDOW_BLOCKS_MAX || n - i < 8) return by_rows(n);
-    const std::size_t base = i;
-    const WindowRun run(w, h + base, l + base, n - base, 2, [&](std::size_t k, double& hi, double& lo) {
-        const Candle& b = window[window.size() - (w - 1) + k];
-        hi = b.high;
-        lo = b.low;
-    });
-    double* hh = run.buffer(0);
-    double* ll = run.buffer(1);
-    const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
-        const std::size_t m = i1 - i0, r = base + i0;
-        return fast::donchian_windows(wh, wl, w, h + r, l + r, m, hh, ll, out + 3 * r);
-    });
-    if (done > 0) {
-        window.clear();
-        run.window_after(done, [&](std::size_t, double hi, double lo) { window.push_back(hl_bar(hi, lo)); });
-    }
-    i = base + done;
-    return by_rows(n);
+    return window_batch(
+        w, window.size(), true, h, l, n, 2,
+        [&](std::size_t from, std::size_t to) -> Status {
+            for (std::size_t i = from; i < to; ++i) {
+                if (!hl_row_ok(h[i], l[i])) return hl_row_error(h[i], l[i]);
+                put_answer(out + 3 * i, donchian_step(*this, hl_bar(h[i], l[i])));
+            }
+            return std::nullopt;
+        },
+        [&](std::size_t k, double& hi, double& lo) {
+            const Candle& b = window[window.size() - (w - 1) + k];
+            hi = b.high;
+            lo = b.low;
+        },
+        [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+            return fast::donchian_windows(wh, wl, w, h + r, l + r, m, run.buffer(0), run.buffer(1), out + 3 * r);
+        },
+        [&](const WindowRun& run, std::size_t done) {
+            window.clear();
+            run.window_after(done, [&](std::size_t, double hi, double lo) { window.push_back(hl_bar(hi, lo)); });
+        });
 }
-
 
 }  // namespace brenzo::core

@@ -88,42 +88,35 @@ struct Stochastic {
         if (!d) return std::nullopt;
         return std::array<double, 2>{k, *d};
     }
-    // The rows that fill the window go one by one; then blocks: the window
-    // extremes by the vector kernel, %K and the rows' candle rules in its last
-    // pass, then %D by the running mean's step. A block with a bad row
-    // is taken again row by row from its start (the mean has not seen it), so
-    // the rows before the bad one stay applied.
+    // Blocks of rows (window_batch): the window extremes by the vector
+    // kernel, %K and the rows' candle rules in its last pass, then %D by the
+    // running mean's step (a block with a bad row leaves the mean untouched).
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n * 2, out_len);
-        std::size_t i = 0;
-        auto by_rows = [&](std::size_t to) -> Status {
-            for (; i < to; ++i) {
-                if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
-                put_answer(out + 2 * i, step(h[i], l[i], c[i]));
-            }
-            return std::nullopt;
-        };
-        if (Status e = by_rows(window.rows_before_full(n))) return e;
-        if (!window_blocks_pay(k_period, n - i)) return by_rows(n);
-        const std::size_t base = i;
-        const WindowRun run(k_period, h + base, l + base, n - base, 3,
-                            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); });
-        double* hh = run.buffer(0);
-        double* ll = run.buffer(1);
-        double* ks = run.buffer(2);
-        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
-            const std::size_t m = i1 - i0, r = base + i0;
-            if (!fast::stochastic_k_windows(wh, wl, k_period, h + r, l + r, c + r, m, hh, ll, ks)) return false;
-            mean_rows(d_mean, ks, m, out + 2 * r);
-            return true;
-        });
-        window.take_rows(run, done);
-        i = base + done;
-        return by_rows(n);
+        const std::size_t held = window.bars < k_period ? static_cast<std::size_t>(window.bars) : k_period;
+        return window_batch(
+            k_period, held, false, h, l, n, 3,
+            [&](std::size_t from, std::size_t to) -> Status {
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                    put_answer(out + 2 * i, step(h[i], l[i], c[i]));
+                }
+                return std::nullopt;
+            },
+            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); },
+            [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+                double* ks = run.buffer(2);
+                if (!fast::stochastic_k_windows(wh, wl, k_period, h + r, l + r, c + r, m, run.buffer(0),
+                                                run.buffer(1), ks))
+                    return false;
+                mean_rows(d_mean, ks, m, out + 2 * r);
+                return true;
+            },
+            [&](const WindowRun& run, std::size_t done) { window.take_rows(run, done); });
     }
     void reset() {
         window.reset();

@@ -50,39 +50,30 @@ struct WilliamsR {
         if (range == 0.0) return -50.0;
         return ((hh - close) * -100.0) / range;
     }
-    // The rows that fill the window go one by one; then blocks: the window
-    // extremes by the vector kernel, the rows' values and their candle rules
-    // in its last pass. A block with a bad row is taken again row by
-    // row from its start, so the rows before the bad one stay applied.
+    // Blocks of rows (window_batch): the window extremes by the vector
+    // kernel, the rows' values and their candle rules in its last pass.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);
-        std::size_t i = 0;
-        auto by_rows = [&](std::size_t to) -> Status {
-            for (; i < to; ++i) {
-                if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
-                const std::optional<double> v = step(h[i], l[i], c[i]);
-                out[i] = v ? *v : NO_VALUE;
-            }
-            return std::nullopt;
-        };
-        if (Status e = by_rows(window.rows_before_full(n))) return e;
-        if (!window_blocks_pay(period, n - i)) return by_rows(n);
-        const std::size_t base = i;
-        const WindowRun run(period, h + base, l + base, n - base, 2,
-                            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); });
-        double* hh = run.buffer(0);
-        double* ll = run.buffer(1);
-        const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
-            const std::size_t m = i1 - i0, r = base + i0;
-            return fast::williams_r_windows(wh, wl, period, h + r, l + r, c + r, m, hh, ll, out + r);
-        });
-        window.take_rows(run, done);
-        i = base + done;
-        return by_rows(n);
+        const std::size_t held = window.bars < period ? static_cast<std::size_t>(window.bars) : period;
+        return window_batch(
+            period, held, false, h, l, n, 2,
+            [&](std::size_t from, std::size_t to) -> Status {
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                    put_answer(out + i, step(h[i], l[i], c[i]));
+                }
+                return std::nullopt;
+            },
+            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); },
+            [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+                return fast::williams_r_windows(wh, wl, period, h + r, l + r, c + r, m, run.buffer(0),
+                                                run.buffer(1), out + r);
+            },
+            [&](const WindowRun& run, std::size_t done) { window.take_rows(run, done); });
     }
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }

@@ -16,6 +16,7 @@
 #include "core/indicators/donchian.hpp"
 #include "core/indicators/stochastic.hpp"
 #include "core/indicators/williams_r.hpp"
+#include "kernel_twins.hpp"
 #include "same_candles.hpp"
 
 using namespace brenzo::core;
@@ -25,11 +26,7 @@ using brenzo::testing::same_bits;
 
 namespace {
 
-const double NAN_ = std::numeric_limits<double>::quiet_NaN();
-
-struct Bars {
-    std::vector<double> h, l, c;
-};
+using Bars = brenzo::testing::Hlc;
 
 // Small integers around zero, zeros of either sign: ties everywhere, extremes
 // of +0.0 against -0.0, closes at the high and at the low.
@@ -48,24 +45,6 @@ Bars tied_bars(std::size_t n, std::uint64_t seed) {
         b.h.push_back(h);
         b.l.push_back(l);
         b.c.push_back(c < l ? l : c > h ? h : c);
-    }
-    return b;
-}
-
-// A walk with real-valued prices, wicks and closes inside the bar.
-Bars walk_bars(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::uniform_real_distribution<double> u(0.0, 1.0);
-    Bars b;
-    double x = 100.0;
-    for (std::size_t i = 0; i < n; ++i) {
-        const double o = x;
-        x += step(g);
-        const double h = std::fmax(o, x) + u(g), l = std::fmin(o, x) - u(g);
-        b.h.push_back(h);
-        b.l.push_back(l);
-        b.c.push_back(x);
     }
     return b;
 }
@@ -118,9 +97,9 @@ struct Adapter {
 
 template <std::size_t W>
 void put(double* row, const std::optional<std::array<double, W>>& v) {
-    for (std::size_t k = 0; k < W; ++k) row[k] = v ? (*v)[k] : NAN_;
+    for (std::size_t k = 0; k < W; ++k) row[k] = v ? (*v)[k] : brenzo::testing::QNAN;
 }
-void put(double* row, const std::optional<double>& v) { row[0] = v ? *v : NAN_; }
+void put(double* row, const std::optional<double>& v) { row[0] = v ? *v : brenzo::testing::QNAN; }
 
 Candle hl_candle(const Bars& b, std::size_t i) { return Candle{b.l[i], b.h[i], b.l[i], b.l[i], 0.0, 0}; }
 Candle hlc_candle(const Bars& b, std::size_t i) { return Candle{b.c[i], b.h[i], b.l[i], b.c[i], 0.0, 0}; }
@@ -271,7 +250,7 @@ template <class T>
 void check_roads(const Adapter<T>& a) {
     const std::size_t w = a.window, n = 3 * w + 1600;
     for (int kind = 0; kind < 2; ++kind) {
-        const Bars b = kind == 0 ? tied_bars(n, w) : walk_bars(n, w + 1);
+        const Bars b = kind == 0 ? tied_bars(n, w) : brenzo::testing::random_hlc(n, w + 1);
         // From fresh, and fed fewer, exactly enough, and more rows than the
         // window holds; whole and in pieces of every size class.
         for (std::size_t fed : {std::size_t{0}, w > 3 ? w - 3 : 0, w - 1, w, w + 5, 2 * w + 3}) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/assert.hpp"
+#include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -39,12 +40,6 @@ inline constexpr std::size_t WINDOW_BLOCKS_MAX = 65536;
 inline std::vector<double>& window_batch_scratch() {
     static thread_local std::vector<double> s;
     return s;
-}
-
-// Whether `rows` rows over a window of w bars are worth the blocks: the run
-// copies up to 2w values and the window is rebuilt once at the end.
-inline bool window_blocks_pay(std::size_t w, std::size_t rows) {
-    return w <= WINDOW_BLOCKS_MAX && rows >= 32 && rows >= w / 4;
 }
 
 // A batch of n rows of highs h and lows l that continues a window of w bars
@@ -122,6 +117,37 @@ private:
     double* head_l_ = nullptr;
     double* bufs_ = nullptr;
 };
+
+// The batch of a class over a window of w bars that holds `held` of them:
+// the rows that fill the window to w - 1 bars go one by one, then blocks of
+// the run, then whatever is left one by one again (after a block with a bad
+// row, from that block's start, so the bad row ends the batch after the rows
+// before it). Short batches go one by one: blocks pay from a few rows on
+// where each row's step scans the window (`step_scans`), otherwise once the
+// rows outnumber a quarter of the window (the run copies up to 2w values and
+// the window is rebuilt once).
+//   rows(from, to): the rows one by one, each judged before it is applied;
+//   held(k, high, low): the k-th of the window's w - 1 newest bars;
+//   block(run, r, m, wh, wl): rows [r, r + m) from the windows at wh, wl,
+//     answering whether they all passed their rules, without touching the
+//     window (the rest of the state may advance only when they did);
+//   take(run, done): the window after the run's first `done` rows.
+template <class Rows, class Held, class Block, class Take>
+Status window_batch(std::size_t w, std::size_t held, bool step_scans, const double* h, const double* l,
+                    std::size_t n, std::size_t buffers, Rows&& rows, Held&& held_at, Block&& block, Take&& take) {
+    const std::size_t missing = w - 1 - (held < w - 1 ? held : w - 1);
+    const std::size_t quiet = missing < n ? missing : n;
+    if (Status e = rows(0, quiet)) return e;
+    const std::size_t left = n - quiet;
+    const bool pays = w <= WINDOW_BLOCKS_MAX && (step_scans ? left >= 8 : left >= 32 && left >= w / 4);
+    if (!pays) return rows(quiet, n);
+    const WindowRun run(w, h + quiet, l + quiet, left, buffers, held_at);
+    const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+        return block(run, quiet + i0, i1 - i0, wh, wl);
+    });
+    if (done > 0) take(run, done);
+    return rows(quiet + done, n);
+}
 
 // Highest high and lowest low of the last `period` bars. The current extreme
 // is kept with its bar and the window is rescanned only when that bar leaves
@@ -232,12 +258,6 @@ struct WindowExtremes {
                 ll_bar = first + k;
             }
         }
-    }
-    // Of the next `count` bars, how many come before the window is full.
-    std::size_t rows_before_full(std::size_t count) const {
-        if (bars >= period) return 0;
-        const std::uint64_t missing = period - 1 - bars;
-        return missing < count ? static_cast<std::size_t>(missing) : count;
     }
     bool full() const { return bars >= period; }
     double highest() const { return hh; }
