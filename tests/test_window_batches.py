@@ -1,5 +1,5 @@
 """The batches of the classes on window extremes (WilliamsR, Stochastic, Aroon,
-AroonOscillator, Donchian) against update, bit for bit: long columns run in
+AroonOscillator, Donchian, MIDPRICE) against update, bit for bit: long columns run in
 blocks, so values and the state left are checked from fresh and fed objects,
 in split batches, and with a bad row at the edges of blocks and inside them
 (the rows before it stay applied)."""
@@ -27,6 +27,7 @@ CASES = [
     ("AroonOscillator(700)", lambda: b.AroonOscillator(700), 701, 2, 1),
     ("Donchian(20)", lambda: b.Donchian(20), 20, 2, 3),
     ("Donchian(2)", lambda: b.Donchian(2), 2, 2, 3),
+    ("MIDPRICE(14)", lambda: b.MIDPRICE(14), 14, 3, 1),
 ]
 IDS = [c[0] for c in CASES]
 

@@ -1,5 +1,5 @@
 // The block roads of the classes on window extremes (WilliamsR, Stochastic,
-// Aroon, AroonOscillator, Donchian) against update, bit for bit: values and
+// Aroon, AroonOscillator, Donchian, MIDPRICE) against update, bit for bit: values and
 // the state left, from fresh and fed states, in split batches, and with a bad
 // row at block edges and inside blocks (the rows before it applied).
 #include <cmath>
@@ -14,6 +14,7 @@
 #include "core/indicators/aroon.hpp"
 #include "core/indicators/aroon_oscillator.hpp"
 #include "core/indicators/donchian.hpp"
+#include "core/indicators/midprice.hpp"
 #include "core/indicators/stochastic.hpp"
 #include "core/indicators/williams_r.hpp"
 #include "kernel_twins.hpp"
@@ -165,6 +166,19 @@ Adapter<Donchian> donchian(std::size_t p) {
             }};
 }
 
+Adapter<Midprice> midprice(std::size_t p) {
+    return {"MIDPRICE(" + std::to_string(p) + ")", 1, true, p,
+            [p] { return Midprice::create(p).value(); },
+            [](Midprice& s, const Bars& b, std::size_t i, double* row) { put(row, s.update(hlc_candle(b, i))); },
+            [](Midprice& s, const Bars& b, std::size_t f, std::size_t t, double* o) { return run_batch<Midprice, 3>(s, b, f, t, o, 1); },
+            [](const Midprice& a, const Midprice& b) {
+                if (a.highs.size() != b.highs.size()) return false;
+                for (std::size_t k = 0; k < a.highs.size(); ++k)
+                    if (!same_bits(a.highs[k], b.highs[k]) || !same_bits(a.lows[k], b.lows[k])) return false;
+                return true;
+            }};
+}
+
 template <class T>
 void check_rows(const Adapter<T>& a, const std::string& what, const std::vector<double>& got,
                 const std::vector<double>& want) {
@@ -294,4 +308,8 @@ TEST(window_batches_aroon) {
 
 TEST(window_batches_donchian) {
     for (std::size_t p : {1u, 2u, 20u, 64u, 513u, 1100u}) check_roads(donchian(p));
+}
+
+TEST(window_batches_midprice) {
+    for (std::size_t p : {1u, 2u, 14u, 300u}) check_roads(midprice(p));
 }
