@@ -70,10 +70,12 @@ std::string kline_json(std::int64_t open_time) {
 // A WebSocket peer on 127.0.0.1: it answers the opening handshake of every
 // connection, runs `script(n, fd)` for the n-th one (from 0), then keeps the
 // connection open, reading and dropping what the client sends, until the
-// peer is destroyed. It records when each handshake request arrived.
+// peer is destroyed. It records when each handshake request arrived; the
+// connections for which `refuse(n)` holds are answered 503 instead.
 struct ScriptedWsPeer {
     using Script = std::function<void(int n, int fd)>;
     Script script;
+    std::function<bool(int n)> refuse = [](int) { return false; };
     SilentPeer listener;
     std::atomic<bool> stop{false};
     std::mutex mutex;
@@ -123,6 +125,10 @@ private:
             std::lock_guard<std::mutex> lock(mutex);
             arrivals[n] = Clock::now();
         }
+        if (refuse(n)) {
+            send_all(c.get(), "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
         const std::string name = "Sec-WebSocket-Key: ";
         const std::size_t at = request.find(name);
         if (at == std::string::npos) return;
@@ -138,11 +144,14 @@ private:
 
 // A stream on the peer with short silence and back-off settings.
 std::unique_ptr<KlineStream> open_on(ScriptedWsPeer& peer, std::chrono::milliseconds stale,
-                                     std::chrono::milliseconds backoff) {
+                                     std::chrono::milliseconds backoff, std::uint32_t attempts = 6,
+                                     std::chrono::milliseconds max_backoff = std::chrono::seconds(30)) {
     BinanceConfig config;
     config.base_url = "ws://127.0.0.1:" + std::to_string(peer.listener.port);
     config.stale_timeout = stale;
     config.initial_backoff = backoff;
+    config.max_backoff = max_backoff;
+    config.max_reconnect_attempts = attempts;
     auto opened = KlineStream::connect_with_config(config, {"btcusdt"}, 1);
     auto* stream = std::get_if<std::unique_ptr<KlineStream>>(&opened);
     CHECK(stream != nullptr);
@@ -324,4 +333,41 @@ TEST(stream_pings_keep_a_connection_alive) {
     if (!stream) return;
     CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(3000));
     CHECK_EQ(peer.count(), std::size_t{1});
+}
+
+// A lost connection whose reconnection attempts are all refused: the delays
+// double up to max_backoff, the last attempt's error ends the call, and the
+// next call starts a new reconnection from initial_backoff.
+TEST(stream_reconnection_gives_up_after_its_attempts_and_starts_again) {
+    std::atomic<bool> lost{false};
+    Clock::time_point lost_at;
+    ScriptedWsPeer peer([&](int n, int fd) {
+        if (n == 0) {
+            lost_at = Clock::now();
+            lost = true;
+            ::shutdown(fd, SHUT_RDWR);
+        } else {
+            send_all(fd, server_frame(WsOpcode::Text, kline_json(4000 + n)));
+        }
+    });
+    peer.refuse = [](int n) { return n >= 1 && n <= 3; };
+    auto stream = open_on(peer, std::chrono::seconds(300), std::chrono::milliseconds(100), 3,
+                          std::chrono::milliseconds(150));
+    if (!stream) return;
+    const KlineStream::Next failed = stream->next_event(Clock::now() + std::chrono::seconds(10));
+    const auto* e = std::get_if<data::DataError>(&failed);
+    CHECK(e != nullptr);
+    if (e) CHECK_EQ(data::data_error_text(*e), std::string("websocket error: HTTP error: 503"));
+    CHECK(lost && peer.count() == 4);
+    if (!lost || peer.count() != 4) return;
+    const double first = seconds_between(lost_at, peer.arrival(1));
+    const double second = seconds_between(peer.arrival(1), peer.arrival(2));
+    const double third = seconds_between(peer.arrival(2), peer.arrival(3));
+    CHECK(first >= 0.09 && first < 1.0);     // initial_backoff
+    CHECK(second >= 0.14 && second < 1.0);   // 200 ms, held to max_backoff
+    CHECK(third >= 0.14 && third < 1.0);     // max_backoff
+    CHECK(!stream->closed());
+    const auto again = Clock::now();
+    CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(4004));
+    CHECK(peer.count() == 5 && seconds_between(again, peer.arrival(4)) >= 0.09);
 }
