@@ -5,8 +5,10 @@ import datetime
 import http.server
 import ipaddress
 import json
+import shutil
 import socket
 import ssl
+import subprocess
 import threading
 import urllib.parse
 
@@ -372,6 +374,20 @@ def test_https_refuses_an_untrusted_ca(tls_ca, monkeypatch, tmp_path):
     with Server(tls_ca.server_context(["localhost"], "untrusted")) as s:
         text = fetch_error("a", 1, 1, base_url=s.url("localhost"))
     assert "certificate verify failed" in text
+
+
+@pytest.mark.skipif(shutil.which("openssl") is None, reason="needs the openssl tool to name the hashed file")
+def test_https_trusts_a_certificate_directory(tls_ca, monkeypatch, tmp_path):
+    # SSL_CERT_DIR alone: the CA under its subject-hash name, SSL_CERT_FILE empty.
+    subject_hash = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", str(tls_ca.ca_file)],
+                                  capture_output=True, text=True, check=True).stdout.strip()
+    (tmp_path / f"{subject_hash}.0").write_bytes(tls_ca.ca_file.read_bytes())
+    (tmp_path / "empty.pem").write_bytes(b"")
+    monkeypatch.setenv("SSL_CERT_FILE", str(tmp_path / "empty.pem"))
+    monkeypatch.setenv("SSL_CERT_DIR", str(tmp_path))
+    with Server(tls_ca.server_context(["localhost"], "by-directory")) as s:
+        s.routes["/api/v3/klines"] = json_route([row(9)])
+        assert fetch_binance_klines("a", 1, 1, base_url=s.url("localhost")) == [(1.5, 2.5, 1.0, 2.0, 10.0, 9)]
 
 
 def test_https_never_redirects_to_http(tls_server, server):
