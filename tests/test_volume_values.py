@@ -405,6 +405,43 @@ def test_twiggs_money_flow_against_a_plain_reference():
     same_bits(feed(b.TwiggsMoneyFlow(n), rows), ref)
 
 
+@pytest.mark.parametrize("where", ["seed", "smoothing"])
+def test_twiggs_money_flow_bars_at_the_float_limit(where):
+    # Mend: volumes and prices near the largest double overflowed the bar
+    # flow's product, the true range, the seed sums or a smoothing difference,
+    # and the line stayed NaN for good. The exact values (rational arithmetic)
+    # are finite; the answers follow them.
+    from fractions import Fraction as F
+    huge = [bar(3, 1, 3, BIG), bar(3, 1, 1, BIG), bar(3, 1, 3, BIG), bar(1.5e308, -1.5e308, 1e307, 2.0), bar(3, 1, 3, BIG)]
+    calm = [bar(11, 9, 10 + 0.3 * (i % 4), 5.0 + i) for i in range(12)]
+    rows = [bar(10, 9, 9.5, 1.0)] + (huge + calm if where == "seed" else calm[:6] + huge + calm)
+    n = 4
+    prev, sf, sv, fs, vs, count, want = None, None, None, F(0), F(0), 0, []
+    for o, h, l, c, v, _ in rows:
+        h, l, c, v = F(h), F(l), F(c), F(v)
+        if prev is None:
+            prev = c
+            want.append(None)
+            continue
+        th, tl = max(h, prev), min(l, prev)
+        flow = (2 * c - th - tl) * v / (th - tl) if th > tl else F(0)
+        prev = c
+        if sf is not None:
+            sf, sv = (flow - sf) / n + sf, (v - sv) / n + sv
+        else:
+            fs, vs, count = fs + flow, vs + v, count + 1
+            if count != n:
+                want.append(None)
+                continue
+            sf, sv = fs / n, vs / n
+        want.append(float(sf / sv) if sv != 0 else 0.0)
+    got = feed(b.TwiggsMoneyFlow(n), rows)
+    assert [g is None for g in got] == [w is None for w in want]
+    for g, w in zip(got, want):
+        if w is not None:
+            assert math.isclose(g, w, rel_tol=1e-12, abs_tol=1e-300), (got, want)
+
+
 # ---------------------------------------------------------------- ChaikinOscillator
 
 def chaikin_reference(rows, fast, slow):
