@@ -153,6 +153,17 @@ def test_intraday_intensity_is_per_bar():
     assert i.is_ready() and i.warmup_period() == 1
 
 
+def test_intraday_intensity_of_a_bar_at_the_float_limit():
+    # Mend: a valid bar whose range or product overflows answered NaN; the
+    # close's place in the range times the volume is finite (rational
+    # arithmetic gives the expected values).
+    from fractions import Fraction
+    for h, l, c, v in [(1.5e308, -1.5e308, 1e308, 2.0), (3.0, 1.0, 1.0, BIG), (1.5e308, -1.5e308, 1.5e308, BIG)]:
+        want = float((2 * Fraction(c) - Fraction(h) - Fraction(l)) * Fraction(v) / (Fraction(h) - Fraction(l)))
+        assert math.isclose(b.IntradayIntensity().update(bar(h, l, c, v)), want, rel_tol=1e-15)
+    assert math.isclose(b.IntradayIntensity().batch([1.5e308], [-1.5e308], [1e308], [2.0])[0], 4.0 / 3.0, rel_tol=1e-15)
+
+
 def test_wad_values():
     w = b.Wad()
     bars = [bar(10, 10, 10), bar(11.2, 10.5, 11), bar(11.5, 10.8, 11), bar(11, 10.2, 10.5)]

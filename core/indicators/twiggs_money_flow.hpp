@@ -5,15 +5,17 @@
 //
 // Bars near the largest double would leave an infinite flow or volume (and
 // then NaN for good) where the true values are finite: a bar flow whose
-// product or range overflows is taken as the close's place in the true range
-// times the volume, on halved prices; a smoothing step whose difference overflows
-// divides before it subtracts; seed sums that overflow go on at 2^-25 (room
-// for any window of bars). Ordinary bars keep the plain steps' bits.
+// product or range overflows is the money-flow volume of the true range (the
+// same place of the close, divided before it is multiplied); a smoothing
+// step whose difference overflows divides before it subtracts; seed sums that
+// overflow go on at 2^-25 (room for any window of bars). Ordinary bars keep
+// the plain steps' bits.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <utility>
 
+#include "core/indicators/money_flow.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -44,10 +46,8 @@ struct TwiggsMoneyFlow {
         const double true_low = c.low < *prev ? c.low : *prev;
         const double range = true_high - true_low;
         double bar_flow = range > 0.0 ? (((c.close + c.close) - true_high) - true_low) * c.volume / range : 0.0;
-        if (!is_finite(bar_flow) || !is_finite(range)) {
-            const double h = true_high * 0.5, l = true_low * 0.5, m = c.close * 0.5;
-            bar_flow = ((m - h) + (m - l)) / (h - l) * c.volume;
-        }
+        if (!is_finite(bar_flow) || !is_finite(range)) [[unlikely]]
+            bar_flow = money_flow_volume(true_high, true_low, c.close, c.volume);
         if (seeded) {
             const double len = static_cast<double>(n);
             flow = incremental_step(flow, bar_flow, len);
