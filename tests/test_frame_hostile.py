@@ -180,3 +180,17 @@ def test_large_object_array_of_numbers_is_read_item_by_item():
     col = np.array([float(i) for i in range(9000)], dtype=object)
     assert list(SMA(1).batch(col)) == [float(i) for i in range(9000)]
     assert gc.isenabled()
+
+
+def test_internal_check_locations_are_relative_to_the_project():
+    # The source locations that internal-check reports carry are compiled in;
+    # none may name the build machine's checkout.
+    from pathlib import Path
+
+    from brenzo import _brenzo
+
+    binary = Path(_brenzo.__file__).read_bytes()
+    root = Path(__file__).resolve().parent.parent
+    assert str(root).encode() + b"/" not in binary
+    assert b"bindings/python/src/lib.cpp" in binary
+    assert b"core/ring.hpp" in binary
