@@ -17,7 +17,7 @@ from __future__ import annotations
 import math
 import struct
 from array import array
-from dataclasses import dataclass, field
+from dataclasses import dataclass
 from typing import Callable, Optional
 
 import numpy as np
@@ -65,7 +65,6 @@ class Case:
     fast_ulps: Optional[int] = None
     data: Optional[Callable[[], list]] = None
     warmup_exact: bool = True
-    extra: dict = field(default_factory=dict)
 
     def inputs(self) -> list:
         if self.data is not None:
@@ -131,7 +130,16 @@ def fma(a: float, b: float, c: float) -> float:
 
     if not all(math.isfinite(v) for v in (a, b, c)):
         return a * b + c
-    return float(Fraction(a) * Fraction(b) + Fraction(c))
+    exact = Fraction(a) * Fraction(b) + Fraction(c)
+    if exact == 0:
+        # An exact zero is -0.0 only as the sum of two negative zeros.
+        product_negative = math.copysign(1.0, a) * math.copysign(1.0, b) < 0
+        both_negative_zeros = (a == 0 or b == 0) and c == 0 and product_negative and math.copysign(1.0, c) < 0
+        return -0.0 if both_negative_zeros else 0.0
+    try:
+        return float(exact)  # int / int: correctly rounded
+    except OverflowError:
+        return math.inf if exact > 0 else -math.inf
 
 
 def bits(x: float) -> int:
@@ -300,7 +308,7 @@ def contract_tests(cases: list) -> dict:
         assert first >= w - 1, f"value at {first}, before the warm-up index {w - 1}"
         if case.warmup_exact:
             assert first == w - 1, f"first value at {first}, warm-up says {w - 1}"
-            assert probe.is_ready()
+        assert probe.is_ready(), f"a value at {first} but not ready"
 
     @param
     def test_batch_fast_within_budget(case: Case):
