@@ -206,7 +206,7 @@ def memory_floor(cols, width: int = 1, chain: bool = False) -> Floor:
     return Floor(value, "memory bound" if chain else "memory+alloc")
 
 
-def call(xs, candle: bool = False, repeat: int = 3) -> Floor:
+def call(xs, candle: bool = False, repeat: int = 5) -> Floor:
     """The call floor over the same inputs, ns per call: a trivial limited-API
     method taking one float, or one candle 6-tuple."""
     _load()

@@ -1,7 +1,7 @@
 // ADX(p) and PLUS_DI(p): the Wilder sums m + (s - s / p) of the directional
-// movements and the true range, packed in one vector so one division serves
-// them all on the chain; the DI lines and DX a vector at a time beside it;
-// ADX's own chain (dx + (p - 1) a) / p LAG rows behind.
+// movements and the true range on the chain (for ADX packed in one vector, so
+// one division serves its three sums); the DI lines and DX a vector at a time
+// beside it; ADX's own chain (dx + (p - 1) a) / p LAG rows behind.
 #include "floors.hpp"
 
 using namespace floors;
@@ -9,7 +9,6 @@ using namespace floors;
 namespace {
 
 typedef double v4 __attribute__((vector_size(32)));
-typedef double v2 __attribute__((vector_size(16)));
 
 inline double true_range(double h, double l, double pc) {
     const double a = h - l, b = std::fabs(h - pc), c = std::fabs(l - pc);
@@ -109,17 +108,15 @@ FLOOR_ENTRY(floor_plus_di) {
     out[p] = di_of(sd, st);
     Stage<> SD, STR;
     SD.base = STR.base = p + 1;
-    v2 s = {sd, st};
-    const v2 n2 = {nf, nf};
     const vd zero = splat(0.0), hundred = splat(100.0);
     lagged(
         p + 1, n,
         [&](size_t i) {
             const double up = h[i] - h[i - 1], down = l[i - 1] - l[i];
-            const v2 m = {plus_dm(up, down), true_range(h[i], l[i], c[i - 1])};
-            s = (s - s / n2) + m;
-            SD[i] = s[0];
-            STR[i] = s[1];
+            sd = (sd - sd / nf) + plus_dm(up, down);
+            st = (st - st / nf) + true_range(h[i], l[i], c[i - 1]);
+            SD[i] = sd;
+            STR[i] = st;
         },
         [&](size_t j) {
             const vd dv = SD.at(j), tv = STR.at(j);
