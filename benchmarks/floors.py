@@ -140,7 +140,7 @@ def width_of(result) -> int:
     return shape[1] if shape is not None and len(shape) == 2 else 1
 
 
-def run_chain(name: str, cols, params, width: int = 1, repeat: int = 7):
+def run_chain(name: str, cols, params, width: int = 1, repeat: int = 9):
     """Best time of floor_<name> over the columns, ns per row, and its output."""
     _load()
     fn = getattr(_lib, f"floor_{name}")
@@ -159,12 +159,12 @@ def run_chain(name: str, cols, params, width: int = 1, repeat: int = 7):
     return t, out
 
 
-def memory(cols, width: int = 1, repeat: int = 7) -> float:
+def memory(cols, width: int = 1, repeat: int = 15) -> float:
     """Reading the columns and writing `width` values a row, ns per row."""
     return run_chain("memory", cols, (len(cols), width), width, repeat)[0]
 
 
-def alloc(n: int, width: int = 1, repeat: int = 7) -> float:
+def alloc(n: int, width: int = 1, repeat: int = 15) -> float:
     """The result's allocation, ns per row: array('d') template repetition for
     one column; for a Matrix width a fresh block of n * width values with each
     page touched once (its first use), as the road's own block is."""
