@@ -5,6 +5,8 @@ import datetime
 import http.server
 import ipaddress
 import json
+import pathlib
+import re
 import shutil
 import socket
 import ssl
@@ -94,6 +96,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.server.requests.append(self.requestline.split()[1])  # the target as sent
+        self.server.heads.append(self.headers)
         route = self.server.routes.get(self.path.split("?")[0])
         if route is None:
             self.reply(404, b"no route")
@@ -117,7 +120,7 @@ class Server(http.server.ThreadingHTTPServer):
 
     def __init__(self, tls=None):
         super().__init__(("127.0.0.1", 0), Handler)
-        self.routes, self.requests = {}, []
+        self.routes, self.requests, self.heads = {}, [], []
         self.scheme = "https" if tls else "http"
         if tls:
             self.socket = tls.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
@@ -178,6 +181,16 @@ def test_happy_path_builds_the_query_and_returns_candles(server):
     assert server.requests[-1] == "/api/v3/klines?symbol=ETHUSDT&interval=1M&limit=1000&endTime=-5"
     fetch_binance_klines("x", 1, 7, None, None, server.url())
     assert server.requests[-1] == "/api/v3/klines?symbol=X&interval=1m&limit=7"
+
+
+def test_request_headers_name_the_client_and_its_version(server):
+    server.routes["/api/v3/klines"] = json_route([])
+    fetch_binance_klines("a", 1, 1, base_url=server.url())
+    pyproject = (pathlib.Path(__file__).parent.parent / "pyproject.toml").read_text()
+    version = re.search(r'\nversion = "([^"]+)"', pyproject).group(1)
+    head = server.heads[-1]
+    assert head.items() == [("Host", f"127.0.0.1:{server.server_address[1]}"), ("User-Agent", f"brenzo/{version}"),
+                            ("Accept", "*/*")]
 
 
 def test_symbol_is_percent_encoded(server):
