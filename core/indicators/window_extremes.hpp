@@ -57,10 +57,7 @@ public:
         split_ = n < w - 1 ? n : w - 1;
         head_len_ = (w - 1) + split_;
         block_ = rows_per_block(w);
-        std::vector<double>& s = window_batch_scratch();
-        const std::size_t need = 2 * head_len_ + buffers * block_;
-        if (s.size() < need) s.resize(need);
-        head_h_ = s.data();
+        head_h_ = reserve(w, n, buffers);
         head_l_ = head_h_ + head_len_;
         bufs_ = head_l_ + head_len_;
         for (std::size_t k = 0; k + 1 < w; ++k) held(k, head_h_[k], head_l_[k]);
@@ -72,6 +69,15 @@ public:
     // Rows of a block: a few hundred, or a window's worth for longer windows,
     // so that a block reads about twice its rows.
     static std::size_t rows_per_block(std::size_t w) { return w <= 256 ? 256 : w; }
+    // The scratch of a run, grown ahead (an allocation that fails then fails
+    // before any row is applied).
+    static double* reserve(std::size_t w, std::size_t n, std::size_t buffers) {
+        const std::size_t split = n < w - 1 ? n : w - 1;
+        const std::size_t need = 2 * ((w - 1) + split) + buffers * rows_per_block(w);
+        std::vector<double>& s = window_batch_scratch();
+        if (s.size() < need) s.resize(need);
+        return s.data();
+    }
     WindowRun(const WindowRun&) = delete;
     WindowRun& operator=(const WindowRun&) = delete;
 
@@ -137,10 +143,11 @@ Status window_batch(std::size_t w, std::size_t held, bool step_scans, const doub
                     std::size_t n, std::size_t buffers, Rows&& rows, Held&& held_at, Block&& block, Take&& take) {
     const std::size_t missing = w - 1 - (held < w - 1 ? held : w - 1);
     const std::size_t quiet = missing < n ? missing : n;
-    if (Status e = rows(0, quiet)) return e;
     const std::size_t left = n - quiet;
     const bool pays = w <= WINDOW_BLOCKS_MAX && (step_scans ? left >= 8 : left >= 32 && left >= w / 4);
-    if (!pays) return rows(quiet, n);
+    if (!pays) return rows(0, n);
+    WindowRun::reserve(w, left, buffers);
+    if (Status e = rows(0, quiet)) return e;
     const WindowRun run(w, h + quiet, l + quiet, left, buffers, held_at);
     const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
         return block(run, quiet + i0, i1 - i0, wh, wl);
