@@ -147,4 +147,28 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
 }
 
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out) {
+    active_kernels().window_extremes(x, count, w, highest, newest, out);
+}
+
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos) {
+    active_kernels().window_extreme_places(x, count, w, highest, newest, pos);
+}
+
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().williams_r_windows(wh, wl, w, h, l, c, n, hh, ll, out);
+}
+
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k) {
+    return active_kernels().stochastic_k_windows(wh, wl, w, h, l, c, n, hh, ll, k);
+}
+
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -58,4 +58,15 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out);
 
+// Sliding-window extremes and the range oscillators' rows (core/fast/kernels.hpp).
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out);
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos);
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out);
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k);
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out);
+
 }  // namespace brenzo::core::fast

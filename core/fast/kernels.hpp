@@ -179,6 +179,38 @@ struct Kernels {
     // n mod 8 rows one at a time; no fused multiply-add.
     void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                          const double* alpha, double* state, double* out);
+
+    // Sliding-window extremes (core/fast/kernels/window_extremes.inc): for t
+    // in [0, count), out[t] = the largest (`highest`) or smallest value of
+    // x[t .. t + w - 1]; x holds count + w - 1 values, none NaN, w >= 1. Of
+    // values that compare equal (+0.0 and -0.0), the bits are the newest's
+    // (`newest`) or the oldest's.
+    void (*window_extremes)(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                            double* out);
+    // The same windows: pos[t] = the place of the extreme from the window's
+    // oldest value (0 .. w - 1), the newest or the oldest of equal values.
+    void (*window_extreme_places)(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                                  double* pos);
+    // Rows of the range oscillators over the windows wh and wl (n + w - 1
+    // values each, the window of row t from t, as `window_extremes` reads
+    // them) with the window's highest high and lowest low (of equal values
+    // the newest), the rows' candle rules judged on the way (finite high and
+    // low, low <= close <= high); answers whether every row passes. hh and ll
+    // are n values of room.
+    // Williams %R: out = -50 where hh - ll is 0, else ((hh - c) * -100) / (hh - ll).
+    bool (*williams_r_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                               const double* l, const double* c, std::size_t n, double* hh, double* ll,
+                               double* out);
+    // %K: k = 50 where hh - ll is 0, else ((c - ll) * 100) / (hh - ll).
+    bool (*stochastic_k_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                                 const double* l, const double* c, std::size_t n, double* hh, double* ll,
+                                 double* k);
+    // Donchian rows (hh, midpoint, ll) into out (3 n values), of equal
+    // extremes the oldest, the midpoint (hh + ll) * 0.5 or, when either
+    // magnitude exceeds half the largest double, hh * 0.5 + ll * 0.5; the
+    // rows' rules judged on the way (finite high and low, low <= high).
+    bool (*donchian_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                             std::size_t n, double* hh, double* ll, double* out);
 };
 
 namespace scalar {
