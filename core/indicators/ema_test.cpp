@@ -151,7 +151,7 @@ FastRun run_both(std::size_t p, const std::vector<double>& before, const std::ve
     return brenzo::testing::run_twins<Ema>([p] { return make(p); }, before, x);
 }
 
-// The kernel's fingerprint: the seed of batch, the block formula's values
+// The kernel's fingerprint: the seed of batch, the four-tap formula's values
 // after it, and the rebuilt state.
 void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::size_t p, const char* name) {
     const std::size_t n = x.size();
@@ -164,7 +164,7 @@ void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::si
     bad += !same_bits(r.out_fast[p - 1], r.out_exact[p - 1]);
     std::vector<double> want(n, 0.0);
     const ExponentialAverage& a = r.fast.avg;
-    const double last = brenzo::testing::ref_ema_blocks(x.data(), p, n, a.alpha, a.one_minus_alpha, y0, want.data());
+    const double last = brenzo::testing::ref_ema_taps(x.data(), p, n, a.alpha, a.one_minus_alpha, y0, want.data());
     for (std::size_t i = p; i < n; ++i) bad += !same_bits(r.out_fast[i], want[i]);
     bad += !a.seeded;
     bad += !same_bits(a.value, last);
