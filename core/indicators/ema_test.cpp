@@ -14,6 +14,7 @@
 
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "block_roads.hpp"
 #include "kernel_reference.hpp"
 #include "kernel_twins.hpp"
 
@@ -122,6 +123,18 @@ TEST(ema_batch_matches_steps_bit_for_bit) {
         check_same_state(ema.avg, ref);
         for (double x : wide(30, 10)) CHECK_BITS(answer(ema.update(x)), answer(ref.step(x)));
     }
+}
+
+bool same_average(const Ema& a, const Ema& b) {
+    const ExponentialAverage &x = a.avg, &y = b.avg;
+    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
+           same_bits(x.value, y.value);
+}
+
+TEST(ema_block_road_matches_updates) {
+    for (std::size_t p : {1, 2, 14, 100})
+        brenzo::testing::sweep_block_roads("EMA(" + std::to_string(p) + ")", [p] { return make(p); }, p,
+                                           same_average);
 }
 
 TEST(ema_batch_small_examples) {
