@@ -46,6 +46,11 @@ void ema_batch_exact(ExponentialAverage& s, const double* in, std::size_t n, dou
     std::size_t i = 0;
     for (; i < n && !s.seeded; ++i) step_rows(s, in, i, i + 1, out);
     while (i < n) {
+        // An average that has overflowed stays so: the step takes the rest.
+        if (!is_finite(s.value)) {
+            step_rows(s, in, i, n, out);
+            return;
+        }
         double v = s.value;
         i += fast::ema_exact(in + i, n - i, s.alpha, s.one_minus_alpha, &v, out + i);
         s.value = v;

@@ -81,6 +81,13 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
     const std::size_t p = s.period;
     const double pf = static_cast<double>(p);
     const std::size_t lap = RESEED_LAPS * p;
+    // A sum that has overflowed stays so until a re-sum: the step takes a
+    // block at a time until then.
+    if (!is_finite(s.sum)) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        return to;
+    }
     MeanRun run(s, in, i);
     while (i < n) {
         const std::size_t k = i - run.start;

@@ -109,6 +109,12 @@ void sweep_block_roads(const std::string& name, Make make, std::size_t warm, Sam
     std::vector<double> gap = clean;
     for (std::size_t k = 700; k < 1400; ++k) gap[k] = QNAN;
     batch_matches_updates(name + " long gap", make, {}, gap, {}, same);
+    // Sums and averages that overflow: some heal when the values leave the
+    // window, some stay infinite.
+    std::vector<double> over = clean;
+    for (std::size_t k = 800; k < 804; ++k) over[k] = k % 2 ? DBL_MAX : -DBL_MAX;
+    for (std::size_t k = 1700; k < 1704; ++k) over[k] = DBL_MAX;
+    batch_matches_updates(name + " overflow", make, {}, over, {}, same);
     for (std::uint64_t seed = 1; seed <= 6; ++seed) {
         const std::vector<double> x = hazardous(n, seed, seed * 5);
         const std::vector<double> before = hazardous(warm + seed * 3, seed + 50, seed % 3);
