@@ -45,6 +45,46 @@ struct RunningMean {
         if (filled == period) return sum / static_cast<double>(period);
         return std::nullopt;
     }
+    // step() over x[0 .. n) with the fields held in locals (a loop of step()
+    // calls keeps them in memory): on_row(j, mean) for every accepted value
+    // once the window is full, skip(j) for every other row. Same values and
+    // end state as the steps.
+    template <class OnRow, class Skip>
+    [[gnu::always_inline]] inline void steps(const double* x, std::size_t n, OnRow&& on_row, Skip&& skip) {
+        double* r = ring.data();
+        const std::size_t p = period, reseed_at = RESEED_LAPS * p;
+        const double pd = static_cast<double>(p);
+        std::size_t h = head, f = filled, since = since_reseed;
+        double s = sum;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = x[j];
+            if (!is_finite(v)) [[unlikely]] {
+                skip(j);
+                continue;
+            }
+            if (f == p) {
+                const double old = r[h];
+                r[h] = v;
+                s = v + (s - old);
+            } else {
+                r[h] = v;
+                s = v + s;
+                ++f;
+            }
+            if (++h == p) h = 0;
+            if (++since >= reseed_at) [[unlikely]] {
+                head = h;
+                s = resum();
+                since = 0;
+            }
+            if (f == p) on_row(j, s / pd);
+            else skip(j);
+        }
+        head = h;
+        filled = f;
+        since_reseed = since;
+        sum = s;
+    }
     bool ready() const { return filled == period; }
     bool fresh() const { return filled == 0 && since_reseed == 0; }
     std::optional<double> value() const {
