@@ -7,10 +7,10 @@
 
 namespace brenzo::core {
 
-double RunningMean::resum() const {
+double RunningMean::resum_at(std::size_t h) const {
     double s = -0.0;
-    for (std::size_t i = head; i < period; ++i) s = s + ring[i];
-    for (std::size_t i = 0; i < head; ++i) s = s + ring[i];
+    for (std::size_t i = h; i < period; ++i) s = s + ring[i];
+    for (std::size_t i = 0; i < h; ++i) s = s + ring[i];
     return s;
 }
 
