@@ -107,7 +107,10 @@ template <class V>
 }
 [[gnu::always_inline]] inline bool every_lane(LaneMask m) {
 #if defined(__SSE2__)
-    return __builtin_ia32_movmskpd((Lane)m) == (1 << LANE_WIDTH) - 1;
+    // Through a select: the compiler takes the mask bits apart one lane at a
+    // time when it is read directly.
+    const Lane signs = m ? -1.0 : 0.0;
+    return __builtin_ia32_movmskpd(signs) == (1 << LANE_WIDTH) - 1;
 #else
     std::int64_t all = m[0];
     for (std::size_t k = 1; k < LANE_WIDTH; ++k) all &= m[k];
@@ -262,9 +265,8 @@ struct PriceColumns {
 template <class V>
 [[gnu::always_inline]] inline auto candle_rules_hold(const BarOf<V>& x) {
     constexpr double INF = std::numeric_limits<double>::infinity();
-    return (x.l <= x.o && x.l <= x.c) && (x.o <= x.h && x.c <= x.h) && ((x.h < INF) && (x.l > -INF));
+    return ((x.l <= x.o) & (x.l <= x.c)) & ((x.o <= x.h) & (x.c <= x.h)) & ((x.h < INF) & (x.l > -INF));
 }
-
 // Rows [from, p.n), each checked by the candle rules, then scored by
 // score(V{}, i) from the columns alone (the rows before `from` have passed)
 // into out[i]; LANE_WIDTH rows at a time, the last ones row by row. Answers
