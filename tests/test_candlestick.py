@@ -354,12 +354,17 @@ def test_three_column_batch_reads_the_close():
 BIG = 1.7976931348623157e308
 
 
-def hazard_grid(n: int = 257, seed: int = 23) -> list:
-    """Grid candles with bars whose arithmetic leaves the finite range (a
-    range of twice the largest double, prices at the largest double), signed
-    zeros and subnormals; as a list of (open, high, low, close)."""
+def grid_rows(n: int, seed: int) -> list:
+    """grid_candles as a list of (open, high, low, close)."""
     g = grid_candles(n, seed)
-    rows = [tuple(float(g[k][i]) for k in OHLC) for i in range(n)]
+    return [tuple(float(g[k][i]) for k in OHLC) for i in range(n)]
+
+
+def hazard_grid(n: int = 257, seed: int = 23) -> list:
+    """Grid rows with bars whose arithmetic leaves the finite range (a range
+    of twice the largest double, prices at the largest double), signed zeros
+    and subnormals."""
+    rows = grid_rows(n, seed)
     odd = [(-BIG, BIG, -BIG, BIG), (BIG, BIG, BIG, BIG), (BIG, BIG, -BIG, -BIG), (-0.0, 0.0, -0.0, 0.0),
            (0.0, 5e-324, -5e-324, -0.0), (1e308, 1.5e308, -1e308, -1e308)]
     for k, bar in enumerate(odd):
@@ -395,8 +400,7 @@ def make_pattern(name):
 @pytest.mark.parametrize("name", ROAD_CLASSES)
 def test_batch_splits_and_starts_agree_with_update(name):
     rows = hazard_grid()
-    tail = grid_candles(12, 3)
-    tail = [tuple(float(tail[k][i]) for k in OHLC) for i in range(12)]
+    tail = grid_rows(12, 3)
     for warm in range(7):  # from a fresh object and after 1 to 6 updates
         ref_obj = make_pattern(name)
         update_answers(ref_obj, rows[-warm:] if warm else [])
@@ -413,11 +417,21 @@ def test_batch_splits_and_starts_agree_with_update(name):
             assert bit_list(update_answers(obj, tail)) == bit_list(update_answers(probe, tail)), (warm, cut)
 
 
-BAD_ROWS = [
-    ((math.nan, 2.0, 0.0, 1.0), "open, high, low, close must all be finite"),
-    ((1.0, math.inf, 0.0, 1.0), "open, high, low, close must all be finite"),
-    ((1.0, 2.0, -math.inf, 1.0), "open, high, low, close must all be finite"),
-    ((1.0, 2.0, 0.0, -math.nan), "open, high, low, close must all be finite"),
+FINITE_TEXT = "open, high, low, close must all be finite"
+
+
+def with_price(k: int, v: float) -> tuple:
+    row = [1.0, 2.0, 0.0, 1.5]
+    row[k] = v
+    return tuple(row)
+
+
+# Each price NaN of either sign and infinite, then each order rule broken.
+BAD_ROWS = [(with_price(k, v), FINITE_TEXT) for k in range(4) for v in (math.nan, -math.nan)] + [
+    (with_price(0, math.inf), FINITE_TEXT),
+    (with_price(1, -math.inf), FINITE_TEXT),
+    (with_price(2, -math.inf), FINITE_TEXT),
+    (with_price(3, math.inf), FINITE_TEXT),
     ((1.0, 0.0, 2.0, 1.0), "high must be >= low"),
     ((1.0, 2.0, 0.0, 2.5), "high must be >= open and >= close"),
     ((2.5, 2.0, 0.0, 1.0), "high must be >= open and >= close"),
@@ -428,11 +442,11 @@ BAD_ROWS = [
 
 @pytest.mark.parametrize("name", ROAD_CLASSES)
 def test_bad_row_anywhere_ends_batch_after_the_rows_before(name):
-    rows = hazard_grid(40, 31)
-    probe_rows = rows[:8]
+    plain = grid_rows(40, 31)
+    probe_rows = plain[:8]
     for at in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 38, 39):
         for bad, text in BAD_ROWS:
-            for warm in (0, 3):
+            for warm, rows in ((0, plain), (3, plain), (0, hazard_grid(40, 31))):
                 obj = make_pattern(name)
                 update_answers(obj, rows[:warm])
                 hit = rows[:at] + [bad] + rows[at + 1:]

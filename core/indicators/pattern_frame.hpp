@@ -94,7 +94,6 @@ template <class V>
 [[gnu::always_inline]] inline V smaller(V a, V b) {
     return a < b || b != b ? a : b;
 }
-[[gnu::always_inline]] inline bool every_lane(bool m) { return m; }
 
 #if BRENZO_PATTERN_LANES
 [[gnu::always_inline]] inline Lane magnitude(Lane x) {
@@ -104,18 +103,6 @@ template <class V>
 [[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
     constexpr double HALF_MAX = 8.988465674311579e307;
     return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
-}
-[[gnu::always_inline]] inline bool every_lane(LaneMask m) {
-#if defined(__SSE2__)
-    // Through a select: the compiler takes the mask bits apart one lane at a
-    // time when it is read directly.
-    const Lane signs = m ? -1.0 : 0.0;
-    return __builtin_ia32_movmskpd(signs) == (1 << LANE_WIDTH) - 1;
-#else
-    std::int64_t all = m[0];
-    for (std::size_t k = 1; k < LANE_WIDTH; ++k) all &= m[k];
-    return all != 0;
-#endif
 }
 #endif
 
@@ -262,29 +249,64 @@ struct PriceColumns {
 // Whether the candle rules hold for a row of the columns (volume 0): every
 // test fails on a NaN, and an infinity in open or close would need one in
 // high or low, so the order tests and a finite high and low decide.
-template <class V>
-[[gnu::always_inline]] inline auto candle_rules_hold(const BarOf<V>& x) {
+[[gnu::always_inline]] inline bool candle_rules_hold(const Bar& x) {
     constexpr double INF = std::numeric_limits<double>::infinity();
     return ((x.l <= x.o) & (x.l <= x.c)) & ((x.o <= x.h) & (x.c <= x.h)) & ((x.h < INF) & (x.l > -INF));
 }
+#if BRENZO_PATTERN_LANES
+// A test of rows that may raise false alarms but misses no failing row, cheap
+// enough to fold into the scoring pass: high - open, high - close, open - low
+// and close - low have no sign bit set, and the sum of (high - open) + (close
+// - low) over the rows stays finite (a NaN or an infinity in any price makes
+// it NaN or infinite). A zero of the wrong sign or a sum past the largest
+// double only costs the exact test of the block's rows.
+struct RowsMayFail {
+    LaneMask signs{};
+    Lane sum{};
+
+    [[gnu::always_inline]] void add(const BarOf<Lane>& x) {
+        const Lane above_open = x.h - x.o, below_close = x.c - x.l;
+        signs |= ((LaneMask)above_open | (LaneMask)(x.h - x.c)) | ((LaneMask)(x.o - x.l) | (LaneMask)below_close);
+        sum += above_open + below_close;
+    }
+    [[gnu::always_inline]] bool raised() const {
+        const LaneMask finite = (LaneMask)(sum - sum);
+        std::int64_t any = 0, nonzero = 0;
+        for (std::size_t k = 0; k < LANE_WIDTH; ++k) any |= signs[k], nonzero |= finite[k];
+        return (any < 0) | (nonzero != 0);
+    }
+};
+#endif
+
 // Rows [from, p.n), each checked by the candle rules, then scored by
 // score(V{}, i) from the columns alone (the rows before `from` have passed)
-// into out[i]; LANE_WIDTH rows at a time, the last ones row by row. Answers
-// the first row that fails, or p.n. Rows scored before a failing one stand.
+// into out[i]; answers the first row that fails, or p.n. Rows scored before
+// a failing one stand. Blocks of rows are scored LANE_WIDTH rows at a time
+// under RowsMayFail, and a block that raises it is tested row by row (rows
+// after a failing one are scored too, and dropped); the last rows one by one.
 // Everything it calls is inlined into it (in a unit of many patterns the
 // compiler would otherwise call the rules' shared tests out of the loop).
 template <class Score>
 [[gnu::flatten]] std::size_t score_columns(const PriceColumns p, std::size_t from, double* out, const Score score) {
     const std::size_t n = p.n;
     std::size_t i = from;
-    if constexpr (LANE_WIDTH > 1) {
-        for (; i + LANE_WIDTH <= n; i += LANE_WIDTH) {
-            if (!every_lane(candle_rules_hold(p.bar<Lane>(i)))) [[unlikely]]
-                break;
-            const Lane v = score(Lane{}, i);
-            std::memcpy(out + i, &v, sizeof v);
+#if BRENZO_PATTERN_LANES
+    constexpr std::size_t BLOCK = 512;
+    while (n - i >= LANE_WIDTH) {
+        const std::size_t whole = (n - i) / LANE_WIDTH * LANE_WIDTH;
+        const std::size_t stop = i + (whole < BLOCK ? whole : BLOCK);
+        RowsMayFail check;
+        for (std::size_t j = i; j < stop; j += LANE_WIDTH) {
+            check.add(p.bar<Lane>(j));
+            const Lane v = score(Lane{}, j);
+            std::memcpy(out + j, &v, sizeof v);
         }
+        if (check.raised()) [[unlikely]]
+            for (std::size_t k = i; k < stop; ++k)
+                if (!candle_rules_hold(p.bar<double>(k))) return k;
+        i = stop;
     }
+#endif
     for (; i < n; ++i) {
         if (!candle_rules_hold(p.bar<double>(i))) break;
         out[i] = score(0.0, i);

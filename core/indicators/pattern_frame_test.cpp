@@ -154,13 +154,13 @@ Lane lanes_of(double a, double b, std::size_t k) {
 }
 }  // namespace
 
-TEST(candle_rules_test_of_the_columns_agrees_with_candle_check) {
+TEST(candle_rules_tests_of_the_columns_agree_with_candle_check) {
     // (open, high, low, close): valid, each rule broken, and every price NaN
     // or infinite in turn.
     std::vector<std::array<double, 4>> rows = {
         {1, 2, 0, 1.5}, {5, 5, 5, 5}, {-0.0, 0.0, -0.0, 0.0}, {0.0, -0.0, 0.0, -0.0}, {5e-324, 5e-324, 0.0, 0.0},
         {-BIG, BIG, -BIG, BIG}, {BIG, BIG, BIG, BIG}, {1, 0, 0.5, 1}, {1, 2, 0.5, 0}, {3, 2, 0, 1},
-        {1, 2, 0, 3}, {0, 2, 0.5, 1}, {1, 0, 2, 1},
+        {1, 2, 0, 3}, {0, 2, 0.5, 1}, {1, 0, 2, 1}, {1, 2, 1.5, 1.5},
     };
     for (std::size_t k = 0; k < 4; ++k)
         for (double bad : {NaN, -NaN, INF, -INF}) {
@@ -170,23 +170,31 @@ TEST(candle_rules_test_of_the_columns_agrees_with_candle_check) {
         }
     rows.push_back({INF, INF, 0, 1});
     rows.push_back({0, 1, -INF, -INF});
+    rows.push_back({INF, INF, INF, INF});
     for (const auto& r : rows) {
         const bool valid = !candle_check(r[0], r[1], r[2], r[3], 0.0);
         const std::string what = std::to_string(r[0]) + ", " + std::to_string(r[1]) + ", " +
                                  std::to_string(r[2]) + ", " + std::to_string(r[3]);
-        if (static_cast<bool>(candle_rules_hold(Bar(r[0], r[1], r[2], r[3]))) != valid)
-            brenzo::testing::fail(__FILE__, __LINE__, "one row: " + what);
-        // The row in each lane beside valid rows.
+        if (candle_rules_hold(Bar(r[0], r[1], r[2], r[3])) != valid)
+            brenzo::testing::fail(__FILE__, __LINE__, "exact test: " + what);
+#if BRENZO_PATTERN_LANES
+        // The block test misses no failing row, in any lane, after any rows;
+        // on plain valid rows it stays quiet.
         for (std::size_t k = 0; k < LANE_WIDTH; ++k) {
-            const BarOf<Lane> x(lanes_of(r[0], 1, k), lanes_of(r[1], 2, k), lanes_of(r[2], 0, k),
-                                lanes_of(r[3], 1.5, k));
-            const auto m = candle_rules_hold(x);
-            for (std::size_t j = 0; j < LANE_WIDTH; ++j)
-                if (lane(m, j) != (j == k ? valid : true))
-                    brenzo::testing::fail(__FILE__, __LINE__, "lane " + std::to_string(k) + ": " + what);
-            if (every_lane(m) != valid) brenzo::testing::fail(__FILE__, __LINE__, "every lane: " + what);
+            RowsMayFail check;
+            check.add(BarOf<Lane>(splat<Lane>(1), splat<Lane>(2), splat<Lane>(0), splat<Lane>(1.5)));
+            check.add(BarOf<Lane>(lanes_of(r[0], 1, k), lanes_of(r[1], 2, k), lanes_of(r[2], 0, k),
+                                  lanes_of(r[3], 1.5, k)));
+            if (!valid && !check.raised()) brenzo::testing::fail(__FILE__, __LINE__, "block test missed: " + what);
         }
+#endif
     }
+#if BRENZO_PATTERN_LANES
+    RowsMayFail quiet;
+    for (double x : {1.0, 100.25, 1e300, 5e-324})
+        quiet.add(BarOf<Lane>(splat<Lane>(x), splat<Lane>(2 * x), splat<Lane>(0), splat<Lane>(x)));
+    CHECK(!quiet.raised());
+#endif
 }
 
 TEST(lane_helpers_give_the_bits_of_the_step) {
@@ -223,8 +231,8 @@ TEST(lane_helpers_give_the_bits_of_the_step) {
 namespace {
 
 // Candles on a grid of 0.25 with small moves, so that ties, dojis, flat bars
-// and the patterns' own bounds come up; now and then a bar near the largest
-// double, whose range overflows.
+// and the patterns' own bounds come up; with `overflow`, now and then a bar
+// near the largest double, whose range overflows.
 struct Columns {
     std::vector<double> o, h, l, c;
     std::size_t size() const { return o.size(); }
@@ -235,7 +243,7 @@ struct Columns {
     Candle candle(std::size_t i) const { return Candle{o[i], h[i], l[i], c[i], 0.0, 0}; }
 };
 
-Columns grid_columns(std::size_t n, std::uint64_t seed) {
+Columns grid_columns(std::size_t n, std::uint64_t seed, bool overflow) {
     Columns k;
     std::uint64_t s = seed;
     auto next = [&](int span) {
@@ -249,7 +257,7 @@ Columns grid_columns(std::size_t n, std::uint64_t seed) {
         double hi = std::fmax(open, close) + 0.25 * next(4), lo = std::fmin(open, close) - 0.25 * next(4);
         double o = open, c = close;
         if (next(40) == 0) o = c = hi = lo = close;     // flat
-        if (next(60) == 0) hi = BIG, lo = -BIG;         // the range overflows
+        if (next(60) == 0 && overflow) hi = BIG, lo = -BIG;
         k.o.push_back(o), k.h.push_back(hi), k.l.push_back(lo), k.c.push_back(c);
     }
     return k;
@@ -293,8 +301,7 @@ void check_batch(const char* name, const P& start, const Columns& k, std::size_t
 // updates (and a reset over stale bars) leave, and a bad row at every place
 // near the head, at both lanes and at the end.
 template <class P>
-void check_pattern(const char* name, const P& fresh) {
-    const Columns k = grid_columns(203, 29);
+void check_pattern(const char* name, const P& fresh, const Columns& k) {
     const std::size_t n = k.size();
     for (std::size_t warm = 0; warm <= 6; ++warm) {
         P start = fresh;
@@ -332,6 +339,13 @@ void check_pattern(const char* name, const P& fresh) {
                 check_batch(name, fresh, order, 0, n);
             }
     }
+}
+
+// On plain grid candles and with bars whose range overflows (which may raise
+// the block test's false alarm).
+template <class P>
+void check_pattern(const char* name, const P& fresh) {
+    for (bool overflow : {false, true}) check_pattern(name, fresh, grid_columns(203, 29, overflow));
 }
 
 }  // namespace
