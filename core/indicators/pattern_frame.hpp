@@ -96,6 +96,24 @@ template <class V>
 }
 
 #if BRENZO_PATTERN_LANES
+// The lanes keep the scores of rows that passed the candle rules only, and
+// their rules take the larger or smaller of prices (or of their magnitudes)
+// alone, never NaN: there both are a > b ? a : b (a < b ? a : b), as maxpd
+// (minpd) answers in one instruction.
+[[gnu::always_inline]] inline Lane larger(Lane a, Lane b) {
+#if defined(__SSE2__)
+    return __builtin_ia32_maxpd(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+[[gnu::always_inline]] inline Lane smaller(Lane a, Lane b) {
+#if defined(__SSE2__)
+    return __builtin_ia32_minpd(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
 [[gnu::always_inline]] inline Lane magnitude(Lane x) {
     return (Lane)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
 }
