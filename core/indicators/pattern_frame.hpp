@@ -15,7 +15,8 @@
 // all bits set in the lanes where the test holds) and it never branches on
 // one: a chain `if (t) return a;` is written first_of(t, a, ..., otherwise),
 // a single test `t ? a : b`. The lanes run the operations of the step lane by
-// lane, so both roads give the same bits.
+// lane (the larger and smaller of two prices apart, which differ on a NaN
+// only), so both roads give the same bits.
 #pragma once
 #include <array>
 #include <cmath>
@@ -86,14 +87,8 @@ template <class V>
 [[gnu::always_inline]] inline double magnitude(double x) { return std::fabs(x); }
 // The larger (smaller) of a and b, or the other operand when one is NaN, as
 // fmax (fmin) answers; b on a tie.
-template <class V>
-[[gnu::always_inline]] inline V larger(V a, V b) {
-    return a > b || b != b ? a : b;
-}
-template <class V>
-[[gnu::always_inline]] inline V smaller(V a, V b) {
-    return a < b || b != b ? a : b;
-}
+[[gnu::always_inline]] inline double larger(double a, double b) { return a > b || b != b ? a : b; }
+[[gnu::always_inline]] inline double smaller(double a, double b) { return a < b || b != b ? a : b; }
 
 #if BRENZO_PATTERN_LANES
 // The lanes keep the scores of rows that passed the candle rules only, and
