@@ -17,6 +17,9 @@ import brenzo
 talib = try_import("talib")
 
 STREAM_N = 200_000
+# A batch here takes a few milliseconds: best of many, on a machine shared
+# with other builds.
+BATCH_REPEAT = 15
 
 
 def run(report):
@@ -33,11 +36,11 @@ def run(report):
     cols = [o, h, l, c]
     for name, cls, ta_name, floor_name in cases:
         floor = floors.batch(floor_name, cols, result=cls().batch(o, h, l, c))
-        ours = per_element(best_of(lambda: cls().batch(o, h, l, c)), N)
+        ours = per_element(best_of(lambda: cls().batch(o, h, l, c), BATCH_REPEAT), N)
         peer = None
         if talib is not None:
             fn = getattr(talib, ta_name)
-            peer = per_element(best_of(lambda: fn(o, h, l, c)), N)
+            peer = per_element(best_of(lambda: fn(o, h, l, c), BATCH_REPEAT), N)
         report.row(f"{name} batch numpy", ours, road="batch", floor=floor, peer_name="ta-lib", peer=peer)
 
     candles = [(float(a), float(b), float(x), float(y), 0.0, 0)

@@ -7,13 +7,8 @@ using namespace floors;
 
 namespace {
 
-// The vector forms from floors.hpp and the scalar ones for the last rows.
-using floors::vabs;
-inline double vabs(double x) { return std::fabs(x); }
-
-template <class T>
-T engulfing(T o1, T c1, T o2, T c2) {
-    const T zero = o1 - o1, one = zero + 1.0;
+vd engulfing(vd o1, vd c1, vd o2, vd c2) {
+    const vd zero = o1 - o1, one = zero + 1.0;
     const auto none = c1 - o1 == zero || vabs(c1 - o1) >= vabs(c2 - o2);
     const auto up = c2 >= o1 && o2 <= c1 && c2 > o2 && o1 > c1;
     const auto down = c2 < o2 && c2 <= o1 && o1 < c1 && c1 <= o2;
@@ -29,5 +24,6 @@ FLOOR_ENTRY(floor_engulfing) {
     size_t i = 1;
     for (; i + W <= n; i += W)
         store(out + i, engulfing(load(o + i - 1), load(c + i - 1), load(o + i), load(c + i)));
-    for (; i < n; ++i) out[i] = engulfing(o[i - 1], c[i - 1], o[i], c[i]);
+    // The last rows one a vector.
+    for (; i < n; ++i) out[i] = engulfing(splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
 }

@@ -7,18 +7,9 @@ using namespace floors;
 
 namespace {
 
-// The vector forms from floors.hpp and the scalar ones for the last rows.
-using floors::vabs;
-using floors::vmax;
-using floors::vmin;
-inline double vabs(double x) { return std::fabs(x); }
-inline double vmax(double a, double b) { return a > b ? a : b; }
-inline double vmin(double a, double b) { return a < b ? a : b; }
-
-template <class T>
-T hammer(T o, T h, T l, T c) {
-    const T zero = o - o, one = zero + 1.0;
-    const T body = vabs(c - o);
+vd hammer(vd o, vd h, vd l, vd c) {
+    const vd zero = o - o, one = zero + 1.0;
+    const vd body = vabs(c - o);
     const auto none = h - l <= zero || c - o == zero;
     return none ? zero : (h - vmax(o, c) <= body && vmin(o, c) - l >= 2.0 * body ? one : zero);
 }
@@ -29,5 +20,6 @@ FLOOR_ENTRY(floor_hammer) {
     const double *o = cols[0], *h = cols[1], *l = cols[2], *c = cols[3];
     size_t i = 0;
     for (; i + W <= n; i += W) store(out + i, hammer(load(o + i), load(h + i), load(l + i), load(c + i)));
-    for (; i < n; ++i) out[i] = hammer(o[i], h[i], l[i], c[i]);
+    // The last rows one a vector.
+    for (; i < n; ++i) out[i] = hammer(splat(o[i]), splat(h[i]), splat(l[i]), splat(c[i]))[0];
 }

@@ -8,18 +8,9 @@ using namespace floors;
 
 namespace {
 
-// The vector forms from floors.hpp and the scalar ones for the last rows.
-using floors::vabs;
-using floors::vmax;
-using floors::vmin;
-inline double vabs(double x) { return std::fabs(x); }
-inline double vmax(double a, double b) { return a > b ? a : b; }
-inline double vmin(double a, double b) { return a < b ? a : b; }
-
-template <class T>
-T star(T o1, T c1, T o2, T c2, T o3, T c3) {
-    const T zero = o1 - o1, one = zero + 1.0;
-    const T s = 2.0 * vabs(c2 - o2), body1 = vabs(c1 - o1), e = 0.3 * body1;
+vd star(vd o1, vd c1, vd o2, vd c2, vd o3, vd c3) {
+    const vd zero = o1 - o1, one = zero + 1.0;
+    const vd s = 2.0 * vabs(c2 - o2), body1 = vabs(c1 - o1), e = 0.3 * body1;
     const auto none = c1 - o1 == zero || c3 - o3 == zero || s > body1 || s > vabs(c3 - o3);
     const auto morning = c3 > c1 + e && c3 > o3 && o1 > c1 && c1 > vmax(o2, c2);
     const auto evening = c3 < o3 && o1 < c1 && c1 < vmin(o2, c2) && c3 < c1 - e;
@@ -35,5 +26,7 @@ FLOOR_ENTRY(floor_morning_evening_star) {
     for (; i + W <= n; i += W)
         store(out + i, star(load(o + i - 2), load(c + i - 2), load(o + i - 1), load(c + i - 1), load(o + i),
                             load(c + i)));
-    for (; i < n; ++i) out[i] = star(o[i - 2], c[i - 2], o[i - 1], c[i - 1], o[i], c[i]);
+    // The last rows one a vector.
+    for (; i < n; ++i)
+        out[i] = star(splat(o[i - 2]), splat(c[i - 2]), splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
 }

@@ -7,9 +7,8 @@ using namespace floors;
 
 namespace {
 
-template <class T>
-T soldiers(T o1, T c1, T o2, T c2, T o3, T c3) {
-    const T zero = o1 - o1, one = zero + 1.0;
+vd soldiers(vd o1, vd c1, vd o2, vd c2, vd o3, vd c3) {
+    const vd zero = o1 - o1, one = zero + 1.0;
     const auto up = c2 >= o3 && o3 >= o2 && c1 >= o2 && o2 >= o1 && c3 > c2 && c2 > c1 && c3 > o3 && c1 > o1 &&
                     c2 > o2;
     const auto down = c2 <= o3 && o3 <= o2 && c1 <= o2 && o2 <= o1 && c3 < c2 && c2 < c1 && c3 < o3 &&
@@ -26,5 +25,8 @@ FLOOR_ENTRY(floor_three_soldiers_or_crows) {
     for (; i + W <= n; i += W)
         store(out + i, soldiers(load(o + i - 2), load(c + i - 2), load(o + i - 1), load(c + i - 1), load(o + i),
                                 load(c + i)));
-    for (; i < n; ++i) out[i] = soldiers(o[i - 2], c[i - 2], o[i - 1], c[i - 1], o[i], c[i]);
+    // The last rows one a vector.
+    for (; i < n; ++i)
+        out[i] =
+            soldiers(splat(o[i - 2]), splat(c[i - 2]), splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
 }
