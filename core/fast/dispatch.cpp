@@ -1,5 +1,7 @@
 #include "core/fast/dispatch.hpp"
 
+#include <iterator>
+
 #include "core/cpu.hpp"
 #include "core/fast/kernels.hpp"
 
@@ -145,6 +147,33 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out) {
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
+}
+
+namespace {
+
+constexpr const ChainKernels* CHAIN_SETS[] = {
+    &scalar::chain_kernels,
+#if BRENZO_X86_KERNELS
+    &sse2::chain_kernels,
+    &avx2::chain_kernels,
+    &avx512::chain_kernels,
+#endif
+};
+static_assert(std::size(CHAIN_SETS) == std::size(SETS));
+
+const ChainKernels& choose_chain() {
+    for (std::size_t i = 0; i < std::size(SETS); ++i)
+        if (SETS[i] == &active_kernels()) return *CHAIN_SETS[i];
+    return *CHAIN_SETS[0];
+}
+
+}  // namespace
+
+std::span<const ChainKernels* const> chain_kernel_sets() { return CHAIN_SETS; }
+
+const ChainKernels& active_chain_kernels() {
+    static const ChainKernels& k = choose_chain();
+    return k;
 }
 
 }  // namespace brenzo::core::fast

@@ -207,4 +207,93 @@ bool runs_here(const Kernels& k);
 // first use, then fixed.
 const Kernels& active_kernels();
 
+// ----- steady runs of the exact column roads -----
+//
+// These kernels carry a class's own running state through whole blocks of
+// rows: the chains of the streaming step, scalar and in its operation order,
+// with the divisions and roots that sit off the chains done four rows at a
+// time (correctly rounded, so every set gives the streaming step's bits).
+// A kernel answers false, with its run record unchanged, when a row of the
+// block needs the streaming step's own handling (an input or an intermediate
+// value that is not finite, a rule the row fails); the caller then takes the
+// block row by row.
+
+// One weighted window in a steady run, every value it holds already taken:
+// its weighted and plain sums, its period and weight total, and m, the rows
+// since its last exact re-sum (laps * period + head); the re-sum falls on the
+// row that brings m to `cycle` (16 periods).
+struct WmaLanes {
+    double ws, sum;
+    std::size_t m, cycle, p;
+    double pf, den;
+};
+
+// One running mean in a steady run: its sum, m (values since its last
+// re-sum) and `cycle` (16 periods) as above.
+struct MeanLanes {
+    double sum;
+    std::size_t m, cycle, p;
+    double pf;
+};
+
+// A window over a derived series, whose values a run keeps on a tape: a ring
+// of mask + 1 slots (a multiple of four) where value k of the window's
+// sequence sits at slot (k + off) & mask, (p + off) a multiple of four, and
+// four more slots that repeat the first four. Values 0 .. p - 1 are the
+// window's contents when the run began, oldest first, then the series'
+// values in order; `taken` (a multiple of four) counts those, so the window
+// holds values taken .. taken + p - 1.
+struct Tape {
+    double* slots;
+    std::size_t mask, off, taken;
+};
+
+// HMA: the half and full windows over the input column (the value a window
+// drops at row i is x[i - p]), the root window over the raw series on a tape.
+struct HmaRun {
+    WmaLanes half, full, root;
+    Tape raw;
+};
+
+// TRIMA: the first mean over the input column, the second over the first
+// one's values on a tape.
+struct TrimaRun {
+    MeanLanes one, two;
+    Tape mid;
+};
+
+struct ChainKernels {
+    const char* name;
+    // HMA rows [i0, i1) (a multiple of four) of a steady run: each row the
+    // streaming step's full-window arithmetic on the three windows (re-sums
+    // included), raw = (h + h) - f, out[i] = root weighted sum / weight
+    // total. False when an input or a raw value is not finite.
+    bool (*hma_rows)(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);
+    // TRIMA rows [i0, i1) (a multiple of four) of a steady run: the first
+    // mean's sum x + (sum - old), its mean sum / p, the second mean's likewise,
+    // re-sums oldest first from -0.0. False when an input or a first mean is
+    // not finite.
+    bool (*trima_rows)(const double* x, std::size_t i0, std::size_t i1, TrimaRun* run, double* out);
+};
+
+namespace scalar {
+extern const ChainKernels chain_kernels;
+}
+#if BRENZO_X86_KERNELS
+namespace sse2 {
+extern const ChainKernels chain_kernels;
+}
+namespace avx2 {
+extern const ChainKernels chain_kernels;
+}
+namespace avx512 {
+extern const ChainKernels chain_kernels;
+}
+#endif
+
+// The chain kernels of every set, in the order of kernel_sets(), and those of
+// the process's set.
+std::span<const ChainKernels* const> chain_kernel_sets();
+const ChainKernels& active_chain_kernels();
+
 }  // namespace brenzo::core::fast
