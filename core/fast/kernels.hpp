@@ -262,6 +262,19 @@ struct TrimaRun {
     Tape mid;
 };
 
+// StdDev: the window over the input column of the anchored sums s1 and s2
+// (about `anchor`), rebuilt every p rows, and the streaming step's guard: the
+// floor under the spread, the last value and the count of equal values in a
+// row ending with it (at most p + 1), whether the last rebuild lost the
+// spread; `since` counts the values since the last rebuild; nt is p times
+// the guard's tolerance.
+struct StdDevRun {
+    double anchor, s1, s2, floor, last;
+    std::size_t run, since, p;
+    double pf, nt;
+    bool idle;
+};
+
 struct ChainKernels {
     const char* name;
     // HMA rows [i0, i1) (a multiple of four) of a steady run: each row the
@@ -274,6 +287,11 @@ struct ChainKernels {
     // re-sums oldest first from -0.0. False when an input or a first mean is
     // not finite.
     bool (*trima_rows)(const double* x, std::size_t i0, std::size_t i1, TrimaRun* run, double* out);
+    // StdDev rows [i0, i1) (a multiple of four, p >= 2) of a steady run:
+    // each row the streaming step's push and read-out, sqrt(max(s2 / p -
+    // (s1 / p)^2, 0)). False when a row's spread test fails (a sum not finite
+    // or its spread lost) or a window of equal values completes.
+    bool (*stddev_rows)(const double* x, std::size_t i0, std::size_t i1, StdDevRun* run, double* out);
 };
 
 namespace scalar {
