@@ -275,6 +275,22 @@ struct StdDevRun {
     bool idle;
 };
 
+// The directional-movement chain over high, low and close columns: the
+// previous bar's high, low and close, the Wilder sums of +DM, -DM and the true
+// range (a directional indicator keeps its movement's in sp), ADX and the
+// period as a float.
+struct DmRun {
+    double ph, pl, pc;
+    double sp, sm, st;
+    double adx;
+    double nf;
+};
+
+// NATR: the seeded ATR's value and constants and the previous close.
+struct NatrRun {
+    double value, n_minus_1, recip, pc;
+};
+
 struct ChainKernels {
     const char* name;
     // HMA rows [i0, i1) (a multiple of four) of a steady run: each row the
@@ -292,6 +308,21 @@ struct ChainKernels {
     // (s1 / p)^2, 0)). False when a row's spread test fails (a sum not finite
     // or its spread lost) or a window of equal values completes.
     bool (*stddev_rows)(const double* x, std::size_t i0, std::size_t i1, StdDevRun* run, double* out);
+    // Seeded rows [i0, i1) (a multiple of four) of the candle classes; every
+    // row is judged by the candle rules (finite high and low, low <= close <=
+    // high) and the answer is false when one fails, the run then being
+    // spoiled. ADX: rows (+DI, -DI, ADX) into out[3 i ..], ADX
+    // (DX + (n - 1) ADX) / n. DX: DX. The directional indicators (+ or -):
+    // 100 s_DM / s_TR, 0 for a zero range. NATR: the ATR step
+    // fma(v, n - 1, tr) * (1/n) and 100 v / close, 0 for a zero close.
+    bool (*adx_rows)(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+                     double* out);
+    bool (*dx_rows)(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+                    double* out);
+    bool (*di_rows)(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, bool plus,
+                    DmRun* run, double* out);
+    bool (*natr_rows)(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1,
+                      NatrRun* run, double* out);
 };
 
 namespace scalar {

@@ -47,6 +47,14 @@ struct Adx {
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::DmRun run = sums.kernel_run(*adx);
+                ok &= fast::active_chain_kernels().adx_rows(h, l, c, i, i + m4, &run, out);
+                i += m4;
+                sums.take(run, h, l, c, i);
+                adx = run.adx;
+                if (i == end) return ok;
+            }
             double a = *adx;
             const double nf = static_cast<double>(sums.n);
             const double nm1 = -1.0 + nf;

@@ -34,6 +34,13 @@ struct Dx {
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::DmRun run = sums.kernel_run(0.0);
+                ok &= fast::active_chain_kernels().dx_rows(h, l, c, i, i + m4, &run, out);
+                i += m4;
+                sums.take(run, h, l, c, i);
+                if (i == end) return ok;
+            }
             return sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) { out[k] = ln.dx; }) &&
                    ok;
         };
