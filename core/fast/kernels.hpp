@@ -291,6 +291,15 @@ struct NatrRun {
     double value, n_minus_1, recip, pc;
 };
 
+// The chunks and scratch of the vectorised TRIMA: the second mean in chunks
+// of whole laps (16 periods each), at least 2048 outputs; the first one's
+// recent values in a window.
+inline std::size_t trima_fast_chunk(std::size_t b) {
+    const std::size_t lap = 16 * b;
+    return (2048 + lap - 1) / lap * lap;
+}
+inline std::size_t trima_fast_room(std::size_t a, std::size_t b) { return trima_fast_chunk(b) + b + 16 * a + 8; }
+
 struct ChainKernels {
     const char* name;
     // HMA rows [i0, i1) (a multiple of four) of a steady run: each row the
@@ -323,6 +332,15 @@ struct ChainKernels {
                     DmRun* run, double* out);
     bool (*natr_rows)(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1,
                       NatrRun* run, double* out);
+    // hma_rows with each quotient a product by the reciprocal of the weight
+    // total (the vectorised HMA's road, within a unit or two in the last
+    // place of it); false when an input lies beyond +-1e100 (or is NaN).
+    bool (*hma_fast_rows)(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);
+    // The vectorised TRIMA over a whole column (n >= a + b - 1): the running
+    // means by the laps of the mean kernel in prefix blocks of eight, the
+    // second in chunks and the first just ahead of it, its recent values in
+    // scratch (room for trima_fast_room values); writes out[a + b - 2 .. n).
+    void (*trima_fast)(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
 };
 
 namespace scalar {

@@ -81,7 +81,9 @@ double steady_step(HmaState& s, double x) {
 // from the column and a tape, and written once when the run ends. Answers the
 // first row not taken (a block the kernel declined, or fewer than four rows
 // left).
-std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t n, double* out) {
+using RowsKernel = bool (*)(const double*, std::size_t, std::size_t, fast::HmaRun*, double*);
+
+std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t n, double* out, RowsKernel rows) {
     WmaState& root = s.root_wma;
     const std::size_t r = root.period;
     std::size_t slots = 64;
@@ -95,11 +97,10 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
         if (++at == r) at = 0;
     }
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
-    const fast::ChainKernels& kern = fast::active_chain_kernels();
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(BLOCK, (n - at) & ~std::size_t{3});
-        if (!kern.hma_rows(in, at, at + m, &run, out)) break;
+        if (!rows(in, at, at + m, &run, out)) break;
         at += m;
     }
     const std::size_t ph = s.half_wma.period, pf = s.full_wma.period;
@@ -109,10 +110,9 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     return at;
 }
 
-}  // namespace
-
-void hma_batch_exact(HmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
-    assert_batch_lengths(n, out_n);
+// The rows of a batch: the streaming step until every window is full, then
+// steady runs through `rows`, any block it declines row by row.
+void batch_rows(HmaState& s, const double* in, std::size_t n, double* out, RowsKernel rows) {
     // Inputs taken in a row up to i, counted in this call: once they cover the
     // full window, the column holds both input windows.
     std::size_t streak = 0;
@@ -136,8 +136,7 @@ void hma_batch_exact(HmaState& s, const double* in, std::size_t n, double* out, 
     };
     while (i < n) {
         if (streak >= pf && n - i >= 4) {
-            const std::size_t stop = steady_run(s, in, i, n, out);
-            streak += stop - i;
+            const std::size_t stop = steady_run(s, in, i, n, out, rows);
             i = stop;
             // The block the kernel declined, or the last few rows; after a
             // declined block the next run waits for a full window of rows.
@@ -154,25 +153,39 @@ void hma_batch_exact(HmaState& s, const double* in, std::size_t n, double* out, 
     }
 }
 
+}  // namespace
+
+void hma_batch_exact(HmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    batch_rows(s, in, n, out, fast::active_chain_kernels().hma_rows);
+}
+
 void hma_fast_kernel(HmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period;
     const std::size_t r = s.root_wma.period;
     const std::size_t need = p + r - 1;
     const bool fresh = s.half_wma.filled == 0 && s.full_wma.filled == 0 && s.root_wma.filled == 0;
-    if (!(n >= need && fresh && fast_input_bounded(in, n))) {
+    // The kernel judges the input bound in the rows it takes; the warm-up and
+    // the last few rows are judged here.
+    const std::size_t tail = n >= need ? (n - need) % 4 : 0;
+    if (!(n >= need && fresh && fast_input_bounded(in, need) && fast_input_bounded(in + (n - tail), tail))) {
         hma_batch_exact(s, in, n, out, out_n);
         return;
     }
-    {
-        FastScratch::Lease lease(n);
-        double* half = lease.data();
-        fast::wma(in, n, p, out);
-        fast::wma(in, n, s.half_wma.period, half);
-        for (std::size_t i = p - 1; i < n; ++i) half[i] = (half[i] + half[i]) - out[i];
-        fast::wma(half + (p - 1), n - (p - 1), r, out + (p - 1));
-        for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
+    std::size_t i = 0;
+    for (; i < need; ++i) {
+        const auto v = hma_step(s, in[i]);
+        out[i] = v ? *v : NO_VALUE;
     }
+    const std::size_t stop = steady_run(s, in, i, n, out, fast::active_chain_kernels().hma_fast_rows);
+    if (n - stop >= 4) {
+        // An input beyond the bound: the whole column through the exact road.
+        s.reset();
+        hma_batch_exact(s, in, n, out, out_n);
+        return;
+    }
+    for (i = stop; i < n; ++i) out[i] = steady_step(s, in[i]);
     s.reset();
     for (std::size_t k = n - need; k < n; ++k) hma_step(s, in[k]);
 }

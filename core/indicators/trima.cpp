@@ -36,13 +36,18 @@ void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* o
     }
     const std::size_t a = s.stage1.period;
     const std::size_t b = s.stage2.period;
-    {
+    if (16 * a <= (std::size_t{1} << 16)) {
+        // The second mean in chunks, the first just ahead of it.
+        FastScratch::Lease lease(fast::trima_fast_room(a, b));
+        fast::active_chain_kernels().trima_fast(in, n, a, b, lease.data(), out);
+    } else {
+        // Laps too long to chunk: both means over the whole column.
         FastScratch::Lease lease(n);
         double* mid = lease.data();
         fast::sma(in, n, a, mid);
         fast::sma(mid + (a - 1), n - (a - 1), b, out + (a - 1));
-        for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
     }
+    for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
     s.reset();
     for (std::size_t k = n - p; k < n; ++k) trima_step(s, in[k]);
 }
