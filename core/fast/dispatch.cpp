@@ -162,6 +162,21 @@ constexpr const ChainKernels* CHAIN_SETS[] = {
 static_assert(std::size(CHAIN_SETS) == std::size(SETS));
 
 const ChainKernels& choose_chain() {
+#if BRENZO_X86_KERNELS
+    // Every set gives the same bits; on an AVX-512 processor the 256-bit
+    // build of the four-lane kernels runs as fast as the AVX-512 one and the
+    // HMA kernel faster (measured), while TRIMA's eight-lane means gain from
+    // the 512-bit registers.
+    if (&active_kernels() == &avx512::kernels) {
+        static const ChainKernels mixed = [] {
+            ChainKernels k = avx2::chain_kernels;
+            k.name = avx512::chain_kernels.name;
+            k.trima_fast = avx512::chain_kernels.trima_fast;
+            return k;
+        }();
+        return mixed;
+    }
+#endif
     for (std::size_t i = 0; i < std::size(SETS); ++i)
         if (SETS[i] == &active_kernels()) return *CHAIN_SETS[i];
     return *CHAIN_SETS[0];
