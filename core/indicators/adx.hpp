@@ -58,7 +58,8 @@ struct Adx {
             double a = *adx;
             const double nf = static_cast<double>(sums.n);
             const double nm1 = -1.0 + nf;
-            ok = sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
+            // The warm-up rows' judgement stands beside the seeded rows'.
+            ok &= sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
                 a = (ln.dx + nm1 * a) / nf;
                 out[3 * k] = ln.plus_di;
                 out[3 * k + 1] = ln.minus_di;
