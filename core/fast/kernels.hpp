@@ -340,7 +340,8 @@ struct ChainKernels {
     // means by the laps of the mean kernel in prefix blocks of eight, the
     // second in chunks and the first just ahead of it, its recent values in
     // scratch (room for trima_fast_room values); writes out[a + b - 2 .. n).
-    void (*trima_fast)(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
+    // False (and out spoiled) when an input lies beyond +-1e100 or is NaN.
+    bool (*trima_fast)(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
 };
 
 namespace scalar {

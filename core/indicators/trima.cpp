@@ -30,16 +30,21 @@ std::optional<double> trima_step(TrimaState& s, double x) {
 void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period;
-    if (!(s.stage1.fresh() && s.stage2.fresh() && n >= p && fast_input_bounded(in, n))) {
-        default_batch_loop(in, n, out, out_n, [&](double x) { return trima_step(s, x); });
-        return;
-    }
     const std::size_t a = s.stage1.period;
     const std::size_t b = s.stage2.period;
-    if (16 * a <= (std::size_t{1} << 16)) {
+    // Laps short enough to chunk judge the input bound in the kernel's pass.
+    const bool chunked = 16 * a <= (std::size_t{1} << 16);
+    if (!(s.stage1.fresh() && s.stage2.fresh() && n >= p && (chunked || fast_input_bounded(in, n)))) {
+        trima_batch_exact(s, in, n, out, out_n);
+        return;
+    }
+    if (chunked) {
         // The second mean in chunks, the first just ahead of it.
         FastScratch::Lease lease(fast::trima_fast_room(a, b));
-        fast::active_chain_kernels().trima_fast(in, n, a, b, lease.data(), out);
+        if (!fast::active_chain_kernels().trima_fast(in, n, a, b, lease.data(), out)) {
+            trima_batch_exact(s, in, n, out, out_n);
+            return;
+        }
     } else {
         // Laps too long to chunk: both means over the whole column.
         FastScratch::Lease lease(n);
@@ -121,7 +126,7 @@ std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size
 
 }  // namespace
 
-void Trima::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+void trima_batch_exact(TrimaState& st, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     // Inputs taken in a row up to i, counted in this call: once they cover the
     // first window, the column holds it.
