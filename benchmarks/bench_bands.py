@@ -1,6 +1,10 @@
 """Bands and channels: BollingerBands against ta-lib's BBANDS and talipp's BB,
-Keltner and Donchian against talipp's channels."""
-from common import N, best_of, data, per_element, try_import
+Keltner and Donchian against talipp's channels, each beside its floor
+(Donchian has a floor loop of its own; the other exact roads are set beside
+the memory bound; update beside the call floor of its input). BollingerBands'
+batch_fast also runs over 1e5 rows, the data in cache."""
+import floors
+from common import N, N_CACHED, data, ns, try_import
 
 import brenzo
 
@@ -24,7 +28,6 @@ def run(report):
         for x in close_list:
             up(x)
 
-    ours = per_element(best_of(stream, 3), N)
     peer = None
     if talipp is not None:
         def tp_stream():
@@ -32,32 +35,45 @@ def run(report):
             for x in close_list[:PEER_N]:
                 add(x)
 
-        peer = per_element(best_of(tp_stream, 1), PEER_N)
-    report.row("BollingerBands(20) update", ours, "talipp", peer, "ns/call")
-    ta_t = None
-    if talib is not None:
-        ta_t = per_element(best_of(lambda: talib.BBANDS(close, timeperiod=20, nbdevup=2.0, nbdevdn=2.0, matype=0)), N)
+        peer = ns(tp_stream, PEER_N, 1)
+    report.row("BollingerBands(20) update", ns(stream, N, 3), "ns/call", road="update",
+               floor=floors.call(close_list), peer_name="talipp", peer=peer)
+
+    def bbands(col):
+        return talib.BBANDS(col, timeperiod=20, nbdevup=2.0, nbdevdn=2.0, matype=0)
+
+    ta_t = ns(lambda: bbands(close), N) if talib is not None else None
+    width = floors.width_of(brenzo.BollingerBands(20, 2.0).batch(close))
+    exact = floors.memory_floor([close], width, chain=True)
+    fast = floors.memory_floor([close], width)
     for label, col in (("numpy", close), ("array('d')", close_arr)):
-        b = per_element(best_of(lambda: brenzo.BollingerBands(20, 2.0).batch(col)), N)
-        report.row(f"BollingerBands(20) batch {label}", b, "ta-lib", ta_t, target=1)
-        f = per_element(best_of(lambda: brenzo.BollingerBands(20, 2.0).batch_fast(col)), N)
-        report.row(f"BollingerBands(20) batch_fast {label}", f, "ta-lib", ta_t, target=2)
+        report.row(f"BollingerBands(20) batch {label}", ns(lambda: brenzo.BollingerBands(20, 2.0).batch(col), N),
+                   road="batch", floor=exact, peer_name="ta-lib", peer=ta_t)
+        report.row(f"BollingerBands(20) batch_fast {label}",
+                   ns(lambda: brenzo.BollingerBands(20, 2.0).batch_fast(col), N), road="batch_fast", floor=fast,
+                   peer_name="ta-lib", peer=ta_t)
+    small = close[:N_CACHED]
+    report.row("BollingerBands(20) batch_fast numpy 1e5",
+               ns(lambda: brenzo.BollingerBands(20, 2.0).batch_fast(small), N_CACHED, 20), road="batch_fast",
+               rows=N_CACHED, floor=floors.memory_floor([small], width), peer_name="ta-lib",
+               peer=ns(lambda: bbands(small), N_CACHED, 20) if talib is not None else None)
 
     # Keltner and Donchian: talipp is the peer that has them (ta-lib has neither).
     rows = [(float(o), float(h), float(lo), float(c), 0.0, 0)
             for o, h, lo, c in zip(d["open"][:PEER_N], high[:PEER_N], low[:PEER_N], close[:PEER_N])]
     bars = [OHLCV(r[0], r[1], r[2], r[3], 0.0) for r in rows] if talipp is not None else None
-    for name, make, batch_cols, tp_make in (
+    candle_call = floors.call(rows, candle=True)
+    for name, make, batch_cols, tp_make, loop in (
         ("Keltner(20,10)", lambda: brenzo.Keltner(20, 10, 2.0), (high, low, close),
-         lambda: talipp.KeltnerChannels(20, 10, 2.0, 2.0)),
-        ("Donchian(20)", lambda: brenzo.Donchian(20), (high, low), lambda: talipp.DonchianChannels(20)),
+         lambda: talipp.KeltnerChannels(20, 10, 2.0, 2.0), None),
+        ("Donchian(20)", lambda: brenzo.Donchian(20), (high, low), lambda: talipp.DonchianChannels(20),
+         ("donchian", (20,))),
     ):
         def ours_stream():
             up = make().update
             for r in rows:
                 up(r)
 
-        ours = per_element(best_of(ours_stream, 3), PEER_N)
         peer = None
         if talipp is not None:
             def tp_stream():
@@ -65,7 +81,14 @@ def run(report):
                 for b in bars:
                     add(b)
 
-            peer = per_element(best_of(tp_stream, 1), PEER_N)
-        report.row(f"{name} update", ours, "talipp", peer, "ns/call")
-        b = per_element(best_of(lambda: make().batch(*batch_cols)), N)
-        report.row(f"{name} batch numpy", b, "talipp", peer)
+            peer = ns(tp_stream, PEER_N, 1)
+        report.row(f"{name} update", ns(ours_stream, PEER_N, 3), "ns/call", road="candle update",
+                   floor=candle_call, peer_name="talipp", peer=peer)
+        result = make().batch(*batch_cols)
+        width = floors.width_of(result)
+        if loop:
+            floor = floors.batch(loop[0], list(batch_cols), loop[1], "extremes", width, result=result)
+        else:
+            floor = floors.memory_floor(list(batch_cols), width, chain=True)
+        report.row(f"{name} batch numpy", ns(lambda: make().batch(*batch_cols), N), road="batch", floor=floor,
+                   peer_name="talipp update", peer=peer)

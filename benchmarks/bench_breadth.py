@@ -2,14 +2,17 @@
 and PercentAboveMa on cross-sections of 20 and 500 members, and batch of
 AdvanceDecline over 20,000 ticks of 20 members.
 
-No peer library offers these classes. Each figure is printed beside its
-floor: reading the same lists element by element into C arrays (array('d')
-for the floats, array('b') for the flags), for update one tick per call."""
+No peer library offers these classes. Each update is printed beside the
+no-op call floor (a C no-op, "".format, called with the same lists), the
+batch beside one pass of sum() over every list (each element read once); both
+beside reading the same lists into C arrays (array('d') for the floats,
+array('b') for the flags) as the reference."""
 from array import array
 
 import numpy as np
 from bench_microstructure import per_call
 from common import best_of, per_element
+from floors import Floor
 
 import brenzo
 
@@ -36,14 +39,16 @@ def run(report):
     for members in (20, 500):
         n = CALLS if members == 20 else CALLS // 10
         rows = ticks(n, members)
-        floor = per_call(read_tick, rows)
+        reading = per_call(read_tick, rows)
+        floor = Floor(per_call("".format, rows), "no-op call")
         for name, make in (("AdvanceDecline", brenzo.AdvanceDecline), ("Trin", brenzo.Trin),
                            ("McClellanOscillator", brenzo.McClellanOscillator)):
-            report.row(f"{name} update ({members} members)", per_call(make().update, rows), "floor", floor,
-                       "ns/call")
+            report.row(f"{name} update ({members} members)", per_call(make().update, rows), "ns/call", floor=floor,
+                       peer_name="lists to arrays", peer=reading)
         rows5 = ticks(n, members, extra=True)
         report.row(f"PercentAboveMa update ({members} members)", per_call(brenzo.PercentAboveMa().update, rows5),
-                   "floor", per_call(read_tick, rows5), "ns/call")
+                   "ns/call", floor=Floor(per_call("".format, rows5), "no-op call"), peer_name="lists to arrays",
+                   peer=per_call(read_tick, rows5))
 
     rows = ticks(TICKS, 20)
     fields = [list(f) for f in zip(*rows)]
@@ -52,6 +57,13 @@ def run(report):
         for t in rows:
             read_tick(*t)
 
-    floor = per_element(best_of(read_all, 3), TICKS)
+    def sum_all():
+        for f in fields:
+            for x in f:
+                sum(x)
+
+    reading = per_element(best_of(read_all, 3), TICKS)
+    floor = Floor(per_element(best_of(sum_all, 3), TICKS), "sum of lists")
     ours = per_element(best_of(lambda: brenzo.AdvanceDecline().batch(*fields), 3), TICKS)
-    report.row("AdvanceDecline batch (20 members)", ours, "floor", floor, "ns/tick")
+    report.row("AdvanceDecline batch (20 members)", ours, "ns/tick", floor=floor, peer_name="lists to arrays",
+               peer=reading)

@@ -8,9 +8,14 @@ adds and divides, so the gap is what the tracker and the rule cost.
 The swing classes run on a log random walk (1% a bar, so a swing every few
 dozen bars), and again on the shared data, whose prices are mostly negative
 after the first few thousand bars: there nearly every bar confirms a pivot,
-the tracker's worst case."""
+the tracker's worst case.
+
+The floors printed are the memory bound (batch; the tracker's state is a
+chain no floor loop models) and the candle call floor (update); BoP's road is
+the peer."""
 import numpy as np
 
+import floors
 from common import N, best_of, data, per_element
 
 import brenzo
@@ -39,17 +44,20 @@ def stream(make, candles):
 def run(report):
     d = data()
     for label, (o, h, l, c) in (("", log_walk()), (" (shared data)", (d["open"], d["high"], d["low"], d["close"]))):
-        floor = per_element(best_of(lambda: brenzo.BalanceOfPower().batch(o, h, l, c)), N)
+        bop = per_element(best_of(lambda: brenzo.BalanceOfPower().batch(o, h, l, c)), N)
+        floor = floors.memory_floor([o, h, l, c], chain=True)
         for name, make in SWING:
             t = per_element(best_of(lambda: make().batch(o, h, l, c)), N)
-            report.row(f"{name} batch{label}", t, "floor BoP", floor)
+            report.row(f"{name} batch{label}", t, road="batch", floor=floor, peer_name="BoP batch", peer=bop)
         if not label:
             t = per_element(best_of(lambda: brenzo.PivotReversal().batch(h, l, c)), N)
-            report.row("PivotReversal(2, 2) batch", t, "floor BoP", floor)
+            report.row("PivotReversal(2, 2) batch", t, road="batch", floor=floors.memory_floor([h, l, c], chain=True),
+                       peer_name="BoP batch", peer=bop)
 
     o, h, l, c = log_walk()
     candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), [0.0] * N, [0] * N))
-    floor = per_element(best_of(stream(brenzo.BalanceOfPower, candles), 3), N)
+    bop = per_element(best_of(stream(brenzo.BalanceOfPower, candles), 3), N)
+    call = floors.call(candles, candle=True)
     for name, make in SWING + (("PivotReversal(2, 2)", brenzo.PivotReversal),):
-        report.row(f"{name} update", per_element(best_of(stream(make, candles), 3), N), "floor BoP", floor,
-                   unit="ns/call")
+        report.row(f"{name} update", per_element(best_of(stream(make, candles), 3), N), "ns/call",
+                   road="candle update", floor=call, peer_name="BoP update", peer=bop)

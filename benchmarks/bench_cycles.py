@@ -7,8 +7,13 @@ class by name. They are different filters: HT_TRENDLINE is the trendline
 inside the Hilbert trend mode (the mean of the inputs over one rounded
 dominant cycle, then a 4-3-2-1 weighted average), InstantaneousTrendline a
 two-pole recursion with the factor 2 / (period + 1). That row compares cost
-only."""
-from common import N, best_of, data, per_element, try_import
+only.
+
+Each exact road is set beside the memory bound (the filters' recursions are
+chains no floor loop models), batch_fast beside memory plus the allocation
+(also over 1e5 rows, the data in cache), update beside the call floor."""
+import floors
+from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
 import brenzo
 
@@ -19,18 +24,20 @@ STREAM_N = 300_000
 SHORT_N = 100_000
 
 
-def _update_row(report, label, make, xs):
+def _update_row(report, label, make, xs, call):
     def ours():
         up = make().update
         for x in xs:
             up(x)
 
-    report.row(f"{label} update", per_element(best_of(ours, 3), len(xs)), unit="ns/call")
+    report.row(f"{label} update", per_element(best_of(ours, 3), len(xs)), "ns/call", road="update", floor=call)
 
 
 def run(report):
     d = data()
     close, close_list = d["close"], d["close_list"]
+    call = floors.call(close_list[:STREAM_N])
+    small = close[:N_CACHED]
 
     # name, our factory, ta-lib call, has batch_fast
     peers = [
@@ -47,12 +54,19 @@ def run(report):
         if talib is not None:
             fn = getattr(talib, ta_name)
             ta_t = per_element(best_of(lambda: fn(close)), N)
+        width = floors.width_of(make().batch(close[:1000]))
         t = per_element(best_of(lambda: make().batch(close)), N)
-        report.row(f"{name} batch", t, "ta-lib", ta_t, target=1 if ta_t else None)
+        report.row(f"{name} batch", t, road="batch", floor=floors.memory_floor([close], width, chain=True),
+                   peer_name="ta-lib", peer=ta_t)
         if fast:
             f = per_element(best_of(lambda: make().batch_fast(close)), N)
-            report.row(f"{name} batch_fast", f, "ta-lib", ta_t, target=1 if ta_t else None)
-        _update_row(report, name, make, close_list[:STREAM_N])
+            report.row(f"{name} batch_fast", f, road="batch_fast", floor=floors.memory_floor([close], width),
+                       peer_name="ta-lib", peer=ta_t)
+            ta_small = ns(lambda: fn(small), N_CACHED) if talib is not None else None
+            f = ns(lambda: make().batch_fast(small), N_CACHED)
+            report.row(f"{name} batch_fast 1e5", f, road="batch_fast", rows=N_CACHED,
+                       floor=floors.memory_floor([small], width), peer_name="ta-lib", peer=ta_small)
+        _update_row(report, name, make, close_list[:STREAM_N], call)
 
     # No peer computes these.
     alone = [
@@ -76,7 +90,11 @@ def run(report):
         ("CTI(20)", brenzo.CTI),
     ]
     for name, make in alone:
-        report.row(f"{name} batch", per_element(best_of(lambda: make().batch(close), 3), N))
+        width = floors.width_of(make().batch(close[:1000]))
+        report.row(f"{name} batch", per_element(best_of(lambda: make().batch(close), 3), N), road="batch",
+                   floor=floors.memory_floor([close], width, chain=True))
     short = close[:SHORT_N]
+    width = floors.width_of(brenzo.AUTOCORRPGRAM().batch(short[:1000]))
     report.row("AUTOCORRPGRAM(10,48) batch", per_element(best_of(lambda: brenzo.AUTOCORRPGRAM().batch(short), 3),
-                                                         SHORT_N))
+                                                         SHORT_N), road="batch",
+               floor=floors.memory_floor([short], width, chain=True))

@@ -1,11 +1,13 @@
 """CandleReader over a 1e6-row candle CSV text (constructor and read) against
 numpy.loadtxt and the standard csv module with float conversion, over the
-same text, in ns per row."""
+same text, in ns per row; the floor is one pass of str.count over the text
+(each character read once)."""
 import csv
 import io
 
 import numpy as np
 from common import N, best_of, data, per_element
+from floors import Floor
 
 import brenzo
 
@@ -47,7 +49,9 @@ def run(report):
     listing = ns(reader.read)
     loadtxt = ns(lambda: np.loadtxt(io.StringIO(text), delimiter=",", skiprows=1))
     module = ns(lambda: with_csv_module(text))
-    report.row("CandleReader(text).read() vs loadtxt", ours, "numpy.loadtxt", loadtxt, unit="ns/row", target=1)
-    report.row("CandleReader(text).read() vs csv", ours, "csv + float()", module, unit="ns/row", target=1)
-    report.row("  of which CandleReader(text)", parse, unit="ns/row")
-    report.row("  of which read()", listing, unit="ns/row")
+    scan = Floor(ns(lambda: text.count("\n")), "one pass over text")
+    report.row("CandleReader(text).read() vs loadtxt", ours, "ns/row", floor=scan, peer_name="numpy.loadtxt",
+               peer=loadtxt)
+    report.row("CandleReader(text).read() vs csv", ours, "ns/row", floor=scan, peer_name="csv + float()", peer=module)
+    report.row("  of which CandleReader(text)", parse, "ns/row", floor=scan)
+    report.row("  of which read()", listing, "ns/row")

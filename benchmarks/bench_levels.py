@@ -11,10 +11,15 @@ candle and answers a new array of 50 bins, so its update is measured over
 fewer candles, per call. FibRetracement runs on a log random walk (1 % a bar,
 a pivot every few dozen bars) and again on the shared data, whose prices are
 mostly negative after the first few thousand bars, where nearly every bar
-confirms a pivot."""
+confirms a pivot.
+
+The floors printed are memory plus the allocation for ClassicPivots (a
+formula of each bar, seven columns), the candle call floor for update;
+TrueRange's road and numpy's fill are the peers."""
 import numpy as np
 
 from bench_chart_patterns import log_walk, stream
+import floors
 from common import N, best_of, data, per_element
 
 import brenzo
@@ -25,26 +30,32 @@ PROFILE_N = 200_000
 def run(report):
     d = data()
     h, l, c = d["high"], d["low"], d["close"]
-    floor = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    tr = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    floor = floors.memory_floor([h, l, c], floors.width_of(brenzo.ClassicPivots().batch(h[:100], l[:100], c[:100])))
     t = per_element(best_of(lambda: brenzo.ClassicPivots().batch(h, l, c)), N)
-    report.row("ClassicPivots batch", t, "floor TR", floor)
+    report.row("ClassicPivots batch", t, road="batch", floor=floor, peer_name="TrueRange batch", peer=tr)
     fill = per_element(best_of(lambda: np.full((N, 7), 1.0)), N)
-    report.row("ClassicPivots batch (vs a fresh (n, 7) fill)", t, "numpy fill", fill)
+    report.row("ClassicPivots batch (vs a fresh (n, 7) fill)", t, road="batch", floor=floor, peer_name="numpy fill",
+               peer=fill)
     ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
     t = per_element(best_of(lambda: brenzo.ClassicPivots().batch(ha, la, ca)), N)
-    report.row("ClassicPivots batch array('d')", t, "floor TR", floor)
+    report.row("ClassicPivots batch array('d')", t, road="batch", floor=floor, peer_name="TrueRange batch", peer=tr)
 
     shared = list(zip(d["open"].tolist(), h.tolist(), l.tolist(), c.tolist(), d["volume"].tolist(), [0] * N))
     o, wh, wl, wc = log_walk()
     walk = list(zip(o.tolist(), wh.tolist(), wl.tolist(), wc.tolist(), d["volume"].tolist(), [0] * N))
-    floor = per_element(best_of(stream(brenzo.TrueRange, walk), 3), N)
+    tr = per_element(best_of(stream(brenzo.TrueRange, walk), 3), N)
+    call = floors.call(walk, candle=True)
     for label, candles in (("", walk), (" (shared data)", shared)):
         t = per_element(best_of(stream(brenzo.FibRetracement, candles), 3), N)
-        report.row(f"FibRetracement update{label}", t, "floor TR", floor, unit="ns/call")
+        report.row(f"FibRetracement update{label}", t, "ns/call", road="candle update", floor=call,
+                   peer_name="TrueRange update", peer=tr)
 
     part = shared[:PROFILE_N]
-    floor = per_element(best_of(stream(brenzo.TrueRange, part), 3), PROFILE_N)
+    tr = per_element(best_of(stream(brenzo.TrueRange, part), 3), PROFILE_N)
+    call = floors.call(part, candle=True)
     for make, label in ((lambda: brenzo.VolumeProfile(), "VolumeProfile(20, 50)"),
                         (lambda: brenzo.VolumeProfile(20, 10), "VolumeProfile(20, 10)")):
         t = per_element(best_of(stream(make, part), 3), PROFILE_N)
-        report.row(f"{label} update", t, "floor TR", floor, unit="ns/call")
+        report.row(f"{label} update", t, "ns/call", road="candle update", floor=call, peer_name="TrueRange update",
+                   peer=tr)

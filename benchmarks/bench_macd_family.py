@@ -1,6 +1,9 @@
 """MACD family and other oscillators: batch and batch_fast against TA-Lib,
-update against talipp."""
-from common import N, best_of, data, per_element, try_import
+update against talipp, each beside its floor. ROC, its formulas, MOM and TRIX
+have floor loops of their own; the other exact roads are set beside the
+memory bound; MACD's batch_fast also runs over 1e5 rows, the data in cache."""
+import floors
+from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
 import brenzo
 
@@ -12,7 +15,7 @@ if talipp is not None:
 STREAM_N = 100_000
 
 
-def _update_row(report, label, make, peer_make, xs):
+def _update_row(report, label, make, peer_make, xs, call):
     def ours():
         up = make().update
         for x in xs:
@@ -27,7 +30,8 @@ def _update_row(report, label, make, peer_make, xs):
                 add(x)
 
         peer = per_element(best_of(theirs, 1), STREAM_N)
-    report.row(f"{label} update", t, "talipp", peer, "ns/call", target=15)
+    report.row(f"{label} update", t, "ns/call", road="update", floor=call, peer_name="talipp" if peer else None,
+               peer=peer)
 
 
 def run(report):
@@ -35,7 +39,10 @@ def run(report):
     close, close_list = d["close"], d["close_list"]
     high, low, open_ = d["high"], d["low"], d["open"]
 
-    # name, our factory, ta-lib call, talipp factory, has batch_fast kernel
+    # name, our factory, ta-lib call, talipp factory, has batch_fast kernel; the
+    # floor loops and their binding parts
+    chain_floors = {"ROC(10)": ("roc", "divider"), "ROCP(10)": ("rocp", "divider"), "ROCR(10)": ("rocr", "divider"),
+                    "ROCR100(10)": ("rocr100", "divider"), "MOM(10)": ("mom", "memory"), "TRIX(30)": ("trix", "chain")}
     value_classes = [
         ("MACD(12,26,9)", lambda: brenzo.MACD(12, 26, 9),
          lambda: talib.MACD(close, 12, 26, 9), lambda: talipp.MACD(12, 26, 9), True),
@@ -60,16 +67,35 @@ def run(report):
     if talipp is None:
         value_classes = [(n, m, t, None, k) for n, m, t, _, k in value_classes]
 
+    xs = close_list[:STREAM_N * 3]
+    call = floors.call(xs)
+    small = close[:N_CACHED]
     for name, make, ta_call, tp_make, kernel in value_classes:
-        _update_row(report, name, make, tp_make, close_list[:STREAM_N * 3])
+        _update_row(report, name, make, tp_make, xs, call)
         ta_t = per_element(best_of(ta_call), N) if ta_call is not None else None
+        result = make().batch(close)
+        width = floors.width_of(result)
+        if name in chain_floors:
+            fname, kind = chain_floors[name]
+            period = int(name[name.index("(") + 1:-1])
+            exact = floors.batch(fname, [close], (period,), kind, result=result)
+        else:
+            exact = floors.memory_floor([close], width, chain=True)
         t = per_element(best_of(lambda: make().batch(close)), N)
-        report.row(f"{name} batch", t, "ta-lib", ta_t, target=1 if ta_t else None)
+        report.row(f"{name} batch", t, road="batch", floor=exact, peer_name="ta-lib" if ta_t else None, peer=ta_t)
         if kernel:
             f = per_element(best_of(lambda: make().batch_fast(close)), N)
-            report.row(f"{name} batch_fast", f, "ta-lib", ta_t, target=2)
+            report.row(f"{name} batch_fast", f, road="batch_fast", floor=floors.memory_floor([close], width),
+                       peer_name="ta-lib", peer=ta_t)
+    if talib is not None:
+        ta_small = ns(lambda: talib.MACD(small, 12, 26, 9), N_CACHED, 20)
+        f = ns(lambda: brenzo.MACD(12, 26, 9).batch_fast(small), N_CACHED, 20)
+        report.row("MACD(12,26,9) batch_fast 1e5", f, road="batch_fast", rows=N_CACHED,
+                   floor=floors.memory_floor([small], 3), peer_name="ta-lib", peer=ta_small)
 
     if talib is not None:
-        t = per_element(best_of(lambda: brenzo.BalanceOfPower().batch(open_, high, low, close)), N)
-        ta_t = per_element(best_of(lambda: talib.BOP(open_, high, low, close)), N)
-        report.row("BalanceOfPower batch", t, "ta-lib", ta_t, target=1)
+        cols = [open_, high, low, close]
+        t = per_element(best_of(lambda: brenzo.BalanceOfPower().batch(*cols)), N)
+        ta_t = per_element(best_of(lambda: talib.BOP(*cols)), N)
+        report.row("BalanceOfPower batch", t, road="batch", floor=floors.memory_floor(cols), peer_name="ta-lib",
+                   peer=ta_t)

@@ -4,13 +4,17 @@ batch of SignedVolume and CumulativeVolumeDelta over 1e6 trades.
 
 No peer library offers these classes. Each figure is printed beside its
 floor: for update, the same loop calling a C no-op ("".format) with the same
-arguments; for batch over lists, reading the same three columns element by
-element into C arrays (array('d') for the floats, array('b') for the sides);
-over numpy arrays, taking each element out of the arrays as a Python object."""
+arguments; for batch over lists, one pass of sum() over each column (every
+element read once), with reading them into C arrays (array('d') for the
+floats, array('b') for the sides) as the reference; over numpy arrays, the
+memory bound of the two float columns, with taking each element out of the
+arrays as a Python object as the reference."""
 from array import array
 
 import numpy as np
 from common import N, best_of, per_element
+import floors
+from floors import Floor
 
 import brenzo
 
@@ -59,24 +63,29 @@ def run(report):
         ("Microprice", brenzo.Microprice),
         ("OrderFlowImbalance(20)", lambda: brenzo.OrderFlowImbalance(20)),
     ):
-        report.row(f"{name} update (5+5 levels)", per_call(make().update, snaps), "floor", floor, "ns/call")
+        report.row(f"{name} update (5+5 levels)", per_call(make().update, snaps), "ns/call",
+                   floor=Floor(floor, "no-op call"))
 
     t = trades()
     rows = list(zip(t["price"][:CALLS].tolist(), t["size"][:CALLS].tolist(), t["is_buy"][:CALLS].tolist()))
     floor = per_call("".format, rows)
-    report.row("Vpin(1000, 50) update", per_call(brenzo.Vpin(1000.0, 50).update, rows), "floor", floor, "ns/call")
+    report.row("Vpin(1000, 50) update", per_call(brenzo.Vpin(1000.0, 50).update, rows), "ns/call",
+               floor=Floor(floor, "no-op call"))
 
     rates = [(r,) for r in (np.random.default_rng(6).normal(0.0001, 0.0003, CALLS)).tolist()]
     floor = per_call("".format, rates)
-    report.row("FundingRateZScore(30) update", per_call(brenzo.FundingRateZScore(30).update, rates), "floor", floor,
-               "ns/call")
+    report.row("FundingRateZScore(30) update", per_call(brenzo.FundingRateZScore(30).update, rates), "ns/call",
+               floor=Floor(floor, "no-op call"))
 
     lists = [t["price"].tolist(), t["size"].tolist(), t["is_buy"].tolist()]
-    floor = per_element(best_of(lambda: (array("d", lists[0]), array("d", lists[1]), array("b", lists[2]))), N)
+    to_arrays = per_element(best_of(lambda: (array("d", lists[0]), array("d", lists[1]), array("b", lists[2]))), N)
+    floor = Floor(per_element(best_of(lambda: [sum(c) for c in lists]), N), "sum of lists")
     numpy_cols = [t["price"], t["size"], t["is_buy"]]
-    numpy_floor = per_element(best_of(lambda: [list(c) for c in numpy_cols]), N)
+    to_objects = per_element(best_of(lambda: [list(c) for c in numpy_cols]), N)
+    numpy_floor = floors.memory_floor(numpy_cols[:2], chain=True)
     for name, cls in (("SignedVolume", brenzo.SignedVolume), ("CumulativeVolumeDelta", brenzo.CumulativeVolumeDelta)):
         ours = per_element(best_of(lambda: cls().batch(*lists)), N)
-        report.row(f"{name} batch lists (1e6 trades)", ours, "floor", floor)
+        report.row(f"{name} batch lists (1e6 trades)", ours, floor=floor, peer_name="lists to arrays", peer=to_arrays)
         ours = per_element(best_of(lambda: cls().batch(*numpy_cols)), N)
-        report.row(f"{name} batch numpy (1e6 trades)", ours, "floor", numpy_floor)
+        report.row(f"{name} batch numpy (1e6 trades)", ours, floor=numpy_floor, peer_name="numpy to objects",
+                   peer=to_objects)

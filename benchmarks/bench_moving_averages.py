@@ -1,5 +1,8 @@
-"""SMA and EMA: update per call, batch and batch_fast per element."""
-from common import N, best_of, data, per_element, try_import
+"""SMA and EMA: update per call, batch and batch_fast per element, beside
+their floors, TA-Lib (batch) and talipp (update); batch_fast also over 1e5
+rows, the data in cache."""
+import floors
+from common import N, N_CACHED, data, ns, try_import
 
 import brenzo
 
@@ -8,37 +11,42 @@ talipp = try_import("talipp.indicators")
 if talipp is not None:
     import talipp.indicators as talipp  # noqa: F811
 
+TP_N = 100_000
+
 
 def run(report):
     d = data()
     close, close_arr, close_list = d["close"], d["close_array"], d["close_list"]
-    for name, cls, ta_fn, tp_name in (("SMA", brenzo.SMA, "SMA", "SMA"), ("EMA", brenzo.EMA, "EMA", "EMA")):
-        # update: one Python float per call
+    small = close[:N_CACHED]
+    call = floors.call(close_list)
+    fast_floor = floors.memory_floor([close])
+    small_floor = floors.memory_floor([small])
+    for name, cls, floor_name in (("SMA", brenzo.SMA, "sma"), ("EMA", brenzo.EMA, "ema")):
         def stream():
-            ind = cls(14)
-            up = ind.update
+            up = cls(14).update
             for x in close_list:
                 up(x)
 
-        ours = per_element(best_of(stream, 3), N)
         peer = None
         if talipp is not None:
-            tp_cls = getattr(talipp, tp_name)
+            tp_cls = getattr(talipp, name)
 
             def tp_stream():
-                ind = tp_cls(14)
-                add = ind.add
-                for x in close_list[:100_000]:
+                add = tp_cls(14).add
+                for x in close_list[:TP_N]:
                     add(x)
 
-            peer = per_element(best_of(tp_stream, 1), 100_000)
-        report.row(f"{name}(14) update", ours, "talipp", peer, "ns/call", target=15)
-        ta_t = None
-        if talib is not None:
-            fn = getattr(talib, ta_fn)
-            ta_t = per_element(best_of(lambda: fn(close, timeperiod=14)), N)
+            peer = ns(tp_stream, TP_N, 1)
+        report.row(f"{name}(14) update", ns(stream, N, 3), "ns/call", road="update", floor=call,
+                   peer_name="talipp", peer=peer)
+        fn = getattr(talib, name) if talib is not None else None
+        ta_t = ns(lambda: fn(close, timeperiod=14), N) if fn else None
+        exact = floors.batch(floor_name, [close], (14,), result=cls(14).batch(close))
         for label, col in (("numpy", close), ("array('d')", close_arr)):
-            b = per_element(best_of(lambda: cls(14).batch(col)), N)
-            report.row(f"{name}(14) batch {label}", b, "ta-lib", ta_t, target=1)
-            f = per_element(best_of(lambda: cls(14).batch_fast(col)), N)
-            report.row(f"{name}(14) batch_fast {label}", f, "ta-lib", ta_t, target=2)
+            report.row(f"{name}(14) batch {label}", ns(lambda: cls(14).batch(col), N), road="batch", floor=exact,
+                       peer_name="ta-lib", peer=ta_t)
+            report.row(f"{name}(14) batch_fast {label}", ns(lambda: cls(14).batch_fast(col), N), road="batch_fast",
+                       floor=fast_floor, peer_name="ta-lib", peer=ta_t)
+        ta_small = ns(lambda: fn(small, timeperiod=14), N_CACHED, 20) if fn else None
+        report.row(f"{name}(14) batch_fast numpy 1e5", ns(lambda: cls(14).batch_fast(small), N_CACHED, 20),
+                   road="batch_fast", rows=N_CACHED, floor=small_floor, peer_name="ta-lib", peer=ta_small)

@@ -1,5 +1,9 @@
 """Bounded oscillators: Stochastic, CCI, WilliamsR, UltimateOscillator and CMO,
-update per call against talipp and batch per element against ta-lib."""
+update per call against talipp and batch per element against ta-lib, each
+beside its floor (Stochastic, WilliamsR and CMO have floor loops of their
+own; CCI's and UltimateOscillator's exact roads are set beside the memory
+bound; update beside the call floor of its input)."""
+import floors
 from common import N, best_of, data, per_element, try_import
 
 import brenzo
@@ -22,19 +26,24 @@ def run(report):
     if talipp is not None:
         tp_bars = [OHLCV(c[0], c[1], c[2], c[3], 0.0) for c in candles[:TP_N]]
 
+    call = floors.call(close_list)
+    candle_call = floors.call(candles, candle=True)
     cases = [
-        # label, maker, candle?, talipp maker, ta-lib call
+        # label, maker, candle?, talipp maker, ta-lib call, floor loop (name, params, binding part)
         ("Stochastic(14, 3)", lambda: brenzo.Stochastic(14, 3), True,
-         lambda: talipp.Stoch(14, 3), lambda: talib.STOCH(high, low, close, 14, 3, 0, 3, 0)),
+         lambda: talipp.Stoch(14, 3), lambda: talib.STOCH(high, low, close, 14, 3, 0, 3, 0),
+         ("stochastic", (14, 3), "chain")),
         ("CCI(20)", lambda: brenzo.CCI(20), True,
-         lambda: talipp.CCI(20), lambda: talib.CCI(high, low, close, timeperiod=20)),
+         lambda: talipp.CCI(20), lambda: talib.CCI(high, low, close, timeperiod=20), None),
         ("WilliamsR(14)", lambda: brenzo.WilliamsR(14), True,
-         lambda: talipp.Williams(14), lambda: talib.WILLR(high, low, close, timeperiod=14)),
+         lambda: talipp.Williams(14), lambda: talib.WILLR(high, low, close, timeperiod=14),
+         ("williams_r", (14,), "extremes")),
         ("UltimateOscillator(7, 14, 28)", lambda: brenzo.UltimateOscillator(7, 14, 28), True,
-         lambda: talipp.UO(7, 14, 28), lambda: talib.ULTOSC(high, low, close, 7, 14, 28)),
-        ("CMO(14)", lambda: brenzo.CMO(14), False, None, lambda: talib.CMO(close, timeperiod=14)),
+         lambda: talipp.UO(7, 14, 28), lambda: talib.ULTOSC(high, low, close, 7, 14, 28), None),
+        ("CMO(14)", lambda: brenzo.CMO(14), False, None, lambda: talib.CMO(close, timeperiod=14),
+         ("cmo", (14,), "chain")),
     ]
-    for label, make, is_candle, tp_make, ta_call in cases:
+    for label, make, is_candle, tp_make, ta_call, loop in cases:
         inputs = candles if is_candle else close_list
 
         def stream():
@@ -51,11 +60,15 @@ def run(report):
                     add(x)
 
             peer = per_element(best_of(tp_stream, 1), TP_N)
-        report.row(f"{label} update", ours, "talipp" if peer else None, peer, "ns/call",
-                   target=15 if peer else None)
+        report.row(f"{label} update", ours, "ns/call", road="candle update" if is_candle else "update",
+                   floor=candle_call if is_candle else call, peer_name="talipp" if peer else None, peer=peer)
         ta_t = per_element(best_of(ta_call), N) if talib is not None else None
-        if is_candle:
-            b = per_element(best_of(lambda: make().batch(high, low, close)), N)
+        cols = [high, low, close] if is_candle else [close]
+        result = make().batch(*cols)
+        if loop:
+            fname, params, kind = loop
+            floor = floors.batch(fname, cols, params, kind, floors.width_of(result), result=result)
         else:
-            b = per_element(best_of(lambda: make().batch(close)), N)
-        report.row(f"{label} batch", b, "ta-lib", ta_t, target=1)
+            floor = floors.memory_floor(cols, floors.width_of(result), chain=True)
+        b = per_element(best_of(lambda: make().batch(*cols)), N)
+        report.row(f"{label} batch", b, road="batch", floor=floor, peer_name="ta-lib", peer=ta_t)

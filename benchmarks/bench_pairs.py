@@ -7,10 +7,13 @@ the differenced columns (the differencing timed with it). TA-Lib's BETA takes
 prices and regresses the second series' percent returns on the first's; Beta
 is given the same returns, their computation timed with it (and once more
 without, as the class's own figure). Each update figure is printed beside its
-floor: the same loop calling a C no-op ("".format) with the same arguments."""
+floor: the same loop calling a C no-op ("".format) with the same arguments;
+each batch beside the memory bound of its two columns."""
 import numpy as np
 from bench_microstructure import per_call
+import floors
 from common import N, best_of, data, per_element, try_import
+from floors import Floor
 
 import brenzo
 
@@ -28,9 +31,10 @@ def run(report):
     def peer(fn):
         return per_element(best_of(fn), N) if talib is not None else None
 
+    bound = floors.memory_floor([a, b], chain=True)
     ta_correl = peer(lambda: talib.CORREL(np.diff(a), np.diff(b), timeperiod=20))
     report.row("RollingCorrelation(20) batch numpy", ours(lambda: brenzo.RollingCorrelation(20).batch(a, b)),
-               "ta-lib CORREL", ta_correl, target=1)
+               road="batch", floor=bound, peer_name="ta-lib CORREL", peer=ta_correl)
 
     def returns(x):
         return x[1:] / x[:-1] - 1.0
@@ -38,13 +42,13 @@ def run(report):
     ra, rb = returns(a), returns(b)
     ta_beta = peer(lambda: talib.BETA(a, b, timeperiod=20))
     report.row("Beta(20) batch numpy (returns included)",
-               ours(lambda: brenzo.Beta(20).batch(returns(b), returns(a))), "ta-lib BETA", ta_beta, target=1)
-    report.row("Beta(20) batch numpy (returns given)", ours(lambda: brenzo.Beta(20).batch(rb, ra)),
-               "ta-lib BETA", ta_beta, target=1)
+               ours(lambda: brenzo.Beta(20).batch(returns(b), returns(a))), road="batch", floor=bound,
+               peer_name="ta-lib BETA", peer=ta_beta)
+    report.row("Beta(20) batch numpy (returns given)", ours(lambda: brenzo.Beta(20).batch(rb, ra)), road="batch",
+               floor=floors.memory_floor([rb, ra], chain=True), peer_name="ta-lib BETA", peer=ta_beta)
 
     rows = list(zip(a[:CALLS].tolist(), b[:CALLS].tolist()))
-    floor = per_call("".format, rows)
-    report.row("KalmanHedgeRatio() update", per_call(brenzo.KalmanHedgeRatio().update, rows), "floor", floor,
-               "ns/call")
-    report.row("Cointegration(30, 1) update", per_call(brenzo.Cointegration(30, 1).update, rows), "floor", floor,
-               "ns/call")
+    floor = Floor(per_call("".format, rows), "no-op call")
+    report.row("KalmanHedgeRatio() update", per_call(brenzo.KalmanHedgeRatio().update, rows), "ns/call", floor=floor)
+    report.row("Cointegration(30, 1) update", per_call(brenzo.Cointegration(30, 1).update, rows), "ns/call",
+               floor=floor)

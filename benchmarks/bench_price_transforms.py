@@ -1,9 +1,11 @@
 """AVGPRICE, TypicalPrice, MedianPrice and WeightedClose: batch per element
 over 1e6 candles (numpy and array('d') columns) against TA-Lib's AVGPRICE,
-TYPPRICE, MEDPRICE and WCLPRICE; and the floor of the result array itself
-(array('d') of n zeros, which every batch allocates)."""
+TYPPRICE, MEDPRICE and WCLPRICE, each beside its floor (memory plus the
+allocation: a formula of each row); and the result array itself (array('d')
+of n zeros, which every batch allocates)."""
 from array import array
 
+import floors
 from common import N, best_of, data, per_element, try_import
 
 import brenzo
@@ -28,7 +30,9 @@ def run(report):
             fn = getattr(talib, peer_name)
             args = [numpy_cols[k] for k in cols]
             peer = per_element(best_of(lambda: fn(*args)), N)
+        floor = floors.memory_floor([numpy_cols[k] for k in cols])
         for label, src in (("numpy", numpy_cols), ("array('d')", array_cols)):
             args = [src[k] for k in cols]
             ours = per_element(best_of(lambda: cls().batch(*args)), N)
-            report.row(f"{name} batch {label}", ours, f"ta-lib {peer_name}", peer, target=1)
+            report.row(f"{name} batch {label}", ours, road="batch", floor=floor, peer_name=f"ta-lib {peer_name}",
+                       peer=peer)

@@ -3,18 +3,20 @@ MaxDrawdown and ValueAtRisk over 1e6 returns (MaxDrawdown over the equity
 curve they compound to).
 
 No peer library offers these classes (TA-Lib and talipp have none). Each
-figure is printed beside its floor: for update, the same loop calling a C
-no-op ("".format) with the same value; for batch, the class of another family
-that runs the same row loop over a window of the same length: Variance (the
-anchored moments SharpeRatio keeps, updated in constant time) for SharpeRatio
-and MaxDrawdown, whose scan of the window is its own cost, and
-RollingQuantile (the same sorted window and interpolation) for ValueAtRisk.
-Batch is also set beside the same measure written with numpy over sliding
+figure is printed beside its floor: for update, the call floor (a trivial
+limited-API method taking the same float); for batch, the memory bound (the
+windows' sums are chains no floor loop models). Batch is set beside the class
+of another family that runs the same row loop over a window of the same
+length: Variance (the anchored moments SharpeRatio keeps, updated in constant
+time) for SharpeRatio and MaxDrawdown, whose scan of the window is its own
+cost, and RollingQuantile (the same sorted window and interpolation) for
+ValueAtRisk; and beside the same measure written with numpy over sliding
 windows."""
 from array import array
 
 import numpy as np
 from numpy.lib.stride_tricks import sliding_window_view
+import floors
 from common import N, best_of, per_element
 
 import brenzo
@@ -62,14 +64,17 @@ def run(report):
         ("ValueAtRisk(250)", lambda: brenzo.ValueAtRisk(VAR), r, "floor Quantile",
          lambda: brenzo.RollingQuantile(VAR, 0.05), numpy_value_at_risk),
     )
-    call_floor = per_call(lambda: "".format, r_list)
+    call = floors.call(r_list)
     for label, make, col, floor_name, floor_make, numpy_fn in roads:
         values = col.tolist()
-        report.row(f"{label} update", per_call(lambda: make().update, values), "floor", call_floor, "ns/call")
+        report.row(f"{label} update", per_call(lambda: make().update, values), "ns/call", road="update", floor=call)
         peer = per_element(best_of(lambda: numpy_fn(col), 1), N)
+        bound = floors.memory_floor([col], chain=True)
         for kind, c in (("numpy", col), ("array('d')", array("d", col))):
             ours = per_element(best_of(lambda: make().batch(c)), N)
-            floor = per_element(best_of(lambda: floor_make().batch(c)), N)
-            report.row(f"{label} batch {kind}", ours, floor_name, floor)
+            sibling = per_element(best_of(lambda: floor_make().batch(c)), N)
+            report.row(f"{label} batch {kind}", ours, road="batch", floor=bound, peer_name=floor_name.split()[1],
+                       peer=sibling)
             if kind == "numpy":
-                report.row(f"{label} batch {kind}", ours, "numpy windows", peer)
+                report.row(f"{label} batch {kind}", ours, road="batch", floor=bound, peer_name="numpy windows",
+                           peer=peer)

@@ -1,7 +1,10 @@
 """TDSetup, TDSequential and TDCombo: batch per element and update per call
 over 1e6 candles. Neither TA-Lib nor talipp has the TD counts; each road is
-printed beside its floor, the same road through TrueRange, whose step is a
-few operations, so the difference is the cost of the counting itself."""
+printed beside its floor (the memory bound for batch, the counts being a
+chain no floor loop models; the candle call floor for update) and beside the
+same road through TrueRange, whose step is a few operations, so the
+difference is the cost of the counting itself."""
+import floors
 from common import N, best_of, data, per_element
 
 import brenzo
@@ -15,10 +18,11 @@ def run(report):
     # Rows as the TD column batch builds them: the open is the close.
     candles = [(cc, hh, ll, cc, 0.0, 0) for hh, ll, cc in zip(h.tolist(), l.tolist(), c.tolist())]
 
-    floor = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    tr = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
+    bound = floors.memory_floor([h, l, c], chain=True)
     for name, cls in CLASSES:
         ours = per_element(best_of(lambda: cls().batch(h, l, c)), N)
-        report.row(f"{name} batch numpy", ours, "floor", floor, unit="ns/elem")
+        report.row(f"{name} batch numpy", ours, road="batch", floor=bound, peer_name="TrueRange batch", peer=tr)
 
     def stream(cls):
         def go():
@@ -27,7 +31,9 @@ def run(report):
                 up(x)
         return go
 
-    floor = per_element(best_of(stream(brenzo.TrueRange), 3), N)
+    tr = per_element(best_of(stream(brenzo.TrueRange), 3), N)
+    call = floors.call(candles, candle=True)
     for name, cls in CLASSES:
         ours = per_element(best_of(stream(cls), 3), N)
-        report.row(f"{name} update", ours, "floor", floor, unit="ns/call")
+        report.row(f"{name} update", ours, "ns/call", road="candle update", floor=call, peer_name="TrueRange update",
+                   peer=tr)

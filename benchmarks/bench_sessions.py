@@ -2,17 +2,18 @@
 AverageDailyRange over 1e6 one-minute candles (about 694 local days).
 
 No peer library offers these (TA-Lib has no calendar; talipp's VWAP never
-restarts). Each figure is printed beside its floor, OvernightGap's batch over
-the same six columns (the column reading, the check of every row before the
+restarts). Each batch figure is printed beside the memory bound of its six
+columns (the day sums are chains no floor loop models), OvernightGap's batch
+over the same columns (the column reading, the check of every row before the
 first step and the local date of each candle, with a step that does almost
-nothing), and beside the same measure written with numpy over the whole
-columns (day keys by floor division, cumulative sums restarted per day). The
-update figures are printed beside a C no-op ("".format) called with the
-same candles."""
+nothing), and the same measure written with numpy over the whole columns (day
+keys by floor division, cumulative sums restarted per day). The update
+figures are printed beside the candle call floor over the same candles."""
 from array import array
 
 import numpy as np
 
+import floors
 from common import N, best_of, data, per_element
 
 import brenzo
@@ -82,12 +83,14 @@ def run(report):
     for label, make in makers.items():
         peer = per_element(best_of(peers[label]), N)
         for kind, cols in roads:
-            floor = per_element(best_of(lambda: brenzo.OvernightGap().batch(*cols)), N)
+            gap = per_element(best_of(lambda: brenzo.OvernightGap().batch(*cols)), N)
+            bound = floors.memory_floor(roads[0][1][:5], chain=True)
             ours = per_element(best_of(lambda: make().batch(*cols)), N)
-            report.row(f"{label} batch {kind}", ours, "floor", floor)
-            report.row(f"{label} batch {kind}", ours, "numpy", peer)
+            report.row(f"{label} batch {kind}", ours, road="batch", floor=bound, peer_name="OvernightGap", peer=gap)
+            report.row(f"{label} batch {kind}", ours, road="batch", floor=bound, peer_name="numpy", peer=peer)
 
     candles = list(zip(*(d[k][:CALLS].tolist() for k in names), ts[:CALLS].tolist()))
-    call_floor = per_call(lambda: "".format, candles)
+    call = floors.call(candles, candle=True)
     for label, make in makers.items():
-        report.row(f"{label} update", per_call(lambda: make().update, candles), "floor", call_floor, "ns/call")
+        report.row(f"{label} update", per_call(lambda: make().update, candles), "ns/call", road="candle update",
+                   floor=call)

@@ -1,5 +1,9 @@
-"""KAMA, T3 and VWMA: update per call, batch and batch_fast per element."""
-from common import N, best_of, data, per_element, try_import
+"""KAMA, T3 and VWMA: update per call, batch and batch_fast per element,
+beside their floors (the call floor; the memory bound for the exact roads,
+whose recursions are chains no floor loop models; memory plus the allocation
+for batch_fast, also over 1e5 rows, the data in cache)."""
+import floors
+from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
 import brenzo
 
@@ -13,6 +17,10 @@ if talipp is not None:
 def run(report):
     d = data()
     close, close_arr, close_list = d["close"], d["close_array"], d["close_list"]
+    small = close[:N_CACHED]
+    call = floors.call(close_list)
+    exact = floors.memory_floor([close], chain=True)
+    fast = floors.memory_floor([close])
     cases = (
         ("KAMA(10,2,30)", lambda: brenzo.KAMA(10, 2, 30), "KAMA", {"timeperiod": 10}, "KAMA", (10, 2, 30)),
         ("T3(5,0.7)", lambda: brenzo.T3(5, 0.7), "T3", {"timeperiod": 5, "vfactor": 0.7}, "T3", (5, 0.7)),
@@ -35,16 +43,22 @@ def run(report):
                     add(x)
 
             peer = per_element(best_of(tp_stream, 1), 100_000)
-        report.row(f"{label} update", ours, "talipp", peer, "ns/call")
+        report.row(f"{label} update", ours, "ns/call", road="update", floor=call,
+                   peer_name="talipp" if peer else None, peer=peer)
         ta_t = None
         if talib is not None:
             fn = getattr(talib, ta_fn)
             ta_t = per_element(best_of(lambda: fn(close, **ta_kw)), N)
         for kind, col in (("numpy", close), ("array('d')", close_arr)):
             b = per_element(best_of(lambda: make().batch(col)), N)
-            report.row(f"{label} batch {kind}", b, "ta-lib", ta_t, target=1)
+            report.row(f"{label} batch {kind}", b, road="batch", floor=exact, peer_name="ta-lib", peer=ta_t)
             f = per_element(best_of(lambda: make().batch_fast(col)), N)
-            report.row(f"{label} batch_fast {kind}", f, "ta-lib", ta_t, target=1)
+            report.row(f"{label} batch_fast {kind}", f, road="batch_fast", floor=fast, peer_name="ta-lib", peer=ta_t)
+        if talib is not None:
+            ta_small = ns(lambda: fn(small, **ta_kw), N_CACHED, 20)
+            report.row(f"{label} batch_fast numpy 1e5", ns(lambda: make().batch_fast(small), N_CACHED, 20),
+                       road="batch_fast", rows=N_CACHED, floor=floors.memory_floor([small]), peer_name="ta-lib",
+                       peer=ta_small)
 
     # VWMA: a candle class (ta-lib has no VWMA; talipp streams OHLCV objects).
     vol, vol_list = d["volume"], d["volume"].tolist()
@@ -66,6 +80,7 @@ def run(report):
                 add(b)
 
         peer = per_element(best_of(tp_vwma, 1), 100_000)
-    report.row("VWMA(20) update", ours, "talipp", peer, "ns/call")
+    report.row("VWMA(20) update", ours, "ns/call", road="candle update", floor=floors.call(candles, candle=True),
+               peer_name="talipp", peer=peer)
     b = per_element(best_of(lambda: brenzo.VWMA(20).batch(close, vol)), N)
-    report.row("VWMA(20) batch numpy", b)
+    report.row("VWMA(20) batch numpy", b, road="batch", floor=floors.memory_floor([close, vol], chain=True))

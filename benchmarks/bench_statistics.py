@@ -1,7 +1,11 @@
 """Rolling statistics and regression: batch per element against TA-Lib (VAR,
 LINEARREG and its slope, angle and intercept, TSF, CORREL), and the
-batch_fast roads of Skewness and PearsonCorrelation against their batch."""
-from common import N, best_of, data, per_element, try_import
+batch_fast roads of Skewness and PearsonCorrelation against their batch. The
+exact roads are set beside the memory bound (the windows' sums are chains no
+floor loop models), batch_fast beside memory plus the allocation (also over
+1e5 rows, the data in cache)."""
+import floors
+from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
 import brenzo
 
@@ -31,18 +35,29 @@ def run(report):
          lambda: talib.LINEARREG_INTERCEPT(c, timeperiod=14)),
         ("TSF(14)", lambda: brenzo.TSF(14), "ta-lib TSF", lambda: talib.TSF(c, timeperiod=14)),
     ]
+    bound = floors.memory_floor([c], chain=True)
     for what, make, peer_name, peer_fn in single:
         ta = peer(peer_fn)
         for label, col in (("numpy", c), ("array('d')", ca)):
-            report.row(f"{what} batch {label}", ours(lambda: make().batch(col)), peer_name, ta, target=1)
+            report.row(f"{what} batch {label}", ours(lambda: make().batch(col)), road="batch", floor=bound,
+                       peer_name=peer_name, peer=ta)
 
     ta_correl = peer(lambda: talib.CORREL(c, o, timeperiod=20))
     b = ours(lambda: brenzo.PearsonCorrelation(20).batch(c, o))
-    report.row("PearsonCorrelation(20) batch numpy", b, "ta-lib CORREL", ta_correl, target=1)
+    report.row("PearsonCorrelation(20) batch numpy", b, road="batch", floor=floors.memory_floor([c, o], chain=True),
+               peer_name="ta-lib CORREL", peer=ta_correl)
     f = ours(lambda: brenzo.PearsonCorrelation(20).batch_fast(c, o))
-    report.row("PearsonCorrelation(20) batch_fast numpy", f, "ta-lib CORREL", ta_correl, target=1)
-    report.row("PearsonCorrelation(20) batch_fast vs batch", f, "own batch", b)
+    fast = floors.memory_floor([c, o])
+    report.row("PearsonCorrelation(20) batch_fast numpy", f, road="batch_fast", floor=fast,
+               peer_name="ta-lib CORREL", peer=ta_correl)
+    report.row("PearsonCorrelation(20) batch_fast vs batch", f, floor=fast, peer_name="own batch", peer=b)
+    cs, os_ = c[:N_CACHED], o[:N_CACHED]
+    if talib is not None:
+        report.row("PearsonCorrelation(20) batch_fast numpy 1e5",
+                   ns(lambda: brenzo.PearsonCorrelation(20).batch_fast(cs, os_), N_CACHED, 20), road="batch_fast",
+                   rows=N_CACHED, floor=floors.memory_floor([cs, os_]), peer_name="ta-lib CORREL",
+                   peer=ns(lambda: talib.CORREL(cs, os_, timeperiod=20), N_CACHED, 20))
 
     b = ours(lambda: brenzo.Skewness(20).batch(c))
     f = ours(lambda: brenzo.Skewness(20).batch_fast(c))
-    report.row("Skewness(20) batch_fast vs batch", f, "own batch", b)
+    report.row("Skewness(20) batch_fast vs batch", f, floor=floors.memory_floor([c]), peer_name="own batch", peer=b)

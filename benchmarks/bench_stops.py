@@ -2,9 +2,11 @@
 AtrTrailingStop and ChandeKrollStop, ChandeKrollStop against talipp's.
 
 No peer library offers ChandelierExit or AtrTrailingStop (TA-Lib has no
-stops). Each figure is printed beside its floor: for update, the same loop
-calling a C no-op ("".format) with the same candle; for batch, ATR's own
-batch over the same columns, the average every one of these stops embeds."""
+stops). Each figure is printed beside its floor: for update, the candle call
+floor over the same candles; for batch, the memory bound (the stops' state is
+a chain no floor loop models); and beside ATR's own batch over the same
+columns, the average every one of these stops embeds."""
+import floors
 from common import N, best_of, data, per_element, try_import
 
 import brenzo
@@ -33,7 +35,8 @@ def run(report):
     ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
     candles = list(zip(d["open"][:CALLS].tolist(), h[:CALLS].tolist(), l[:CALLS].tolist(), c[:CALLS].tolist(),
                        [0.0] * CALLS, [0] * CALLS))
-    call_floor = per_call(lambda: "".format, candles)
+    call = floors.call(candles, candle=True)
+    bound = floors.memory_floor([h, l, c], chain=True)
 
     stops = (
         ("ChandelierExit(22, 3)", lambda: brenzo.ChandelierExit(22, 3.0), 22),
@@ -41,11 +44,12 @@ def run(report):
         ("ChandeKrollStop(10, 1, 9)", lambda: brenzo.ChandeKrollStop(10, 1.0, 9), 10),
     )
     for label, make, atr_period in stops:
-        report.row(f"{label} update", per_call(lambda: make().update, candles), "floor", call_floor, "ns/call")
+        report.row(f"{label} update", per_call(lambda: make().update, candles), "ns/call", road="candle update",
+                   floor=call)
         for kind, cols in (("numpy", (h, l, c)), ("array('d')", (ha, la, ca))):
-            floor = per_element(best_of(lambda: brenzo.ATR(atr_period).batch(*cols)), N)
+            atr = per_element(best_of(lambda: brenzo.ATR(atr_period).batch(*cols)), N)
             ours = per_element(best_of(lambda: make().batch(*cols)), N)
-            report.row(f"{label} batch {kind}", ours, "floor ATR", floor)
+            report.row(f"{label} batch {kind}", ours, road="batch", floor=bound, peer_name="ATR batch", peer=atr)
 
     if talipp is None:
         return
@@ -58,8 +62,10 @@ def run(report):
 
     ours = per_call(lambda: brenzo.ChandeKrollStop(10, 1.0, 9).update, candles)
     theirs = per_element(best_of(theirs_update, 1), len(bars))
-    report.row("ChandeKrollStop(10, 1, 9) update", ours, "talipp", theirs, "ns/call", target=15)
+    report.row("ChandeKrollStop(10, 1, 9) update", ours, "ns/call", road="candle update", floor=call,
+               peer_name="talipp", peer=theirs)
     cols = (h[:PEER_CALLS], l[:PEER_CALLS], c[:PEER_CALLS])
     ours = per_element(best_of(lambda: brenzo.ChandeKrollStop(10, 1.0, 9).batch(*cols)), PEER_CALLS)
     theirs = per_element(best_of(lambda: talipp.ChandeKrollStop(10, 1.0, 9, input_values=bars), 1), PEER_CALLS)
-    report.row("ChandeKrollStop(10, 1, 9) batch numpy", ours, "talipp", theirs, target=100)
+    report.row("ChandeKrollStop(10, 1, 9) batch numpy", ours, road="batch",
+               floor=floors.memory_floor(list(cols), chain=True), peer_name="talipp", peer=theirs)

@@ -1,6 +1,10 @@
 """WMA, HMA, DEMA, TEMA, SMMA, TRIMA and RSI: update per call, batch and
-batch_fast per element, beside TA-Lib (batch) and talipp (streaming)."""
-from common import N, best_of, data, per_element, try_import
+batch_fast per element, beside their floors, TA-Lib (batch; SMA stands in for
+SMMA) and talipp (update); batch_fast also over 1e5 rows, the data in cache.
+HMA and TRIMA have chain floors; the others' exact roads are set beside the
+memory bound."""
+import floors
+from common import N, N_CACHED, data, ns, try_import
 
 import brenzo
 
@@ -9,15 +13,15 @@ talipp = try_import("talipp.indicators")
 if talipp is not None:
     import talipp.indicators as talipp  # noqa: F811
 
-# class, TA-Lib function (SMA stands in for SMMA), talipp class
+# class, TA-Lib function, talipp class, chain floor
 CLASSES = (
-    ("WMA", "WMA", "WMA"),
-    ("HMA", None, "HMA"),
-    ("DEMA", "DEMA", "DEMA"),
-    ("TEMA", "TEMA", "TEMA"),
-    ("SMMA", "SMA", "SMMA"),
-    ("TRIMA", "TRIMA", None),
-    ("RSI", "RSI", "RSI"),
+    ("WMA", "WMA", "WMA", None),
+    ("HMA", None, "HMA", "hma"),
+    ("DEMA", "DEMA", "DEMA", None),
+    ("TEMA", "TEMA", "TEMA", None),
+    ("SMMA", "SMA", "SMMA", None),
+    ("TRIMA", "TRIMA", None, "trima"),
+    ("RSI", "RSI", "RSI", None),
 )
 TALIPP_N = 100_000
 
@@ -25,36 +29,43 @@ TALIPP_N = 100_000
 def run(report):
     d = data()
     close, close_arr, close_list = d["close"], d["close_array"], d["close_list"]
-    for name, ta_name, tp_name in CLASSES:
+    small = close[:N_CACHED]
+    call = floors.call(close_list)
+    fast_floor = floors.memory_floor([close])
+    small_floor = floors.memory_floor([small])
+    for name, ta_name, tp_name, floor_name in CLASSES:
         cls = getattr(brenzo, name)
 
         def stream():
-            ind = cls(14)
-            up = ind.update
+            up = cls(14).update
             for x in close_list:
                 up(x)
 
-        ours = per_element(best_of(stream, 3), N)
         peer = None
         if talipp is not None and tp_name is not None:
             tp_cls = getattr(talipp, tp_name)
 
             def tp_stream():
-                ind = tp_cls(14)
-                add = ind.add
+                add = tp_cls(14).add
                 for x in close_list[:TALIPP_N]:
                     add(x)
 
-            peer = per_element(best_of(tp_stream, 1), TALIPP_N)
-        report.row(f"{name}(14) update", ours, "talipp" if peer else None, peer, "ns/call", target=15)
-        ta_t = None
-        peer_name = None
-        if talib is not None and ta_name is not None:
-            fn = getattr(talib, ta_name)
-            ta_t = per_element(best_of(lambda: fn(close, timeperiod=14)), N)
-            peer_name = f"ta-lib {ta_name}"
+            peer = ns(tp_stream, TALIPP_N, 1)
+        report.row(f"{name}(14) update", ns(stream, N, 3), "ns/call", road="update", floor=call,
+                   peer_name="talipp" if peer else None, peer=peer)
+        fn = getattr(talib, ta_name) if talib is not None and ta_name is not None else None
+        peer_name = f"ta-lib {ta_name}" if fn else None
+        ta_t = ns(lambda: fn(close, timeperiod=14), N) if fn else None
+        if floor_name:
+            exact = floors.batch(floor_name, [close], (14,), result=cls(14).batch(close))
+        else:
+            exact = floors.memory_floor([close], chain=True)
         for label, col in (("numpy", close), ("array('d')", close_arr)):
-            b = per_element(best_of(lambda: cls(14).batch(col)), N)
-            report.row(f"{name}(14) batch {label}", b, peer_name, ta_t, target=1)
-            f = per_element(best_of(lambda: cls(14).batch_fast(col)), N)
-            report.row(f"{name}(14) batch_fast {label}", f, peer_name, ta_t, target=2)
+            report.row(f"{name}(14) batch {label}", ns(lambda: cls(14).batch(col), N), road="batch", floor=exact,
+                       peer_name=peer_name, peer=ta_t)
+            report.row(f"{name}(14) batch_fast {label}", ns(lambda: cls(14).batch_fast(col), N), road="batch_fast",
+                       floor=fast_floor, peer_name=peer_name, peer=ta_t)
+        if fn:
+            ta_small = ns(lambda: fn(small, timeperiod=14), N_CACHED, 20)
+            report.row(f"{name}(14) batch_fast numpy 1e5", ns(lambda: cls(14).batch_fast(small), N_CACHED, 20),
+                       road="batch_fast", rows=N_CACHED, floor=small_floor, peer_name=peer_name, peer=ta_small)

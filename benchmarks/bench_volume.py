@@ -1,7 +1,11 @@
 """Volume and money flow: OBV, ADL, ChaikinOscillator (and its batch_fast) and MFI
 batch per element against TA-Lib (OBV, AD, ADOSC, MFI); update of OBV, VWAP, ChaikinOscillator,
-ForceIndex, EaseOfMovement and KVO per call against talipp."""
-from common import N, best_of, data, per_element, try_import
+ForceIndex, EaseOfMovement and KVO per call against talipp. The exact roads
+are set beside the memory bound (the running sums are chains no floor loop
+models), batch_fast beside memory plus the allocation (also over 1e5 rows,
+the data in cache), update beside the candle call floor."""
+import floors
+from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
 import brenzo
 
@@ -34,15 +38,26 @@ def run(report):
     ]
     for label, make, names, ta_call in batches:
         ta_t = peer(ta_call)
+        bound = floors.memory_floor([cols[n] for n in names], chain=True)
+        fast = floors.memory_floor([cols[n] for n in names])
         for kind, source in (("numpy", cols), ("array('d')", arrays)):
             args = [source[n] for n in names]
             t = per_element(best_of(lambda: make().batch(*args)), N)
-            report.row(f"{label} batch {kind}", t, "ta-lib", ta_t, target=1)
+            report.row(f"{label} batch {kind}", t, road="batch", floor=bound, peer_name="ta-lib", peer=ta_t)
             if hasattr(make(), "batch_fast"):
                 f = per_element(best_of(lambda: make().batch_fast(*args)), N)
-                report.row(f"{label} batch_fast {kind}", f, "ta-lib", ta_t, target=2)
+                report.row(f"{label} batch_fast {kind}", f, road="batch_fast", floor=fast, peer_name="ta-lib",
+                           peer=ta_t)
+    if talib is not None:
+        s = {k: cols[k][:N_CACHED] for k in ("high", "low", "close", "volume")}
+        args = [s["high"], s["low"], s["close"], s["volume"]]
+        report.row("ChaikinOscillator(3, 10) batch_fast numpy 1e5",
+                   ns(lambda: brenzo.ChaikinOscillator(3, 10).batch_fast(*args), N_CACHED, 20), road="batch_fast",
+                   rows=N_CACHED, floor=floors.memory_floor(args), peer_name="ta-lib",
+                   peer=ns(lambda: talib.ADOSC(*args, fastperiod=3, slowperiod=10), N_CACHED, 20))
 
     candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), v.tolist(), [0] * N))
+    call = floors.call(candles, candle=True)
     bars = None
     if talipp is not None:
         bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in candles[:STREAM_N]]
@@ -71,4 +86,5 @@ def run(report):
                     add(x)
 
             tp = per_element(best_of(theirs, 1), STREAM_N)
-        report.row(f"{label} update", t, "talipp" if tp else None, tp, "ns/call", target=15 if tp else None)
+        report.row(f"{label} update", t, "ns/call", road="candle update", floor=call,
+                   peer_name="talipp" if tp else None, peer=tp)

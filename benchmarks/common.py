@@ -1,7 +1,8 @@
 """Timing helpers shared by the benchmark scripts.
 
 Each family script defines `run(report)` and calls `report.row(...)` for each
-comparison; `run.py` runs every script in one process on the same data.
+timed road, with its floor (see floors.py) and peer; `run.py` runs every
+script in one process on the same data.
 """
 from __future__ import annotations
 
@@ -12,6 +13,7 @@ from array import array
 import numpy as np
 
 N = 1_000_000
+N_CACHED = 100_000  # batch_fast rows with the data in cache
 
 
 def data(n: int = N, seed: int = 42) -> dict:
@@ -50,19 +52,62 @@ def try_import(name):
         return None
 
 
+# Floors that the performance rule's targets are measured against: a chain,
+# divider, extremes or memory floor plus the result allocation (batch), the
+# call floor (update).
+RULE_FLOORS = ("chain+alloc", "divider+alloc", "extremes+alloc", "memory+alloc")
+
+
 class Report:
+    """Prints one line per timed road: our figure; its floor, what the floor
+    is and the multiple of it; the peer, its time and how many times faster
+    we are; and each target of the performance rule that applies, MISSED
+    where it is not met.
+
+    road: "batch" (exact), "batch_fast", "update" (one value a call) or
+    "candle update"; None for rows no target applies to. rows: the column
+    length of a batch_fast row (its ta-lib target is 2x at 1e5, 1.1x at 1e6).
+    """
+
+    HEADER = (f"{'measure':46s} {'brenzo':>9s} {'unit':8s} {'floor':>8s} {'floor is':17s} {'x floor':>7s} "
+              f"{'peer':>16s} {'peer time':>9s} {'ratio':>8s}  targets")
+
     def __init__(self):
         self.rows = []
 
-    def row(self, what: str, ours: float, peer_name: str | None = None, peer: float | None = None,
-            unit: str = "ns/elem", target: float | None = None):
-        """One line: our time, the peer's, and how many times faster we are."""
-        ratio = (peer / ours) if (peer is not None and ours > 0) else None
-        self.rows.append((what, ours, peer_name, peer, unit, ratio, target))
-        ratio_txt = f"{ratio:7.2f}x" if ratio is not None else "      -"
-        peer_txt = f"{peer:10.2f}" if peer is not None else "         -"
-        goal = f"(target >= {target:g}x{'' if ratio is None or ratio >= target else ' MISSED'})" if target else ""
-        print(f"{what:44s} {ours:10.2f} {unit:8s} {peer_name or '-':>14s} {peer_txt} {ratio_txt} {goal}")
+    def row(self, what: str, ours: float, unit: str = "ns/elem", *, road: str | None = None, floor=None,
+            peer_name: str | None = None, peer: float | None = None, rows: int = N):
+        mult = ours / floor.value if floor is not None and floor.value > 0 else None
+        ratio = peer / ours if peer is not None and ours > 0 else None
+        targets = []
+        if floor is not None and mult is not None:
+            if road == "batch" and floor.label in RULE_FLOORS:
+                targets.append(("<=1.2x floor", mult <= 1.2))
+            elif road == "update" and floor.label == "call":
+                targets.append(("<=1.5x call", mult <= 1.5))
+            elif road == "candle update" and floor.label == "candle call":
+                targets.append(("<=3x candle call", mult <= 3.0))
+        if ratio is not None and peer_name:
+            if road == "batch" and peer_name.startswith("ta-lib"):
+                targets.append((">=1x ta-lib", ratio >= 1.0))
+            elif road == "batch_fast" and peer_name.startswith("ta-lib"):
+                goal = 2.0 if rows <= 100_000 else 1.1
+                targets.append((f">={goal:g}x ta-lib", ratio >= goal))
+            elif road in ("update", "candle update") and peer_name.startswith("talipp"):
+                targets.append((">=15x talipp", ratio >= 15.0))
+        self.rows.append((what, ours, unit, floor, mult, peer_name, peer, ratio, targets))
+        floor_txt = f"{floor.value:8.2f} {floor.label:17s}" if floor is not None else f"{'-':>8s} {'-':17s}"
+        mult_txt = f"{mult:6.2f}x" if mult is not None else f"{'-':>7s}"
+        peer_txt = f"{peer:9.2f}" if peer is not None else f"{'-':>9s}"
+        ratio_txt = f"{ratio:7.2f}x" if ratio is not None else f"{'-':>8s}"
+        goal_txt = " | ".join(t + ("" if ok else " MISSED") for t, ok in targets)
+        print(f"{what:46s} {ours:9.2f} {unit:8s} {floor_txt} {mult_txt} {peer_name or '-':>16s} {peer_txt} "
+              f"{ratio_txt}  {goal_txt}".rstrip(), flush=True)
+
+
+def ns(fn, n: int, repeat: int = 5) -> float:
+    """Best of `repeat` runs of fn, in ns per element of n."""
+    return per_element(best_of(fn, repeat), n)
 
 
 def per_element(seconds: float, n: int) -> float:

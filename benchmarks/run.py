@@ -1,5 +1,6 @@
 """Runs every benchmark script in one process on the same data and prints
-our timings beside TA-Lib (batch) and talipp (streaming), with ratios."""
+our timings beside their floors (floors.py), TA-Lib (batch) and talipp
+(streaming), with ratios and the performance rule's targets."""
 import importlib
 import os
 import pathlib
@@ -10,6 +11,7 @@ import sys
 os.environ.setdefault("OPENBLAS_NUM_THREADS", "1")
 
 sys.path.insert(0, str(pathlib.Path(__file__).parent))
+import floors  # noqa: E402
 from common import Report  # noqa: E402
 
 
@@ -19,7 +21,9 @@ def main(argv):
     if len(argv) > 1:
         names = [n for n in names if any(a in n for a in argv[1:])]
     report = Report()
-    print(f"{'measure':44s} {'brenzo':>10s} {'unit':8s} {'peer':>14s} {'peer time':>10s} {'ratio':>8s}")
+    print(f"floors on the {floors.instruction_set()} instruction set; ratio = peer time / ours; "
+          f"x floor = ours / floor")
+    print(Report.HEADER)
     for name in names:
         print(f"--- {name[6:]}")
         importlib.import_module(name).run(report)

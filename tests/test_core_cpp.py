@@ -32,7 +32,8 @@ def test_core_unit_tests():
     if ninja and not (build / "CMakeCache.txt").exists():
         args += ["-G", "Ninja", f"-DCMAKE_MAKE_PROGRAM={ninja}"]
     subprocess.run(args, check=True, capture_output=True, text=True)
-    jobs = str(os.cpu_count() or 2)
+    # The processors this run may use (a run pinned with taskset gets its own count).
+    jobs = str(len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 2)
     done = subprocess.run([cmake, "--build", str(build), "--target", "core_tests", "-j", jobs],
                           capture_output=True, text=True)
     assert done.returncode == 0, done.stdout[-4000:] + done.stderr[-4000:]

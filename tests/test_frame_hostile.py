@@ -11,8 +11,8 @@ from array import array
 import numpy as np
 import pytest
 
-from brenzo import ATR, SMA
-from harness import fma
+from brenzo import ADL, ATR, SMA, ChaikinOscillator, PearsonCorrelation, Stochastic
+from harness import as_rows, fma
 
 
 def reference_atr(high, low, close, period=14):
@@ -32,46 +32,79 @@ def reference_atr(high, low, close, period=14):
     return out
 
 
-def test_collector_callback_cannot_move_a_column_being_read():
-    n = 1_000_000
+N_ATTACK = 1_000_000
+
+
+def _attack_columns():
     rng = np.random.default_rng(5)
-    base = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
-    high_values = base + 1.0
-    low_values = base - 1.0
-    high = array("d", high_values)
-    low = array("d", low_values)
-    pad = array("d", [0.0]) * n
-    fired = []
+    base = 100.0 + np.cumsum(rng.normal(0.0, 1.0, N_ATTACK))
+    return {"high": base + 1.0, "low": base - 1.0, "close": base, "volume": 1000.0 + rng.uniform(0.0, 10.0, N_ATTACK),
+            "x": base, "y": base[::-1].copy()}
 
-    def move_high(phase, info):
-        # Reallocates the block behind `high`, then puts its length back.
-        high.extend(pad)
-        del high[n:]
-        fired.append(phase)
 
-    class Armed(float):
+# Every road of the frame's batch: a hand-fused core routine (ATR), the
+# frame's candle loop (ADL), a zip of two columns (PearsonCorrelation), a
+# Matrix result (Stochastic) and rows checked before the first step
+# (ChaikinOscillator).
+ATTACKED = [
+    ("ATR", ATR, ("high", "low", "close")),
+    ("ADL", ADL, ("high", "low", "close", "volume")),
+    ("PearsonCorrelation", lambda: PearsonCorrelation(20), ("x", "y")),
+    ("Stochastic", Stochastic, ("high", "low", "close")),
+    ("ChaikinOscillator", ChaikinOscillator, ("high", "low", "close", "volume")),
+]
+
+
+@pytest.mark.parametrize("make, names", [a[1:] for a in ATTACKED], ids=[a[0] for a in ATTACKED])
+def test_collector_callback_cannot_move_a_column_being_read(make, names):
+    data = _attack_columns()
+    first = array("d", data[names[0]])
+    # What the callback leaves in the first column (still valid candles).
+    moved_values = array("d", data[names[0]] + 0.5)
+    pad = array("d", [0.0]) * N_ATTACK
+    moves = []
+
+    def move_first(phase, info):
+        if phase != "start" or moves:
+            return
+        # Reallocates the block behind the first column, puts its length back
+        # and writes other values: a read of the old block shows.
+        first.extend(pad)
+        del first[N_ATTACK:]
+        first[:] = moved_values
+        moves.append(phase)
+
+    last = data[names[-1]]
+    moved_while_converting = []
+
+    class Armed:  # not a float: its conversion runs __float__
         def __float__(self):
             gc.enable()
             gc.set_threshold(1)
-            gc.callbacks.append(move_high)
-            return float(base[-1])
+            gc.callbacks.append(move_first)
+            junk = [[] for _ in range(1000)]  # a collection runs here
+            moved_while_converting.append(bool(moves))
+            del junk
+            return float(last[-1])
 
-    close = list(base[:-1]) + [Armed(base[-1])]
+    middle = [array("d", data[n]) for n in names[1:-1]]
+    columns = [first, *middle, list(last[:-1]) + [Armed()]]
     threshold = gc.get_threshold()
     try:
-        got = ATR().batch(high, low, close)
+        got = make().batch(*columns)
     finally:
         gc.set_threshold(*threshold)
-        if move_high in gc.callbacks:
-            gc.callbacks.remove(move_high)
+        if move_first in gc.callbacks:
+            gc.callbacks.remove(move_first)
         gc.enable()
-    want = ATR().batch(high_values, low_values, base)
-    assert len(got) == n
-    assert list(got[-1000:]) == list(want[-1000:])
-    assert np.array_equal(np.asarray(got), np.asarray(want), equal_nan=True)
-    # The hand-written definition agrees on the first rows.
-    ref = reference_atr(high_values[:200], low_values[:200], base[:200])
-    assert np.allclose(np.asarray(got[:200]), ref, equal_nan=True, rtol=1e-12)
+    assert moved_while_converting == [True], "the collector callback did not move the column"
+    want = make().batch(np.asarray(moved_values), *[data[n] for n in names[1:]])
+    assert len(got) == N_ATTACK
+    assert np.array_equal(np.asarray(as_rows(got, 1)), np.asarray(as_rows(want, 1)), equal_nan=True)
+    if make is ATR:
+        # The hand-written definition agrees on the first rows.
+        ref = reference_atr(np.asarray(moved_values[:200]), data["low"][:200], data["close"][:200])
+        assert np.allclose(np.asarray(got[:200]), ref, equal_nan=True, rtol=1e-12)
 
 
 UNBUILT = textwrap.dedent(
@@ -180,3 +213,17 @@ def test_large_object_array_of_numbers_is_read_item_by_item():
     col = np.array([float(i) for i in range(9000)], dtype=object)
     assert list(SMA(1).batch(col)) == [float(i) for i in range(9000)]
     assert gc.isenabled()
+
+
+def test_internal_check_locations_are_relative_to_the_project():
+    # The source locations that internal-check reports carry are compiled in;
+    # none may name the build machine's checkout.
+    from pathlib import Path
+
+    from brenzo import _brenzo
+
+    binary = Path(_brenzo.__file__).read_bytes()
+    root = Path(__file__).resolve().parent.parent
+    assert str(root).encode() + b"/" not in binary
+    assert b"bindings/python/src/lib.cpp" in binary
+    assert b"core/ring.hpp" in binary

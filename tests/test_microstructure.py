@@ -2,6 +2,8 @@
 inputs, the input rules and their texts, and the values of each class."""
 import collections
 import math
+import subprocess
+import sys
 from array import array
 from dataclasses import dataclass
 from typing import Callable
@@ -807,6 +809,31 @@ def test_footprint_levels_and_batch():
     big.update(1.0, 1.0, True)
     table = big.update(2.0, 1.0, False).tolist()
     assert table == [[9223372036854775807 * 5e-324, 1.0, 1.0]]
+
+
+def test_footprint_out_of_memory_is_a_memory_error():
+    # 30,000 new levels in one batch would take about 10 GB of tables; under an
+    # address-space limit that is a MemoryError, never an abort, and the object
+    # goes on answering its whole table afterwards.
+    code = (
+        "import resource\n"
+        "import brenzo\n"
+        "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (size + (256 << 20), resource.RLIM_INFINITY))\n"
+        "f = brenzo.Footprint(1.0)\n"
+        "n = 30000\n"
+        "try:\n"
+        "    f.batch([float(i) for i in range(1, n + 1)], [1.0] * n, [True] * n)\n"
+        "except MemoryError:\n"
+        "    print('memory error')\n"
+        "rows = f.update(1.0, 2.0, False).tolist()\n"
+        "print(rows[0] == [1.0, 2.0, 1.0], 1000 < len(rows) < n)\n"
+        "f.reset()\n"
+        "print(f.update(5.0, 1.0, True).tolist())\n"
+    )
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.split("\n")[:3] == ["memory error", "True True", "[[5.0, 0.0, 1.0]]"]
 
 
 # ---- constructors, names and reprs ----

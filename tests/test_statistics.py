@@ -323,6 +323,24 @@ def test_huge_series_still_correlate():
     assert list(got[3:]) == [-1.0, -1.0]
 
 
+@pytest.mark.parametrize("scale", [1e-120, 1e-80, 1e80, 1e100, 1e150, 1e200])
+def test_shape_measures_do_not_depend_on_the_scale(scale):
+    # Fourth powers of deviations near 1e80 overflow and those near 1e-80 fall
+    # below the normal range (cubes beyond 5e102 overflow too); skewness,
+    # kurtosis and Jarque-Bera are ratios that do not change with the scale.
+    r = np.random.default_rng(11).normal(size=60)
+    w = r[-20:]
+    d = w - w.mean()
+    m2, m3, m4 = (float(np.mean(d**k)) for k in (2, 3, 4))
+    skew, kurt = m3 / m2**1.5, m4 / m2**2 - 3.0
+    want = {Kurtosis: kurt, JARQUEBERA: 20 / 6 * (skew**2 + kurt**2 / 4)}
+    if scale > 1:
+        want[Skewness] = skew
+    for cls, v in want.items():
+        got = cls(20).batch(list(r * scale))[-1]
+        assert math.isclose(got, v, rel_tol=1e-12), (cls.__name__, got, v)
+
+
 def test_overflowing_spans_are_still_scaled_and_binned():
     same(feed(ROLLINGMINMAX(2), [-1e308, 1e308, -1e308]), [None, 1.0, 0.0])
     same(feed(SHANNONENT(2, 4), [-1e308, 1e308]), [None, 1.0])

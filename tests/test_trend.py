@@ -10,7 +10,7 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import Case, contract_tests, random_candles
+from harness import Case, accepted_tests, contract_tests, random_candles
 
 HL = ("high", "low")
 
@@ -229,15 +229,17 @@ def test_constructor_refusals(make, text):
     assert str(e.value) == text
 
 
-def test_constructor_accepts_edges():
-    SAREXT(0.0, -0.0)
-    SAREXT(0, 0, 0.2, 0.5, 0.2)
-    PSAR(0.2, 0.5, 0.2)
-    ZigZag(1e-300)
-    ZigZag(0.999)
-    VerticalHorizontalFilter(1)
-    Aroon(M)
-    Alligator(3, 8, 5)
+globals().update(accepted_tests([
+    ("SAREXT(0.0, -0.0)", lambda: SAREXT(0.0, -0.0), "warmup_period", 2),
+    ("SAREXT init = max", lambda: SAREXT(0, 0, 0.2, 0.5, 0.2), "warmup_period", 2),
+    ("PSAR start = max", lambda: PSAR(0.2, 0.5, 0.2), "warmup_period", 2),
+    ("ZigZag(1e-300)", lambda: ZigZag(1e-300), "threshold", 1e-300),
+    ("ZigZag(0.999)", lambda: ZigZag(0.999), "threshold", 0.999),
+    ("VerticalHorizontalFilter(1)", lambda: VerticalHorizontalFilter(1), "warmup_period", 2),
+    ("VerticalHorizontalFilter(1).period", lambda: VerticalHorizontalFilter(1), "period", 1),
+    ("Aroon(MAX)", lambda: Aroon(M), "warmup_period", M + 1),
+    ("Alligator(3, 8, 5)", lambda: Alligator(3, 8, 5), "warmup_period", 8),  # the largest period
+]))
 
 
 def test_unbounded_windows_that_cannot_be_had_raise_memory_error():

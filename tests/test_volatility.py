@@ -28,7 +28,7 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import Case, bits, contract_tests, random_candles, ulps
+from harness import Case, accepted_tests, bits, contract_tests, random_candles, ulps
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -154,13 +154,21 @@ def test_negative_window_is_overflow_error(make):
         make()
 
 
-def test_accepted_bounds():
-    ATR(MAXP)
-    StdDev(MAXP)
-    ParkinsonVolatility(MAXP + 1, 252)  # these three have no upper bound
-    Garch11(1e-6, -0.0, 0.0)
-    EwmaVolatility(1e-300)
-    JumpIndicator(2, 5e-324)
+globals().update(accepted_tests([
+    ("ATR(MAXP)", lambda: ATR(MAXP), "warmup_period", MAXP),
+    ("ATR(MAXP).period", lambda: ATR(MAXP), "period", MAXP),
+    ("StdDev(MAXP)", lambda: StdDev(MAXP), "warmup_period", MAXP),
+    ("StdDev(MAXP).period", lambda: StdDev(MAXP), "period", MAXP),
+    # The range-based estimators have no upper bound.
+    ("ParkinsonVolatility(MAXP+1)", lambda: ParkinsonVolatility(MAXP + 1, 252), "warmup_period", MAXP + 1),
+    ("ParkinsonVolatility(MAXP+1).periods", lambda: ParkinsonVolatility(MAXP + 1, 252), "periods", (MAXP + 1, 252)),
+    ("Garch11 zero alpha, beta", lambda: Garch11(1e-6, -0.0, 0.0), "params", (1e-6, 0.0, 0.0)),
+    # omega / ((1 - alpha) - beta) with alpha = beta = 0
+    ("Garch11 zero alpha, beta: variance", lambda: Garch11(1e-6, -0.0, 0.0), "unconditional_variance", 1e-6),
+    ("EwmaVolatility(1e-300)", lambda: EwmaVolatility(1e-300), "lambda_", 1e-300),
+    ("JumpIndicator(2, 5e-324)", lambda: JumpIndicator(2, 5e-324), "threshold", 5e-324),
+    ("JumpIndicator(2, 5e-324).warmup", lambda: JumpIndicator(2, 5e-324), "warmup_period", 4),
+]))
 
 
 @pytest.mark.parametrize(

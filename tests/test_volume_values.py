@@ -153,6 +153,17 @@ def test_intraday_intensity_is_per_bar():
     assert i.is_ready() and i.warmup_period() == 1
 
 
+def test_intraday_intensity_of_a_bar_at_the_float_limit():
+    # Mend: a valid bar whose range or product overflows answered NaN; the
+    # close's place in the range times the volume is finite (rational
+    # arithmetic gives the expected values).
+    from fractions import Fraction
+    for h, l, c, v in [(1.5e308, -1.5e308, 1e308, 2.0), (3.0, 1.0, 1.0, BIG), (1.5e308, -1.5e308, 1.5e308, BIG)]:
+        want = float((2 * Fraction(c) - Fraction(h) - Fraction(l)) * Fraction(v) / (Fraction(h) - Fraction(l)))
+        assert math.isclose(b.IntradayIntensity().update(bar(h, l, c, v)), want, rel_tol=1e-15)
+    assert math.isclose(b.IntradayIntensity().batch([1.5e308], [-1.5e308], [1e308], [2.0])[0], 4.0 / 3.0, rel_tol=1e-15)
+
+
 def test_wad_values():
     w = b.Wad()
     bars = [bar(10, 10, 10), bar(11.2, 10.5, 11), bar(11.5, 10.8, 11), bar(11, 10.2, 10.5)]
@@ -379,18 +390,19 @@ def test_twiggs_money_flow_values():
     assert feed(z, [bar(11, 9, 10, 0)] * 5) == [None, None, 0.0, 0.0, 0.0]
 
 
-def test_twiggs_money_flow_against_a_plain_reference():
-    rows = candle_rows(200)
-    n = 5
-    prev, sf, sv, fs, vs, count, ref = None, None, None, 0.0, 0.0, 0, []
+def twiggs_reference(rows, n, num=float):
+    """The Twiggs money flow written out over numbers of the kind `num`:
+    floats in the class's order of operations, or exact fractions."""
+    prev, sf, sv, fs, vs, count, ref = None, None, None, num(0), num(0), 0, []
     for o, h, l, c, v, _ in rows:
+        h, l, c, v = num(h), num(l), num(c), num(v)
         if prev is None:
             prev = c
             ref.append(None)
             continue
         th, tl = max(h, prev), min(l, prev)
         r = th - tl
-        flow = (((c + c) - th) - tl) * v / r if r > 0.0 else 0.0
+        flow = (((c + c) - th) - tl) * v / r if r > 0 else num(0)
         prev = c
         if sf is not None:
             sf = (flow - sf) / n + sf
@@ -401,8 +413,32 @@ def test_twiggs_money_flow_against_a_plain_reference():
                 ref.append(None)
                 continue
             sf, sv = fs / count, vs / count
-        ref.append(sf / sv if sv != 0.0 else 0.0)
-    same_bits(feed(b.TwiggsMoneyFlow(n), rows), ref)
+        ref.append(float(sf / sv) if sv != 0 else 0.0)
+    return ref
+
+
+def test_twiggs_money_flow_against_a_plain_reference():
+    rows = candle_rows(200)
+    same_bits(feed(b.TwiggsMoneyFlow(5), rows), twiggs_reference(rows, 5))
+
+
+@pytest.mark.parametrize("where", ["seed", "smoothing"])
+def test_twiggs_money_flow_bars_at_the_float_limit(where):
+    # Mend: volumes and prices near the largest double overflowed the bar
+    # flow's product, the true range, the seed sums or a smoothing difference,
+    # and the line stayed NaN for good. The exact values (rational arithmetic)
+    # are finite; the answers follow them.
+    from fractions import Fraction
+    huge = [bar(3, 1, 3, BIG), bar(3, 1, 1, BIG), bar(3, 1, 3, BIG), bar(1.5e308, -1.5e308, 1e307, 2.0),
+            bar(3, 1, 3, BIG)]
+    calm = [bar(11, 9, 10 + 0.3 * (i % 4), 5.0 + i) for i in range(12)]
+    rows = [bar(10, 9, 9.5, 1.0)] + (huge + calm if where == "seed" else calm[:6] + huge + calm)
+    want = twiggs_reference(rows, 4, Fraction)
+    got = feed(b.TwiggsMoneyFlow(4), rows)
+    assert [g is None for g in got] == [w is None for w in want]
+    for g, w in zip(got, want):
+        if w is not None:
+            assert math.isclose(g, w, rel_tol=1e-12, abs_tol=1e-300), (got, want)
 
 
 # ---------------------------------------------------------------- ChaikinOscillator

@@ -149,6 +149,59 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
 }
 
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out) {
+    active_kernels().window_extremes(x, count, w, highest, newest, out);
+}
+
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos) {
+    active_kernels().window_extreme_places(x, count, w, highest, newest, pos);
+}
+
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().williams_r_windows(wh, wl, w, h, l, c, n, hh, ll, out);
+}
+
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k) {
+    return active_kernels().stochastic_k_windows(wh, wl, w, h, l, c, n, hh, ll, k);
+}
+
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+std::size_t sma_exact(const double* x, const double* old, std::size_t n, double pf, double* sum, double* out) {
+    return active_kernels().sma_exact(x, old, n, pf, sum, out);
+}
+
+std::size_t ema_exact(const double* x, std::size_t n, double alpha, double d, double* y, double* out) {
+    return active_kernels().ema_exact(x, n, alpha, d, y, out);
+}
+
+std::size_t rate_of_change(int kind, const double* x, const double* base, std::size_t n, double* out) {
+    return active_kernels().rate_of_change(kind, x, base, n, out);
+}
+
+std::size_t cmo_exact(const double* x, std::size_t n, std::size_t p, double* g, double* l, double* out) {
+    return active_kernels().cmo_exact(x, n, p, g, l, out);
+}
+
+std::size_t trix_exact(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().trix_exact(x, n, alpha, oma, state, out);
+}
+
+bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, double* out) {
+    return active_kernels().sma_bounded(x, n, p, bound, out);
+}
+
+bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
+                 double* out) {
+    return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
+}
+
 namespace {
 
 constexpr const ChainKernels* CHAIN_SETS[] = {

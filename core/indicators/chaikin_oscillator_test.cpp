@@ -58,7 +58,7 @@ std::vector<double> batch(ChaikinOscillator& s, const Columns& c, std::size_t fr
 }
 
 bool same_bits(const std::vector<double>& a, const std::vector<double>& b) {
-    return a.size() == b.size() && std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0;
+    return a.size() == b.size() && (a.empty() || std::memcmp(a.data(), b.data(), a.size() * sizeof(double)) == 0);
 }
 
 // An independent reference: the ADL line and two exponential averages seeded

@@ -2,6 +2,7 @@
 #include "core/indicators/dc_phasor.hpp"
 
 #include <cmath>
+#include <latch>
 #include <string>
 #include <thread>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "check.hpp"
 
 using namespace brenzo::core;
+using brenzo::testing::same_bits;
 using brenzo::testing::ulp_distance;
 
 namespace {
@@ -23,6 +25,37 @@ bool asserts(auto&& f, const std::string& message) {
 }
 
 }  // namespace
+
+// First in this file, and no test file before it touches the table, so in a
+// whole run these threads are its first users: released together, each must
+// find every row complete, with the values the table's own formula gives.
+TEST(dc_phasor_table_is_built_once_under_concurrent_first_use) {
+    constexpr std::size_t THREADS = 8;
+    std::latch start(THREADS);
+    std::vector<const SinCos*> seen(THREADS, nullptr);
+    std::vector<int> complete(THREADS, 0);
+    std::vector<std::thread> threads;
+    for (std::size_t t = 0; t < THREADS; ++t)
+        threads.emplace_back([&, t] {
+            start.arrive_and_wait();
+            seen[t] = dc_phasor_row(50).data();
+            bool all = true;
+            for (std::size_t p = 0; p <= 50; ++p) {
+                const auto row = dc_phasor_row(p);
+                all = all && row.size() == p;
+                for (std::size_t i = 0; i < row.size(); ++i) {
+                    const double a = ((2.0 * static_cast<double>(i)) * 3.141592653589793) / static_cast<double>(p);
+                    all = all && same_bits(row[i].sin, std::sin(a)) && same_bits(row[i].cos, std::cos(a));
+                }
+            }
+            complete[t] = all;
+        });
+    for (std::thread& th : threads) th.join();
+    for (std::size_t t = 0; t < THREADS; ++t) {
+        CHECK(complete[t]);
+        CHECK(seen[t] == seen[0] && seen[t] == dc_phasor_row(50).data());
+    }
+}
 
 TEST(dc_phasor_rows_hold_one_period) {
     CHECK(dc_phasor_row(0).empty());
@@ -47,15 +80,6 @@ TEST(dc_phasor_rows_hold_one_period) {
         }
     }
     CHECK(asserts([] { dc_phasor_row(51); }, "dc phasor row index must be at most 50"));
-}
-
-TEST(dc_phasor_table_is_built_once_under_concurrent_first_use) {
-    std::vector<const SinCos*> seen(8, nullptr);
-    std::vector<std::thread> threads;
-    for (std::size_t t = 0; t < seen.size(); ++t)
-        threads.emplace_back([&seen, t] { seen[t] = dc_phasor_row(50).data(); });
-    for (std::thread& th : threads) th.join();
-    for (const SinCos* p : seen) CHECK(p == seen[0] && p == dc_phasor_row(50).data());
 }
 
 TEST(clamp_dc_period_limits_to_held_values) {

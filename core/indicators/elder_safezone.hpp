@@ -10,64 +10,23 @@
 #include <tuple>
 
 #include "core/indicators/trailing_stop.hpp"
+#include "core/indicators/window_sum.hpp"
 #include "core/ohlcv.hpp"
-#include "core/ring.hpp"
-#include "core/traits.hpp"
 
 namespace brenzo::core {
 
-// The last n penetrations (each >= 0) with a plain running sum and the count
-// of the positive ones.
-struct PenetrationWindow {
-    Ring<double> values;
-    double sum = 0.0;
-    std::size_t positive = 0;
-    std::size_t spoilt = 0;  // consecutive pushes that found the sum not finite
-
-    PenetrationWindow() = default;
-    explicit PenetrationWindow(std::size_t n) : values(n) {}
-
-    void push(double p) {
-        if (values.full()) {
-            const double x = values.pop_front();
-            sum = sum - x;
-            if (x > 0.0) --positive;
-        }
-        // A sum that an overflowing entry made infinite (or NaN) cannot come
-        // back by subtraction; once per lap of the window it is summed afresh,
-        // so it is right again from the bar on which that entry has left.
-        if (!is_finite(sum)) {
-            if (++spoilt >= values.capacity()) {
-                sum = exact();
-                spoilt = 0;
-            }
-        } else {
-            spoilt = 0;
-        }
-        values.push_back(p);
-        sum = sum + p;
-        if (p > 0.0) ++positive;
-    }
-    // Mean of the positive entries; 0.0 without any.
-    double average() const { return positive == 0 ? 0.0 : sum / static_cast<double>(positive); }
-    double exact() const {
-        double s = -0.0;
-        for (std::size_t i = 0; i < values.size(); ++i) s = s + values[i];
-        return s;
-    }
-    void reset() {
-        values.clear();
-        sum = 0.0;
-        positive = 0;
-        spoilt = 0;
-    }
-};
+// Mean of the positive entries of a window of penetrations (each >= 0); 0.0
+// without any. The window's plain running sum heals once an overflowing entry
+// has left it.
+inline double penetration_average(const WindowSum& w) {
+    return w.nonzero == 0 ? 0.0 : w.sum / static_cast<double>(w.nonzero);
+}
 
 struct ElderSafeZone {
     PreviousBar previous;
     std::optional<std::array<double, 2>> last;
-    PenetrationWindow down;
-    PenetrationWindow up;
+    WindowSum down;
+    WindowSum up;
     std::size_t period = 14;
     double coeff = 2.0;
     HeldSide side;
@@ -76,8 +35,8 @@ struct ElderSafeZone {
         if (Status e = check_period(period)) return *e;
         if (Status e = check_multiplier(coeff)) return *e;
         ElderSafeZone s;
-        s.down = PenetrationWindow(period);
-        s.up = PenetrationWindow(period);
+        s.down = WindowSum(period);
+        s.up = WindowSum(period);
         s.period = period;
         s.coeff = coeff;
         return s;
@@ -91,9 +50,9 @@ struct ElderSafeZone {
         const double upp = h - p.high;
         down.push(dp > 0.0 ? dp : 0.0);  // a NaN difference counts as 0
         up.push(upp > 0.0 ? upp : 0.0);
-        if (!down.values.full()) return std::nullopt;
-        const double long_candidate = l - down.average() * coeff;
-        const double short_candidate = h + up.average() * coeff;
+        if (!down.full()) return std::nullopt;
+        const double long_candidate = l - penetration_average(down) * coeff;
+        const double short_candidate = h + penetration_average(up) * coeff;
         if (!side.started()) side.start(1.0, long_candidate);
         else if (side.direction > 0.0) side.trail_long(long_candidate, c.close, short_candidate);
         else side.trail_short(short_candidate, c.close, long_candidate);

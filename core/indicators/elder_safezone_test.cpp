@@ -41,6 +41,6 @@ TEST(safezone_sum_recovers_once_an_overflowing_penetration_has_left) {
     // Window of down penetrations: 1.0, 0.5 -> Ad = 0.75.
     CHECK(std::isfinite(s.down.sum));
     CHECK_EQ(s.down.sum, 1.5);
-    CHECK_EQ(s.down.positive, 2u);
+    CHECK_EQ(s.down.nonzero, 2u);
     CHECK(b.has_value());
 }

@@ -5,7 +5,9 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/money_flow.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -15,7 +17,11 @@ struct IntradayIntensity {
     static Result<IntradayIntensity> create() { return IntradayIntensity{}; }
     double update(const Candle& c) {
         const double range = c.high - c.low;
-        const double v = range > 0.0 ? (((c.close + c.close) - c.high) - c.low) * c.volume / range : 0.0;
+        double v = range > 0.0 ? (((c.close + c.close) - c.high) - c.low) * c.volume / range : 0.0;
+        // A valid bar whose product or range overflows: the same place of the
+        // close in its range, divided before it is multiplied.
+        if (!is_finite(v)) [[unlikely]]
+            v = money_flow_volume(c.high, c.low, c.close, c.volume);
         last_value = v;
         return v;
     }

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/shape_moments.hpp"
 #include "core/indicators/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
 
@@ -29,8 +30,16 @@ inline double jarque_bera_readout(const Ring<double>& w) {
     if (m2 == 0.0) return 0.0;
     const double m3 = s3 / n;
     const double m4 = s4 / n;
-    const double skew = m3 / (std::sqrt(m2) * m2);
-    const double kurt = m4 / (m2 * m2) - 3.0;
+    double skew = m3 / (std::sqrt(m2) * m2);
+    double kurt = m4 / (m2 * m2) - 3.0;
+    if (!is_finite(s4) || outside_normal_range(m2 * m2) || !is_finite(skew) || !is_finite(kurt)) {
+        // Fourth powers of the deviations beyond the range of a double: the
+        // same shape from the window at a scale of its own.
+        const ShapeMoments s = scaled_shape_moments(w);
+        if (s.m2 == 0.0) return 0.0;
+        skew = s.skewness();
+        kurt = s.excess_kurtosis();
+    }
     return (kurt * kurt * 0.25 + skew * skew) * (n / 6.0);
 }
 

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/indicators/period_checks.hpp"
+#include "core/indicators/shape_moments.hpp"
 #include "core/indicators/variance.hpp"
 
 namespace brenzo::core {
@@ -28,9 +29,15 @@ inline WindowMoments window_moments(const AnchoredMoments4& w) {
 inline std::optional<double> skewness_step(AnchoredMoments4& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
     const WindowMoments m = window_moments(w);
-    if (m.var == 0.0) return 0.0;
+    const bool sums_finite = both_finite(w.s1, w.s2) && is_finite(w.s3);
+    if (m.var == 0.0 && sums_finite) return 0.0;
     const double mu3 = (m.m3 - (3.0 * m.m1) * m.m2) + ((m.m1 + m.m1) * m.m1) * m.m1;
-    return mu3 / (std::sqrt(m.var) * m.var);
+    const double cube = std::sqrt(m.var) * m.var;
+    if (sums_finite && is_finite(mu3) && is_finite(cube)) return mu3 / cube;
+    // Deviations whose cubes overflow (beyond about 5e102): the same ratio
+    // from the window at a scale of its own.
+    const ShapeMoments s = scaled_shape_moments(w.window);
+    return s.m2 == 0.0 ? 0.0 : s.skewness();
 }
 
 struct Skewness : MomentWindowIndicator<4> {

@@ -2,12 +2,22 @@
 // close) and the volume, each smoothed by a Wilder average in its incremental
 // form (x - previous) / n + previous, seeded by the plain mean of the first n
 // bars after the first; answers their ratio, 0.0 on a zero smoothed volume.
+//
+// Bars near the largest double would leave an infinite flow or volume (and
+// then NaN for good) where the true values are finite: a bar flow whose
+// product or range overflows is the money-flow volume of the true range (the
+// same place of the close, divided before it is multiplied); a smoothing
+// step whose difference overflows divides before it subtracts; seed sums that
+// overflow go on at 2^-25 (room for any window of bars). Ordinary bars keep
+// the plain steps' bits.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <utility>
 
+#include "core/indicators/money_flow.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -21,6 +31,7 @@ struct TwiggsMoneyFlow {
     double flow_seed = 0.0;
     double volume_seed = 0.0;
     std::size_t seed_count = 0;
+    bool seeds_scaled = false;  // both seed sums are held at SEED_SCALE
 
     static Result<TwiggsMoneyFlow> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -34,24 +45,52 @@ struct TwiggsMoneyFlow {
         const double true_high = c.high > *prev ? c.high : *prev;
         const double true_low = c.low < *prev ? c.low : *prev;
         const double range = true_high - true_low;
-        const double bar_flow =
-            range > 0.0 ? (((c.close + c.close) - true_high) - true_low) * c.volume / range : 0.0;
+        double bar_flow = range > 0.0 ? (((c.close + c.close) - true_high) - true_low) * c.volume / range : 0.0;
+        if (!is_finite(bar_flow) || !is_finite(range)) [[unlikely]]
+            bar_flow = money_flow_volume(true_high, true_low, c.close, c.volume);
         if (seeded) {
             const double len = static_cast<double>(n);
-            flow = (bar_flow - flow) / len + flow;
-            volume = (c.volume - volume) / len + volume;
+            flow = incremental_step(flow, bar_flow, len);
+            volume = incremental_step(volume, c.volume, len);
         } else {
-            flow_seed = bar_flow + flow_seed;
-            volume_seed = c.volume + volume_seed;
+            seed_add(flow_seed, bar_flow);
+            seed_add(volume_seed, c.volume);
             if (++seed_count != n) return std::nullopt;
-            flow = flow_seed / static_cast<double>(seed_count);
-            volume = volume_seed / static_cast<double>(seed_count);
+            flow = seed_mean(flow_seed);
+            volume = seed_mean(volume_seed);
             seeded = true;
         }
         const double v = volume != 0.0 ? flow / volume : 0.0;
         last_value = v;
         return v;
     }
+    static constexpr double SEED_SCALE = 0x1p-25;
+
+    // (x - previous) / n + previous; when the difference overflows, the two
+    // terms are divided apart.
+    static double incremental_step(double previous, double x, double len) {
+        const double d = x - previous;
+        if (is_finite(d)) return d / len + previous;
+        return (x / len - previous / len) + previous;
+    }
+    void seed_add(double& sum, double x) {
+        if (!seeds_scaled) {
+            const double s = x + sum;
+            if (is_finite(s)) {
+                sum = s;
+                return;
+            }
+            seeds_scaled = true;
+            flow_seed = flow_seed * SEED_SCALE;
+            volume_seed = volume_seed * SEED_SCALE;
+        }
+        sum = x * SEED_SCALE + sum;
+    }
+    double seed_mean(double sum) const {
+        const double count = static_cast<double>(seed_count);
+        return seeds_scaled ? sum / count / SEED_SCALE : sum / count;
+    }
+
     void reset() {
         const std::size_t keep = n;
         *this = TwiggsMoneyFlow{};

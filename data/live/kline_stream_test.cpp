@@ -1,15 +1,22 @@
 #include "data/live/kline_stream.hpp"
 
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 
+#include <atomic>
 #include <cmath>
+#include <functional>
+#include <map>
+#include <mutex>
 #include <string>
+#include <thread>
 
 #include "check.hpp"
 #include "data/live/http.hpp"
 #include "data/live/rest_klines.hpp"
 #include "data/live/transport.hpp"
+#include "data/live/websocket.hpp"
 
 using namespace brenzo;
 using namespace brenzo::live;
@@ -32,6 +39,133 @@ struct SilentPeer {
         port = ntohs(a.sin_port);
     }
 };
+
+void send_all(int fd, std::string_view bytes) {
+    while (!bytes.empty()) {
+        const ssize_t n = ::send(fd, bytes.data(), bytes.size(), MSG_NOSIGNAL);
+        if (n <= 0) return;
+        bytes.remove_prefix(static_cast<std::size_t>(n));
+    }
+}
+
+// One unmasked server frame (final) of fewer than 65,536 payload bytes.
+std::string server_frame(WsOpcode opcode, std::string_view payload) {
+    std::string f(1, static_cast<char>(0x80 | static_cast<int>(opcode)));
+    if (payload.size() < 126) {
+        f.push_back(static_cast<char>(payload.size()));
+    } else {
+        f.push_back(126);
+        f.push_back(static_cast<char>(payload.size() >> 8));
+        f.push_back(static_cast<char>(payload.size() & 0xFF));
+    }
+    return f.append(payload);
+}
+
+std::string kline_json(std::int64_t open_time) {
+    const std::string t = std::to_string(open_time);
+    return R"({"stream":"btcusdt@kline_1m","data":{"e":"kline","E":1,"s":"BTCUSDT","k":{"t":)" + t +
+           R"(,"T":2,"s":"BTCUSDT","i":"1m","o":"1.5","c":"2.0","h":"2.5","l":"1.0","v":"10","x":false}}})";
+}
+
+// A WebSocket peer on 127.0.0.1: it answers the opening handshake of every
+// connection, runs `script(n, fd)` for the n-th one (from 0), then keeps the
+// connection open, reading and dropping what the client sends, until the
+// peer is destroyed. It records when each handshake request arrived; the
+// connections for which `refuse(n)` holds are answered 503 instead.
+struct ScriptedWsPeer {
+    using Script = std::function<void(int n, int fd)>;
+    Script script;
+    std::function<bool(int n)> refuse = [](int) { return false; };
+    SilentPeer listener;
+    std::atomic<bool> stop{false};
+    std::mutex mutex;
+    std::map<int, Clock::time_point> arrivals;
+    std::vector<std::thread> connections;
+    std::thread acceptor;
+
+    explicit ScriptedWsPeer(Script s) : script(std::move(s)), acceptor([this] { accept_loop(); }) {}
+    ~ScriptedWsPeer() {
+        stop = true;
+        acceptor.join();
+        for (std::thread& t : connections) t.join();
+    }
+    std::size_t count() {
+        std::lock_guard<std::mutex> lock(mutex);
+        return arrivals.size();
+    }
+    Clock::time_point arrival(int n) {
+        std::lock_guard<std::mutex> lock(mutex);
+        return arrivals.at(n);
+    }
+
+private:
+    void accept_loop() {
+        for (int n = 0; !stop;) {
+            pollfd p{listener.fd.get(), POLLIN, 0};
+            if (::poll(&p, 1, 20) <= 0) continue;
+            const int c = ::accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC);
+            if (c >= 0) connections.emplace_back([this, c, k = n++] { serve(k, Fd(c)); });
+        }
+    }
+    // Waits up to 20 ms for input; false once the client has gone.
+    bool drain(int fd, std::string* into) {
+        pollfd p{fd, POLLIN, 0};
+        if (::poll(&p, 1, 20) <= 0) return true;
+        char buf[4096];
+        const ssize_t n = ::recv(fd, buf, sizeof buf, 0);
+        if (n <= 0) return false;
+        if (into) into->append(buf, static_cast<std::size_t>(n));
+        return true;
+    }
+    void serve(int n, Fd c) {
+        std::string request;
+        while (request.find("\r\n\r\n") == std::string::npos)
+            if (stop || !drain(c.get(), &request)) return;
+        {
+            std::lock_guard<std::mutex> lock(mutex);
+            arrivals[n] = Clock::now();
+        }
+        if (refuse(n)) {
+            send_all(c.get(), "HTTP/1.1 503 Service Unavailable\r\nContent-Length: 0\r\n\r\n");
+            return;
+        }
+        const std::string name = "Sec-WebSocket-Key: ";
+        const std::size_t at = request.find(name);
+        if (at == std::string::npos) return;
+        const std::size_t from = at + name.size();
+        const std::string key = request.substr(from, request.find("\r\n", from) - from);
+        send_all(c.get(), "HTTP/1.1 101 Switching Protocols\r\nUpgrade: websocket\r\nConnection: Upgrade\r\n"
+                          "Sec-WebSocket-Accept: " + websocket_accept(key) + "\r\n\r\n");
+        script(n, c.get());
+        while (!stop && drain(c.get(), nullptr)) {
+        }
+    }
+};
+
+// A stream on the peer with short silence and back-off settings.
+std::unique_ptr<KlineStream> open_on(ScriptedWsPeer& peer, std::chrono::milliseconds stale,
+                                     std::chrono::milliseconds backoff, std::uint32_t attempts = 6,
+                                     std::chrono::milliseconds max_backoff = std::chrono::seconds(30)) {
+    BinanceConfig config;
+    config.base_url = "ws://127.0.0.1:" + std::to_string(peer.listener.port);
+    config.stale_timeout = stale;
+    config.initial_backoff = backoff;
+    config.max_backoff = max_backoff;
+    config.max_reconnect_attempts = attempts;
+    auto opened = KlineStream::connect_with_config(config, {"btcusdt"}, 1);
+    auto* stream = std::get_if<std::unique_ptr<KlineStream>>(&opened);
+    CHECK(stream != nullptr);
+    return stream ? std::move(*stream) : nullptr;
+}
+
+std::optional<std::int64_t> open_time_of(const KlineStream::Next& got) {
+    if (const auto* ev = std::get_if<KlineEvent>(&got)) return ev->open_time;
+    return std::nullopt;
+}
+
+double seconds_between(Clock::time_point a, Clock::time_point b) {
+    return std::chrono::duration<double>(b - a).count();
+}
 
 std::string error_of(std::variant<std::unique_ptr<KlineStream>, data::DataError> r) {
     if (auto* e = std::get_if<data::DataError>(&r)) return data::data_error_text(*e);
@@ -148,4 +282,92 @@ TEST(https_without_tls_support_fails_clearly) {
     auto r = fetch_klines("btcusdt", 1, 1, std::nullopt, std::nullopt, "https://127.0.0.1:" + std::to_string(peer.port));
     CHECK_EQ(data::data_error_text(std::get<data::DataError>(r)),
              std::string("malformed payload: TLS initialisation failed: TLS is not available: this build of brenzo has no OpenSSL"));
+}
+
+// A connection silent for stale_timeout is replaced after initial_backoff, within
+// one call: the first connection says nothing, the second sends a kline.
+TEST(stream_reconnects_a_stale_connection) {
+    ScriptedWsPeer peer([](int n, int fd) {
+        if (n > 0) send_all(fd, server_frame(WsOpcode::Text, kline_json(1000 + n)));
+    });
+    auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(200));
+    if (!stream) return;
+    const auto opened = Clock::now();
+    CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(1001));
+    CHECK_EQ(peer.count(), std::size_t{2});
+    const double waited = seconds_between(opened, peer.arrival(1));
+    CHECK(waited >= 0.45 && waited < 3.0);  // 0.3 s of silence, then the 0.2 s back-off
+}
+
+// The silence deadline runs on across calls: polling with deadlines far
+// shorter than stale_timeout still notices the silent connection.
+TEST(stream_silence_deadline_counts_across_short_calls) {
+    ScriptedWsPeer peer([](int n, int fd) {
+        if (n > 0) send_all(fd, server_frame(WsOpcode::Text, kline_json(2000 + n)));
+    });
+    auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+    if (!stream) return;
+    std::optional<std::int64_t> got;
+    int polls = 0;
+    for (; !got && polls < 200; ++polls) {
+        const KlineStream::Next r = stream->next_event(Clock::now() + std::chrono::milliseconds(40));
+        CHECK(open_time_of(r) || std::holds_alternative<KlineStream::TimedOut>(r));
+        got = open_time_of(r);
+    }
+    CHECK(got == std::optional<std::int64_t>(2001));
+    CHECK(polls > 5);
+    CHECK_EQ(peer.count(), std::size_t{2});
+}
+
+// Any message, a Ping included, restarts the silence deadline: pings every
+// 100 ms keep a connection with a 300 ms deadline for over a second.
+TEST(stream_pings_keep_a_connection_alive) {
+    ScriptedWsPeer peer([](int n, int fd) {
+        for (int i = 0; i < 12; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+            send_all(fd, server_frame(WsOpcode::Ping, "p"));
+        }
+        send_all(fd, server_frame(WsOpcode::Text, kline_json(3000 + n)));
+    });
+    auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+    if (!stream) return;
+    CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(3000));
+    CHECK_EQ(peer.count(), std::size_t{1});
+}
+
+// A lost connection whose reconnection attempts are all refused: the delays
+// double up to max_backoff, the last attempt's error ends the call, and the
+// next call starts a new reconnection from initial_backoff.
+TEST(stream_reconnection_gives_up_after_its_attempts_and_starts_again) {
+    std::atomic<bool> lost{false};
+    Clock::time_point lost_at;
+    ScriptedWsPeer peer([&](int n, int fd) {
+        if (n == 0) {
+            lost_at = Clock::now();
+            lost = true;
+            ::shutdown(fd, SHUT_RDWR);
+        } else {
+            send_all(fd, server_frame(WsOpcode::Text, kline_json(4000 + n)));
+        }
+    });
+    peer.refuse = [](int n) { return n >= 1 && n <= 3; };
+    auto stream = open_on(peer, std::chrono::seconds(300), std::chrono::milliseconds(100), 3,
+                          std::chrono::milliseconds(150));
+    if (!stream) return;
+    const KlineStream::Next failed = stream->next_event(Clock::now() + std::chrono::seconds(10));
+    const auto* e = std::get_if<data::DataError>(&failed);
+    CHECK(e != nullptr);
+    if (e) CHECK_EQ(data::data_error_text(*e), std::string("websocket error: HTTP error: 503"));
+    CHECK(lost && peer.count() == 4);
+    if (!lost || peer.count() != 4) return;
+    const double first = seconds_between(lost_at, peer.arrival(1));
+    const double second = seconds_between(peer.arrival(1), peer.arrival(2));
+    const double third = seconds_between(peer.arrival(2), peer.arrival(3));
+    CHECK(first >= 0.09 && first < 1.0);     // initial_backoff
+    CHECK(second >= 0.14 && second < 1.0);   // 200 ms, held to max_backoff
+    CHECK(third >= 0.14 && third < 1.0);     // max_backoff
+    CHECK(!stream->closed());
+    const auto again = Clock::now();
+    CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(4004));
+    CHECK(peer.count() == 5 && seconds_between(again, peer.arrival(4)) >= 0.09);
 }

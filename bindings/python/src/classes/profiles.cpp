@@ -17,10 +17,6 @@
 #include "frame/arrays.hpp"
 #include "frame/declare.hpp"
 
-namespace brenzo::py {
-
-}  // namespace brenzo::py
-
 namespace brenzo::core {
 
 // A whole profile in Python: (price_low, price_high, the bins as a new
