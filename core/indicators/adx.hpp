@@ -33,7 +33,8 @@ struct Adx {
         }
         return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
     }
-    // Hand-fused: 1.4-2.1x the frame's row loop in benchmarks (1e6 rows).
+    // Rows after the warm-up go four at a time through the chain kernel, whose
+    // divisions sit in vector passes beside the Wilder sums' chain.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
         BRZ_ASSERT(len == 3 * cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
