@@ -7,6 +7,7 @@
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
 
@@ -37,10 +38,6 @@ std::optional<double> hma_step(HmaState& s, double x) {
 }
 
 namespace {
-
-// Rows of a steady run are handed to the chain kernel in blocks; a block the
-// kernel declines is taken row by row.
-constexpr std::size_t BLOCK = 2048;
 
 fast::WmaLanes lanes_of(const WmaState& w) {
     return {w.weighted_sum,
@@ -87,7 +84,7 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     WmaState& root = s.root_wma;
     const std::size_t r = root.period;
     std::size_t slots = 64;
-    while (slots < r + BLOCK + 8) slots *= 2;
+    while (slots < r + STEADY_BLOCK + 8) slots *= 2;
     std::vector<double> tape(slots + 4);
     fast::HmaRun run{lanes_of(s.half_wma), lanes_of(s.full_wma), lanes_of(root),
                      fast::Tape{tape.data(), slots - 1, (4 - r % 4) % 4, 0}};
@@ -99,7 +96,7 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
     std::size_t at = i;
     while (n - at >= 4) {
-        const std::size_t m = std::min(BLOCK, (n - at) & ~std::size_t{3});
+        const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!rows(in, at, at + m, &run, out)) break;
         at += m;
     }
@@ -124,33 +121,18 @@ void batch_rows(HmaState& s, const double* in, std::size_t n, double* out, RowsK
     }
     BRZ_ASSERT(i == n || (s.half_wma.full() && s.full_wma.full()), "a steady run needs full windows");
     const std::size_t pf = s.full_wma.period;
-    auto row = [&](std::size_t k) {
-        const double x = in[k];
-        if (!is_finite(x)) {
-            out[k] = NO_VALUE;
-            streak = 0;
-            return;
-        }
-        out[k] = steady_step(s, x);
-        ++streak;
-    };
-    while (i < n) {
-        if (streak >= pf && n - i >= 4) {
-            const std::size_t stop = steady_run(s, in, i, n, out, rows);
-            i = stop;
-            // The block the kernel declined, or the last few rows; after a
-            // declined block the next run waits for a full window of rows.
-            const std::size_t end = n - i < BLOCK ? n : i + BLOCK;
-            for (; i < end; ++i) row(i);
-            streak = 0;
-        } else {
-            // Until the column holds both input windows.
-            while (i < n) {
-                row(i++);
-                if (streak >= pf) break;
+    steady_runs(
+        i, n, streak, [&](std::size_t k) { return k >= pf; },
+        [&](std::size_t k) {
+            const double x = in[k];
+            if (!is_finite(x)) {
+                out[k] = NO_VALUE;
+                return false;
             }
-        }
-    }
+            out[k] = steady_step(s, x);
+            return true;
+        },
+        [&](std::size_t k) { return steady_run(s, in, k, n, out, rows); });
 }
 
 }  // namespace

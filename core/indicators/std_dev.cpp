@@ -3,14 +3,11 @@
 #include <algorithm>
 
 #include "core/fast/kernels.hpp"
+#include "core/indicators/steady_runs.hpp"
 
 namespace brenzo::core {
 
 namespace {
-
-// Rows of a steady run go to the chain kernel in blocks; a block the kernel
-// declines is taken row by row.
-constexpr std::size_t BLOCK = 2048;
 
 // Steady rows from i on while the input column holds the window (its values
 // are inputs i - p .. i - 1): the window is read from the column and written
@@ -25,7 +22,7 @@ std::size_t steady_run(StdDev& s, const double* in, std::size_t i, std::size_t n
     // Blocks of whole groups of four stretches, so that each one after the
     // first starts on a rebuild.
     const std::size_t group = 4 * p;
-    const std::size_t block = group < BLOCK ? BLOCK / group * group : group;
+    const std::size_t block = group < STEADY_BLOCK ? STEADY_BLOCK / group * group : group;
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(block, (n - at) & ~std::size_t{3});
@@ -51,31 +48,17 @@ std::size_t steady_run(StdDev& s, const double* in, std::size_t i, std::size_t n
 
 void StdDev::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    // Inputs taken in a row up to i, counted in this call: once they cover the
-    // window, the column holds it.
-    std::size_t streak = 0;
-    auto row = [&](std::size_t k) {
-        const std::optional<double> v = update(in[k]);
-        out[k] = v ? *v : NO_VALUE;
-        streak = is_finite(in[k]) ? streak + 1 : 0;
-    };
+    // Once the finite inputs in a row, counted in this call, cover the window,
+    // the column holds it.
     const std::size_t p = period_;
-    std::size_t i = 0;
-    while (i < n) {
-        if (p >= 2 && streak >= p && window.full() && n - i >= 4) {
-            i = steady_run(*this, in, i, n, out);
-            // The block the kernel declined, or the last few rows; after a
-            // declined block the next run waits for a full window of rows.
-            const std::size_t end = n - i < BLOCK ? n : i + BLOCK;
-            for (; i < end; ++i) row(i);
-            streak = 0;
-        } else {
-            while (i < n) {
-                row(i++);
-                if (streak >= p && window.full()) break;
-            }
-        }
-    }
+    steady_runs(
+        0, n, 0, [&](std::size_t k) { return p >= 2 && k >= p && window.full(); },
+        [&](std::size_t k) {
+            const std::optional<double> v = update(in[k]);
+            out[k] = v ? *v : NO_VALUE;
+            return is_finite(in[k]);
+        },
+        [&](std::size_t k) { return steady_run(*this, in, k, n, out); });
 }
 
 }  // namespace brenzo::core

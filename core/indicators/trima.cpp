@@ -6,6 +6,7 @@
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
 
@@ -65,10 +66,6 @@ Result<Trima> Trima::create(std::size_t period) {
 
 namespace {
 
-// Rows of a steady run go to the chain kernel in blocks; a block the kernel
-// declines is taken row by row.
-constexpr std::size_t BLOCK = 2048;
-
 fast::MeanLanes lanes_of(const RunningMean& m) {
     return {m.sum, m.since_reseed, RESEED_LAPS * m.period, m.period, static_cast<double>(m.period)};
 }
@@ -102,7 +99,7 @@ std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size
     RunningMean& two = s.stage2;
     const std::size_t b = two.period;
     std::size_t slots = 64;
-    while (slots < b + BLOCK + 8) slots *= 2;
+    while (slots < b + STEADY_BLOCK + 8) slots *= 2;
     std::vector<double> tape(slots + 4);
     fast::TrimaRun run{lanes_of(s.stage1), lanes_of(two), fast::Tape{tape.data(), slots - 1, (4 - b % 4) % 4, 0}};
     auto on_tape = [&](std::size_t k) -> double& { return tape[(k + run.mid.off) & run.mid.mask]; };
@@ -114,7 +111,7 @@ std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size
     const fast::ChainKernels& kern = fast::active_chain_kernels();
     std::size_t at = i;
     while (n - at >= 4) {
-        const std::size_t m = std::min(BLOCK, (n - at) & ~std::size_t{3});
+        const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!kern.trima_rows(in, at, at + m, &run, out)) break;
         at += m;
     }
@@ -138,33 +135,18 @@ void trima_batch_exact(TrimaState& st, const double* in, std::size_t n, double* 
         streak = is_finite(in[i]) ? streak + 1 : 0;
     }
     const std::size_t a = st.stage1.period;
-    auto row = [&](std::size_t k) {
-        const double x = in[k];
-        if (!is_finite(x)) {
-            out[k] = NO_VALUE;
-            streak = 0;
-            return;
-        }
-        out[k] = steady_step(st, x);
-        ++streak;
-    };
-    while (i < n) {
-        if (streak >= a && n - i >= 4) {
-            const std::size_t stop = steady_run(st, in, i, n, out);
-            i = stop;
-            // The block the kernel declined, or the last few rows; after a
-            // declined block the next run waits for a full window of rows.
-            const std::size_t end = n - i < BLOCK ? n : i + BLOCK;
-            for (; i < end; ++i) row(i);
-            streak = 0;
-        } else {
-            // Until the column holds the first window.
-            while (i < n) {
-                row(i++);
-                if (streak >= a) break;
+    steady_runs(
+        i, n, streak, [&](std::size_t k) { return k >= a; },
+        [&](std::size_t k) {
+            const double x = in[k];
+            if (!is_finite(x)) {
+                out[k] = NO_VALUE;
+                return false;
             }
-        }
-    }
+            out[k] = steady_step(st, x);
+            return true;
+        },
+        [&](std::size_t k) { return steady_run(st, in, k, n, out); });
 }
 
 }  // namespace brenzo::core
