@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::testing {
@@ -34,18 +35,14 @@ inline std::vector<std::size_t> block_edges(std::size_t n) {
 // at the given rows: NaN, infinities, and finite values large enough to
 // overflow running sums.
 inline std::vector<double> walk_with_hazards(std::size_t n, std::uint64_t seed, const std::vector<std::size_t>& at) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (double& e : x) e = (v += step(g));
+    std::vector<double> x = walk(n, seed);
     const double hazards[] = {std::nan(""), INFINITY, -INFINITY, 1.7e308, -1.6e308, std::nan("")};
     for (std::size_t k = 0; k < at.size(); ++k) x[at[k]] = hazards[k % std::size(hazards)];
     return x;
 }
 
 // One answer as the values of a column row.
-inline void put(std::vector<double>& v, const std::optional<double>& a) { v.push_back(a ? *a : NAN); }
+inline void put(std::vector<double>& v, const std::optional<double>& a) { v.push_back(answer(a)); }
 inline void put(std::vector<double>& v, double a) { v.push_back(a); }
 template <std::size_t W>
 void put(std::vector<double>& v, const std::optional<std::array<double, W>>& a) {
@@ -96,30 +93,18 @@ void value_batch_matches_steps(const std::string& what, Make&& make, const std::
     same_column(what + " after", ga, gb);
 }
 
-// High, low and close columns of bars around a random walk (close within
-// [low, high]); flat bars and zero closes among them.
-struct Bars {
-    std::vector<double> h, l, c;
-};
+// Bars around a random walk of closes, with flat bars and zero closes among
+// them.
+using Bars = Hlc;
 inline Bars random_bars(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> step(0.0, 1.0);
-    std::uniform_real_distribution<double> wick(0.0, 1.0);
-    Bars b;
-    double x = 100.0;
+    Bars b = random_hlc(n, seed);
     for (std::size_t i = 0; i < n; ++i) {
-        const double p = x;
-        x += step(g);
-        double h = std::fmax(p, x) + wick(g), l = std::fmin(p, x) - wick(g), c = x;
-        if (i % 97 == 0) h = l = c;
+        if (i % 97 == 0) b.h[i] = b.l[i] = b.c[i];
         if (i % 1001 == 0) {
-            c = 0.0;
-            h = std::fmax(h, 0.0);
-            l = std::fmin(l, 0.0);
+            b.c[i] = 0.0;
+            b.h[i] = std::fmax(b.h[i], 0.0);
+            b.l[i] = std::fmin(b.l[i], 0.0);
         }
-        b.h.push_back(h);
-        b.l.push_back(l);
-        b.c.push_back(c);
     }
     return b;
 }
