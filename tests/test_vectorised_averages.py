@@ -315,3 +315,54 @@ def test_hma_overflowing_raw_value_skips_the_smoothing_average():
     assert h.update(1.7e308) is None
     assert not h.is_ready()
     assert h.update(5.0) == 5.0
+
+
+# ---- long columns through the block roads of batch ----
+
+# Rows around the edges of the roads' blocks (2048 rows, groups of four) and
+# inside them.
+EDGES = [3, 4, 5, 17, 2046, 2047, 2048, 2049, 2050, 3001, 4095, 4096, 6150]
+
+
+def hazard_walk(n, seed, at=EDGES):
+    x = random_walk(n, seed=seed).copy()
+    hazards = [math.nan, math.inf, -math.inf, 1.7e308, -1.6e308]
+    for k, i in enumerate(at):
+        x[i] = hazards[k % len(hazards)]
+    return x
+
+
+def updates(obj, xs):
+    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
+
+
+@pytest.mark.parametrize("name", ["HMA", "TRIMA"])
+@pytest.mark.parametrize("p", [1, 2, 14, 64])
+def test_long_batch_is_update_bit_for_bit(name, p):
+    x = hazard_walk(9000, p)
+    want = updates(CLASSES[name](p), x)
+    assert [bits(v) for v in CLASSES[name](p).batch(x)] == [bits(v) for v in want]
+    # In pieces, the last a few rows long, and continued by updates.
+    obj = CLASSES[name](p)
+    got = []
+    for a, b in ((0, 2047), (2047, 2050), (2050, 8997), (8997, 9000)):
+        got += obj.batch(x[a:b]).tolist()
+    assert [bits(v) for v in got] == [bits(v) for v in want]
+    ref = CLASSES[name](p)
+    updates(ref, x)
+    tail = [100.0 + 0.5 * k for k in range(50)]
+    assert [bits(v) for v in updates(obj, tail)] == [bits(v) for v in updates(ref, tail)]
+
+
+@pytest.mark.parametrize("name", ["HMA", "TRIMA"])
+def test_long_batch_fast_is_close_and_faster_road_state(name):
+    x = random_walk(30000, seed=3)
+    exact, fast = CLASSES[name](14).batch(x).tolist(), CLASSES[name](14).batch_fast(x).tolist()
+    for e, f in zip(exact, fast):
+        assert math.isnan(e) == math.isnan(f)
+        if not math.isnan(e):
+            assert abs(e - f) <= 1e-12 * max(1.0, abs(e))
+    # A value beyond the bound anywhere sends the whole column the exact way.
+    y = x.copy()
+    y[20000] = 1.0000000000000002e100
+    assert [bits(v) for v in CLASSES[name](14).batch_fast(y)] == [bits(v) for v in CLASSES[name](14).batch(y)]

@@ -1,5 +1,7 @@
 #include "core/fast/dispatch.hpp"
 
+#include <iterator>
+
 #include "core/cpu.hpp"
 #include "core/fast/kernels.hpp"
 
@@ -198,6 +200,48 @@ bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, do
 bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
                  double* out) {
     return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
+}
+
+namespace {
+
+constexpr const ChainKernels* CHAIN_SETS[] = {
+    &scalar::chain_kernels,
+#if BRENZO_X86_KERNELS
+    &sse2::chain_kernels,
+    &avx2::chain_kernels,
+    &avx512::chain_kernels,
+#endif
+};
+static_assert(std::size(CHAIN_SETS) == std::size(SETS));
+
+const ChainKernels& choose_chain() {
+#if BRENZO_X86_KERNELS
+    // Every set gives the same bits; on an AVX-512 processor the 256-bit
+    // build of the four-lane kernels runs as fast as the AVX-512 one and the
+    // HMA kernel faster (measured), while TRIMA's eight-lane means gain from
+    // the 512-bit registers.
+    if (&active_kernels() == &avx512::kernels) {
+        static const ChainKernels mixed = [] {
+            ChainKernels k = avx2::chain_kernels;
+            k.name = avx512::chain_kernels.name;
+            k.trima_fast = avx512::chain_kernels.trima_fast;
+            return k;
+        }();
+        return mixed;
+    }
+#endif
+    for (std::size_t i = 0; i < std::size(SETS); ++i)
+        if (SETS[i] == &active_kernels()) return *CHAIN_SETS[i];
+    return *CHAIN_SETS[0];
+}
+
+}  // namespace
+
+std::span<const ChainKernels* const> chain_kernel_sets() { return CHAIN_SETS; }
+
+const ChainKernels& active_chain_kernels() {
+    static const ChainKernels& k = choose_chain();
+    return k;
 }
 
 }  // namespace brenzo::core::fast
