@@ -171,6 +171,35 @@ bool donchian_windows(const double* wh, const double* wl, std::size_t w, const d
     return active_kernels().donchian_windows(wh, wl, w, h, l, n, hh, ll, out);
 }
 
+std::size_t sma_exact(const double* x, const double* old, std::size_t n, double pf, double* sum, double* out) {
+    return active_kernels().sma_exact(x, old, n, pf, sum, out);
+}
+
+std::size_t ema_exact(const double* x, std::size_t n, double alpha, double d, double* y, double* out) {
+    return active_kernels().ema_exact(x, n, alpha, d, y, out);
+}
+
+std::size_t rate_of_change(int kind, const double* x, const double* base, std::size_t n, double* out) {
+    return active_kernels().rate_of_change(kind, x, base, n, out);
+}
+
+std::size_t cmo_exact(const double* x, std::size_t n, std::size_t p, double* g, double* l, double* out) {
+    return active_kernels().cmo_exact(x, n, p, g, l, out);
+}
+
+std::size_t trix_exact(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().trix_exact(x, n, alpha, oma, state, out);
+}
+
+bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, double* out) {
+    return active_kernels().sma_bounded(x, n, p, bound, out);
+}
+
+bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
+                 double* out) {
+    return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
+}
+
 bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                   const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
                   double* hi, double* lo) {

@@ -78,4 +78,15 @@ bool murrey_windows(const double* wh, const double* wl, std::size_t w, const dou
 void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
 void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
 
+// The exact column roads and the judged fast bodies of SMA, EMA, the
+// rate-of-change family, CMO and TRIX.
+std::size_t sma_exact(const double* x, const double* old, std::size_t n, double pf, double* sum, double* out);
+std::size_t ema_exact(const double* x, std::size_t n, double alpha, double d, double* y, double* out);
+std::size_t rate_of_change(int kind, const double* x, const double* base, std::size_t n, double* out);
+std::size_t cmo_exact(const double* x, std::size_t n, std::size_t p, double* g, double* l, double* out);
+std::size_t trix_exact(const double* x, std::size_t n, double alpha, double oma, double* state, double* out);
+bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, double* out);
+bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
+                 double* out);
+
 }  // namespace brenzo::core::fast

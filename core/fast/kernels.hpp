@@ -211,6 +211,46 @@ struct Kernels {
     // rows' rules judged on the way (finite high and low, low <= high).
     bool (*donchian_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                              std::size_t n, double* hh, double* ll, double* out);
+    // ----- exact column roads of SMA, EMA, the rate-of-change family, CMO
+    // and TRIX, and the judged fast bodies of SMA and EMA -----
+    // Each exact road works in blocks of 512 rows, judges a block in the same
+    // pass and answers the rows done: it stops before the first block that
+    // fails (its outputs then scrap), so the caller can take that block
+    // through the streaming step. Every value is bit for bit the step's.
+
+    // Running window sum: s = x[i] + (s - old[i]), out[i] = s / pf; a block
+    // after which s is not finite fails. *sum in and out.
+    std::size_t (*sma_exact)(const double* x, const double* old, std::size_t n, double pf, double* sum,
+                             double* out);
+    // Exponential average: y = fma(alpha, x[i], d * y); a block after which y
+    // is not finite fails. *y in and out.
+    std::size_t (*ema_exact)(const double* x, std::size_t n, double alpha, double d, double* y, double* out);
+    // x[i] against base[i]: kind 0 ((x - b) / b) * 100, 1 (x - b) / b, 2 x / b,
+    // 3 (x / b) * 100 (each +0.0 for a zero base), 4 x - b; a block holding a
+    // non-finite x fails.
+    std::size_t (*rate_of_change)(int kind, const double* x, const double* base, std::size_t n, double* out);
+    // CMO with the changes taken from the column (x readable from x[-p - 1]):
+    // g = (g - old gain) + gain, l likewise, out = ((g - l) * 100) / (g + l)
+    // or +0.0; a block after which g or l is not finite (a NaN or an infinity
+    // in x reaches both) fails. *g, *l in and out.
+    std::size_t (*cmo_exact)(const double* x, std::size_t n, std::size_t p, double* g, double* l, double* out);
+    // TRIX once the previous triple average q exists: the three fused
+    // averages, out = ((e3 - q) * 100) / q or +0.0; a block after which e1 or
+    // e2 is not finite fails. state = {e1, e2, e3, q} in and out.
+    std::size_t (*trix_exact)(const double* x, std::size_t n, double alpha, double oma, double* state,
+                              double* out);
+    // `sma` with every value judged against bound in the same pass; false at
+    // the first block that fails (the outputs then scrap).
+    bool (*sma_bounded)(const double* x, std::size_t n, std::size_t p, double bound, double* out);
+    // The exponential recursion after the seed (y enters as row start - 1)
+    // for rows [start, n), every value of x[0 .. n) judged against bound in
+    // the same pass: eight rows at a time as two four-row vectors on two
+    // interleaved chains, Y = (W4 + d^4 W4') + d^8 Y'' with W4 = V + d^2 V(-2),
+    // V = alpha X + (alpha d) X(-1) (X(-k), V(-k): the rows k back); no fused
+    // multiply-add. False at the first block that fails (the outputs
+    // then scrap); *y leaves as the last value.
+    bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
+                        double* y, double* out);
     // The later rows on the same windows, of equal extremes the newest, each
     // judging its rows' rules on the way (as above: with a close, finite high
     // and low and low <= close <= high; without, finite and low <= high) and

@@ -1291,6 +1291,245 @@ TEST(kernels_donchian_windows) {
                         const Hlc& b) { return run_donchian_windows(k, wh, wl, w, b).back() == 0.0; });
 }
 
+// ----- the exact column roads of SMA, EMA, the rates of change, CMO, TRIX,
+// and the judged fast bodies of SMA and EMA -----
+
+namespace {
+
+// Columns for the exact roads: random values with the edges planted, and
+// copies with a hazard at a block edge, inside a block and near the end.
+std::vector<std::vector<double>> road_columns(std::size_t n, std::uint64_t seed) {
+    std::vector<std::vector<double>> cols = {with_edges(n, seed), walk(n, seed + 1)};
+    const double hazards[] = {QNAN, INF, -INF, DBL_MAX, -DBL_MAX};
+    std::size_t k = 0;
+    for (std::size_t at : {std::size_t(511), std::size_t(512), std::size_t(700), n - 3}) {
+        if (at >= n) continue;
+        auto x = walk(n, seed + 2 + at);
+        x[at] = hazards[k++ % std::size(hazards)];
+        cols.push_back(x);
+    }
+    return cols;
+}
+
+// A set's whole answer as doubles: the rows done, the state after, and the
+// outputs of the rows done.
+std::vector<double> answer_of(std::size_t done, std::initializer_list<double> state, const std::vector<double>& out) {
+    std::vector<double> v{static_cast<double>(done)};
+    v.insert(v.end(), state);
+    v.insert(v.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
+    return v;
+}
+
+// The plain road: rows in blocks of 512 through `row` (which answers the
+// row's output and advances the state); a block that `good` refuses at its
+// end stops the road, the state as before it.
+template <class State, class Row, class Good>
+std::size_t plain_blocks(std::size_t n, State& st, Row row, Good good, std::vector<double>& out) {
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t m = n - done < 512 ? n - done : 512;
+        State t = st;
+        bool ok = true;
+        for (std::size_t k = done; k < done + m; ++k) out[k] = row(t, k, ok);
+        if (!(ok && good(t))) break;
+        st = t;
+        done += m;
+    }
+    return done;
+}
+
+bool fin(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+TEST(kernels_exact_roads_are_the_plain_steps) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                // SMA: the leaving values are the column's own, p rows back.
+                auto sma = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = k.sma_exact(in, in - p, n, pf, &s, out.data());
+                    return answer_of(done, {s}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = plain_blocks(
+                        n, s,
+                        [&](double& t, std::size_t i, bool&) {
+                            t = in[i] + (t - in[i - p]);
+                            return t / pf;
+                        },
+                        fin, out);
+                    check_values("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                }
+                matches_scalar("sma_exact p=" + std::to_string(p), sma);
+
+                // EMA.
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                auto ema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = k.ema_exact(in, n, a, d, &y, out.data());
+                    return answer_of(done, {y}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = plain_blocks(
+                        n, y, [&](double& t, std::size_t i, bool&) { return t = std::fma(a, in[i], d * t); }, fin,
+                        out);
+                    check_values("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
+                }
+                matches_scalar("ema_exact p=" + std::to_string(p), ema);
+
+                // The rates of change, each kind.
+                for (int kind = 0; kind < 5; ++kind) {
+                    auto roc = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        return answer_of(k.rate_of_change(kind, in, in - p, n, out.data()), {}, out);
+                    };
+                    std::vector<double> out(n, SENTINEL);
+                    int none = 0;
+                    const std::size_t done = plain_blocks(
+                        n, none,
+                        [&](int&, std::size_t i, bool& ok) {
+                            const double v = in[i], b = in[i - p];
+                            ok = ok && fin(v);
+                            if (kind == 4) return v - b;
+                            if (b == 0.0) return 0.0;
+                            if (kind == 0) return ((v - b) / b) * 100.0;
+                            if (kind == 1) return (v - b) / b;
+                            if (kind == 2) return v / b;
+                            return (v / b) * 100.0;
+                        },
+                        [](int) { return true; }, out);
+                    const std::string what = "rate_of_change kind " + std::to_string(kind);
+                    check_values(what, roc(ref()), answer_of(done, {}, out));
+                    matches_scalar(what, roc);
+                }
+
+                // CMO: both changes from the column.
+                auto cmo = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double g = 4.0, l = 2.5;
+                    const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
+                    return answer_of(done, {g, l}, out);
+                };
+                {
+                    struct Sums {
+                        double g = 4.0, l = 2.5;
+                    } sums;
+                    std::vector<double> out(n, SENTINEL);
+                    auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
+                    const std::size_t done = plain_blocks(
+                        n, sums,
+                        [&](Sums& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
+                            t.g = (t.g - gain(e)) + gain(c);
+                            t.l = (t.l - gain(-e)) + gain(-c);
+                            const double s = t.g + t.l;
+                            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
+                        },
+                        [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
+                    check_values("cmo_exact p=" + std::to_string(p), cmo(ref()),
+                                 answer_of(done, {sums.g, sums.l}, out));
+                }
+                matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
+
+                // TRIX.
+                auto trix = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[4] = {100.0, 99.0, 98.0, 97.0};
+                    const std::size_t done = k.trix_exact(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2], st[3]}, out);
+                };
+                {
+                    struct Chain {
+                        double e1 = 100.0, e2 = 99.0, e3 = 98.0, q = 97.0;
+                    } ch;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, ch,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            t.e1 = std::fma(a, in[i], d * t.e1);
+                            t.e2 = std::fma(a, t.e1, d * t.e2);
+                            t.e3 = std::fma(a, t.e2, d * t.e3);
+                            const double v = t.q == 0.0 ? 0.0 : ((t.e3 - t.q) * 100.0) / t.q;
+                            t.q = t.e3;
+                            return v;
+                        },
+                        [](const Chain& t) { return fin(t.e1) && fin(t.e2); }, out);
+                    check_values("trix_exact p=" + std::to_string(p), trix(ref()),
+                                 answer_of(done, {ch.e1, ch.e2, ch.e3, ch.q}, out));
+                }
+                matches_scalar("trix_exact p=" + std::to_string(p), trix);
+            }
+        }
+    }
+}
+
+TEST(kernels_judged_fast_bodies) {
+    for (std::size_t p : {1, 3, 14, 40}) {
+        for (std::size_t n : {p, p + 5, p + 8, p + 17, 16 * p + 9, 3000 + p}) {
+            const auto x = walk(n, n * 3 + p);
+            // Clean columns: the values of the unjudged bodies.
+            auto sma = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                const bool ok = k.sma_bounded(col.data(), n, p, 1e100, out.data());
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
+            auto ema = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double y = 100.0;
+                const bool ok = k.ema_bounded(col.data(), p, n, a, d, 1e100, &y, out.data());
+                out.push_back(y);
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            {
+                std::vector<double> want(n + 4, SENTINEL);
+                brenzo::testing::ref_sma_laps(x.data(), n, p, want.data());
+                want.push_back(1.0);
+                check_values("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                std::vector<double> ewant(n + 4, SENTINEL);
+                ewant.push_back(brenzo::testing::ref_ema_taps(x.data(), p, n, a, d, 100.0, ewant.data()));
+                ewant.push_back(1.0);
+                check_values("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
+            }
+            matches_scalar("sma_bounded", [&](const Kernels& k) { return sma(k, x); });
+            matches_scalar("ema_bounded", [&](const Kernels& k) { return ema(k, x); });
+            // One value beyond the bound, or not finite, anywhere (the first
+            // window, a lap's first row, a block edge, the tail) is found by
+            // every set; exactly the bound is not.
+            std::vector<std::size_t> at = {0, p - 1, p, p + 1, n - 1, n / 2};
+            for (std::size_t s = p - 1 + 16 * p; s < n; s += 16 * p) at.push_back(s);
+            for (std::size_t e = p + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    const std::string where =
+                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
+                    check_each_set("sma_bounded finds " + where,
+                                   [&](const Kernels& k) { return (sma(k, y).back() == 1.0) == in_bound; });
+                    check_each_set("ema_bounded finds " + where,
+                                   [&](const Kernels& k) { return (ema(k, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}
+
 // ---- the stops and levels on the same windows ----
 
 namespace {

@@ -21,47 +21,16 @@
 
 namespace brenzo::core {
 
-// RunningMean::step over n values of %K, its fields held in locals (a store
-// through its ring could otherwise reach its sum, which would then go through
-// memory on every value): the same operations in the same order. Row j of
-// `rows` becomes (x[j], the mean) when the mean then has a value, else NaN in
-// both columns. The division beside the chain costs it nothing.
+// The %D mean over n values of %K: row j of `rows` becomes (x[j], the mean)
+// when the mean then has a value, else NaN in both columns.
 inline void mean_rows(RunningMean& m, const double* x, std::size_t n, double* rows) {
-    double* ring = m.ring.data();
-    const std::size_t p = m.period, reseed = RESEED_LAPS * p;
-    const double pd = static_cast<double>(p);
-    std::size_t head = m.head, filled = m.filled, since = m.since_reseed;
-    double sum = m.sum;
-    for (std::size_t j = 0; j < n; ++j) {
-        const double v = x[j];
-        double* row = rows + 2 * j;
-        row[0] = row[1] = NO_VALUE;
-        if (!is_finite(v)) [[unlikely]]
-            continue;
-        if (filled == p) {
-            const double old = ring[head];
-            ring[head] = v;
-            sum = v + (sum - old);
-        } else {
-            ring[head] = v;
-            sum = v + sum;
-            ++filled;
-        }
-        if (++head == p) head = 0;
-        if (++since >= reseed) [[unlikely]] {
-            m.head = head;
-            sum = m.resum();
-            since = 0;
-        }
-        if (filled == p) {
-            row[0] = v;
-            row[1] = sum / pd;
-        }
-    }
-    m.head = head;
-    m.filled = filled;
-    m.since_reseed = since;
-    m.sum = sum;
+    m.steps(
+        x, n,
+        [&](std::size_t j, double mean) {
+            rows[2 * j] = x[j];
+            rows[2 * j + 1] = mean;
+        },
+        [&](std::size_t j) { rows[2 * j] = rows[2 * j + 1] = NO_VALUE; });
 }
 
 struct Stochastic {
