@@ -21,7 +21,7 @@ The levels of a sliding window: MurreyMathLines (nine eighths of the
 window's range, from the highs and lows), MIDPOINT and ROLLINGMINMAX (the
 middle of, and the place in, the range of the last values of one column),
 each batch beside its extremes floor (the window extremes by doubling and the
-formula a vector at a time, floors/murrey_math_lines.cpp, floors/midpoint.cpp),
+formula a vector at a time, floors/window_levels.cpp),
 MIDPOINT beside TA-Lib's."""
 import numpy as np
 

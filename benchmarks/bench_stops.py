@@ -7,9 +7,10 @@ No peer library offers ChandelierExit, AtrTrailingStop or DonchianStop
 the candle call floor over the same candles; for batch, the chain floor of
 ChandelierExit and ChandeKrollStop (the Wilder chain with the window extremes
 by doubling beside it, floors/chandelier_exit.cpp), the extremes floor of
-DonchianStop, and the memory bound of AtrTrailingStop (its state is a chain
-no floor loop models); and beside ATR's own batch over the same columns, the
-average the ATR stops embed."""
+DonchianStop (floors/window_levels.cpp), and the memory bound of
+AtrTrailingStop (its state is a chain no floor loop models); and beside ATR's
+own batch over the same columns, the average the ATR stops embed;
+DonchianStop beside the Donchian channel's batch, the same window extremes."""
 import floors
 from common import N, best_of, data, per_element, try_import
 

@@ -1577,39 +1577,43 @@ std::vector<double> run_pair_windows(const Kernels& k, const std::vector<double>
 
 // Windows of tied values, and now and then extremes at the ends of the
 // doubles' range, so that ranges overflow.
-void wide_windows_of(std::size_t n, std::size_t w, std::uint64_t seed, std::vector<double>& wh,
-                     std::vector<double>& wl, Hlc& b) {
-    range_windows_of(n, w, seed, wh, wl, b);
-    for (std::size_t t = 3; t < n; t += 97) {
-        wh[t + w - 1] = b.h[t] = 1.7e308;
-        wl[t + w - 1] = b.l[t] = -1.7e308;
-        b.c[t] = 0.0;
+// body(w, n, wh, wl, bars) over every window length and row count.
+template <class Body>
+void each_wide_window(std::uint64_t seed, Body&& body) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * seed + n, wh, wl, b);
+            for (std::size_t t = 3; t < n; t += 97) {
+                wh[t + w - 1] = b.h[t] = 1.7e308;
+                wl[t + w - 1] = b.l[t] = -1.7e308;
+                b.c[t] = 0.0;
+            }
+            body(w, n, wh, wl, b);
+        }
     }
 }
 }  // namespace
 
 TEST(kernels_stop_windows) {
-    for (std::size_t w : LATER_WINDOWS) {
-        for (std::size_t n : LATER_ROWS) {
-            std::vector<double> wh, wl;
-            Hlc b;
-            wide_windows_of(n, w, w * 19 + n, wh, wl, b);
-            const std::vector<double> a = averages_of(n, n + 3);
-            std::vector<double> want;
-            for (std::size_t t = 0; t < n; ++t) {
-                const double d = a[t] * 1.5;
-                want.push_back(scan_window(wh, t, w, true, true).value - d);
-                want.push_back(scan_window(wl, t, w, false, true).value + d);
-            }
-            want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
-            for (bool columns : {false, true}) {
-                const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
-                                         " w=" + std::to_string(w) + " n=" + std::to_string(n);
-                if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
-                matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
-            }
+    each_wide_window(19, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        const std::vector<double> a = averages_of(n, n + 3);
+        std::vector<double> want;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double d = a[t] * 1.5;
+            want.push_back(scan_window(wh, t, w, true, true).value - d);
+            want.push_back(scan_window(wl, t, w, false, true).value + d);
         }
-    }
+        want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+        for (bool columns : {false, true}) {
+            const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
+                                     " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
+        }
+    });
     each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
                         const Hlc& b) {
         return run_stop_windows(k, wh, wl, w, b, averages_of(b.h.size(), 1), false).back() == 0.0;
@@ -1617,31 +1621,27 @@ TEST(kernels_stop_windows) {
 }
 
 TEST(kernels_donchian_stop_and_murrey_windows) {
-    for (std::size_t w : LATER_WINDOWS) {
-        for (std::size_t n : LATER_ROWS) {
-            std::vector<double> wh, wl;
-            Hlc b;
-            wide_windows_of(n, w, w * 23 + n, wh, wl, b);
-            std::vector<double> edges, levels;
-            for (std::size_t t = 0; t < n; ++t) {
-                const double hh = scan_window(wh, t, w, true, true).value;
-                const double ll = scan_window(wl, t, w, false, true).value;
-                edges.insert(edges.end(), {ll, hh});
-                const double range = hh - ll;
-                for (int k = 8; k >= 0; --k)
-                    levels.push_back(std::isfinite(range)
-                                         ? k * (range * 0.125) + ll
-                                         : (k * ((hh * 0.125 - ll * 0.125) * 0.5) + ll * 0.5) * 2.0);
-            }
-            for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
-            const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
-            check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
-            check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
-            for (std::size_t width : {2u, 9u})
-                matches_scalar("width " + std::to_string(width) + at,
-                               [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
+    each_wide_window(23, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        std::vector<double> edges, levels;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double hh = scan_window(wh, t, w, true, true).value;
+            const double ll = scan_window(wl, t, w, false, true).value;
+            edges.insert(edges.end(), {ll, hh});
+            const double range = hh - ll;
+            for (int k = 8; k >= 0; --k)
+                levels.push_back(std::isfinite(range)
+                                     ? k * (range * 0.125) + ll
+                                     : (k * ((hh * 0.125 - ll * 0.125) * 0.5) + ll * 0.5) * 2.0);
         }
-    }
+        for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
+        const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        for (std::size_t width : {2u, 9u})
+            matches_scalar("width " + std::to_string(width) + at,
+                           [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
+    });
     for (std::size_t width : {2u, 9u})
         each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
                             std::size_t w, const Hlc& b) { return run_pair_windows(k, wh, wl, w, b, width).back() == 0.0; });
