@@ -244,4 +244,28 @@ const ChainKernels& active_chain_kernels() {
     return k;
 }
 
+bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                  const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
+                  double* hi, double* lo) {
+    return active_kernels().stop_windows(wh, wl, w, h, l, c, a, multiplier, n, hh, ll, hi, lo);
+}
+
+bool donchian_stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_stop_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+bool murrey_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                    std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().murrey_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().midpoint_windows(x, w, n, hh, ll, out);
+}
+
+void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().min_max_windows(x, w, n, hh, ll, out);
+}
+
 }  // namespace brenzo::core::fast

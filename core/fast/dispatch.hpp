@@ -68,6 +68,15 @@ bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, con
                           const double* c, std::size_t n, double* hh, double* ll, double* k);
 bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                       std::size_t n, double* hh, double* ll, double* out);
+bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                  const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
+                  double* hi, double* lo);
+bool donchian_stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out);
+bool murrey_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                    std::size_t n, double* hh, double* ll, double* out);
+void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
+void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
 
 // The exact column roads and the judged fast bodies of SMA, EMA, the
 // rate-of-change family, CMO and TRIX.

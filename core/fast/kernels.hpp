@@ -251,6 +251,30 @@ struct Kernels {
     // then scrap); *y leaves as the last value.
     bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
                         double* y, double* out);
+    // The later rows on the same windows, of equal extremes the newest, each
+    // judging its rows' rules on the way (as above: with a close, finite high
+    // and low and low <= close <= high; without, finite and low <= high) and
+    // answering whether every row passes. hh and ll are n values of room.
+    // Stop lines a distance d = a[t] * multiplier from the extremes: hh - d
+    // and ll + d, as rows of two at hi when lo is null, else as two columns.
+    bool (*stop_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                         const double* c, const double* a, double multiplier, std::size_t n, double* hh,
+                         double* ll, double* hi, double* lo);
+    // Rows (ll, hh) into out (2 n values).
+    bool (*donchian_stop_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                                  const double* l, std::size_t n, double* hh, double* ll, double* out);
+    // Rows of nine levels k * ((hh - ll) * 0.125) + ll for k = 8 .. 0 (9 n
+    // values); where hh - ll overflows, (k * ((hh * 0.125 - ll * 0.125) *
+    // 0.5) + ll * 0.5) * 2.
+    bool (*murrey_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out);
+    // Over a run x of finite values (n + w - 1, the window of row t from t),
+    // of equal extremes the oldest: the midpoint of the window's largest and
+    // smallest value as donchian_windows forms it; and the window's newest
+    // value x scaled, (x - ll) / (hh - ll), 0.5 where hh - ll is not positive,
+    // (x * 0.5 - ll * 0.5) / (hh * 0.5 - ll * 0.5) where it overflows.
+    void (*midpoint_windows)(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
+    void (*min_max_windows)(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
 };
 
 namespace scalar {

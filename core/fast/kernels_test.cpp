@@ -1722,3 +1722,155 @@ TEST(kernels_directional_movement_and_natr_rows) {
         }
     }
 }
+
+// ---- the stops and levels on the same windows ----
+
+namespace {
+const std::size_t LATER_WINDOWS[] = {1u, 2u, 3u, 14u, 22u, 512u, 513u, 700u};
+const std::size_t LATER_ROWS[] = {0u, 1u, 7u, 8u, 9u, 600u, 2000u};
+
+// Averages of either sign of zero among small ones (a zero distance keeps the
+// extreme's zero), one infinite and one NaN (an average that overflowed).
+std::vector<double> averages_of(std::size_t n, std::uint64_t seed) {
+    std::vector<double> a = tied_values(n, seed);
+    for (double& v : a) v = std::fabs(v) == 2.0 ? 0.25 * v : v;
+    if (n > 5) a[5] = INF;
+    if (n > 6) a[6] = QNAN;
+    return a;
+}
+
+// stop_windows as rows of two (columns = false) or as two columns, laid out
+// as rows of two for the comparison; then whether every row passed.
+std::vector<double> run_stop_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, const std::vector<double>& a, bool columns) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(2 * n + 2, SENTINEL), lo(n + 1, SENTINEL), hh(n), ll(n);
+    const bool ok = k.stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), b.c.data(), a.data(), 1.5, n,
+                                   hh.data(), ll.data(), out.data(), columns ? lo.data() : nullptr);
+    if (columns)
+        for (std::size_t t = n; t-- > 0;) {
+            out[2 * t] = out[t];
+            out[2 * t + 1] = lo[t];
+        }
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+std::vector<double> run_pair_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, std::size_t width) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(width * n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = width == 2 ? k.donchian_stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n,
+                                                         hh.data(), ll.data(), out.data())
+                               : k.murrey_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n, hh.data(),
+                                                  ll.data(), out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+// Windows of tied values, and now and then extremes at the ends of the
+// doubles' range, so that ranges overflow.
+// body(w, n, wh, wl, bars) over every window length and row count.
+template <class Body>
+void each_wide_window(std::uint64_t seed, Body&& body) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * seed + n, wh, wl, b);
+            for (std::size_t t = 3; t < n; t += 97) {
+                wh[t + w - 1] = b.h[t] = 1.7e308;
+                wl[t + w - 1] = b.l[t] = -1.7e308;
+                b.c[t] = 0.0;
+            }
+            body(w, n, wh, wl, b);
+        }
+    }
+}
+}  // namespace
+
+TEST(kernels_stop_windows) {
+    each_wide_window(19, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        const std::vector<double> a = averages_of(n, n + 3);
+        std::vector<double> want;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double d = a[t] * 1.5;
+            want.push_back(scan_window(wh, t, w, true, true).value - d);
+            want.push_back(scan_window(wl, t, w, false, true).value + d);
+        }
+        want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+        for (bool columns : {false, true}) {
+            const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
+                                     " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
+        }
+    });
+    each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                        const Hlc& b) {
+        return run_stop_windows(k, wh, wl, w, b, averages_of(b.h.size(), 1), false).back() == 0.0;
+    });
+}
+
+TEST(kernels_donchian_stop_and_murrey_windows) {
+    each_wide_window(23, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        std::vector<double> edges, levels;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double hh = scan_window(wh, t, w, true, true).value;
+            const double ll = scan_window(wl, t, w, false, true).value;
+            edges.insert(edges.end(), {ll, hh});
+            const double range = hh - ll;
+            for (int k = 8; k >= 0; --k)
+                levels.push_back(std::isfinite(range)
+                                     ? k * (range * 0.125) + ll
+                                     : (k * ((hh * 0.125 - ll * 0.125) * 0.5) + ll * 0.5) * 2.0);
+        }
+        for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
+        const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        for (std::size_t width : {2u, 9u})
+            matches_scalar("width " + std::to_string(width) + at,
+                           [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
+    });
+    for (std::size_t width : {2u, 9u})
+        each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                            std::size_t w, const Hlc& b) { return run_pair_windows(k, wh, wl, w, b, width).back() == 0.0; });
+}
+
+namespace {
+std::vector<double> run_value_windows(const Kernels& k, const std::vector<double>& x, std::size_t w, std::size_t n,
+                                      bool scaled) {
+    std::vector<double> out(n + 2, SENTINEL), hh(n), ll(n);
+    (scaled ? k.min_max_windows : k.midpoint_windows)(x.data(), w, n, hh.data(), ll.data(), out.data());
+    return out;
+}
+}  // namespace
+
+TEST(kernels_midpoint_and_min_max_windows) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> x = tied_values(n + w - 1, w * 29 + n);
+            for (std::size_t t = 2; t < x.size(); t += 89) x[t] = t % 2 ? 1.7e308 : -1.7e308;
+            std::vector<double> mids, scaled;
+            for (std::size_t t = 0; t < n; ++t) {
+                const double hh = scan_window(x, t, w, true, false).value;
+                const double ll = scan_window(x, t, w, false, false).value;
+                const double half = 8.988465674311579e307, v = x[t + w - 1], range = hh - ll;
+                mids.push_back(std::fabs(hh) <= half && std::fabs(ll) <= half ? (hh + ll) * 0.5 : hh * 0.5 + ll * 0.5);
+                scaled.push_back(!(range > 0.0)       ? 0.5
+                                 : std::isfinite(range) ? (v - ll) / range
+                                                        : (v * 0.5 - ll * 0.5) / (hh * 0.5 - ll * 0.5));
+            }
+            for (std::vector<double>* want : {&mids, &scaled}) want->insert(want->end(), {SENTINEL, SENTINEL});
+            const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            check_values("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
+            if (w > 1) check_values("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
+            for (bool s : {false, true})
+                matches_scalar((s ? "scaled" : "midpoints") + at,
+                               [&](const Kernels& k) { return run_value_windows(k, x, w, n, s); });
+        }
+    }
+}
