@@ -200,4 +200,26 @@ bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha
     return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
 }
 
+std::size_t dema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().dema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t tema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().tema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t t3_judged(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                      double* out) {
+    return active_kernels().t3_judged(x, n, alpha, oma, c, v, out);
+}
+
+std::size_t rsi_judged(const double* x, std::size_t n, double pm1, double inv, double* state, double* out) {
+    return active_kernels().rsi_judged(x, n, pm1, inv, state, out);
+}
+
+std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                        double* out) {
+    return active_kernels().kama_judged(x, n, w, span, slow, v, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -22,20 +22,34 @@ std::optional<double> Dema::update(double x) {
     return (*e1 + *e1) - *e2;
 }
 
+// Steps until both averages are seeded; then blocks on the exact kernel,
+// each judged in its own pass and, where it fails, taken by the step. A first
+// average that has overflowed stays so: the step takes the rest. Values and
+// state are those of the step row by row.
 void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
-    for (; i < n && !(ema1.seeded && ema2.seeded); ++i) {
-        auto v = update(in[i]);
-        out[i] = v ? *v : NO_VALUE;
+    auto step_to = [&](std::size_t to) {
+        for (; i < to; ++i) {
+            const std::optional<double> v = update(in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+    };
+    while (i < n) {
+        if (!ema2.seeded) {
+            step_to(i + 1);
+            continue;
+        }
+        if (!is_finite(ema1.value)) {
+            step_to(n);
+            return;
+        }
+        double st[2] = {ema1.value, ema2.value};
+        i += fast::dema_judged(in + i, n - i, ema1.alpha, ema1.one_minus_alpha, st, out + i);
+        ema1.value = st[0];
+        ema2.value = st[1];
+        if (i < n) step_to(n - i < 512 ? n : i + 512);
     }
-    if (i == n) return;
-    // Both averages seeded: the same steps without per-element dispatch.
-    const double alpha = ema1.alpha, oma = ema1.one_minus_alpha;
-    double e1 = ema1.value, e2 = ema2.value;
-    fast::dema_exact_fma(in + i, n - i, alpha, oma, &e1, &e2, out + i);
-    ema1.value = e1;
-    ema2.value = e2;
 }
 
 void Dema::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
