@@ -1529,3 +1529,142 @@ TEST(kernels_judged_fast_bodies) {
         }
     }
 }
+
+// ----- the exact column roads of DEMA, TEMA, T3, RSI and KAMA -----
+
+TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n + 11)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                // DEMA and TEMA: the fused stages, the tested stage last but one.
+                auto dema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {100.0, 99.0};
+                    const std::size_t done = k.dema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                auto tema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[3] = {100.0, 99.0, 98.0};
+                    const std::size_t done = k.tema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2]}, out);
+                };
+                {
+                    struct Chain {
+                        double e[3] = {100.0, 99.0, 98.0};
+                    } two, three;
+                    auto stages = [&](Chain& t, std::size_t i, std::size_t count) {
+                        double v = in[i];
+                        for (std::size_t s = 0; s < count; ++s) v = t.e[s] = std::fma(a, v, d * t.e[s]);
+                    };
+                    std::vector<double> out2(n, SENTINEL), out3(n, SENTINEL);
+                    const std::size_t done2 = plain_blocks(
+                        n, two,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 2);
+                            return (t.e[0] + t.e[0]) - t.e[1];
+                        },
+                        [](const Chain& t) { return fin(t.e[0]); }, out2);
+                    const std::size_t done3 = plain_blocks(
+                        n, three,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 3);
+                            return (t.e[0] * 3.0 - t.e[1] * 3.0) + t.e[2];
+                        },
+                        [](const Chain& t) { return fin(t.e[1]); }, out3);
+                    const std::string ps = " p=" + std::to_string(p);
+                    check_values("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
+                    check_values("tema_judged" + ps, tema(ref()),
+                                 answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
+                }
+                matches_scalar("dema_judged p=" + std::to_string(p), dema);
+                matches_scalar("tema_judged p=" + std::to_string(p), tema);
+
+                // T3 with the default volume factor's weights.
+                const double c[4] = {-0.343, 2.499, -6.069, 4.913};
+                auto t3 = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    const std::size_t done = k.t3_judged(in, n, a, d, c, v, out.data());
+                    return answer_of(done, {v[0], v[1], v[2], v[3], v[4], v[5]}, out);
+                };
+                {
+                    struct Six {
+                        double e[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    } six;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, six,
+                        [&](Six& t, std::size_t i, bool&) {
+                            double v = in[i];
+                            for (double& e : t.e) v = e = std::fma(a, v, d * e);
+                            return ((c[1] * t.e[4] + c[0] * t.e[5]) + c[2] * t.e[3]) + c[3] * t.e[2];
+                        },
+                        [](const Six& t) { return fin(t.e[4]); }, out);
+                    const Six& s = six;
+                    check_values("t3_judged p=" + std::to_string(p), t3(ref()),
+                                 answer_of(done, {s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5]}, out));
+                }
+                matches_scalar("t3_judged p=" + std::to_string(p), t3);
+
+                // RSI: the changes from the column, x[-1] the previous input.
+                const double pm1 = static_cast<double>(p - 1), inv = 1.0 / pf;
+                auto rsi = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {0.75, 0.5};
+                    const std::size_t done = k.rsi_judged(in, n, pm1, inv, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                {
+                    struct Avgs {
+                        double g = 0.75, l = 0.5;
+                    } avgs;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, avgs,
+                        [&](Avgs& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double ch = in[i] - in[i - 1];
+                            t.g = std::fma(t.g, pm1, ch > 0.0 ? ch : 0.0) * inv;
+                            t.l = std::fma(t.l, pm1, ch < 0.0 ? -ch : 0.0) * inv;
+                            const double total = t.g + t.l;
+                            return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
+                        },
+                        [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
+                    check_values("rsi_judged p=" + std::to_string(p), rsi(ref()),
+                                 answer_of(done, {avgs.g, avgs.l}, out));
+                }
+                matches_scalar("rsi_judged p=" + std::to_string(p), rsi);
+
+                // KAMA: windows of p + 1 values from the column.
+                const double fast_sc = 2.0 / 3.0, slow_sc = 2.0 / 31.0, span = fast_sc - slow_sc;
+                auto kama = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v = 101.0;
+                    const std::size_t done = k.kama_judged(in, n, p, span, slow_sc, &v, out.data());
+                    return answer_of(done, {v}, out);
+                };
+                {
+                    double v = 101.0;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, v,
+                        [&](double& t, std::size_t i, bool&) {
+                            const double* r = in + i - p;  // the window, oldest first
+                            double vol = -0.0;
+                            for (std::size_t j = 1; j <= p; ++j) vol = vol + std::fabs(r[j] - r[j - 1]);
+                            const double er = vol == 0.0 ? 0.0 : std::fabs(r[p] - r[0]) / vol;
+                            const double sc = span * er + slow_sc;
+                            return t = (sc * sc) * (in[i] - t) + t;
+                        },
+                        [](double t) { return fin(t); }, out);
+                    check_values("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
+                }
+                matches_scalar("kama_judged p=" + std::to_string(p), kama);
+            }
+        }
+    }
+}
