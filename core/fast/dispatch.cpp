@@ -222,4 +222,19 @@ std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double sp
     return active_kernels().kama_judged(x, n, w, span, slow, v, out);
 }
 
+bool dema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* out) {
+    return active_kernels().dema_bounded(x, start, n, alpha, d, bound, e1, e2, out);
+}
+
+bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* e3, double* out) {
+    return active_kernels().tema_bounded(x, start, n, alpha, d, bound, e1, e2, e3, out);
+}
+
+bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                 double* avg_gain, double* avg_loss, double* out) {
+    return active_kernels().rsi_bounded(x, start, n, r, k, bound, avg_gain, avg_loss, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -279,6 +279,23 @@ struct Kernels {
     // and out.
     std::size_t (*kama_judged)(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
                                double* out);
+    // The fast bodies of DEMA, TEMA and RSI after their seeds, rows
+    // [start, n), every value of x[0, n) judged against the bound in the same
+    // pass (false at the first test that fails, the outputs then scrap; the
+    // averages in and out). Each recursion y = a u + d y in the form of
+    // `ema_bounded`: rows start .. start + 7 one at a time, then eight rows at
+    // a time, V = a U + (a d) U(-1), W4 = V + d^2 V(-2),
+    // Y = (W4 + d^4 W4') + d^8 Y'', the last rows one at a time; no fused
+    // multiply-add. DEMA and TEMA chain their stages (each over the values of
+    // the one before), out = 2 e1 - e2, resp. (e1 * 3 - e2 * 3) + e3. RSI
+    // (start >= 2) runs a = k * change + r * a over the gains and losses of
+    // the changes from the row before, out = (g * 100) / (g + l) or 50.
+    bool (*dema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
+                         double* e1, double* e2, double* out);
+    bool (*tema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
+                         double* e1, double* e2, double* e3, double* out);
+    bool (*rsi_bounded)(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                        double* avg_gain, double* avg_loss, double* out);
 };
 
 namespace scalar {

@@ -1668,3 +1668,93 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
         }
     }
 }
+
+TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
+    using brenzo::testing::ref_ema_taps;
+    for (std::size_t p : {1, 3, 14, 40}) {
+        const double pf = static_cast<double>(p);
+        const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+        const double r = static_cast<double>(p - 1) * (1.0 / pf), k = 1.0 / pf;
+        const std::size_t start = 2 * p;  // at least 2, as RSI's
+        for (std::size_t n : {start, start + 5, start + 8, start + 17, start + 600, start + 3000}) {
+            const auto x = walk(n, n * 5 + p);
+            auto dema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0;
+                const bool ok = kk.dema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, out.data());
+                out.insert(out.end(), {e1, e2, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto tema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0, e3 = 98.0;
+                const bool ok = kk.tema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, &e3, out.data());
+                out.insert(out.end(), {e1, e2, e3, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto rsi = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double g = 0.75, l = 0.5;
+                const bool ok = kk.rsi_bounded(col.data(), start, n, r, k, 1e100, &g, &l, out.data());
+                out.insert(out.end(), {g, l, ok ? 1.0 : 0.0});
+                return out;
+            };
+            {
+                // Each stage the judged EMA body's recursion over the stage before.
+                std::vector<double> s1(n + 4, SENTINEL), s2(n + 4, SENTINEL), s3(n + 4, SENTINEL);
+                const double e1 = ref_ema_taps(x.data(), start, n, a, d, 100.0, s1.data());
+                const double e2 = ref_ema_taps(s1.data(), start, n, a, d, 99.0, s2.data());
+                const double e3 = ref_ema_taps(s2.data(), start, n, a, d, 98.0, s3.data());
+                std::vector<double> w2(n + 4, SENTINEL), w3(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    w2[i] = (s1[i] + s1[i]) - s2[i];
+                    w3[i] = (s1[i] * 3.0 - s2[i] * 3.0) + s3[i];
+                }
+                w2.insert(w2.end(), {e1, e2, 1.0});
+                w3.insert(w3.end(), {e1, e2, e3, 1.0});
+                check_values("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
+                check_values("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
+                // RSI: the gains and losses of the changes, each recursion alone.
+                std::vector<double> gain(n, 0.0), loss(n, 0.0), G(n + 4, SENTINEL), L(n + 4, SENTINEL);
+                for (std::size_t i = 1; i < n; ++i) {
+                    const double c = x[i] - x[i - 1];
+                    gain[i] = c > 0.0 ? c : 0.0;
+                    loss[i] = c < 0.0 ? -c : 0.0;
+                }
+                const double g = ref_ema_taps(gain.data(), start, n, k, r, 0.75, G.data());
+                const double l = ref_ema_taps(loss.data(), start, n, k, r, 0.5, L.data());
+                std::vector<double> want(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    const double t = G[i] + L[i];
+                    want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
+                }
+                want.insert(want.end(), {g, l, 1.0});
+                check_values("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
+            }
+            matches_scalar("dema_bounded", [&](const Kernels& kk) { return dema(kk, x); });
+            matches_scalar("tema_bounded", [&](const Kernels& kk) { return tema(kk, x); });
+            matches_scalar("rsi_bounded", [&](const Kernels& kk) { return rsi(kk, x); });
+            // One value beyond the bound, or not finite, anywhere (the seed,
+            // the head, a block edge, the tail) is found by every set; exactly
+            // the bound is not.
+            std::vector<std::size_t> at = {0, start - 1, start, start + 3, start + 9, n - 1, n / 2};
+            for (std::size_t e = start + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    const std::string where =
+                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
+                    check_each_set("dema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (dema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("tema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (tema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("rsi_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (rsi(kk, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}

@@ -60,7 +60,7 @@ void dema_fast_kernel(Dema& s, const double* in, std::size_t n, double* out, std
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period_;
     const std::size_t need = 2 * p - 1;
-    if (!(s.ema1.fresh() && s.ema2.fresh() && n >= need && fast_input_bounded(in, n))) {
+    if (!(s.ema1.fresh() && s.ema2.fresh() && n >= need)) {
         s.batch(in, n, out, out_n);
         return;
     }
@@ -77,10 +77,15 @@ void dema_fast_kernel(Dema& s, const double* in, std::size_t n, double* out, std
         sum2 = e1 + sum2;
     }
     double e2 = sum2 / pf;
+    const double first = (e1 + e1) - e2;
+    // The rest: both averages in one sweep of the vectorised body, the input
+    // bound judged block by block on the way.
+    if (!fast::dema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e1, &e2, out)) {
+        s.batch(in, n, out, out_n);
+        return;
+    }
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
-    out[need - 1] = (e1 + e1) - e2;
-    // The rest: both averages in one sweep of the vectorised body.
-    fast::dema_chain(in + need, n - need, alpha, oma, &e1, &e2, out + need);
+    out[need - 1] = first;
     s.ema1.value = e1;
     s.ema1.seeded = true;
     s.ema2.value = e2;

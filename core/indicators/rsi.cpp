@@ -145,14 +145,21 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
 
 void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    if (!(fresh(s) && s.period < n) || !fast_input_bounded(in, n)) {
+    if (!(fresh(s) && s.period < n)) {
         rsi_batch(s, in, n, out, out_n);
         return;
     }
     rsi_seed(s, in, n, out, out_n);
     const double r = s.period_minus_one * s.inv_period;
     double ag = s.avg_gain, al = s.avg_loss;
-    fast::rsi_blocks(in, s.period + 1, n, r, s.inv_period, &ag, &al, out);
+    // The blockwise recurrences, the input bound judged block by block on
+    // the way; a column that fails goes to the exact road from the fresh
+    // state it was given (the seed undone).
+    if (!fast::rsi_bounded(in, s.period + 1, n, r, s.inv_period, FAST_INPUT_BOUND, &ag, &al, out)) {
+        s.reset();
+        rsi_batch(s, in, n, out, out_n);
+        return;
+    }
     s.avg_gain = ag;
     s.avg_loss = al;
     finish(s, in, n, out);

@@ -75,24 +75,27 @@ void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t 
 void smma_fast_kernel(Smma& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period_;
-    if (!(s.seed_count == 0 && !s.held && n >= p && fast_input_bounded(in, n))) {
+    if (!(s.seed_count == 0 && !s.held && n >= p)) {
         s.batch(in, n, out, out_n);
         return;
     }
     const double pf = static_cast<double>(p);
     double sum = 0.0;
-    for (std::size_t i = 0; i < p; ++i) {
-        sum = sum + in[i];
-        out[i] = NO_VALUE;
-    }
-    const double seed = sum / pf;
-    out[p - 1] = seed;
+    for (std::size_t i = 0; i < p; ++i) sum = sum + in[i];
+    double y = sum / pf;
+    out[p - 1] = y;
+    // The recurrence y = x g + y h is the exponential average's with
+    // alpha = g: its fast body, the input bound judged on the way.
     const double g = 1.0 / pf;
     const double h = (pf - 1.0) / pf;
-    const double last = fast::ema(in, p, n, g, h, seed, out);
+    if (!fast::ema_bounded(in, p, n, g, h, FAST_INPUT_BOUND, &y, out)) {
+        s.batch(in, n, out, out_n);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
     s.seed_count = p;
     s.seed_sum = sum;
-    s.value_ = last;
+    s.value_ = y;
     s.held = true;
 }
 

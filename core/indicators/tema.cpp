@@ -62,7 +62,7 @@ void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period;
     const std::size_t need = 3 * p - 2;
-    if (!(s.ema1.fresh() && s.ema2.fresh() && s.ema3.fresh() && n >= need && fast_input_bounded(in, n))) {
+    if (!(s.ema1.fresh() && s.ema2.fresh() && s.ema3.fresh() && n >= need)) {
         tema_loop(s, in, n, out, out_n);
         return;
     }
@@ -86,10 +86,15 @@ void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out
         sum3 = e2 + sum3;
     }
     double e3 = sum3 / pf;
+    const double first = (e1 * 3.0 - e2 * 3.0) + e3;
+    // The rest: the three averages in one sweep of the vectorised body, the
+    // input bound judged block by block on the way.
+    if (!fast::tema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e1, &e2, &e3, out)) {
+        tema_loop(s, in, n, out, out_n);
+        return;
+    }
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
-    out[need - 1] = (e1 * 3.0 - e2 * 3.0) + e3;
-    // The rest: the three averages in one sweep of the vectorised body.
-    fast::tema_chain(in + need, n - need, alpha, oma, &e1, &e2, &e3, out + need);
+    out[need - 1] = first;
     s.ema1.value = e1;
     s.ema1.seeded = true;
     s.ema2.value = e2;
