@@ -31,10 +31,8 @@ void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
     auto step_to = [&](std::size_t to) {
-        for (; i < to; ++i) {
-            const std::optional<double> v = update(in[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
+        i = to;
     };
     while (i < n) {
         if (!ema2.seeded) {

@@ -116,10 +116,8 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
     auto step_to = [&](std::size_t to) {
-        for (; i < to; ++i) {
-            const std::optional<double> v = rsi_step(s, in[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return rsi_step(s, x); });
+        i = to;
     };
     while (i < n) {
         // The kernel reads the previous input from the column.

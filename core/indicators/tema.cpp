@@ -35,10 +35,8 @@ void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
     auto step_to = [&](std::size_t to) {
-        for (; i < to; ++i) {
-            const std::optional<double> v = tema_step(s, in[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return tema_step(s, x); });
+        i = to;
     };
     while (i < n) {
         if (!s.ema3.seeded) {
