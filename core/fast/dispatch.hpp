@@ -89,4 +89,21 @@ bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, do
 bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
                  double* out);
 
+// The exact column roads of DEMA, TEMA, T3, RSI and KAMA.
+std::size_t dema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out);
+std::size_t tema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out);
+std::size_t t3_judged(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                      double* out);
+std::size_t rsi_judged(const double* x, std::size_t n, double pm1, double inv, double* state, double* out);
+std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                        double* out);
+
+// The judged fast bodies of DEMA, TEMA and RSI.
+bool dema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* out);
+bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* e3, double* out);
+bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                 double* avg_gain, double* avg_loss, double* out);
+
 }  // namespace brenzo::core::fast
