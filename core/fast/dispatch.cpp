@@ -147,4 +147,9 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
 }
 
+std::size_t moment_laps(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                        double* out) {
+    return active_kernels().moment_laps(x, n, p, tol, state, u, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -58,4 +58,7 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out);
 
+std::size_t moment_laps(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                        double* out);
+
 }  // namespace brenzo::core::fast

@@ -179,6 +179,18 @@ struct Kernels {
     // n mod 8 rows one at a time; no fused multiply-add.
     void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                          const double* alpha, double* state, double* out);
+
+    // The exact lap path of the anchored windows (core/fast/kernels/laps.inc
+    // says how): eight laps between scheduled rebuilds side by side, every
+    // value bit for bit the streaming step's. x[0] follows a scheduled
+    // rebuild, x[-p .. 0) is its window; each call takes whole groups of 8p
+    // values while they are judged and the step's guard would not act, and
+    // answers how many it took. `state` holds the window after that rebuild,
+    // in and out; u holds lap_scratch(p) values; 2 <= p <= LAP_MAX_PERIOD.
+    // Moment sums (Variance): state = {K, s1, s2, floor, run}, out the
+    // population variances.
+    std::size_t (*moment_laps)(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                               double* out);
 };
 
 namespace scalar {
@@ -206,5 +218,12 @@ bool runs_here(const Kernels& k);
 // The set of this process: the most demanding one that runs here. Chosen on
 // first use, then fixed.
 const Kernels& active_kernels();
+
+
+// The lap kernels' windows, the groups whose rebuilds run interleaved, and
+// their scratch.
+inline constexpr std::size_t LAP_MAX_PERIOD = 2048;
+inline std::size_t lap_block(std::size_t p) { return p <= 256 ? 8 : 1; }
+inline std::size_t lap_scratch(std::size_t p) { return (lap_block(p) + 1) * 8 * p; }
 
 }  // namespace brenzo::core::fast
