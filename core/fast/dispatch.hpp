@@ -61,4 +61,10 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
 std::size_t moment_laps(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
                         double* out);
 
+std::size_t regression_laps(const double* x, std::size_t n, std::size_t p, double tol, int readout, const double* fit,
+                            double* state, double* u, double* out);
+
+std::size_t co_moment_laps(const double* a, const double* b, std::size_t n, std::size_t p, double tol, int readout,
+                           double* state, double* u, double* out);
+
 }  // namespace brenzo::core::fast

@@ -191,6 +191,17 @@ struct Kernels {
     // population variances.
     std::size_t (*moment_laps)(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
                                double* out);
+    // Regression window: fit = {sum x, denominator}, state = {K, sy, sxy, syy,
+    // floor, run}; out the readout: 0 the end point, 1 the forecast, 2 the
+    // slope, 3 the intercept, 4 r squared.
+    std::size_t (*regression_laps)(const double* x, std::size_t n, std::size_t p, double tol, int readout,
+                                   const double* fit, double* state, double* u, double* out);
+    // Co-moment window of the pairs (a[i], b[i]): state = {Ka, Kb, sa, sb,
+    // saa, sbb, sab, floor a, floor b, run a, run b}, u twice lap_scratch(p);
+    // out the readout: 0 the correlation, 1 the slope of a on b, 2 the
+    // covariance.
+    std::size_t (*co_moment_laps)(const double* a, const double* b, std::size_t n, std::size_t p, double tol,
+                                  int readout, double* state, double* u, double* out);
 };
 
 namespace scalar {

@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/lap_batch.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -97,6 +98,43 @@ inline std::optional<double> regression_endpoint_step(RollingRegression& r, doub
     const RegressionLine line = regression_line(r);
     const double n = static_cast<double>(r.period);
     return ((n + -1.0) * line.slope) + line.intercept;
+}
+
+// What the lap kernel answers for a full window.
+enum class RegressionReadout : int { Endpoint = 0, Forecast = 1, Slope = 2, Intercept = 3, RSquared = 4 };
+
+// The lap kernel from x[0] (the window just rebuilt on schedule over
+// x[-p .. 0)): answers the values it took, their readouts in out, the window
+// left as they leave it.
+std::size_t regression_laps(RollingRegression& r, const double* x, std::size_t n, RegressionReadout kind, double* u,
+                            double* out);
+
+// A regression class's batch over x[0 .. n), bit for bit its step: step(v)
+// is the class's update, `kind` the readout the lap kernel computes for it
+// and convert(v) what the class makes of that readout.
+template <class Step, class Convert>
+void regression_batch(RollingRegression& r, const double* x, std::size_t n, double* out, RegressionReadout kind,
+                      Step&& step, Convert&& convert) {
+    const std::size_t p = r.period;
+    const std::unique_ptr<double[]> u = lap_scratch(p, n);
+    lap_batch(
+        n, p, p, u != nullptr,
+        [&](std::size_t i) {
+            const std::optional<double> v = step(x[i]);
+            out[i] = v ? *v : NO_VALUE;
+            return is_finite(x[i]);
+        },
+        [&] { return r.full() && r.since_rebuild == 0; },
+        [&](std::size_t i) {
+            const std::size_t k = regression_laps(r, x + i, n - i, kind, u.get(), out + i);
+            for (std::size_t j = i; j < i + k; ++j) out[j] = convert(out[j]);
+            return k;
+        });
+}
+template <class Step>
+void regression_batch(RollingRegression& r, const double* x, std::size_t n, double* out, RegressionReadout kind,
+                      Step&& step) {
+    regression_batch(r, x, n, out, kind, step, [](double v) { return v; });
 }
 
 }  // namespace brenzo::core
