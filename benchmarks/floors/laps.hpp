@@ -102,33 +102,28 @@ inline vd broadcast(const double* x) {
 }
 // (f, v[0], ..., v[W - 2]).
 inline vd shift_in_at(const double* f, vd v) { return shift_in(broadcast(f), v); }
+inline vd shift_in_value(double f, vd v) { return shift_in(broadcast(&f), v); }
 
 // Quotients by a positive integer b below 2^48, correctly rounded: with
 // y = 1 / b rounded, q = a y is within two units of a / b, the remainder
 // a - b q is exact, and q + r y lies within 2^-52 units of a / b, nearer to
 // it than any midpoint between doubles (a double over such a b is never a
 // midpoint, and lies at least 2^-50 units from one). That holds while a / b
-// is a normal double, which every sum of the lap floors is over data within
-// [2^-280, 2^280] in magnitude (or zero); a zero numerator keeps its sign
-// only where `signed_zero` asks for it.
+// is a normal double, as every sum the lap floors divide is over data within
+// [2^-280, 2^280] in magnitude (or zero), and for a = +0.0; their sums are
+// never -0.0 (a sum or difference is -0.0 only from a -0.0 operand).
 struct Divisor {
     vd b, y;
     explicit Divisor(double d) : b(splat(d)), y(splat(1.0 / d)) {}
-    template <bool signed_zero = true>
     vd quotient(vd a) const {
 #if defined(__AVX512F__)
         const __m512d q0 = (__m512d)(a * y);
         const __m512d r = _mm512_fnmadd_pd(q0, (__m512d)b, (__m512d)a);
-        const __m512d q = _mm512_fmadd_pd(r, (__m512d)y, q0);
-        if constexpr (!signed_zero) return (vd)q;
-        return (vd)_mm512_castsi512_pd(_mm512_ternarylogic_epi64(
-            _mm512_castpd_si512(q), _mm512_castpd_si512((__m512d)a), _mm512_set1_epi64(INT64_MIN), 0xF8));
+        return (vd)_mm512_fmadd_pd(r, (__m512d)y, q0);
 #elif defined(__AVX2__) && defined(__FMA__)
         const __m256d q0 = (__m256d)(a * y);
         const __m256d r = _mm256_fnmadd_pd(q0, (__m256d)b, (__m256d)a);
-        const __m256d q = _mm256_fmadd_pd(r, (__m256d)y, q0);
-        if constexpr (!signed_zero) return (vd)q;
-        return (vd)_mm256_or_pd(q, _mm256_and_pd((__m256d)a, _mm256_set1_pd(-0.0)));
+        return (vd)_mm256_fmadd_pd(r, (__m256d)y, q0);
 #else
         return a / b;
 #endif

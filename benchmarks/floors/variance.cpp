@@ -22,7 +22,7 @@ constexpr double TOLERANCE = 0x1p-26;
 
 inline vd variance_of(vd s1, vd s2, const Divisor& n) {
     // The sign of m1 does not reach v.
-    const vd m1 = n.quotient<false>(s1), m2 = n.quotient<false>(s2), v = m2 - m1 * m1;
+    const vd m1 = n.quotient(s1), m2 = n.quotient(s2), v = m2 - m1 * m1;
     return vmax(v, splat(0.0));
 }
 
@@ -108,8 +108,12 @@ FLOOR_ENTRY(floor_variance) {
             const double* t = buf.t + b * W * p;
             const double* xo0 = x + g + b * W * p - p;
             // Each lane starts from the rebuild of the lane before it.
-            vd K = shift_in(splat(s.k), r[b].k), s1 = shift_in(splat(s.s1), r[b].s1);
-            vd s2 = shift_in(splat(s.s2), r[b].s2), fl = shift_in(splat(floor), r[b].s2 * tv);
+            const vd K = shift_in_value(s.k, r[b].k);
+            vd s1 = shift_in_value(s.s1, r[b].s1), s2 = shift_in_value(s.s2, r[b].s2);
+            const vd f0 = shift_in_value(floor, r[b].s2 * tv);
+            // The guard's test, at its strictest: the lap's least spread
+            // against its largest floor.
+            vd top = s2, least = s2 * nv - s1 * s1;
             for (size_t j = 0; j + 1 < p; ++j) {
                 const vd xn = load(t + j * W);
                 const vd xo = shift_in_at(xo0 + j, xn);
@@ -118,11 +122,11 @@ FLOOR_ENTRY(floor_variance) {
                 s2 = s2 - dold * dold;
                 s1 = d + s1;
                 s2 = d * d + s2;
-                fl = vmax(s2 * tv, fl);
-                const vd spread = s2 * nv - s1 * s1;
-                lost |= ~(spread >= fl);
+                top = vmax(s2, top);
+                least = vmin(s2 * nv - s1 * s1, least);
                 store(buf.o + j * W, variance_of(s1, s2, div));
             }
+            lost |= ~(vmax(top * tv, f0) <= least);
             store(buf.o + (p - 1) * W, variance_of(r[b].s1, r[b].s2, div));
             lanes_out(buf.o, p, out + g + b * W * p);
             s = {r[b].k[W - 1], r[b].s1[W - 1], r[b].s2[W - 1]};
