@@ -22,27 +22,33 @@ struct Buffers {
 inline Buffers buf;
 
 // r[k] becomes column k of the W x W block whose rows were r[0 .. W).
-inline void transpose(vd* r) {
+// (The intrinsics' header leaves a pass-through operand to the compiler,
+// which warns about it.)
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Wuninitialized"
+#pragma GCC diagnostic ignored "-Wmaybe-uninitialized"
+[[gnu::always_inline]] inline void transpose(vd* r) {
 #if defined(__AVX512F__)
-    {
-        const vm lo = {0, 8, 2, 10, 4, 12, 6, 14}, hi = {1, 9, 3, 11, 5, 13, 7, 15};
-        const vm even = {0, 1, 4, 5, 8, 9, 12, 13}, odd = {2, 3, 6, 7, 10, 11, 14, 15};
-        vd t[8], u[8];
-        for (size_t k = 0; k < 8; k += 2) {
-            t[k] = __builtin_shuffle(r[k], r[k + 1], lo);
-            t[k + 1] = __builtin_shuffle(r[k], r[k + 1], hi);
-        }
-        for (size_t k = 0; k < 8; k += 4) {
-            u[k] = __builtin_shuffle(t[k], t[k + 2], even);
-            u[k + 1] = __builtin_shuffle(t[k + 1], t[k + 3], even);
-            u[k + 2] = __builtin_shuffle(t[k], t[k + 2], odd);
-            u[k + 3] = __builtin_shuffle(t[k + 1], t[k + 3], odd);
-        }
-        for (size_t k = 0; k < 4; ++k) {
-            r[k] = __builtin_shuffle(u[k], u[k + 4], even);
-            r[k + 4] = __builtin_shuffle(u[k], u[k + 4], odd);
-        }
-    }
+    const __m512d t0 = _mm512_unpacklo_pd((__m512d)r[0], (__m512d)r[1]);
+    const __m512d t1 = _mm512_unpackhi_pd((__m512d)r[0], (__m512d)r[1]);
+    const __m512d t2 = _mm512_unpacklo_pd((__m512d)r[2], (__m512d)r[3]);
+    const __m512d t3 = _mm512_unpackhi_pd((__m512d)r[2], (__m512d)r[3]);
+    const __m512d t4 = _mm512_unpacklo_pd((__m512d)r[4], (__m512d)r[5]);
+    const __m512d t5 = _mm512_unpackhi_pd((__m512d)r[4], (__m512d)r[5]);
+    const __m512d t6 = _mm512_unpacklo_pd((__m512d)r[6], (__m512d)r[7]);
+    const __m512d t7 = _mm512_unpackhi_pd((__m512d)r[6], (__m512d)r[7]);
+    const __m512d u0 = _mm512_shuffle_f64x2(t0, t2, 0x88), u1 = _mm512_shuffle_f64x2(t1, t3, 0x88);
+    const __m512d u2 = _mm512_shuffle_f64x2(t0, t2, 0xDD), u3 = _mm512_shuffle_f64x2(t1, t3, 0xDD);
+    const __m512d u4 = _mm512_shuffle_f64x2(t4, t6, 0x88), u5 = _mm512_shuffle_f64x2(t5, t7, 0x88);
+    const __m512d u6 = _mm512_shuffle_f64x2(t4, t6, 0xDD), u7 = _mm512_shuffle_f64x2(t5, t7, 0xDD);
+    r[0] = (vd)_mm512_shuffle_f64x2(u0, u4, 0x88);
+    r[4] = (vd)_mm512_shuffle_f64x2(u0, u4, 0xDD);
+    r[1] = (vd)_mm512_shuffle_f64x2(u1, u5, 0x88);
+    r[5] = (vd)_mm512_shuffle_f64x2(u1, u5, 0xDD);
+    r[2] = (vd)_mm512_shuffle_f64x2(u2, u6, 0x88);
+    r[6] = (vd)_mm512_shuffle_f64x2(u2, u6, 0xDD);
+    r[3] = (vd)_mm512_shuffle_f64x2(u3, u7, 0x88);
+    r[7] = (vd)_mm512_shuffle_f64x2(u3, u7, 0xDD);
 #else
     double m[W][W];
     for (size_t a = 0; a < W; ++a)
@@ -50,6 +56,7 @@ inline void transpose(vd* r) {
     for (size_t a = 0; a < W; ++a) r[a] = load(m[a]);
 #endif
 }
+#pragma GCC diagnostic pop
 
 // t[j W + k] = x[k p + j]: lap k of the group into lane k. Rows go by
 // blocks of W, the last block ending at row p - 1 (overlapping the one
@@ -67,10 +74,12 @@ inline void lanes_in(const double* x, size_t p, double* t) {
             for (size_t k = 0; k < W; ++k) t[j * W + k] = x[k * p + j];
         return;
     }
-    by_blocks(p, [&](size_t j) {
+    by_blocks(p, [&](size_t j) __attribute__((always_inline)) {
         vd r[W];
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k) r[k] = load(x + k * p + j);
         transpose(r);
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k) store(t + (j + k) * W, r[k]);
     });
 }
@@ -82,10 +91,12 @@ inline void lanes_out(const double* o, size_t p, double* out) {
             for (size_t k = 0; k < W; ++k) out[k * p + j] = o[j * W + k];
         return;
     }
-    by_blocks(p, [&](size_t j) {
+    by_blocks(p, [&](size_t j) __attribute__((always_inline)) {
         vd r[W];
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k) r[k] = load(o + (j + k) * W);
         transpose(r);
+#pragma GCC unroll 8
         for (size_t k = 0; k < W; ++k) store(out + k * p + j, r[k]);
     });
 }

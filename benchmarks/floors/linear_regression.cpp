@@ -12,7 +12,7 @@
 // at a time, one a lane, the rebuilds of a block of groups interleaved; the
 // quotients by p and by den (an integer below 2^48) correctly rounded by the
 // reciprocal and two fused multiply-adds; the angle's arc tangent (the
-// platform's) a value at a time.
+// platform's) a value at a time, a group's slopes while they are in cache.
 #include "laps.hpp"
 
 using namespace floors;
@@ -83,23 +83,27 @@ inline Sums rebuild(const double* w, size_t m) {
 template <size_t NB>
 inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
     vd sum[NB], notflat[NB], last[NB];
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) {
         sum[b] = notflat[b] = splat(0.0);
         last[b] = load(t + (b * p + p - 1) * W);
     }
     for (size_t j = 0; j < p; ++j)
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd v = load(t + (b * p + j) * W);
             sum[b] = sum[b] + v;
             notflat[b] = (vd)((vm)notflat[b] | (v != last[b]));
         }
     vd mean[NB], y[NB], xy[NB], yy[NB];
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) {
         mean[b] = (vm)notflat[b] ? sum[b] / nv : last[b];
         y[b] = xy[b] = yy[b] = splat(0.0);
     }
     for (size_t j = 0; j < p; ++j) {
         const vd kf = splat(static_cast<double>(j));
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd e = load(t + (b * p + j) * W) - mean[b];
             y[b] = y[b] + e;
@@ -107,6 +111,7 @@ inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
             yy[b] = yy[b] + e * e;
         }
     }
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {mean[b], y[b], xy[b], yy[b]};
 }
 
@@ -121,13 +126,16 @@ void regression(const double* x, size_t n, double* out, size_t p) {
     Sums s = rebuild(x, p);
     double floor = s.syy * ntol;
     out[p - 1] = value_of<R>(s.k, s.sy, s.sxy, f);
+    if constexpr (R == ANGLE) out[p - 1] = std::atan(out[p - 1]) * DEGREES;
     size_t g = p;
     const vd tv = splat(ntol), pm1 = vf.nm1;
     vm lost = {};
     auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
         Lanes r[NB];
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
         rebuild_groups<NB>(buf.t, p, vf.n, r);
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* t = buf.t + b * W * p;
             const double* xo0 = x + g + b * W * p - p;
@@ -154,6 +162,8 @@ void regression(const double* x, size_t n, double* out, size_t p) {
             lost |= ~(vmax(top * tv, f0) <= least);
             store(buf.o + (p - 1) * W, value_of<R>(r[b].k, r[b].sy, r[b].sxy, vf));
             lanes_out(buf.o, p, out + g + b * W * p);
+            if constexpr (R == ANGLE)
+                for (size_t i = g + b * W * p; i < g + (b + 1) * W * p; ++i) out[i] = std::atan(out[i]) * DEGREES;
             s = {r[b].k[W - 1], r[b].sy[W - 1], r[b].sxy[W - 1], r[b].syy[W - 1]};
             floor = s.syy * ntol;
         }
@@ -174,9 +184,8 @@ void regression(const double* x, size_t n, double* out, size_t p) {
         s.syy = d * d + s.syy;
         if ((i + 1) % p == 0) s = rebuild(x + i + 1 - p, p);
         out[i] = value_of<R>(s.k, s.sy, s.sxy, f);
+        if constexpr (R == ANGLE) out[i] = std::atan(out[i]) * DEGREES;
     }
-    if constexpr (R == ANGLE)
-        for (size_t i = p - 1; i < n; ++i) out[i] = std::atan(out[i]) * DEGREES;
     keep(lost);
 }
 

@@ -48,27 +48,28 @@ struct Lanes {
     vd ka, kb, sa, sb, saa, sbb, sab;
 };
 
+// The answer; va, vb get the variances before their clamp at 0.
 template <int R>
-inline vd value_of(const Lanes& s, const vd& nv, const Divisor& byn) {
+inline vd value_of(const Lanes& s, const vd& nv, const Divisor& byn, vd& va_raw, vd& vb_raw) {
     const vd zero = splat(0.0), one = splat(1.0);
     const vd ma = byn.quotient(s.sa), mb = byn.quotient(s.sb);
-    const vd vb = vmax(byn.quotient(s.sbb) - mb * mb, zero);
+    vb_raw = byn.quotient(s.sbb) - mb * mb;
+    const vd vb = vmax(vb_raw, zero);
     if constexpr (R == BETA) {
         const vd cov = byn.quotient(s.sab) - ma * mb;
         const vm flat = vb == zero;
         return flat ? zero : cov / (flat ? one : vb);
     }
-    const vd va = vmax(byn.quotient(s.saa) - ma * ma, zero);
+    va_raw = byn.quotient(s.saa) - ma * ma;
+    const vd va = vmax(va_raw, zero);
     const vd d = vb * va, cov = byn.quotient(s.sab) - mb * ma;
     const vm plain = (d >= splat(DMIN)) & (d <= splat(DMAX));
-    vd root = vsqrt(d);
     bool all = true;
     for (size_t k = 0; k < W; ++k) all &= plain[k] != 0;
-    if (!all) root = plain ? root : vsqrt(vb) * vsqrt(va);
-    vd c = cov / root;
-    c = c < splat(-1.0) ? splat(-1.0) : c;
-    c = one < c ? one : c;
-    return ((va == zero) | (vb == zero)) ? zero : c;
+    // max(-1, c) then min(1, c): a NaN passes both.
+    if (all) return vmin(one, vmax(splat(-1.0), cov / vsqrt(d)));
+    const vd c = cov / (plain ? vsqrt(d) : vsqrt(vb) * vsqrt(va));
+    return ((va == zero) | (vb == zero)) ? zero : vmin(one, vmax(splat(-1.0), c));
 }
 
 struct Sums {
@@ -99,16 +100,19 @@ inline Sums rebuild(const double* a, const double* b, size_t m) {
 template <size_t NB>
 inline void means(const double* t, size_t p, const vd& nv, vd* mean) {
     vd sum[NB], notflat[NB], last[NB];
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) {
         sum[b] = notflat[b] = splat(0.0);
         last[b] = load(t + (b * p + p - 1) * W);
     }
     for (size_t j = 0; j < p; ++j)
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd v = load(t + (b * p + j) * W);
             sum[b] = sum[b] + v;
             notflat[b] = (vd)((vm)notflat[b] | (v != last[b]));
         }
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) mean[b] = (vm)notflat[b] ? sum[b] / nv : last[b];
 }
 
@@ -117,8 +121,10 @@ inline void rebuild_groups(const double* ta, const double* tb, size_t p, const v
     vd ka[NB], kb[NB], a1[NB], b1[NB], aa[NB], bb[NB], ab[NB];
     means<NB>(ta, p, nv, ka);
     means<NB>(tb, p, nv, kb);
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) a1[b] = b1[b] = aa[b] = bb[b] = ab[b] = splat(0.0);
     for (size_t j = 0; j < p; ++j)
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd ja = load(ta + (b * p + j) * W) - ka[b];
             const vd jb = load(tb + (b * p + j) * W) - kb[b];
@@ -128,6 +134,7 @@ inline void rebuild_groups(const double* ta, const double* tb, size_t p, const v
             bb[b] = bb[b] + jb * jb;
             ab[b] = ab[b] + jb * ja;
         }
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {ka[b], kb[b], a1[b], b1[b], aa[b], bb[b], ab[b]};
 }
 
@@ -135,7 +142,7 @@ inline void rebuild_groups(const double* ta, const double* tb, size_t p, const v
 template <int R>
 void co_moments(const double* x, const double* y, size_t n, double* out, size_t p) {
     const double nf = static_cast<double>(p), ntol = nf * TOLERANCE;
-    const vd nv = splat(nf), tv = splat(ntol);
+    const vd nv = splat(nf), tv = splat(ntol), gv = splat((2.0 * TOLERANCE) / nf);
     const Divisor byn(nf);
     for (size_t i = 0; i + 1 < p && i < n; ++i) out[i] = NaN;
     if (n < p) return;
@@ -146,11 +153,13 @@ void co_moments(const double* x, const double* y, size_t n, double* out, size_t 
     vm lost = {};
     auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
         Lanes r[NB];
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
             lanes_in(y + g + b * W * p, p, buf.t2 + b * W * p);
         }
         rebuild_groups<NB>(buf.t, buf.t2, p, nv, r);
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* pa = buf.t + b * W * p;
             const double* pb = buf.t2 + b * W * p;
@@ -161,8 +170,11 @@ void co_moments(const double* x, const double* y, size_t n, double* out, size_t 
                        shift_in_value(s.sb, c.sb),   shift_in_value(s.saa, c.saa), shift_in_value(s.sbb, c.sbb),
                        shift_in_value(s.sab, c.sab)};
             const vd fa0 = shift_in_value(fa, c.saa * tv), fb0 = shift_in_value(fb, c.sbb * tv);
+            // The guard on the variances where the readout forms them (see
+            // variance.cpp), else on the spreads.
             vd top_a = v.saa, top_b = v.sbb;
-            vd least_a = v.saa * nv - v.sa * v.sa, least_b = v.sbb * nv - v.sb * v.sb;
+            vd least_a = R == CORRELATION ? splat(DMAX) : v.saa * nv - v.sa * v.sa;
+            vd least_b = R == CORRELATION ? splat(DMAX) : v.sbb * nv - v.sb * v.sb;
             for (size_t j = 0; j + 1 < p; ++j) {
                 const vd na = load(pa + j * W), nb = load(pb + j * W);
                 const vd ua = shift_in_at(oa + j, na) - v.ka, ub = shift_in_at(ob + j, nb) - v.kb;
@@ -177,14 +189,25 @@ void co_moments(const double* x, const double* y, size_t n, double* out, size_t 
                 v.saa = da * da + v.saa;
                 v.sbb = db * db + v.sbb;
                 v.sab = db * da + v.sab;
+                vd va, vb;
+                store(buf.o + j * W, value_of<R>(v, nv, byn, va, vb));
                 top_a = vmax(v.saa, top_a);
                 top_b = vmax(v.sbb, top_b);
-                least_a = vmin(v.saa * nv - v.sa * v.sa, least_a);
-                least_b = vmin(v.sbb * nv - v.sb * v.sb, least_b);
-                store(buf.o + j * W, value_of<R>(v, nv, byn));
+                if constexpr (R == CORRELATION) {
+                    least_a = vmin(va, least_a);
+                    least_b = vmin(vb, least_b);
+                } else {
+                    least_a = vmin(v.saa * nv - v.sa * v.sa, least_a);
+                    least_b = vmin(v.sbb * nv - v.sb * v.sb, least_b);
+                }
             }
-            lost |= ~((vmax(top_a * tv, fa0) <= least_a) & (vmax(top_b * tv, fb0) <= least_b));
-            store(buf.o + (p - 1) * W, value_of<R>(c, nv, byn));
+            if constexpr (R == CORRELATION)
+                lost |= ~((top_a * gv <= least_a) & (top_b * gv <= least_b) & (fa0 <= top_a * tv) &
+                          (fb0 <= top_b * tv));
+            else
+                lost |= ~((vmax(top_a * tv, fa0) <= least_a) & (vmax(top_b * tv, fb0) <= least_b));
+            vd va, vb;
+            store(buf.o + (p - 1) * W, value_of<R>(c, nv, byn, va, vb));
             lanes_out(buf.o, p, out + g + b * W * p);
             s = {c.ka[W - 1], c.kb[W - 1], c.sa[W - 1], c.sb[W - 1], c.saa[W - 1], c.sbb[W - 1], c.sab[W - 1]};
             fa = s.saa * ntol;

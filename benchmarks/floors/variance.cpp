@@ -20,10 +20,10 @@ namespace {
 
 constexpr double TOLERANCE = 0x1p-26;
 
+// m2 - m1 m1 (the readout clamps it at 0).
 inline vd variance_of(vd s1, vd s2, const Divisor& n) {
-    // The sign of m1 does not reach v.
-    const vd m1 = n.quotient(s1), m2 = n.quotient(s2), v = m2 - m1 * m1;
-    return vmax(v, splat(0.0));
+    const vd m1 = n.quotient(s1), m2 = n.quotient(s2);
+    return m2 - m1 * m1;
 }
 
 inline double variance_of(double s1, double s2, double n) {
@@ -61,28 +61,33 @@ struct Lanes {
 template <size_t NB>
 inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
     vd sum[NB], flat[NB], last[NB];
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) {
         sum[b] = splat(0.0);
         flat[b] = splat(0.0);
         last[b] = load(t + (b * p + p - 1) * W);
     }
     for (size_t j = 0; j < p; ++j)
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd v = load(t + (b * p + j) * W);
             sum[b] = sum[b] + v;
             flat[b] = (vd)((vm)flat[b] | (v != last[b]));
         }
     vd mean[NB], a[NB], s[NB];
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) {
         mean[b] = (vm)flat[b] ? sum[b] / nv : last[b];
         a[b] = s[b] = splat(0.0);
     }
     for (size_t j = 0; j < p; ++j)
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd e = load(t + (b * p + j) * W) - mean[b];
             a[b] = a[b] + e;
             s[b] = s[b] + e * e;
         }
+    #pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {mean[b], a[b], s[b]};
 }
 
@@ -97,13 +102,15 @@ FLOOR_ENTRY(floor_variance) {
     double floor = s.s2 * ntol;
     out[p - 1] = variance_of(s.s1, s.s2, nf);
     size_t g = p;  // the first value of the next lap
-    const vd nv = splat(nf), tv = splat(ntol);
+    const vd nv = splat(nf), tv = splat(ntol), gv = splat((2.0 * TOLERANCE) / nf), zero = splat(0.0);
     const Divisor div(nf);
     vm lost = {};
     auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
         Lanes r[NB];
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
         rebuild_groups<NB>(buf.t, p, nv, r);
+        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* t = buf.t + b * W * p;
             const double* xo0 = x + g + b * W * p - p;
@@ -111,9 +118,11 @@ FLOOR_ENTRY(floor_variance) {
             const vd K = shift_in_value(s.k, r[b].k);
             vd s1 = shift_in_value(s.s1, r[b].s1), s2 = shift_in_value(s.s2, r[b].s2);
             const vd f0 = shift_in_value(floor, r[b].s2 * tv);
-            // The guard's test, at its strictest: the lap's least spread
-            // against its largest floor.
-            vd top = s2, least = s2 * nv - s1 * s1;
+            // The guard's test, at its strictest, on the variances themselves:
+            // within 5 eps S2 / p of spread / p^2, so where the least is at
+            // least 2 tol / p times the lap's largest S2, every spread is
+            // above the floor.
+            vd top = s2, least = splat(1.7976931348623157e308);
             for (size_t j = 0; j + 1 < p; ++j) {
                 const vd xn = load(t + j * W);
                 const vd xo = shift_in_at(xo0 + j, xn);
@@ -122,12 +131,13 @@ FLOOR_ENTRY(floor_variance) {
                 s2 = s2 - dold * dold;
                 s1 = d + s1;
                 s2 = d * d + s2;
+                const vd v = variance_of(s1, s2, div);
                 top = vmax(s2, top);
-                least = vmin(s2 * nv - s1 * s1, least);
-                store(buf.o + j * W, variance_of(s1, s2, div));
+                least = vmin(v, least);
+                store(buf.o + j * W, vmax(v, zero));
             }
-            lost |= ~(vmax(top * tv, f0) <= least);
-            store(buf.o + (p - 1) * W, variance_of(r[b].s1, r[b].s2, div));
+            lost |= ~((top * gv <= least) & (f0 <= top * tv));
+            store(buf.o + (p - 1) * W, vmax(variance_of(r[b].s1, r[b].s2, div), zero));
             lanes_out(buf.o, p, out + g + b * W * p);
             s = {r[b].k[W - 1], r[b].s1[W - 1], r[b].s2[W - 1]};
             floor = s.s2 * ntol;

@@ -21,7 +21,8 @@ struct LinRegAngle : RegressionWindowIndicator {
     }
     void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
         assert_batch_lengths(n, out_len);
-        regression_batch(r, x, n, out, RegressionReadout::Slope, [&](double v) { return update(v); }, degrees);
+        regression_batch(r, x, n, out, RegressionReadout::Slope, [&](double v) { return update(v); },
+                         [](double slope) { return degrees(slope); });
     }
 };
 

@@ -126,9 +126,17 @@ void regression_batch(RollingRegression& r, const double* x, std::size_t n, doub
         },
         [&] { return r.full() && r.since_rebuild == 0; },
         [&](std::size_t i) {
-            const std::size_t k = regression_laps(r, x + i, n - i, kind, u.get(), out + i);
-            for (std::size_t j = i; j < i + k; ++j) out[j] = convert(out[j]);
-            return k;
+            // Stretches of 64 groups, converted while they are in cache.
+            const std::size_t block = 64 * 8 * p;
+            std::size_t taken = 0;
+            while (n - (i + taken) >= 8 * p) {
+                const std::size_t s = i + taken, m = n - s < block ? n - s : block;
+                const std::size_t k = regression_laps(r, x + s, m, kind, u.get(), out + s);
+                for (std::size_t j = s; j < s + k; ++j) out[j] = convert(out[j]);
+                taken += k;
+                if (k < m / (8 * p) * (8 * p)) break;
+            }
+            return taken;
         });
 }
 template <class Step>
