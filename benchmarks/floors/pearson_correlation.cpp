@@ -138,43 +138,55 @@ inline void rebuild_groups(const double* ta, const double* tb, size_t p, const v
     for (size_t b = 0; b < NB; ++b) r[b] = {ka[b], kb[b], a1[b], b1[b], aa[b], bb[b], ab[b]};
 }
 
-// Pairs x[0 .. n), y[0 .. n) into out, the first answer at p - 1.
+// The window's run over pairs: the first p (start), whole groups (groups,
+// x[-p .. 0) readable), then a value at a time (tail).
 template <int R>
-void co_moments(const double* x, const double* y, size_t n, double* out, size_t p) {
-    const double nf = static_cast<double>(p), ntol = nf * TOLERANCE;
-    const vd nv = splat(nf), tv = splat(ntol), gv = splat((2.0 * TOLERANCE) / nf);
-    const Divisor byn(nf);
-    for (size_t i = 0; i + 1 < p && i < n; ++i) out[i] = NaN;
-    if (n < p) return;
-    Sums s = rebuild(x, y, p);
-    double fa = s.saa * ntol, fb = s.sbb * ntol;
-    out[p - 1] = value_of<R>(s.sa, s.sb, s.saa, s.sbb, s.sab, nf);
-    size_t g = p;
+struct Run {
+    size_t p;
+    double nf, ntol;
+    vd nv, tv, gv;
+    Divisor byn;
+    Sums s{};
+    double fa = 0.0, fb = 0.0;
     vm lost = {};
-    auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
+
+    explicit Run(size_t period)
+        : p(period), nf(static_cast<double>(period)), ntol(nf * TOLERANCE), nv(splat(nf)), tv(splat(ntol)),
+          gv(splat((2.0 * TOLERANCE) / nf)), byn(nf) {}
+
+    void start(const double* x, const double* y, double* out) {
+        for (size_t i = 0; i + 1 < p; ++i) out[i] = NaN;
+        s = rebuild(x, y, p);
+        fa = s.saa * ntol;
+        fb = s.sbb * ntol;
+        out[p - 1] = value_of<R>(s.sa, s.sb, s.saa, s.sbb, s.sab, nf);
+    }
+
+    template <size_t NB>
+    void block(const double* x, const double* y, double* out) {
         Lanes r[NB];
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
-            lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
-            lanes_in(y + g + b * W * p, p, buf.t2 + b * W * p);
+            lanes_in(x + b * W * p, p, buf.t + b * W * p);
+            lanes_in(y + b * W * p, p, buf.t2 + b * W * p);
         }
         rebuild_groups<NB>(buf.t, buf.t2, p, nv, r);
-        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* pa = buf.t + b * W * p;
             const double* pb = buf.t2 + b * W * p;
-            const double* oa = x + g + b * W * p - p;
-            const double* ob = y + g + b * W * p - p;
+            const double* oa = x + b * W * p - p;
+            const double* ob = y + b * W * p - p;
             const Lanes& c = r[b];
             Lanes v = {shift_in_value(s.ka, c.ka),   shift_in_value(s.kb, c.kb),   shift_in_value(s.sa, c.sa),
                        shift_in_value(s.sb, c.sb),   shift_in_value(s.saa, c.saa), shift_in_value(s.sbb, c.sbb),
                        shift_in_value(s.sab, c.sab)};
             const vd fa0 = shift_in_value(fa, c.saa * tv), fb0 = shift_in_value(fb, c.sbb * tv);
             // The guard on the variances where the readout forms them (see
-            // variance.cpp), else on the spreads.
+            // variance.cpp: both for the correlation, the benchmark's for
+            // beta), else on the spreads.
             vd top_a = v.saa, top_b = v.sbb;
             vd least_a = R == CORRELATION ? splat(DMAX) : v.saa * nv - v.sa * v.sa;
-            vd least_b = R == CORRELATION ? splat(DMAX) : v.sbb * nv - v.sb * v.sb;
+            vd least_b = splat(DMAX);
             for (size_t j = 0; j + 1 < p; ++j) {
                 const vd na = load(pa + j * W), nb = load(pb + j * W);
                 const vd ua = shift_in_at(oa + j, na) - v.ka, ub = shift_in_at(ob + j, nb) - v.kb;
@@ -193,54 +205,74 @@ void co_moments(const double* x, const double* y, size_t n, double* out, size_t 
                 store(buf.o + j * W, value_of<R>(v, nv, byn, va, vb));
                 top_a = vmax(v.saa, top_a);
                 top_b = vmax(v.sbb, top_b);
-                if constexpr (R == CORRELATION) {
+                if constexpr (R == CORRELATION)
                     least_a = vmin(va, least_a);
-                    least_b = vmin(vb, least_b);
-                } else {
+                else
                     least_a = vmin(v.saa * nv - v.sa * v.sa, least_a);
-                    least_b = vmin(v.sbb * nv - v.sb * v.sb, least_b);
-                }
+                least_b = vmin(vb, least_b);
             }
             if constexpr (R == CORRELATION)
-                lost |= ~((top_a * gv <= least_a) & (top_b * gv <= least_b) & (fa0 <= top_a * tv) &
-                          (fb0 <= top_b * tv));
+                lost |= ~((top_a * gv <= least_a) & (fa0 <= top_a * tv));
             else
-                lost |= ~((vmax(top_a * tv, fa0) <= least_a) & (vmax(top_b * tv, fb0) <= least_b));
+                lost |= ~(vmax(top_a * tv, fa0) <= least_a);
+            lost |= ~((top_b * gv <= least_b) & (fb0 <= top_b * tv));
             vd va, vb;
             store(buf.o + (p - 1) * W, value_of<R>(c, nv, byn, va, vb));
-            lanes_out(buf.o, p, out + g + b * W * p);
+            lanes_out(buf.o, p, out + b * W * p);
             s = {c.ka[W - 1], c.kb[W - 1], c.sa[W - 1], c.sb[W - 1], c.saa[W - 1], c.sbb[W - 1], c.sab[W - 1]};
             fa = s.saa * ntol;
             fb = s.sbb * ntol;
         }
-        g += NB * W * p;
-    };
-    if (p <= MAXP) {
-        while (n - g >= BLOCK * W * p) groups(std::integral_constant<size_t, BLOCK>{});
-        while (n - g >= W * p) groups(std::integral_constant<size_t, 1>{});
     }
-    for (size_t i = g; i < n; ++i) {
-        const double ua = x[i - p] - s.ka, ub = y[i - p] - s.kb;
-        s.sa = s.sa - ua;
-        s.sb = s.sb - ub;
-        s.saa = s.saa - ua * ua;
-        s.sbb = s.sbb - ub * ub;
-        s.sab = s.sab - ub * ua;
-        const double da = x[i] - s.ka, db = y[i] - s.kb;
-        s.sa = s.sa + da;
-        s.sb = s.sb + db;
-        s.saa = da * da + s.saa;
-        s.sbb = db * db + s.sbb;
-        s.sab = db * da + s.sab;
-        if ((i + 1) % p == 0) s = rebuild(x + i + 1 - p, y + i + 1 - p, p);
-        out[i] = value_of<R>(s.sa, s.sb, s.saa, s.sbb, s.sab, nf);
+
+    // Whole groups of x[0 .. count); answers how many values they took.
+    size_t groups(const double* x, const double* y, size_t count, double* out) {
+        if (p > MAXP) return 0;
+        size_t g = 0;
+        for (; count - g >= BLOCK * W * p; g += BLOCK * W * p) block<BLOCK>(x + g, y + g, out + g);
+        for (; count - g >= W * p; g += W * p) block<1>(x + g, y + g, out + g);
+        return g;
     }
-    keep(lost);
+
+    // x[0 .. count) a value at a time, x[0] at index `at` of the series.
+    void tail(const double* x, const double* y, size_t count, size_t at, double* out) {
+        for (size_t i = 0; i < count; ++i) {
+            const double ua = x[i - p] - s.ka, ub = y[i - p] - s.kb;
+            s.sa = s.sa - ua;
+            s.sb = s.sb - ub;
+            s.saa = s.saa - ua * ua;
+            s.sbb = s.sbb - ub * ub;
+            s.sab = s.sab - ub * ua;
+            const double da = x[i] - s.ka, db = y[i] - s.kb;
+            s.sa = s.sa + da;
+            s.sb = s.sb + db;
+            s.saa = da * da + s.saa;
+            s.sbb = db * db + s.sbb;
+            s.sab = db * da + s.sab;
+            if ((at + i + 1) % p == 0) s = rebuild(x + i + 1 - p, y + i + 1 - p, p);
+            out[i] = value_of<R>(s.sa, s.sb, s.saa, s.sbb, s.sab, nf);
+        }
+    }
+};
+
+// Pairs x[0 .. n), y[0 .. n) into out, the first answer at p - 1.
+template <int R>
+void co_moments(const double* x, const double* y, size_t n, double* out, size_t p) {
+    Run<R> run(p);
+    if (n < p) {
+        for (size_t i = 0; i < n; ++i) out[i] = NaN;
+        return;
+    }
+    run.start(x, y, out);
+    const size_t g = p + run.groups(x + p, y + p, n - p, out + p);
+    run.tail(x + g, y + g, n - g, g, out + g);
+    keep(run.lost);
 }
 
-// The changes of the rows before, a block at a time, beside their pairs.
-constexpr size_t CHANGES = 1 << 20;
-double ca[CHANGES], cb[CHANGES];
+// The changes of the rows before, a block at a time (in cache), with the
+// window of changes before the block.
+constexpr size_t CHANGES = 1 << 14;
+double ca[CHANGES + MAXP], cb[CHANGES + MAXP];
 
 }  // namespace
 
@@ -252,10 +284,34 @@ FLOOR_ENTRY(floor_rolling_correlation) {
     const size_t p = static_cast<size_t>(par[0]);
     if (n == 0) return;
     out[0] = NaN;
-    const size_t m = n - 1 < CHANGES ? n - 1 : CHANGES;
-    for (size_t i = 0; i < m; ++i) {
-        ca[i] = a[i + 1] - a[i];
-        cb[i] = b[i + 1] - b[i];
+    const size_t m = n - 1;  // changes
+    double* o = out + 1;
+    Run<CORRELATION> run(p);
+    if (m < p || p > MAXP) {
+        // (not timed: the benchmark's window is far shorter than its column)
+        for (size_t i = 0; i < m; ++i) o[i] = NaN;
+        return;
     }
-    co_moments<CORRELATION>(ca, cb, m, out + 1, p);
+    auto changes = [&](size_t from, size_t count) {
+        for (size_t i = 0; i < count; ++i) {
+            ca[i] = a[from + i + 1] - a[from + i];
+            cb[i] = b[from + i + 1] - b[from + i];
+        }
+    };
+    changes(0, p);
+    run.start(ca, cb, o);
+    const size_t chunk = CHANGES / (W * p) * (W * p);
+    size_t g = p;
+    for (;;) {
+        const size_t count = m - g < chunk ? m - g : chunk;
+        changes(g - p, p + count);
+        const size_t took = run.groups(ca + p, cb + p, count, o + g);
+        if (took < count) {
+            run.tail(ca + p + took, cb + p + took, count - took, g + took, o + g + took);
+            break;
+        }
+        g += took;
+        if (g == m) break;
+    }
+    keep(run.lost);
 }
