@@ -10,6 +10,7 @@ import pytest
 
 from brenzo import (
     Beta,
+    PearsonCorrelation,
     BetaNeutralSpread,
     Cointegration,
     DistanceSsd,
@@ -336,11 +337,12 @@ def test_change_edges():
     assert c.update(3, 2) is None and not c.is_ready()
 
 
-# The co-moment classes run their batch eight laps (between the window's
-# scheduled rebuilds) at a time; the columns put hazards where those groups of
-# 8 * period rows begin and end and inside them: gaps, flat stretches as long
-# as the window on either side, an outlier, values beyond the range the lanes
-# take (1e90, 1e-90), squares and changes that overflow.
+# The co-moment classes (PearsonCorrelation among them) run their batch eight
+# laps (between the window's scheduled rebuilds) at a time; the columns put
+# hazards where those groups of 8 * period rows begin and end and inside them:
+# gaps, flat stretches as long as the window on either side, an outlier,
+# values beyond the range the lanes take (1e90, 1e-90), squares and changes
+# that overflow.
 def lap_hazards(n, p, seed):
     rng = np.random.default_rng(seed)
     a = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
@@ -356,7 +358,8 @@ def lap_hazards(n, p, seed):
     return a, b
 
 
-@pytest.mark.parametrize("cls", [Beta, RollingCorrelation, RollingCovariance], ids=lambda c: c.__name__)
+@pytest.mark.parametrize("cls", [Beta, RollingCorrelation, RollingCovariance, PearsonCorrelation],
+                         ids=lambda c: c.__name__)
 @pytest.mark.parametrize("p", [2, 7, 20, 33])
 def test_lap_batch_equals_update_bit_for_bit(cls, p):
     n = 12 * 8 * p + 3 * p + 5

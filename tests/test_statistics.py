@@ -502,25 +502,6 @@ def test_lap_batch_equals_update_bit_for_bit(cls, p):
                [None if v is None else bits(v) for v in feed(b, tail)]
 
 
-@pytest.mark.parametrize("p", [2, 7, 20, 33])
-def test_pearson_lap_batch_equals_update_bit_for_bit(p):
-    n = 12 * 8 * p + 3 * p + 5
-    a, b = hazard_column(n, p, p), hazard_column(n, p, p + 1)[::-1].copy()
-    for before, cuts in ((0, [n]), (p, [n // 3, n]), (3 * p + 2, [8 * p + 1, 5 * 8 * p, n])):
-        x, y = PearsonCorrelation(p), PearsonCorrelation(p)
-        warm = [(50.0 + i % 7, 20.0 - i % 3) for i in range(before)]
-        feed_pairs(x, warm)
-        feed_pairs(y, warm)
-        want = [nan if v is None else v for v in feed_pairs(x, zip(a, b))]
-        got, start = [], 0
-        for cut in cuts:
-            got += list(y.batch(a[start:cut], b[start:cut]))
-            start = cut
-        assert [bits(v) for v in got] == [bits(v) for v in want]
-        tail = [(100.0 + i % 5, 30.0 - i % 4) for i in range(2 * p)]
-        assert feed_pairs(x, tail) == feed_pairs(y, tail)
-
-
 def test_lap_batch_on_a_long_clean_column():
     x = 100.0 + np.cumsum(np.random.default_rng(21).normal(0.0, 1.0, 20_000))
     y = x * 0.3 + np.random.default_rng(22).normal(0.0, 1.0, 20_000)

@@ -141,6 +141,50 @@ struct Divisor {
     }
 };
 
+// A rebuild's mean over w[0 .. m): oldest first from +0.0, over the count;
+// the last value where the window is flat.
+inline double window_mean(const double* w, size_t m) {
+    bool flat = true;
+    double sum = 0.0;
+    for (size_t j = 0; j < m; ++j) {
+        sum = sum + w[j];
+        flat &= w[j] == w[m - 1];
+    }
+    return flat ? w[m - 1] : sum / static_cast<double>(m);
+}
+
+// The means of the rebuilds closing the laps of NB groups (lane k of group
+// b: lap k, its column of t).
+template <size_t NB>
+inline void lap_means(const double* t, size_t p, const vd& nv, vd* mean) {
+    vd sum[NB], notflat[NB], last[NB];
+#pragma GCC unroll 8
+    for (size_t b = 0; b < NB; ++b) {
+        sum[b] = notflat[b] = splat(0.0);
+        last[b] = load(t + (b * p + p - 1) * W);
+    }
+    for (size_t j = 0; j < p; ++j)
+#pragma GCC unroll 8
+        for (size_t b = 0; b < NB; ++b) {
+            const vd v = load(t + (b * p + j) * W);
+            sum[b] = sum[b] + v;
+            notflat[b] = (vd)((vm)notflat[b] | (v != last[b]));
+        }
+#pragma GCC unroll 8
+    for (size_t b = 0; b < NB; ++b) mean[b] = (vm)notflat[b] ? sum[b] / nv : last[b];
+}
+
+// groups(integral_constant<NB>) for blocks of BLOCK groups, then single
+// groups, while whole groups remain after value g; answers the value after
+// the last group.
+template <class Groups>
+inline size_t all_groups(size_t n, size_t g, size_t p, Groups&& groups) {
+    if (p > MAXP) return g;
+    for (; n - g >= BLOCK * W * p; g += BLOCK * W * p) groups(std::integral_constant<size_t, BLOCK>{}, g);
+    for (; n - g >= W * p; g += W * p) groups(std::integral_constant<size_t, 1>{}, g);
+    return g;
+}
+
 // Keeps a value the floor computes but does not store.
 inline void keep(vm v) {
     long any = 0;

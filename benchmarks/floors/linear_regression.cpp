@@ -63,13 +63,7 @@ struct Sums {
     double k, sy, sxy, syy;
 };
 inline Sums rebuild(const double* w, size_t m) {
-    bool flat = true;
-    double sum = 0.0;
-    for (size_t j = 0; j < m; ++j) {
-        sum = sum + w[j];
-        flat &= w[j] == w[m - 1];
-    }
-    const double mean = flat ? w[m - 1] : sum / static_cast<double>(m);
+    const double mean = window_mean(w, m);
     double y = 0.0, xy = 0.0, yy = 0.0;
     for (size_t j = 0; j < m; ++j) {
         const double e = w[j] - mean;
@@ -82,28 +76,13 @@ inline Sums rebuild(const double* w, size_t m) {
 
 template <size_t NB>
 inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
-    vd sum[NB], notflat[NB], last[NB];
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) {
-        sum[b] = notflat[b] = splat(0.0);
-        last[b] = load(t + (b * p + p - 1) * W);
-    }
-    for (size_t j = 0; j < p; ++j)
-        #pragma GCC unroll 8
-        for (size_t b = 0; b < NB; ++b) {
-            const vd v = load(t + (b * p + j) * W);
-            sum[b] = sum[b] + v;
-            notflat[b] = (vd)((vm)notflat[b] | (v != last[b]));
-        }
     vd mean[NB], y[NB], xy[NB], yy[NB];
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) {
-        mean[b] = (vm)notflat[b] ? sum[b] / nv : last[b];
-        y[b] = xy[b] = yy[b] = splat(0.0);
-    }
+    lap_means<NB>(t, p, nv, mean);
+#pragma GCC unroll 8
+    for (size_t b = 0; b < NB; ++b) y[b] = xy[b] = yy[b] = splat(0.0);
     for (size_t j = 0; j < p; ++j) {
         const vd kf = splat(static_cast<double>(j));
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd e = load(t + (b * p + j) * W) - mean[b];
             y[b] = y[b] + e;
@@ -111,7 +90,7 @@ inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
             yy[b] = yy[b] + e * e;
         }
     }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {mean[b], y[b], xy[b], yy[b]};
 }
 
@@ -130,12 +109,10 @@ void regression(const double* x, size_t n, double* out, size_t p) {
     size_t g = p;
     const vd tv = splat(ntol), pm1 = vf.nm1;
     vm lost = {};
-    auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
+    auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>, size_t g) {
         Lanes r[NB];
-        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
         rebuild_groups<NB>(buf.t, p, vf.n, r);
-        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* t = buf.t + b * W * p;
             const double* xo0 = x + g + b * W * p - p;
@@ -167,12 +144,8 @@ void regression(const double* x, size_t n, double* out, size_t p) {
             s = {r[b].k[W - 1], r[b].sy[W - 1], r[b].sxy[W - 1], r[b].syy[W - 1]};
             floor = s.syy * ntol;
         }
-        g += NB * W * p;
     };
-    if (p <= MAXP) {
-        while (n - g >= BLOCK * W * p) groups(std::integral_constant<size_t, BLOCK>{});
-        while (n - g >= W * p) groups(std::integral_constant<size_t, 1>{});
-    }
+    g = all_groups(n, g, p, groups);
     for (size_t i = g; i < n; ++i) {
         const double dold = x[i - p] - s.k, y = s.sy;
         s.sxy = dold + (s.sxy - y);

@@ -75,17 +75,8 @@ inline vd value_of(const Lanes& s, const vd& nv, const Divisor& byn, vd& va_raw,
 struct Sums {
     double ka, kb, sa, sb, saa, sbb, sab;
 };
-inline double mean_of(const double* w, size_t m) {
-    bool flat = true;
-    double sum = 0.0;
-    for (size_t j = 0; j < m; ++j) {
-        sum = sum + w[j];
-        flat &= w[j] == w[m - 1];
-    }
-    return flat ? w[m - 1] : sum / static_cast<double>(m);
-}
 inline Sums rebuild(const double* a, const double* b, size_t m) {
-    Sums s{mean_of(a, m), mean_of(b, m), 0.0, 0.0, 0.0, 0.0, 0.0};
+    Sums s{window_mean(a, m), window_mean(b, m), 0.0, 0.0, 0.0, 0.0, 0.0};
     for (size_t j = 0; j < m; ++j) {
         const double ja = a[j] - s.ka, jb = b[j] - s.kb;
         s.sa = s.sa + ja;
@@ -98,33 +89,14 @@ inline Sums rebuild(const double* a, const double* b, size_t m) {
 }
 
 template <size_t NB>
-inline void means(const double* t, size_t p, const vd& nv, vd* mean) {
-    vd sum[NB], notflat[NB], last[NB];
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) {
-        sum[b] = notflat[b] = splat(0.0);
-        last[b] = load(t + (b * p + p - 1) * W);
-    }
-    for (size_t j = 0; j < p; ++j)
-        #pragma GCC unroll 8
-        for (size_t b = 0; b < NB; ++b) {
-            const vd v = load(t + (b * p + j) * W);
-            sum[b] = sum[b] + v;
-            notflat[b] = (vd)((vm)notflat[b] | (v != last[b]));
-        }
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) mean[b] = (vm)notflat[b] ? sum[b] / nv : last[b];
-}
-
-template <size_t NB>
 inline void rebuild_groups(const double* ta, const double* tb, size_t p, const vd& nv, Lanes* r) {
     vd ka[NB], kb[NB], a1[NB], b1[NB], aa[NB], bb[NB], ab[NB];
-    means<NB>(ta, p, nv, ka);
-    means<NB>(tb, p, nv, kb);
-    #pragma GCC unroll 8
+    lap_means<NB>(ta, p, nv, ka);
+    lap_means<NB>(tb, p, nv, kb);
+#pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) a1[b] = b1[b] = aa[b] = bb[b] = ab[b] = splat(0.0);
     for (size_t j = 0; j < p; ++j)
-        #pragma GCC unroll 8
+    #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd ja = load(ta + (b * p + j) * W) - ka[b];
             const vd jb = load(tb + (b * p + j) * W) - kb[b];
@@ -134,7 +106,7 @@ inline void rebuild_groups(const double* ta, const double* tb, size_t p, const v
             bb[b] = bb[b] + jb * jb;
             ab[b] = ab[b] + jb * ja;
         }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {ka[b], kb[b], a1[b], b1[b], aa[b], bb[b], ab[b]};
 }
 
@@ -227,11 +199,9 @@ struct Run {
 
     // Whole groups of x[0 .. count); answers how many values they took.
     size_t groups(const double* x, const double* y, size_t count, double* out) {
-        if (p > MAXP) return 0;
-        size_t g = 0;
-        for (; count - g >= BLOCK * W * p; g += BLOCK * W * p) block<BLOCK>(x + g, y + g, out + g);
-        for (; count - g >= W * p; g += W * p) block<1>(x + g, y + g, out + g);
-        return g;
+        return all_groups(count, 0, p, [&]<size_t NB>(std::integral_constant<size_t, NB>, size_t g) {
+            block<NB>(x + g, y + g, out + g);
+        });
     }
 
     // x[0 .. count) a value at a time, x[0] at index `at` of the series.

@@ -37,13 +37,7 @@ struct Sums {
 // A window's mean (its value when flat) and the sums around it, oldest first
 // from +0.0.
 inline Sums rebuild(const double* w, size_t m) {
-    bool flat = true;
-    double sum = 0.0;
-    for (size_t j = 0; j < m; ++j) {
-        sum = sum + w[j];
-        flat &= w[j] == w[m - 1];
-    }
-    const double mean = flat ? w[m - 1] : sum / static_cast<double>(m);
+    const double mean = window_mean(w, m);
     double a = 0.0, b = 0.0;
     for (size_t j = 0; j < m; ++j) {
         const double e = w[j] - mean;
@@ -60,34 +54,18 @@ struct Lanes {
 // The rebuilds closing the laps of NB groups: lane k of group b sums lap k.
 template <size_t NB>
 inline void rebuild_groups(const double* t, size_t p, const vd& nv, Lanes* r) {
-    vd sum[NB], flat[NB], last[NB];
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) {
-        sum[b] = splat(0.0);
-        flat[b] = splat(0.0);
-        last[b] = load(t + (b * p + p - 1) * W);
-    }
-    for (size_t j = 0; j < p; ++j)
-        #pragma GCC unroll 8
-        for (size_t b = 0; b < NB; ++b) {
-            const vd v = load(t + (b * p + j) * W);
-            sum[b] = sum[b] + v;
-            flat[b] = (vd)((vm)flat[b] | (v != last[b]));
-        }
     vd mean[NB], a[NB], s[NB];
-    #pragma GCC unroll 8
-    for (size_t b = 0; b < NB; ++b) {
-        mean[b] = (vm)flat[b] ? sum[b] / nv : last[b];
-        a[b] = s[b] = splat(0.0);
-    }
+    lap_means<NB>(t, p, nv, mean);
+#pragma GCC unroll 8
+    for (size_t b = 0; b < NB; ++b) a[b] = s[b] = splat(0.0);
     for (size_t j = 0; j < p; ++j)
-        #pragma GCC unroll 8
+#pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const vd e = load(t + (b * p + j) * W) - mean[b];
             a[b] = a[b] + e;
             s[b] = s[b] + e * e;
         }
-    #pragma GCC unroll 8
+#pragma GCC unroll 8
     for (size_t b = 0; b < NB; ++b) r[b] = {mean[b], a[b], s[b]};
 }
 
@@ -105,12 +83,10 @@ FLOOR_ENTRY(floor_variance) {
     const vd nv = splat(nf), tv = splat(ntol), gv = splat((2.0 * TOLERANCE) / nf), zero = splat(0.0);
     const Divisor div(nf);
     vm lost = {};
-    auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>) {
+    auto groups = [&]<size_t NB>(std::integral_constant<size_t, NB>, size_t g) {
         Lanes r[NB];
-        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) lanes_in(x + g + b * W * p, p, buf.t + b * W * p);
         rebuild_groups<NB>(buf.t, p, nv, r);
-        #pragma GCC unroll 8
         for (size_t b = 0; b < NB; ++b) {
             const double* t = buf.t + b * W * p;
             const double* xo0 = x + g + b * W * p - p;
@@ -142,12 +118,8 @@ FLOOR_ENTRY(floor_variance) {
             s = {r[b].k[W - 1], r[b].s1[W - 1], r[b].s2[W - 1]};
             floor = s.s2 * ntol;
         }
-        g += NB * W * p;
     };
-    if (p <= MAXP) {
-        while (n - g >= BLOCK * W * p) groups(std::integral_constant<size_t, BLOCK>{});
-        while (n - g >= W * p) groups(std::integral_constant<size_t, 1>{});
-    }
+    g = all_groups(n, g, p, groups);
     // The last laps one value at a time.
     for (size_t i = g; i < n; ++i) {
         const double dold = x[i - p] - s.k, d = x[i] - s.k;

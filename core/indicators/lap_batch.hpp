@@ -11,6 +11,8 @@
 #include <new>
 
 #include "core/fast/kernels.hpp"
+#include "core/numeric.hpp"
+#include "core/ring.hpp"
 
 namespace brenzo::core {
 
@@ -20,6 +22,19 @@ namespace brenzo::core {
 inline std::unique_ptr<double[]> lap_scratch(std::size_t p, std::size_t n, std::size_t per = 1) {
     if (p < 2 || p > fast::LAP_MAX_PERIOD || n < 16 * p) return nullptr;
     return std::unique_ptr<double[]>(new (std::nothrow) double[per * fast::lap_scratch(p)]);
+}
+
+// A one-series window as a lap kernel's closing rebuild leaves it: its last p
+// values `last`, the guard's run count and floor as the kernel answers them,
+// its idle mark from the rebuilt sums s1, s2 (as SeriesWatch::recomputed).
+inline void lap_window(Ring<double>& window, SeriesWatch& watch, SumGuard& guard, const double* last, std::size_t p,
+                       double run, double floor, double s1, double s2) {
+    window.clear();
+    for (std::size_t j = 0; j < p; ++j) window.push_back(last[j]);
+    watch.last = last[p - 1];
+    watch.run = static_cast<std::size_t>(run);
+    watch.floor = floor;
+    guard.idle = s2 * static_cast<double>(p) - s1 * s1 < floor;
 }
 
 // step(i): row i through the step, true when its input was accepted;

@@ -149,6 +149,19 @@ bool same_prev(const PairChangeMoments<T>& a, const PairChangeMoments<T>& b) {
     return p.has_value() == q.has_value() && (!p || (same_bits(p->a, q->a) && same_bits(p->b, q->b)));
 }
 
+// The batch's answers against update's, and the windows they left.
+bool agree(const char* what, std::size_t p, int hazard, const std::vector<double>& got,
+           const std::vector<double>& want, bool same_windows) {
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!same_value(got[i], want[i])) {
+            fail(__FILE__, __LINE__,
+                 where(what, p, hazard, i) + ": " + std::to_string(got[i]) + " vs " + std::to_string(want[i]));
+            return false;
+        }
+    if (!same_windows) fail(__FILE__, __LINE__, where(what, p, hazard, got.size()) + ": the windows differ");
+    return same_windows;
+}
+
 // Splits of a column into batches: whole, two and three pieces.
 std::vector<std::vector<std::size_t>> splits(std::size_t n, std::mt19937_64& g) {
     std::uniform_int_distribution<std::size_t> cut(0, n);
@@ -181,16 +194,7 @@ void single_series(const char* what, Make make) {
                         b.batch(x.data() + from, len, got.data() + from, len);
                         from += len;
                     }
-                    for (std::size_t i = 0; i < n; ++i)
-                        if (!same_value(got[i], want[i])) {
-                            fail(__FILE__, __LINE__, where(what, p, hazard, i) + ": " + std::to_string(got[i]) +
-                                                         " vs " + std::to_string(want[i]));
-                            return;
-                        }
-                    if (!same_window(window_of(a), window_of(b))) {
-                        fail(__FILE__, __LINE__, where(what, p, hazard, n) + ": the windows differ");
-                        return;
-                    }
+                    if (!agree(what, p, hazard, got, want, same_window(window_of(a), window_of(b)))) return;
                 }
             }
         }
@@ -222,16 +226,8 @@ void pair_series(const char* what, Make make) {
                                 got.data() + from, len);
                         from += len;
                     }
-                    for (std::size_t i = 0; i < n; ++i)
-                        if (!same_value(got[i], want[i])) {
-                            fail(__FILE__, __LINE__, where(what, p, hazard, i) + ": " + std::to_string(got[i]) +
-                                                         " vs " + std::to_string(want[i]));
-                            return;
-                        }
-                    if (!same_window(window_of(a), window_of(b)) || !same_prev(a, b)) {
-                        fail(__FILE__, __LINE__, where(what, p, hazard, n) + ": the windows differ");
+                    if (!agree(what, p, hazard, got, want, same_window(window_of(a), window_of(b)) && same_prev(a, b)))
                         return;
-                    }
                 }
             }
         }

@@ -63,18 +63,11 @@ std::size_t regression_laps(RollingRegression& r, const double* x, std::size_t n
     const std::size_t k = fast::regression_laps(x, n, p, SPREAD_TOLERANCE_SQUARES, static_cast<int>(kind), fit, state,
                                                 u, out);
     if (k == 0) return 0;
-    // The window as the last lap's closing rebuild left it.
-    const double* last = x + k - p;
-    r.window.clear();
-    for (std::size_t j = 0; j < p; ++j) r.window.push_back(last[j]);
     r.anchor = state[0];
     r.sum_y = state[1];
     r.sum_xy = state[2];
     r.sum_yy = state[3];
-    r.watch.last = last[p - 1];
-    r.watch.run = static_cast<std::size_t>(state[5]);
-    r.watch.floor = state[4];
-    r.guard.idle = state[3] * static_cast<double>(p) - state[1] * state[1] < state[4];
+    lap_window(r.window, r.watch, r.guard, x + k - p, p, state[5], state[4], state[1], state[3]);
     return k;
 }
 

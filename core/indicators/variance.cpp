@@ -18,17 +18,10 @@ void variance_batch(AnchoredMoments& w, const double* x, std::size_t n, double* 
         double state[5] = {w.anchor, w.s1, w.s2, w.watch.floor, static_cast<double>(w.watch.run)};
         const std::size_t k = fast::moment_laps(x + i, n - i, p, AnchoredMoments::tolerance, state, u.get(), out + i);
         if (k == 0) return k;
-        // The window as the last lap's closing rebuild left it.
-        const double* last = x + i + k - p;
-        w.window.clear();
-        for (std::size_t j = 0; j < p; ++j) w.window.push_back(last[j]);
         w.anchor = state[0];
         w.s1 = state[1];
         w.s2 = state[2];
-        w.watch.last = last[p - 1];
-        w.watch.run = static_cast<std::size_t>(state[4]);
-        w.watch.floor = state[3];
-        w.guard.idle = state[2] * static_cast<double>(p) - state[1] * state[1] < state[3];
+        lap_window(w.window, w.watch, w.guard, x + i + k - p, p, state[4], state[3], state[1], state[2]);
         return k;
     };
     lap_batch(n, p, p, u != nullptr, step, at_lap_start, laps);
