@@ -8,7 +8,8 @@ prices and regresses the second series' percent returns on the first's; Beta
 is given the same returns, their computation timed with it (and once more
 without, as the class's own figure). Each update figure is printed beside its
 floor: the same loop calling a C no-op ("".format) with the same arguments;
-each batch beside the memory bound of its two columns."""
+each batch beside its chain floor (floors/pearson_correlation.cpp), the row
+that times the returns too beside the memory bound."""
 import numpy as np
 from bench_microstructure import per_call
 import floors
@@ -34,7 +35,9 @@ def run(report):
     bound = floors.memory_floor([a, b], chain=True)
     ta_correl = peer(lambda: talib.CORREL(np.diff(a), np.diff(b), timeperiod=20))
     report.row("RollingCorrelation(20) batch numpy", ours(lambda: brenzo.RollingCorrelation(20).batch(a, b)),
-               road="batch", floor=bound, peer_name="ta-lib CORREL", peer=ta_correl)
+               road="batch",
+               floor=floors.batch("rolling_correlation", [a, b], (20,), result=brenzo.RollingCorrelation(20).batch(a, b)),
+               peer_name="ta-lib CORREL", peer=ta_correl)
 
     def returns(x):
         return x[1:] / x[:-1] - 1.0
@@ -45,7 +48,8 @@ def run(report):
                ours(lambda: brenzo.Beta(20).batch(returns(b), returns(a))), road="batch", floor=bound,
                peer_name="ta-lib BETA", peer=ta_beta)
     report.row("Beta(20) batch numpy (returns given)", ours(lambda: brenzo.Beta(20).batch(rb, ra)), road="batch",
-               floor=floors.memory_floor([rb, ra], chain=True), peer_name="ta-lib BETA", peer=ta_beta)
+               floor=floors.batch("beta", [rb, ra], (20,), result=brenzo.Beta(20).batch(rb, ra)), peer_name="ta-lib BETA",
+               peer=ta_beta)
 
     rows = list(zip(a[:CALLS].tolist(), b[:CALLS].tolist()))
     floor = Floor(per_call("".format, rows), "no-op call")

@@ -10,6 +10,7 @@ import pytest
 
 from brenzo import (
     Beta,
+    PearsonCorrelation,
     BetaNeutralSpread,
     Cointegration,
     DistanceSsd,
@@ -334,6 +335,48 @@ def test_change_edges():
     # reset: the next pair only seeds again.
     c.reset()
     assert c.update(3, 2) is None and not c.is_ready()
+
+
+# The co-moment classes (PearsonCorrelation among them) run their batch eight
+# laps (between the window's scheduled rebuilds) at a time; the columns put
+# hazards where those groups of 8 * period rows begin and end and inside them:
+# gaps, flat stretches as long as the window on either side, an outlier,
+# values beyond the range the lanes take (1e90, 1e-90), squares and changes
+# that overflow.
+def lap_hazards(n, p, seed):
+    rng = np.random.default_rng(seed)
+    a = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    b = 0.5 * a + np.cumsum(rng.normal(0.0, 1.0, n))
+    g = 8 * p
+    bad = [nan, inf, 1e90, -inf, 1e-90, 0.0, -0.0, 1e12, 1e200, 1.5e308, -1.5e308, 0.0]
+    spots = [p + k * g + d for k in (1, 4, 7, 10) for d in (-1, 0, 1)]
+    for j, (i, v) in enumerate(zip(spots, bad)):
+        (a if j % 2 else b)[i] = v
+    a[p + 2 * g + 3 : p + 2 * g + 3 + p + 1] = 4.25
+    b[p + 5 * g - 2 : p + 5 * g + p] = -7.5
+    b[p + 8 * g : p + 9 * g] = np.round(b[p + 8 * g : p + 9 * g])
+    return a, b
+
+
+@pytest.mark.parametrize("cls", [Beta, RollingCorrelation, RollingCovariance, PearsonCorrelation],
+                         ids=lambda c: c.__name__)
+@pytest.mark.parametrize("p", [2, 7, 20, 33])
+def test_lap_batch_equals_update_bit_for_bit(cls, p):
+    n = 12 * 8 * p + 3 * p + 5
+    a, b = lap_hazards(n, p, p)
+    for before, cuts in ((0, [n]), (p, [n // 3, n]), (3 * p + 2, [8 * p + 1, 5 * 8 * p, n])):
+        x, y = cls(p), cls(p)
+        for i in range(before):
+            x.update(50.0 + i % 7, 20.0 - i % 3)
+            y.update(50.0 + i % 7, 20.0 - i % 3)
+        want = [nan if v is None else v for v in (x.update(u, v) for u, v in zip(a, b))]
+        got, start = [], 0
+        for cut in cuts:
+            got += list(y.batch(a[start:cut], b[start:cut]))
+            start = cut
+        assert [bits(v) for v in got] == [bits(v) for v in want]
+        tail = [(100.0 + i % 5, 30.0 - i % 4) for i in range(2 * p)]
+        assert [x.update(u, v) for u, v in tail] == [y.update(u, v) for u, v in tail]
 
 
 def test_overflowing_change_heals_when_it_leaves():

@@ -457,6 +457,63 @@ def test_midprice_batch_rows():
     assert MIDPRICE(1).update((9.5, 12.0, 9.0, 10.0, 0.0, 0)) == 10.5
 
 
+# ---------------------------------------------------------------- lap roads of batch
+
+# The windows rebuilt every `period` values run their batch eight laps at a
+# time; these columns put hazards where those groups of 8 * period values
+# begin and end (the first lap of a fresh object starts at `period`) and
+# inside them: gaps, a flat stretch as long as the window, an outlier, values
+# beyond the range the lanes take (1e90, 1e-90) and squares that overflow.
+def hazard_column(n, p, seed):
+    rng = np.random.default_rng(seed)
+    x = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    g = 8 * p
+    spots = [p + k * g + d for k in (1, 4, 7, 10) for d in (-1, 0, 1)]
+    for i, v in zip(spots, [nan, inf, 1e90, -inf, 1e-90, 0.0, -0.0, 1e12, 1e200] * n):
+        if i < n:
+            x[i] = v
+    x[p + 2 * g + 3 : p + 2 * g + 3 + p] = 4.25
+    x[p + 5 * g - p // 2 : p + 5 * g + p] = np.round(x[p + 5 * g - p // 2 : p + 5 * g + p])
+    return x
+
+
+LAP_CLASSES = [Variance, LinearRegression, TSF, LinRegSlope, LinRegAngle, LINEARREG_INTERCEPT, RSquared]
+
+
+@pytest.mark.parametrize("cls", LAP_CLASSES, ids=lambda c: c.__name__)
+@pytest.mark.parametrize("p", [2, 7, 14, 20, 33])
+def test_lap_batch_equals_update_bit_for_bit(cls, p):
+    n = 12 * 8 * p + 3 * p + 5
+    x = hazard_column(n, p, p)
+    for before, cuts in ((0, [n]), (p - 1, [n // 3, n]), (3 * p + 2, [8 * p + 1, 5 * 8 * p, n])):
+        a, b = cls(p), cls(p)
+        warm = list(50.0 + np.arange(before) % 7)
+        feed(a, warm)
+        feed(b, warm)
+        want = [nan if v is None else v for v in feed(a, x)]
+        got, start = [], 0
+        for k, cut in enumerate(cuts):
+            part = x[start:cut]
+            got += list(b.batch(part if k % 2 else array("d", part)))
+            start = cut
+        assert [bits(v) for v in got] == [bits(v) for v in want]
+        tail = list(100.0 + np.arange(2 * p) % 5)
+        assert [None if v is None else bits(v) for v in feed(a, tail)] == \
+               [None if v is None else bits(v) for v in feed(b, tail)]
+
+
+def test_lap_batch_on_a_long_clean_column():
+    x = 100.0 + np.cumsum(np.random.default_rng(21).normal(0.0, 1.0, 20_000))
+    y = x * 0.3 + np.random.default_rng(22).normal(0.0, 1.0, 20_000)
+    for cls in LAP_CLASSES:
+        ref = cls(20)
+        want = [nan if v is None else v for v in feed(ref, x)]
+        assert [bits(v) for v in cls(20).batch(x)] == [bits(v) for v in want], cls.__name__
+    ref = PearsonCorrelation(20)
+    want = [nan if v is None else v for v in feed_pairs(ref, zip(x, y))]
+    assert [bits(v) for v in PearsonCorrelation(20).batch(x, y)] == [bits(v) for v in want]
+
+
 # ---------------------------------------------------------------- constructor rules
 
 def ip(text):

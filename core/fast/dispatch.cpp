@@ -305,4 +305,19 @@ bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, do
     return active_kernels().rsi_bounded(x, start, n, r, k, bound, avg_gain, avg_loss, out);
 }
 
+std::size_t moment_laps(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                        double* out) {
+    return active_kernels().moment_laps(x, n, p, tol, state, u, out);
+}
+
+std::size_t regression_laps(const double* x, std::size_t n, std::size_t p, double tol, int readout, const double* fit,
+                            double* state, double* u, double* out) {
+    return active_kernels().regression_laps(x, n, p, tol, readout, fit, state, u, out);
+}
+
+std::size_t co_moment_laps(const double* a, const double* b, std::size_t n, std::size_t p, double tol, int readout,
+                           double* state, double* u, double* out) {
+    return active_kernels().co_moment_laps(a, b, n, p, tol, readout, state, u, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -106,4 +106,13 @@ bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alph
 bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
                  double* avg_gain, double* avg_loss, double* out);
 
+std::size_t moment_laps(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                        double* out);
+
+std::size_t regression_laps(const double* x, std::size_t n, std::size_t p, double tol, int readout, const double* fit,
+                            double* state, double* u, double* out);
+
+std::size_t co_moment_laps(const double* a, const double* b, std::size_t n, std::size_t p, double tol, int readout,
+                           double* state, double* u, double* out);
+
 }  // namespace brenzo::core::fast

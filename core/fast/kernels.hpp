@@ -320,6 +320,28 @@ struct Kernels {
                          double* e1, double* e2, double* e3, double* out);
     bool (*rsi_bounded)(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
                         double* avg_gain, double* avg_loss, double* out);
+    // The exact lap path of the anchored windows (core/fast/kernels/laps.inc
+    // says how): eight laps between scheduled rebuilds side by side, every
+    // value bit for bit the streaming step's. x[0] follows a scheduled
+    // rebuild, x[-p .. 0) is its window; each call takes whole groups of 8p
+    // values while they are judged and the step's guard would not act, and
+    // answers how many it took. `state` holds the window after that rebuild,
+    // in and out; u holds lap_scratch(p) values; 2 <= p <= LAP_MAX_PERIOD.
+    // Moment sums (Variance): state = {K, s1, s2, floor, run}, out the
+    // population variances.
+    std::size_t (*moment_laps)(const double* x, std::size_t n, std::size_t p, double tol, double* state, double* u,
+                               double* out);
+    // Regression window: fit = {sum x, denominator}, state = {K, sy, sxy, syy,
+    // floor, run}; out the readout: 0 the end point, 1 the forecast, 2 the
+    // slope, 3 the intercept, 4 r squared.
+    std::size_t (*regression_laps)(const double* x, std::size_t n, std::size_t p, double tol, int readout,
+                                   const double* fit, double* state, double* u, double* out);
+    // Co-moment window of the pairs (a[i], b[i]): state = {Ka, Kb, sa, sb,
+    // saa, sbb, sab, floor a, floor b, run a, run b}, u twice lap_scratch(p);
+    // out the readout: 0 the correlation, 1 the slope of a on b, 2 the
+    // covariance.
+    std::size_t (*co_moment_laps)(const double* a, const double* b, std::size_t n, std::size_t p, double tol,
+                                  int readout, double* state, double* u, double* out);
 };
 
 namespace scalar {
@@ -504,5 +526,12 @@ extern const ChainKernels chain_kernels;
 // the process's set.
 std::span<const ChainKernels* const> chain_kernel_sets();
 const ChainKernels& active_chain_kernels();
+
+
+// The lap kernels' windows, the groups whose rebuilds run interleaved, and
+// their scratch.
+inline constexpr std::size_t LAP_MAX_PERIOD = 2048;
+inline std::size_t lap_block(std::size_t p) { return p <= 256 ? 8 : 1; }
+inline std::size_t lap_scratch(std::size_t p) { return (lap_block(p) + 1) * 8 * p; }
 
 }  // namespace brenzo::core::fast

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -85,6 +86,39 @@ void AnchoredCoMoments::reset() {
     watch_b.reset();
     guard.reset();
     wild_left = 0;
+}
+
+std::size_t co_moment_laps(AnchoredCoMoments& w, const double* a, const double* b, std::size_t n,
+                           CoMomentReadout kind, double* u, double* out) {
+    const std::size_t p = w.period;
+    double state[11] = {w.anchor_a,      w.anchor_b,      w.sa,
+                        w.sb,            w.saa,           w.sbb,
+                        w.sab,           w.watch_a.floor, w.watch_b.floor,
+                        static_cast<double>(w.watch_a.run), static_cast<double>(w.watch_b.run)};
+    const std::size_t k =
+        fast::co_moment_laps(a, b, n, p, SPREAD_TOLERANCE_SQUARES, static_cast<int>(kind), state, u, out);
+    if (k == 0) return 0;
+    // The window as the last lap's closing rebuild left it.
+    const double* la = a + k - p;
+    const double* lb = b + k - p;
+    w.ring.clear();
+    for (std::size_t j = 0; j < p; ++j) w.ring.push_back({la[j], lb[j]});
+    w.anchor_a = state[0];
+    w.anchor_b = state[1];
+    w.sa = state[2];
+    w.sb = state[3];
+    w.saa = state[4];
+    w.sbb = state[5];
+    w.sab = state[6];
+    w.watch_a.floor = state[7];
+    w.watch_b.floor = state[8];
+    w.watch_a.run = static_cast<std::size_t>(state[9]);
+    w.watch_b.run = static_cast<std::size_t>(state[10]);
+    w.watch_a.last = la[p - 1];
+    w.watch_b.last = lb[p - 1];
+    const double nf = static_cast<double>(p);
+    w.guard.idle = (state[4] * nf - state[2] * state[2] < state[7]) || (state[5] * nf - state[3] * state[3] < state[8]);
+    return k;
 }
 
 }  // namespace brenzo::core

@@ -18,6 +18,10 @@ struct LinRegSlope : RegressionWindowIndicator {
         return regression_indicator<LinRegSlope>(period, "linear regression slope needs period >= 2");
     }
     std::optional<double> update(double x) { return regression_slope_step(r, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        regression_batch(r, x, n, out, RegressionReadout::Slope, [&](double v) { return update(v); });
+    }
 };
 
 }  // namespace brenzo::core

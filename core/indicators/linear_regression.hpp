@@ -12,6 +12,10 @@ struct LinearRegression : RegressionWindowIndicator {
         return regression_indicator<LinearRegression>(period, "linear regression needs period >= 2");
     }
     std::optional<double> update(double x) { return regression_endpoint_step(r, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        regression_batch(r, x, n, out, RegressionReadout::Endpoint, [&](double v) { return update(v); });
+    }
 };
 
 }  // namespace brenzo::core

@@ -18,6 +18,10 @@ struct LinearRegIntercept : RegressionWindowIndicator {
         return regression_indicator<LinearRegIntercept>(period, "linear regression intercept needs period >= 2");
     }
     std::optional<double> update(double x) { return regression_intercept_step(r, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        regression_batch(r, x, n, out, RegressionReadout::Intercept, [&](double v) { return update(v); });
+    }
 };
 
 }  // namespace brenzo::core

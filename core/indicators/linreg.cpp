@@ -1,5 +1,7 @@
 #include "core/indicators/linreg.hpp"
 
+#include "core/fast/dispatch.hpp"
+
 namespace brenzo::core {
 
 RollingRegression::RollingRegression(std::size_t n) : window(n), period(n) {
@@ -51,6 +53,22 @@ void RollingRegression::reset() {
     anchored = false;
     watch.reset();
     guard.reset();
+}
+
+std::size_t regression_laps(RollingRegression& r, const double* x, std::size_t n, RegressionReadout kind, double* u,
+                            double* out) {
+    const std::size_t p = r.period;
+    const double fit[2] = {r.sum_x, r.denominator};
+    double state[6] = {r.anchor, r.sum_y, r.sum_xy, r.sum_yy, r.watch.floor, static_cast<double>(r.watch.run)};
+    const std::size_t k = fast::regression_laps(x, n, p, SPREAD_TOLERANCE_SQUARES, static_cast<int>(kind), fit, state,
+                                                u, out);
+    if (k == 0) return 0;
+    r.anchor = state[0];
+    r.sum_y = state[1];
+    r.sum_xy = state[2];
+    r.sum_yy = state[3];
+    lap_window(r.window, r.watch, r.guard, x + k - p, p, state[5], state[4], state[1], state[3]);
+    return k;
 }
 
 }  // namespace brenzo::core

@@ -15,10 +15,7 @@ void PearsonCorrelation::batch_fast(const std::array<std::span<const double>, 2>
     BRZ_ASSERT(cols[1].size() == n && out_len == n, "both series and the output must be equal length");
     const std::size_t p = w.period;
     if (!(n >= p && w.size() == 0 && fast_input_bounded(a, n) && fast_input_bounded(b, n))) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const std::optional<double> v = pearson_step(w, a[i], b[i]);
-            out[i] = v ? *v : NO_VALUE;
-        }
+        batch(cols, out, out_len);
         return;
     }
     {

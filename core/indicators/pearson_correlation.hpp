@@ -5,6 +5,7 @@
 #include <optional>
 #include <span>
 
+#include "core/assert.hpp"
 #include "core/indicators/co_moment_window.hpp"
 #include "core/indicators/period_checks.hpp"
 
@@ -23,6 +24,12 @@ struct PearsonCorrelation {
         return PearsonCorrelation{AnchoredCoMoments(period)};
     }
     std::optional<double> update(double a, double b) { return pearson_step(w, a, b); }
+    void batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+        BRZ_ASSERT(cols[1].size() == cols[0].size() && out_len == cols[0].size(),
+                   "both series and the output must be equal length");
+        co_moment_batch(w, cols[0].data(), cols[1].data(), cols[0].size(), out, CoMomentReadout::Correlation,
+                        [&](double a, double b) { return update(a, b); });
+    }
     // The vectorised kernel on a fresh window over bounded columns of at
     // least `period` pairs (values within a few units in the last place of
     // update's, the state then that of a fresh object fed the last `period`

@@ -27,6 +27,10 @@ struct RSquared : RegressionWindowIndicator {
         return regression_indicator<RSquared>(period, "R\u00b2 needs period >= 2");
     }
     std::optional<double> update(double x) { return regression_r2_step(r, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        regression_batch(r, x, n, out, RegressionReadout::RSquared, [&](double v) { return update(v); });
+    }
 };
 
 }  // namespace brenzo::core

@@ -8,6 +8,7 @@ namespace brenzo::core {
 struct RollingCorrelationTraits {
     static constexpr const char* minimum_message = "rolling correlation needs period >= 2";
     static double readout(const AnchoredCoMoments& w) { return w.correlation(); }
+    static constexpr CoMomentReadout lap_readout = CoMomentReadout::Correlation;
 };
 using RollingCorrelation = PairChangeMoments<RollingCorrelationTraits>;
 

@@ -7,6 +7,7 @@ namespace brenzo::core {
 struct RollingCovarianceTraits {
     static constexpr const char* minimum_message = "rolling covariance needs period >= 2";
     static double readout(const AnchoredCoMoments& w) { return w.covariance(); }
+    static constexpr CoMomentReadout lap_readout = CoMomentReadout::Covariance;
 };
 using RollingCovariance = PairChangeMoments<RollingCovarianceTraits>;
 

@@ -17,6 +17,10 @@ struct Tsf : RegressionWindowIndicator {
         return regression_indicator<Tsf>(period, "time series forecast needs period >= 2");
     }
     std::optional<double> update(double x) { return regression_forecast_step(r, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        regression_batch(r, x, n, out, RegressionReadout::Forecast, [&](double v) { return update(v); });
+    }
 };
 
 }  // namespace brenzo::core

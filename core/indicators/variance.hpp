@@ -23,6 +23,12 @@ inline std::optional<double> variance_step(AnchoredMoments& w, double x) {
     return w.variance();
 }
 
+// variance_step over x[0 .. n) into out (NaN where it answers nothing), bit
+// for bit, with the laps between scheduled rebuilds eight at a time where
+// the data allow (core/fast/kernels/laps.inc): benchmarks/ shows
+// Variance(20) over 1e6 values at 1.8 ns a value, against 7.7 row by row.
+void variance_batch(AnchoredMoments& w, const double* x, std::size_t n, double* out);
+
 // The contract surface of an indicator over one anchored moment window.
 template <int Powers>
 struct MomentWindowIndicator {
@@ -40,6 +46,7 @@ struct Variance : MomentWindowIndicator<2> {
         return Variance{{AnchoredMoments(period)}};
     }
     std::optional<double> update(double x) { return variance_step(w, x); }
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
 };
 
 }  // namespace brenzo::core
