@@ -147,4 +147,14 @@ void chaikin_tail(const double* h, const double* l, const double* c, const doubl
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
 }
 
+bool chaikin_exact_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                          const double* coef, double* state, double* out) {
+    return active_kernels().chaikin_exact_judged(h, l, c, v, n, coef, state, out);
+}
+
+bool chaikin_tail_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                         const double* alpha, double bound, double* state, double* out) {
+    return active_kernels().chaikin_tail_judged(h, l, c, v, n, alpha, bound, state, out);
+}
+
 }  // namespace brenzo::core::fast
