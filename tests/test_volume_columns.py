@@ -209,3 +209,49 @@ def test_empty_and_single_row_batches(make, cols):
     assert not obj.is_ready()
     one = list(obj.batch(*[d[k][:1] for k in cols]))
     assert_bits(one, update_answers(make(), d, 0, 1))
+
+
+def plain_columns(n=N, seed=23):
+    d = random_candles(n, seed)
+    return {k: np.array(d[k], dtype=float) for k in ("high", "low", "close", "volume")}
+
+
+@pytest.mark.parametrize("fast, slow", [(3, 10), (1, 2)])
+@pytest.mark.parametrize("at", [None, 10, 600, 4999])
+def test_chaikin_batch_fast_tail_judges_its_bars(fast, slow, at):
+    # Within the bound the tail agrees with batch to rounding; a bar beyond
+    # it anywhere in the tail sends the whole batch down the exact road,
+    # bit for bit batch's, the state included.
+    d = plain_columns()
+    cols = [d[k] for k in ("high", "low", "close", "volume")]
+    if at is not None:
+        d["volume"][at] = 2e100
+    f, e = b.ChaikinOscillator(fast, slow), b.ChaikinOscillator(fast, slow)
+    got, want = list(f.batch_fast(*cols)), list(e.batch(*cols))
+    if at is None:
+        assert_bits(got[:slow], want[:slow])
+        assert got[slow:] == pytest.approx(want[slow:], rel=1e-12, abs=1e-9)
+    else:
+        assert_bits(got, want)
+        assert probe(f, d) == probe(e, d)
+
+
+@pytest.mark.parametrize("at", [3, 10, 511, 512, 600, 4999])
+@pytest.mark.parametrize("method", ["batch", "batch_fast"])
+def test_chaikin_bad_row_anywhere_leaves_the_state(at, method):
+    d = plain_columns()
+    d["low"][at] = d["high"][at] + 1.0
+    d["close"][at] = d["high"][at]
+    obj, ref = b.ChaikinOscillator(), b.ChaikinOscillator()
+    with pytest.raises(ValueError) as info:
+        getattr(obj, method)(*[d[k] for k in ("high", "low", "close", "volume")])
+    assert str(info.value) == invalid_candle("high must be >= low")
+    assert not obj.is_ready()
+    assert probe(obj, d) == probe(ref, d)
+
+
+def test_chaikin_batch_fast_over_hazards_is_batch():
+    # The hazard columns hold ranges beyond the fast bound: the exact road.
+    d = hazard_columns()
+    cols = [d[k] for k in ("high", "low", "close", "volume")]
+    assert_bits(list(b.ChaikinOscillator().batch_fast(*cols)), list(b.ChaikinOscillator().batch(*cols)))
