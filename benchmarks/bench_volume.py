@@ -34,7 +34,7 @@ def run(report):
         ("ChaikinOscillator(3, 10)", lambda: brenzo.ChaikinOscillator(3, 10), ("high", "low", "close", "volume"),
          lambda: talib.ADOSC(h, l, c, v, fastperiod=3, slowperiod=10), "chaikin_oscillator", (3, 10)),
         ("MFI(14)", lambda: brenzo.MFI(14), ("high", "low", "close", "volume"),
-         lambda: talib.MFI(h, l, c, v, timeperiod=14), None, ()),
+         lambda: talib.MFI(h, l, c, v, timeperiod=14), "mfi", (14,)),
     ]
     for label, make, names, ta_call, chain, params in batches:
         ta_t = peer(ta_call)
