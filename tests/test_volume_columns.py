@@ -255,3 +255,19 @@ def test_chaikin_batch_fast_over_hazards_is_batch():
     d = hazard_columns()
     cols = [d[k] for k in ("high", "low", "close", "volume")]
     assert_bits(list(b.ChaikinOscillator().batch_fast(*cols)), list(b.ChaikinOscillator().batch(*cols)))
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+def test_many_short_batches(make, cols):
+    # Batches of 1 to 70 rows: the rebuilds fall at every place of a batch,
+    # its first rows included, and most batches are too short for whole
+    # groups of stretches.
+    d = hazard_columns(3000, seed=31)
+    want = update_answers(make(), d, 0, 3000)
+    rng = np.random.default_rng(5)
+    obj, got, a = make(), [], 0
+    while a < 3000:
+        z = min(3000, a + int(rng.integers(1, 71)))
+        got += list(obj.batch(*[d[k][a:z] for k in cols]))
+        a = z
+    assert_bits(got, want)
