@@ -12,6 +12,7 @@ import pytest
 
 import brenzo as b
 from harness import bits, invalid_candle, random_candles
+from test_volume import SPOILS
 
 BIG = sys.float_info.max
 N = 5000
@@ -127,17 +128,8 @@ def test_split_batches_continue_the_state(make, cols, before):
     assert_bits(got, want)
 
 
-BAD = [
-    ("close", math.nan, "open, high, low, close must all be finite"),
-    ("high", math.inf, "open, high, low, close must all be finite"),
-    ("low", -math.inf, "open, high, low, close must all be finite"),
-    ("volume", math.nan, "volume must be finite"),
-    ("volume", math.inf, "volume must be finite"),
-    ("volume", -1.0, "volume must be non-negative"),
-    ("low", "above high", "high must be >= low"),
-    ("close", "above high", "high must be >= open and >= close"),
-    ("close", "below low", "low must be <= open and <= close"),
-]
+# The rules a row without an open column can break (the open is the close).
+BAD = [s for s in SPOILS if s[0] != "open"]
 
 
 def spoil(d, column, value, at):
