@@ -91,4 +91,13 @@ void put_answer(double* row, const std::array<std::optional<double>, W>& v) {
     for (std::size_t k = 0; k < W; ++k) row[k] = v[k] ? *v[k] : NO_VALUE;
 }
 
+// Rows of high and low alone: the bar takes the low as open and close and 0
+// as volume, so its rules come down to a finite high and low with
+// low <= high.
+[[gnu::always_inline]] inline Candle hl_bar(double h, double l) { return Candle{l, h, l, l, 0.0, 0}; }
+[[gnu::always_inline]] inline bool hl_row_ok(double h, double l) {
+    return (h * 0.0 == 0.0) & (l * 0.0 == 0.0) & (l <= h);
+}
+inline Status hl_row_error(double h, double l) { return candle_check(l, h, l, l, 0.0); }
+
 }  // namespace brenzo::core

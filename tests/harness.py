@@ -11,6 +11,11 @@ two halves agree bit for bit (values and final state); non-finite inputs are
 ignored (value series); `reset` gives a fresh object; the first value comes at
 `warmup_period`; `batch_fast` (where offered) stays within a ULP budget of
 `batch`, with NaN at exactly the same positions.
+
+Classes of other shapes have runners of their own: `stream_tests` for inputs
+that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
+builders, which answer the bars each input completed instead of one row per
+input; `refusal_tests` and `accepted_tests` take constructor edges.
 """
 from __future__ import annotations
 
@@ -457,4 +462,164 @@ def stream_tests(cases: list) -> dict:
         "test_stream_empty_batch_changes_nothing": test_stream_empty_batch_changes_nothing,
         "test_stream_reset_gives_fresh_object": test_stream_reset_gives_fresh_object,
         "test_stream_warmup_position": test_stream_warmup_position,
+    }
+
+
+# ---- the bar builders: bars completed per input, not one row per input ----
+
+@dataclass
+class BuilderCase:
+    """One bar builder under the contract.
+
+    data: a function answering the input columns, one per `update` argument in
+    order (the close alone, or open, high, low, close and for some builders
+    volume); width: the number of fields of the builder's bar record.
+    """
+
+    id: str
+    make: Callable[[], object]
+    data: Callable[[], list]
+    width: int
+
+
+NON_FINITE_PRICE = invalid_candle("open, high, low, close must all be finite")
+NON_FINITE_VOLUME = invalid_candle("volume must be finite")
+
+
+def builder_updates(obj, width: int, cols: list, start: int = 0, stop: Optional[int] = None) -> list:
+    """Every bar the updates over rows start..stop complete, in order, as rows
+    of floats. Each answer must be a list of tuples of the record width whose
+    fields are floats (prices, sums) or ints (directions, counts)."""
+    stop = len(cols[0]) if stop is None else stop
+    rows = []
+    for i in range(start, stop):
+        answer = obj.update(*(float(c[i]) for c in cols))
+        assert type(answer) is list, f"update answered {type(answer).__name__}"
+        for bar in answer:
+            assert type(bar) is tuple and len(bar) == width, f"bar {bar!r} is not a {width}-tuple"
+            assert all(type(v) in (float, int) for v in bar), f"bar {bar!r}"
+            rows.append([float(v) for v in bar])
+    return rows
+
+
+def builder_batch(obj, width: int, cols: list) -> list:
+    """A builder's batch as rows of floats; it must answer a (k, width) Matrix."""
+    from brenzo import Matrix
+
+    m = obj.batch(*cols)
+    assert type(m) is Matrix, f"batch answered {type(m).__name__}"
+    rows = m.tolist()
+    assert m.shape == (len(rows), width)
+    return rows
+
+
+def builder_tests(cases: list) -> dict:
+    """The contract of the bar builders: `update` answers the list of bars the
+    input completed, `batch` a Matrix of the bars the whole call completed; no
+    warm-up; a non-finite input is refused with the candle error."""
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+
+    def feed(obj, case, cols, start=0, stop=None):
+        return builder_updates(obj, case.width, cols, start, stop)
+
+    def next_bars(obj, case):
+        """What the state shows: the bars a further stretch of input completes."""
+        tail = [np.asarray(c)[::-1].copy() for c in case.data()]
+        return feed(obj, case, tail, 0, 200)
+
+    @param
+    def test_builder_update_batch_halves_agree(case: BuilderCase):
+        cols = case.data()
+        n = len(cols[0])
+        by_update = case.make()
+        ref = feed(by_update, case, cols)
+        assert len(ref) > 10, "the data completes too few bars to test"
+        whole = case.make()
+        assert_rows_identical(builder_batch(whole, case.width, cols), ref)
+        halves = case.make()
+        h = n // 2 + 3
+        first = builder_batch(halves, case.width, [c[:h] for c in cols])
+        second = builder_batch(halves, case.width, [c[h:] for c in cols])
+        assert_rows_identical(first + second, ref)
+        # The bar in progress carries over alike.
+        after = [next_bars(o, case) for o in (by_update, whole, halves)]
+        assert after[0], "the continuation completes no bar"
+        assert_rows_identical(after[0], after[1])
+        assert_rows_identical(after[0], after[2])
+
+    @param
+    def test_builder_batch_input_routes_agree(case: BuilderCase):
+        cols = case.data()
+        ref = builder_batch(case.make(), case.width, cols)
+        for convert in (lambda c: array("d", c), lambda c: [float(v) for v in c]):
+            assert_rows_identical(builder_batch(case.make(), case.width, [convert(c) for c in cols]), ref)
+
+    @param
+    def test_builder_empty_batch_changes_nothing(case: BuilderCase):
+        cols = case.data()
+        k = len(cols[0]) // 2
+        obj, twin = case.make(), case.make()
+        assert builder_batch(obj, case.width, [c[:0] for c in cols]) == []
+        feed(obj, case, cols, 0, k)
+        feed(twin, case, cols, 0, k)
+        assert builder_batch(obj, case.width, [c[:0] for c in cols]) == []
+        assert_rows_identical(feed(obj, case, cols, k), feed(twin, case, cols, k))
+
+    @param
+    def test_builder_reset_gives_fresh_object(case: BuilderCase):
+        cols = case.data()
+        ref = builder_batch(case.make(), case.width, cols)
+        obj = case.make()
+        feed(obj, case, cols, 0, len(cols[0]) // 2 + 1)  # leave a bar or segment open
+        assert obj.reset() is None
+        assert_rows_identical(builder_batch(obj, case.width, cols), ref)
+
+    @param
+    def test_builder_non_finite_input_refused_and_state_kept(case: BuilderCase):
+        cols = case.data()
+        k = len(cols[0]) // 2
+
+        def text(j):  # the first four inputs are prices, a fifth the volume
+            return NON_FINITE_PRICE if j < 4 else NON_FINITE_VOLUME
+
+        obj, twin = case.make(), case.make()
+        feed(obj, case, cols, 0, k)
+        feed(twin, case, cols, 0, k)
+        for v in (math.nan, math.inf, -math.inf):
+            for j in range(len(cols)):
+                args = [float(c[k]) for c in cols]
+                args[j] = v
+                with pytest.raises(ValueError) as e:
+                    obj.update(*args)
+                assert str(e.value) == text(j)
+        assert_rows_identical(feed(obj, case, cols, k), feed(twin, case, cols, k))
+        # A batch stops at the bad row: the rows before it stay applied (their
+        # bars are dropped with the result), the bad row and those after it
+        # are not.
+        for j in range(len(cols)):
+            obj, twin = case.make(), case.make()
+            dirty = [np.array(c, dtype=float) for c in cols]
+            dirty[j][k] = (math.nan, math.inf, -math.inf)[j % 3]
+            with pytest.raises(ValueError) as e:
+                obj.batch(*dirty)
+            assert str(e.value) == text(j)
+            feed(twin, case, cols, 0, k)
+            assert_rows_identical(feed(obj, case, cols, k), feed(twin, case, cols, k))
+
+    @param
+    def test_builder_surface(case: BuilderCase):
+        obj = case.make()
+        for attr in ("is_ready", "warmup_period", "batch_fast"):
+            assert not hasattr(obj, attr), attr
+        assert obj.name() == type(obj).__name__
+        assert not type(obj).__doc__
+        assert obj.update.__doc__ and obj.batch.__doc__
+
+    return {
+        "test_builder_update_batch_halves_agree": test_builder_update_batch_halves_agree,
+        "test_builder_batch_input_routes_agree": test_builder_batch_input_routes_agree,
+        "test_builder_empty_batch_changes_nothing": test_builder_empty_batch_changes_nothing,
+        "test_builder_reset_gives_fresh_object": test_builder_reset_gives_fresh_object,
+        "test_builder_non_finite_input_refused_and_state_kept": test_builder_non_finite_input_refused_and_state_kept,
+        "test_builder_surface": test_builder_surface,
     }

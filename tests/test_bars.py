@@ -1,22 +1,20 @@
 """Alternative bars (the ten bar builders and ThreeLineBreak) and the trend and regime labels."""
 import math
 from array import array
-from dataclasses import dataclass
-from typing import Callable
 
 import numpy as np
 import pytest
 
 from brenzo import (
-    DollarBars, ImbalanceBars, KagiBars, Matrix, PointAndFigureBars, RangeBars, RegimeLabel, RenkoBars,
+    DollarBars, ImbalanceBars, KagiBars, PointAndFigureBars, RangeBars, RegimeLabel, RenkoBars,
     RunBars, ThreeLineBreak, ThreeLineBreakBars, TickBars, TrendLabel, VolumeBars,
 )
 from harness import (
-    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, bits, contract_tests, invalid_candle,
+    MAX_PERIOD, MAX_PERIOD_TEXT, NON_FINITE_PRICE, PERIOD_ZERO, BuilderCase, Case, accepted_tests,
+    assert_rows_identical, bits, builder_batch, builder_tests, builder_updates, contract_tests, invalid_candle,
     invalid_parameter, invalid_period, random_candles, random_walk, refusal_tests,
 )
 
-NON_FINITE = invalid_candle("open, high, low, close must all be finite")
 BOX_TOO_SMALL = invalid_parameter("box_size is below the floating-point spacing of the price")
 RANGE_TOO_SMALL = invalid_parameter("range is below the floating-point spacing of the price")
 
@@ -32,7 +30,7 @@ globals().update(contract_tests([
 ]))
 
 
-# ---- the builder contract, checked locally (a builder answers bars, not one row per input) ----
+# ---- the bar builders through the shared harness ----
 
 def walk_with_jumps():
     w = random_walk(seed=21)
@@ -55,142 +53,20 @@ def ohlc():
     return [c["open"], high, low, close]
 
 
-@dataclass
-class Builder:
-    id: str
-    make: Callable[[], object]
-    data: Callable[[], list]
-    width: int
-
-    @property
-    def prices(self):
-        return len(self.data()) > 1
-
-
-BUILDERS = [
-    Builder("RenkoBars(0.5)", lambda: RenkoBars(0.5), walk_with_jumps, 3),
-    Builder("RangeBars(0.75)", lambda: RangeBars(0.75), walk_with_jumps, 3),
-    Builder("KagiBars(1.5)", lambda: KagiBars(1.5), walk_with_jumps, 3),
-    Builder("PointAndFigureBars(0.5, 3)", lambda: PointAndFigureBars(0.5), walk_with_jumps, 3),
-    Builder("PointAndFigureBars(1, 1)", lambda: PointAndFigureBars(1.0, 1), walk_with_jumps, 3),
-    Builder("ThreeLineBreakBars()", lambda: ThreeLineBreakBars(), walk_with_jumps, 3),
-    Builder("ThreeLineBreakBars(1)", lambda: ThreeLineBreakBars(1), walk_with_jumps, 3),
-    Builder("TickBars(4)", lambda: TickBars(4), ohlcv, 5),
-    Builder("VolumeBars(1500)", lambda: VolumeBars(1500.0), ohlcv, 5),
-    Builder("DollarBars(150000)", lambda: DollarBars(150000.0), ohlcv, 6),
-    Builder("ImbalanceBars(3)", lambda: ImbalanceBars(3.0), ohlc, 6),
-    Builder("RunBars(2)", lambda: RunBars(2), ohlc, 6),
-]
-builder_param = pytest.mark.parametrize("case", BUILDERS, ids=[b.id for b in BUILDERS])
-
-
-def updates(obj, cols, start=0, stop=None):
-    """Every bar the updates complete, in order, as rows of floats."""
-    stop = len(cols[0]) if stop is None else stop
-    rows = []
-    for i in range(start, stop):
-        answer = obj.update(*(float(c[i]) for c in cols))
-        assert type(answer) is list
-        rows.extend([float(v) for v in bar] for bar in answer)
-    return rows
-
-
-def batch_rows(obj, cols, width):
-    m = obj.batch(*cols)
-    assert type(m) is Matrix and m.shape == (len(m.tolist()), width)
-    return m.tolist()
-
-
-def same_rows(a, b):
-    assert len(a) == len(b)
-    for i, (ra, rb) in enumerate(zip(a, b)):
-        assert [bits(x) for x in ra] == [bits(y) for y in rb], f"bar {i}: {ra} != {rb}"
-
-
-def next_bars(obj, case):
-    """What the state shows: the bars a further stretch of input completes."""
-    tail = [np.asarray(c)[::-1].copy() for c in case.data()]
-    return updates(obj, tail, 0, 200)
-
-
-@builder_param
-def test_builder_update_batch_halves_agree(case):
-    cols = case.data()
-    n = len(cols[0])
-    by_update = case.make()
-    ref = updates(by_update, cols)
-    assert len(ref) > 10, "the data completes too few bars to test"
-    whole = case.make()
-    same_rows(batch_rows(whole, cols, case.width), ref)
-    halves = case.make()
-    h = n // 2 + 3
-    first = batch_rows(halves, [c[:h] for c in cols], case.width)
-    second = batch_rows(halves, [c[h:] for c in cols], case.width)
-    same_rows(first + second, ref)
-    after = [next_bars(o, case) for o in (by_update, whole, halves)]
-    same_rows(after[0], after[1])
-    same_rows(after[0], after[2])
-
-
-@builder_param
-def test_builder_batch_input_routes_agree(case):
-    cols = case.data()
-    ref = batch_rows(case.make(), cols, case.width)
-    for convert in (lambda c: array("d", c), lambda c: [float(v) for v in c], lambda c: np.asarray(c)):
-        same_rows(batch_rows(case.make(), [convert(c) for c in cols], case.width), ref)
-    empty = case.make().batch(*[c[:0] for c in cols])
-    assert empty.shape == (0, case.width)
-
-
-@builder_param
-def test_builder_reset_gives_fresh_object(case):
-    cols = case.data()
-    ref = batch_rows(case.make(), cols, case.width)
-    obj = case.make()
-    updates(obj, cols, 0, len(cols[0]) // 2 + 1)  # leave a bar or segment open
-    assert obj.reset() is None
-    same_rows(batch_rows(obj, cols, case.width), ref)
-
-
-@builder_param
-def test_builder_non_finite_input_refused_and_state_kept(case):
-    cols = case.data()
-    n = len(cols[0])
-    k = n // 2
-    twin = case.make()
-    obj = case.make()
-    updates(obj, cols, 0, k)
-    updates(twin, cols, 0, k)
-    for v in (math.nan, math.inf, -math.inf):
-        for j in range(len(cols)):
-            args = [float(c[k]) for c in cols]
-            args[j] = v
-            with pytest.raises(ValueError) as e:
-                obj.update(*args)
-            if j < 4:  # a price (the volume has rules of its own)
-                assert str(e.value) == NON_FINITE
-            else:
-                assert str(e.value) == invalid_candle("volume must be finite")
-    same_rows(updates(obj, cols, k), updates(twin, cols, k))
-    # A batch stops at the bad element: the ones before it stay applied,
-    # their bars are dropped with the result.
-    obj, twin = case.make(), case.make()
-    dirty = [np.array(c, dtype=float) for c in cols]
-    dirty[0][k] = math.nan
-    with pytest.raises(ValueError, match="must all be finite"):
-        obj.batch(*dirty)
-    updates(twin, cols, 0, k)
-    same_rows(updates(obj, cols, k), updates(twin, cols, k))
-
-
-@builder_param
-def test_builder_has_no_warmup_or_fast_path(case):
-    obj = case.make()
-    for attr in ("is_ready", "warmup_period", "batch_fast"):
-        assert not hasattr(obj, attr)
-    assert obj.name() == type(obj).__name__
-    assert not type(obj).__doc__
-    assert obj.update.__doc__ and obj.batch.__doc__
+globals().update(builder_tests([
+    BuilderCase("RenkoBars(0.5)", lambda: RenkoBars(0.5), walk_with_jumps, 3),
+    BuilderCase("RangeBars(0.75)", lambda: RangeBars(0.75), walk_with_jumps, 3),
+    BuilderCase("KagiBars(1.5)", lambda: KagiBars(1.5), walk_with_jumps, 3),
+    BuilderCase("PointAndFigureBars(0.5, 3)", lambda: PointAndFigureBars(0.5), walk_with_jumps, 3),
+    BuilderCase("PointAndFigureBars(1, 1)", lambda: PointAndFigureBars(1.0, 1), walk_with_jumps, 3),
+    BuilderCase("ThreeLineBreakBars()", lambda: ThreeLineBreakBars(), walk_with_jumps, 3),
+    BuilderCase("ThreeLineBreakBars(1)", lambda: ThreeLineBreakBars(1), walk_with_jumps, 3),
+    BuilderCase("TickBars(4)", lambda: TickBars(4), ohlcv, 5),
+    BuilderCase("VolumeBars(1500)", lambda: VolumeBars(1500.0), ohlcv, 5),
+    BuilderCase("DollarBars(150000)", lambda: DollarBars(150000.0), ohlcv, 6),
+    BuilderCase("ImbalanceBars(3)", lambda: ImbalanceBars(3.0), ohlc, 6),
+    BuilderCase("RunBars(2)", lambda: RunBars(2), ohlc, 6),
+]))
 
 
 # ---- the records as Python sees them ----
@@ -333,7 +209,7 @@ def renko_reference(closes, box):
 def test_renko_matches_the_plain_rules_over_a_walk():
     closes = walk_with_jumps()[0]
     for box in (0.3, 0.5, 1.7):
-        same_rows(RenkoBars(box).batch(closes).tolist(), renko_reference(list(closes), box))
+        assert_rows_identical(RenkoBars(box).batch(closes).tolist(), renko_reference(list(closes), box))
 
 
 def test_renko_part_values():
@@ -362,7 +238,7 @@ def test_renko_batch_with_nan_keeps_the_elements_before():
     r = RenkoBars(1.0)
     with pytest.raises(ValueError) as e:
         r.batch([1.0, math.nan, 5.0])
-    assert str(e.value) == NON_FINITE
+    assert str(e.value) == NON_FINITE_PRICE
     assert r.update(5.0) == [(1.0, 2.0, 1), (2.0, 3.0, 1), (3.0, 4.0, 1), (4.0, 5.0, 1)]
 
 
@@ -629,7 +505,7 @@ def test_run_bars_part_values():
     r.update(1, 1, 1, 1)
     with pytest.raises(ValueError) as e:
         r.update(1, 1, 1, math.nan)
-    assert str(e.value) == NON_FINITE
+    assert str(e.value) == NON_FINITE_PRICE
     assert r.update(2, 2, 2, 2) == [] and r.update(3, 3, 3, 3) == [(1.0, 3.0, 1.0, 3.0, 2, 1)]
 
 
@@ -709,12 +585,13 @@ def test_long_columns_read_in_place():
     import gc
 
     w = random_walk(n=20_000, seed=31)
-    ref = updates(RenkoBars(0.5), [w])
-    same_rows(batch_rows(RenkoBars(0.5), [w], 3), ref)
-    same_rows(batch_rows(RenkoBars(0.5), [array("d", w)], 3), ref)
+    ref = builder_updates(RenkoBars(0.5), 3, [w])
+    assert_rows_identical(builder_batch(RenkoBars(0.5), 3, [w]), ref)
+    assert_rows_identical(builder_batch(RenkoBars(0.5), 3, [array("d", w)]), ref)
     c = random_candles(n=20_000, seed=33)
     cols = [c["open"], c["high"], c["low"], c["close"], c["volume"]]
-    same_rows(batch_rows(VolumeBars(5000.0), cols, 5), updates(VolumeBars(5000.0), cols))
+    ref = builder_updates(VolumeBars(5000.0), 5, cols)
+    assert_rows_identical(builder_batch(VolumeBars(5000.0), 5, cols), ref)
     # A failing batch over a column read in place switches the collector back on.
     assert gc.isenabled()
     bad = w.copy()

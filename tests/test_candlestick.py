@@ -15,7 +15,7 @@ import pytest
 
 import brenzo
 from harness import (
-    MAX_PERIOD, MAX_PERIOD_TEXT, Case, accepted_tests, contract_tests, invalid_candle, invalid_period,
+    MAX_PERIOD, MAX_PERIOD_TEXT, Case, accepted_tests, bits, contract_tests, invalid_candle, invalid_period,
     refusal_tests,
 )
 
@@ -347,3 +347,114 @@ def test_three_column_batch_reads_the_close():
     n = brenzo.NewPriceLines(2)
     out = n.batch(*(array("d", v) for v in ([11.0, 12.0, 13.0], [9.0, 10.0, 11.0], [10.0, 11.0, 12.0])))
     assert math.isnan(out[0]) and list(out[1:]) == [0.0, -1.0]
+
+
+# ---- the whole-column batch against update ----
+
+BIG = 1.7976931348623157e308
+
+
+def grid_rows(n: int, seed: int) -> list:
+    """grid_candles as a list of (open, high, low, close)."""
+    g = grid_candles(n, seed)
+    return [tuple(float(g[k][i]) for k in OHLC) for i in range(n)]
+
+
+def hazard_grid(n: int = 257, seed: int = 23) -> list:
+    """Grid rows with bars whose arithmetic leaves the finite range (a range
+    of twice the largest double, prices at the largest double), signed zeros
+    and subnormals."""
+    rows = grid_rows(n, seed)
+    odd = [(-BIG, BIG, -BIG, BIG), (BIG, BIG, BIG, BIG), (BIG, BIG, -BIG, -BIG), (-0.0, 0.0, -0.0, 0.0),
+           (0.0, 5e-324, -5e-324, -0.0), (1e308, 1.5e308, -1e308, -1e308)]
+    for k, bar in enumerate(odd):
+        for at in (17 + 37 * k, 18 + 37 * k):
+            if at < n:
+                rows[at] = bar
+    return rows
+
+
+def cols_of(rows: list) -> list:
+    return [array("d", [r[k] for r in rows]) for k in range(4)]
+
+
+def bit_list(values) -> list:
+    return [bits(v) for v in values]
+
+
+def update_answers(obj, rows) -> list:
+    out = []
+    for r in rows:
+        v = obj.update((*r, 0.0, 0))
+        out.append(math.nan if v is None else v)
+    return out
+
+
+ROAD_CLASSES = list(PATTERNS) + ["Doji"]
+
+
+def make_pattern(name):
+    return brenzo.Doji(True) if name == "Doji" else getattr(brenzo, name)()
+
+
+@pytest.mark.parametrize("name", ROAD_CLASSES)
+def test_batch_splits_and_starts_agree_with_update(name):
+    rows = hazard_grid()
+    tail = grid_rows(12, 3)
+    for warm in range(7):  # from a fresh object and after 1 to 6 updates
+        ref_obj = make_pattern(name)
+        update_answers(ref_obj, rows[-warm:] if warm else [])
+        ref = update_answers(ref_obj, rows)
+        for cut in (0, 1, 2, 3, 4, 5, 6, 7, 130, 255, 256, 257):
+            obj = make_pattern(name)
+            update_answers(obj, rows[-warm:] if warm else [])
+            got = list(obj.batch(*cols_of(rows[:cut]))) + list(obj.batch(*cols_of(rows[cut:])))
+            assert bit_list(got) == bit_list(ref), (warm, cut)
+            assert obj.is_ready() == ref_obj.is_ready()
+            # The state: the next answers are those of the object fed by update.
+            probe = make_pattern(name)
+            update_answers(probe, (rows[-warm:] if warm else []) + rows)
+            assert bit_list(update_answers(obj, tail)) == bit_list(update_answers(probe, tail)), (warm, cut)
+
+
+FINITE_TEXT = "open, high, low, close must all be finite"
+
+
+def with_price(k: int, v: float) -> tuple:
+    row = [1.0, 2.0, 0.0, 1.5]
+    row[k] = v
+    return tuple(row)
+
+
+# Each price NaN of either sign and infinite, then each order rule broken.
+BAD_ROWS = [(with_price(k, v), FINITE_TEXT) for k in range(4) for v in (math.nan, -math.nan)] + [
+    (with_price(0, math.inf), FINITE_TEXT),
+    (with_price(1, -math.inf), FINITE_TEXT),
+    (with_price(2, -math.inf), FINITE_TEXT),
+    (with_price(3, math.inf), FINITE_TEXT),
+    ((1.0, 0.0, 2.0, 1.0), "high must be >= low"),
+    ((1.0, 2.0, 0.0, 2.5), "high must be >= open and >= close"),
+    ((2.5, 2.0, 0.0, 1.0), "high must be >= open and >= close"),
+    ((-1.0, 2.0, 0.0, 1.0), "low must be <= open and <= close"),
+    ((1.0, 2.0, 0.5, 0.0), "low must be <= open and <= close"),
+]
+
+
+@pytest.mark.parametrize("name", ROAD_CLASSES)
+def test_bad_row_anywhere_ends_batch_after_the_rows_before(name):
+    plain = grid_rows(40, 31)
+    probe_rows = plain[:8]
+    for at in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 38, 39):
+        for bad, text in BAD_ROWS:
+            for warm, rows in ((0, plain), (3, plain), (0, hazard_grid(40, 31))):
+                obj = make_pattern(name)
+                update_answers(obj, rows[:warm])
+                hit = rows[:at] + [bad] + rows[at + 1:]
+                with pytest.raises(ValueError) as info:
+                    obj.batch(*cols_of(hit))
+                assert str(info.value) == invalid_candle(text)
+                ref = make_pattern(name)
+                update_answers(ref, rows[:warm] + rows[:at])
+                assert obj.is_ready() == ref.is_ready(), (at, bad)
+                assert bit_list(update_answers(obj, probe_rows)) == bit_list(update_answers(ref, probe_rows)), \
+                    (at, bad)

@@ -12,7 +12,7 @@ from websockets.asyncio.server import serve
 
 import brenzo
 from brenzo import BinanceFeed
-from test_rest_klines import tls_ca, trust_ca  # noqa: F401  (fixtures)
+from test_rest_klines import refused_without_tls, tls_build, tls_ca, trust_ca  # noqa: F401  (fixtures)
 
 CLOSED = "binance feed closed"
 SLOW = 8000  # a next() time-out that leaves room for a reconnection
@@ -362,10 +362,16 @@ def test_close_after_the_connection_was_lost(ws_server):
 
 # ---- secure WebSocket ----
 
-def test_wss_with_the_test_ca(trust_ca):
+def wss_refused_without_tls(tls_build, url):
+    return refused_without_tls(tls_build, lambda: BinanceFeed("btcusdt", 1, url), "websocket error: TLS error: ")
+
+
+def test_wss_with_the_test_ca(trust_ca, tls_build):
     s = WsServer(trust_ca.server_context(["localhost", "127.0.0.1"], "ws-local"))
     try:
         s.script = sends(kline(t=42))
+        if wss_refused_without_tls(tls_build, s.url("localhost")):
+            return
         for host in ("localhost", "127.0.0.1"):
             feed = BinanceFeed("btcusdt", 1, s.url(host))
             assert feed.next(5000)[6] == 42
@@ -374,9 +380,11 @@ def test_wss_with_the_test_ca(trust_ca):
         s.close()
 
 
-def test_wss_refuses_another_host_name(trust_ca):
+def test_wss_refuses_another_host_name(trust_ca, tls_build):
     s = WsServer(trust_ca.server_context(["other.example"], "ws-other"))
     try:
+        if wss_refused_without_tls(tls_build, s.url("localhost")):
+            return
         with pytest.raises(ValueError) as info:
             BinanceFeed("btcusdt", 1, s.url("localhost"))
     finally:

@@ -6,7 +6,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, contract_tests, random_walk, state_probe
+from harness import Case, accepted_tests, contract_tests, random_walk, state_probe
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -179,16 +179,27 @@ def test_constructor_refusals(make, text):
     assert str(e.value) == text
 
 
-@pytest.mark.parametrize(
-    "make",
-    [
-        lambda: b.ROC(MAXP), lambda: b.TRIX(MAXP), lambda: b.TSI(5, 10), lambda: b.PMO(MAXP + 1, 20),
-        lambda: b.KST(roc1=MAXP), lambda: b.Coppock(5, 20, 10), lambda: b.STC(factor=1.0),
-        lambda: b.STC(factor=5e-324), lambda: b.KST(30, 1), lambda: b.DPO(MAXP), lambda: b.CFO(MAXP),
-    ],
-)
-def test_constructor_accepts_edges(make):
-    make()
+# The edges each constructor accepts, with the warm-up or getters they publish.
+globals().update(accepted_tests([
+    ("ROC(MAXP)", lambda: b.ROC(MAXP), "warmup_period", MAXP + 1),
+    ("ROC(MAXP).period", lambda: b.ROC(MAXP), "period", MAXP),
+    ("TRIX(MAXP)", lambda: b.TRIX(MAXP), "warmup_period", 3 * MAXP - 1),
+    ("TSI(5,10)", lambda: b.TSI(5, 10), "warmup_period", 15),
+    ("TSI(5,10).periods", lambda: b.TSI(5, 10), "periods", (5, 10)),
+    ("PMO(MAXP+1,20)", lambda: b.PMO(MAXP + 1, 20), "warmup_period", 2),
+    ("PMO(MAXP+1,20).periods", lambda: b.PMO(MAXP + 1, 20), "periods", (MAXP + 1, 20)),
+    # max(roc_i + sma_i) + signal - 1 over (MAXP+10, 15+10, 20+10, 30+15)
+    ("KST(roc1=MAXP)", lambda: b.KST(roc1=MAXP), "warmup_period", MAXP + 10 + 9 - 1),
+    ("KST(30,1)", lambda: b.KST(30, 1), "warmup_period", 30 + 15 + 9 - 1),
+    ("Coppock(5,20,10)", lambda: b.Coppock(5, 20, 10), "warmup_period", 30),
+    ("Coppock(5,20,10).periods", lambda: b.Coppock(5, 20, 10), "periods", (5, 20, 10)),
+    ("STC(factor=1)", lambda: b.STC(factor=1.0), "warmup_period", 50 + 2 * 10 - 2),
+    ("STC(factor=5e-324)", lambda: b.STC(factor=5e-324), "warmup_period", 50 + 2 * 10 - 2),
+    ("DPO(MAXP)", lambda: b.DPO(MAXP), "warmup_period", MAXP),
+    ("DPO(MAXP).shift", lambda: b.DPO(MAXP), "shift", MAXP // 2 + 1),
+    ("CFO(MAXP)", lambda: b.CFO(MAXP), "warmup_period", MAXP),
+    ("CFO(MAXP).period", lambda: b.CFO(MAXP), "period", MAXP),
+]))
 
 
 def test_matype_conversion_overflows():

@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, contract_tests, random_candles, random_walk
+from harness import Case, accepted_tests, contract_tests, random_candles, random_walk
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
@@ -122,14 +122,24 @@ def test_unbounded_windows_too_large_for_memory(make):
         make()
 
 
-def test_max_period_accepted_and_unbounded_windows_above_it():
-    b.WilliamsR(2**24)
-    b.RMI(2**24 + 1, 2**24 + 1)
-    b.UltimateOscillator(1, 1, 2**24 + 1)
-    b.StochRSI(2**24, 2**24 + 1)
-    b.ConnorsRSI(3, 2, 2**24 + 1)
-    b.QQE(8_388_608, 5, 5e-324)
-    b.DerivativeOscillator(2**24, 2**24, 2**24, 2**24)
+# MAX_PERIOD accepted, and the windows without that bound accepted above it.
+globals().update(accepted_tests([
+    ("WilliamsR(MAX)", lambda: b.WilliamsR(2**24), "warmup_period", 2**24),
+    ("RMI(MAX+1, MAX+1)", lambda: b.RMI(2**24 + 1, 2**24 + 1), "warmup_period", 2 * (2**24 + 1)),
+    ("RMI(MAX+1, MAX+1).momentum", lambda: b.RMI(2**24 + 1, 2**24 + 1), "momentum", 2**24 + 1),
+    ("UltimateOscillator(1, 1, MAX+1)", lambda: b.UltimateOscillator(1, 1, 2**24 + 1), "warmup_period", 2**24 + 2),
+    ("UltimateOscillator(1, 1, MAX+1).periods", lambda: b.UltimateOscillator(1, 1, 2**24 + 1), "periods",
+     (1, 1, 2**24 + 1)),
+    ("StochRSI(MAX, MAX+1)", lambda: b.StochRSI(2**24, 2**24 + 1), "warmup_period", 2**25 + 1),
+    ("StochRSI(MAX, MAX+1).periods", lambda: b.StochRSI(2**24, 2**24 + 1), "periods", (2**24, 2**24 + 1)),
+    # The largest of period_rsi + 1, period_streak + 2 and period_rank + 1.
+    ("ConnorsRSI(3, 2, MAX+1)", lambda: b.ConnorsRSI(3, 2, 2**24 + 1), "warmup_period", 2**24 + 2),
+    # 5 * rsi_period + smoothing - 3
+    ("QQE(MAX/2, 5, 5e-324)", lambda: b.QQE(8_388_608, 5, 5e-324), "warmup_period", 5 * 8_388_608 + 2),
+    ("QQE(MAX/2, 5, 5e-324).factor", lambda: b.QQE(8_388_608, 5, 5e-324), "factor", 5e-324),
+    ("DerivativeOscillator(MAX x4)", lambda: b.DerivativeOscillator(2**24, 2**24, 2**24, 2**24), "warmup_period",
+     4 * 2**24 - 2),
+]))
 
 
 # ---- names, reprs, getters ----

@@ -5,6 +5,8 @@ import datetime
 import http.server
 import ipaddress
 import json
+import pathlib
+import re
 import shutil
 import socket
 import ssl
@@ -94,6 +96,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
 
     def do_GET(self):
         self.server.requests.append(self.requestline.split()[1])  # the target as sent
+        self.server.heads.append(self.headers)
         route = self.server.routes.get(self.path.split("?")[0])
         if route is None:
             self.reply(404, b"no route")
@@ -117,7 +120,7 @@ class Server(http.server.ThreadingHTTPServer):
 
     def __init__(self, tls=None):
         super().__init__(("127.0.0.1", 0), Handler)
-        self.routes, self.requests = {}, []
+        self.routes, self.requests, self.heads = {}, [], []
         self.scheme = "https" if tls else "http"
         if tls:
             self.socket = tls.wrap_socket(self.socket, server_side=True, do_handshake_on_connect=False)
@@ -178,6 +181,16 @@ def test_happy_path_builds_the_query_and_returns_candles(server):
     assert server.requests[-1] == "/api/v3/klines?symbol=ETHUSDT&interval=1M&limit=1000&endTime=-5"
     fetch_binance_klines("x", 1, 7, None, None, server.url())
     assert server.requests[-1] == "/api/v3/klines?symbol=X&interval=1m&limit=7"
+
+
+def test_request_headers_name_the_client_and_its_version(server):
+    server.routes["/api/v3/klines"] = json_route([])
+    fetch_binance_klines("a", 1, 1, base_url=server.url())
+    pyproject = (pathlib.Path(__file__).parent.parent / "pyproject.toml").read_text()
+    version = re.search(r'\nversion = "([^"]+)"', pyproject).group(1)
+    head = server.heads[-1]
+    assert head.items() == [("Host", f"127.0.0.1:{server.server_address[1]}"), ("User-Agent", f"brenzo/{version}"),
+                            ("Accept", "*/*")]
 
 
 def test_symbol_is_percent_encoded(server):
@@ -348,36 +361,81 @@ def test_lock_released_while_waiting(server):
 
 # ---- TLS ----
 
+NO_TLS = "TLS is not available: this build of brenzo has no OpenSSL"
+
+
+@pytest.fixture(scope="session")
+def tls_build():
+    """Whether this build speaks TLS, from one https request to a local peer
+    that closes each connection at once: a build without OpenSSL refuses with
+    its clear error after connecting, a TLS build fails in the handshake."""
+    with socket.create_server(("127.0.0.1", 0)) as listener:
+        def close_one():
+            conn, _ = listener.accept()
+            conn.close()
+        closer = threading.Thread(target=close_one, daemon=True)
+        closer.start()
+        text = fetch_error("a", 1, 1, base_url=f"https://127.0.0.1:{listener.getsockname()[1]}")
+        closer.join(10)
+    if text == "malformed payload: TLS initialisation failed: " + NO_TLS:
+        return False
+    assert text.startswith("HTTP error: TLS handshake with 127.0.0.1:"), text
+    return True
+
+
+def refused_without_tls(tls_build, request, prefix):
+    """On a build without OpenSSL the https or wss `request` must fail with the
+    clear error (after `prefix`, the caller's error kind); answers True there,
+    where the test ends, and False on a TLS build, where it goes on."""
+    if tls_build:
+        return False
+    with pytest.raises(ValueError) as info:
+        request()
+    assert str(info.value) == prefix + NO_TLS
+    return True
+
+
+def https_refused_without_tls(tls_build, url):
+    return refused_without_tls(tls_build, lambda: fetch_binance_klines("a", 1, 1, base_url=url),
+                               "malformed payload: TLS initialisation failed: ")
+
+
 @pytest.fixture
 def tls_server(trust_ca):
     with Server(trust_ca.server_context(["localhost", "127.0.0.1"], "local")) as s:
         yield s
 
 
-def test_https_with_the_test_ca(tls_server):
+def test_https_with_the_test_ca(tls_server, tls_build):
     tls_server.routes["/api/v3/klines"] = json_route([row(5)])
+    if https_refused_without_tls(tls_build, tls_server.url("localhost")):
+        return
     for host in ("localhost", "127.0.0.1"):  # SNI and host-name check; the IP address check
         assert fetch_binance_klines("a", 1, 1, base_url=tls_server.url(host)) == [(1.5, 2.5, 1.0, 2.0, 10.0, 5)]
 
 
-def test_https_refuses_another_host_name(trust_ca):
+def test_https_refuses_another_host_name(trust_ca, tls_build):
     with Server(trust_ca.server_context(["other.example"], "other")) as s:
         s.routes["/api/v3/klines"] = json_route([])
+        if https_refused_without_tls(tls_build, s.url("localhost")):
+            return
         text = fetch_error("a", 1, 1, base_url=s.url("localhost"))
     assert text.startswith(f"HTTP error: TLS handshake with localhost:{s.server_address[1]} failed: certificate verify failed")
     assert "mismatch" in text
 
 
-def test_https_refuses_an_untrusted_ca(tls_ca, monkeypatch, tmp_path):
+def test_https_refuses_an_untrusted_ca(tls_ca, tls_build, monkeypatch, tmp_path):
     monkeypatch.setenv("SSL_CERT_FILE", str(tmp_path / "empty.pem"))
     monkeypatch.setenv("SSL_CERT_DIR", str(tmp_path))
     with Server(tls_ca.server_context(["localhost"], "untrusted")) as s:
+        if https_refused_without_tls(tls_build, s.url("localhost")):
+            return
         text = fetch_error("a", 1, 1, base_url=s.url("localhost"))
     assert "certificate verify failed" in text
 
 
 @pytest.mark.skipif(shutil.which("openssl") is None, reason="needs the openssl tool to name the hashed file")
-def test_https_trusts_a_certificate_directory(tls_ca, monkeypatch, tmp_path):
+def test_https_trusts_a_certificate_directory(tls_ca, tls_build, monkeypatch, tmp_path):
     # SSL_CERT_DIR alone: the CA under its subject-hash name, SSL_CERT_FILE empty.
     subject_hash = subprocess.run(["openssl", "x509", "-hash", "-noout", "-in", str(tls_ca.ca_file)],
                                   capture_output=True, text=True, check=True).stdout.strip()
@@ -387,12 +445,17 @@ def test_https_trusts_a_certificate_directory(tls_ca, monkeypatch, tmp_path):
     monkeypatch.setenv("SSL_CERT_DIR", str(tmp_path))
     with Server(tls_ca.server_context(["localhost"], "by-directory")) as s:
         s.routes["/api/v3/klines"] = json_route([row(9)])
+        if https_refused_without_tls(tls_build, s.url("localhost")):
+            return
         assert fetch_binance_klines("a", 1, 1, base_url=s.url("localhost")) == [(1.5, 2.5, 1.0, 2.0, 10.0, 9)]
 
 
-def test_https_never_redirects_to_http(tls_server, server):
+def test_https_never_redirects_to_http(tls_server, server, tls_build):
     server.routes["/api/v3/klines"] = json_route([])
     tls_server.routes["/api/v3/klines"] = lambda h: h.reply(302, headers=[("Location", server.url() + "/api/v3/klines")])
+    if https_refused_without_tls(tls_build, tls_server.url("localhost")):
+        assert server.requests == []
+        return
     text = fetch_error("a", 1, 1, base_url=tls_server.url("localhost"))
     assert text == (f"HTTP error: {tls_server.url('localhost')}/api/v3/klines?symbol=A&interval=1m&limit=1: "
                     f"redirect from https to http refused ({server.url()}/api/v3/klines)")

@@ -10,7 +10,7 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import Case, contract_tests, random_candles
+from harness import Case, accepted_tests, contract_tests, random_candles
 
 HL = ("high", "low")
 
@@ -229,15 +229,17 @@ def test_constructor_refusals(make, text):
     assert str(e.value) == text
 
 
-def test_constructor_accepts_edges():
-    SAREXT(0.0, -0.0)
-    SAREXT(0, 0, 0.2, 0.5, 0.2)
-    PSAR(0.2, 0.5, 0.2)
-    ZigZag(1e-300)
-    ZigZag(0.999)
-    VerticalHorizontalFilter(1)
-    Aroon(M)
-    Alligator(3, 8, 5)
+globals().update(accepted_tests([
+    ("SAREXT(0.0, -0.0)", lambda: SAREXT(0.0, -0.0), "warmup_period", 2),
+    ("SAREXT init = max", lambda: SAREXT(0, 0, 0.2, 0.5, 0.2), "warmup_period", 2),
+    ("PSAR start = max", lambda: PSAR(0.2, 0.5, 0.2), "warmup_period", 2),
+    ("ZigZag(1e-300)", lambda: ZigZag(1e-300), "threshold", 1e-300),
+    ("ZigZag(0.999)", lambda: ZigZag(0.999), "threshold", 0.999),
+    ("VerticalHorizontalFilter(1)", lambda: VerticalHorizontalFilter(1), "warmup_period", 2),
+    ("VerticalHorizontalFilter(1).period", lambda: VerticalHorizontalFilter(1), "period", 1),
+    ("Aroon(MAX)", lambda: Aroon(M), "warmup_period", M + 1),
+    ("Alligator(3, 8, 5)", lambda: Alligator(3, 8, 5), "warmup_period", 8),  # the largest period
+]))
 
 
 def test_unbounded_windows_that_cannot_be_had_raise_memory_error():
@@ -697,3 +699,57 @@ def test_tii_matches_reference():
         up = sum(d for d in w if d > 0)
         down = -sum(d for d in w if d < 0)
         assert got[i] == pytest.approx(50.0 if up + down <= 0 else 100 * up / (up + down), rel=1e-9)
+
+
+# ---- long columns through the block roads of batch ----
+
+def rows_of(answer, width):
+    if answer is None:
+        return [math.nan] * width
+    return [float(v) for v in (answer if isinstance(answer, tuple) else (answer,))]
+
+
+def bits_of(values):
+    import struct
+    return [struct.unpack("<q", struct.pack("<d", v))[0] if not math.isnan(v) else "nan" for v in values]
+
+
+DM_CLASSES = [(ADX, 3), (DX, 1), (PLUS_DI, 1), (MINUS_DI, 1)]
+
+
+@pytest.mark.parametrize("cls,width", DM_CLASSES)
+@pytest.mark.parametrize("n", [1, 14, 50])
+def test_dm_long_batch_is_update_bit_for_bit(cls, width, n):
+    c = random_candles(9000, seed=n)
+    h, l, cl = c["high"], c["low"], c["close"]
+    ref = cls(n)
+    want = [v for i in range(9000) for v in rows_of(ref.update(bar(h[i], l[i], cl[i])), width)]
+    got = cls(n).batch(h, l, cl)
+    got = [v for row in (got.tolist() if width > 1 else [[v] for v in got]) for v in row]
+    assert bits_of(got) == bits_of(want)
+    # In pieces, then continued by updates.
+    obj = cls(n)
+    pieces = []
+    for a, b in ((0, 2047), (2047, 2050), (2050, 8997), (8997, 9000)):
+        part = obj.batch(h[a:b], l[a:b], cl[a:b])
+        pieces += [v for row in (part.tolist() if width > 1 else [[v] for v in part]) for v in row]
+    assert bits_of(pieces) == bits_of(want)
+    tail = [bar(100.0 + k, 99.0 + k, 99.5 + k) for k in range(40)]
+    assert bits_of([v for b_ in tail for v in rows_of(obj.update(b_), width)]) == bits_of(
+        [v for b_ in tail for v in rows_of(ref.update(b_), width)])
+
+
+@pytest.mark.parametrize("cls,width", DM_CLASSES)
+@pytest.mark.parametrize("at", [0, 5, 14, 15, 27, 28, 29, 2047, 2048, 2049, 6000])
+def test_dm_long_batch_bad_row_after_rows_applied(cls, width, at):
+    c = random_candles(7000, seed=at)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    l[at] = h[at] + 1.0
+    obj = cls(14)
+    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= low$"):
+        obj.batch(h, l, cl)
+    ref = cls(14)
+    for i in range(at):
+        ref.update(bar(h[i], l[i], cl[i]))
+    nxt = bar(150.0, 149.0, 149.5)
+    assert bits_of(rows_of(obj.update(nxt), width)) == bits_of(rows_of(ref.update(nxt), width))

@@ -6,7 +6,9 @@ import numpy as np
 import pytest
 
 from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, random_walk
+from harness import Case, bits, contract_tests, random_walk, state_probe
+from test_exact_column_roads import N as ROAD_N
+from test_exact_column_roads import answers, assert_same, column, walk
 
 CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
 
@@ -315,3 +317,96 @@ def test_hma_overflowing_raw_value_skips_the_smoothing_average():
     assert h.update(1.7e308) is None
     assert not h.is_ready()
     assert h.update(5.0) == 5.0
+
+
+# ---- long columns through the block roads of batch ----
+
+# Rows around the edges of the roads' blocks (2048 rows, groups of four) and
+# inside them.
+EDGES = [3, 4, 5, 17, 2046, 2047, 2048, 2049, 2050, 3001, 4095, 4096, 6150]
+
+
+def hazard_walk(n, seed, at=EDGES):
+    x = random_walk(n, seed=seed).copy()
+    hazards = [math.nan, math.inf, -math.inf, 1.7e308, -1.6e308]
+    for k, i in enumerate(at):
+        x[i] = hazards[k % len(hazards)]
+    return x
+
+
+def updates(obj, xs):
+    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
+
+
+@pytest.mark.parametrize("name", ["HMA", "TRIMA"])
+@pytest.mark.parametrize("p", [1, 2, 14, 64])
+def test_long_batch_is_update_bit_for_bit(name, p):
+    x = hazard_walk(9000, p)
+    want = updates(CLASSES[name](p), x)
+    assert [bits(v) for v in CLASSES[name](p).batch(x)] == [bits(v) for v in want]
+    # In pieces, the last a few rows long, and continued by updates.
+    obj = CLASSES[name](p)
+    got = []
+    for a, b in ((0, 2047), (2047, 2050), (2050, 8997), (8997, 9000)):
+        got += obj.batch(x[a:b]).tolist()
+    assert [bits(v) for v in got] == [bits(v) for v in want]
+    ref = CLASSES[name](p)
+    updates(ref, x)
+    tail = [100.0 + 0.5 * k for k in range(50)]
+    assert [bits(v) for v in updates(obj, tail)] == [bits(v) for v in updates(ref, tail)]
+
+
+@pytest.mark.parametrize("name", ["HMA", "TRIMA"])
+def test_long_batch_fast_is_close_and_faster_road_state(name):
+    x = random_walk(30000, seed=3)
+    exact, fast = CLASSES[name](14).batch(x).tolist(), CLASSES[name](14).batch_fast(x).tolist()
+    for e, f in zip(exact, fast):
+        assert math.isnan(e) == math.isnan(f)
+        if not math.isnan(e):
+            assert abs(e - f) <= 1e-12 * max(1.0, abs(e))
+    # A value beyond the bound anywhere sends the whole column the exact way.
+    y = x.copy()
+    y[20000] = 1.0000000000000002e100
+    assert [bits(v) for v in CLASSES[name](14).batch_fast(y)] == [bits(v) for v in CLASSES[name](14).batch(y)]
+
+
+# ---- the exact column roads against update ----
+
+
+def check_block_road(make, seed, cuts, before):
+    """batch of a column with hazards at block edges, cut at `cuts`, on an
+    object fed `before` rows, against update row by row on a twin: the same
+    bits, the same state, the same answers after."""
+    pre = walk(before, seed + 7)
+    x = column(seed)
+    a, b = make(), make()
+    answers(a, pre)
+    answers(b, pre)
+    edges = [0, *cuts, ROAD_N]
+    got = [v for lo, hi in zip(edges, edges[1:]) for v in a.batch(x[lo:hi])]
+    assert_same(got, answers(b, x))
+    assert state_probe(a) == state_probe(b)
+    tail = walk(50, seed + 9)
+    assert_same(answers(a, tail), answers(b, tail))
+
+
+ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("TEMA(5)", lambda: TEMA(5)),
+                ("SMMA(14)", lambda: SMMA(14)), ("RSI(14)", lambda: RSI(14)), ("RSI(1)", lambda: RSI(1))]
+
+
+@pytest.mark.parametrize("name,make", ROAD_CLASSES, ids=[c[0] for c in ROAD_CLASSES])
+@pytest.mark.parametrize("seed", [1, 2, 3])
+@pytest.mark.parametrize("cuts", [(), (2000,), (1, 513, 1700, 3001)], ids=["whole", "halves", "pieces"])
+@pytest.mark.parametrize("before", [0, 5, 40], ids=["fresh", "warming", "used"])
+def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
+    check_block_road(make, seed, cuts, before)
+
+
+@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "RSI"])
+def test_batch_fast_with_a_hazard_is_batch(name):
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]:
+        x = walk(4000, at)
+        x[at] = h
+        a, b = CLASSES[name](14), CLASSES[name](14)
+        assert_same(list(a.batch_fast(x)), list(b.batch(x)))
+        assert state_probe(a) == state_probe(b)

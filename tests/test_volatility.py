@@ -28,7 +28,7 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import Case, bits, contract_tests, random_candles, ulps
+from harness import Case, accepted_tests, bits, contract_tests, random_candles, ulps
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -154,13 +154,21 @@ def test_negative_window_is_overflow_error(make):
         make()
 
 
-def test_accepted_bounds():
-    ATR(MAXP)
-    StdDev(MAXP)
-    ParkinsonVolatility(MAXP + 1, 252)  # these three have no upper bound
-    Garch11(1e-6, -0.0, 0.0)
-    EwmaVolatility(1e-300)
-    JumpIndicator(2, 5e-324)
+globals().update(accepted_tests([
+    ("ATR(MAXP)", lambda: ATR(MAXP), "warmup_period", MAXP),
+    ("ATR(MAXP).period", lambda: ATR(MAXP), "period", MAXP),
+    ("StdDev(MAXP)", lambda: StdDev(MAXP), "warmup_period", MAXP),
+    ("StdDev(MAXP).period", lambda: StdDev(MAXP), "period", MAXP),
+    # The range-based estimators have no upper bound.
+    ("ParkinsonVolatility(MAXP+1)", lambda: ParkinsonVolatility(MAXP + 1, 252), "warmup_period", MAXP + 1),
+    ("ParkinsonVolatility(MAXP+1).periods", lambda: ParkinsonVolatility(MAXP + 1, 252), "periods", (MAXP + 1, 252)),
+    ("Garch11 zero alpha, beta", lambda: Garch11(1e-6, -0.0, 0.0), "params", (1e-6, 0.0, 0.0)),
+    # omega / ((1 - alpha) - beta) with alpha = beta = 0
+    ("Garch11 zero alpha, beta: variance", lambda: Garch11(1e-6, -0.0, 0.0), "unconditional_variance", 1e-6),
+    ("EwmaVolatility(1e-300)", lambda: EwmaVolatility(1e-300), "lambda_", 1e-300),
+    ("JumpIndicator(2, 5e-324)", lambda: JumpIndicator(2, 5e-324), "threshold", 5e-324),
+    ("JumpIndicator(2, 5e-324).warmup", lambda: JumpIndicator(2, 5e-324), "warmup_period", 4),
+]))
 
 
 @pytest.mark.parametrize(
@@ -636,3 +644,56 @@ def test_stddev_flat_window_after_varying_values_is_zero_on_every_road():
     assert by_update[-1] == 0.0
     batch = list(StdDev(5).batch(xs))
     assert [bits(v) for v in batch[4:]] == [bits(v) for v in by_update[4:]]
+
+
+# ---------------------------------------------------------------- long columns through the block roads
+
+EDGES = [3, 4, 5, 17, 2046, 2047, 2048, 2049, 2050, 3001, 4095, 4096, 6150]
+
+
+def stddev_updates(obj, xs):
+    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
+
+
+@pytest.mark.parametrize("p", [1, 2, 3, 20, 300])
+def test_stddev_long_batch_is_update_bit_for_bit(p):
+    rng = np.random.default_rng(p)
+    x = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 12000))
+    for k, i in enumerate(EDGES):
+        x[i] = [math.nan, math.inf, -math.inf, 1e200][k % 4]
+    # Windows that go flat, shorter runs of equal values, repeated prices.
+    x[7000 : 7000 + p + 3] = x[7000]
+    x[9000 : 9000 + max(p - 1, 1)] = x[9000]
+    x[::7] = np.round(x[::7])
+    want = stddev_updates(StdDev(p), x)
+    assert [bits(v) for v in StdDev(p).batch(x)] == [bits(v) for v in want]
+    obj = StdDev(p)
+    got = obj.batch(x[:2049]).tolist() + obj.batch(x[2049:]).tolist()
+    assert [bits(v) for v in got] == [bits(v) for v in want]
+    ref = StdDev(p)
+    stddev_updates(ref, x)
+    assert bits(obj.value) == bits(ref.value)
+    tail = [50.0 + 0.25 * k for k in range(60)]
+    assert [bits(v) for v in stddev_updates(obj, tail)] == [bits(v) for v in stddev_updates(ref, tail)]
+
+
+@pytest.mark.parametrize("at", [0, 13, 14, 15, 17, 2047, 2048, 2049, 5000])
+def test_natr_long_batch_bad_row_after_rows_applied(at):
+    c = random_candles(6000, seed=4)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    cl[at] = h[at] + 1.0
+    obj = NATR(14)
+    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= open and >= close$"):
+        obj.batch(h, l, cl)
+    ref = NATR(14)
+    want = [ref.update(hlc(h[i], l[i], cl[i])) for i in range(at)]
+    assert (obj.value is None) == (ref.value is None)
+    if ref.value is not None:
+        assert bits(obj.value) == bits(ref.value)
+    same([obj.update(hlc(120.0, 118.0, 119.0))], [ref.update(hlc(120.0, 118.0, 119.0))])
+    # The same rows without the bad one: every answer bit for bit.
+    cl[at] = c["close"][at]
+    full = NATR(14).batch(h, l, cl).tolist()
+    ref = NATR(14)
+    same(full[:at], [math.nan if v is None else v for v in want])
+    same(full, [math.nan if v is None else v for v in (ref.update(hlc(h[i], l[i], cl[i])) for i in range(6000))])

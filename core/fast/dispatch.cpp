@@ -1,5 +1,7 @@
 #include "core/fast/dispatch.hpp"
 
+#include <iterator>
+
 #include "core/cpu.hpp"
 #include "core/fast/kernels.hpp"
 
@@ -145,6 +147,162 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out) {
     active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
+}
+
+void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out) {
+    active_kernels().window_extremes(x, count, w, highest, newest, out);
+}
+
+void window_extreme_places(const double* x, std::size_t count, std::size_t w, bool highest, bool newest,
+                           double* pos) {
+    active_kernels().window_extreme_places(x, count, w, highest, newest, pos);
+}
+
+bool williams_r_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                        const double* c, std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().williams_r_windows(wh, wl, w, h, l, c, n, hh, ll, out);
+}
+
+bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                          const double* c, std::size_t n, double* hh, double* ll, double* k) {
+    return active_kernels().stochastic_k_windows(wh, wl, w, h, l, c, n, hh, ll, k);
+}
+
+bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                      std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+std::size_t sma_exact(const double* x, const double* old, std::size_t n, double pf, double* sum, double* out) {
+    return active_kernels().sma_exact(x, old, n, pf, sum, out);
+}
+
+std::size_t ema_exact(const double* x, std::size_t n, double alpha, double d, double* y, double* out) {
+    return active_kernels().ema_exact(x, n, alpha, d, y, out);
+}
+
+std::size_t rate_of_change(int kind, const double* x, const double* base, std::size_t n, double* out) {
+    return active_kernels().rate_of_change(kind, x, base, n, out);
+}
+
+std::size_t cmo_exact(const double* x, std::size_t n, std::size_t p, double* g, double* l, double* out) {
+    return active_kernels().cmo_exact(x, n, p, g, l, out);
+}
+
+std::size_t trix_exact(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().trix_exact(x, n, alpha, oma, state, out);
+}
+
+bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, double* out) {
+    return active_kernels().sma_bounded(x, n, p, bound, out);
+}
+
+bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
+                 double* out) {
+    return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
+}
+
+namespace {
+
+constexpr const ChainKernels* CHAIN_SETS[] = {
+    &scalar::chain_kernels,
+#if BRENZO_X86_KERNELS
+    &sse2::chain_kernels,
+    &avx2::chain_kernels,
+    &avx512::chain_kernels,
+#endif
+};
+static_assert(std::size(CHAIN_SETS) == std::size(SETS));
+
+const ChainKernels& choose_chain() {
+#if BRENZO_X86_KERNELS
+    // Every set gives the same bits; on an AVX-512 processor the 256-bit
+    // build of the four-lane kernels runs as fast as the AVX-512 one and the
+    // HMA kernel faster (measured), while TRIMA's eight-lane means gain from
+    // the 512-bit registers.
+    if (&active_kernels() == &avx512::kernels) {
+        static const ChainKernels mixed = [] {
+            ChainKernels k = avx2::chain_kernels;
+            k.name = avx512::chain_kernels.name;
+            k.trima_fast = avx512::chain_kernels.trima_fast;
+            return k;
+        }();
+        return mixed;
+    }
+#endif
+    for (std::size_t i = 0; i < std::size(SETS); ++i)
+        if (SETS[i] == &active_kernels()) return *CHAIN_SETS[i];
+    return *CHAIN_SETS[0];
+}
+
+}  // namespace
+
+std::span<const ChainKernels* const> chain_kernel_sets() { return CHAIN_SETS; }
+
+const ChainKernels& active_chain_kernels() {
+    static const ChainKernels& k = choose_chain();
+    return k;
+}
+
+bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                  const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
+                  double* hi, double* lo) {
+    return active_kernels().stop_windows(wh, wl, w, h, l, c, a, multiplier, n, hh, ll, hi, lo);
+}
+
+bool donchian_stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_stop_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+bool murrey_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                    std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().murrey_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().midpoint_windows(x, w, n, hh, ll, out);
+}
+
+void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().min_max_windows(x, w, n, hh, ll, out);
+}
+
+std::size_t dema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().dema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t tema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().tema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t t3_judged(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                      double* out) {
+    return active_kernels().t3_judged(x, n, alpha, oma, c, v, out);
+}
+
+std::size_t rsi_judged(const double* x, std::size_t n, double pm1, double inv, double* state, double* out) {
+    return active_kernels().rsi_judged(x, n, pm1, inv, state, out);
+}
+
+std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                        double* out) {
+    return active_kernels().kama_judged(x, n, w, span, slow, v, out);
+}
+
+bool dema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* out) {
+    return active_kernels().dema_bounded(x, start, n, alpha, d, bound, e1, e2, out);
+}
+
+bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* e3, double* out) {
+    return active_kernels().tema_bounded(x, start, n, alpha, d, bound, e1, e2, e3, out);
+}
+
+bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                 double* avg_gain, double* avg_loss, double* out) {
+    return active_kernels().rsi_bounded(x, start, n, r, k, bound, avg_gain, avg_loss, out);
 }
 
 bool chaikin_exact_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,

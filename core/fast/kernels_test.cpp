@@ -1055,3 +1055,1051 @@ TEST(kernels_pearson_near_the_bound_and_flat) {
         return ok;
     });
 }
+
+// ----- sliding-window extremes -----
+
+namespace {
+// The window from t scanned from its oldest value: a value replaces the kept
+// one when it is larger (smaller), or equal and the newest is asked for.
+struct Scanned {
+    double value;
+    double place;
+};
+Scanned scan_window(const std::vector<double>& x, std::size_t t, std::size_t w, bool highest, bool newest) {
+    Scanned s{x[t], 0.0};
+    for (std::size_t k = 1; k < w; ++k) {
+        const double v = x[t + k];
+        const bool beyond = highest ? v > s.value : v < s.value;
+        if (beyond || (newest && v == s.value)) s = {v, static_cast<double>(k)};
+    }
+    return s;
+}
+
+// Small integers and both zeros: ties everywhere, and extremes of either
+// sign of zero.
+std::vector<double> tied_values(std::size_t n, std::uint64_t seed) {
+    std::mt19937_64 g(seed);
+    const double pool[] = {-2.0, -1.0, -0.0, 0.0, 1.0, 2.0};
+    std::vector<double> x(n);
+    for (double& v : x) v = pool[std::uniform_int_distribution<int>(0, 5)(g)];
+    return x;
+}
+
+// Every kernel output of one window length over x, framed by sentinels:
+// values then places, for the four rules.
+std::vector<double> run_extremes(const Kernels& k, const std::vector<double>& x, std::size_t w) {
+    const std::size_t count = x.size() >= w ? x.size() - w + 1 : 0;
+    std::vector<double> all;
+    for (int rule = 0; rule < 4; ++rule) {
+        const bool highest = rule & 1, newest = rule & 2;
+        std::vector<double> out(count + 2, SENTINEL), pos(count + 2, SENTINEL);
+        k.window_extremes(x.data(), count, w, highest, newest, out.data());
+        k.window_extreme_places(x.data(), count, w, highest, newest, pos.data());
+        all.insert(all.end(), out.begin(), out.end());
+        all.insert(all.end(), pos.begin(), pos.end());
+    }
+    return all;
+}
+
+const std::size_t EXTREME_WINDOWS[] = {1, 2, 3, 4, 5, 7, 8, 9, 14, 15, 16, 17, 20, 31, 33, 100, 511, 512, 513, 700, 1500};
+}  // namespace
+
+TEST(kernels_window_extremes_against_a_scan) {
+    for (std::size_t w : EXTREME_WINDOWS) {
+        // Lengths around the chunks of the levels and the blocks of long
+        // windows; fewer values than a window give no output at all.
+        for (std::size_t n : {std::size_t{0}, w - 1, w, w + 6, w + 7, w + 8, 3 * w + 5, std::size_t{3100}}) {
+            for (int kind = 0; kind < 2; ++kind) {
+                const std::vector<double> x = kind == 0 ? tied_values(n, w * 31 + n) : walk(n, w + 7 * n);
+                const std::size_t count = n >= w ? n - w + 1 : 0;
+                std::vector<double> want;
+                for (int rule = 0; rule < 4; ++rule) {
+                    const bool highest = rule & 1, newest = rule & 2;
+                    std::vector<double> vals, places;
+                    for (std::size_t t = 0; t < count; ++t) {
+                        const Scanned s = scan_window(x, t, w, highest, newest);
+                        vals.push_back(s.value);
+                        places.push_back(s.place);
+                    }
+                    want.insert(want.end(), vals.begin(), vals.end());
+                    want.insert(want.end(), {SENTINEL, SENTINEL});
+                    want.insert(want.end(), places.begin(), places.end());
+                    want.insert(want.end(), {SENTINEL, SENTINEL});
+                }
+                const std::string what = "window extremes w=" + std::to_string(w) + " n=" + std::to_string(n);
+                check_values(what, run_extremes(ref(), x, w), want);
+                matches_scalar(what, [&](const Kernels& k) { return run_extremes(k, x, w); });
+            }
+        }
+    }
+}
+
+TEST(kernels_window_extremes_keep_the_asked_zero) {
+    // One window of zeros of both signs: the newest is -0.0, the oldest +0.0.
+    const std::vector<double> x = {0.0, -0.0, 0.0, -0.0};
+    check_each_set("signed zeros", [&](const Kernels& k) {
+        double out[4];
+        bool ok = true;
+        k.window_extremes(x.data(), 1, 4, true, true, out);
+        ok = ok && same_bits(out[0], -0.0);
+        k.window_extremes(x.data(), 1, 4, true, false, out);
+        ok = ok && same_bits(out[0], 0.0);
+        k.window_extremes(x.data(), 1, 4, false, true, out);
+        ok = ok && same_bits(out[0], -0.0);
+        k.window_extreme_places(x.data(), 1, 4, false, true, out);
+        ok = ok && out[0] == 3.0;
+        k.window_extreme_places(x.data(), 1, 4, false, false, out);
+        return ok && out[0] == 0.0;
+    });
+}
+
+namespace {
+// Rows of the range oscillators by their formulas over scanned windows:
+// hh, ll the newest of equal extremes of the window from t.
+std::vector<double> range_reference(const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                                    const Hlc& b, bool williams) {
+    std::vector<double> out;
+    for (std::size_t t = 0; t < b.h.size(); ++t) {
+        const double hh = scan_window(wh, t, w, true, true).value, ll = scan_window(wl, t, w, false, true).value;
+        const double range = hh - ll;
+        if (range == 0.0) out.push_back(williams ? -50.0 : 50.0);
+        else if (williams) out.push_back(((hh - b.c[t]) * -100.0) / range);
+        else out.push_back(((b.c[t] - ll) * 100.0) / range);
+    }
+    return out;
+}
+
+// The kernel's rows framed by sentinels, then 1 when it found every row good.
+std::vector<double> run_range_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                      std::size_t w, const Hlc& b, bool williams) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = (williams ? k.williams_r_windows : k.stochastic_k_windows)(
+        wh.data(), wl.data(), w, b.h.data(), b.l.data(), b.c.data(), n, hh.data(), ll.data(), out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+// Windows of tied values with both zeros, lows below the highs: flat ranges,
+// and numerators of either sign of zero.
+void range_windows_of(std::size_t n, std::size_t w, std::uint64_t seed, std::vector<double>& wh,
+                      std::vector<double>& wl, Hlc& b) {
+    wh = tied_values(n + w - 1, seed);
+    wl = tied_values(n + w - 1, seed + 1);
+    for (std::size_t i = 0; i < wl.size(); ++i)
+        if (wl[i] > wh[i]) std::swap(wl[i], wh[i]);
+    b = Hlc{};
+    for (std::size_t t = 0; t < n; ++t) {
+        b.h.push_back(wh[t + w - 1]);
+        b.l.push_back(wl[t + w - 1]);
+        b.c.push_back(t % 3 == 0 ? b.h.back() : t % 3 == 1 ? b.l.back() : (t % 2 ? 0.0 : -0.0));
+        if (b.c.back() > b.h.back() || b.c.back() < b.l.back()) b.c.back() = b.l.back();
+    }
+}
+
+// fails(set, wh, wl, w, bars) for bars with one bad row, at the edges of the
+// eight-row groups and in the tail, for windows by levels and by blocks; the
+// first `rules` of: high NaN, low -inf, low above high, close above the high,
+// close below the low, close NaN.
+template <class Fails>
+void each_bad_row(int rules, Fails fails) {
+    for (std::size_t w : {3u, 600u}) {
+        std::vector<double> wh, wl;
+        Hlc good;
+        range_windows_of(19, w, 5, wh, wl, good);
+        for (std::size_t at : {0u, 7u, 8u, 15u, 18u}) {
+            for (int rule = 0; rule < rules; ++rule) {
+                Hlc b = good;
+                if (rule == 0) b.h[at] = QNAN;
+                if (rule == 1) b.l[at] = -INF;
+                if (rule == 2) b.l[at] = b.h[at] + 1.0;
+                if (rule == 3) b.c[at] = b.h[at] + 1.0;
+                if (rule == 4) b.c[at] = b.l[at] - 1.0;
+                if (rule == 5) b.c[at] = QNAN;
+                check_each_set("a bad row at " + std::to_string(at) + " (rule " + std::to_string(rule) + ")",
+                               [&](const Kernels& k) { return fails(k, wh, wl, w, b); });
+            }
+        }
+    }
+}
+}  // namespace
+
+TEST(kernels_range_windows) {
+    for (std::size_t w : {1u, 2u, 3u, 5u, 14u, 15u, 512u, 513u, 700u}) {
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 600u, 2000u}) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * 13 + n, wh, wl, b);
+            for (bool williams : {true, false}) {
+                std::vector<double> want = range_reference(wh, wl, w, b, williams);
+                want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+                const std::string what = std::string(williams ? "williams" : "%K") + " w=" + std::to_string(w) +
+                                         " n=" + std::to_string(n);
+                check_values(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
+                matches_scalar(what, [&](const Kernels& k) { return run_range_windows(k, wh, wl, w, b, williams); });
+            }
+        }
+    }
+    // Each rule fails a row wherever it sits, in the eight-row groups or after.
+    for (bool williams : {true, false})
+        each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                            std::size_t w, const Hlc& b) {
+            return run_range_windows(k, wh, wl, w, b, williams).back() == 0.0;
+        });
+}
+
+namespace {
+std::vector<double> run_donchian_windows(const Kernels& k, const std::vector<double>& wh,
+                                         const std::vector<double>& wl, std::size_t w, const Hlc& b) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(3 * n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = k.donchian_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n, hh.data(), ll.data(),
+                                       out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+}  // namespace
+
+TEST(kernels_donchian_windows) {
+    for (std::size_t w : {1u, 2u, 3u, 20u, 33u, 512u, 513u, 700u}) {
+        for (std::size_t n : {0u, 1u, 7u, 8u, 9u, 600u, 2000u}) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * 17 + n, wh, wl, b);
+            // Extremes near the largest double: the midpoint halves first.
+            if (n > 3) {
+                wh[w - 1 + 2] = b.h[2] = 1e308;
+                wl[w - 1 + 2] = b.l[2] = -1e308;
+            }
+            std::vector<double> want;
+            for (std::size_t t = 0; t < n; ++t) {
+                const double hh = scan_window(wh, t, w, true, false).value;
+                const double ll = scan_window(wl, t, w, false, false).value;
+                const double half = 8.988465674311579e307;
+                const double mid = std::fabs(hh) <= half && std::fabs(ll) <= half ? (hh + ll) * 0.5
+                                                                                 : hh * 0.5 + ll * 0.5;
+                want.insert(want.end(), {hh, mid, ll});
+            }
+            want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+            const std::string what = "donchian w=" + std::to_string(w) + " n=" + std::to_string(n);
+            check_values(what, run_donchian_windows(ref(), wh, wl, w, b), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_donchian_windows(k, wh, wl, w, b); });
+        }
+    }
+    // The close is not read: only the rules on high and low can fail.
+    each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                        const Hlc& b) { return run_donchian_windows(k, wh, wl, w, b).back() == 0.0; });
+}
+
+// ----- the exact column roads of SMA, EMA, the rates of change, CMO, TRIX,
+// and the judged fast bodies of SMA and EMA -----
+
+namespace {
+
+// Columns for the exact roads: random values with the edges planted, and
+// copies with a hazard at a block edge, inside a block and near the end.
+std::vector<std::vector<double>> road_columns(std::size_t n, std::uint64_t seed) {
+    std::vector<std::vector<double>> cols = {with_edges(n, seed), walk(n, seed + 1)};
+    const double hazards[] = {QNAN, INF, -INF, DBL_MAX, -DBL_MAX};
+    std::size_t k = 0;
+    for (std::size_t at : {std::size_t(511), std::size_t(512), std::size_t(700), n - 3}) {
+        if (at >= n) continue;
+        auto x = walk(n, seed + 2 + at);
+        x[at] = hazards[k++ % std::size(hazards)];
+        cols.push_back(x);
+    }
+    return cols;
+}
+
+// A set's whole answer as doubles: the rows done, the state after, and the
+// outputs of the rows done.
+std::vector<double> answer_of(std::size_t done, std::initializer_list<double> state, const std::vector<double>& out) {
+    std::vector<double> v{static_cast<double>(done)};
+    v.insert(v.end(), state);
+    v.insert(v.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(done));
+    return v;
+}
+
+// The plain road: rows in blocks of 512 through `row` (which answers the
+// row's output and advances the state); a block that `good` refuses at its
+// end stops the road, the state as before it.
+template <class State, class Row, class Good>
+std::size_t plain_blocks(std::size_t n, State& st, Row row, Good good, std::vector<double>& out) {
+    std::size_t done = 0;
+    while (done < n) {
+        const std::size_t m = n - done < 512 ? n - done : 512;
+        State t = st;
+        bool ok = true;
+        for (std::size_t k = done; k < done + m; ++k) out[k] = row(t, k, ok);
+        if (!(ok && good(t))) break;
+        st = t;
+        done += m;
+    }
+    return done;
+}
+
+bool fin(double v) { return std::isfinite(v); }
+
+}  // namespace
+
+TEST(kernels_exact_roads_are_the_plain_steps) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                // SMA: the leaving values are the column's own, p rows back.
+                auto sma = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = k.sma_exact(in, in - p, n, pf, &s, out.data());
+                    return answer_of(done, {s}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = plain_blocks(
+                        n, s,
+                        [&](double& t, std::size_t i, bool&) {
+                            t = in[i] + (t - in[i - p]);
+                            return t / pf;
+                        },
+                        fin, out);
+                    check_values("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                }
+                matches_scalar("sma_exact p=" + std::to_string(p), sma);
+
+                // EMA.
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                auto ema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = k.ema_exact(in, n, a, d, &y, out.data());
+                    return answer_of(done, {y}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = plain_blocks(
+                        n, y, [&](double& t, std::size_t i, bool&) { return t = std::fma(a, in[i], d * t); }, fin,
+                        out);
+                    check_values("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
+                }
+                matches_scalar("ema_exact p=" + std::to_string(p), ema);
+
+                // The rates of change, each kind.
+                for (int kind = 0; kind < 5; ++kind) {
+                    auto roc = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        return answer_of(k.rate_of_change(kind, in, in - p, n, out.data()), {}, out);
+                    };
+                    std::vector<double> out(n, SENTINEL);
+                    int none = 0;
+                    const std::size_t done = plain_blocks(
+                        n, none,
+                        [&](int&, std::size_t i, bool& ok) {
+                            const double v = in[i], b = in[i - p];
+                            ok = ok && fin(v);
+                            if (kind == 4) return v - b;
+                            if (b == 0.0) return 0.0;
+                            if (kind == 0) return ((v - b) / b) * 100.0;
+                            if (kind == 1) return (v - b) / b;
+                            if (kind == 2) return v / b;
+                            return (v / b) * 100.0;
+                        },
+                        [](int) { return true; }, out);
+                    const std::string what = "rate_of_change kind " + std::to_string(kind);
+                    check_values(what, roc(ref()), answer_of(done, {}, out));
+                    matches_scalar(what, roc);
+                }
+
+                // CMO: both changes from the column.
+                auto cmo = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double g = 4.0, l = 2.5;
+                    const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
+                    return answer_of(done, {g, l}, out);
+                };
+                {
+                    struct Sums {
+                        double g = 4.0, l = 2.5;
+                    } sums;
+                    std::vector<double> out(n, SENTINEL);
+                    auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
+                    const std::size_t done = plain_blocks(
+                        n, sums,
+                        [&](Sums& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
+                            t.g = (t.g - gain(e)) + gain(c);
+                            t.l = (t.l - gain(-e)) + gain(-c);
+                            const double s = t.g + t.l;
+                            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
+                        },
+                        [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
+                    check_values("cmo_exact p=" + std::to_string(p), cmo(ref()),
+                                 answer_of(done, {sums.g, sums.l}, out));
+                }
+                matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
+
+                // TRIX.
+                auto trix = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[4] = {100.0, 99.0, 98.0, 97.0};
+                    const std::size_t done = k.trix_exact(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2], st[3]}, out);
+                };
+                {
+                    struct Chain {
+                        double e1 = 100.0, e2 = 99.0, e3 = 98.0, q = 97.0;
+                    } ch;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, ch,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            t.e1 = std::fma(a, in[i], d * t.e1);
+                            t.e2 = std::fma(a, t.e1, d * t.e2);
+                            t.e3 = std::fma(a, t.e2, d * t.e3);
+                            const double v = t.q == 0.0 ? 0.0 : ((t.e3 - t.q) * 100.0) / t.q;
+                            t.q = t.e3;
+                            return v;
+                        },
+                        [](const Chain& t) { return fin(t.e1) && fin(t.e2); }, out);
+                    check_values("trix_exact p=" + std::to_string(p), trix(ref()),
+                                 answer_of(done, {ch.e1, ch.e2, ch.e3, ch.q}, out));
+                }
+                matches_scalar("trix_exact p=" + std::to_string(p), trix);
+            }
+        }
+    }
+}
+
+TEST(kernels_judged_fast_bodies) {
+    for (std::size_t p : {1, 3, 14, 40}) {
+        for (std::size_t n : {p, p + 5, p + 8, p + 17, 16 * p + 9, 3000 + p}) {
+            const auto x = walk(n, n * 3 + p);
+            // Clean columns: the values of the unjudged bodies.
+            auto sma = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                const bool ok = k.sma_bounded(col.data(), n, p, 1e100, out.data());
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
+            auto ema = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double y = 100.0;
+                const bool ok = k.ema_bounded(col.data(), p, n, a, d, 1e100, &y, out.data());
+                out.push_back(y);
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            {
+                std::vector<double> want(n + 4, SENTINEL);
+                brenzo::testing::ref_sma_laps(x.data(), n, p, want.data());
+                want.push_back(1.0);
+                check_values("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                std::vector<double> ewant(n + 4, SENTINEL);
+                ewant.push_back(brenzo::testing::ref_ema_taps(x.data(), p, n, a, d, 100.0, ewant.data()));
+                ewant.push_back(1.0);
+                check_values("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
+            }
+            matches_scalar("sma_bounded", [&](const Kernels& k) { return sma(k, x); });
+            matches_scalar("ema_bounded", [&](const Kernels& k) { return ema(k, x); });
+            // One value beyond the bound, or not finite, anywhere (the first
+            // window, a lap's first row, a block edge, the tail) is found by
+            // every set; exactly the bound is not.
+            std::vector<std::size_t> at = {0, p - 1, p, p + 1, n - 1, n / 2};
+            for (std::size_t s = p - 1 + 16 * p; s < n; s += 16 * p) at.push_back(s);
+            for (std::size_t e = p + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    const std::string where =
+                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
+                    check_each_set("sma_bounded finds " + where,
+                                   [&](const Kernels& k) { return (sma(k, y).back() == 1.0) == in_bound; });
+                    check_each_set("ema_bounded finds " + where,
+                                   [&](const Kernels& k) { return (ema(k, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}
+
+// ----- the chain kernels of the exact column roads -----
+
+namespace {
+
+const ChainKernels& chain_ref() { return scalar::chain_kernels; }
+
+std::vector<const ChainKernels*> chain_runnable() {
+    std::vector<const ChainKernels*> v;
+    const auto sets = kernel_sets();
+    const auto chains = chain_kernel_sets();
+    for (std::size_t i = 0; i < sets.size(); ++i)
+        if (runs_here(*sets[i])) v.push_back(chains[i]);
+    return v;
+}
+
+// Runs `run` (a set -> its results as doubles) on the scalar set's chain
+// kernels and on every other set that runs here: each must give the scalar
+// set's values.
+template <class Run>
+void chains_match_scalar(const std::string& what, Run run) {
+    const std::vector<double> want = run(chain_ref());
+    for (const ChainKernels* k : chain_runnable())
+        if (k != &chain_ref()) check_values(what + " [" + k->name + "]", run(*k), want);
+}
+
+fast::WmaLanes wma_lanes(std::size_t p, std::size_t m, double ws, double sum) {
+    return {ws, sum, m, 16 * p, p, static_cast<double>(p), ((1.0 + static_cast<double>(p)) * static_cast<double>(p)) * 0.5};
+}
+
+// A run record's fields and the outputs, as one column of doubles.
+void push_lanes(std::vector<double>& v, const WmaLanes& l) {
+    v.insert(v.end(), {l.ws, l.sum, static_cast<double>(l.m)});
+}
+
+}  // namespace
+
+TEST(kernels_chain_sets_and_the_level_policy) {
+    const auto chains = chain_kernel_sets();
+    CHECK_EQ(chains.size(), kernel_sets().size());
+    CHECK(chains[0] == &scalar::chain_kernels);
+    for (std::size_t i = 0; i < chains.size(); ++i) CHECK(std::string(chains[i]->name) == kernel_sets()[i]->name);
+    // The process's chain kernels are those of its set (the AVX-512 level
+    // runs the 256-bit build of most of them).
+    CHECK(std::string(active_chain_kernels().name) == active_kernels().name);
+}
+
+TEST(kernels_hma_rows) {
+    for (const std::size_t p : {1u, 2u, 4u, 9u, 14u, 40u}) {
+        const std::size_t half = p / 2 ? p / 2 : 1;
+        const std::size_t r = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(p))));
+        for (const std::size_t n : {4u, 8u, 20u, 64u, 2048u}) {
+            for (int spoil = 0; spoil < 2; ++spoil) {
+                auto x = walk(n + p + 8, n * 7 + p);
+                if (spoil) x[p + n / 2] = QNAN;
+                for (int fast = 0; fast < 2; ++fast) {
+                    chains_match_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                        [&](const ChainKernels& k) {
+                                            std::vector<double> tape(4096 + 4, 0.5);
+                                            HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 16 * p - 5, 4e3, 7e2),
+                                                       wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
+                                            std::vector<double> out(n + p + 8, SENTINEL);
+                                            const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
+                                            std::vector<double> v{static_cast<double>(ok)};
+                                            if (!ok) return v;
+                                            v.insert(v.end(), out.begin(), out.end());
+                                            push_lanes(v, run.half);
+                                            push_lanes(v, run.full);
+                                            push_lanes(v, run.root);
+                                            v.insert(v.end(), tape.begin(), tape.end());
+                                            return v;
+                                        });
+                }
+            }
+        }
+    }
+}
+
+TEST(kernels_trima_rows_and_fast) {
+    for (const std::size_t p : {1u, 2u, 5u, 14u, 33u}) {
+        const std::size_t a = p - p / 2, b = p / 2 + 1;
+        for (const std::size_t n : {4u, 16u, 100u, 2048u}) {
+            auto x = walk(n + p + 8, n + 3 * p);
+            chains_match_scalar("trima_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                [&](const ChainKernels& k) {
+                                    std::vector<double> tape(4096 + 4, 0.25);
+                                    TrimaRun run{MeanLanes{500.0, 16 * a - 6, 16 * a, a, static_cast<double>(a)},
+                                                 MeanLanes{300.0, 2, 16 * b, b, static_cast<double>(b)},
+                                                 Tape{tape.data(), 4095, (4 - b % 4) % 4, 0}};
+                                    std::vector<double> out(n + p + 8, SENTINEL);
+                                    const bool ok = k.trima_rows(x.data(), p, p + n, &run, out.data());
+                                    std::vector<double> v{static_cast<double>(ok), run.one.sum, run.two.sum,
+                                                          static_cast<double>(run.one.m), static_cast<double>(run.two.m)};
+                                    v.insert(v.end(), out.begin(), out.end());
+                                    return v;
+                                });
+        }
+        for (const std::size_t n : {p, p + 1, p + 100, std::size_t{5000}, std::size_t{20011}}) {
+            const auto x = with_edges(n, n + p);
+            chains_match_scalar("trima_fast p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                [&](const ChainKernels& k) {
+                                    std::vector<double> scratch(trima_fast_room(a, b), SENTINEL);
+                                    std::vector<double> out(n + 4, SENTINEL);
+                                    k.trima_fast(x.data(), n, a, b, scratch.data(), out.data());
+                                    return out;
+                                });
+            // Against the two means over the whole column.
+            const auto w = walk(n, n + 5 * p);
+            std::vector<double> scratch(trima_fast_room(a, b)), got(n, SENTINEL);
+            chain_ref().trima_fast(w.data(), n, a, b, scratch.data(), got.data());
+            for (std::size_t i = p - 1; i < n; ++i) {
+                long double s = 0.0L;
+                for (std::size_t j = i + 1 - b; j <= i; ++j) {
+                    long double m = 0.0L;
+                    for (std::size_t t = j + 1 - a; t <= j; ++t) m += w[t];
+                    s += m / a;
+                }
+                const double want = static_cast<double>(s / b);
+                CHECK(std::fabs(got[i] - want) <= 1e-10 * (1.0 + std::fabs(want)));
+            }
+        }
+    }
+}
+
+TEST(kernels_stddev_rows) {
+    for (const std::size_t p : {2u, 3u, 5u, 20u, 64u}) {
+        for (const std::size_t n : {std::size_t{4}, std::size_t{12}, 4 * p, 4 * p + 4, std::size_t{2048}}) {
+            for (int kind = 0; kind < 3; ++kind) {
+                auto x = walk(n + p + 8, n + 11 * p + kind);
+                if (kind == 1)
+                    for (std::size_t i = p + 1; i < p + n && i < p + 1 + p; ++i) x[i] = x[p];  // a window goes flat
+                if (kind == 2) x[p + n / 2] = 1e200;
+                for (const std::size_t since : {std::size_t{0}, p - 1, p / 2}) {
+                    chains_match_scalar("stddev_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                        [&](const ChainKernels& k) {
+                                            StdDevRun run{100.0, 1.5, 40.0, 1e-9, x[p - 1], 1, since, p,
+                                                          static_cast<double>(p), p * 0x1p-26, false};
+                                            std::vector<double> out(n + p + 8, SENTINEL);
+                                            const bool ok = k.stddev_rows(x.data(), p, p + n, &run, out.data());
+                                            std::vector<double> v{static_cast<double>(ok)};
+                                            if (!ok) return v;
+                                            v.insert(v.end(), out.begin(), out.end());
+                                            v.insert(v.end(), {run.anchor, run.s1, run.s2, run.floor, run.last,
+                                                               static_cast<double>(run.run), static_cast<double>(run.since),
+                                                               static_cast<double>(run.idle)});
+                                            return v;
+                                        });
+                }
+            }
+        }
+    }
+}
+
+TEST(kernels_directional_movement_and_natr_rows) {
+    for (const std::size_t n : {4u, 8u, 32u, 2048u}) {
+        for (int spoil = 0; spoil < 2; ++spoil) {
+            Hlc b = random_hlc(n + 8, n + spoil);
+            if (spoil) b.c[1 + n / 2] = b.h[1 + n / 2] + 1.0;
+            for (const double nf : {1.0, 14.0}) {
+                auto dm = [&](const char* what, auto call) {
+                    chains_match_scalar(std::string(what) + " n=" + std::to_string(n), [&](const ChainKernels& k) {
+                        DmRun run{b.h[0], b.l[0], b.c[0], 11.0, 9.0, 25.0, 30.0, nf};
+                        std::vector<double> out(3 * (n + 8), SENTINEL);
+                        const bool ok = call(k, run, out.data());
+                        std::vector<double> v{static_cast<double>(ok), run.sp, run.sm, run.st, run.adx, run.ph, run.pl, run.pc};
+                        if (ok) v.insert(v.end(), out.begin(), out.end());
+                        return v;
+                    });
+                };
+                dm("adx_rows", [&](const ChainKernels& k, DmRun& r, double* o) {
+                    return k.adx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, o);
+                });
+                dm("dx_rows", [&](const ChainKernels& k, DmRun& r, double* o) {
+                    return k.dx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, o);
+                });
+                dm("di_rows +", [&](const ChainKernels& k, DmRun& r, double* o) {
+                    return k.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, true, &r, o);
+                });
+                dm("di_rows -", [&](const ChainKernels& k, DmRun& r, double* o) {
+                    return k.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, false, &r, o);
+                });
+            }
+            chains_match_scalar("natr_rows n=" + std::to_string(n), [&](const ChainKernels& k) {
+                NatrRun run{2.5, 13.0, 1.0 / 14.0, b.c[0]};
+                std::vector<double> out(n + 8, SENTINEL);
+                const bool ok = k.natr_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &run, out.data());
+                std::vector<double> v{static_cast<double>(ok), run.value, run.pc};
+                if (ok) v.insert(v.end(), out.begin(), out.end());
+                return v;
+            });
+        }
+    }
+}
+
+// ----- the exact column roads of DEMA, TEMA, T3, RSI and KAMA -----
+
+TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n + 11)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                // DEMA and TEMA: the fused stages, the tested stage last but one.
+                auto dema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {100.0, 99.0};
+                    const std::size_t done = k.dema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                auto tema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[3] = {100.0, 99.0, 98.0};
+                    const std::size_t done = k.tema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2]}, out);
+                };
+                {
+                    struct Chain {
+                        double e[3] = {100.0, 99.0, 98.0};
+                    } two, three;
+                    auto stages = [&](Chain& t, std::size_t i, std::size_t count) {
+                        double v = in[i];
+                        for (std::size_t s = 0; s < count; ++s) v = t.e[s] = std::fma(a, v, d * t.e[s]);
+                    };
+                    std::vector<double> out2(n, SENTINEL), out3(n, SENTINEL);
+                    const std::size_t done2 = plain_blocks(
+                        n, two,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 2);
+                            return (t.e[0] + t.e[0]) - t.e[1];
+                        },
+                        [](const Chain& t) { return fin(t.e[0]); }, out2);
+                    const std::size_t done3 = plain_blocks(
+                        n, three,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 3);
+                            return (t.e[0] * 3.0 - t.e[1] * 3.0) + t.e[2];
+                        },
+                        [](const Chain& t) { return fin(t.e[1]); }, out3);
+                    const std::string ps = " p=" + std::to_string(p);
+                    check_values("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
+                    check_values("tema_judged" + ps, tema(ref()),
+                                 answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
+                }
+                matches_scalar("dema_judged p=" + std::to_string(p), dema);
+                matches_scalar("tema_judged p=" + std::to_string(p), tema);
+
+                // T3 with the default volume factor's weights.
+                const double c[4] = {-0.343, 2.499, -6.069, 4.913};
+                auto t3 = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    const std::size_t done = k.t3_judged(in, n, a, d, c, v, out.data());
+                    return answer_of(done, {v[0], v[1], v[2], v[3], v[4], v[5]}, out);
+                };
+                {
+                    struct Six {
+                        double e[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    } six;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, six,
+                        [&](Six& t, std::size_t i, bool&) {
+                            double v = in[i];
+                            for (double& e : t.e) v = e = std::fma(a, v, d * e);
+                            return ((c[1] * t.e[4] + c[0] * t.e[5]) + c[2] * t.e[3]) + c[3] * t.e[2];
+                        },
+                        [](const Six& t) { return fin(t.e[4]); }, out);
+                    const Six& s = six;
+                    check_values("t3_judged p=" + std::to_string(p), t3(ref()),
+                                 answer_of(done, {s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5]}, out));
+                }
+                matches_scalar("t3_judged p=" + std::to_string(p), t3);
+
+                // RSI: the changes from the column, x[-1] the previous input.
+                const double pm1 = static_cast<double>(p - 1), inv = 1.0 / pf;
+                auto rsi = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {0.75, 0.5};
+                    const std::size_t done = k.rsi_judged(in, n, pm1, inv, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                {
+                    struct Avgs {
+                        double g = 0.75, l = 0.5;
+                    } avgs;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, avgs,
+                        [&](Avgs& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double ch = in[i] - in[i - 1];
+                            t.g = std::fma(t.g, pm1, ch > 0.0 ? ch : 0.0) * inv;
+                            t.l = std::fma(t.l, pm1, ch < 0.0 ? -ch : 0.0) * inv;
+                            const double total = t.g + t.l;
+                            return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
+                        },
+                        [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
+                    check_values("rsi_judged p=" + std::to_string(p), rsi(ref()),
+                                 answer_of(done, {avgs.g, avgs.l}, out));
+                }
+                matches_scalar("rsi_judged p=" + std::to_string(p), rsi);
+
+                // KAMA: windows of p + 1 values from the column.
+                const double fast_sc = 2.0 / 3.0, slow_sc = 2.0 / 31.0, span = fast_sc - slow_sc;
+                auto kama = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v = 101.0;
+                    const std::size_t done = k.kama_judged(in, n, p, span, slow_sc, &v, out.data());
+                    return answer_of(done, {v}, out);
+                };
+                {
+                    double v = 101.0;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, v,
+                        [&](double& t, std::size_t i, bool&) {
+                            const double* r = in + i - p;  // the window, oldest first
+                            double vol = -0.0;
+                            for (std::size_t j = 1; j <= p; ++j) vol = vol + std::fabs(r[j] - r[j - 1]);
+                            const double er = vol == 0.0 ? 0.0 : std::fabs(r[p] - r[0]) / vol;
+                            const double sc = span * er + slow_sc;
+                            return t = (sc * sc) * (in[i] - t) + t;
+                        },
+                        [](double t) { return fin(t); }, out);
+                    check_values("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
+                }
+                matches_scalar("kama_judged p=" + std::to_string(p), kama);
+            }
+        }
+    }
+}
+
+// ---- the stops and levels on the same windows ----
+
+namespace {
+const std::size_t LATER_WINDOWS[] = {1u, 2u, 3u, 14u, 22u, 512u, 513u, 700u};
+const std::size_t LATER_ROWS[] = {0u, 1u, 7u, 8u, 9u, 600u, 2000u};
+
+// Averages of either sign of zero among small ones (a zero distance keeps the
+// extreme's zero), one infinite and one NaN (an average that overflowed).
+std::vector<double> averages_of(std::size_t n, std::uint64_t seed) {
+    std::vector<double> a = tied_values(n, seed);
+    for (double& v : a) v = std::fabs(v) == 2.0 ? 0.25 * v : v;
+    if (n > 5) a[5] = INF;
+    if (n > 6) a[6] = QNAN;
+    return a;
+}
+
+// stop_windows as rows of two (columns = false) or as two columns, laid out
+// as rows of two for the comparison; then whether every row passed.
+std::vector<double> run_stop_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, const std::vector<double>& a, bool columns) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(2 * n + 2, SENTINEL), lo(n + 1, SENTINEL), hh(n), ll(n);
+    const bool ok = k.stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), b.c.data(), a.data(), 1.5, n,
+                                   hh.data(), ll.data(), out.data(), columns ? lo.data() : nullptr);
+    if (columns)
+        for (std::size_t t = n; t-- > 0;) {
+            out[2 * t] = out[t];
+            out[2 * t + 1] = lo[t];
+        }
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+std::vector<double> run_pair_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, std::size_t width) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(width * n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = width == 2 ? k.donchian_stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n,
+                                                         hh.data(), ll.data(), out.data())
+                               : k.murrey_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n, hh.data(),
+                                                  ll.data(), out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+// Windows of tied values, and now and then extremes at the ends of the
+// doubles' range, so that ranges overflow.
+// body(w, n, wh, wl, bars) over every window length and row count.
+template <class Body>
+void each_wide_window(std::uint64_t seed, Body&& body) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * seed + n, wh, wl, b);
+            for (std::size_t t = 3; t < n; t += 97) {
+                wh[t + w - 1] = b.h[t] = 1.7e308;
+                wl[t + w - 1] = b.l[t] = -1.7e308;
+                b.c[t] = 0.0;
+            }
+            body(w, n, wh, wl, b);
+        }
+    }
+}
+}  // namespace
+
+TEST(kernels_stop_windows) {
+    each_wide_window(19, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        const std::vector<double> a = averages_of(n, n + 3);
+        std::vector<double> want;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double d = a[t] * 1.5;
+            want.push_back(scan_window(wh, t, w, true, true).value - d);
+            want.push_back(scan_window(wl, t, w, false, true).value + d);
+        }
+        want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+        for (bool columns : {false, true}) {
+            const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
+                                     " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
+        }
+    });
+    each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                        const Hlc& b) {
+        return run_stop_windows(k, wh, wl, w, b, averages_of(b.h.size(), 1), false).back() == 0.0;
+    });
+}
+
+TEST(kernels_donchian_stop_and_murrey_windows) {
+    each_wide_window(23, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        std::vector<double> edges, levels;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double hh = scan_window(wh, t, w, true, true).value;
+            const double ll = scan_window(wl, t, w, false, true).value;
+            edges.insert(edges.end(), {ll, hh});
+            const double range = hh - ll;
+            for (int k = 8; k >= 0; --k)
+                levels.push_back(std::isfinite(range)
+                                     ? k * (range * 0.125) + ll
+                                     : (k * ((hh * 0.125 - ll * 0.125) * 0.5) + ll * 0.5) * 2.0);
+        }
+        for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
+        const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        for (std::size_t width : {2u, 9u})
+            matches_scalar("width " + std::to_string(width) + at,
+                           [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
+    });
+    for (std::size_t width : {2u, 9u})
+        each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                            std::size_t w, const Hlc& b) { return run_pair_windows(k, wh, wl, w, b, width).back() == 0.0; });
+}
+
+namespace {
+std::vector<double> run_value_windows(const Kernels& k, const std::vector<double>& x, std::size_t w, std::size_t n,
+                                      bool scaled) {
+    std::vector<double> out(n + 2, SENTINEL), hh(n), ll(n);
+    (scaled ? k.min_max_windows : k.midpoint_windows)(x.data(), w, n, hh.data(), ll.data(), out.data());
+    return out;
+}
+}  // namespace
+
+TEST(kernels_midpoint_and_min_max_windows) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> x = tied_values(n + w - 1, w * 29 + n);
+            for (std::size_t t = 2; t < x.size(); t += 89) x[t] = t % 2 ? 1.7e308 : -1.7e308;
+            std::vector<double> mids, scaled;
+            for (std::size_t t = 0; t < n; ++t) {
+                const double hh = scan_window(x, t, w, true, false).value;
+                const double ll = scan_window(x, t, w, false, false).value;
+                const double half = 8.988465674311579e307, v = x[t + w - 1], range = hh - ll;
+                mids.push_back(std::fabs(hh) <= half && std::fabs(ll) <= half ? (hh + ll) * 0.5 : hh * 0.5 + ll * 0.5);
+                scaled.push_back(!(range > 0.0)       ? 0.5
+                                 : std::isfinite(range) ? (v - ll) / range
+                                                        : (v * 0.5 - ll * 0.5) / (hh * 0.5 - ll * 0.5));
+            }
+            for (std::vector<double>* want : {&mids, &scaled}) want->insert(want->end(), {SENTINEL, SENTINEL});
+            const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            check_values("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
+            if (w > 1) check_values("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
+            for (bool s : {false, true})
+                matches_scalar((s ? "scaled" : "midpoints") + at,
+                               [&](const Kernels& k) { return run_value_windows(k, x, w, n, s); });
+        }
+    }
+}
+
+TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
+    using brenzo::testing::ref_ema_taps;
+    for (std::size_t p : {1, 3, 14, 40}) {
+        const double pf = static_cast<double>(p);
+        const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+        const double r = static_cast<double>(p - 1) * (1.0 / pf), k = 1.0 / pf;
+        const std::size_t start = 2 * p;  // at least 2, as RSI's
+        for (std::size_t n : {start, start + 5, start + 8, start + 17, start + 600, start + 3000}) {
+            const auto x = walk(n, n * 5 + p);
+            auto dema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0;
+                const bool ok = kk.dema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, out.data());
+                out.insert(out.end(), {e1, e2, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto tema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0, e3 = 98.0;
+                const bool ok = kk.tema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, &e3, out.data());
+                out.insert(out.end(), {e1, e2, e3, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto rsi = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double g = 0.75, l = 0.5;
+                const bool ok = kk.rsi_bounded(col.data(), start, n, r, k, 1e100, &g, &l, out.data());
+                out.insert(out.end(), {g, l, ok ? 1.0 : 0.0});
+                return out;
+            };
+            {
+                // Each stage the judged EMA body's recursion over the stage before.
+                std::vector<double> s1(n + 4, SENTINEL), s2(n + 4, SENTINEL), s3(n + 4, SENTINEL);
+                const double e1 = ref_ema_taps(x.data(), start, n, a, d, 100.0, s1.data());
+                const double e2 = ref_ema_taps(s1.data(), start, n, a, d, 99.0, s2.data());
+                const double e3 = ref_ema_taps(s2.data(), start, n, a, d, 98.0, s3.data());
+                std::vector<double> w2(n + 4, SENTINEL), w3(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    w2[i] = (s1[i] + s1[i]) - s2[i];
+                    w3[i] = (s1[i] * 3.0 - s2[i] * 3.0) + s3[i];
+                }
+                w2.insert(w2.end(), {e1, e2, 1.0});
+                w3.insert(w3.end(), {e1, e2, e3, 1.0});
+                check_values("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
+                check_values("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
+                // RSI: the gains and losses of the changes, each recursion alone.
+                std::vector<double> gain(n, 0.0), loss(n, 0.0), G(n + 4, SENTINEL), L(n + 4, SENTINEL);
+                for (std::size_t i = 1; i < n; ++i) {
+                    const double c = x[i] - x[i - 1];
+                    gain[i] = c > 0.0 ? c : 0.0;
+                    loss[i] = c < 0.0 ? -c : 0.0;
+                }
+                const double g = ref_ema_taps(gain.data(), start, n, k, r, 0.75, G.data());
+                const double l = ref_ema_taps(loss.data(), start, n, k, r, 0.5, L.data());
+                std::vector<double> want(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    const double t = G[i] + L[i];
+                    want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
+                }
+                want.insert(want.end(), {g, l, 1.0});
+                check_values("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
+            }
+            matches_scalar("dema_bounded", [&](const Kernels& kk) { return dema(kk, x); });
+            matches_scalar("tema_bounded", [&](const Kernels& kk) { return tema(kk, x); });
+            matches_scalar("rsi_bounded", [&](const Kernels& kk) { return rsi(kk, x); });
+            // One value beyond the bound, or not finite, anywhere (the seed,
+            // the head, a block edge, the tail) is found by every set; exactly
+            // the bound is not.
+            std::vector<std::size_t> at = {0, start - 1, start, start + 3, start + 9, n - 1, n / 2};
+            for (std::size_t e = start + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    const std::string where =
+                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
+                    check_each_set("dema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (dema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("tema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (tema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("rsi_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (rsi(kk, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}

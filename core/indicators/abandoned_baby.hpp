@@ -11,12 +11,12 @@ struct AbandonedBabyRule {
     static constexpr std::size_t span = 3;
     double tolerance = 0.001;  // the doji's open and close equal relative to the price
 
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        if (!within_tolerance(b2.o, b2.c, tolerance)) return 0.0;
-        if (b1.o > b1.c && b1.l > b2.h && b3.c > b3.o && b3.l > b2.h) return 1.0;
-        if (b1.c > b1.o && b2.l > b1.h && b3.o > b3.c && b2.l > b3.h) return -1.0;
-        return 0.0;
+        return first_of(!within_tolerance(b2.o, b2.c, tolerance), 0.0,
+                        b1.o > b1.c && b1.l > b2.h && b3.c > b3.o && b3.l > b2.h, 1.0,
+                        b1.c > b1.o && b2.l > b1.h && b3.o > b3.c && b2.l > b3.h, -1.0, 0.0);
     }
 };
 using AbandonedBaby = CandlePattern<AbandonedBabyRule>;

@@ -9,7 +9,8 @@ namespace brenzo::core {
 
 struct AdvanceBlockRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return run_of_three<true>(b1, b2, b3) && b2.c - b2.o < b1.c - b1.o && b3.c - b3.o < b2.c - b2.o &&
                        b3.h - b3.c > 0.0 && b3.h - b3.c >= b2.h - b2.c

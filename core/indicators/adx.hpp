@@ -33,7 +33,8 @@ struct Adx {
         }
         return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
     }
-    // Hand-fused: 1.4-2.1x the frame's row loop in benchmarks (1e6 rows).
+    // Rows after the warm-up go four at a time through the chain kernel, whose
+    // divisions sit in vector passes beside the Wilder sums' chain.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
         BRZ_ASSERT(len == 3 * cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
@@ -47,10 +48,19 @@ struct Adx {
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::DmRun run = sums.kernel_run(*adx);
+                ok &= fast::active_chain_kernels().adx_rows(h, l, c, i, i + m4, &run, out);
+                i += m4;
+                sums.take(run, h, l, c, i);
+                adx = run.adx;
+                if (i == end) return ok;
+            }
             double a = *adx;
             const double nf = static_cast<double>(sums.n);
             const double nm1 = -1.0 + nf;
-            ok = sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
+            // The warm-up rows' judgement stands beside the seeded rows'.
+            ok &= sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
                 a = (ln.dx + nm1 * a) / nf;
                 out[3 * k] = ln.plus_di;
                 out[3 * k + 1] = ln.minus_di;

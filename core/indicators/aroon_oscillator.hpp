@@ -22,6 +22,20 @@ struct AroonOscillator {
         last = (*v)[0] - (*v)[1];
         return last;
     }
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        const std::size_t before = s.count;
+        const Status e = s.batch(
+            cols[0].data(), cols[1].data(), n, [&](std::size_t i, double up, double down) { out[i] = up - down; },
+            [&](std::size_t i) { out[i] = NO_VALUE; });
+        // The last value is the one of the window the rows applied leave.
+        if (s.count != before && s.ring.full()) {
+            const std::array<double, 2> v = s.answer();
+            last = v[0] - v[1];
+        }
+        return e;
+    }
     void reset() {
         s.reset();
         last.reset();

@@ -12,7 +12,10 @@ struct BeltHoldRule {
     static constexpr std::size_t span = 1;
     double tolerance = 0.05;  // the largest shadow beyond the open, as a fraction of the range
 
-    double operator()(const Bar& b) const { return long_body_end_score(b, 0.5, tolerance, b.o - b.l, b.h - b.o); }
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        return long_body_end_score(b, 0.5, tolerance, b.o - b.l, b.h - b.o);
+    }
 };
 using BeltHold = CandlePattern<BeltHoldRule>;
 

@@ -10,7 +10,10 @@ namespace brenzo::core {
 
 struct ClosingMarubozuRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const { return long_body_end_score(b, 0.7, 0.05, b.h - b.c, b.c - b.l); }
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        return long_body_end_score(b, 0.7, 0.05, b.h - b.c, b.c - b.l);
+    }
 };
 using ClosingMarubozu = CandlePattern<ClosingMarubozuRule>;
 

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/cmo_state.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -17,47 +18,46 @@ struct Cmo {
         return Cmo{CmoState(period)};
     }
     std::optional<double> update(double x) { return cmo_step(s, x); }
-    // cmo_step per element, with its steady state (finite input and finite
-    // sums over a full window) written out here on local sums, so the loop
-    // stays inline and in registers. Finite sums mean every held pair is
-    // finite, so removing the oldest keeps them finite and cmo_step's
-    // recovery branch is never taken there.
-    // Hand-fused: 2.4x the frame's row loop in benchmarks (1e6 rows).
-    [[gnu::optimize("no-tree-slp-vectorize")]] void batch(const double* in, std::size_t n, double* out,
-                                                          std::size_t out_n) {
+    // Once the last period + 1 rows were all taken (so both changes of a row
+    // are in the column) and the sums are finite, blocks on the kernel, each
+    // judged in its own pass; the window is written once at the end of a run.
+    // Rows before that, and a block that fails, go through cmo_step. Values
+    // and state are those of the step row by row.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
-        std::size_t i = 0;
-        while (i < n) {
-            if (!(is_finite(in[i]) && s.prev && s.pairs.full() && is_finite(s.gain_sum) && is_finite(s.loss_sum))) {
+        const std::size_t p = s.period;
+        std::size_t i = 0, clean = 0;  // clean: rows taken in a row just before i
+        auto step_to = [&](std::size_t to) {
+            for (; i < to; ++i) {
                 const std::optional<double> v = cmo_step(s, in[i]);
                 out[i] = v ? *v : NO_VALUE;
-                ++i;
+                clean = is_finite(in[i]) ? clean + 1 : 0;
+            }
+        };
+        while (i < n) {
+            if (clean <= p || !(is_finite(s.gain_sum) && is_finite(s.loss_sum))) {
+                step_to(i + 1);
                 continue;
             }
-            double g = s.gain_sum, l = s.loss_sum, prev = *s.prev, last = 0.0;
-            std::size_t j = i;
-            for (; j < n; ++j) {
-                const double x = in[j];
-                if (!is_finite(x)) break;
-                const double d = x - prev;
-                prev = x;
-                const CmoMove old = s.pairs.pop_front();
-                g = g - old.gain;
-                l = l - old.loss;
-                const double gain = d > 0.0 ? d : 0.0;
-                const double loss = -d > 0.0 ? -d : 0.0;
-                s.pairs.push_back({gain, loss});
-                g = g + gain;
-                l = l + loss;
-                const double t = g + l;
-                last = t == 0.0 ? 0.0 : ((g - l) * 100.0) / t;
-                out[j] = last;
+            double g = s.gain_sum, l = s.loss_sum;
+            const std::size_t done = fast::cmo_exact(in + i, n - i, p, &g, &l, out + i);
+            if (done > 0) {
+                const std::size_t end = i + done;
+                const std::size_t keep = done < p ? done : p;
+                if (keep == p) s.pairs.clear();
+                for (std::size_t j = end - keep; j < end; ++j) {
+                    const double d = in[j] - in[j - 1];
+                    if (s.pairs.full()) s.pairs.pop_front();
+                    s.pairs.push_back({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+                }
+                s.gain_sum = g;
+                s.loss_sum = l;
+                s.prev = in[end - 1];
+                s.last = out[end - 1];
+                i = end;
+                clean += done;
             }
-            s.gain_sum = g;
-            s.loss_sum = l;
-            s.prev = prev;
-            if (j > i) s.last = last;
-            i = j;
+            if (i < n) step_to(n - i < 512 ? n : i + 512);
         }
     }
     void reset() { s.reset(); }

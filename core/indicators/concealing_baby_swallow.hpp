@@ -9,16 +9,17 @@
 namespace brenzo::core {
 
 // A black bar with a positive range and each shadow at most 5% of it.
-inline bool black_marubozu(const Bar& x) {
-    const double r = x.h - x.l;
-    if (!(r > 0.0 && x.o > x.c)) return false;
-    const double m = r * 0.05;
-    return x.h - x.o <= m && x.c - x.l <= m;
+template <class V>
+auto black_marubozu(const BarOf<V>& x) {
+    const V r = x.h - x.l;
+    const V m = r * 0.05;
+    return (r > 0.0 && x.o > x.c) && (x.h - x.o <= m && x.c - x.l <= m);
 }
 
 struct ConcealingBabySwallowRule {
     static constexpr std::size_t span = 4;
-    double operator()(const Bars<4>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 4>& b) const {
         const auto& [b1, b2, b3, b4] = b;
         return black_marubozu(b1) && black_marubozu(b2) && b3.o > b3.c && b2.c > b3.o && b3.h > b2.c &&
                        b4.o > b4.c && b4.o > b3.h && b3.l > b4.c

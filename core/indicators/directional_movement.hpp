@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
@@ -163,7 +164,8 @@ struct DiLine {
         }
         return di_of(*s_dm, *s_tr);
     }
-    // Hand-fused: 1.4-2.1x the frame's row loop in benchmarks (1e6 rows).
+    // Rows after the warm-up go four at a time through the chain kernel, whose
+    // divisions sit in vector passes beside the Wilder sums' chain.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
         BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
@@ -177,6 +179,17 @@ struct DiLine {
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
+            // Whole groups of four rows through the chain kernel, the rest
+            // on locals.
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::DmRun run{prev->high, prev->low, prev->close, *s_dm, 0.0, *s_tr, 0.0, static_cast<double>(n)};
+                ok &= fast::active_chain_kernels().di_rows(h, l, c, i, i + m4, Plus, &run, out);
+                s_dm = run.sp;
+                s_tr = run.st;
+                i += m4;
+                prev = hlc_bar(h[i - 1], l[i - 1], c[i - 1]);
+                if (i == end) return ok;
+            }
             double sdm = *s_dm, str = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
             const double nf = static_cast<double>(n);
             for (; i < end; ++i) {
@@ -288,6 +301,16 @@ struct DmSums {
         s_tr = st;
         prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
         return ok;
+    }
+    // The seeded sums as a chain-kernel run, and back after rows up to i.
+    fast::DmRun kernel_run(double adx) const {
+        return {prev->high, prev->low, prev->close, *s_plus, *s_minus, *s_tr, adx, static_cast<double>(n)};
+    }
+    void take(const fast::DmRun& run, const double* h, const double* l, const double* c, std::size_t i) {
+        s_plus = run.sp;
+        s_minus = run.sm;
+        s_tr = run.st;
+        prev = hlc_bar(h[i - 1], l[i - 1], c[i - 1]);
     }
     void reset() {
         prev.reset();

@@ -13,13 +13,11 @@ struct DojiRule {
     double tolerance = 0.1;  // the largest body, as a fraction of the range
     bool signed_mode = false;
 
-    double operator()(const Bar& b) const {
-        if (!b.doji(tolerance)) return 0.0;
-        if (!signed_mode) return 1.0;
-        const double p = b.body_position();
-        if (p > 2.0 / 3.0) return 1.0;
-        if (p < 1.0 / 3.0) return -1.0;
-        return 0.0;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        if (!signed_mode) return b.doji(tolerance) ? 1.0 : 0.0;
+        const V p = b.body_position();
+        return first_of(!b.doji(tolerance), 0.0, p > 2.0 / 3.0, 1.0, p < 1.0 / 3.0, -1.0, 0.0);
     }
 };
 

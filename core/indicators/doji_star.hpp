@@ -10,13 +10,13 @@ namespace brenzo::core {
 
 struct DojiStarRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        const double r1 = b1.range(), r2 = b2.range();
-        if (r2 <= 0.0 || r1 <= 0.0 || r1 * 0.5 > b1.body_size() || b2.body_size() > r2 * 0.1) return 0.0;
-        if (b1.c > b2.top() && b1.c - b1.o < 0.0) return 1.0;
-        if (b1.c < b2.bottom() && b1.c - b1.o > 0.0) return -1.0;
-        return 0.0;
+        const V r1 = b1.range(), r2 = b2.range();
+        return first_of(r2 <= 0.0 || r1 <= 0.0 || r1 * 0.5 > b1.body_size() || b2.body_size() > r2 * 0.1, 0.0,
+                        b1.c > b2.top() && b1.c - b1.o < 0.0, 1.0,
+                        b1.c < b2.bottom() && b1.c - b1.o > 0.0, -1.0, 0.0);
     }
 };
 using DojiStar = CandlePattern<DojiStarRule>;

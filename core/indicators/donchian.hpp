@@ -16,6 +16,8 @@ struct Donchian {
 
     static Result<Donchian> create(std::size_t period);
     std::optional<std::array<double, 3>> update(const Candle& c);
+    // Rows of (upper, middle, lower); the rows' rules as the candle's.
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() { window.clear(); }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return window.capacity(); }

@@ -10,7 +10,8 @@ namespace brenzo::core {
 
 struct DownsideGapThreeMethodsRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return b1.c < b1.o && b2.c < b2.o && b2.o < b1.c && b3.c > b3.o && b3.o < b2.o && b3.o > b2.c &&
                        b3.c > b1.c && b3.c < b1.o

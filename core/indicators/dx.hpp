@@ -20,7 +20,8 @@ struct Dx {
         if (!l) return std::nullopt;
         return l->dx;
     }
-    // Hand-fused: 1.4-2.1x the frame's row loop in benchmarks (1e6 rows).
+    // Rows after the warm-up go four at a time through the chain kernel, whose
+    // divisions sit in vector passes beside the Wilder sums' chain.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
         BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
         const double* h = cols[0].data();
@@ -34,6 +35,13 @@ struct Dx {
                 slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
             }
             if (i == end) return ok;
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::DmRun run = sums.kernel_run(0.0);
+                ok &= fast::active_chain_kernels().dx_rows(h, l, c, i, i + m4, &run, out);
+                i += m4;
+                sums.take(run, h, l, c, i);
+                if (i == end) return ok;
+            }
             return sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) { out[k] = ln.dx; }) &&
                    ok;
         };

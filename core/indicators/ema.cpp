@@ -26,62 +26,59 @@ void Ema::batch_fast(const double* in, std::size_t n, double* out, std::size_t o
     ema_fast_kernel(avg, in, n, out, out_n);
 }
 
+namespace {
+constexpr std::size_t STEP_BLOCK = 512;
+
+void step_rows(ExponentialAverage& s, const double* in, std::size_t from, std::size_t to, double* out) {
+    for (std::size_t i = from; i < to; ++i) {
+        const double x = in[i];
+        const std::optional<double> v = is_finite(x) ? s.step(x) : std::nullopt;
+        out[i] = v ? *v : NO_VALUE;
+    }
+}
+}  // namespace
+
+// The steps until the average is seeded; then blocks on the exact kernel, each
+// judged in its own pass and, where it fails, taken by the step. Values and
+// state are those of the step row by row.
 void ema_batch_exact(ExponentialAverage& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    bool finite = true;
-    for (std::size_t i = 0; i < n; ++i) finite &= is_finite(in[i]);
-    if (!(s.fresh() && finite)) {
-        for (std::size_t i = 0; i < n; ++i) {
-            const double x = in[i];
-            std::optional<double> v = is_finite(x) ? s.step(x) : std::nullopt;
-            out[i] = v ? *v : NO_VALUE;
+    std::size_t i = 0;
+    for (; i < n && !s.seeded; ++i) step_rows(s, in, i, i + 1, out);
+    while (i < n) {
+        // An average that has overflowed stays so: the step takes the rest.
+        if (!is_finite(s.value)) {
+            step_rows(s, in, i, n, out);
+            return;
         }
-        return;
-    }
-    const std::size_t p = s.period;
-    double sum = s.seed_sum;
-    if (n < p) {
-        for (std::size_t i = 0; i < n; ++i) {
-            sum = in[i] + sum;
-            out[i] = NO_VALUE;
+        double v = s.value;
+        i += fast::ema_exact(in + i, n - i, s.alpha, s.one_minus_alpha, &v, out + i);
+        s.value = v;
+        if (i < n) {
+            const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+            step_rows(s, in, i, to, out);
+            i = to;
         }
-        s.seed_sum = sum;
-        s.seed_count = n;
-        return;
     }
-    for (std::size_t i = 0; i < p; ++i) {
-        sum = in[i] + sum;
-        out[i] = NO_VALUE;
-    }
-    double v = sum / static_cast<double>(p);
-    out[p - 1] = v;
-    const double a = s.alpha, d = s.one_minus_alpha;
-    for (std::size_t i = p; i < n; ++i) {
-        v = std::fma(a, in[i], d * v);
-        out[i] = v;
-    }
-    s.value = v;
-    s.seeded = true;
-    s.seed_sum = sum;
-    s.seed_count = p;
 }
 
 void ema_fast_kernel(ExponentialAverage& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period;
-    if (!(n >= p && s.fresh() && fast_input_bounded(in, n))) {
+    if (!(n >= p && s.fresh())) {
         ema_batch_exact(s, in, n, out, out_n);
         return;
     }
     double sum = -0.0;
-    for (std::size_t i = 0; i < p; ++i) {
-        sum = in[i] + sum;
-        out[i] = NO_VALUE;
-    }
-    const double y = sum / static_cast<double>(p);
+    for (std::size_t i = 0; i < p; ++i) sum = in[i] + sum;
+    double y = sum / static_cast<double>(p);
     out[p - 1] = y;
-    const double last = fast::ema(in, p, n, s.alpha, s.one_minus_alpha, y, out);
-    s.value = last;
+    if (!fast::ema_bounded(in, p, n, s.alpha, s.one_minus_alpha, FAST_INPUT_BOUND, &y, out)) {
+        ema_batch_exact(s, in, n, out, out_n);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
+    s.value = y;
     s.seeded = true;
     s.seed_sum = sum;
     s.seed_count = p;

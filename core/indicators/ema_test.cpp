@@ -14,6 +14,7 @@
 
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "block_roads.hpp"
 #include "kernel_reference.hpp"
 #include "kernel_twins.hpp"
 
@@ -124,6 +125,18 @@ TEST(ema_batch_matches_steps_bit_for_bit) {
     }
 }
 
+bool same_average(const Ema& a, const Ema& b) {
+    const ExponentialAverage &x = a.avg, &y = b.avg;
+    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
+           same_bits(x.value, y.value);
+}
+
+TEST(ema_block_road_matches_updates) {
+    for (std::size_t p : {1, 2, 14, 100})
+        brenzo::testing::sweep_block_roads("EMA(" + std::to_string(p) + ")", [p] { return make(p); }, p,
+                                           same_average);
+}
+
 TEST(ema_batch_small_examples) {
     Ema e = make(3);
     const double x[4] = {1, 2, 3, 4};
@@ -151,7 +164,7 @@ FastRun run_both(std::size_t p, const std::vector<double>& before, const std::ve
     return brenzo::testing::run_twins<Ema>([p] { return make(p); }, before, x);
 }
 
-// The kernel's fingerprint: the seed of batch, the block formula's values
+// The kernel's fingerprint: the seed of batch, the four-tap formula's values
 // after it, and the rebuilt state.
 void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::size_t p, const char* name) {
     const std::size_t n = x.size();
@@ -164,7 +177,7 @@ void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::si
     bad += !same_bits(r.out_fast[p - 1], r.out_exact[p - 1]);
     std::vector<double> want(n, 0.0);
     const ExponentialAverage& a = r.fast.avg;
-    const double last = brenzo::testing::ref_ema_blocks(x.data(), p, n, a.alpha, a.one_minus_alpha, y0, want.data());
+    const double last = brenzo::testing::ref_ema_taps(x.data(), p, n, a.alpha, a.one_minus_alpha, y0, want.data());
     for (std::size_t i = p; i < n; ++i) bad += !same_bits(r.out_fast[i], want[i]);
     bad += !a.seeded;
     bad += !same_bits(a.value, last);

@@ -10,12 +10,12 @@ namespace brenzo::core {
 
 struct EngulfingRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        if (b1.c - b1.o == 0.0 || b1.body_size() >= b2.body_size()) return 0.0;
-        if (b2.c >= b1.o && b2.o <= b1.c && b2.c > b2.o && b1.o > b1.c) return 1.0;
-        if (b2.c < b2.o && b2.c <= b1.o && b1.o < b1.c && b1.c <= b2.o) return -1.0;
-        return 0.0;
+        return first_of(b1.c - b1.o == 0.0 || b1.body_size() >= b2.body_size(), 0.0,
+                        b2.c >= b1.o && b2.o <= b1.c && b2.c > b2.o && b1.o > b1.c, 1.0,
+                        b2.c < b2.o && b2.c <= b1.o && b1.o < b1.c && b1.c <= b2.o, -1.0, 0.0);
     }
 };
 using Engulfing = CandlePattern<EngulfingRule>;

@@ -9,8 +9,9 @@ namespace brenzo::core {
 
 struct GravestoneDojiRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const {
-        const double r = b.range();
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
         return b.doji(0.1) && b.lower_shadow() <= r * 0.1 && b.upper_shadow() >= r * 0.5 ? -1.0 : 0.0;
     }
 };

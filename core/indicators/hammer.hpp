@@ -13,12 +13,13 @@ namespace brenzo::core {
 template <bool LongLower, int Answer>
 struct LongShadowRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const {
-        if (b.range() <= 0.0 || b.body() == 0.0) return 0.0;
-        const double body = b.body_size();
-        const double short_shadow = LongLower ? b.upper_shadow() : b.lower_shadow();
-        const double long_shadow = LongLower ? b.lower_shadow() : b.upper_shadow();
-        return short_shadow <= body && long_shadow >= 2.0 * body ? static_cast<double>(Answer) : 0.0;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V body = b.body_size();
+        const V short_shadow = LongLower ? b.upper_shadow() : b.lower_shadow();
+        const V long_shadow = LongLower ? b.lower_shadow() : b.upper_shadow();
+        return first_of(b.range() <= 0.0 || b.body() == 0.0, 0.0,
+                        short_shadow <= body && long_shadow >= 2.0 * body, static_cast<double>(Answer), 0.0);
     }
 };
 using Hammer = CandlePattern<LongShadowRule<true, 1>>;

@@ -9,12 +9,13 @@ namespace brenzo::core {
 
 struct HaramiCrossRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        if (b1.doji(0.1) || !b2.doji(0.1)) return 0.0;
-        const double bottom = b1.bottom(), top = b1.top();
-        if (!(b2.c >= bottom && b2.o >= bottom && b2.o <= top && b2.c <= top)) return 0.0;
-        return b1.o > b1.c ? 1.0 : -1.0;
+        const V bottom = b1.bottom(), top = b1.top();
+        return first_of(b1.doji(0.1) || !b2.doji(0.1), 0.0,
+                        !(b2.c >= bottom && b2.o >= bottom && b2.o <= top && b2.c <= top), 0.0,
+                        b1.o > b1.c, 1.0, -1.0);
     }
 };
 using HaramiCross = CandlePattern<HaramiCrossRule>;

@@ -8,11 +8,11 @@ namespace brenzo::core {
 
 struct HighWaveRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const {
-        const double r = b.range();
-        if (r <= 0.0) return 0.0;
-        const double bound = r * 0.4;
-        return b.upper_shadow() >= bound && b.lower_shadow() >= bound ? 1.0 : 0.0;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        const V bound = r * 0.4;
+        return first_of(r <= 0.0, 0.0, b.upper_shadow() >= bound && b.lower_shadow() >= bound, 1.0, 0.0);
     }
 };
 using HighWave = CandlePattern<HighWaveRule>;

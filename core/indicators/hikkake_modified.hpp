@@ -10,14 +10,13 @@ namespace brenzo::core {
 
 struct HikkakeModifiedRule {
     static constexpr std::size_t span = 4;
-    double operator()(const Bars<4>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 4>& b) const {
         const auto& [b1, b2, b3, b4] = b;
-        if (!inside_bar(b1, b2) || !inside_bar(b2, b3)) return 0.0;
-        const double d = (b2.h - b2.l) * 0.2;
-        const double s = breakout(b3, b4);
-        if (s > 0.0 && b2.c <= b2.l + d) return 1.0;
-        if (s < 0.0 && b2.h - d <= b2.c) return -1.0;
-        return 0.0;
+        const V d = (b2.h - b2.l) * 0.2;
+        const V s = breakout(b3, b4);
+        return first_of(!inside_bar(b1, b2) || !inside_bar(b2, b3), 0.0, s > 0.0 && b2.c <= b2.l + d, 1.0,
+                        s < 0.0 && b2.h - d <= b2.c, -1.0, 0.0);
     }
 };
 using HikkakeModified = CandlePattern<HikkakeModifiedRule>;

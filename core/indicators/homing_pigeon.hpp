@@ -9,7 +9,8 @@ namespace brenzo::core {
 
 struct HomingPigeonRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         return b1.o > b1.c && b2.c >= b1.c && b2.o > b2.c && b2.o <= b1.o && b1.o - b1.c > b2.o - b2.c ? 1.0
                                                                                                           : 0.0;

@@ -11,7 +11,8 @@ struct IdenticalThreeCrowsRule {
     static constexpr std::size_t span = 3;
     double tolerance = 0.001;  // open equal to the close before, relative to the price
 
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return b1.o > b1.c && b2.o > b2.c && b2.c > b3.c && b3.o > b3.c && b1.c > b2.c &&
                        within_tolerance(b2.o, b1.c, tolerance) && within_tolerance(b3.o, b2.c, tolerance)

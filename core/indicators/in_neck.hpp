@@ -10,7 +10,8 @@ namespace brenzo::core {
 
 struct InNeckRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         return neck_line_setup(b1, b2) && b2.c >= b1.c && b2.c <= neck_line_bound(b1) ? -1.0 : 0.0;
     }

@@ -10,7 +10,8 @@ namespace brenzo::core {
 
 struct LadderBottomRule {
     static constexpr std::size_t span = 5;
-    double operator()(const Bars<5>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 5>& b) const {
         const auto& [b1, b2, b3, b4, b5] = b;
         return b1.o > b1.c && b2.o > b2.c && b3.o > b3.c && b1.o > b2.o && b2.o > b3.o && b1.c > b2.c &&
                        b2.c > b3.c && b4.o > b4.c && b4.h > b4.o && b5.c > b5.o && b5.o > b4.o && b5.c > b4.h

@@ -7,14 +7,18 @@
 namespace brenzo::core {
 
 // Both shadows of a doji at least 30% of the range (shared with RickshawMan).
-inline bool long_legged(const Bar& b) {
-    const double r = b.range();
+template <class V>
+auto long_legged(const BarOf<V>& b) {
+    const V r = b.range();
     return b.doji(0.1) && b.upper_shadow() >= r * 0.3 && b.lower_shadow() >= r * 0.3;
 }
 
 struct LongLeggedDojiRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const { return long_legged(b) ? 1.0 : 0.0; }
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        return long_legged(b) ? 1.0 : 0.0;
+    }
 };
 using LongLeggedDoji = CandlePattern<LongLeggedDojiRule>;
 

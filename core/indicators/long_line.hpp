@@ -10,11 +10,10 @@ namespace brenzo::core {
 // (false) the mean, both strict; the body must be at least half the range.
 template <bool Longer>
 struct LineRule {
-    double operator()(const Bar& b, double mean) const {
-        const double r = b.range();
-        if (!(Longer ? r > mean : r < mean)) return 0.0;
-        if (!(b.body_size() >= r * 0.5)) return 0.0;
-        return b.colour();
+    template <class V>
+    V operator()(const BarOf<V>& b, V mean) const {
+        const V r = b.range();
+        return first_of(!(Longer ? r > mean : r < mean), 0.0, !(b.body_size() >= r * 0.5), 0.0, b.colour());
     }
 };
 using LongLine = RangeContextPattern<LineRule<true>>;

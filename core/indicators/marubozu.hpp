@@ -11,11 +11,11 @@ struct MarubozuRule {
     static constexpr std::size_t span = 1;
     double tolerance = 0.05;  // the largest shadow, as a fraction of the range
 
-    double operator()(const Bar& b) const {
-        const double r = b.range();
-        if (r <= 0.0 || b.body() == 0.0) return 0.0;
-        if (r * tolerance < b.upper_shadow() || r * tolerance < b.lower_shadow()) return 0.0;
-        return b.colour();
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        return first_of(r <= 0.0 || b.body() == 0.0, 0.0,
+                        r * tolerance < b.upper_shadow() || r * tolerance < b.lower_shadow(), 0.0, b.colour());
     }
 };
 using Marubozu = CandlePattern<MarubozuRule>;

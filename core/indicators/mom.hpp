@@ -5,6 +5,7 @@
 namespace brenzo::core {
 
 struct MomFormula {
+    static constexpr int kind = 4;  // the kernel's formula
     static double apply(double x, double b) { return x - b; }
 };
 using Mom = RateOfChange<MomFormula>;

@@ -3,7 +3,6 @@
 // body, and a bar of the other colour closing more than 30% of the first body
 // back past the first close.
 #pragma once
-#include <algorithm>
 #include <cstddef>
 
 #include "core/indicators/pattern_frame.hpp"
@@ -12,15 +11,15 @@ namespace brenzo::core {
 
 struct MorningEveningStarRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        if (b1.c - b1.o == 0.0 || b3.c - b3.o == 0.0) return 0.0;
-        const double star = 2.0 * b2.body_size();
-        if (star > b1.body_size() || star > b3.body_size()) return 0.0;
-        const double e = 0.3 * b1.body_size();
-        if (b3.c > b1.c + e && b3.c > b3.o && b1.o > b1.c && b1.c > std::max(b2.o, b2.c)) return 1.0;
-        if (b3.c < b3.o && b1.o < b1.c && b1.c < std::min(b2.o, b2.c) && b3.c < b1.c - e) return -1.0;
-        return 0.0;
+        const V star = 2.0 * b2.body_size();
+        const V e = 0.3 * b1.body_size();
+        return first_of(b1.c - b1.o == 0.0 || b3.c - b3.o == 0.0, 0.0,
+                        star > b1.body_size() || star > b3.body_size(), 0.0,
+                        b3.c > b1.c + e && b3.c > b3.o && b1.o > b1.c && b1.c > b2.top(), 1.0,
+                        b3.c < b3.o && b1.o < b1.c && b1.c < b2.bottom() && b3.c < b1.c - e, -1.0, 0.0);
     }
 };
 using MorningEveningStar = CandlePattern<MorningEveningStarRule>;

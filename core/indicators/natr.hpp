@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/kernels.hpp"
 #include "core/indicators/atr.hpp"
 
 namespace brenzo::core {
@@ -25,28 +26,34 @@ struct Natr {
         last = r;
         return r;
     }
-    // A hand-fused routine over the valid rows (benchmarks/ shows it well
-    // ahead of the frame's row loop).
+    // Row by row with each row judged as it is applied; the seeded rows go
+    // through the chain kernel in whole groups of four (a block where a row
+    // fails the rules is taken again row by row).
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();
         assert_batch_lengths(cols[0].size(), out_len);
-        return hlc_valid_runs(h, l, c, cols[0].size(),
-                              [&](std::size_t i, std::size_t m) { rows(h + i, l + i, c + i, m, out + i); });
-    }
-    // Validated rows [0, n), bit for bit update row by row.
-    void rows(const double* high, const double* low, const double* close, std::size_t n, double* out) {
-        atr_rows(atr, high, low, close, n, out);
-        for (std::size_t i = 0; i < n; ++i) {
-            const double a = out[i];
-            if (a != a) continue;  // no ATR yet
-            const double c = close[i];
-            out[i] = c == 0.0 ? 0.0 : (a * 100.0) / c;
-        }
-        for (std::size_t i = n; i-- > 0;)
-            if (out[i] == out[i]) {
-                last = out[i];
-                break;
+        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
+        auto fast = [&](std::size_t i, std::size_t end) {
+            bool ok = true;
+            for (; i < end && !atr.seeded; ++i) {
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
+                slow(hlc_bar(h[i], l[i], c[i]), i);
             }
+            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+                fast::NatrRun run{atr.value_, atr.n_minus_1, atr.recip, *atr.prev_close};
+                ok &= fast::active_chain_kernels().natr_rows(h, l, c, i, i + m4, &run, out);
+                atr.value_ = run.value;
+                atr.prev_close = run.pc;
+                i += m4;
+                last = out[i - 1];
+            }
+            for (; i < end; ++i) {
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
+                slow(hlc_bar(h[i], l[i], c[i]), i);
+            }
+            return ok;
+        };
+        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
     }
     void reset() {
         atr.reset();

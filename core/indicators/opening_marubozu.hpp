@@ -11,18 +11,19 @@ namespace brenzo::core {
 // A body of at least range × fraction; then +1.0 when the bar is white and
 // its white_gap is at most range × limit, else -1.0 when it is black and its
 // black_gap is. Shared by the marubozu shapes that test one end of the body.
-inline double long_body_end_score(const Bar& b, double fraction, double limit, double white_gap,
-                                  double black_gap) {
-    const double r = b.range();
-    if (r <= 0.0 || fraction * r > b.body_size()) return 0.0;
-    if (b.white() && white_gap <= r * limit) return 1.0;
-    if (b.black() && black_gap <= r * limit) return -1.0;
-    return 0.0;
+template <class V>
+V long_body_end_score(const BarOf<V>& b, double fraction, double limit, V white_gap, V black_gap) {
+    const V r = b.range();
+    return first_of(r <= 0.0 || fraction * r > b.body_size(), 0.0, b.white() && white_gap <= r * limit, 1.0,
+                    b.black() && black_gap <= r * limit, -1.0, 0.0);
 }
 
 struct OpeningMarubozuRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const { return long_body_end_score(b, 0.7, 0.05, b.o - b.l, b.h - b.o); }
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        return long_body_end_score(b, 0.7, 0.05, b.o - b.l, b.h - b.o);
+    }
 };
 using OpeningMarubozu = CandlePattern<OpeningMarubozuRule>;
 

@@ -8,49 +8,165 @@
 //     range of the five candles before it.
 // Every candle that reaches a rule has passed the candle rules, so its prices
 // are finite, high >= low and open and close lie within [low, high].
+//
+// A rule is written once over a value type V: double scores one candle (the
+// step), Lane scores LANE_WIDTH neighbouring rows of the batch columns at once
+// (the whole-column routine). Its tests answer a mask (bool, or LaneMask with
+// all bits set in the lanes where the test holds) and it never branches on
+// one: a chain `if (t) return a;` is written first_of(t, a, ..., otherwise),
+// a single test `t ? a : b`. The lanes run the operations of the step lane by
+// lane (the larger and smaller of two prices apart, which differ on a NaN
+// only), so both roads give the same bits.
 #pragma once
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
+#include <limits>
 #include <optional>
+#include <span>
+#include <type_traits>
+#include <utility>
 
+#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
-// The four prices of one bar and the measures of its shape. body() is signed,
-// body_size() its magnitude; white is close > open, black close < open, and a
-// bar with close == open is neither.
-struct Bar {
-    double o, h, l, c;
+// ---- lanes ----
 
-    Bar() = default;
-    constexpr Bar(double open, double high, double low, double close) : o(open), h(high), l(low), c(close) {}
-    explicit constexpr Bar(const Candle& k) : o(k.open), h(k.high), l(k.low), c(k.close) {}
+#if defined(__GNUC__) && !defined(__clang__)
+#define BRENZO_PATTERN_LANES 1
+// Two rows a vector: the baseline instruction set's width.
+typedef double Lane __attribute__((vector_size(16)));
+typedef std::int64_t LaneMask __attribute__((vector_size(16)));
+#else
+// Compilers without vector types score one row at a time.
+#define BRENZO_PATTERN_LANES 0
+using Lane = double;
+using LaneMask = bool;
+#endif
+inline constexpr std::size_t LANE_WIDTH = sizeof(Lane) / sizeof(double);
 
-    double body() const { return c - o; }
-    double body_size() const { return std::fabs(c - o); }
-    double range() const { return h - l; }
-    double top() const { return std::fmax(o, c); }
-    double bottom() const { return std::fmin(o, c); }
-    double upper_shadow() const { return h - top(); }
-    double lower_shadow() const { return bottom() - l; }
-    bool white() const { return c > o; }
-    bool black() const { return c < o; }
+// The value type of a mask: double for bool, Lane for LaneMask.
+template <class M>
+struct MaskValue {
+    using type = double;
+};
+#if BRENZO_PATTERN_LANES
+template <>
+struct MaskValue<LaneMask> {
+    using type = Lane;
+};
+#endif
+
+// x in every lane of V.
+template <class V>
+[[gnu::always_inline]] inline V splat(double x) {
+    if constexpr (std::is_same_v<V, double>) {
+        return x;
+    } else {
+        V v;
+        for (std::size_t k = 0; k < LANE_WIDTH; ++k) v[k] = x;
+        return v;
+    }
+}
+template <class V>
+[[gnu::always_inline]] inline V as_value(double x) {
+    return splat<V>(x);
+}
+template <class V>
+    requires(!std::is_same_v<V, double>)
+[[gnu::always_inline]] inline V as_value(V x) {
+    return x;
+}
+
+[[gnu::always_inline]] inline double magnitude(double x) { return std::fabs(x); }
+// The larger (smaller) of a and b, or the other operand when one is NaN, as
+// fmax (fmin) answers; b on a tie.
+[[gnu::always_inline]] inline double larger(double a, double b) { return a > b || b != b ? a : b; }
+[[gnu::always_inline]] inline double smaller(double a, double b) { return a < b || b != b ? a : b; }
+
+#if BRENZO_PATTERN_LANES
+// The lanes keep the scores of rows that passed the candle rules only, and
+// their rules take the larger or smaller of prices (or of their magnitudes)
+// alone, never NaN: there both are a > b ? a : b (a < b ? a : b), as maxpd
+// (minpd) answers in one instruction.
+[[gnu::always_inline]] inline Lane larger(Lane a, Lane b) {
+#if defined(__SSE2__)
+    return __builtin_ia32_maxpd(a, b);
+#else
+    return a > b ? a : b;
+#endif
+}
+[[gnu::always_inline]] inline Lane smaller(Lane a, Lane b) {
+#if defined(__SSE2__)
+    return __builtin_ia32_minpd(a, b);
+#else
+    return a < b ? a : b;
+#endif
+}
+[[gnu::always_inline]] inline Lane magnitude(Lane x) {
+    return (Lane)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
+}
+// midpoint (core/numeric.hpp) lane by lane.
+[[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
+    constexpr double HALF_MAX = 8.988465674311579e307;
+    return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
+}
+#endif
+
+// The answer of the first test that holds, else `otherwise`: the lane form of
+// `if (t1) return a1; if (t2) return a2; ... return otherwise;`.
+template <class M, class A, class... Rest>
+[[gnu::always_inline]] inline auto first_of(M test, A answer, Rest... rest) {
+    using V = typename MaskValue<M>::type;
+    if constexpr (sizeof...(Rest) == 1) return test ? as_value<V>(answer) : as_value<V>(rest...);
+    else return test ? as_value<V>(answer) : first_of(rest...);
+}
+
+// ---- bars ----
+
+// The four prices of one bar (or of LANE_WIDTH bars, one a lane) and the
+// measures of its shape. body() is signed, body_size() its magnitude; white is
+// close > open, black close < open, and a bar with close == open is neither.
+template <class V>
+struct BarOf {
+    V o, h, l, c;
+
+    BarOf() = default;
+    constexpr BarOf(V open, V high, V low, V close) : o(open), h(high), l(low), c(close) {}
+    explicit constexpr BarOf(const Candle& k)
+        requires std::is_same_v<V, double>
+        : o(k.open), h(k.high), l(k.low), c(k.close) {}
+
+    V body() const { return c - o; }
+    V body_size() const { return magnitude(c - o); }
+    V range() const { return h - l; }
+    V top() const { return larger(o, c); }
+    V bottom() const { return smaller(o, c); }
+    V upper_shadow() const { return h - top(); }
+    V lower_shadow() const { return bottom() - l; }
+    auto white() const { return c > o; }
+    auto black() const { return c < o; }
     // A positive range and a body of at most range × fraction (equality passes).
-    bool doji(double fraction) const { return h - l > 0.0 && body_size() <= (h - l) * fraction; }
+    auto doji(double fraction) const { return h - l > 0.0 && body_size() <= (h - l) * fraction; }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
     // high. Only for a bar with a positive range.
-    double body_position() const { return (midpoint(o, c) - l) / (h - l); }
+    V body_position() const { return (midpoint(o, c) - l) / (h - l); }
     // The sign a rule gives a bar it accepts: +1.0 for white, -1.0 otherwise.
-    double colour() const { return c - o > 0.0 ? 1.0 : -1.0; }
+    V colour() const { return c - o > 0.0 ? 1.0 : -1.0; }
 };
+using Bar = BarOf<double>;
 
 // Relative equality of two prices: t × max(|a|, |b|) >= |a - b|, so two zero
 // prices are equal and a zero price never equals a non-zero one.
-inline bool within_tolerance(double a, double b, double t) {
-    return std::fmax(std::fabs(a), std::fabs(b)) * t >= std::fabs(a - b);
+template <class V>
+auto within_tolerance(V a, V b, double t) {
+    return larger(magnitude(a), magnitude(b)) * t >= magnitude(a - b);
 }
 
 // The two readings of a mirrored pattern: Up reads bullish (beyond(a, b) is
@@ -58,10 +174,24 @@ inline bool within_tolerance(double a, double b, double t) {
 // close, the answer +1.0), the other reading the mirror image.
 template <bool Up>
 struct Direction {
-    static bool beyond(double a, double b) { return Up ? a > b : a < b; }
-    static bool reaches(double a, double b) { return Up ? a >= b : a <= b; }
-    static double along(const Bar& x) { return Up ? x.c - x.o : x.o - x.c; }
-    static double against(const Bar& x) { return Up ? x.o - x.c : x.c - x.o; }
+    template <class V>
+    static auto beyond(V a, V b) {
+        if constexpr (Up) return a > b;
+        else return a < b;
+    }
+    template <class V>
+    static auto reaches(V a, V b) {
+        if constexpr (Up) return a >= b;
+        else return a <= b;
+    }
+    template <class V>
+    static V along(const BarOf<V>& x) {
+        return Up ? x.c - x.o : x.o - x.c;
+    }
+    template <class V>
+    static V against(const BarOf<V>& x) {
+        return Up ? x.o - x.c : x.c - x.o;
+    }
     static constexpr double sign = Up ? 1.0 : -1.0;
 };
 
@@ -87,14 +217,124 @@ struct RecentWindow {
 };
 
 // Bars 1 (the oldest) to K (the current candle) handed to a rule.
+template <class V, std::size_t K>
+using BarsOf = std::array<BarOf<V>, K>;
 template <std::size_t K>
-using Bars = std::array<Bar, K>;
+using Bars = BarsOf<double, K>;
+
+// ---- the batch columns ----
+
+// The columns open, high, low, close of a pattern's batch, in that order.
+struct PriceColumns {
+    const double *o, *h, *l, *c;
+    std::size_t n;
+
+    explicit PriceColumns(const std::array<std::span<const double>, 4>& cols)
+        : o(cols[0].data()), h(cols[1].data()), l(cols[2].data()), c(cols[3].data()), n(cols[0].size()) {}
+
+    template <class V>
+    [[gnu::always_inline]] static V at(const double* p) {
+        if constexpr (std::is_same_v<V, double>) {
+            return *p;
+        } else {
+            V v;
+            std::memcpy(&v, p, sizeof v);
+            return v;
+        }
+    }
+    // Row i (rows i to i + LANE_WIDTH - 1 for Lane).
+    template <class V>
+    [[gnu::always_inline]] BarOf<V> bar(std::size_t i) const {
+        return BarOf<V>(at<V>(o + i), at<V>(h + i), at<V>(l + i), at<V>(c + i));
+    }
+    // Rows first to first + K - 1, oldest first.
+    template <class V, std::size_t K>
+    [[gnu::always_inline]] BarsOf<V, K> bars(std::size_t first) const {
+        return [&]<std::size_t... J>(std::index_sequence<J...>) {
+            return BarsOf<V, K>{bar<V>(first + J)...};
+        }(std::make_index_sequence<K>{});
+    }
+    Candle candle(std::size_t i) const { return Candle{o[i], h[i], l[i], c[i], 0.0, 0}; }
+    // The candle rules' verdict on row i, with their text.
+    Status error(std::size_t i) const { return candle_check(o[i], h[i], l[i], c[i], 0.0); }
+};
+
+// Whether the candle rules hold for a row of the columns (volume 0): every
+// test fails on a NaN, and an infinity in open or close would need one in
+// high or low, so the order tests and a finite high and low decide.
+[[gnu::always_inline]] inline bool candle_rules_hold(const Bar& x) {
+    constexpr double INF = std::numeric_limits<double>::infinity();
+    return ((x.l <= x.o) & (x.l <= x.c)) & ((x.o <= x.h) & (x.c <= x.h)) & ((x.h < INF) & (x.l > -INF));
+}
+#if BRENZO_PATTERN_LANES
+// A test of rows that may raise false alarms but misses no failing row, cheap
+// enough to fold into the scoring pass: high - open, high - close, open - low
+// and close - low have no sign bit set, and the sum of (high - open) + (close
+// - low) over the rows stays finite (a NaN or an infinity in any price makes
+// it NaN or infinite). A zero of the wrong sign or a sum past the largest
+// double only costs the exact test of the block's rows.
+struct RowsMayFail {
+    LaneMask signs{};
+    Lane sum{};
+
+    [[gnu::always_inline]] void add(const BarOf<Lane>& x) {
+        const Lane above_open = x.h - x.o, below_close = x.c - x.l;
+        signs |= ((LaneMask)above_open | (LaneMask)(x.h - x.c)) | ((LaneMask)(x.o - x.l) | (LaneMask)below_close);
+        sum += above_open + below_close;
+    }
+    [[gnu::always_inline]] bool raised() const {
+        const LaneMask finite = (LaneMask)(sum - sum);
+        std::int64_t any = 0, nonzero = 0;
+        for (std::size_t k = 0; k < LANE_WIDTH; ++k) any |= signs[k], nonzero |= finite[k];
+        return (any < 0) | (nonzero != 0);
+    }
+};
+#endif
+
+// Rows [from, p.n), each checked by the candle rules, then scored by
+// score(V{}, i) from the columns alone (the rows before `from` have passed)
+// into out[i]; answers the first row that fails, or p.n. Rows scored before
+// a failing one stand. Blocks of rows are scored LANE_WIDTH rows at a time
+// under RowsMayFail, and a block that raises it is tested row by row (rows
+// after a failing one are scored too, and dropped); the last rows one by one.
+// Everything it calls is inlined into it (in a unit of many patterns the
+// compiler would otherwise call the rules' shared tests out of the loop).
+template <class Score>
+[[gnu::flatten]] std::size_t score_columns(const PriceColumns p, std::size_t from, double* out, const Score score) {
+    const std::size_t n = p.n;
+    std::size_t i = from;
+#if BRENZO_PATTERN_LANES
+    constexpr std::size_t BLOCK = 512;
+    while (n - i >= LANE_WIDTH) {
+        const std::size_t whole = (n - i) / LANE_WIDTH * LANE_WIDTH;
+        const std::size_t stop = i + (whole < BLOCK ? whole : BLOCK);
+        RowsMayFail check;
+        for (std::size_t j = i; j < stop; j += LANE_WIDTH) {
+            check.add(p.bar<Lane>(j));
+            const Lane v = score(Lane{}, j);
+            std::memcpy(out + j, &v, sizeof v);
+        }
+        if (check.raised()) [[unlikely]]
+            for (std::size_t k = i; k < stop; ++k)
+                if (!candle_rules_hold(p.bar<double>(k))) return k;
+        i = stop;
+    }
+#endif
+    for (; i < n; ++i) {
+        if (!candle_rules_hold(p.bar<double>(i))) break;
+        out[i] = score(0.0, i);
+    }
+    return i;
+}
+
+// ---- the two pattern shapes ----
 
 // A fixed-span pattern. Rule has `static constexpr std::size_t span` and a
-// const call operator: on a Bar for span 1 (always answers a float), on
-// Bars<span> otherwise (no answer until span - 1 candles are held before the
-// current one). Constants of a rule (its tolerance, penetration or mode) are
-// fields of the Rule value, set at construction and kept by reset.
+// const call operator template over V: on a BarOf<V> for span 1 (always
+// answers a value), on BarsOf<V, span> otherwise (no answer until span - 1
+// candles are held before the current one). Constants of a rule (its
+// tolerance, penetration or mode) are fields of the Rule value, set at
+// construction and kept by reset.
 template <class Rule>
 struct CandlePattern {
     static constexpr std::size_t span = Rule::span;
@@ -125,6 +365,34 @@ struct CandlePattern {
             return std::optional<double>(rule(bars));
         }
     }
+    // The whole-column routine over the columns open, high, low, close: the
+    // first span - 1 rows (which may reach back into the bars held) by the
+    // step, the others scored from the columns alone, LANE_WIDTH rows at a
+    // time, with the candle rules tested on the way; the bars are set from
+    // the last rows at the end, or before the error of a failing row. At 1e6
+    // rows 2.4x (Doji) to 5.7x (Engulfing) faster than the frame's row loop
+    // (benchmarks/bench_candlestick.py).
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+        const PriceColumns p(cols);
+        assert_batch_lengths(p.n, out_len);
+        const std::size_t head = p.n < span - 1 ? p.n : span - 1;
+        for (std::size_t i = 0; i < head; ++i) {
+            if (Status e = p.error(i)) return e;
+            put_answer(out + i, update(p.candle(i)));
+        }
+        const std::size_t end = score_columns(p, head, out, [rule = rule, p](auto v, std::size_t i) {
+            using V = decltype(v);
+            if constexpr (span == 1) return rule(p.bar<V>(i));
+            else return rule(p.bars<V, span>(i + 1 - span));
+        });
+        if (end > head) {
+            // Past the head every row is scored, so the bars are the last rows.
+            ready = true;
+            if constexpr (span > 1)
+                for (std::size_t j = 0; j < span; ++j) bars[j] = p.bar<double>(end - span + j);
+        }
+        return end < p.n ? p.error(end) : std::nullopt;
+    }
     void reset() {
         held = 0;
         ready = false;
@@ -134,8 +402,9 @@ struct CandlePattern {
 };
 
 // A candle judged against the mean range of the five candles before it. Rule
-// has a const call operator (bar, mean) -> score. The first five candles only
-// fill the window; the sixth is the first to answer, so warmup_period is 6.
+// has a const call operator template (BarOf<V>, V mean) -> score. The first
+// five candles only fill the window; the sixth is the first to answer, so
+// warmup_period is 6.
 template <class Rule>
 struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
@@ -159,6 +428,33 @@ struct RangeContextPattern {
         const double mean = sum / static_cast<double>(context_length);
         ranges.push(b.range());
         return rule(b, mean);
+    }
+    // The whole-column routine over open, high, low, close: the first five
+    // rows by the step, the others scored from the columns alone (the mean of
+    // the five ranges before, summed in the step's order), as CandlePattern;
+    // 6x faster than the frame's row loop at 1e6 rows (LongLine).
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+        const PriceColumns p(cols);
+        assert_batch_lengths(p.n, out_len);
+        const std::size_t head = p.n < context_length ? p.n : context_length;
+        for (std::size_t i = 0; i < head; ++i) {
+            if (Status e = p.error(i)) return e;
+            put_answer(out + i, update(p.candle(i)));
+        }
+        const std::size_t end = score_columns(p, head, out, [rule = rule, p](auto v, std::size_t i) {
+            using V = decltype(v);
+            const std::size_t first = i - context_length;
+            V sum = p.bar<V>(first).range();
+            for (std::size_t k = 1; k < context_length; ++k) sum += p.bar<V>(first + k).range();
+            return rule(p.bar<V>(i), sum / static_cast<double>(context_length));
+        });
+        if (end > head) {
+            ready = true;
+            for (std::size_t k = 0; k < context_length; ++k)
+                ranges.slots[k] = p.bar<double>(end - context_length + k).range();
+            ranges.held = context_length;
+        }
+        return end < p.n ? p.error(end) : std::nullopt;
     }
     void reset() {
         ranges.clear();

@@ -11,12 +11,12 @@ namespace brenzo::core {
 
 struct PiercingDarkCloudRule {
     static constexpr std::size_t span = 2;
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        const double mid1 = midpoint(b1.o, b1.c);
-        if (b2.o < b1.l && b2.c > b2.o && b1.o > b1.c && b2.c < b1.o && b2.c > mid1) return 1.0;
-        if (b2.o > b1.h && b2.o > b2.c && b1.c > b1.o && b2.c > b1.o && b2.c < mid1) return -1.0;
-        return 0.0;
+        const V mid1 = midpoint(b1.o, b1.c);
+        return first_of(b2.o < b1.l && b2.c > b2.o && b1.o > b1.c && b2.c < b1.o && b2.c > mid1, 1.0,
+                        b2.o > b1.h && b2.o > b2.c && b1.c > b1.o && b2.c > b1.o && b2.c < mid1, -1.0, 0.0);
     }
 };
 using PiercingDarkCloud = CandlePattern<PiercingDarkCloudRule>;

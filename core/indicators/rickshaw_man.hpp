@@ -9,10 +9,10 @@ namespace brenzo::core {
 
 struct RickshawManRule {
     static constexpr std::size_t span = 1;
-    double operator()(const Bar& b) const {
-        if (!long_legged(b)) return 0.0;
-        const double p = b.body_position();
-        return p >= 0.4 && p <= 0.6 ? 1.0 : 0.0;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V p = b.body_position();
+        return first_of(!long_legged(b), 0.0, p >= 0.4 && p <= 0.6, 1.0, 0.0);
     }
 };
 using RickshawMan = CandlePattern<RickshawManRule>;

@@ -3,7 +3,6 @@
 // own final formula) and embedded by KST and Coppock with the percent formula.
 #pragma once
 #include <cstddef>
-#include <limits>
 #include <optional>
 
 #include "core/ohlcv.hpp"
@@ -73,32 +72,41 @@ struct RateOfChange {
         state.last = r;
         return r;
     }
-    // A column of finite values runs without the window: each base is the
-    // value `period` places earlier in (window, column). Same values and end
-    // state as the step per element.
-    // Hand-fused: 1.9-2.7x the frame's row loop in benchmarks (1e6 rows).
+    // Once the base of a row is the column's own value `period` rows back
+    // (the rows between all taken), blocks on the kernel, each judged in its
+    // own pass; the window is written once at the end of a run. Rows before
+    // that, and a block that fails, go through the step. Values and state are
+    // those of the step row by row.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
-        if (n == 0) return;
-        if (!fast::bounded(in, n, std::numeric_limits<double>::max())) {
-            default_batch_loop(*this, in, n, out, out_n);
-            return;
-        }
-        Ring<double>& w = state.window;
         const std::size_t p = state.period;
-        const std::size_t m = w.size();
-        const std::size_t head = n < p ? n : p;
-        for (std::size_t i = 0; i < head; ++i)
-            out[i] = m + i >= p ? Formula::apply(in[i], w[m + i - p]) : NO_VALUE;
-        for (std::size_t i = p; i < n; ++i) out[i] = Formula::apply(in[i], in[i - p]);
-        if (m + n > p) state.last = out[n - 1];
-        const std::size_t keep = m + n < p + 1 ? m + n : p + 1;
-        if (n >= keep) {
-            w.clear();
-            for (std::size_t i = n - keep; i < n; ++i) w.push_back(in[i]);
-        } else {
-            while (w.size() > keep - n) w.pop_front();
-            for (std::size_t i = 0; i < n; ++i) w.push_back(in[i]);
+        std::size_t i = 0, clean = 0;  // clean: rows taken in a row just before i
+        auto step_to = [&](std::size_t to) {
+            for (; i < to; ++i) {
+                const std::optional<double> v = update(in[i]);
+                out[i] = v ? *v : NO_VALUE;
+                clean = is_finite(in[i]) ? clean + 1 : 0;
+            }
+        };
+        while (i < n) {
+            if (clean < p) {
+                step_to(i + 1);
+                continue;
+            }
+            const std::size_t done = fast::rate_of_change(Formula::kind, in + i, in + (i - p), n - i, out + i);
+            if (done > 0) {
+                Ring<double>& w = state.window;
+                const std::size_t keep = done < p + 1 ? done : p + 1;
+                if (keep == p + 1) w.clear();
+                for (std::size_t j = i + done - keep; j < i + done; ++j) {
+                    if (w.full()) w.pop_front();
+                    w.push_back(in[j]);
+                }
+                state.last = out[i + done - 1];
+                i += done;
+                clean += done;
+            }
+            if (i < n) step_to(n - i < 512 ? n : i + 512);
         }
     }
     void reset() { state.reset(); }
@@ -109,6 +117,7 @@ struct RateOfChange {
 };
 
 struct RocFormula {
+    static constexpr int kind = 0;  // the kernel's formula
     static double apply(double x, double b) { return roc_percent(x, b); }
 };
 using Roc = RateOfChange<RocFormula>;

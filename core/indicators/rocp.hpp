@@ -5,6 +5,7 @@
 namespace brenzo::core {
 
 struct RocpFormula {
+    static constexpr int kind = 1;  // the kernel's formula
     static double apply(double x, double b) { return b == 0.0 ? 0.0 : (x - b) / b; }
 };
 using Rocp = RateOfChange<RocpFormula>;

@@ -5,6 +5,7 @@
 namespace brenzo::core {
 
 struct RocrFormula {
+    static constexpr int kind = 2;  // the kernel's formula
     static double apply(double x, double b) { return b == 0.0 ? 0.0 : x / b; }
 };
 using Rocr = RateOfChange<RocrFormula>;

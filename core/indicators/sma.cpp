@@ -7,10 +7,10 @@
 
 namespace brenzo::core {
 
-double RunningMean::resum() const {
+double RunningMean::resum_at(std::size_t h) const {
     double s = -0.0;
-    for (std::size_t i = head; i < period; ++i) s = s + ring[i];
-    for (std::size_t i = 0; i < head; ++i) s = s + ring[i];
+    for (std::size_t i = h; i < period; ++i) s = s + ring[i];
+    for (std::size_t i = 0; i < h; ++i) s = s + ring[i];
     return s;
 }
 
@@ -28,85 +28,129 @@ void Sma::batch_fast(const double* in, std::size_t n, double* out, std::size_t o
 }
 
 namespace {
-bool all_finite(const double* x, std::size_t n) {
-    bool ok = true;
-    for (std::size_t i = 0; i < n; ++i) ok &= is_finite(x[i]);
-    return ok;
-}
-}  // namespace
 
-void sma_batch_exact(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
-    assert_batch_lengths(n, out_n);
-    if (!(s.fresh() && all_finite(in, n))) {
-        for (std::size_t i = 0; i < n; ++i) {
-            auto v = s.step(in[i]);
-            out[i] = v ? *v : NO_VALUE;
+constexpr std::size_t STEP_BLOCK = 512;
+
+// A run of rows taken by the exact kernel from a full window: the ring as it
+// was at the run's start (oldest value at `head0`) followed by the column
+// from `start` is the sequence of accepted values, so the ring itself is
+// only written when the run ends.
+struct MeanRun {
+    RunningMean& s;
+    const double* in;
+    std::size_t start;
+    std::size_t head0;
+    double sum;
+    std::size_t since;
+
+    MeanRun(RunningMean& m, const double* column, std::size_t i)
+        : s(m), in(column), start(i), head0(m.head), sum(m.sum), since(m.since_reseed) {}
+
+    // The window sum after row start + k, oldest first from -0.0.
+    double window_sum(std::size_t k) const {
+        const std::size_t p = s.period;
+        double r = -0.0;
+        for (std::size_t j = k + 1; j < p; ++j) {
+            const std::size_t slot = head0 + j;
+            r = r + s.ring[slot < p ? slot : slot - p];
         }
-        return;
+        for (std::size_t m = k + 1 > p ? k + 1 - p : 0; m <= k; ++m) r = r + in[start + m];
+        return r;
     }
-    // Lap path: one chunk of `period` values per lap. From a fresh state the
-    // ring is written in position order, so reseeds fall at chunk ends.
+
+    // Writes the state the steps over rows [start, end) would leave.
+    void commit(std::size_t end) const {
+        const std::size_t p = s.period, taken = end - start;
+        for (std::size_t k = taken > p ? taken - p : 0; k < taken; ++k) s.ring[(head0 + k) % p] = in[start + k];
+        s.head = (head0 + taken) % p;
+        s.sum = sum;
+        s.since_reseed = since;
+    }
+};
+
+void step_rows(RunningMean& s, const double* in, std::size_t from, std::size_t to, double* out) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::optional<double> v = s.step(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+}
+
+// Rows from `i` on a full window by the kernel until the end or a block that
+// fails its judging, which the step then takes; answers the next row.
+std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_t n, double* out) {
     const std::size_t p = s.period;
     const double pf = static_cast<double>(p);
-    const std::size_t reseed_at = RESEED_LAPS * p;
-    std::size_t i = 0;
-    {
-        const std::size_t len = n < p ? n : p;
-        double sum = s.sum;
-        for (std::size_t k = 0; k < len; ++k) {
-            const double x = in[k];
-            s.ring[k] = x;
-            sum = x + sum;
-            out[k] = NO_VALUE;
-        }
-        s.filled = len;
-        s.sum = sum;
-        if (len == p) out[p - 1] = sum / pf;
-        i = len;
-        s.since_reseed += len;
-        if (s.since_reseed >= reseed_at) {
-            double r = -0.0;
-            for (std::size_t k = 0; k < p; ++k) r = r + s.ring[k];
-            s.sum = r;
-            s.since_reseed = 0;
-            out[i - 1] = r / pf;
-        }
+    const std::size_t lap = RESEED_LAPS * p;
+    // A sum that has overflowed stays so until a re-sum: the step takes a
+    // block at a time until then.
+    if (!is_finite(s.sum)) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        return to;
     }
-    double* ring = s.ring.data();
+    MeanRun run(s, in, i);
     while (i < n) {
-        const std::size_t len = (n - i) < p ? (n - i) : p;
-        double sum = s.sum;
-        const double* x = in + i;
-        double* o = out + i;
-        for (std::size_t k = 0; k < len; ++k) {
-            const double old = ring[k];
-            ring[k] = x[k];
-            sum = x[k] + (sum - old);
-            o[k] = sum / pf;
+        const std::size_t k = i - run.start;
+        // The value leaving at row start + k is the ring's (head0 + k)-th
+        // slot while k < p, the column's row i - p after that.
+        std::size_t e = n;
+        const double* old;
+        if (k < p) {
+            const std::size_t slot = run.head0 + k;
+            e = slot < p ? i + (p - slot) : run.start + p;
+            old = s.ring.data() + (slot < p ? slot : slot - p);
+        } else {
+            old = in + (i - p);
         }
-        s.sum = sum;
-        i += len;
-        s.since_reseed += len;
-        if (s.since_reseed >= reseed_at) {
-            double r = -0.0;
-            for (std::size_t k = 0; k < p; ++k) r = r + ring[k];
-            s.sum = r;
-            s.since_reseed = 0;
-            out[i - 1] = r / pf;
+        const std::size_t reseed_row = i + (lap - 1 - run.since);
+        if (reseed_row < e) e = reseed_row;
+        if (n < e) e = n;
+        double sum = run.sum;
+        const std::size_t done = fast::sma_exact(in + i, old, e - i, pf, &sum, out + i);
+        run.sum = sum;
+        run.since += done;
+        i += done;
+        if (i < e) break;
+        if (i == reseed_row && i < n) {
+            if (!is_finite(in[i])) break;
+            run.sum = run.window_sum(i - run.start);
+            run.since = 0;
+            out[i] = run.sum / pf;
+            ++i;
         }
     }
-    s.head = n % p;
+    run.commit(i);
+    if (i < n) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        i = to;
+    }
+    return i;
+}
+
+}  // namespace
+
+// The steps until the window is full; then runs of blocks on the kernel, each
+// block judged in its own pass and, where it fails, taken by the step. Values
+// and state are those of the step row by row.
+void sma_batch_exact(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !s.ready(); ++i) {
+        const std::optional<double> v = s.step(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    while (i < n) i = mean_run(s, in, i, n, out);
 }
 
 void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t p = s.period;
-    if (!(n >= p && s.fresh() && fast_input_bounded(in, n))) {
+    if (!(n >= p && s.fresh() && fast::sma_bounded(in, n, p, FAST_INPUT_BOUND, out))) {
         sma_batch_exact(s, in, n, out, out_n);
         return;
     }
     for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
-    fast::sma(in, n, p, out);
     for (std::size_t k = n - p; k < n; ++k) s.ring[k % p] = in[k];
     s.head = n % p;
     s.filled = p;

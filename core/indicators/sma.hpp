@@ -28,22 +28,33 @@ struct RunningMean {
     // Inline: the step sits on every update and row loop that embeds it.
     std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
-        if (filled == period) {
-            const double old = ring[head];
-            ring[head] = x;
-            sum = x + (sum - old);
-        } else {
-            ring[head] = x;
-            sum = x + sum;
-            ++filled;
-        }
-        if (++head == period) head = 0;
-        if (++since_reseed >= RESEED_LAPS * period) [[unlikely]] {
-            sum = resum();
-            since_reseed = 0;
-        }
+        advance(x, head, filled, sum, since_reseed);
         if (filled == period) return sum / static_cast<double>(period);
         return std::nullopt;
+    }
+    // step() over x[0 .. n) with the fields held in locals (a loop of step()
+    // calls keeps them in memory): on_row(j, mean) for every accepted value
+    // once the window is full, skip(j) for every other row. Same values and
+    // end state as the steps.
+    template <class OnRow, class Skip>
+    [[gnu::always_inline]] inline void steps(const double* x, std::size_t n, OnRow&& on_row, Skip&& skip) {
+        const double pd = static_cast<double>(period);
+        std::size_t h = head, f = filled, since = since_reseed;
+        double s = sum;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = x[j];
+            if (!is_finite(v)) [[unlikely]] {
+                skip(j);
+                continue;
+            }
+            advance(v, h, f, s, since);
+            if (f == period) on_row(j, s / pd);
+            else skip(j);
+        }
+        head = h;
+        filled = f;
+        since_reseed = since;
+        sum = s;
     }
     bool ready() const { return filled == period; }
     bool fresh() const { return filled == 0 && since_reseed == 0; }
@@ -57,7 +68,29 @@ struct RunningMean {
         since_reseed = 0;
     }
     // Exact re-sum of the ring, oldest first, from -0.0.
-    double resum() const;
+    double resum() const { return resum_at(head); }
+    // The same with the oldest value at ring[h].
+    double resum_at(std::size_t h) const;
+
+    // One accepted value: the window, its sum and the reseed count move on,
+    // in the fields or in the caller's locals for them.
+    [[gnu::always_inline]] inline void advance(double v, std::size_t& h, std::size_t& f, double& s,
+                                               std::size_t& since) {
+        if (f == period) {
+            const double old = ring[h];
+            ring[h] = v;
+            s = v + (s - old);
+        } else {
+            ring[h] = v;
+            s = v + s;
+            ++f;
+        }
+        if (++h == period) h = 0;
+        if (++since >= RESEED_LAPS * period) [[unlikely]] {
+            s = resum_at(h);
+            since = 0;
+        }
+    }
 };
 
 // The SMA indicator: one running mean.

@@ -14,6 +14,7 @@
 
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "block_roads.hpp"
 #include "kernel_reference.hpp"
 #include "kernel_twins.hpp"
 
@@ -148,6 +149,22 @@ TEST(sma_batch_matches_steps_bit_for_bit) {
         for (double x : more) CHECK_BITS(answer(sma.update(x)), answer(ref.step(x)));
         check_same_state(sma.mean, ref);
     }
+}
+
+bool same_mean(const Sma& a, const Sma& b) {
+    const RunningMean &x = a.mean, &y = b.mean;
+    if (x.head != y.head || x.filled != y.filled || x.since_reseed != y.since_reseed) return false;
+    if (!same_bits(x.sum, y.sum)) return false;
+    for (std::size_t k = 0; k < x.period; ++k)
+        if (!same_bits(x.ring[k], y.ring[k])) return false;
+    return true;
+}
+
+// Re-sums fall inside blocks (p = 7, 33, 200), exactly on their edges
+// (p = 32) and every 16 rows (p = 1).
+TEST(sma_block_road_matches_updates) {
+    for (std::size_t p : {1, 3, 7, 32, 33, 200})
+        brenzo::testing::sweep_block_roads("SMA(" + std::to_string(p) + ")", [p] { return make(p); }, p, same_mean);
 }
 
 TEST(sma_batch_small_examples) {

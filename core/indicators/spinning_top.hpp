@@ -11,13 +11,12 @@ struct SpinningTopRule {
     static constexpr std::size_t span = 1;
     double tolerance = 0.3;  // the largest body, as a fraction of the range
 
-    double operator()(const Bar& b) const {
-        const double r = b.range();
-        if (r <= 0.0 || b.body() == 0.0) return 0.0;
-        const double body = b.body_size();
-        if (body > r * tolerance) return 0.0;
-        if (b.upper_shadow() < 2.0 * body || b.lower_shadow() < 2.0 * body) return 0.0;
-        return b.colour();
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        const V body = b.body_size();
+        return first_of(r <= 0.0 || b.body() == 0.0, 0.0, body > r * tolerance, 0.0,
+                        b.upper_shadow() < 2.0 * body || b.lower_shadow() < 2.0 * body, 0.0, b.colour());
     }
 };
 using SpinningTop = CandlePattern<SpinningTopRule>;

@@ -22,7 +22,7 @@ struct StdDev {
         s.period_ = period;
         return s;
     }
-    std::optional<double> update(double x) {
+    [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         window.push(x);
         if (!window.full()) return std::nullopt;
@@ -30,6 +30,9 @@ struct StdDev {
         last = v;
         return v;
     }
+    // The streaming step over a column, bit for bit; whole blocks of steady
+    // rows go through the chain kernel.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();
         window.reset();

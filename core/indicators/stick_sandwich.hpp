@@ -2,7 +2,6 @@
 // close, then a black bar closing where the first one closed (within a tenth
 // of the first range); +1.0.
 #pragma once
-#include <cmath>
 #include <cstddef>
 
 #include "core/indicators/pattern_frame.hpp"
@@ -11,10 +10,11 @@ namespace brenzo::core {
 
 struct StickSandwichRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return b1.c < b1.o && b2.o < b2.c && b3.c < b3.o && b1.c < b2.l &&
-                       b1.range() * 0.1 >= std::fabs(b3.c - b1.c)
+                       b1.range() * 0.1 >= magnitude(b3.c - b1.c)
                    ? 1.0
                    : 0.0;
     }

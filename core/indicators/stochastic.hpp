@@ -1,6 +1,7 @@
 // Stochastic oscillator: %K places the close within the window's high-low
-// range, %D is the simple mean of the last d values of %K. The window extremes
-// come from two monotonic index queues, so a bar costs amortised O(1).
+// range, %D is the simple mean of the last d values of %K. The window keeps
+// each extreme with the newest bar holding it (what a pair of monotonic queues
+// would answer) and rescans only when that bar leaves.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,6 +12,7 @@
 #include <tuple>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
@@ -19,27 +21,16 @@
 
 namespace brenzo::core {
 
-// RunningMean::step written out inline for the batch loop (the same
-// operations in the same order; the update path calls RunningMean::step).
-[[gnu::always_inline]] inline bool mean_step(RunningMean& m, double x, double& out) {
-    if (!is_finite(x)) return false;
-    if (m.filled == m.period) {
-        const double old = m.ring[m.head];
-        m.ring[m.head] = x;
-        m.sum = x + (m.sum - old);
-    } else {
-        m.ring[m.head] = x;
-        m.sum = x + m.sum;
-        ++m.filled;
-    }
-    if (++m.head == m.period) m.head = 0;
-    if (++m.since_reseed >= RESEED_LAPS * m.period) {
-        m.sum = m.resum();
-        m.since_reseed = 0;
-    }
-    if (m.filled != m.period) return false;
-    out = m.sum / static_cast<double>(m.period);
-    return true;
+// The %D mean over n values of %K: row j of `rows` becomes (x[j], the mean)
+// when the mean then has a value, else NaN in both columns.
+inline void mean_rows(RunningMean& m, const double* x, std::size_t n, double* rows) {
+    m.steps(
+        x, n,
+        [&](std::size_t j, double mean) {
+            rows[2 * j] = x[j];
+            rows[2 * j + 1] = mean;
+        },
+        [&](std::size_t j) { rows[2 * j] = rows[2 * j + 1] = NO_VALUE; });
 }
 
 struct Stochastic {
@@ -66,28 +57,35 @@ struct Stochastic {
         if (!d) return std::nullopt;
         return std::array<double, 2>{k, *d};
     }
-    // The window extremes of the valid rows come block-wise (push_block); each
-    // bar with a full window then takes the step's %K and %D.
-    // Hand-fused: 2.9x the frame's row loop in benchmarks (1e6 rows).
-    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    // Blocks of rows (window_batch): the window extremes by the vector
+    // kernel, %K and the rows' candle rules in its last pass, then %D by the
+    // running mean's step (a block with a bad row leaves the mean untouched).
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n * 2, out_len);
-        return hlc_valid_runs(h, l, c, n, [&](std::size_t i, std::size_t len) {
-            // Rows before the window fills get no call from push_block.
-            const std::size_t quiet = window.rows_before_full(len);
-            for (std::size_t r = 2 * i; r < 2 * (i + quiet); ++r) out[r] = NO_VALUE;
-            window.push_block(h + i, l + i, len, [&](std::size_t r, double hh, double ll) {
-                const double range = hh - ll;
-                const double k = range == 0.0 ? 50.0 : ((c[i + r] - ll) * 100.0) / range;
-                double d;
-                const bool has = mean_step(d_mean, k, d);
-                out[2 * (i + r)] = has ? k : NO_VALUE;
-                out[2 * (i + r) + 1] = has ? d : NO_VALUE;
-            });
-        });
+        const std::size_t held = window.bars < k_period ? static_cast<std::size_t>(window.bars) : k_period;
+        return window_batch(
+            k_period, held, false, h, l, n, 3,
+            [&](std::size_t from, std::size_t to) -> Status {
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                    put_answer(out + 2 * i, step(h[i], l[i], c[i]));
+                }
+                return std::nullopt;
+            },
+            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); },
+            [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+                double* ks = run.buffer(2);
+                if (!fast::stochastic_k_windows(wh, wl, k_period, h + r, l + r, c + r, m, run.buffer(0),
+                                                run.buffer(1), ks))
+                    return false;
+                mean_rows(d_mean, ks, m, out + 2 * r);
+                return true;
+            },
+            [&](const WindowRun& run, std::size_t done) { window.take_rows(run, done); });
     }
     void reset() {
         window.reset();

@@ -11,17 +11,16 @@ namespace brenzo::core {
 
 struct TasukiGapRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        if (b1.c > b1.o)
-            return b2.c > b2.o && b2.o > b1.c && b3.c < b3.o && b3.o > b2.o && b3.o < b2.c && b3.c > b1.c &&
-                           b3.c < b2.o
-                       ? 1.0
-                       : 0.0;
-        return b1.c < b1.o && b2.c < b2.o && b2.o < b1.c && b3.c > b3.o && b3.o < b2.o && b3.o > b2.c &&
-                       b3.c < b1.c && b3.c > b2.o
-                   ? -1.0
-                   : 0.0;
+        return first_of(b1.c > b1.o,
+                        first_of(b2.c > b2.o && b2.o > b1.c && b3.c < b3.o && b3.o > b2.o && b3.o < b2.c &&
+                                     b3.c > b1.c && b3.c < b2.o,
+                                 1.0, 0.0),
+                        b1.c < b1.o && b2.c < b2.o && b2.o < b1.c && b3.c > b3.o && b3.o < b2.o && b3.o > b2.c &&
+                            b3.c < b1.c && b3.c > b2.o,
+                        -1.0, 0.0);
     }
 };
 using TasukiGap = CandlePattern<TasukiGapRule>;

@@ -12,17 +12,16 @@ namespace brenzo::core {
 
 struct ThreeLineStrikeRule {
     static constexpr std::size_t span = 4;
-    template <bool Up>
-    static bool struck(const Bars<4>& b) {
+    template <bool Up, class V>
+    static auto struck(const BarsOf<V, 4>& b) {
         using D = Direction<Up>;
         const auto& [b1, b2, b3, b4] = b;
         return run_of_three<Up>(b1, b2, b3) && D::beyond(b1.o, b4.c) && D::beyond(b4.o, b4.c) &&
                D::beyond(b4.o, b3.c);
     }
-    double operator()(const Bars<4>& b) const {
-        if (struck<true>(b)) return 1.0;
-        if (struck<false>(b)) return -1.0;
-        return 0.0;
+    template <class V>
+    V operator()(const BarsOf<V, 4>& b) const {
+        return first_of(struck<true>(b), 1.0, struck<false>(b), -1.0, 0.0);
     }
 };
 using ThreeLineStrike = CandlePattern<ThreeLineStrikeRule>;

@@ -3,7 +3,6 @@
 // then a bar without shadows (to a thousandth of its price level) inside the
 // second bar's range; +1.0.
 #pragma once
-#include <cmath>
 #include <cstddef>
 
 #include "core/indicators/pattern_frame.hpp"
@@ -14,9 +13,10 @@ struct ThreeStarsInSouthRule {
     static constexpr std::size_t span = 3;
     double tolerance = 0.001;  // bar 3's shadows, relative to its price level
 
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        const double allowance = tolerance * std::fmax(std::fabs(b3.h), std::fabs(b3.l));
+        const V allowance = tolerance * larger(magnitude(b3.h), magnitude(b3.l));
         return b3.l > b2.l && b3.h < b2.h && b3.c - b3.l <= allowance && b1.o - b1.c > b2.o - b2.c &&
                        b2.c > b1.c && b2.l > b1.l && b2.o >= b1.c && b1.o >= b2.o && b1.c - b1.l >= b1.o - b1.c &&
                        b3.o > b3.c && b1.o > b1.c && b2.o > b2.c && b3.h - b3.o <= allowance

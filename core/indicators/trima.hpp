@@ -23,6 +23,8 @@ struct TrimaState {
 // Checks the window (PeriodZero, MAX_PERIOD), then builds both stages.
 Result<TrimaState> trima_new(std::size_t period);
 std::optional<double> trima_step(TrimaState& s, double x);
+// Exact column routine: the values and final state of trima_step per element.
+void trima_batch_exact(TrimaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
 void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
 
 struct Trima {
@@ -30,7 +32,9 @@ struct Trima {
 
     static Result<Trima> create(std::size_t period);
     std::optional<double> update(double x) { return trima_step(st, x); }
-    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        trima_batch_exact(st, in, n, out, out_n);
+    }
     void batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
         trima_fast_kernel(st, in, n, out, out_n);
     }

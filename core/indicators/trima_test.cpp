@@ -2,9 +2,11 @@
 
 #include <cmath>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "check.hpp"
+#include "column_twins.hpp"
 #include "core/indicators/hma.hpp"
 #include "core/indicators/smma.hpp"
 #include "core/traits.hpp"
@@ -77,4 +79,38 @@ TEST(smma_kernel_leaves_the_seed_state) {
     CHECK_BITS(fo[6], eo[6]);
     CHECK_BITS(a.value_, fo.back());
     for (std::size_t i = 6; i < x.size(); ++i) CHECK(std::fabs(fo[i] - eo[i]) <= 1e-12);
+}
+
+TEST(trima_batch_is_the_streaming_step_on_long_columns) {
+    using brenzo::testing::block_edges;
+    using brenzo::testing::value_batch_matches_steps;
+    using brenzo::testing::walk_with_hazards;
+    for (std::size_t p : {1u, 2u, 3u, 4u, 9u, 14u, 30u, 301u}) {
+        const std::string name = "TRIMA(" + std::to_string(p) + ")";
+        auto make = [p] { return Trima::create(p).value(); };
+        value_batch_matches_steps<Trima>(name + " clean", make, {}, walk_with_hazards(30000, p, {}));
+        const auto hazards = walk_with_hazards(30000, p + 1, block_edges(30000));
+        value_batch_matches_steps<Trima>(name + " hazards", make, {}, hazards);
+        value_batch_matches_steps<Trima>(name + " split", make, {}, hazards, {3, 700, 701, 2048, 4099, 20001});
+        value_batch_matches_steps<Trima>(name + " continued", make, {1.0, std::nan(""), 2.0}, hazards);
+    }
+}
+
+TEST(trima_batch_fast_agrees_and_rebuilds_the_state) {
+    using brenzo::testing::walk_with_hazards;
+    for (std::size_t p : {1u, 2u, 5u, 14u, 60u}) {
+        for (std::size_t n : {p, p + 5, p + 3000, std::size_t{40000}}) {
+            Trima fast = Trima::create(p).value(), exact = Trima::create(p).value();
+            const auto x = walk_with_hazards(n, n + p, {});
+            std::vector<double> fo(n), eo(n);
+            fast.batch_fast(x.data(), n, fo.data(), n);
+            exact.batch(x.data(), n, eo.data(), n);
+            for (std::size_t i = 0; i + 1 < p; ++i) CHECK_BITS(fo[i], NO_VALUE);
+            for (std::size_t i = p - 1; i < n; ++i) CHECK(std::fabs(fo[i] - eo[i]) <= 1e-11 * (1.0 + std::fabs(eo[i])));
+            Trima rebuilt = Trima::create(p).value();
+            for (std::size_t k = n - p; k < n; ++k) rebuilt.update(x[k]);
+            CHECK_BITS(*fast.value(), *rebuilt.value());
+            CHECK_BITS(*fast.update(100.5), *rebuilt.update(100.5));
+        }
+    }
 }

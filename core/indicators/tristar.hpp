@@ -10,12 +10,12 @@ namespace brenzo::core {
 
 struct TristarRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        if (!(b1.doji(0.1) && b2.doji(0.1) && b3.doji(0.1))) return 0.0;
-        if (b2.bottom() > b1.top() && b2.top() > b3.top()) return -1.0;
-        if (b2.top() < b1.bottom() && b2.bottom() < b3.bottom()) return 1.0;
-        return 0.0;
+        return first_of(!(b1.doji(0.1) && b2.doji(0.1) && b3.doji(0.1)), 0.0,
+                        b2.bottom() > b1.top() && b2.top() > b3.top(), -1.0,
+                        b2.top() < b1.bottom() && b2.bottom() < b3.bottom(), 1.0, 0.0);
     }
 };
 using Tristar = CandlePattern<TristarRule>;

@@ -1,6 +1,5 @@
 // TRIX: the one-bar percent change of a triple exponential average.
 #pragma once
-#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -40,35 +39,36 @@ struct Trix {
         ready = true;
         return v;
     }
-    // Per-row steps until the previous triple average exists; then, for a
-    // column below 1e300 (no average can overflow), the same arithmetic
-    // without the step's tests.
-    // Hand-fused: 2.4x the frame's row loop in benchmarks (1e6 rows).
+    // Once the previous triple average exists and the first two averages are
+    // finite, blocks on the kernel, each judged in its own pass; rows before
+    // that, and a block that fails, go through the step. Values and state are
+    // those of the step row by row.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
-        if (!fast::bounded(in, n, 1e300)) {
-            default_batch_loop(*this, in, n, out, out_n);
-            return;
-        }
         std::size_t i = 0;
-        for (; i < n && !previous; ++i) {
-            std::optional<double> v = update(in[i]);
-            out[i] = v ? *v : NO_VALUE;
+        auto step_to = [&](std::size_t to) {
+            for (; i < to; ++i) {
+                const std::optional<double> v = update(in[i]);
+                out[i] = v ? *v : NO_VALUE;
+            }
+        };
+        while (i < n) {
+            if (!(previous && is_finite(e1.value) && is_finite(e2.value))) {
+                step_to(i + 1);
+                continue;
+            }
+            double st[4] = {e1.value, e2.value, e3.value, *previous};
+            const std::size_t done = fast::trix_exact(in + i, n - i, e1.alpha, e1.one_minus_alpha, st, out + i);
+            if (done > 0) {
+                e1.value = st[0];
+                e2.value = st[1];
+                e3.value = st[2];
+                previous = st[3];
+                ready = true;
+                i += done;
+            }
+            if (i < n) step_to(n - i < 512 ? n : i + 512);
         }
-        if (i == n) return;
-        double a = e1.value, b = e2.value, c = e3.value, p = *previous;
-        for (; i < n; ++i) {
-            a = std::fma(e1.alpha, in[i], e1.one_minus_alpha * a);
-            b = std::fma(e2.alpha, a, e2.one_minus_alpha * b);
-            c = std::fma(e3.alpha, b, e3.one_minus_alpha * c);
-            out[i] = p == 0.0 ? 0.0 : ((c - p) * 100.0) / p;
-            p = c;
-        }
-        e1.value = a;
-        e2.value = b;
-        e3.value = c;
-        previous = p;
-        ready = true;
     }
     void reset() {
         previous.reset();

@@ -11,11 +11,11 @@ struct TweezerRule {
     static constexpr std::size_t span = 2;
     double tolerance = 0.001;  // the band, as a fraction of the larger magnitude
 
-    double operator()(const Bars<2>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        if (within_tolerance(b2.l, b1.l, tolerance)) return 1.0;
-        if (within_tolerance(b2.h, b1.h, tolerance)) return -1.0;
-        return 0.0;
+        return first_of(within_tolerance(b2.l, b1.l, tolerance), 1.0, within_tolerance(b2.h, b1.h, tolerance), -1.0,
+                        0.0);
     }
 };
 using Tweezer = CandlePattern<TweezerRule>;

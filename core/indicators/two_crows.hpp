@@ -9,11 +9,15 @@ namespace brenzo::core {
 
 // A white bar, then a black bar whose body lies above its close (shared with
 // UpsideGapTwoCrows).
-inline bool two_crows_opening(const Bar& b1, const Bar& b2) { return b2.c > b1.c && b1.c > b1.o && b2.o > b2.c; }
+template <class V>
+auto two_crows_opening(const BarOf<V>& b1, const BarOf<V>& b2) {
+    return b2.c > b1.c && b1.c > b1.o && b2.o > b2.c;
+}
 
 struct TwoCrowsRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return two_crows_opening(b1, b2) && b1.c > b3.c && b3.c > b1.o && b3.o > b2.c && b2.o > b3.o && b3.o > b3.c
                    ? -1.0

@@ -9,7 +9,8 @@ namespace brenzo::core {
 
 struct UniqueThreeRiverRule {
     static constexpr std::size_t span = 3;
-    double operator()(const Bars<3>& b) const {
+    template <class V>
+    V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return b1.c < b1.o && b1.range() * 0.5 <= b1.o - b1.c && b2.c < b2.o && b3.o < b3.c && b2.o <= b1.o &&
                        b2.c >= b1.c && b2.l < b1.l && b3.c - b3.o <= b3.range() * 0.3 && b3.h <= b2.c

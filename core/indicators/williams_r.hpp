@@ -7,6 +7,7 @@
 #include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/ring.hpp"
 
@@ -28,8 +29,8 @@ inline HighLow scan_high_low(const Ring<HighLow>& w) {
     return {hh, ll};
 }
 
-// The window's extremes come from monotonic queues: the same maxima and
-// minima as a scan, in amortised O(1).
+// The window's extremes are kept with the bar that holds them, the newest of
+// equal values: the answers of a scan, rescanning only when that bar leaves.
 struct WilliamsR {
     WindowExtremes window;
     std::size_t period = 14;
@@ -49,19 +50,30 @@ struct WilliamsR {
         if (range == 0.0) return -50.0;
         return ((hh - close) * -100.0) / range;
     }
-    // Hand-fused: 2.6x the frame's row loop in benchmarks (1e6 rows).
-    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+    // Blocks of rows (window_batch): the window extremes by the vector
+    // kernel, the rows' values and their candle rules in its last pass.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();
         const double* c = cols[2].data();
-        assert_batch_lengths(cols[0].size(), out_len);
-        return hlc_valid_runs(h, l, c, cols[0].size(), [&](std::size_t i, std::size_t len) {
-            // Rows before the window fills get no call from push_block.
-            const std::size_t quiet = window.rows_before_full(len);
-            for (std::size_t r = i; r < i + quiet; ++r) out[r] = NO_VALUE;
-            window.push_block(h + i, l + i, len,
-                              [&](std::size_t r, double hh, double ll) { out[i + r] = value_of(hh, ll, c[i + r]); });
-        });
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        const std::size_t held = window.bars < period ? static_cast<std::size_t>(window.bars) : period;
+        return window_batch(
+            period, held, false, h, l, n, 2,
+            [&](std::size_t from, std::size_t to) -> Status {
+                for (std::size_t i = from; i < to; ++i) {
+                    if (!hlc_row_ok(h[i], l[i], c[i])) return hlc_row_error(h[i], l[i], c[i]);
+                    put_answer(out + i, step(h[i], l[i], c[i]));
+                }
+                return std::nullopt;
+            },
+            [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); },
+            [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {
+                return fast::williams_r_windows(wh, wl, period, h + r, l + r, c + r, m, run.buffer(0),
+                                                run.buffer(1), out + r);
+            },
+            [&](const WindowRun& run, std::size_t done) { window.take_rows(run, done); });
     }
     void reset() { window.reset(); }
     bool is_ready() const { return window.full(); }

@@ -21,7 +21,7 @@ void scan(const std::vector<double>& h, const std::vector<double>& l, std::size_
 }
 }  // namespace
 
-TEST(window_extremes_push_and_block_match_a_scan) {
+TEST(window_extremes_push_matches_a_scan) {
     std::mt19937_64 rng(3);
     std::uniform_int_distribution<int> step(-3, 3);  // small integers: many ties
     for (std::size_t w : {1u, 2u, 5u, 14u, 40u}) {
@@ -32,18 +32,7 @@ TEST(window_extremes_push_and_block_match_a_scan) {
             h.push_back(x + (step(rng) + 3));
             l.push_back(x - (step(rng) + 3));
         }
-        WindowExtremes one(w), blocks(w);
-        std::vector<double> bh(h.size(), 0.0), bl(h.size(), 0.0);
-        // Uneven block sizes exercise the carried window between calls.
-        std::size_t at = 0;
-        for (std::size_t len : {7u, 500u, 1u, 2000u, 492u}) {
-            blocks.push_block(h.data() + at, l.data() + at, len, [&](std::size_t r, double hi, double lo) {
-                bh[at + r] = hi;
-                bl[at + r] = lo;
-            });
-            at += len;
-        }
-        CHECK_EQ(at, h.size());
+        WindowExtremes one(w);
         for (std::size_t i = 0; i < h.size(); ++i) {
             one.push(h[i], l[i]);
             if (!one.full()) continue;
@@ -51,16 +40,39 @@ TEST(window_extremes_push_and_block_match_a_scan) {
             scan(h, l, i + 1 - w, i, hh, ll);
             CHECK_BITS(one.highest(), hh);
             CHECK_BITS(one.lowest(), ll);
-            CHECK_BITS(bh[i], hh);
-            CHECK_BITS(bl[i], ll);
         }
-        // The kept state is the same: both continue alike.
-        CHECK_EQ(one.bars, blocks.bars);
-        CHECK_EQ(one.hh_bar, blocks.hh_bar);
-        CHECK_EQ(one.ll_bar, blocks.ll_bar);
-        one.push(1e9, -1e9);
-        blocks.push(1e9, -1e9);
-        CHECK_BITS(one.highest(), blocks.highest());
-        CHECK_BITS(one.lowest(), blocks.lowest());
     }
+}
+
+TEST(window_run_reads_the_held_bars_then_the_rows) {
+    // A window of 4 holding bars 10, 11, 12 (newest three), then rows 0 .. 9:
+    // the run is 10, 11, 12, 0, 1, ..., 9 and the window of row i is
+    // run[i .. i + 4), in blocks that never cross row 3.
+    std::vector<double> h(10), l(10);
+    for (std::size_t i = 0; i < 10; ++i) h[i] = static_cast<double>(i), l[i] = -static_cast<double>(i);
+    const WindowRun run(4, h.data(), l.data(), 10, 1, [](std::size_t k, double& hi, double& lo) {
+        hi = 10.0 + static_cast<double>(k);
+        lo = -hi;
+    });
+    const double want[] = {10, 11, 12, 0, 1, 2, 3, 4, 5, 6, 7, 8, 9};
+    for (std::size_t v = 0; v < 13; ++v) {
+        CHECK_EQ(run.high(v), want[v]);
+        CHECK_EQ(run.low(v), -want[v]);
+    }
+    std::vector<std::size_t> starts;
+    const std::size_t done = run.blocks([&](std::size_t i0, std::size_t i1, const double* wh, const double* wl) {
+        starts.push_back(i0);
+        for (std::size_t i = i0; i < i1; ++i)
+            for (std::size_t k = 0; k < 4; ++k) {
+                CHECK_EQ(wh[i - i0 + k], want[i + k]);
+                CHECK_EQ(wl[i - i0 + k], -want[i + k]);
+            }
+        return i0 == 0;  // the second block fails
+    });
+    CHECK_EQ(done, std::size_t{3});
+    CHECK((starts == std::vector<std::size_t>{0, 3}));
+    // The window after rows [0, 5): bars 1 .. 4 of the run's rows.
+    std::vector<double> after;
+    run.window_after(5, [&](std::size_t, double hi, double) { after.push_back(hi); });
+    CHECK((after == std::vector<double>{1, 2, 3, 4}));
 }

@@ -5,6 +5,11 @@
 #include "data/live/transport.hpp"
 #include "data/live/url.hpp"
 
+// The client names itself with the project's version, given by the build.
+#ifndef BRENZO_VERSION
+#error "BRENZO_VERSION must be defined by the build"
+#endif
+
 namespace brenzo::live {
 
 namespace {
@@ -385,7 +390,7 @@ std::variant<HttpGetResponse, HttpGetFailure> http_get(std::string_view url_text
         Connection& conn = *std::get<std::unique_ptr<Connection>>(opened);
 
         const std::string request = "GET " + url.target() + " HTTP/1.1\r\nHost: " + url.authority() +
-                                    "\r\nUser-Agent: brenzo/2.0.0\r\nAccept: */*\r\n\r\n";
+                                    "\r\nUser-Agent: brenzo/" BRENZO_VERSION "\r\nAccept: */*\r\n\r\n";
         if (auto e = conn.write_all(request)) return http_failure(url_now + ": sending the request failed: " + *e);
 
         // The head, skipping interim 1xx answers.

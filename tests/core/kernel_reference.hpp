@@ -85,4 +85,31 @@ inline double ref_ema_blocks(const double* x, std::size_t start, std::size_t n, 
     return y;
 }
 
+// The exponential recursion of the judged EMA body: rows start .. start + 7
+// one at a time, then eight rows at a time from the two-tap sums
+// V(r) = alpha x_r + (alpha d) x_(r-1) and W4(r) = V(r) + d^2 V(r - 2), as
+// y_r = (W4(r) + d^4 W4(r - 4)) + d^8 y_(r-8); the rest one at a time.
+// Answers the last value.
+inline double ref_ema_taps(const double* x, std::size_t start, std::size_t n, double alpha, double d, double y,
+                           double* out) {
+    std::size_t i = start;
+    for (const std::size_t head = n - i < 8 ? n : i + 8; i < head; ++i) {
+        y = alpha * x[i] + d * y;
+        out[i] = y;
+    }
+    if (n - i >= 8) {
+        const double d2 = d * d, d4 = d2 * d2, d8 = d4 * d4, c1 = alpha * d;
+        auto v2 = [&](std::size_t r) { return alpha * x[r] + c1 * x[r - 1]; };
+        auto w4 = [&](std::size_t r) { return v2(r) + d2 * v2(r - 2); };
+        for (; n - i >= 8; i += 8)
+            for (std::size_t r = i; r < i + 8; ++r) out[r] = (w4(r) + d4 * w4(r - 4)) + d8 * out[r - 8];
+        y = out[i - 1];
+    }
+    for (; i < n; ++i) {
+        y = alpha * x[i] + d * y;
+        out[i] = y;
+    }
+    return y;
+}
+
 }  // namespace brenzo::testing
