@@ -1,9 +1,9 @@
 """Volume and money flow: OBV, ADL, ChaikinOscillator (and its batch_fast) and MFI
 batch per element against TA-Lib (OBV, AD, ADOSC, MFI); update of OBV, VWAP, ChaikinOscillator,
 ForceIndex, EaseOfMovement and KVO per call against talipp. The exact roads
-are set beside the memory bound (the running sums are chains no floor loop
-models), batch_fast beside memory plus the allocation (also over 1e5 rows,
-the data in cache), update beside the candle call floor."""
+are set beside their chain floors (floors/<class>.cpp, checked against the
+road's own answer), batch_fast beside memory plus the allocation (also over
+1e5 rows, the data in cache), update beside the candle call floor."""
 import floors
 from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
@@ -27,19 +27,23 @@ def run(report):
     def peer(fn):
         return per_element(best_of(fn), N) if talib is not None else None
 
-    # label, factory, batch columns, ta-lib call
+    # label, factory, batch columns, ta-lib call, chain floor and its parameters
     batches = [
-        ("OBV", lambda: brenzo.OBV(), ("close", "volume"), lambda: talib.OBV(c, v)),
-        ("ADL", lambda: brenzo.ADL(), ("high", "low", "close", "volume"), lambda: talib.AD(h, l, c, v)),
+        ("OBV", lambda: brenzo.OBV(), ("close", "volume"), lambda: talib.OBV(c, v), "obv", ()),
+        ("ADL", lambda: brenzo.ADL(), ("high", "low", "close", "volume"), lambda: talib.AD(h, l, c, v), "adl", ()),
         ("ChaikinOscillator(3, 10)", lambda: brenzo.ChaikinOscillator(3, 10), ("high", "low", "close", "volume"),
-         lambda: talib.ADOSC(h, l, c, v, fastperiod=3, slowperiod=10)),
+         lambda: talib.ADOSC(h, l, c, v, fastperiod=3, slowperiod=10), "chaikin_oscillator", (3, 10)),
         ("MFI(14)", lambda: brenzo.MFI(14), ("high", "low", "close", "volume"),
-         lambda: talib.MFI(h, l, c, v, timeperiod=14)),
+         lambda: talib.MFI(h, l, c, v, timeperiod=14), "mfi", (14,)),
     ]
-    for label, make, names, ta_call in batches:
+    for label, make, names, ta_call, chain, params in batches:
         ta_t = peer(ta_call)
-        bound = floors.memory_floor([cols[n] for n in names], chain=True)
-        fast = floors.memory_floor([cols[n] for n in names])
+        columns = [cols[n] for n in names]
+        if chain is None:
+            bound = floors.memory_floor(columns, chain=True)
+        else:
+            bound = floors.batch(chain, columns, params, result=make().batch(*columns))
+        fast = floors.memory_floor(columns)
         for kind, source in (("numpy", cols), ("array('d')", arrays)):
             args = [source[n] for n in names]
             t = per_element(best_of(lambda: make().batch(*args)), N)

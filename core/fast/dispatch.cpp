@@ -320,4 +320,14 @@ std::size_t co_moment_laps(const double* a, const double* b, std::size_t n, std:
     return active_kernels().co_moment_laps(a, b, n, p, tol, readout, state, u, out);
 }
 
+bool chaikin_exact_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                          const double* coef, double* state, double* out) {
+    return active_kernels().chaikin_exact_judged(h, l, c, v, n, coef, state, out);
+}
+
+bool chaikin_tail_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                         const double* alpha, double bound, double* state, double* out) {
+    return active_kernels().chaikin_tail_judged(h, l, c, v, n, alpha, bound, state, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -57,6 +57,10 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
                    const double* coef, double* state, double* out);
 void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                   const double* alpha, double* state, double* out);
+bool chaikin_exact_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                          const double* coef, double* state, double* out);
+bool chaikin_tail_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                         const double* alpha, double bound, double* state, double* out);
 
 // Sliding-window extremes and the range oscillators' rows (core/fast/kernels.hpp).
 void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out);

@@ -342,6 +342,15 @@ struct Kernels {
     // covariance.
     std::size_t (*co_moment_laps)(const double* a, const double* b, std::size_t n, std::size_t p, double tol,
                                   int readout, double* state, double* u, double* out);
+    // chaikin_exact judging each row on the way as a candle with the close
+    // as its open; false, with state as it came in, at a row that is not.
+    bool (*chaikin_exact_judged)(const double* h, const double* l, const double* c, const double* v,
+                                 std::size_t n, const double* coef, double* state, double* out);
+    // chaikin_tail judging each bar on the way as a candle with the close as
+    // its open within `bound`; false, with state as it came in, at one that
+    // is not.
+    bool (*chaikin_tail_judged)(const double* h, const double* l, const double* c, const double* v,
+                                std::size_t n, const double* alpha, double bound, double* state, double* out);
 };
 
 namespace scalar {

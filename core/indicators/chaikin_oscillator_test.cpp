@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 
@@ -403,4 +404,118 @@ TEST(chaikin_oscillator_batch_fast_roads) {
                               out.data(), 100);
     CHECK(err && *err == CoreError::invalid_candle("volume must be finite"));
     CHECK(!b.has_value && out[0] == 7.0);
+}
+
+namespace {
+
+// The judging exact loop of set k from a seeded state over rows [from, n):
+// its answer, the output and the state it leaves.
+bool table_exact_judged(const Kernels& k, const ChaikinOscillator& s, const Columns& c, std::size_t from,
+                        std::vector<double>& out, double* state) {
+    const std::size_t n = c.size() - from;
+    out.assign(n, -7.0);
+    const double coef[4] = {s.fast_average.alpha, s.fast_average.one_minus_alpha, s.slow_average.alpha,
+                            s.slow_average.one_minus_alpha};
+    state[0] = s.cumulative;
+    state[1] = s.fast_average.value;
+    state[2] = s.slow_average.value;
+    return k.chaikin_exact_judged(c.high.data() + from, c.low.data() + from, c.close.data() + from,
+                                  c.volume.data() + from, n, coef, state, out.data());
+}
+
+}  // namespace
+
+// The judging exact loop is the streaming step in every set, over valid bars
+// that leave its vector lanes (an overflowing range, a -0.0 volume, a flat
+// bar) at the edges of its steps of 64 rows and of its groups of four, and
+// the line overflowing; a bad row anywhere answers false with the state as
+// it came in.
+TEST(chaikin_exact_judged_bodies_are_the_streaming_step) {
+    const double big = std::numeric_limits<double>::max();
+    for (std::size_t n : {10, 11, 13, 73, 74, 77, 138, 300}) {
+        Columns c = random_bars(n, static_cast<unsigned>(40 + n));
+        for (std::size_t i : {10, 12, 73, 74, 75, 137}) {
+            if (i >= n) continue;
+            if (i % 2 == 0) {
+                c.high[i] = big;
+                c.low[i] = -big;
+                c.close[i] = big * 0.25;
+            } else {
+                c.volume[i] = -0.0;
+                c.high[i + 1 < n ? i + 1 : i] = c.low[i + 1 < n ? i + 1 : i] = c.close[i + 1 < n ? i + 1 : i];
+            }
+        }
+        if (n == 300)
+            for (std::size_t i : {210, 211}) {
+                c.close[i] = c.high[i];
+                c.volume[i] = big;
+            }
+        ChaikinOscillator u = seeded(c, 10, 2, 10);
+        const std::vector<double> want = updates(u, c, 10, n);
+        const ChaikinOscillator s = seeded(c, 10, 2, 10);
+        for (const Kernels* k : runnable_sets()) {
+            std::vector<double> out;
+            double state[3];
+            CHECK(table_exact_judged(*k, s, c, 10, out, state));
+            CHECK(same_bits(out, want));
+            CHECK_BITS(state[0], u.cumulative);
+            CHECK_BITS(state[1], u.fast_average.value);
+            CHECK_BITS(state[2], u.slow_average.value);
+        }
+    }
+    const Columns good = random_bars(200, 8);
+    const ChaikinOscillator s = seeded(good, 10, 3, 10);
+    for (std::size_t at : {10, 11, 13, 73, 74, 75, 137, 199}) {
+        for (int kind = 0; kind < 4; ++kind) {
+            Columns c = good;
+            if (kind == 0) c.close[at] = std::nan("");
+            if (kind == 1) c.volume[at] = -1.0;
+            if (kind == 2) c.close[at] = c.high[at] + 1.0;
+            if (kind == 3) c.volume[at] = std::numeric_limits<double>::infinity();
+            for (const Kernels* k : runnable_sets()) {
+                std::vector<double> out;
+                double state[3];
+                CHECK(!table_exact_judged(*k, s, c, 10, out, state));
+                CHECK_BITS(state[0], s.cumulative);
+                CHECK_BITS(state[1], s.fast_average.value);
+                CHECK_BITS(state[2], s.slow_average.value);
+            }
+        }
+    }
+}
+
+// The judging tail gives the plain tail's bits where every bar is within the
+// bound, in every set; a bar beyond it, or an invalid one, answers false with
+// the state as it came in.
+TEST(chaikin_tail_judged_bodies) {
+    for (std::size_t n : {10, 11, 18, 521, 522, 1040}) {
+        Columns c = random_bars(n, static_cast<unsigned>(60 + n));
+        const ChaikinOscillator s = seeded(c, 10, 3, 10);
+        double plain_end[3];
+        const std::vector<double> want = table_tail(brenzo::core::fast::scalar::kernels, s, c, 10, plain_end);
+        for (const Kernels* k : runnable_sets()) {
+            std::vector<double> out(n - 10, -7.0);
+            const double alpha[2] = {s.fast_average.alpha, s.slow_average.alpha};
+            double state[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
+            CHECK(k->chaikin_tail_judged(c.high.data() + 10, c.low.data() + 10, c.close.data() + 10,
+                                         c.volume.data() + 10, n - 10, alpha, FAST_INPUT_BOUND, state, out.data()));
+            CHECK(same_bits(out, want));
+            for (int j = 0; j < 3; ++j) CHECK_BITS(state[j], plain_end[j]);
+            for (std::size_t at : {std::size_t{10}, n - 1, 10 + (n - 10) / 2}) {
+                if (at < 10 || at >= n) continue;
+                for (int kind = 0; kind < 2; ++kind) {
+                    Columns bad = c;
+                    if (kind == 0) bad.volume[at] = 2e100;  // valid, beyond the bound
+                    if (kind == 1) bad.low[at] = bad.high[at] + 1.0;
+                    double st[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
+                    CHECK(!k->chaikin_tail_judged(bad.high.data() + 10, bad.low.data() + 10, bad.close.data() + 10,
+                                                  bad.volume.data() + 10, n - 10, alpha, FAST_INPUT_BOUND, st,
+                                                  out.data()));
+                    CHECK_BITS(st[0], s.cumulative);
+                    CHECK_BITS(st[1], s.fast_average.value);
+                    CHECK_BITS(st[2], s.slow_average.value);
+                }
+            }
+        }
+    }
 }

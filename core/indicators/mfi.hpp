@@ -5,8 +5,10 @@
 // window entries are all zero (a flat or volumeless stretch) is taken as
 // exactly zero rather than as the rounding the running sum has kept.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <utility>
 
 #include "core/indicators/directional_movement.hpp"
@@ -49,6 +51,10 @@ struct Mfi {
         if (n != 0.0) return 100.0 - 100.0 / (p / n + 1.0);
         return p == 0.0 ? 50.0 : 100.0;
     }
+    // Columns high, low, close, volume; every row checked before it is
+    // applied, the rows before a bad one staying applied. Bit for bit update.
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len);
+
     void reset() {
         prev_typical.reset();
         positive.reset();

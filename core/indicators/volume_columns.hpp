@@ -1,0 +1,76 @@
+// Whole-column pieces of the volume family: per-block passes that fold the
+// candle rules into their arithmetic, and the block loop that redoes a block
+// row by row when its pass cannot vouch for every row.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+// Rows [0, n) in blocks: pass(from, to) runs a block with the rules folded
+// into its own work and answers whether every row surely passed; when it
+// did not, the state is put back as it was before the block and row(i)
+// checks and steps the block's rows one by one, so the first bad row ends
+// the batch with its error after the rows before it.
+template <std::size_t BLOCK, class S, class Pass, class Row>
+Status optimistic_blocks(S& self, std::size_t n, Pass&& pass, Row&& row) {
+    for (std::size_t from = 0; from < n; from += BLOCK) {
+        const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
+        const S saved = self;
+        if (pass(from, to)) continue;
+        self = saved;
+        for (std::size_t i = from; i < to; ++i)
+            if (Status e = row(i)) return e;
+    }
+    return std::nullopt;
+}
+
+// Rows [from, to) in steps of 64: pass(i, m) computes rows [i, i + m) of a
+// vector pass into the output and answers whether they surely passed the
+// rules; chain(i) then runs the loop-carried step of row i over them. Each
+// step's pass runs just ahead of the chain of the step before, so the two
+// overlap in the processor. Answers whether every pass succeeded (the
+// chain has run over every row either way).
+template <class Pass, class Chain>
+[[gnu::always_inline]] inline bool ahead_of_chain(std::size_t from, std::size_t to, Pass&& pass, Chain&& chain) {
+    constexpr std::size_t STEP = 64;
+    auto len = [&](std::size_t i) { return to - i < STEP ? to - i : STEP; };
+    bool ok = from >= to || pass(from, len(from));
+    for (std::size_t i = from; i < to; i += STEP) {
+        const std::size_t next = i + STEP;
+        if (next < to) ok &= pass(next, len(next));
+        for (std::size_t k = i, end = i + len(i); k < end; ++k) chain(k);
+    }
+    return ok;
+}
+
+// The bits of x: a folded test ORs them, so that one NaN (from x - x of a
+// value that is not finite) or one sign bit (a negative difference) shows.
+// (The builtin, not std::bit_cast: a call would not be inlined into the
+// passes, which are built with options of their own.)
+[[gnu::always_inline]] inline std::uint64_t bits_of(double x) { return __builtin_bit_cast(std::uint64_t, x); }
+
+// Rows [0, m) of high, low, close, volume: each row's money-flow volume
+// into out (0.0 for a zero range), and true when every row surely is a
+// valid candle with the close as its open and a finite range. A -0.0
+// volume or difference only costs the row-by-row redo. (Without trapping
+// math the division may be made for every row and the zero range selected
+// afterwards, which vectorises; the values are the same.)
+[[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] inline bool money_flow_block(
+    const double* __restrict h, const double* __restrict l, const double* __restrict c,
+    const double* __restrict v, std::size_t m, double* __restrict out) {
+    std::uint64_t finite = 0, order = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double range = h[k] - l[k], above = c[k] - l[k], below = h[k] - c[k];
+        const double num = above - below;
+        const double flow = num / range * v[k];
+        out[k] = range == 0.0 ? 0.0 : flow;
+        finite |= bits_of(((range - range) + (num - num)) + (v[k] - v[k]));
+        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+    }
+    return finite == 0 && (order >> 63) == 0;
+}
+
+}  // namespace brenzo::core
