@@ -1550,10 +1550,12 @@ TEST(kernels_hma_rows) {
         const std::size_t half = p / 2 ? p / 2 : 1;
         const std::size_t r = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(p))));
         for (const std::size_t n : {4u, 8u, 20u, 64u, 2048u}) {
-            for (int spoil = 0; spoil < 2; ++spoil) {
+            // Spoiled by a NaN, or by a finite value beyond the fast road's bound.
+            for (int spoil = 0; spoil < 3; ++spoil) {
                 auto x = walk(n + p + 8, n * 7 + p);
-                if (spoil) x[p + n / 2] = QNAN;
+                if (spoil) x[p + n / 2] = spoil == 1 ? QNAN : 2e100;
                 for (int fast = 0; fast < 2; ++fast) {
+                    const bool takes = spoil == 0 || (spoil == 2 && !fast);
                     matches_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
                                    [&](const Kernels& k) {
                                        std::vector<double> tape(4096 + 4, 0.5);
@@ -1561,6 +1563,7 @@ TEST(kernels_hma_rows) {
                                                   wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
                                        std::vector<double> out(n + p + 8, SENTINEL);
                                        const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
+                                       CHECK_EQ(ok, takes);
                                        std::vector<double> v{static_cast<double>(ok)};
                                        if (!ok) return v;
                                        v.insert(v.end(), out.begin(), out.end());
