@@ -15,16 +15,26 @@ confirms a pivot.
 
 The floors printed are memory plus the allocation for ClassicPivots (a
 formula of each bar, seven columns), the candle call floor for update;
-TrueRange's road and numpy's fill are the peers."""
+TrueRange's road and numpy's fill are the peers.
+
+The levels of a sliding window: MurreyMathLines (nine eighths of the
+window's range, from the highs and lows), MIDPOINT and ROLLINGMINMAX (the
+middle of, and the place in, the range of the last values of one column),
+each batch beside its extremes floor (the window extremes by doubling and the
+formula a vector at a time, floors/window_levels.cpp),
+MIDPOINT beside TA-Lib's."""
 import numpy as np
 
 from bench_chart_patterns import log_walk, stream
 import floors
-from common import N, best_of, data, per_element
+from common import N, best_of, data, per_element, try_import
 
 import brenzo
 
+talib = try_import("talib")
+
 PROFILE_N = 200_000
+CALLS = 200_000
 
 
 def run(report):
@@ -59,3 +69,33 @@ def run(report):
         t = per_element(best_of(stream(make, part), 3), PROFILE_N)
         report.row(f"{label} update", t, "ns/call", road="candle update", floor=call, peer_name="TrueRange update",
                    peer=tr)
+
+    window_levels(report, d)
+
+
+def window_levels(report, d):
+    h, l, c = d["high"], d["low"], d["close"]
+    ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
+    candles = list(zip(d["open"][:CALLS].tolist(), h[:CALLS].tolist(), l[:CALLS].tolist(), c[:CALLS].tolist(),
+                       [0.0] * CALLS, [0] * CALLS))
+    report.row("MurreyMathLines(64) update", per_element(best_of(stream(brenzo.MurreyMathLines, candles), 3), CALLS),
+               "ns/call", road="candle update", floor=floors.call(candles, candle=True))
+    for kind, cols in (("numpy", (h, l)), ("array('d')", (ha, la))):
+        ours = per_element(best_of(lambda: brenzo.MurreyMathLines(64).batch(*cols)), N)
+        floor = floors.batch("murrey_math_lines", list(cols), (64,), kind="extremes", width=9,
+                             result=brenzo.MurreyMathLines(64).batch(*cols))
+        report.row(f"MurreyMathLines(64) batch {kind}", ours, road="batch", floor=floor)
+
+    xs = c[:CALLS].tolist()
+    call = floors.call(xs)
+    ta = per_element(best_of(lambda: talib.MIDPOINT(c, timeperiod=14)), N) if talib is not None else None
+    for label, make, loop in (("MIDPOINT(14)", lambda: brenzo.MIDPOINT(14), "midpoint"),
+                              ("ROLLINGMINMAX(20)", lambda: brenzo.ROLLINGMINMAX(20), "rollingminmax")):
+        period = make().period
+        report.row(f"{label} update", per_element(best_of(stream(make, xs), 3), CALLS), "ns/call", road="update",
+                   floor=call)
+        for kind, col in (("numpy", c), ("array('d')", ca)):
+            ours = per_element(best_of(lambda: make().batch(col)), N)
+            floor = floors.batch(loop, [col], (period,), kind="extremes", result=make().batch(col))
+            peer = ("ta-lib", ta) if loop == "midpoint" else (None, None)
+            report.row(f"{label} batch {kind}", ours, road="batch", floor=floor, peer_name=peer[0], peer=peer[1])

@@ -1,7 +1,8 @@
 """KAMA, T3 and VWMA: update per call, batch and batch_fast per element,
-beside their floors (the call floor; the memory bound for the exact roads,
-whose recursions are chains no floor loop models; memory plus the allocation
-for batch_fast, also over 1e5 rows, the data in cache)."""
+beside their floors (the call floor; the chain floors of KAMA and T3 and the
+memory bound for VWMA's exact road, whose recursion no floor loop models;
+memory plus the allocation for batch_fast, also over 1e5 rows, the data in
+cache). KAMA and T3 have no kernel: their batch_fast is their batch."""
 import floors
 from common import N, N_CACHED, best_of, data, ns, per_element, try_import
 
@@ -19,13 +20,13 @@ def run(report):
     close, close_arr, close_list = d["close"], d["close_array"], d["close_list"]
     small = close[:N_CACHED]
     call = floors.call(close_list)
-    exact = floors.memory_floor([close], chain=True)
     fast = floors.memory_floor([close])
     cases = (
-        ("KAMA(10,2,30)", lambda: brenzo.KAMA(10, 2, 30), "KAMA", {"timeperiod": 10}, "KAMA", (10, 2, 30)),
-        ("T3(5,0.7)", lambda: brenzo.T3(5, 0.7), "T3", {"timeperiod": 5, "vfactor": 0.7}, "T3", (5, 0.7)),
+        ("KAMA(10,2,30)", lambda: brenzo.KAMA(10, 2, 30), "KAMA", {"timeperiod": 10}, "KAMA", (10, 2, 30), "kama"),
+        ("T3(5,0.7)", lambda: brenzo.T3(5, 0.7), "T3", {"timeperiod": 5, "vfactor": 0.7}, "T3", (5, 0.7), "t3"),
     )
-    for label, make, ta_fn, ta_kw, tp_name, tp_args in cases:
+    for label, make, ta_fn, ta_kw, tp_name, tp_args, floor_name in cases:
+        exact = floors.batch(floor_name, [close], tp_args, result=make().batch(close))
         def stream():
             up = make().update
             for x in close_list:

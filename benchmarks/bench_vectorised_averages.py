@@ -1,8 +1,8 @@
 """WMA, HMA, DEMA, TEMA, SMMA, TRIMA and RSI: update per call, batch and
 batch_fast per element, beside their floors, TA-Lib (batch; SMA stands in for
 SMMA) and talipp (update); batch_fast also over 1e5 rows, the data in cache.
-HMA and TRIMA have chain floors; the others' exact roads are set beside the
-memory bound."""
+HMA, TRIMA, DEMA, TEMA, SMMA and RSI have chain floors; the others' exact
+roads are set beside the memory bound."""
 import floors
 from common import N, N_CACHED, data, ns, try_import
 
@@ -17,11 +17,11 @@ if talipp is not None:
 CLASSES = (
     ("WMA", "WMA", "WMA", None),
     ("HMA", None, "HMA", "hma"),
-    ("DEMA", "DEMA", "DEMA", None),
-    ("TEMA", "TEMA", "TEMA", None),
-    ("SMMA", "SMA", "SMMA", None),
+    ("DEMA", "DEMA", "DEMA", "dema"),
+    ("TEMA", "TEMA", "TEMA", "tema"),
+    ("SMMA", "SMA", "SMMA", "smma"),
     ("TRIMA", "TRIMA", None, "trima"),
-    ("RSI", "RSI", "RSI", None),
+    ("RSI", "RSI", "RSI", "rsi"),
 )
 TALIPP_N = 100_000
 

@@ -11,6 +11,7 @@ from brenzo import (
     AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
 )
 from harness import Case, assert_rows_identical, bits, contract_tests, random_candles, random_walk
+from test_vectorised_averages import check_block_road
 
 NAN = math.nan
 INF = math.inf
@@ -777,3 +778,18 @@ def test_argument_conversion_errors():
         JMA(power=2**32)
     with pytest.raises(TypeError):
         GMA().update("x")
+
+
+ROAD_CLASSES = [("KAMA(10,2,30)", lambda: KAMA(10, 2, 30)), ("KAMA(1,2,30)", lambda: KAMA(1, 2, 30)),
+                ("KAMA(600,5,40)", lambda: KAMA(600, 5, 40)), ("T3(5,0.7)", lambda: T3(5, 0.7)),
+                ("T3(2,1.0)", lambda: T3(2, 1.0))]
+
+
+@pytest.mark.parametrize("name,make", ROAD_CLASSES, ids=[c[0] for c in ROAD_CLASSES])
+@pytest.mark.parametrize("seed", [1, 2])
+@pytest.mark.parametrize("cuts", [(), (1, 513, 1700, 3001)], ids=["whole", "pieces"])
+@pytest.mark.parametrize("before", [0, 40], ids=["fresh", "used"])
+def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
+    """The exact column road against update: hazards at block edges, cut
+    batches, fresh and used objects (batch_fast is the same road)."""
+    check_block_road(make, seed, cuts, before)

@@ -6,7 +6,9 @@ import numpy as np
 import pytest
 
 from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, random_walk
+from harness import Case, bits, contract_tests, random_walk, state_probe
+from test_exact_column_roads import N as ROAD_N
+from test_exact_column_roads import answers, assert_same, column, walk
 
 CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
 
@@ -366,3 +368,45 @@ def test_long_batch_fast_is_close_and_faster_road_state(name):
     y = x.copy()
     y[20000] = 1.0000000000000002e100
     assert [bits(v) for v in CLASSES[name](14).batch_fast(y)] == [bits(v) for v in CLASSES[name](14).batch(y)]
+
+
+# ---- the exact column roads against update ----
+
+
+def check_block_road(make, seed, cuts, before):
+    """batch of a column with hazards at block edges, cut at `cuts`, on an
+    object fed `before` rows, against update row by row on a twin: the same
+    bits, the same state, the same answers after."""
+    pre = walk(before, seed + 7)
+    x = column(seed)
+    a, b = make(), make()
+    answers(a, pre)
+    answers(b, pre)
+    edges = [0, *cuts, ROAD_N]
+    got = [v for lo, hi in zip(edges, edges[1:]) for v in a.batch(x[lo:hi])]
+    assert_same(got, answers(b, x))
+    assert state_probe(a) == state_probe(b)
+    tail = walk(50, seed + 9)
+    assert_same(answers(a, tail), answers(b, tail))
+
+
+ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("TEMA(5)", lambda: TEMA(5)),
+                ("SMMA(14)", lambda: SMMA(14)), ("RSI(14)", lambda: RSI(14)), ("RSI(1)", lambda: RSI(1))]
+
+
+@pytest.mark.parametrize("name,make", ROAD_CLASSES, ids=[c[0] for c in ROAD_CLASSES])
+@pytest.mark.parametrize("seed", [1, 2, 3])
+@pytest.mark.parametrize("cuts", [(), (2000,), (1, 513, 1700, 3001)], ids=["whole", "halves", "pieces"])
+@pytest.mark.parametrize("before", [0, 5, 40], ids=["fresh", "warming", "used"])
+def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
+    check_block_road(make, seed, cuts, before)
+
+
+@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "RSI"])
+def test_batch_fast_with_a_hazard_is_batch(name):
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]:
+        x = walk(4000, at)
+        x[at] = h
+        a, b = CLASSES[name](14), CLASSES[name](14)
+        assert_same(list(a.batch_fast(x)), list(b.batch(x)))
+        assert state_probe(a) == state_probe(b)

@@ -202,6 +202,67 @@ bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha
     return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
 }
 
+bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                  const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
+                  double* hi, double* lo) {
+    return active_kernels().stop_windows(wh, wl, w, h, l, c, a, multiplier, n, hh, ll, hi, lo);
+}
+
+bool donchian_stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().donchian_stop_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+bool murrey_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                    std::size_t n, double* hh, double* ll, double* out) {
+    return active_kernels().murrey_windows(wh, wl, w, h, l, n, hh, ll, out);
+}
+
+void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().midpoint_windows(x, w, n, hh, ll, out);
+}
+
+void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out) {
+    active_kernels().min_max_windows(x, w, n, hh, ll, out);
+}
+
+std::size_t dema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().dema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t tema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out) {
+    return active_kernels().tema_judged(x, n, alpha, oma, state, out);
+}
+
+std::size_t t3_judged(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                      double* out) {
+    return active_kernels().t3_judged(x, n, alpha, oma, c, v, out);
+}
+
+std::size_t rsi_judged(const double* x, std::size_t n, double pm1, double inv, double* state, double* out) {
+    return active_kernels().rsi_judged(x, n, pm1, inv, state, out);
+}
+
+std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                        double* out) {
+    return active_kernels().kama_judged(x, n, w, span, slow, v, out);
+}
+
+bool dema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* out) {
+    return active_kernels().dema_bounded(x, start, n, alpha, d, bound, e1, e2, out);
+}
+
+bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* e3, double* out) {
+    return active_kernels().tema_bounded(x, start, n, alpha, d, bound, e1, e2, e3, out);
+}
+
+bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                 double* avg_gain, double* avg_loss, double* out) {
+    return active_kernels().rsi_bounded(x, start, n, r, k, bound, avg_gain, avg_loss, out);
+}
+
 bool hma_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out) {
     return active_kernels().hma_rows(x, i0, i1, run, out);
 }

@@ -74,6 +74,15 @@ bool stochastic_k_windows(const double* wh, const double* wl, std::size_t w, con
                           const double* c, std::size_t n, double* hh, double* ll, double* k);
 bool donchian_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                       std::size_t n, double* hh, double* ll, double* out);
+bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                  const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
+                  double* hi, double* lo);
+bool donchian_stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out);
+bool murrey_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                    std::size_t n, double* hh, double* ll, double* out);
+void midpoint_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
+void min_max_windows(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
 
 // The exact column roads and the judged fast bodies of SMA, EMA, the
 // rate-of-change family, CMO and TRIX.
@@ -85,6 +94,23 @@ std::size_t trix_exact(const double* x, std::size_t n, double alpha, double oma,
 bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, double* out);
 bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
                  double* out);
+
+// The exact column roads of DEMA, TEMA, T3, RSI and KAMA.
+std::size_t dema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out);
+std::size_t tema_judged(const double* x, std::size_t n, double alpha, double oma, double* state, double* out);
+std::size_t t3_judged(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                      double* out);
+std::size_t rsi_judged(const double* x, std::size_t n, double pm1, double inv, double* state, double* out);
+std::size_t kama_judged(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                        double* out);
+
+// The judged fast bodies of DEMA, TEMA and RSI.
+bool dema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* out);
+bool tema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* e1,
+                  double* e2, double* e3, double* out);
+bool rsi_bounded(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                 double* avg_gain, double* avg_loss, double* out);
 
 // The steady runs of the exact column roads, and the vectorised HMA and TRIMA.
 bool hma_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);

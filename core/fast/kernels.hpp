@@ -336,6 +336,75 @@ struct Kernels {
     // then scrap); *y leaves as the last value.
     bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
                         double* y, double* out);
+    // The later rows on the same windows, of equal extremes the newest, each
+    // judging its rows' rules on the way (as above: with a close, finite high
+    // and low and low <= close <= high; without, finite and low <= high) and
+    // answering whether every row passes. hh and ll are n values of room.
+    // Stop lines a distance d = a[t] * multiplier from the extremes: hh - d
+    // and ll + d, as rows of two at hi when lo is null, else as two columns.
+    bool (*stop_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                         const double* c, const double* a, double multiplier, std::size_t n, double* hh,
+                         double* ll, double* hi, double* lo);
+    // Rows (ll, hh) into out (2 n values).
+    bool (*donchian_stop_windows)(const double* wh, const double* wl, std::size_t w, const double* h,
+                                  const double* l, std::size_t n, double* hh, double* ll, double* out);
+    // Rows of nine levels k * ((hh - ll) * 0.125) + ll for k = 8 .. 0 (9 n
+    // values); where hh - ll overflows, (k * ((hh * 0.125 - ll * 0.125) *
+    // 0.5) + ll * 0.5) * 2.
+    bool (*murrey_windows)(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
+                           std::size_t n, double* hh, double* ll, double* out);
+    // Over a run x of finite values (n + w - 1, the window of row t from t),
+    // of equal extremes the oldest: the midpoint of the window's largest and
+    // smallest value as donchian_windows forms it; and the window's newest
+    // value x scaled, (x - ll) / (hh - ll), 0.5 where hh - ll is not positive,
+    // (x * 0.5 - ll * 0.5) / (hh * 0.5 - ll * 0.5) where it overflows.
+    void (*midpoint_windows)(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
+    void (*min_max_windows)(const double* x, std::size_t w, std::size_t n, double* hh, double* ll, double* out);
+    // ----- exact column roads of DEMA, TEMA, T3, RSI and KAMA -----
+    // Each works as the roads above: blocks of 512 rows, each judged in the
+    // same pass, the rows done answered; every value bit for bit the step's.
+
+    // DEMA once both averages are seeded: e1 = fma(alpha, x, oma * e1),
+    // e2 = fma(alpha, e1, oma * e2), out = (e1 + e1) - e2; a block after
+    // which e1 is not finite fails. state = {e1, e2} in and out.
+    std::size_t (*dema_judged)(const double* x, std::size_t n, double alpha, double oma, double* state,
+                               double* out);
+    // TEMA likewise with e3 after e2, out = (e1 * 3 - e2 * 3) + e3; a block
+    // after which e2 is not finite fails. state = {e1, e2, e3}.
+    std::size_t (*tema_judged)(const double* x, std::size_t n, double alpha, double oma, double* state,
+                               double* out);
+    // T3 once its six averages are seeded (`t3_chain` without its per-row
+    // tests); a block after which e5 is not finite fails. v = the six values.
+    std::size_t (*t3_judged)(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
+                             double* out);
+    // RSI once seeded, x readable from x[-1], the previous input: the exact
+    // Wilder averages of the changes, out = (g * 100) / (g + l) or 50; a
+    // block after which g or l is not finite fails. state = {g, l}.
+    std::size_t (*rsi_judged)(const double* x, std::size_t n, double pm1, double inv, double* state, double* out);
+    // KAMA once its average exists, x readable from x[-w]: each row's factor
+    // sq from its window of w + 1 values (w absolute changes summed oldest
+    // first from -0.0, er, sc = span * er + slow, sq = sc * sc), then
+    // v = sq * (x - v) + v; a block after which v is not finite fails. *v in
+    // and out.
+    std::size_t (*kama_judged)(const double* x, std::size_t n, std::size_t w, double span, double slow, double* v,
+                               double* out);
+    // The fast bodies of DEMA, TEMA and RSI after their seeds, rows
+    // [start, n), every value of x[0, n) judged against the bound in the same
+    // pass (false at the first test that fails, the outputs then scrap; the
+    // averages in and out). Each recursion y = a u + d y in the form of
+    // `ema_bounded`: rows start .. start + 7 one at a time, then eight rows at
+    // a time, V = a U + (a d) U(-1), W4 = V + d^2 V(-2),
+    // Y = (W4 + d^4 W4') + d^8 Y'', the last rows one at a time; no fused
+    // multiply-add. DEMA and TEMA chain their stages (each over the values of
+    // the one before), out = 2 e1 - e2, resp. (e1 * 3 - e2 * 3) + e3. RSI
+    // (start >= 2) runs a = k * change + r * a over the gains and losses of
+    // the changes from the row before, out = (g * 100) / (g + l) or 50.
+    bool (*dema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
+                         double* e1, double* e2, double* out);
+    bool (*tema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
+                         double* e1, double* e2, double* e3, double* out);
+    bool (*rsi_bounded)(const double* x, std::size_t start, std::size_t n, double r, double k, double bound,
+                        double* avg_gain, double* avg_loss, double* out);
 
     // ----- steady runs of the exact column roads -----
     // These kernels carry a class's own running state through whole blocks

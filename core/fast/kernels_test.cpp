@@ -1694,3 +1694,384 @@ TEST(kernels_directional_movement_and_natr_rows) {
         }
     }
 }
+
+// ----- the exact column roads of DEMA, TEMA, T3, RSI and KAMA -----
+
+TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n + 11)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                // DEMA and TEMA: the fused stages, the tested stage last but one.
+                auto dema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {100.0, 99.0};
+                    const std::size_t done = k.dema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                auto tema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[3] = {100.0, 99.0, 98.0};
+                    const std::size_t done = k.tema_judged(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2]}, out);
+                };
+                {
+                    struct Chain {
+                        double e[3] = {100.0, 99.0, 98.0};
+                    } two, three;
+                    auto stages = [&](Chain& t, std::size_t i, std::size_t count) {
+                        double v = in[i];
+                        for (std::size_t s = 0; s < count; ++s) v = t.e[s] = std::fma(a, v, d * t.e[s]);
+                    };
+                    std::vector<double> out2(n, SENTINEL), out3(n, SENTINEL);
+                    const std::size_t done2 = plain_blocks(
+                        n, two,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 2);
+                            return (t.e[0] + t.e[0]) - t.e[1];
+                        },
+                        [](const Chain& t) { return fin(t.e[0]); }, out2);
+                    const std::size_t done3 = plain_blocks(
+                        n, three,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 3);
+                            return (t.e[0] * 3.0 - t.e[1] * 3.0) + t.e[2];
+                        },
+                        [](const Chain& t) { return fin(t.e[1]); }, out3);
+                    const std::string ps = " p=" + std::to_string(p);
+                    check_values("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
+                    check_values("tema_judged" + ps, tema(ref()),
+                                 answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
+                }
+                matches_scalar("dema_judged p=" + std::to_string(p), dema);
+                matches_scalar("tema_judged p=" + std::to_string(p), tema);
+
+                // T3 with the default volume factor's weights.
+                const double c[4] = {-0.343, 2.499, -6.069, 4.913};
+                auto t3 = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    const std::size_t done = k.t3_judged(in, n, a, d, c, v, out.data());
+                    return answer_of(done, {v[0], v[1], v[2], v[3], v[4], v[5]}, out);
+                };
+                {
+                    struct Six {
+                        double e[6] = {100.0, 99.5, 99.0, 98.5, 98.0, 97.5};
+                    } six;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, six,
+                        [&](Six& t, std::size_t i, bool&) {
+                            double v = in[i];
+                            for (double& e : t.e) v = e = std::fma(a, v, d * e);
+                            return ((c[1] * t.e[4] + c[0] * t.e[5]) + c[2] * t.e[3]) + c[3] * t.e[2];
+                        },
+                        [](const Six& t) { return fin(t.e[4]); }, out);
+                    const Six& s = six;
+                    check_values("t3_judged p=" + std::to_string(p), t3(ref()),
+                                 answer_of(done, {s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5]}, out));
+                }
+                matches_scalar("t3_judged p=" + std::to_string(p), t3);
+
+                // RSI: the changes from the column, x[-1] the previous input.
+                const double pm1 = static_cast<double>(p - 1), inv = 1.0 / pf;
+                auto rsi = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[2] = {0.75, 0.5};
+                    const std::size_t done = k.rsi_judged(in, n, pm1, inv, st, out.data());
+                    return answer_of(done, {st[0], st[1]}, out);
+                };
+                {
+                    struct Avgs {
+                        double g = 0.75, l = 0.5;
+                    } avgs;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, avgs,
+                        [&](Avgs& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double ch = in[i] - in[i - 1];
+                            t.g = std::fma(t.g, pm1, ch > 0.0 ? ch : 0.0) * inv;
+                            t.l = std::fma(t.l, pm1, ch < 0.0 ? -ch : 0.0) * inv;
+                            const double total = t.g + t.l;
+                            return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
+                        },
+                        [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
+                    check_values("rsi_judged p=" + std::to_string(p), rsi(ref()),
+                                 answer_of(done, {avgs.g, avgs.l}, out));
+                }
+                matches_scalar("rsi_judged p=" + std::to_string(p), rsi);
+
+                // KAMA: windows of p + 1 values from the column.
+                const double fast_sc = 2.0 / 3.0, slow_sc = 2.0 / 31.0, span = fast_sc - slow_sc;
+                auto kama = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double v = 101.0;
+                    const std::size_t done = k.kama_judged(in, n, p, span, slow_sc, &v, out.data());
+                    return answer_of(done, {v}, out);
+                };
+                {
+                    double v = 101.0;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, v,
+                        [&](double& t, std::size_t i, bool&) {
+                            const double* r = in + i - p;  // the window, oldest first
+                            double vol = -0.0;
+                            for (std::size_t j = 1; j <= p; ++j) vol = vol + std::fabs(r[j] - r[j - 1]);
+                            const double er = vol == 0.0 ? 0.0 : std::fabs(r[p] - r[0]) / vol;
+                            const double sc = span * er + slow_sc;
+                            return t = (sc * sc) * (in[i] - t) + t;
+                        },
+                        [](double t) { return fin(t); }, out);
+                    check_values("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
+                }
+                matches_scalar("kama_judged p=" + std::to_string(p), kama);
+            }
+        }
+    }
+}
+
+// ---- the stops and levels on the same windows ----
+
+namespace {
+const std::size_t LATER_WINDOWS[] = {1u, 2u, 3u, 14u, 22u, 512u, 513u, 700u};
+const std::size_t LATER_ROWS[] = {0u, 1u, 7u, 8u, 9u, 600u, 2000u};
+
+// Averages of either sign of zero among small ones (a zero distance keeps the
+// extreme's zero), one infinite and one NaN (an average that overflowed).
+std::vector<double> averages_of(std::size_t n, std::uint64_t seed) {
+    std::vector<double> a = tied_values(n, seed);
+    for (double& v : a) v = std::fabs(v) == 2.0 ? 0.25 * v : v;
+    if (n > 5) a[5] = INF;
+    if (n > 6) a[6] = QNAN;
+    return a;
+}
+
+// stop_windows as rows of two (columns = false) or as two columns, laid out
+// as rows of two for the comparison; then whether every row passed.
+std::vector<double> run_stop_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, const std::vector<double>& a, bool columns) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(2 * n + 2, SENTINEL), lo(n + 1, SENTINEL), hh(n), ll(n);
+    const bool ok = k.stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), b.c.data(), a.data(), 1.5, n,
+                                   hh.data(), ll.data(), out.data(), columns ? lo.data() : nullptr);
+    if (columns)
+        for (std::size_t t = n; t-- > 0;) {
+            out[2 * t] = out[t];
+            out[2 * t + 1] = lo[t];
+        }
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+std::vector<double> run_pair_windows(const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                                     std::size_t w, const Hlc& b, std::size_t width) {
+    const std::size_t n = b.h.size();
+    std::vector<double> out(width * n + 2, SENTINEL), hh(n), ll(n);
+    const bool ok = width == 2 ? k.donchian_stop_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n,
+                                                         hh.data(), ll.data(), out.data())
+                               : k.murrey_windows(wh.data(), wl.data(), w, b.h.data(), b.l.data(), n, hh.data(),
+                                                  ll.data(), out.data());
+    out.push_back(ok ? 1.0 : 0.0);
+    return out;
+}
+
+// Windows of tied values, and now and then extremes at the ends of the
+// doubles' range, so that ranges overflow.
+// body(w, n, wh, wl, bars) over every window length and row count.
+template <class Body>
+void each_wide_window(std::uint64_t seed, Body&& body) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> wh, wl;
+            Hlc b;
+            range_windows_of(n, w, w * seed + n, wh, wl, b);
+            for (std::size_t t = 3; t < n; t += 97) {
+                wh[t + w - 1] = b.h[t] = 1.7e308;
+                wl[t + w - 1] = b.l[t] = -1.7e308;
+                b.c[t] = 0.0;
+            }
+            body(w, n, wh, wl, b);
+        }
+    }
+}
+}  // namespace
+
+TEST(kernels_stop_windows) {
+    each_wide_window(19, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        const std::vector<double> a = averages_of(n, n + 3);
+        std::vector<double> want;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double d = a[t] * 1.5;
+            want.push_back(scan_window(wh, t, w, true, true).value - d);
+            want.push_back(scan_window(wl, t, w, false, true).value + d);
+        }
+        want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
+        for (bool columns : {false, true}) {
+            const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
+                                     " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
+        }
+    });
+    each_bad_row(6, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl, std::size_t w,
+                        const Hlc& b) {
+        return run_stop_windows(k, wh, wl, w, b, averages_of(b.h.size(), 1), false).back() == 0.0;
+    });
+}
+
+TEST(kernels_donchian_stop_and_murrey_windows) {
+    each_wide_window(23, [](std::size_t w, std::size_t n, const std::vector<double>& wh, const std::vector<double>& wl,
+                            const Hlc& b) {
+        std::vector<double> edges, levels;
+        for (std::size_t t = 0; t < n; ++t) {
+            const double hh = scan_window(wh, t, w, true, true).value;
+            const double ll = scan_window(wl, t, w, false, true).value;
+            edges.insert(edges.end(), {ll, hh});
+            const double range = hh - ll;
+            for (int k = 8; k >= 0; --k)
+                levels.push_back(std::isfinite(range)
+                                     ? k * (range * 0.125) + ll
+                                     : (k * ((hh * 0.125 - ll * 0.125) * 0.5) + ll * 0.5) * 2.0);
+        }
+        for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
+        const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        for (std::size_t width : {2u, 9u})
+            matches_scalar("width " + std::to_string(width) + at,
+                           [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
+    });
+    for (std::size_t width : {2u, 9u})
+        each_bad_row(3, [&](const Kernels& k, const std::vector<double>& wh, const std::vector<double>& wl,
+                            std::size_t w, const Hlc& b) { return run_pair_windows(k, wh, wl, w, b, width).back() == 0.0; });
+}
+
+namespace {
+std::vector<double> run_value_windows(const Kernels& k, const std::vector<double>& x, std::size_t w, std::size_t n,
+                                      bool scaled) {
+    std::vector<double> out(n + 2, SENTINEL), hh(n), ll(n);
+    (scaled ? k.min_max_windows : k.midpoint_windows)(x.data(), w, n, hh.data(), ll.data(), out.data());
+    return out;
+}
+}  // namespace
+
+TEST(kernels_midpoint_and_min_max_windows) {
+    for (std::size_t w : LATER_WINDOWS) {
+        for (std::size_t n : LATER_ROWS) {
+            std::vector<double> x = tied_values(n + w - 1, w * 29 + n);
+            for (std::size_t t = 2; t < x.size(); t += 89) x[t] = t % 2 ? 1.7e308 : -1.7e308;
+            std::vector<double> mids, scaled;
+            for (std::size_t t = 0; t < n; ++t) {
+                const double hh = scan_window(x, t, w, true, false).value;
+                const double ll = scan_window(x, t, w, false, false).value;
+                const double half = 8.988465674311579e307, v = x[t + w - 1], range = hh - ll;
+                mids.push_back(std::fabs(hh) <= half && std::fabs(ll) <= half ? (hh + ll) * 0.5 : hh * 0.5 + ll * 0.5);
+                scaled.push_back(!(range > 0.0)       ? 0.5
+                                 : std::isfinite(range) ? (v - ll) / range
+                                                        : (v * 0.5 - ll * 0.5) / (hh * 0.5 - ll * 0.5));
+            }
+            for (std::vector<double>* want : {&mids, &scaled}) want->insert(want->end(), {SENTINEL, SENTINEL});
+            const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
+            check_values("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
+            if (w > 1) check_values("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
+            for (bool s : {false, true})
+                matches_scalar((s ? "scaled" : "midpoints") + at,
+                               [&](const Kernels& k) { return run_value_windows(k, x, w, n, s); });
+        }
+    }
+}
+
+TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
+    using brenzo::testing::ref_ema_taps;
+    for (std::size_t p : {1, 3, 14, 40}) {
+        const double pf = static_cast<double>(p);
+        const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+        const double r = static_cast<double>(p - 1) * (1.0 / pf), k = 1.0 / pf;
+        const std::size_t start = 2 * p;  // at least 2, as RSI's
+        for (std::size_t n : {start, start + 5, start + 8, start + 17, start + 600, start + 3000}) {
+            const auto x = walk(n, n * 5 + p);
+            auto dema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0;
+                const bool ok = kk.dema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, out.data());
+                out.insert(out.end(), {e1, e2, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto tema = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double e1 = 100.0, e2 = 99.0, e3 = 98.0;
+                const bool ok = kk.tema_bounded(col.data(), start, n, a, d, 1e100, &e1, &e2, &e3, out.data());
+                out.insert(out.end(), {e1, e2, e3, ok ? 1.0 : 0.0});
+                return out;
+            };
+            auto rsi = [&](const Kernels& kk, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double g = 0.75, l = 0.5;
+                const bool ok = kk.rsi_bounded(col.data(), start, n, r, k, 1e100, &g, &l, out.data());
+                out.insert(out.end(), {g, l, ok ? 1.0 : 0.0});
+                return out;
+            };
+            {
+                // Each stage the judged EMA body's recursion over the stage before.
+                std::vector<double> s1(n + 4, SENTINEL), s2(n + 4, SENTINEL), s3(n + 4, SENTINEL);
+                const double e1 = ref_ema_taps(x.data(), start, n, a, d, 100.0, s1.data());
+                const double e2 = ref_ema_taps(s1.data(), start, n, a, d, 99.0, s2.data());
+                const double e3 = ref_ema_taps(s2.data(), start, n, a, d, 98.0, s3.data());
+                std::vector<double> w2(n + 4, SENTINEL), w3(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    w2[i] = (s1[i] + s1[i]) - s2[i];
+                    w3[i] = (s1[i] * 3.0 - s2[i] * 3.0) + s3[i];
+                }
+                w2.insert(w2.end(), {e1, e2, 1.0});
+                w3.insert(w3.end(), {e1, e2, e3, 1.0});
+                check_values("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
+                check_values("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
+                // RSI: the gains and losses of the changes, each recursion alone.
+                std::vector<double> gain(n, 0.0), loss(n, 0.0), G(n + 4, SENTINEL), L(n + 4, SENTINEL);
+                for (std::size_t i = 1; i < n; ++i) {
+                    const double c = x[i] - x[i - 1];
+                    gain[i] = c > 0.0 ? c : 0.0;
+                    loss[i] = c < 0.0 ? -c : 0.0;
+                }
+                const double g = ref_ema_taps(gain.data(), start, n, k, r, 0.75, G.data());
+                const double l = ref_ema_taps(loss.data(), start, n, k, r, 0.5, L.data());
+                std::vector<double> want(n + 4, SENTINEL);
+                for (std::size_t i = start; i < n; ++i) {
+                    const double t = G[i] + L[i];
+                    want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
+                }
+                want.insert(want.end(), {g, l, 1.0});
+                check_values("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
+            }
+            matches_scalar("dema_bounded", [&](const Kernels& kk) { return dema(kk, x); });
+            matches_scalar("tema_bounded", [&](const Kernels& kk) { return tema(kk, x); });
+            matches_scalar("rsi_bounded", [&](const Kernels& kk) { return rsi(kk, x); });
+            // One value beyond the bound, or not finite, anywhere (the seed,
+            // the head, a block edge, the tail) is found by every set; exactly
+            // the bound is not.
+            std::vector<std::size_t> at = {0, start - 1, start, start + 3, start + 9, n - 1, n / 2};
+            for (std::size_t e = start + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    const std::string where =
+                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
+                    check_each_set("dema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (dema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("tema_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (tema(kk, y).back() == 1.0) == in_bound; });
+                    check_each_set("rsi_bounded finds " + where,
+                                   [&](const Kernels& kk) { return (rsi(kk, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "block_roads.hpp"
 #include "check.hpp"
 
 using namespace brenzo::core;
@@ -59,4 +60,19 @@ TEST(kama_batch_equals_steps_across_blocks) {
         CHECK_EQ(a.state.recent.size(), b.state.recent.size());
         for (std::size_t k = 0; k < a.state.recent.size(); ++k) CHECK_BITS(a.state.recent[k], b.state.recent[k]);
     }
+}
+
+TEST(kama_block_road_matches_updates) {
+    using brenzo::testing::same_bits;
+    auto same = [](const Kama& x, const Kama& y) {
+        const KamaState &a = x.state, &b = y.state;
+        if (a.value.has_value() != b.value.has_value() || (a.value && !same_bits(*a.value, *b.value))) return false;
+        if (a.recent.size() != b.recent.size()) return false;
+        for (std::size_t k = 0; k < a.recent.size(); ++k)
+            if (!same_bits(a.recent[k], b.recent[k])) return false;
+        return true;
+    };
+    for (std::size_t m : {1, 2, 3, 10, 40, 700})
+        brenzo::testing::sweep_block_roads("KAMA(" + std::to_string(m) + ")",
+                                           [m] { return Kama::create(m, 2, 30).value(); }, m + 1, same);
 }

@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "block_roads.hpp"
 #include "check.hpp"
 #include "kernel_twins.hpp"
 
@@ -108,4 +109,20 @@ TEST(rsi_fast_kernel_within_budget_and_continues) {
     rsi_batch(b, x.data(), x.size(), eo.data(), eo.size());
     for (std::size_t i = 0; i < x.size(); ++i)
         if (!std::isnan(eo[i])) CHECK_BITS(fo[i], eo[i]);
+}
+
+TEST(rsi_block_road_matches_updates) {
+    using brenzo::testing::same_bits;
+    auto same = [](const Rsi& x, const Rsi& y) {
+        const RsiState &a = x.st, &b = y.st;
+        if (a.value.has_value() != b.value.has_value() || (a.value && !same_bits(*a.value, *b.value))) return false;
+        if (a.gains.size() != b.gains.size() || a.losses.size() != b.losses.size()) return false;
+        for (std::size_t k = 0; k < a.gains.size(); ++k)
+            if (!same_bits(a.gains[k], b.gains[k]) || !same_bits(a.losses[k], b.losses[k])) return false;
+        return a.has_prev == b.has_prev && a.seeded == b.seeded && same_bits(a.prev, b.prev) &&
+               same_bits(a.avg_gain, b.avg_gain) && same_bits(a.avg_loss, b.avg_loss);
+    };
+    for (std::size_t p : {1, 2, 14, 50})
+        brenzo::testing::sweep_block_roads("RSI(" + std::to_string(p) + ")", [p] { return Rsi::create(p).value(); },
+                                           p + 1, same);
 }

@@ -17,6 +17,7 @@ struct Smma {
 
     static Result<Smma> create(std::size_t period);
     std::optional<double> update(double x);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         held = false;

@@ -40,24 +40,42 @@ std::optional<double> T3::update(double x) {
     return t;
 }
 
+// Steps until the six averages are seeded; then blocks on the exact kernel,
+// each judged in its own pass and, where it fails, taken by the step. A stage
+// before the last that has overflowed stays so: the step takes the rest.
+// Values and state are those of the step row by row. About 4.6 -> 3.2 ns a
+// row at 1e6 rows against the per-row tested chain it replaces.
 void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
-    // Steps until the last average is seeded, then the same arithmetic with
-    // the six values held in registers.
-    for (; i < n && !e[5].seeded; ++i) {
-        const std::optional<double> v = update(in[i]);
-        out[i] = v ? *v : NO_VALUE;
-    }
-    if (i == n) return;
-    // The element loop of the seeded chain lives with the fast bodies so the
-    // fused steps can use the processor's instruction; every body is exact.
-    double v[6];
-    for (std::size_t k = 0; k < 6; ++k) v[k] = e[k].value;
+    auto step_to = [&](std::size_t to) {
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
+        i = to;
+    };
     const double c[4] = {c1, c2, c3, c4};
-    double r = 0.0;
-    if (fast::t3_chain(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i, &r)) last = r;
-    for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
+    while (i < n) {
+        if (!e[5].seeded) {
+            step_to(i + 1);
+            continue;
+        }
+        double v[6];
+        bool finite = true;
+        for (std::size_t k = 0; k < 6; ++k) {
+            v[k] = e[k].value;
+            finite = finite && (k == 5 || is_finite(v[k]));
+        }
+        if (!finite) {
+            step_to(n);
+            return;
+        }
+        const std::size_t done = fast::t3_judged(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i);
+        if (done) {
+            for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
+            last = out[i + done - 1];
+            i += done;
+        }
+        if (i < n) step_to(n - i < 512 ? n : i + 512);
+    }
 }
 
 }  // namespace brenzo::core

@@ -6,10 +6,12 @@
 #include <random>
 #include <vector>
 
+#include "block_roads.hpp"
 #include "check.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
+using brenzo::testing::same_bits;
 
 namespace {
 // A random walk with NaN, infinities and overflowing values sprinkled in, so
@@ -46,4 +48,21 @@ TEST(t3_batch_equals_updates_through_overflow) {
     }
     for (std::size_t k = 0; k < 6; ++k) CHECK_BITS(a.e[k].value, b.e[k].value);
     CHECK(a.last == b.last);
+}
+
+TEST(t3_block_road_matches_updates) {
+    auto same = [](const T3& a, const T3& b) {
+        if (a.last.has_value() != b.last.has_value() || (a.last && !same_bits(*a.last, *b.last))) return false;
+        for (std::size_t k = 0; k < 6; ++k) {
+            const ExponentialAverage &x = a.e[k], &y = b.e[k];
+            if (x.seeded != y.seeded || x.seed_count != y.seed_count || !same_bits(x.seed_sum, y.seed_sum) ||
+                !same_bits(x.value, y.value))
+                return false;
+        }
+        return true;
+    };
+    for (std::size_t p : {1, 2, 5, 30})
+        for (double v : {0.0, 0.7, 1.0})
+            brenzo::testing::sweep_block_roads("T3(" + std::to_string(p) + ", " + std::to_string(v) + ")",
+                                               [p, v] { return T3::create(p, v).value(); }, 6 * p - 5, same);
 }

@@ -4,10 +4,12 @@
 #include <random>
 #include <vector>
 
+#include "block_roads.hpp"
 #include "check.hpp"
 #include "core/indicators/dema.hpp"
 
 using namespace brenzo::core;
+using brenzo::testing::same_bits;
 
 TEST(tema_step_by_hand) {
     // n = 3 over 1..7: e1 seeded with 2 then 3..6; e2 seeded with 3 then 4, 5;
@@ -72,5 +74,26 @@ TEST(tema_and_dema_kernels_seed_exactly_and_stay_close) {
         }
         CHECK(da.is_ready());
         CHECK(da.ema2.seeded && da.ema2.seed_count == 0);
+    }
+}
+
+namespace {
+bool same_average(const ExponentialAverage& x, const ExponentialAverage& y) {
+    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
+           same_bits(x.value, y.value);
+}
+}  // namespace
+
+TEST(dema_and_tema_block_roads_match_updates) {
+    for (std::size_t p : {1, 2, 14, 60}) {
+        brenzo::testing::sweep_block_roads(
+            "DEMA(" + std::to_string(p) + ")", [p] { return Dema::create(p).value(); }, 2 * p - 1,
+            [](const Dema& a, const Dema& b) { return same_average(a.ema1, b.ema1) && same_average(a.ema2, b.ema2); });
+        brenzo::testing::sweep_block_roads(
+            "TEMA(" + std::to_string(p) + ")", [p] { return Tema::create(p).value(); }, 3 * p - 2,
+            [](const Tema& a, const Tema& b) {
+                return same_average(a.st.ema1, b.st.ema1) && same_average(a.st.ema2, b.st.ema2) &&
+                       same_average(a.st.ema3, b.st.ema3);
+            });
     }
 }

@@ -4,13 +4,18 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "core/assert.hpp"
+#include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -156,6 +161,133 @@ Status window_batch(std::size_t w, std::size_t held, bool step_scans, const doub
     return rows(quiet + done, n);
 }
 
+// A run of values that windows of w values read while a batch appends to it
+// block by block, in `cap` values of scratch: up to the w - 1 newest values
+// from before the batch, then each block's. When the room after the run runs
+// short its w newest values (the window after it, whatever follows) move to
+// the front; with cap >= capacity(w, block) that is once per w appended.
+class ValueRun {
+public:
+    static std::size_t capacity(std::size_t w, std::size_t block) { return 2 * w + block; }
+    ValueRun(double* buf, std::size_t cap, std::size_t w) : buf_(buf), cap_(cap), w_(w) {}
+
+    // One of the values from before the batch, oldest first (w - 1 at most).
+    void hold(double v) {
+        buf_[len_++] = v;
+        ++count_;
+    }
+    // Room for m more values after the run (m <= the block).
+    double* room(std::size_t m) {
+        if (len_ + m > cap_) {
+            const std::size_t keep = len_ < w_ ? len_ : w_;
+            std::memmove(buf_, buf_ + len_ - keep, keep * sizeof(double));
+            len_ = keep;
+        }
+        return buf_ + len_;
+    }
+    // The m values written into the room join the run.
+    void commit(std::size_t m) {
+        len_ += m;
+        count_ += m;
+    }
+    // Values held and appended, the first ones counted only up to w - 1.
+    std::size_t count() const { return count_; }
+    // How many of the next m values still find fewer than w - 1 before them.
+    std::size_t filling(std::size_t m) const {
+        const std::size_t short_by = count_ + 1 >= w_ ? 0 : w_ - 1 - count_;
+        return short_by < m ? short_by : m;
+    }
+    // The windows of the last k values (each with a full window): k + w - 1
+    // values, the first window from the start.
+    const double* windows(std::size_t k) const { return buf_ + len_ - k - (w_ - 1); }
+    // The window after the run: its newest min(count, w) values, oldest
+    // first, through put(value).
+    template <class Put>
+    void window(Put&& put) const {
+        const std::size_t k = count_ < w_ ? count_ : w_;
+        for (std::size_t j = len_ - k; j < len_; ++j) put(buf_[j]);
+    }
+
+private:
+    double* buf_;
+    std::size_t cap_, w_;
+    std::size_t len_ = 0, count_ = 0;
+};
+
+// The batch of a value-series class over the ring of its last w finite
+// values (values that are not finite are skipped: they answer nothing and
+// change nothing). Blocks of the inputs: their finite values join a run that
+// holds the ring's w - 1 newest values before them, rows(windows, k, out, hh,
+// ll) answers the k full windows of those values (windows holds k + w - 1
+// values; hh and ll are k values of room), and the answers go to their rows,
+// NaN at the skipped ones and while the window fills; the ring is rebuilt
+// from the run at the end. Short batches and windows longer than
+// WINDOW_BLOCKS_MAX go one by one through step(x). Answers the last row that
+// answered, n when none did.
+template <class Step, class Rows>
+std::size_t value_window_batch(Ring<double>& ring, const double* x, std::size_t n, double* out, Step&& step,
+                               Rows&& rows) {
+    const std::size_t w = ring.capacity(), held = ring.size();
+    std::size_t last = n;
+    if (n < 8 || w > WINDOW_BLOCKS_MAX) {
+        for (std::size_t i = 0; i < n; ++i) {
+            const std::optional<double> v = step(x[i]);
+            out[i] = v ? *v : NO_VALUE;
+            if (v) last = i;
+        }
+        return last;
+    }
+    const std::size_t block = WindowRun::rows_per_block(w);
+    const std::size_t cap = ValueRun::capacity(w, block);
+    std::vector<double>& scratch = window_batch_scratch();
+    if (scratch.size() < cap + 3 * block) scratch.resize(cap + 3 * block);
+    ValueRun run(scratch.data(), cap, w);
+    double* answers = scratch.data() + cap;
+    double* hh = answers + block;
+    double* ll = hh + block;
+    for (std::size_t k = held - (held < w - 1 ? held : w - 1); k < held; ++k) run.hold(ring[k]);
+    const std::size_t before = run.count();
+    for (std::size_t i0 = 0; i0 < n; i0 += block) {
+        const std::size_t m = n - i0 < block ? n - i0 : block;
+        const double* in = x + i0;
+        double* dst = run.room(m);
+        const bool finite = fast::bounded(in, m, std::numeric_limits<double>::max());
+        std::size_t k = m;
+        if (finite) {
+            std::memcpy(dst, in, m * sizeof(double));
+        } else {
+            k = 0;
+            for (std::size_t j = 0; j < m; ++j) {
+                dst[k] = in[j];
+                k += is_finite(in[j]);
+            }
+        }
+        const std::size_t skip = run.filling(k);
+        run.commit(k);
+        if (finite) {
+            for (std::size_t j = 0; j < skip; ++j) out[i0 + j] = NO_VALUE;
+            if (k > skip) {
+                rows(run.windows(k - skip), k - skip, out + i0 + skip, hh, ll);
+                last = i0 + m - 1;
+            }
+            continue;
+        }
+        if (k > skip) rows(run.windows(k - skip), k - skip, answers, hh, ll);
+        std::size_t t = 0;  // finite values of the block so far
+        for (std::size_t j = 0; j < m; ++j) {
+            const bool answers_here = is_finite(in[j]) && t >= skip;
+            out[i0 + j] = answers_here ? answers[t - skip] : NO_VALUE;
+            if (answers_here) last = i0 + j;
+            t += is_finite(in[j]);
+        }
+    }
+    if (run.count() > before) {
+        ring.clear();
+        run.window([&](double v) { ring.push_back(v); });
+    }
+    return last;
+}
+
 // Highest high and lowest low of the last `period` bars. The current extreme
 // is kept with its bar and the window is rescanned only when that bar leaves
 // it, so the answers are those of a full scan at a fraction of the cost.
@@ -274,5 +406,40 @@ struct WindowExtremes {
         bars = 0;
     }
 };
+
+// The batch (window_batch) of a class on a WindowExtremes window over rows
+// of high and low, or of high, low and close when c is not null, each row
+// judged by the rules of its columns before it is applied.
+//   step(i): row i through the class's update, its answer to its row;
+//   block(run, r, m, wh, wl): as for window_batch;
+//   taken(run, done): the rest of the state after the blocks' rows, once the
+//     window has taken them.
+template <class Step, class Block, class Taken>
+Status extremes_batch(WindowExtremes& window, const double* h, const double* l, const double* c, std::size_t n,
+                      std::size_t buffers, Step&& step, Block&& block, Taken&& taken) {
+    const std::size_t w = window.period;
+    const std::size_t held = window.bars < w ? static_cast<std::size_t>(window.bars) : w;
+    return window_batch(
+        w, held, false, h, l, n, buffers,
+        [&](std::size_t from, std::size_t to) -> Status {
+            for (std::size_t i = from; i < to; ++i) {
+                if (c ? !hlc_row_ok(h[i], l[i], c[i]) : !hl_row_ok(h[i], l[i]))
+                    return c ? hlc_row_error(h[i], l[i], c[i]) : hl_row_error(h[i], l[i]);
+                step(i);
+            }
+            return std::nullopt;
+        },
+        [&](std::size_t k, double& hi, double& lo) { window.newest(k, hi, lo); }, block,
+        [&](const WindowRun& run, std::size_t done) {
+            window.take_rows(run, done);
+            taken(run, done);
+        });
+}
+
+template <class Step, class Block>
+Status extremes_batch(WindowExtremes& window, const double* h, const double* l, const double* c, std::size_t n,
+                      std::size_t buffers, Step&& step, Block&& block) {
+    return extremes_batch(window, h, l, c, n, buffers, step, block, [](const WindowRun&, std::size_t) {});
+}
 
 }  // namespace brenzo::core
