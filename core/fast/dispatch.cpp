@@ -202,48 +202,6 @@ bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha
     return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
 }
 
-namespace {
-
-constexpr const ChainKernels* CHAIN_SETS[] = {
-    &scalar::chain_kernels,
-#if BRENZO_X86_KERNELS
-    &sse2::chain_kernels,
-    &avx2::chain_kernels,
-    &avx512::chain_kernels,
-#endif
-};
-static_assert(std::size(CHAIN_SETS) == std::size(SETS));
-
-const ChainKernels& choose_chain() {
-#if BRENZO_X86_KERNELS
-    // Every set gives the same bits; on an AVX-512 processor the 256-bit
-    // build of the four-lane kernels runs as fast as the AVX-512 one and the
-    // HMA kernel faster (measured), while TRIMA's eight-lane means gain from
-    // the 512-bit registers.
-    if (&active_kernels() == &avx512::kernels) {
-        static const ChainKernels mixed = [] {
-            ChainKernels k = avx2::chain_kernels;
-            k.name = avx512::chain_kernels.name;
-            k.trima_fast = avx512::chain_kernels.trima_fast;
-            return k;
-        }();
-        return mixed;
-    }
-#endif
-    for (std::size_t i = 0; i < std::size(SETS); ++i)
-        if (SETS[i] == &active_kernels()) return *CHAIN_SETS[i];
-    return *CHAIN_SETS[0];
-}
-
-}  // namespace
-
-std::span<const ChainKernels* const> chain_kernel_sets() { return CHAIN_SETS; }
-
-const ChainKernels& active_chain_kernels() {
-    static const ChainKernels& k = choose_chain();
-    return k;
-}
-
 bool stop_windows(const double* wh, const double* wl, std::size_t w, const double* h, const double* l,
                   const double* c, const double* a, double multiplier, std::size_t n, double* hh, double* ll,
                   double* hi, double* lo) {
@@ -328,6 +286,46 @@ bool chaikin_exact_judged(const double* h, const double* l, const double* c, con
 bool chaikin_tail_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                          const double* alpha, double bound, double* state, double* out) {
     return active_kernels().chaikin_tail_judged(h, l, c, v, n, alpha, bound, state, out);
+}
+
+bool hma_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out) {
+    return active_kernels().hma_rows(x, i0, i1, run, out);
+}
+
+bool trima_rows(const double* x, std::size_t i0, std::size_t i1, TrimaRun* run, double* out) {
+    return active_kernels().trima_rows(x, i0, i1, run, out);
+}
+
+bool stddev_rows(const double* x, std::size_t i0, std::size_t i1, StdDevRun* run, double* out) {
+    return active_kernels().stddev_rows(x, i0, i1, run, out);
+}
+
+bool adx_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+              double* out) {
+    return active_kernels().adx_rows(h, l, c, i0, i1, run, out);
+}
+
+bool dx_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+             double* out) {
+    return active_kernels().dx_rows(h, l, c, i0, i1, run, out);
+}
+
+bool di_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, bool plus, DmRun* run,
+             double* out) {
+    return active_kernels().di_rows(h, l, c, i0, i1, plus, run, out);
+}
+
+bool natr_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, NatrRun* run,
+               double* out) {
+    return active_kernels().natr_rows(h, l, c, i0, i1, run, out);
+}
+
+bool hma_fast_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out) {
+    return active_kernels().hma_fast_rows(x, i0, i1, run, out);
+}
+
+bool trima_fast(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out) {
+    return active_kernels().trima_fast(x, n, a, b, scratch, out);
 }
 
 }  // namespace brenzo::core::fast

@@ -6,6 +6,12 @@
 
 namespace brenzo::core::fast {
 
+struct HmaRun;
+struct TrimaRun;
+struct StdDevRun;
+struct DmRun;
+struct NatrRun;
+
 void sma(const double* x, std::size_t n, std::size_t p, double* out);
 double ema(const double* x, std::size_t start, std::size_t n, double alpha, double d, double y, double* out);
 bool bounded(const double* x, std::size_t n, double bound);
@@ -118,5 +124,20 @@ std::size_t regression_laps(const double* x, std::size_t n, std::size_t p, doubl
 
 std::size_t co_moment_laps(const double* a, const double* b, std::size_t n, std::size_t p, double tol, int readout,
                            double* state, double* u, double* out);
+
+// The steady runs of the exact column roads, and the vectorised HMA and TRIMA.
+bool hma_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);
+bool trima_rows(const double* x, std::size_t i0, std::size_t i1, TrimaRun* run, double* out);
+bool stddev_rows(const double* x, std::size_t i0, std::size_t i1, StdDevRun* run, double* out);
+bool adx_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+              double* out);
+bool dx_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, DmRun* run,
+             double* out);
+bool di_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, bool plus, DmRun* run,
+             double* out);
+bool natr_rows(const double* h, const double* l, const double* c, std::size_t i0, std::size_t i1, NatrRun* run,
+               double* out);
+bool hma_fast_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);
+bool trima_fast(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
 
 }  // namespace brenzo::core::fast

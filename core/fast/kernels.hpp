@@ -18,6 +18,91 @@
 
 namespace brenzo::core::fast {
 
+// The run records of the steady-run kernels (the last entries of Kernels):
+// a class's running state as the kernels carry it through a block of rows.
+
+// One weighted window in a steady run, every value it holds already taken:
+// its weighted and plain sums, its period and weight total, and m, the rows
+// since its last exact re-sum (laps * period + head); the re-sum falls on the
+// row that brings m to `cycle` (16 periods).
+struct WmaLanes {
+    double ws, sum;
+    std::size_t m, cycle, p;
+    double pf, den;
+};
+
+// One running mean in a steady run: its sum, m (values since its last
+// re-sum) and `cycle` (16 periods) as above.
+struct MeanLanes {
+    double sum;
+    std::size_t m, cycle, p;
+    double pf;
+};
+
+// A window over a derived series, whose values a run keeps on a tape: a ring
+// of mask + 1 slots (a multiple of four) where value k of the window's
+// sequence sits at slot (k + off) & mask, (p + off) a multiple of four, and
+// four more slots that repeat the first four. Values 0 .. p - 1 are the
+// window's contents when the run began, oldest first, then the series'
+// values in order; `taken` (a multiple of four) counts those, so the window
+// holds values taken .. taken + p - 1.
+struct Tape {
+    double* slots;
+    std::size_t mask, off, taken;
+};
+
+// HMA: the half and full windows over the input column (the value a window
+// drops at row i is x[i - p]), the root window over the raw series on a tape.
+struct HmaRun {
+    WmaLanes half, full, root;
+    Tape raw;
+};
+
+// TRIMA: the first mean over the input column, the second over the first
+// one's values on a tape.
+struct TrimaRun {
+    MeanLanes one, two;
+    Tape mid;
+};
+
+// StdDev: the window over the input column of the anchored sums s1 and s2
+// (about `anchor`), rebuilt every p rows, and the streaming step's guard: the
+// floor under the spread, the last value and the count of equal values in a
+// row ending with it (at most p + 1), whether the last rebuild lost the
+// spread; `since` counts the values since the last rebuild; nt is p times
+// the guard's tolerance.
+struct StdDevRun {
+    double anchor, s1, s2, floor, last;
+    std::size_t run, since, p;
+    double pf, nt;
+    bool idle;
+};
+
+// The directional-movement chain over high, low and close columns: the
+// previous bar's high, low and close, the Wilder sums of +DM, -DM and the true
+// range (a directional indicator keeps its movement's in sp), ADX and the
+// period as a float.
+struct DmRun {
+    double ph, pl, pc;
+    double sp, sm, st;
+    double adx;
+    double nf;
+};
+
+// NATR: the seeded ATR's value and constants and the previous close.
+struct NatrRun {
+    double value, n_minus_1, recip, pc;
+};
+
+// The chunks and scratch of the vectorised TRIMA: the second mean in chunks
+// of whole laps (16 periods each), at least 2048 outputs; the first one's
+// recent values in a window.
+inline std::size_t trima_fast_chunk(std::size_t b) {
+    const std::size_t lap = 16 * b;
+    return (2048 + lap - 1) / lap * lap;
+}
+inline std::size_t trima_fast_room(std::size_t a, std::size_t b) { return trima_fast_chunk(b) + b + 16 * a + 8; }
+
 struct Kernels {
     const char* name;
     // The lowest CpuLevel that can run the set.
@@ -351,129 +436,16 @@ struct Kernels {
     // is not.
     bool (*chaikin_tail_judged)(const double* h, const double* l, const double* c, const double* v,
                                 std::size_t n, const double* alpha, double bound, double* state, double* out);
-};
 
-namespace scalar {
-extern const Kernels kernels;
-}
-#if BRENZO_X86_KERNELS
-namespace sse2 {
-extern const Kernels kernels;
-}
-namespace avx2 {
-extern const Kernels kernels;
-}
-namespace avx512 {
-extern const Kernels kernels;
-}
-#endif
-
-// Every set built into the library, from the least to the most demanding;
-// the scalar set comes first.
-std::span<const Kernels* const> kernel_sets();
-
-// Whether this processor can run the set.
-bool runs_here(const Kernels& k);
-
-// The set of this process: the most demanding one that runs here. Chosen on
-// first use, then fixed.
-const Kernels& active_kernels();
-
-// ----- steady runs of the exact column roads -----
-//
-// These kernels carry a class's own running state through whole blocks of
-// rows: the chains of the streaming step, scalar and in its operation order,
-// with the divisions and roots that sit off the chains done four rows at a
-// time (correctly rounded, so every set gives the streaming step's bits).
-// A kernel answers false, with its run record unchanged, when a row of the
-// block needs the streaming step's own handling (an input or an intermediate
-// value that is not finite, a rule the row fails); the caller then takes the
-// block row by row.
-
-// One weighted window in a steady run, every value it holds already taken:
-// its weighted and plain sums, its period and weight total, and m, the rows
-// since its last exact re-sum (laps * period + head); the re-sum falls on the
-// row that brings m to `cycle` (16 periods).
-struct WmaLanes {
-    double ws, sum;
-    std::size_t m, cycle, p;
-    double pf, den;
-};
-
-// One running mean in a steady run: its sum, m (values since its last
-// re-sum) and `cycle` (16 periods) as above.
-struct MeanLanes {
-    double sum;
-    std::size_t m, cycle, p;
-    double pf;
-};
-
-// A window over a derived series, whose values a run keeps on a tape: a ring
-// of mask + 1 slots (a multiple of four) where value k of the window's
-// sequence sits at slot (k + off) & mask, (p + off) a multiple of four, and
-// four more slots that repeat the first four. Values 0 .. p - 1 are the
-// window's contents when the run began, oldest first, then the series'
-// values in order; `taken` (a multiple of four) counts those, so the window
-// holds values taken .. taken + p - 1.
-struct Tape {
-    double* slots;
-    std::size_t mask, off, taken;
-};
-
-// HMA: the half and full windows over the input column (the value a window
-// drops at row i is x[i - p]), the root window over the raw series on a tape.
-struct HmaRun {
-    WmaLanes half, full, root;
-    Tape raw;
-};
-
-// TRIMA: the first mean over the input column, the second over the first
-// one's values on a tape.
-struct TrimaRun {
-    MeanLanes one, two;
-    Tape mid;
-};
-
-// StdDev: the window over the input column of the anchored sums s1 and s2
-// (about `anchor`), rebuilt every p rows, and the streaming step's guard: the
-// floor under the spread, the last value and the count of equal values in a
-// row ending with it (at most p + 1), whether the last rebuild lost the
-// spread; `since` counts the values since the last rebuild; nt is p times
-// the guard's tolerance.
-struct StdDevRun {
-    double anchor, s1, s2, floor, last;
-    std::size_t run, since, p;
-    double pf, nt;
-    bool idle;
-};
-
-// The directional-movement chain over high, low and close columns: the
-// previous bar's high, low and close, the Wilder sums of +DM, -DM and the true
-// range (a directional indicator keeps its movement's in sp), ADX and the
-// period as a float.
-struct DmRun {
-    double ph, pl, pc;
-    double sp, sm, st;
-    double adx;
-    double nf;
-};
-
-// NATR: the seeded ATR's value and constants and the previous close.
-struct NatrRun {
-    double value, n_minus_1, recip, pc;
-};
-
-// The chunks and scratch of the vectorised TRIMA: the second mean in chunks
-// of whole laps (16 periods each), at least 2048 outputs; the first one's
-// recent values in a window.
-inline std::size_t trima_fast_chunk(std::size_t b) {
-    const std::size_t lap = 16 * b;
-    return (2048 + lap - 1) / lap * lap;
-}
-inline std::size_t trima_fast_room(std::size_t a, std::size_t b) { return trima_fast_chunk(b) + b + 16 * a + 8; }
-
-struct ChainKernels {
-    const char* name;
+    // ----- steady runs of the exact column roads -----
+    // These kernels carry a class's own running state through whole blocks
+    // of rows: the chains of the streaming step, scalar and in its operation
+    // order, with the divisions and roots that sit off the chains done four
+    // rows at a time (correctly rounded, so every set gives the streaming
+    // step's bits). A kernel answers false, with its run record unchanged,
+    // when a row of the block needs the streaming step's own handling (an
+    // input or an intermediate value that is not finite, a rule the row
+    // fails); the caller then takes the block row by row.
     // HMA rows [i0, i1) (a multiple of four) of a steady run: each row the
     // streaming step's full-window arithmetic on the three windows (re-sums
     // included), raw = (h + h) - f, out[i] = root weighted sum / weight
@@ -517,24 +489,30 @@ struct ChainKernels {
 };
 
 namespace scalar {
-extern const ChainKernels chain_kernels;
+extern const Kernels kernels;
 }
 #if BRENZO_X86_KERNELS
 namespace sse2 {
-extern const ChainKernels chain_kernels;
+extern const Kernels kernels;
 }
 namespace avx2 {
-extern const ChainKernels chain_kernels;
+extern const Kernels kernels;
 }
 namespace avx512 {
-extern const ChainKernels chain_kernels;
+extern const Kernels kernels;
 }
 #endif
 
-// The chain kernels of every set, in the order of kernel_sets(), and those of
-// the process's set.
-std::span<const ChainKernels* const> chain_kernel_sets();
-const ChainKernels& active_chain_kernels();
+// Every set built into the library, from the least to the most demanding;
+// the scalar set comes first.
+std::span<const Kernels* const> kernel_sets();
+
+// Whether this processor can run the set.
+bool runs_here(const Kernels& k);
+
+// The set of this process: the most demanding one that runs here. Chosen on
+// first use, then fixed.
+const Kernels& active_kernels();
 
 
 // The lap kernels' windows, the groups whose rebuilds run interleaved, and

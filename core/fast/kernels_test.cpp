@@ -1530,30 +1530,9 @@ TEST(kernels_judged_fast_bodies) {
     }
 }
 
-// ----- the chain kernels of the exact column roads -----
+// ----- the steady runs of the exact column roads -----
 
 namespace {
-
-const ChainKernels& chain_ref() { return scalar::chain_kernels; }
-
-std::vector<const ChainKernels*> chain_runnable() {
-    std::vector<const ChainKernels*> v;
-    const auto sets = kernel_sets();
-    const auto chains = chain_kernel_sets();
-    for (std::size_t i = 0; i < sets.size(); ++i)
-        if (runs_here(*sets[i])) v.push_back(chains[i]);
-    return v;
-}
-
-// Runs `run` (a set -> its results as doubles) on the scalar set's chain
-// kernels and on every other set that runs here: each must give the scalar
-// set's values.
-template <class Run>
-void chains_match_scalar(const std::string& what, Run run) {
-    const std::vector<double> want = run(chain_ref());
-    for (const ChainKernels* k : chain_runnable())
-        if (k != &chain_ref()) check_values(what + " [" + k->name + "]", run(*k), want);
-}
 
 fast::WmaLanes wma_lanes(std::size_t p, std::size_t m, double ws, double sum) {
     return {ws, sum, m, 16 * p, p, static_cast<double>(p), ((1.0 + static_cast<double>(p)) * static_cast<double>(p)) * 0.5};
@@ -1566,41 +1545,34 @@ void push_lanes(std::vector<double>& v, const WmaLanes& l) {
 
 }  // namespace
 
-TEST(kernels_chain_sets_and_the_level_policy) {
-    const auto chains = chain_kernel_sets();
-    CHECK_EQ(chains.size(), kernel_sets().size());
-    CHECK(chains[0] == &scalar::chain_kernels);
-    for (std::size_t i = 0; i < chains.size(); ++i) CHECK(std::string(chains[i]->name) == kernel_sets()[i]->name);
-    // The process's chain kernels are those of its set (the AVX-512 level
-    // runs the 256-bit build of most of them).
-    CHECK(std::string(active_chain_kernels().name) == active_kernels().name);
-}
-
 TEST(kernels_hma_rows) {
     for (const std::size_t p : {1u, 2u, 4u, 9u, 14u, 40u}) {
         const std::size_t half = p / 2 ? p / 2 : 1;
         const std::size_t r = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(p))));
         for (const std::size_t n : {4u, 8u, 20u, 64u, 2048u}) {
-            for (int spoil = 0; spoil < 2; ++spoil) {
+            // Spoiled by a NaN, or by a finite value beyond the fast road's bound.
+            for (int spoil = 0; spoil < 3; ++spoil) {
                 auto x = walk(n + p + 8, n * 7 + p);
-                if (spoil) x[p + n / 2] = QNAN;
+                if (spoil) x[p + n / 2] = spoil == 1 ? QNAN : 2e100;
                 for (int fast = 0; fast < 2; ++fast) {
-                    chains_match_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
-                                        [&](const ChainKernels& k) {
-                                            std::vector<double> tape(4096 + 4, 0.5);
-                                            HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 16 * p - 5, 4e3, 7e2),
-                                                       wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
-                                            std::vector<double> out(n + p + 8, SENTINEL);
-                                            const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
-                                            std::vector<double> v{static_cast<double>(ok)};
-                                            if (!ok) return v;
-                                            v.insert(v.end(), out.begin(), out.end());
-                                            push_lanes(v, run.half);
-                                            push_lanes(v, run.full);
-                                            push_lanes(v, run.root);
-                                            v.insert(v.end(), tape.begin(), tape.end());
-                                            return v;
-                                        });
+                    const bool takes = spoil == 0 || (spoil == 2 && !fast);
+                    matches_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                   [&](const Kernels& k) {
+                                       std::vector<double> tape(4096 + 4, 0.5);
+                                       HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 16 * p - 5, 4e3, 7e2),
+                                                  wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
+                                       std::vector<double> out(n + p + 8, SENTINEL);
+                                       const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
+                                       CHECK_EQ(ok, takes);
+                                       std::vector<double> v{static_cast<double>(ok)};
+                                       if (!ok) return v;
+                                       v.insert(v.end(), out.begin(), out.end());
+                                       push_lanes(v, run.half);
+                                       push_lanes(v, run.full);
+                                       push_lanes(v, run.root);
+                                       v.insert(v.end(), tape.begin(), tape.end());
+                                       return v;
+                                   });
                 }
             }
         }
@@ -1612,33 +1584,33 @@ TEST(kernels_trima_rows_and_fast) {
         const std::size_t a = p - p / 2, b = p / 2 + 1;
         for (const std::size_t n : {4u, 16u, 100u, 2048u}) {
             auto x = walk(n + p + 8, n + 3 * p);
-            chains_match_scalar("trima_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
-                                [&](const ChainKernels& k) {
-                                    std::vector<double> tape(4096 + 4, 0.25);
-                                    TrimaRun run{MeanLanes{500.0, 16 * a - 6, 16 * a, a, static_cast<double>(a)},
-                                                 MeanLanes{300.0, 2, 16 * b, b, static_cast<double>(b)},
-                                                 Tape{tape.data(), 4095, (4 - b % 4) % 4, 0}};
-                                    std::vector<double> out(n + p + 8, SENTINEL);
-                                    const bool ok = k.trima_rows(x.data(), p, p + n, &run, out.data());
-                                    std::vector<double> v{static_cast<double>(ok), run.one.sum, run.two.sum,
-                                                          static_cast<double>(run.one.m), static_cast<double>(run.two.m)};
-                                    v.insert(v.end(), out.begin(), out.end());
-                                    return v;
-                                });
+            matches_scalar("trima_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                           [&](const Kernels& k) {
+                               std::vector<double> tape(4096 + 4, 0.25);
+                               TrimaRun run{MeanLanes{500.0, 16 * a - 6, 16 * a, a, static_cast<double>(a)},
+                                            MeanLanes{300.0, 2, 16 * b, b, static_cast<double>(b)},
+                                            Tape{tape.data(), 4095, (4 - b % 4) % 4, 0}};
+                               std::vector<double> out(n + p + 8, SENTINEL);
+                               const bool ok = k.trima_rows(x.data(), p, p + n, &run, out.data());
+                               std::vector<double> v{static_cast<double>(ok), run.one.sum, run.two.sum,
+                                                     static_cast<double>(run.one.m), static_cast<double>(run.two.m)};
+                               v.insert(v.end(), out.begin(), out.end());
+                               return v;
+                           });
         }
         for (const std::size_t n : {p, p + 1, p + 100, std::size_t{5000}, std::size_t{20011}}) {
             const auto x = with_edges(n, n + p);
-            chains_match_scalar("trima_fast p=" + std::to_string(p) + " n=" + std::to_string(n),
-                                [&](const ChainKernels& k) {
-                                    std::vector<double> scratch(trima_fast_room(a, b), SENTINEL);
-                                    std::vector<double> out(n + 4, SENTINEL);
-                                    k.trima_fast(x.data(), n, a, b, scratch.data(), out.data());
-                                    return out;
-                                });
+            matches_scalar("trima_fast p=" + std::to_string(p) + " n=" + std::to_string(n),
+                           [&](const Kernels& k) {
+                               std::vector<double> scratch(trima_fast_room(a, b), SENTINEL);
+                               std::vector<double> out(n + 4, SENTINEL);
+                               k.trima_fast(x.data(), n, a, b, scratch.data(), out.data());
+                               return out;
+                           });
             // Against the two means over the whole column.
             const auto w = walk(n, n + 5 * p);
             std::vector<double> scratch(trima_fast_room(a, b)), got(n, SENTINEL);
-            chain_ref().trima_fast(w.data(), n, a, b, scratch.data(), got.data());
+            ref().trima_fast(w.data(), n, a, b, scratch.data(), got.data());
             for (std::size_t i = p - 1; i < n; ++i) {
                 long double s = 0.0L;
                 for (std::size_t j = i + 1 - b; j <= i; ++j) {
@@ -1662,20 +1634,20 @@ TEST(kernels_stddev_rows) {
                     for (std::size_t i = p + 1; i < p + n && i < p + 1 + p; ++i) x[i] = x[p];  // a window goes flat
                 if (kind == 2) x[p + n / 2] = 1e200;
                 for (const std::size_t since : {std::size_t{0}, p - 1, p / 2}) {
-                    chains_match_scalar("stddev_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
-                                        [&](const ChainKernels& k) {
-                                            StdDevRun run{100.0, 1.5, 40.0, 1e-9, x[p - 1], 1, since, p,
-                                                          static_cast<double>(p), p * 0x1p-26, false};
-                                            std::vector<double> out(n + p + 8, SENTINEL);
-                                            const bool ok = k.stddev_rows(x.data(), p, p + n, &run, out.data());
-                                            std::vector<double> v{static_cast<double>(ok)};
-                                            if (!ok) return v;
-                                            v.insert(v.end(), out.begin(), out.end());
-                                            v.insert(v.end(), {run.anchor, run.s1, run.s2, run.floor, run.last,
-                                                               static_cast<double>(run.run), static_cast<double>(run.since),
-                                                               static_cast<double>(run.idle)});
-                                            return v;
-                                        });
+                    matches_scalar("stddev_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                   [&](const Kernels& k) {
+                                       StdDevRun run{100.0, 1.5, 40.0, 1e-9, x[p - 1], 1, since, p,
+                                                     static_cast<double>(p), p * 0x1p-26, false};
+                                       std::vector<double> out(n + p + 8, SENTINEL);
+                                       const bool ok = k.stddev_rows(x.data(), p, p + n, &run, out.data());
+                                       std::vector<double> v{static_cast<double>(ok)};
+                                       if (!ok) return v;
+                                       v.insert(v.end(), out.begin(), out.end());
+                                       v.insert(v.end(), {run.anchor, run.s1, run.s2, run.floor, run.last,
+                                                          static_cast<double>(run.run), static_cast<double>(run.since),
+                                                          static_cast<double>(run.idle)});
+                                       return v;
+                                   });
                 }
             }
         }
@@ -1689,7 +1661,7 @@ TEST(kernels_directional_movement_and_natr_rows) {
             if (spoil) b.c[1 + n / 2] = b.h[1 + n / 2] + 1.0;
             for (const double nf : {1.0, 14.0}) {
                 auto dm = [&](const char* what, auto call) {
-                    chains_match_scalar(std::string(what) + " n=" + std::to_string(n), [&](const ChainKernels& k) {
+                    matches_scalar(std::string(what) + " n=" + std::to_string(n), [&](const Kernels& k) {
                         DmRun run{b.h[0], b.l[0], b.c[0], 11.0, 9.0, 25.0, 30.0, nf};
                         std::vector<double> out(3 * (n + 8), SENTINEL);
                         const bool ok = call(k, run, out.data());
@@ -1698,20 +1670,20 @@ TEST(kernels_directional_movement_and_natr_rows) {
                         return v;
                     });
                 };
-                dm("adx_rows", [&](const ChainKernels& k, DmRun& r, double* o) {
+                dm("adx_rows", [&](const Kernels& k, DmRun& r, double* o) {
                     return k.adx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, o);
                 });
-                dm("dx_rows", [&](const ChainKernels& k, DmRun& r, double* o) {
+                dm("dx_rows", [&](const Kernels& k, DmRun& r, double* o) {
                     return k.dx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, o);
                 });
-                dm("di_rows +", [&](const ChainKernels& k, DmRun& r, double* o) {
+                dm("di_rows +", [&](const Kernels& k, DmRun& r, double* o) {
                     return k.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, true, &r, o);
                 });
-                dm("di_rows -", [&](const ChainKernels& k, DmRun& r, double* o) {
+                dm("di_rows -", [&](const Kernels& k, DmRun& r, double* o) {
                     return k.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, false, &r, o);
                 });
             }
-            chains_match_scalar("natr_rows n=" + std::to_string(n), [&](const ChainKernels& k) {
+            matches_scalar("natr_rows n=" + std::to_string(n), [&](const Kernels& k) {
                 NatrRun run{2.5, 13.0, 1.0 / 14.0, b.c[0]};
                 std::vector<double> out(n + 8, SENTINEL);
                 const bool ok = k.natr_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &run, out.data());

@@ -50,7 +50,7 @@ struct Adx {
             if (i == end) return ok;
             if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
                 fast::DmRun run = sums.kernel_run(*adx);
-                ok &= fast::active_chain_kernels().adx_rows(h, l, c, i, i + m4, &run, out);
+                ok &= fast::adx_rows(h, l, c, i, i + m4, &run, out);
                 i += m4;
                 sums.take(run, h, l, c, i);
                 adx = run.adx;

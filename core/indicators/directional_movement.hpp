@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -183,7 +184,7 @@ struct DiLine {
             // on locals.
             if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
                 fast::DmRun run{prev->high, prev->low, prev->close, *s_dm, 0.0, *s_tr, 0.0, static_cast<double>(n)};
-                ok &= fast::active_chain_kernels().di_rows(h, l, c, i, i + m4, Plus, &run, out);
+                ok &= fast::di_rows(h, l, c, i, i + m4, Plus, &run, out);
                 s_dm = run.sp;
                 s_tr = run.st;
                 i += m4;

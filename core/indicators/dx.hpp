@@ -37,7 +37,7 @@ struct Dx {
             if (i == end) return ok;
             if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
                 fast::DmRun run = sums.kernel_run(0.0);
-                ok &= fast::active_chain_kernels().dx_rows(h, l, c, i, i + m4, &run, out);
+                ok &= fast::dx_rows(h, l, c, i, i + m4, &run, out);
                 i += m4;
                 sums.take(run, h, l, c, i);
                 if (i == end) return ok;

@@ -139,7 +139,7 @@ void batch_rows(HmaState& s, const double* in, std::size_t n, double* out, RowsK
 
 void hma_batch_exact(HmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    batch_rows(s, in, n, out, fast::active_chain_kernels().hma_rows);
+    batch_rows(s, in, n, out, fast::hma_rows);
 }
 
 void hma_fast_kernel(HmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -160,7 +160,7 @@ void hma_fast_kernel(HmaState& s, const double* in, std::size_t n, double* out, 
         const auto v = hma_step(s, in[i]);
         out[i] = v ? *v : NO_VALUE;
     }
-    const std::size_t stop = steady_run(s, in, i, n, out, fast::active_chain_kernels().hma_fast_rows);
+    const std::size_t stop = steady_run(s, in, i, n, out, fast::hma_fast_rows);
     if (n - stop >= 4) {
         // An input beyond the bound: the whole column through the exact road.
         s.reset();

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/indicators/atr.hpp"
 
@@ -41,7 +42,7 @@ struct Natr {
             }
             if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
                 fast::NatrRun run{atr.value_, atr.n_minus_1, atr.recip, *atr.prev_close};
-                ok &= fast::active_chain_kernels().natr_rows(h, l, c, i, i + m4, &run, out);
+                ok &= fast::natr_rows(h, l, c, i, i + m4, &run, out);
                 atr.value_ = run.value;
                 atr.prev_close = run.pc;
                 i += m4;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/indicators/steady_runs.hpp"
 
@@ -18,7 +19,6 @@ std::size_t steady_run(StdDev& s, const double* in, std::size_t i, std::size_t n
     const double pf = static_cast<double>(p);
     fast::StdDevRun run{w.anchor,    w.s1,  w.s2, w.watch.floor, w.watch.last, w.watch.run, w.since_rebuild,
                         p,           pf,    pf * AnchoredMoments::tolerance, w.guard.idle};
-    const fast::ChainKernels& kern = fast::active_chain_kernels();
     // Blocks of whole groups of four stretches, so that each one after the
     // first starts on a rebuild.
     const std::size_t group = 4 * p;
@@ -26,7 +26,7 @@ std::size_t steady_run(StdDev& s, const double* in, std::size_t i, std::size_t n
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(block, (n - at) & ~std::size_t{3});
-        if (!kern.stddev_rows(in, at, at + m, &run, out)) break;
+        if (!fast::stddev_rows(in, at, at + m, &run, out)) break;
         at += m;
     }
     if (at == i) return at;

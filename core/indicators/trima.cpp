@@ -42,7 +42,7 @@ void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* o
     if (chunked) {
         // The second mean in chunks, the first just ahead of it.
         FastScratch::Lease lease(fast::trima_fast_room(a, b));
-        if (!fast::active_chain_kernels().trima_fast(in, n, a, b, lease.data(), out)) {
+        if (!fast::trima_fast(in, n, a, b, lease.data(), out)) {
             trima_batch_exact(s, in, n, out, out_n);
             return;
         }
@@ -108,11 +108,10 @@ std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size
         if (++at == b) at = 0;
     }
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
-    const fast::ChainKernels& kern = fast::active_chain_kernels();
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
-        if (!kern.trima_rows(in, at, at + m, &run, out)) break;
+        if (!fast::trima_rows(in, at, at + m, &run, out)) break;
         at += m;
     }
     const std::size_t a = s.stage1.period;

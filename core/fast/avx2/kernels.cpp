@@ -12,4 +12,3 @@
 #define BRZ_SET_NEEDS CpuLevel::Avx2
 #define BRZ_SET_LAYER "core/fast/avx2/vector.inc"
 #include "core/fast/kernels/unit.inc"
-#include "core/fast/kernels/chain_unit.inc"

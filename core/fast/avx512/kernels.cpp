@@ -13,4 +13,3 @@
 #define BRZ_SET_NEEDS CpuLevel::Avx512
 #define BRZ_SET_LAYER "core/fast/avx512/vector.inc"
 #include "core/fast/kernels/unit.inc"
-#include "core/fast/kernels/chain_unit.inc"

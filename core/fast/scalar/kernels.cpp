@@ -11,4 +11,3 @@
 #define BRZ_SET_NEEDS CpuLevel::Baseline
 #define BRZ_SET_LAYER "core/fast/scalar/vector.inc"
 #include "core/fast/kernels/unit.inc"
-#include "core/fast/kernels/chain_unit.inc"

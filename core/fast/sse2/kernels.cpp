@@ -13,4 +13,3 @@
 #define BRZ_SET_NEEDS CpuLevel::Baseline
 #define BRZ_SET_LAYER "core/fast/sse2/vector.inc"
 #include "core/fast/kernels/unit.inc"
-#include "core/fast/kernels/chain_unit.inc"
