@@ -91,7 +91,7 @@ def _load():
         return
     cxx, cc = _tool("CXX", "c++"), _tool("CC", "cc")
     sources = sorted((HERE / "floors").glob("*.cpp"))
-    header = [HERE / "floors" / "floors.hpp"]
+    header = sorted((HERE / "floors").glob("*.hpp"))
     jobs = []
     libs = []
     for name, flags in SETS:
