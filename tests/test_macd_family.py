@@ -704,3 +704,111 @@ def test_macdext_batch_chunks_match_update(params, scale):
     nxt = b.MACDEXT(*params)
     feed(nxt, xs)
     assert obj.update(xs[5]) == nxt.update(xs[5]) and obj.is_ready() == nxt.is_ready()
+
+
+# ---- the block roads of the average-pair oscillators against update ----
+
+from harness import as_rows, assert_rows_identical, ulps  # noqa: E402
+
+ROAD_N = 4000
+ROAD_HAZARDS = [math.nan, math.inf, -math.inf, 1.7976931348623157e308, -1.7976931348623157e308, 1e300, 0.0, -0.0,
+                1e100, math.nextafter(1e100, math.inf)]
+PAIR_ROADS = [
+    ("MACD", lambda: b.MACD(), 3), ("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), 3),
+    ("MACDFIX", lambda: b.MACDFIX(), 3), ("MACDFIX(1)", lambda: b.MACDFIX(1), 3),
+    ("MacdHistogram", lambda: b.MacdHistogram(), 1), ("MacdHistogram(1,2,1)", lambda: b.MacdHistogram(1, 2, 1), 1),
+    ("APO", lambda: b.APO(), 1), ("APO(1,2)", lambda: b.APO(1, 2), 1),
+    ("PPO", lambda: b.PPO(), 1), ("PPO(1,2)", lambda: b.PPO(1, 2), 1),
+    ("PpoHistogram", lambda: b.PpoHistogram(), 1), ("PpoHistogram(1,2,1)", lambda: b.PpoHistogram(1, 2, 1), 1),
+]
+
+
+def road_column(seed):
+    """A walk with hazards at the 512-row block edges and at random rows, a
+    stretch of zeros and a run of NaN."""
+    x = random_walk(ROAD_N, seed=seed)
+    rng = np.random.default_rng(seed + 100)
+    for k, at in enumerate([33, 34, 510, 511, 512, 513, 1023, 1024, 1536, 2047, 2600, ROAD_N - 2]):
+        x[at + (seed % 3) - 1] = ROAD_HAZARDS[(k + seed) % len(ROAD_HAZARDS)]
+    for at in rng.integers(0, ROAD_N, 12):
+        x[at] = ROAD_HAZARDS[int(at) % len(ROAD_HAZARDS)]
+    x[3000:3040] = 0.0
+    x[3100:3180] = math.nan
+    return x
+
+
+def update_rows(obj, xs, width):
+    out = []
+    for x in xs:
+        v = obj.update(float(x))
+        if v is None:
+            out.append([math.nan] * width)
+        else:
+            out.append(list(v) if width > 1 else [v])
+    return out
+
+
+@pytest.mark.parametrize("name,make,width", PAIR_ROADS, ids=[r[0] for r in PAIR_ROADS])
+@pytest.mark.parametrize("seed", [1, 2])
+@pytest.mark.parametrize("cuts", [(), (2000,), (1, 34, 513, 1700, 3001)], ids=["whole", "halves", "pieces"])
+@pytest.mark.parametrize("before", [0, 20, 60], ids=["fresh", "warming", "used"])
+def test_pair_roads_are_update_row_by_row(name, make, width, seed, cuts, before):
+    pre = random_walk(before, seed=seed + 7)
+    x = road_column(seed)
+    a, c = make(), make()
+    update_rows(a, pre, width)
+    update_rows(c, pre, width)
+    got = []
+    edges = [0, *cuts, ROAD_N]
+    for lo, hi in zip(edges, edges[1:]):
+        got += as_rows(a.batch(x[lo:hi]), width)
+    assert_rows_identical(got, update_rows(c, x, width))
+    assert state_probe(a) == state_probe(c)
+    tail = random_walk(50, seed=seed + 9)
+    assert_rows_identical(update_rows(a, tail, width), update_rows(c, tail, width))
+
+
+@pytest.mark.parametrize("make", [lambda: b.PPO(), lambda: b.PpoHistogram(), lambda: b.PpoHistogram(1, 2, 1)])
+def test_ppo_roads_on_a_zero_slow_average(make):
+    # The slow seed mean is exactly 0.0, and so is every later average: the
+    # zero rule on every row of the blocks.
+    xs = [-1.0] * 13 + [1.0] * 13 + [0.0] * 2000
+    width = 1
+    assert_rows_identical(as_rows(make().batch(xs), width), update_rows(make(), xs, width))
+    assert b.PPO().batch(xs).tolist()[-1] == 0.0
+
+
+@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(5, 300, 40)])
+def test_macd_batch_fast_with_a_hazard_is_batch(make):
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]:
+        x = random_walk(ROAD_N, seed=at)
+        x[at] = h
+        f, e = make(), make()
+        assert_rows_identical(as_rows(f.batch_fast(x), 3), as_rows(e.batch(x), 3))
+        assert state_probe(f) == state_probe(e)
+        nxt = random_walk(10, seed=3)
+        assert_rows_identical(update_rows(f, nxt, 3), update_rows(e, nxt, 3))
+
+
+@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(1, 2, 1)])
+@pytest.mark.parametrize("n", [34, 49, 50, 57, 58, 4000])
+def test_macd_batch_fast_on_a_clean_column_is_close_to_batch(make, n):
+    x = random_walk(n, seed=n)
+    fast, exact = make(), make()
+    rf, re_ = as_rows(fast.batch_fast(x), 3), as_rows(exact.batch(x), 3)
+    warm = exact.warmup_period()
+    assert_rows_identical(rf[:warm], re_[:warm])
+    for i in range(warm, n):
+        for p, q in zip(rf[i], re_[i]):
+            assert ulps(p, q) <= 64 or abs(p - q) <= 1e-12 * max(1.0, abs(q)), (i, p, q)
+    assert fast.is_ready()
+
+
+def test_macd_batch_fast_takes_exactly_the_bound():
+    # 1e100 itself keeps the kernel (its rows are not the exact ones); the
+    # next double up sends the call to the exact path.
+    x = random_walk(4000, seed=4)
+    x[2000] = 1e100
+    assert as_rows(b.MACD().batch_fast(x), 3) != as_rows(b.MACD().batch(x), 3)
+    x[2000] = math.nextafter(1e100, math.inf)
+    assert_rows_identical(as_rows(b.MACD().batch_fast(x), 3), as_rows(b.MACD().batch(x), 3))

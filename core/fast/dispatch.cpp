@@ -200,4 +200,13 @@ bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha
     return active_kernels().ema_bounded(x, start, n, alpha, d, bound, y, out);
 }
 
+std::size_t ema_pair_exact(int form, const double* x, std::size_t n, const double* coef, double* state, double* out) {
+    return active_kernels().ema_pair_exact(form, x, n, coef, state, out);
+}
+
+bool macd_lookahead_bounded(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                            const double* coef, double bound, double* out, double* end) {
+    return active_kernels().macd_lookahead_bounded(x, n, f, s, g, coef, bound, out, end);
+}
+
 }  // namespace brenzo::core::fast

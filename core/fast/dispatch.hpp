@@ -80,4 +80,9 @@ bool sma_bounded(const double* x, std::size_t n, std::size_t p, double bound, do
 bool ema_bounded(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound, double* y,
                  double* out);
 
+// The exact column roads of the fast/slow average oscillators.
+std::size_t ema_pair_exact(int form, const double* x, std::size_t n, const double* coef, double* state, double* out);
+bool macd_lookahead_bounded(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                            const double* coef, double bound, double* out, double* end);
+
 }  // namespace brenzo::core::fast

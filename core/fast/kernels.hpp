@@ -143,7 +143,7 @@ struct Kernels {
                        const double* coef, double* out, double* end);
     // Look-ahead steady state: blocks of 512 rows, groups of eight inputs with
     // powers of d, separate multiplies and adds (a few ULPs from the exact
-    // path).
+    // path); the rows of macd_lookahead_bounded, for bounded inputs.
     void (*macd_lookahead)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                            const double* coef, double* out, double* end);
 
@@ -251,6 +251,26 @@ struct Kernels {
     // then scrap); *y leaves as the last value.
     bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
                         double* y, double* out);
+
+    // ----- the exact column roads of the fast/slow average oscillators:
+    // MACD, MACDFIX, MacdHistogram, APO, PPO and PpoHistogram -----
+    // Once the averages are seeded, rows [0, n) as the streaming step takes
+    // them: f = fma(af, x, df * f), s = fma(as, x, ds * s), the line f - s
+    // (forms 0, 2, 3) or ((f - s) * 100) / s, +0.0 for a zero s (forms 1, 4),
+    // and for forms 2 to 4 the signal g = fma(ag, line, dg * g). out: the line
+    // (forms 0, 1), rows of (line, g, line - g) (form 2) or line - g (forms 3,
+    // 4). coef = {af, df, as, ds, ag, dg}; state = {f, s, g, last line} in and
+    // out. Blocks of 512 rows as the exact roads above; a block after which
+    // f, s or (with a signal) g is not finite fails.
+    std::size_t (*ema_pair_exact)(int form, const double* x, std::size_t n, const double* coef, double* state,
+                                  double* out);
+    // MACD's batch_fast rows (as macd_lookahead: the exact warm-up, then
+    // blocks of 512 rows eight at a time, each average four rows at a time as
+    // Y = W + d^4 Y(-4) over the four taps (a d^j) X(-j); no fused
+    // multiply-add) with every value of x judged against bound in the same
+    // pass: false at the first block that fails (the outputs then scrap).
+    bool (*macd_lookahead_bounded)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                                   const double* coef, double bound, double* out, double* end);
 };
 
 namespace scalar {

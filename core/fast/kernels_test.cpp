@@ -1529,3 +1529,101 @@ TEST(kernels_judged_fast_bodies) {
         }
     }
 }
+
+// ----- the exact roads of the fast/slow average oscillators, and MACD's
+// judged look-ahead -----
+
+TEST(kernels_ema_pair_exact_is_the_plain_step) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n, n + 5)) {
+            for (const double fp : {1.0, 3.0, 12.0}) {
+                const double af = 2.0 / (fp + 1.0), as = 2.0 / (2.0 * fp + 2.0), ag = 2.0 / (fp + 2.0);
+                const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+                for (int form = 0; form < 5; ++form) {
+                    const std::size_t width = form == 2 ? 3 : 1;
+                    auto run = [&](const Kernels& k) {
+                        std::vector<double> out(width * n, SENTINEL);
+                        double st[4] = {100.5, 99.0, 0.25, 7.0};
+                        const std::size_t done = k.ema_pair_exact(form, x.data(), n, c, st, out.data());
+                        std::vector<double> rows(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(width * done));
+                        return answer_of(done, {st[0], st[1], st[2], st[3]}, rows);
+                    };
+                    struct Lines {
+                        double f = 100.5, s = 99.0, g = 0.25, line = 7.0;
+                    } st;
+                    const bool percent = form == 1 || form == 4, signal = form >= 2;
+                    std::vector<double> rows(n * 3, SENTINEL), unused(n);
+                    const std::size_t done = plain_blocks(
+                        n, st,
+                        [&](Lines& t, std::size_t i, bool&) {
+                            t.f = std::fma(c[0], x[i], c[1] * t.f);
+                            t.s = std::fma(c[2], x[i], c[3] * t.s);
+                            t.line = !percent ? t.f - t.s : t.s == 0.0 ? 0.0 : ((t.f - t.s) * 100.0) / t.s;
+                            if (signal) t.g = std::fma(c[4], t.line, c[5] * t.g);
+                            rows[3 * i] = t.line;
+                            rows[3 * i + 1] = t.g;
+                            rows[3 * i + 2] = t.line - t.g;
+                            return 0.0;
+                        },
+                        [&](const Lines& t) { return fin(t.f) && fin(t.s) && (!signal || fin(t.g)); }, unused);
+                    std::vector<double> want;
+                    for (std::size_t i = 0; i < done; ++i) {
+                        if (form == 2) want.insert(want.end(), {rows[3 * i], rows[3 * i + 1], rows[3 * i + 2]});
+                        else want.push_back(signal ? rows[3 * i + 2] : rows[3 * i]);
+                    }
+                    const std::string what = "ema_pair_exact form " + std::to_string(form) + " n=" + std::to_string(n);
+                    check_values(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
+                    matches_scalar(what, run);
+                }
+            }
+        }
+    }
+}
+
+TEST(kernels_macd_lookahead_bounded) {
+    struct Periods {
+        std::size_t f, s, g;
+    };
+    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{2, 3, 600}}) {
+        const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
+        const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+        const std::size_t w = p.s + p.g - 1;
+        for (std::size_t n : {w, w + 15, w + 16, w + 23, w + 24, w + 531, std::size_t(3000)}) {
+            const auto x = walk(n, 3 * n + p.s);
+            auto run = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(3 * n, SENTINEL), end(3);
+                const bool ok = k.macd_lookahead_bounded(col.data(), n, p.f, p.s, p.g, c, 1e100, out.data(),
+                                                         end.data());
+                out.insert(out.end(), end.begin(), end.end());
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            const std::string what = "macd_lookahead_bounded n=" + std::to_string(n) + " s=" + std::to_string(p.s);
+            matches_scalar(what, [&](const Kernels& k) { return run(k, x); });
+            // Near the exact rows: the step's own, with the warm-up rows
+            // bit for bit.
+            std::vector<double> exact(3 * n, SENTINEL), end(3);
+            ref().macd_exact(x.data(), n, p.f, p.s, p.g, c, exact.data(), end.data());
+            const auto got = run(ref(), x);
+            CHECK(got.back() == 1.0);
+            for (std::size_t i = 0; i < 3 * n; ++i) {
+                if (i < 3 * w) CHECK(same_value(got[i], exact[i]));
+                else CHECK(std::fabs(got[i] - exact[i]) <= 1e-12 * std::fmax(1.0, std::fabs(exact[i])));
+            }
+            // A value beyond the bound, or not finite, anywhere is found by
+            // every set; exactly the bound is not.
+            std::vector<std::size_t> at = {0, w - 1, w, w + 15, w + 16, w + 17, n / 2, n - 1};
+            for (std::size_t e = w + 16 + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    check_each_set(what + " finds " + show(h) + " at " + std::to_string(pos),
+                                   [&](const Kernels& k) { return (run(k, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}
