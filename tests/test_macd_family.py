@@ -720,6 +720,14 @@ PAIR_ROADS = [
     ("APO", lambda: b.APO(), 1), ("APO(1,2)", lambda: b.APO(1, 2), 1),
     ("PPO", lambda: b.PPO(), 1), ("PPO(1,2)", lambda: b.PPO(1, 2), 1),
     ("PpoHistogram", lambda: b.PpoHistogram(), 1), ("PpoHistogram(1,2,1)", lambda: b.PpoHistogram(1, 2, 1), 1),
+    # MACDEXT: the simple means in one pass, simple lines with other signals,
+    # and the other kinds line by line.
+    ("MACDEXT", lambda: b.MACDEXT(), 3), ("MACDEXT(1,0,2,0,1,0)", lambda: b.MACDEXT(1, 0, 2, 0, 1, 0), 3),
+    ("MACDEXT(SMA,SMA,EMA)", lambda: b.MACDEXT(3, 0, 7, 0, 4, 1), 3),
+    ("MACDEXT(SMA,SMA,WMA)", lambda: b.MACDEXT(2, 0, 5, 0, 3, 2), 3),
+    ("MACDEXT(EMA,DEMA,WMA)", lambda: b.MACDEXT(5, 1, 35, 3, 5, 2), 3),
+    ("MACDEXT(TEMA,SMA,TRIMA)", lambda: b.MACDEXT(10, 4, 26, 0, 9, 5), 3),
+    ("MACDEXT(TRIMA,TEMA,DEMA)", lambda: b.MACDEXT(10, 5, 12, 4, 4, 3), 3),
 ]
 
 
@@ -812,3 +820,34 @@ def test_macd_batch_fast_takes_exactly_the_bound():
     assert as_rows(b.MACD().batch_fast(x), 3) != as_rows(b.MACD().batch(x), 3)
     x[2000] = math.nextafter(1e100, math.inf)
     assert_rows_identical(as_rows(b.MACD().batch_fast(x), 3), as_rows(b.MACD().batch(x), 3))
+
+
+@pytest.mark.parametrize("at", [0, 1, 511, 512, 513, 1023, 2047, 2999])
+@pytest.mark.parametrize("field, value, text", [
+    (0, math.nan, "open, high, low, close must all be finite"), (1, math.inf, "open, high, low, close must all be finite"),
+    (2, 1e9, "high must be >= low"), (3, 1e9, "high must be >= open and >= close"),
+    (0, -1e9, "low must be <= open and <= close")])
+def test_balance_of_power_batch_stops_at_the_bad_row(at, field, value, text):
+    cols = [np.array(c) for c in hlc_walk(3000, 5)]
+    cols[field][at] = value
+    bop = b.BalanceOfPower()
+    with pytest.raises(ValueError) as e:
+        bop.batch(*cols)
+    assert str(e.value) == "invalid candle: " + text
+    assert bop.is_ready() == (at > 0)  # the rows before it were applied
+    good = [c[:at] for c in cols]
+    ref = b.BalanceOfPower()
+    want = [ref.update(candle(*row)) for row in zip(*good)]
+    assert_rows_identical(as_rows(b.BalanceOfPower().batch(*good), 1), [[v] for v in want])
+
+
+def hlc_walk(n, seed):
+    """Open, high, low, close of valid bars around a walk, some of them flat."""
+    c = random_walk(n, seed=seed)
+    o = np.concatenate([[c[0]], c[:-1]])
+    rng = np.random.default_rng(seed)
+    h = np.maximum(o, c) + rng.uniform(0.0, 1.0, n)
+    lo = np.minimum(o, c) - rng.uniform(0.0, 1.0, n)
+    h[100:140] = lo[100:140] = o[100:140] = c[100:140] = 7.0
+    return o, h, lo, c
+

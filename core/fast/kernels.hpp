@@ -271,6 +271,39 @@ struct Kernels {
     // pass: false at the first block that fails (the outputs then scrap).
     bool (*macd_lookahead_bounded)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                                    const double* coef, double bound, double* out, double* end);
+
+    // BalanceOfPower rows [0, n): (close - open) / (high - low), +0.0 where
+    // the range is zero, each row's candle rules (open, high, low, close
+    // finite; low <= open, close <= high) judged in the same pass. Answers the
+    // first row that breaks a rule (n when none); the outputs before it hold
+    // their values.
+    std::size_t (*balance_of_power_rows)(const double* o, const double* h, const double* l, const double* c,
+                                         std::size_t n, double* out);
+    // Ultimate oscillator rows [0, n) once its ring is full: high, low and
+    // close readable from row -w - 1 (w the largest of windows = {short, mid,
+    // long}, at most 2048) and rows [-w, 0) already taken. Each row's pair
+    // against the previous close, the six running sums (sum + new) - leaving
+    // (sums = {sb, st, mb, mt, lb, lt} in and out) and the oscillator
+    // (((mid + short) + long) * 100) / 7 of the three ratios; the rows' rules
+    // (finite high, low, close; low <= close <= high) judged on the way.
+    // Answers the first row that breaks a rule (n when none); the sums and
+    // outputs before it are the step's.
+    std::size_t (*ultimate_oscillator_rows)(const double* h, const double* l, const double* c, std::size_t n,
+                                            const std::size_t* windows, double* sums, double* out);
+    // MACDEXT's rows from its lines: (line, g, line - g) where g is not NaN,
+    // NaN rows where it is; answers whether any row has a value.
+    bool (*macd_line_rows)(const double* line, const double* g, std::size_t n, double* out);
+    // MACDEXT's simple means over rows [0, n) of x, which is readable from
+    // row -max(pf, ps) with every value there finite and taken: the fast and
+    // slow running sums x + (s - x[-p]), each re-summed oldest first from -0.0
+    // when its count since the last re-sum reaches 16 p, and the line
+    // m = sf / pf - ss / ps. Without a signal ring (null), out = m; with one
+    // (the signal's full window of pg values, oldest at *head; every m
+    // finite), the signal's running sum takes every m the same way (m entering
+    // the ring) and out gets the rows (m, sg / pg, m - sg / pg). p = {pf, ps,
+    // pg}; sums = {sf, ss, sg} and since = the three counts, in and out.
+    void (*macdext_means)(const double* x, std::size_t n, const std::size_t* p, double* sums, std::size_t* since,
+                          double* ring, std::size_t* head, double* out);
 };
 
 namespace scalar {
@@ -298,5 +331,8 @@ bool runs_here(const Kernels& k);
 // The set of this process: the most demanding one that runs here. Chosen on
 // first use, then fixed.
 const Kernels& active_kernels();
+
+// The largest window the ultimate oscillator's rows take.
+inline constexpr std::size_t ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW = 2048;
 
 }  // namespace brenzo::core::fast

@@ -46,6 +46,12 @@ struct MacdExt {
     static Result<MacdExt> create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                   std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype);
     std::optional<std::array<double, 3>> update(double x);
+    // Chunk by chunk, line by line: the fast and slow lines over the chunk,
+    // their difference, the signal over it; each line by its kind's column
+    // road where it has one. Values and state are those of update row by row.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    enum class MeanRoad { None, Line, Rows };
+    MeanRoad simple_means(const double* in, std::size_t a, std::size_t m, double* line, double* rows);
     void reset();
     bool is_ready() const { return ready; }
     // The input of the first triple: the later of the fast and slow lines,
