@@ -6,7 +6,9 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, accepted_tests, contract_tests, random_walk, state_probe
+from harness import (Case, accepted_tests, as_rows, assert_rows_identical, contract_tests, random_walk, state_probe,
+                     ulps)
+from test_exact_column_roads import N as ROAD_N, column as road_column
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -708,11 +710,6 @@ def test_macdext_batch_chunks_match_update(params, scale):
 
 # ---- the block roads of the average-pair oscillators against update ----
 
-from harness import as_rows, assert_rows_identical, ulps  # noqa: E402
-
-ROAD_N = 4000
-ROAD_HAZARDS = [math.nan, math.inf, -math.inf, 1.7976931348623157e308, -1.7976931348623157e308, 1e300, 0.0, -0.0,
-                1e100, math.nextafter(1e100, math.inf)]
 PAIR_ROADS = [
     ("MACD", lambda: b.MACD(), 3), ("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), 3),
     ("MACDFIX", lambda: b.MACDFIX(), 3), ("MACDFIX(1)", lambda: b.MACDFIX(1), 3),
@@ -729,20 +726,6 @@ PAIR_ROADS = [
     ("MACDEXT(TEMA,SMA,TRIMA)", lambda: b.MACDEXT(10, 4, 26, 0, 9, 5), 3),
     ("MACDEXT(TRIMA,TEMA,DEMA)", lambda: b.MACDEXT(10, 5, 12, 4, 4, 3), 3),
 ]
-
-
-def road_column(seed):
-    """A walk with hazards at the 512-row block edges and at random rows, a
-    stretch of zeros and a run of NaN."""
-    x = random_walk(ROAD_N, seed=seed)
-    rng = np.random.default_rng(seed + 100)
-    for k, at in enumerate([33, 34, 510, 511, 512, 513, 1023, 1024, 1536, 2047, 2600, ROAD_N - 2]):
-        x[at + (seed % 3) - 1] = ROAD_HAZARDS[(k + seed) % len(ROAD_HAZARDS)]
-    for at in rng.integers(0, ROAD_N, 12):
-        x[at] = ROAD_HAZARDS[int(at) % len(ROAD_HAZARDS)]
-    x[3000:3040] = 0.0
-    x[3100:3180] = math.nan
-    return x
 
 
 def update_rows(obj, xs, width):

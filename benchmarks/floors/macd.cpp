@@ -82,46 +82,33 @@ void macd(const double* x, size_t n, double* out, const double* par, bool rows) 
     }
 }
 
+// APO (the difference) or PPO (the percent, its division beside the chains,
+// one a row: on this processor as fast as a vector of them); par: fast, slow.
+template <bool PERCENT>
+void line(const double* x, size_t n, double* out, const double* par) {
+    auto value = [](double f, double s) { return PERCENT ? ppo(f, s) : f - s; };
+    Ema f(static_cast<size_t>(par[0])), s(static_cast<size_t>(par[1]));
+    const size_t at = warm_pair(x, n, f, s);
+    for (size_t i = 0; i < at && i < n; ++i) out[i] = NaN;
+    if (at >= n) return;
+    double a = f.value, b = s.value;
+    out[at] = value(a, b);
+    const double af = f.alpha, df = f.oma, as = s.alpha, ds = s.oma;
+    for (size_t i = at + 1; i < n; ++i) {
+        a = std::fma(af, x[i], df * a);
+        b = std::fma(as, x[i], ds * b);
+        out[i] = value(a, b);
+    }
+}
+
 }  // namespace
 
 // par: fast, slow, signal, and 1 for MACDFIX's fixed constants.
 FLOOR_ENTRY(floor_macd) { macd(cols[0], n, out, par, true); }
 FLOOR_ENTRY(floor_macd_histogram) { macd(cols[0], n, out, par, false); }
 
-// par: fast, slow.
-FLOOR_ENTRY(floor_apo) {
-    const double* x = cols[0];
-    Ema f(static_cast<size_t>(par[0])), s(static_cast<size_t>(par[1]));
-    const size_t at = warm_pair(x, n, f, s);
-    for (size_t i = 0; i < at && i < n; ++i) out[i] = NaN;
-    if (at >= n) return;
-    double a = f.value, b = s.value;
-    out[at] = a - b;
-    const double af = f.alpha, df = f.oma, as = s.alpha, ds = s.oma;
-    for (size_t i = at + 1; i < n; ++i) {
-        a = std::fma(af, x[i], df * a);
-        b = std::fma(as, x[i], ds * b);
-        out[i] = a - b;
-    }
-}
-
-// par: fast, slow. The division beside the chains, one a row (on this
-// processor as fast as a vector of them).
-FLOOR_ENTRY(floor_ppo) {
-    const double* x = cols[0];
-    Ema f(static_cast<size_t>(par[0])), s(static_cast<size_t>(par[1]));
-    const size_t at = warm_pair(x, n, f, s);
-    for (size_t i = 0; i < at && i < n; ++i) out[i] = NaN;
-    if (at >= n) return;
-    double a = f.value, b = s.value;
-    out[at] = ppo(a, b);
-    const double af = f.alpha, df = f.oma, as = s.alpha, ds = s.oma;
-    for (size_t i = at + 1; i < n; ++i) {
-        a = std::fma(af, x[i], df * a);
-        b = std::fma(as, x[i], ds * b);
-        out[i] = ppo(a, b);
-    }
-}
+FLOOR_ENTRY(floor_apo) { line<false>(cols[0], n, out, par); }
+FLOOR_ENTRY(floor_ppo) { line<true>(cols[0], n, out, par); }
 
 // par: fast, slow, signal. The signal's chain takes each row's percent.
 FLOOR_ENTRY(floor_ppo_histogram) {

@@ -1,22 +1,20 @@
 // MACDEXT with its default simple means: the fast and slow running sums
-// x + (s - old) on their own chains, the MACD line f / pf - s / ps a vector
-// at a time LAG rows behind, the signal's running sum over the line 2 LAG
-// behind, its mean and the rows 3 LAG behind; each sum re-summed oldest first
-// every 16 p of its values.
+// x + (s - old) on their own chains, the MACD line f / pf - s / ps four rows
+// at a time from them, the signal's running sum over the line on its chain,
+// its mean four rows at a time, and the rows; each sum re-summed oldest first
+// every 16 p of its values. Three divisions a row.
 #include <vector>
 
 #include "floors.hpp"
 
 using namespace floors;
 
+#pragma GCC diagnostic ignored "-Wpsabi"
+
 namespace {
 
-// Four lanes at the most: beside scalar chains this processor's 512-bit
-// vectors cost more than they save.
-constexpr size_t L = W < 4 ? W : 4;
-typedef double vl __attribute__((vector_size(L * 8)));
-inline vl at(double& p) { vl v; std::memcpy(&v, &p, sizeof v); return v; }
-inline void put(double& p, vl v) { std::memcpy(&p, &v, sizeof v); }
+typedef double v4 __attribute__((vector_size(32)));
+inline v4 four(double a, double b, double c, double d) { return v4{a, b, c, d}; }
 
 // The running simple mean's step, the fill and the re-sums included.
 struct Mean {
@@ -43,7 +41,6 @@ struct Mean {
         }
         return filled == p;
     }
-    MeanChain chain() const { return MeanChain{p, 16 * p, 16 * p - since, sum}; }
 };
 
 }  // namespace
@@ -54,16 +51,12 @@ FLOOR_ENTRY(floor_macdext) {
     const size_t fp = static_cast<size_t>(par[0]), sp = static_cast<size_t>(par[1]), gp = static_cast<size_t>(par[2]);
     const double ff = static_cast<double>(fp), sf = static_cast<double>(sp), gf = static_cast<double>(gp);
     Mean f(fp), s(sp), g(gp);
-    Stage<> FS, SS, M, GS;
-    std::vector<double> warm;  // the line's values of the warm-up rows
     size_t i = 0;
     for (; i < n; ++i) {
         out[3 * i] = out[3 * i + 1] = out[3 * i + 2] = NaN;
         const bool a = f.step(x[i]), b = s.step(x[i]);
         if (!(a && b)) continue;
         const double m = f.sum / ff - s.sum / sf;
-        warm.resize(i + 1);
-        warm[i] = m;
         if (!g.step(m)) continue;
         const double v = g.sum / gf;
         out[3 * i] = m;
@@ -72,36 +65,61 @@ FLOOR_ENTRY(floor_macdext) {
         ++i;
         break;
     }
-    // The ring's base only fixes where vectors fall: rows from i in steps of W.
-    FS.base = SS.base = M.base = GS.base = i % W;
-    for (size_t r = i > gp ? i - gp : 0; r < i; ++r) M[r] = warm[r];
-    MeanChain fc = f.chain(), sc = s.chain(), gc = g.chain();
-    const vl fv = vl{} + ff, sv = vl{} + sf, gv = vl{} + gf;
-    lagged2(
-        i, n,
-        [&](size_t r) {
-            FS[r] = fc.step(x[r], x[r - fp], [&](size_t k) { return x[r + 1 - fp + k]; });
-            SS[r] = sc.step(x[r], x[r - sp], [&](size_t k) { return x[r + 1 - sp + k]; });
-        },
-        [&](size_t j) {
-            for (size_t h = j; h < j + W; h += L) put(M[h], at(FS[h]) / fv - at(SS[h]) / sv);
-        },
-        [&](size_t j) { M[j] = FS[j] / ff - SS[j] / sf; },
-        [&](size_t r) { GS[r] = gc.step(M[r], M[r - gp], [&](size_t k) { return M[r + 1 - gp + k]; }); },
-        [&](size_t j) {
-            for (size_t r = j; r < j + W; r += L) {
-                const vl m = at(M[r]), v = at(GS[r]) / gv, h = m - v;
-                for (size_t k = 0; k < L; ++k) {
-                    out[3 * (r + k)] = m[k];
-                    out[3 * (r + k) + 1] = v[k];
-                    out[3 * (r + k) + 2] = h[k];
-                }
-            }
-        },
-        [&](size_t j) {
-            const double m = M[j], v = GS[j] / gf;
-            out[3 * j] = m;
-            out[3 * j + 1] = v;
-            out[3 * j + 2] = m - v;
-        });
+    // The fast and slow windows are the column's own from here (i >= sp).
+    double fs = f.sum, ss = s.sum, gs = g.sum;
+    size_t cf = f.since, cs = s.since, cg = g.since, hg = g.head;
+    double* ring = g.ring.data();
+    auto resum = [&](const double* w, size_t q) {
+        double r = -0.0;
+        for (size_t k = 0; k < q; ++k) r = r + w[k];
+        return r;
+    };
+    auto means = [&](size_t r, double& a, double& b) {
+        a = fs = x[r] + (fs - x[r - fp]);
+        if (++cf == 16 * fp) [[unlikely]] {
+            a = fs = resum(x + r + 1 - fp, fp);
+            cf = 0;
+        }
+        b = ss = x[r] + (ss - x[r - sp]);
+        if (++cs == 16 * sp) [[unlikely]] {
+            b = ss = resum(x + r + 1 - sp, sp);
+            cs = 0;
+        }
+    };
+    auto signal = [&](double m) {
+        const double old = ring[hg];
+        ring[hg] = m;
+        if (++hg == gp) hg = 0;
+        gs = m + (gs - old);
+        if (++cg == 16 * gp) [[unlikely]] {
+            double r = -0.0;
+            for (size_t k = 0; k < gp; ++k) r = r + ring[(hg + k) % gp];
+            gs = r;
+            cg = 0;
+        }
+        return gs;
+    };
+    for (; n - i >= 4; i += 4) {
+        double a0, a1, a2, a3, b0, b1, b2, b3;
+        means(i, a0, b0);
+        means(i + 1, a1, b1);
+        means(i + 2, a2, b2);
+        means(i + 3, a3, b3);
+        const v4 m = four(a0, a1, a2, a3) / ff - four(b0, b1, b2, b3) / sf;
+        const double g0 = signal(m[0]), g1 = signal(m[1]), g2 = signal(m[2]), g3 = signal(m[3]);
+        const v4 v = four(g0, g1, g2, g3) / gf, hv = m - v;
+        for (size_t k = 0; k < 4; ++k) {
+            out[3 * (i + k)] = m[k];
+            out[3 * (i + k) + 1] = v[k];
+            out[3 * (i + k) + 2] = hv[k];
+        }
+    }
+    for (; i < n; ++i) {
+        double a, b;
+        means(i, a, b);
+        const double m = a / ff - b / sf, v = signal(m) / gf;
+        out[3 * i] = m;
+        out[3 * i + 1] = v;
+        out[3 * i + 2] = m - v;
+    }
 }

@@ -136,15 +136,14 @@ TEST(macd_hand_values) {
 #include <cfloat>
 #include <string>
 
+#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "core/indicators/macd_histogram.hpp"
 
 namespace {
 
-bool same_average(const ExponentialAverage& x, const ExponentialAverage& y) {
-    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
-           same_bits(x.value, y.value);
-}
+using brenzo::testing::RowColumn;
+using brenzo::testing::same_average;
 
 bool same_macd(const MacdState& a, const MacdState& b) {
     if (a.last.has_value() != b.last.has_value()) return false;
@@ -154,26 +153,12 @@ bool same_macd(const MacdState& a, const MacdState& b) {
     return same_average(a.fast, b.fast) && same_average(a.slow, b.slow) && same_average(a.signal, b.signal);
 }
 
-// One column of the MACD rows as a one-output indicator, for the sweeps.
-template <int K>
-struct MacdColumn {
-    MacdState s;
-    std::optional<double> update(double x) {
-        const auto t = s.update(x);
-        return t ? std::optional<double>((*t)[K]) : std::nullopt;
-    }
-    void batch(const double* in, std::size_t n, double* out, std::size_t) {
-        std::vector<double> rows(3 * n, -7.0);
-        s.batch(in, n, rows.data(), rows.size());
-        for (std::size_t i = 0; i < n; ++i) out[i] = rows[3 * i + K];
-    }
-};
-
 template <int K>
 void sweep_column(const std::string& name, MacdState fresh) {
     brenzo::testing::sweep_block_roads(
-        name + " column " + std::to_string(K), [fresh] { return MacdColumn<K>{fresh}; },
-        fresh.warmup_period(), [](const MacdColumn<K>& a, const MacdColumn<K>& b) { return same_macd(a.s, b.s); });
+        name + " column " + std::to_string(K), [fresh] { return RowColumn<K, MacdState>{fresh}; },
+        fresh.warmup_period(),
+        [](const RowColumn<K, MacdState>& a, const RowColumn<K, MacdState>& b) { return same_macd(a.s, b.s); });
 }
 
 void sweep_macd(const std::string& name, const MacdState& fresh) {

@@ -8,29 +8,17 @@
 #include <string>
 #include <vector>
 
+#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "check.hpp"
 
 namespace {
 
 using namespace brenzo::core;
+using brenzo::testing::RowColumn;
+using brenzo::testing::same_average;
 using brenzo::testing::same_bits;
-
-bool same_average(const ExponentialAverage& x, const ExponentialAverage& y) {
-    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
-           same_bits(x.value, y.value);
-}
-
-// The window oldest first, the sum and the counts.
-bool same_mean(const RunningMean& a, const RunningMean& b) {
-    if (a.filled != b.filled || a.since_reseed != b.since_reseed || !same_bits(a.sum, b.sum) || a.head != b.head)
-        return false;
-    for (std::size_t j = 0; j < a.filled; ++j) {
-        const std::size_t k = (a.head + a.period - a.filled + j) % a.period;
-        if (!same_bits(a.ring[k], b.ring[k])) return false;
-    }
-    return true;
-}
+using brenzo::testing::same_mean;
 
 bool same_wma(const WmaState& a, const WmaState& b) {
     return a.head == b.head && a.filled == b.filled && a.laps_since_reseed == b.laps_since_reseed &&
@@ -62,20 +50,8 @@ bool same_ext(const MacdExt& a, const MacdExt& b) {
            same_kind(a.signal, b.signal);
 }
 
-// One column of the rows as a one-output indicator, for the sweeps.
 template <int K>
-struct ExtColumn {
-    MacdExt e;
-    std::optional<double> update(double x) {
-        const auto t = e.update(x);
-        return t ? std::optional<double>((*t)[K]) : std::nullopt;
-    }
-    void batch(const double* in, std::size_t n, double* out, std::size_t) {
-        std::vector<double> rows(3 * n, -7.0);
-        e.batch(in, n, rows.data(), rows.size());
-        for (std::size_t i = 0; i < n; ++i) out[i] = rows[3 * i + K];
-    }
-};
+using ExtColumn = RowColumn<K, MacdExt>;
 
 struct Params {
     std::size_t f;
@@ -96,7 +72,7 @@ void sweep_column(const Params& p) {
     const MacdExt fresh = MacdExt::create(p.f, p.fk, p.s, p.sk, p.g, p.gk).value();
     brenzo::testing::sweep_block_roads(
         named(p) + " column " + std::to_string(K), [fresh] { return ExtColumn<K>{fresh}; }, fresh.warmup_period(),
-        [](const ExtColumn<K>& a, const ExtColumn<K>& b) { return same_ext(a.e, b.e); });
+        [](const ExtColumn<K>& a, const ExtColumn<K>& b) { return same_ext(a.s, b.s); });
 }
 
 }  // namespace
@@ -126,9 +102,9 @@ TEST(macdext_road_near_the_bound) {
     for (const Params& p : {Params{12, 0, 26, 0, 9, 0}, Params{1, 0, 2, 0, 1, 0}}) {
         const MacdExt fresh = MacdExt::create(p.f, p.fk, p.s, p.sk, p.g, p.gk).value();
         brenzo::testing::batch_matches_updates(named(p) + " near the bound", [fresh] { return ExtColumn<0>{fresh}; },
-                                               {}, x, {}, [](const auto& a, const auto& b) { return same_ext(a.e, b.e); });
+                                               {}, x, {}, [](const auto& a, const auto& b) { return same_ext(a.s, b.s); });
         brenzo::testing::batch_matches_updates(named(p) + " near the bound, signal",
                                                [fresh] { return ExtColumn<1>{fresh}; }, {}, x, {1500, 3005},
-                                               [](const auto& a, const auto& b) { return same_ext(a.e, b.e); });
+                                               [](const auto& a, const auto& b) { return same_ext(a.s, b.s); });
     }
 }

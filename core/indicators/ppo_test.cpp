@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/indicators/apo.hpp"
@@ -14,12 +15,8 @@
 namespace {
 
 using namespace brenzo::core;
+using brenzo::testing::same_average;
 using brenzo::testing::same_bits;
-
-bool same_average(const ExponentialAverage& x, const ExponentialAverage& y) {
-    return x.seeded == y.seeded && x.seed_count == y.seed_count && same_bits(x.seed_sum, y.seed_sum) &&
-           same_bits(x.value, y.value);
-}
 
 bool same_optional(const std::optional<double>& a, const std::optional<double>& b) {
     return a.has_value() == b.has_value() && (!a || same_bits(*a, *b));
