@@ -720,6 +720,7 @@ PAIR_ROADS = [
     # MACDEXT: the simple means in one pass, simple lines with other signals,
     # and the other kinds line by line.
     ("MACDEXT", lambda: b.MACDEXT(), 3), ("MACDEXT(1,0,2,0,1,0)", lambda: b.MACDEXT(1, 0, 2, 0, 1, 0), 3),
+    ("MACDEXT(EMA,EMA,EMA)", lambda: b.MACDEXT(12, 1, 26, 1, 9, 1), 3),
     ("MACDEXT(SMA,SMA,EMA)", lambda: b.MACDEXT(3, 0, 7, 0, 4, 1), 3),
     ("MACDEXT(SMA,SMA,WMA)", lambda: b.MACDEXT(2, 0, 5, 0, 3, 2), 3),
     ("MACDEXT(EMA,DEMA,WMA)", lambda: b.MACDEXT(5, 1, 35, 3, 5, 2), 3),

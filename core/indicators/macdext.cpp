@@ -5,6 +5,7 @@
 #include "core/assert.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/ema.hpp"
+#include "core/indicators/macd.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -170,6 +171,17 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
 // signal, as update skips it.
 void MacdExt::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     BRZ_ASSERT(out_n / 3 == n && out_n % 3 == 0, "batch output must hold three values per input");
+    // Three exponential averages make MACD's step: its road.
+    if (fast.state.index() == 1 && slow.state.index() == 1 && signal.state.index() == 1) {
+        average_pair_road(
+            std::get<1>(fast.state), std::get<1>(slow.state), &std::get<1>(signal.state), 2, in, n, out,
+            [&](double, double) { ready = true; },
+            [&](std::size_t i) {
+                const auto t = update(in[i]);
+                for (std::size_t k = 0; k < 3; ++k) out[3 * i + k] = t ? (*t)[k] : NO_VALUE;
+            });
+        return;
+    }
     double f[LINE_CHUNK], s[LINE_CHUNK], g[LINE_CHUNK];
     for (std::size_t a = 0; a < n; a += LINE_CHUNK) {
         const std::size_t m = n - a < LINE_CHUNK ? n - a : LINE_CHUNK;

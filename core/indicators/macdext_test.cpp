@@ -81,7 +81,8 @@ TEST(macdext_road_matches_updates) {
     const Params cases[] = {
         {12, 0, 26, 0, 9, 0},  // simple means: the rows in one pass
         {1, 0, 2, 0, 1, 0},    {3, 0, 7, 0, 2, 0},
-        {3, 0, 7, 0, 4, 1},    // simple fast and slow, an exponential signal
+        {12, 1, 26, 1, 9, 1},  // exponential averages: MACD's road
+        {1, 1, 2, 1, 1, 1},    {3, 0, 7, 0, 4, 1},  // simple fast and slow, an exponential signal
         {2, 0, 5, 0, 3, 2},    // a weighted signal (its NaN holds a value)
         {5, 1, 35, 3, 5, 2},   {10, 4, 26, 0, 9, 5}, {10, 5, 12, 4, 4, 3}, {2, 2, 5, 2, 3, 5}, {1, 3, 2, 4, 1, 3},
     };
@@ -101,10 +102,10 @@ TEST(macdext_road_near_the_bound) {
     for (std::size_t k = 3000; k < 3010; ++k) x[k] = DBL_MAX;
     for (const Params& p : {Params{12, 0, 26, 0, 9, 0}, Params{1, 0, 2, 0, 1, 0}}) {
         const MacdExt fresh = MacdExt::create(p.f, p.fk, p.s, p.sk, p.g, p.gk).value();
+        auto same = [](const auto& a, const auto& b) { return same_ext(a.s, b.s); };
         brenzo::testing::batch_matches_updates(named(p) + " near the bound", [fresh] { return ExtColumn<0>{fresh}; },
-                                               {}, x, {}, [](const auto& a, const auto& b) { return same_ext(a.s, b.s); });
+                                               {}, x, {}, same);
         brenzo::testing::batch_matches_updates(named(p) + " near the bound, signal",
-                                               [fresh] { return ExtColumn<1>{fresh}; }, {}, x, {1500, 3005},
-                                               [](const auto& a, const auto& b) { return same_ext(a.s, b.s); });
+                                               [fresh] { return ExtColumn<1>{fresh}; }, {}, x, {1500, 3005}, same);
     }
 }
