@@ -85,7 +85,7 @@ std::size_t ema_pair_exact(int form, const double* x, std::size_t n, const doubl
 bool macd_lookahead_bounded(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                             const double* coef, double bound, double* out, double* end);
 
-// The column roads of BalanceOfPower and UltimateOscillator.
+// The column roads of BalanceOfPower, UltimateOscillator and MACDEXT.
 std::size_t balance_of_power_rows(const double* o, const double* h, const double* l, const double* c, std::size_t n,
                                   double* out);
 std::size_t ultimate_oscillator_rows(const double* h, const double* l, const double* c, std::size_t n,

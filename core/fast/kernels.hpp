@@ -264,9 +264,10 @@ struct Kernels {
     // f, s or (with a signal) g is not finite fails.
     std::size_t (*ema_pair_exact)(int form, const double* x, std::size_t n, const double* coef, double* state,
                                   double* out);
-    // MACD's batch_fast rows (as macd_lookahead: the exact warm-up, then
-    // blocks of 512 rows eight at a time, each average four rows at a time as
-    // Y = W + d^4 Y(-4) over the four taps (a d^j) X(-j); no fused
+    // MACD's batch_fast rows (as macd_lookahead: the exact warm-up, sixteen
+    // rows one at a time, then eight at a time, each average as
+    // Y = Z + d^8 Y(-8), Z the eight taps (a d^j) X(-j) formed by doubling
+    // from two (lanes shifted in from the vector before); no fused
     // multiply-add) with every value of x judged against bound in the same
     // pass: false at the first block that fails (the outputs then scrap).
     bool (*macd_lookahead_bounded)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
