@@ -1,5 +1,6 @@
 """MACD family and other oscillators: batch and batch_fast against TA-Lib,
-update against talipp, each beside its floor. ROC, its formulas, MOM and TRIX
+update against talipp, each beside its floor. The MACD lines, PPO, APO and
+their histograms, MACDEXT, ROC, its formulas, MOM, TRIX and BalanceOfPower
 have floor loops of their own; the other exact roads are set beside the
 memory bound; MACD's batch_fast also runs over 1e5 rows, the data in cache."""
 import floors
@@ -43,13 +44,21 @@ def run(report):
     # floor loops and their binding parts
     chain_floors = {"ROC(10)": ("roc", "divider"), "ROCP(10)": ("rocp", "divider"), "ROCR(10)": ("rocr", "divider"),
                     "ROCR100(10)": ("rocr100", "divider"), "MOM(10)": ("mom", "memory"), "TRIX(30)": ("trix", "chain")}
+    # The classes whose floor loops take more than a period: loop, parameters.
+    own_floors = {"MACD(12,26,9)": ("macd", (12, 26, 9, 0)), "MACDFIX(9)": ("macd", (12, 26, 9, 1)),
+                  "MacdHistogram(12,26,9)": ("macd_histogram", (12, 26, 9, 0)),
+                  "MACDEXT()": ("macdext", (12, 26, 9)), "PPO(12,26)": ("ppo", (12, 26)),
+                  "APO(12,26)": ("apo", (12, 26)), "PpoHistogram(12,26,9)": ("ppo_histogram", (12, 26, 9))}
     value_classes = [
         ("MACD(12,26,9)", lambda: brenzo.MACD(12, 26, 9),
          lambda: talib.MACD(close, 12, 26, 9), lambda: talipp.MACD(12, 26, 9), True),
         ("MACDFIX(9)", lambda: brenzo.MACDFIX(9), lambda: talib.MACDFIX(close, 9), None, True),
+        ("MacdHistogram(12,26,9)", lambda: brenzo.MacdHistogram(12, 26, 9),
+         lambda: talib.MACD(close, 12, 26, 9), None, False),
         ("MACDEXT()", lambda: brenzo.MACDEXT(), lambda: talib.MACDEXT(close, 12, 0, 26, 0, 9, 0), None, False),
         ("PPO(12,26)", lambda: brenzo.PPO(12, 26), lambda: talib.PPO(close, 12, 26, 1), None, False),
         ("APO(12,26)", lambda: brenzo.APO(12, 26), lambda: talib.APO(close, 12, 26, 1), None, False),
+        ("PpoHistogram(12,26,9)", lambda: brenzo.PpoHistogram(12, 26, 9), None, None, False),
         ("ROC(10)", lambda: brenzo.ROC(10), lambda: talib.ROC(close, 10), lambda: talipp.ROC(10), False),
         ("ROCP(10)", lambda: brenzo.ROCP(10), lambda: talib.ROCP(close, 10), None, False),
         ("ROCR(10)", lambda: brenzo.ROCR(10), lambda: talib.ROCR(close, 10), None, False),
@@ -75,7 +84,10 @@ def run(report):
         ta_t = per_element(best_of(ta_call), N) if ta_call is not None else None
         result = make().batch(close)
         width = floors.width_of(result)
-        if name in chain_floors:
+        if name in own_floors:
+            fname, params = own_floors[name]
+            exact = floors.batch(fname, [close], params, "chain", width, result=result)
+        elif name in chain_floors:
             fname, kind = chain_floors[name]
             period = int(name[name.index("(") + 1:-1])
             exact = floors.batch(fname, [close], (period,), kind, result=result)
@@ -97,5 +109,5 @@ def run(report):
         cols = [open_, high, low, close]
         t = per_element(best_of(lambda: brenzo.BalanceOfPower().batch(*cols)), N)
         ta_t = per_element(best_of(lambda: talib.BOP(*cols)), N)
-        report.row("BalanceOfPower batch", t, road="batch", floor=floors.memory_floor(cols), peer_name="ta-lib",
-                   peer=ta_t)
+        floor = floors.batch("balance_of_power", cols, (), "divider", result=brenzo.BalanceOfPower().batch(*cols))
+        report.row("BalanceOfPower batch", t, road="batch", floor=floor, peer_name="ta-lib", peer=ta_t)

@@ -1,8 +1,8 @@
 """Bounded oscillators: Stochastic, CCI, WilliamsR, UltimateOscillator and CMO,
 update per call against talipp and batch per element against ta-lib, each
-beside its floor (Stochastic, WilliamsR and CMO have floor loops of their
-own; CCI's and UltimateOscillator's exact roads are set beside the memory
-bound; update beside the call floor of its input)."""
+beside its floor (Stochastic, WilliamsR, UltimateOscillator and CMO have
+floor loops of their own; CCI's exact road is set beside the memory bound;
+update beside the call floor of its input)."""
 import floors
 from common import N, best_of, data, per_element, try_import
 
@@ -39,7 +39,8 @@ def run(report):
          lambda: talipp.Williams(14), lambda: talib.WILLR(high, low, close, timeperiod=14),
          ("williams_r", (14,), "extremes")),
         ("UltimateOscillator(7, 14, 28)", lambda: brenzo.UltimateOscillator(7, 14, 28), True,
-         lambda: talipp.UO(7, 14, 28), lambda: talib.ULTOSC(high, low, close, 7, 14, 28), None),
+         lambda: talipp.UO(7, 14, 28), lambda: talib.ULTOSC(high, low, close, 7, 14, 28),
+         ("ultimate_oscillator", (7, 14, 28), "divider")),
         ("CMO(14)", lambda: brenzo.CMO(14), False, None, lambda: talib.CMO(close, timeperiod=14),
          ("cmo", (14,), "chain")),
     ]

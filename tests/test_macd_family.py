@@ -6,7 +6,9 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, accepted_tests, contract_tests, random_walk, state_probe
+from harness import (Case, accepted_tests, as_rows, assert_rows_identical, contract_tests, random_walk, state_probe,
+                     ulps)
+from test_exact_column_roads import N as ROAD_N, column as road_column
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -704,3 +706,132 @@ def test_macdext_batch_chunks_match_update(params, scale):
     nxt = b.MACDEXT(*params)
     feed(nxt, xs)
     assert obj.update(xs[5]) == nxt.update(xs[5]) and obj.is_ready() == nxt.is_ready()
+
+
+# ---- the block roads of the average-pair oscillators against update ----
+
+PAIR_ROADS = [
+    ("MACD", lambda: b.MACD(), 3), ("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), 3),
+    ("MACDFIX", lambda: b.MACDFIX(), 3), ("MACDFIX(1)", lambda: b.MACDFIX(1), 3),
+    ("MacdHistogram", lambda: b.MacdHistogram(), 1), ("MacdHistogram(1,2,1)", lambda: b.MacdHistogram(1, 2, 1), 1),
+    ("APO", lambda: b.APO(), 1), ("APO(1,2)", lambda: b.APO(1, 2), 1),
+    ("PPO", lambda: b.PPO(), 1), ("PPO(1,2)", lambda: b.PPO(1, 2), 1),
+    ("PpoHistogram", lambda: b.PpoHistogram(), 1), ("PpoHistogram(1,2,1)", lambda: b.PpoHistogram(1, 2, 1), 1),
+    # MACDEXT: the simple means in one pass, simple lines with other signals,
+    # and the other kinds line by line.
+    ("MACDEXT", lambda: b.MACDEXT(), 3), ("MACDEXT(1,0,2,0,1,0)", lambda: b.MACDEXT(1, 0, 2, 0, 1, 0), 3),
+    ("MACDEXT(EMA,EMA,EMA)", lambda: b.MACDEXT(12, 1, 26, 1, 9, 1), 3),
+    ("MACDEXT(SMA,SMA,EMA)", lambda: b.MACDEXT(3, 0, 7, 0, 4, 1), 3),
+    ("MACDEXT(SMA,SMA,WMA)", lambda: b.MACDEXT(2, 0, 5, 0, 3, 2), 3),
+    ("MACDEXT(EMA,DEMA,WMA)", lambda: b.MACDEXT(5, 1, 35, 3, 5, 2), 3),
+    ("MACDEXT(TEMA,SMA,TRIMA)", lambda: b.MACDEXT(10, 4, 26, 0, 9, 5), 3),
+    ("MACDEXT(TRIMA,TEMA,DEMA)", lambda: b.MACDEXT(10, 5, 12, 4, 4, 3), 3),
+]
+
+
+def update_rows(obj, xs, width):
+    out = []
+    for x in xs:
+        v = obj.update(float(x))
+        if v is None:
+            out.append([math.nan] * width)
+        else:
+            out.append(list(v) if width > 1 else [v])
+    return out
+
+
+@pytest.mark.parametrize("name,make,width", PAIR_ROADS, ids=[r[0] for r in PAIR_ROADS])
+@pytest.mark.parametrize("seed", [1, 2])
+@pytest.mark.parametrize("cuts", [(), (2000,), (1, 34, 513, 1700, 3001)], ids=["whole", "halves", "pieces"])
+@pytest.mark.parametrize("before", [0, 20, 60], ids=["fresh", "warming", "used"])
+def test_pair_roads_are_update_row_by_row(name, make, width, seed, cuts, before):
+    pre = random_walk(before, seed=seed + 7)
+    x = road_column(seed)
+    a, c = make(), make()
+    update_rows(a, pre, width)
+    update_rows(c, pre, width)
+    got = []
+    edges = [0, *cuts, ROAD_N]
+    for lo, hi in zip(edges, edges[1:]):
+        got += as_rows(a.batch(x[lo:hi]), width)
+    assert_rows_identical(got, update_rows(c, x, width))
+    assert state_probe(a) == state_probe(c)
+    tail = random_walk(50, seed=seed + 9)
+    assert_rows_identical(update_rows(a, tail, width), update_rows(c, tail, width))
+
+
+@pytest.mark.parametrize("make", [lambda: b.PPO(), lambda: b.PpoHistogram(), lambda: b.PpoHistogram(1, 2, 1)])
+def test_ppo_roads_on_a_zero_slow_average(make):
+    # The slow seed mean is exactly 0.0, and so is every later average: the
+    # zero rule on every row of the blocks.
+    xs = [-1.0] * 13 + [1.0] * 13 + [0.0] * 2000
+    width = 1
+    assert_rows_identical(as_rows(make().batch(xs), width), update_rows(make(), xs, width))
+    assert b.PPO().batch(xs).tolist()[-1] == 0.0
+
+
+@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(5, 300, 40)])
+def test_macd_batch_fast_with_a_hazard_is_batch(make):
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]:
+        x = random_walk(ROAD_N, seed=at)
+        x[at] = h
+        f, e = make(), make()
+        assert_rows_identical(as_rows(f.batch_fast(x), 3), as_rows(e.batch(x), 3))
+        assert state_probe(f) == state_probe(e)
+        nxt = random_walk(10, seed=3)
+        assert_rows_identical(update_rows(f, nxt, 3), update_rows(e, nxt, 3))
+
+
+@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(1, 2, 1)])
+@pytest.mark.parametrize("n", [34, 49, 50, 57, 58, 4000])
+def test_macd_batch_fast_on_a_clean_column_is_close_to_batch(make, n):
+    x = random_walk(n, seed=n)
+    fast, exact = make(), make()
+    rf, re_ = as_rows(fast.batch_fast(x), 3), as_rows(exact.batch(x), 3)
+    warm = exact.warmup_period()
+    assert_rows_identical(rf[:warm], re_[:warm])
+    for i in range(warm, n):
+        for p, q in zip(rf[i], re_[i]):
+            assert ulps(p, q) <= 64 or abs(p - q) <= 1e-12 * max(1.0, abs(q)), (i, p, q)
+    assert fast.is_ready()
+
+
+def test_macd_batch_fast_takes_exactly_the_bound():
+    # 1e100 itself keeps the kernel (its rows are not the exact ones); the
+    # next double up sends the call to the exact path.
+    x = random_walk(4000, seed=4)
+    x[2000] = 1e100
+    assert as_rows(b.MACD().batch_fast(x), 3) != as_rows(b.MACD().batch(x), 3)
+    x[2000] = math.nextafter(1e100, math.inf)
+    assert_rows_identical(as_rows(b.MACD().batch_fast(x), 3), as_rows(b.MACD().batch(x), 3))
+
+
+@pytest.mark.parametrize("at", [0, 1, 511, 512, 513, 1023, 2047, 2999])
+@pytest.mark.parametrize("field, value, text", [
+    (0, math.nan, "open, high, low, close must all be finite"), (1, math.inf, "open, high, low, close must all be finite"),
+    (2, 1e9, "high must be >= low"), (3, 1e9, "high must be >= open and >= close"),
+    (0, -1e9, "low must be <= open and <= close")])
+def test_balance_of_power_batch_stops_at_the_bad_row(at, field, value, text):
+    cols = [np.array(c) for c in hlc_walk(3000, 5)]
+    cols[field][at] = value
+    bop = b.BalanceOfPower()
+    with pytest.raises(ValueError) as e:
+        bop.batch(*cols)
+    assert str(e.value) == "invalid candle: " + text
+    assert bop.is_ready() == (at > 0)  # the rows before it were applied
+    good = [c[:at] for c in cols]
+    ref = b.BalanceOfPower()
+    want = [ref.update(candle(*row)) for row in zip(*good)]
+    assert_rows_identical(as_rows(b.BalanceOfPower().batch(*good), 1), [[v] for v in want])
+
+
+def hlc_walk(n, seed):
+    """Open, high, low, close of valid bars around a walk, some of them flat."""
+    c = random_walk(n, seed=seed)
+    o = np.concatenate([[c[0]], c[:-1]])
+    rng = np.random.default_rng(seed)
+    h = np.maximum(o, c) + rng.uniform(0.0, 1.0, n)
+    lo = np.minimum(o, c) - rng.uniform(0.0, 1.0, n)
+    h[100:140] = lo[100:140] = o[100:140] = c[100:140] = 7.0
+    return o, h, lo, c
+

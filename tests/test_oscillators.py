@@ -7,7 +7,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, accepted_tests, contract_tests, random_candles, random_walk
+from harness import Case, accepted_tests, bits, contract_tests, random_candles, random_walk, state_probe
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
@@ -465,3 +465,57 @@ def test_long_batch_with_late_bad_row_matches_updates(make):
             assert all(math.isnan(v) for v in (g if width == 2 else [g]))
         else:
             assert (tuple(g) if width == 2 else g) == r
+
+
+# ---- UltimateOscillator's column road ----
+
+def uo_bars(n, seed):
+    rng = np.random.default_rng(seed)
+    c = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    o = np.concatenate([c[:1], c[:-1]])
+    h = np.maximum(o, c) + rng.uniform(0.0, 1.0, n)
+    lo = np.minimum(o, c) - rng.uniform(0.0, 1.0, n)
+    if n > 340:
+        h[300:340] = lo[300:340] = c[300:340] = c[299]  # no range anywhere
+    return h, lo, c
+
+
+def uo_rows(obj, h, lo, c):
+    return [math.nan if v is None else v for v in (obj.update((x, y, z, x, 0.0, 0)) for y, z, x in zip(h, lo, c))]
+
+
+@pytest.mark.parametrize("windows", [(7, 14, 28), (28, 14, 7), (1, 1, 1), (3, 1, 2), (2048, 5, 9), (2049, 5, 9)])
+@pytest.mark.parametrize("cuts", [(), (1, 30, 31, 1200, 4100)], ids=["whole", "pieces"])
+@pytest.mark.parametrize("before", [0, 40], ids=["fresh", "used"])
+def test_ultimate_oscillator_batch_is_update_row_by_row(windows, cuts, before):
+    h, lo, c = uo_bars(5000, 3)
+    a, r = b.UltimateOscillator(*windows), b.UltimateOscillator(*windows)
+    pre = uo_bars(before, 9)
+    uo_rows(a, *pre)
+    uo_rows(r, *pre)
+    got = []
+    edges = [0, *cuts, len(c)]
+    for x, y in zip(edges, edges[1:]):
+        got += list(a.batch(h[x:y], lo[x:y], c[x:y]))
+    want = uo_rows(r, h, lo, c)
+    assert [bits(v) if not math.isnan(v) else None for v in got] == [
+        bits(v) if not math.isnan(v) else None for v in want]
+    assert state_probe(a) == state_probe(r)
+    tail = uo_bars(30, 11)
+    assert uo_rows(a, *tail) == uo_rows(r, *tail)
+
+
+@pytest.mark.parametrize("at", [0, 29, 30, 2100, 4095, 4097, 4999])
+def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
+    h, lo, c = uo_bars(5000, 4)
+    c = c.copy()
+    c[at] = h[at] + 1.0
+    a, r = b.UltimateOscillator(), b.UltimateOscillator()
+    with pytest.raises(ValueError) as e:
+        a.batch(h, lo, c)
+    assert str(e.value) == "invalid candle: high must be >= open and >= close"
+    uo_rows(r, h[:at], lo[:at], c[:at])
+    assert state_probe(a) == state_probe(r)
+    nxt = uo_bars(10, 5)
+    assert uo_rows(a, *nxt) == uo_rows(r, *nxt)
+

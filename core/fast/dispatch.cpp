@@ -328,4 +328,32 @@ bool trima_fast(const double* x, std::size_t n, std::size_t a, std::size_t b, do
     return active_kernels().trima_fast(x, n, a, b, scratch, out);
 }
 
+std::size_t ema_pair_exact(int form, const double* x, std::size_t n, const double* coef, double* state, double* out) {
+    return active_kernels().ema_pair_exact(form, x, n, coef, state, out);
+}
+
+bool macd_lookahead_bounded(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                            const double* coef, double bound, double* out, double* end) {
+    return active_kernels().macd_lookahead_bounded(x, n, f, s, g, coef, bound, out, end);
+}
+
+std::size_t balance_of_power_rows(const double* o, const double* h, const double* l, const double* c, std::size_t n,
+                                  double* out) {
+    return active_kernels().balance_of_power_rows(o, h, l, c, n, out);
+}
+
+std::size_t ultimate_oscillator_rows(const double* h, const double* l, const double* c, std::size_t n,
+                                     const std::size_t* windows, double* sums, double* out) {
+    return active_kernels().ultimate_oscillator_rows(h, l, c, n, windows, sums, out);
+}
+
+bool macd_line_rows(const double* line, const double* g, std::size_t n, double* out) {
+    return active_kernels().macd_line_rows(line, g, n, out);
+}
+
+void macdext_means(const double* x, std::size_t n, const std::size_t* p, double* sums, std::size_t* since,
+                   double* ring, std::size_t* head, double* out) {
+    active_kernels().macdext_means(x, n, p, sums, since, ring, head, out);
+}
+
 }  // namespace brenzo::core::fast

@@ -140,4 +140,18 @@ bool natr_rows(const double* h, const double* l, const double* c, std::size_t i0
 bool hma_fast_rows(const double* x, std::size_t i0, std::size_t i1, HmaRun* run, double* out);
 bool trima_fast(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
 
+// The exact column roads of the fast/slow average oscillators.
+std::size_t ema_pair_exact(int form, const double* x, std::size_t n, const double* coef, double* state, double* out);
+bool macd_lookahead_bounded(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                            const double* coef, double bound, double* out, double* end);
+
+// The column roads of BalanceOfPower, UltimateOscillator and MACDEXT.
+std::size_t balance_of_power_rows(const double* o, const double* h, const double* l, const double* c, std::size_t n,
+                                  double* out);
+std::size_t ultimate_oscillator_rows(const double* h, const double* l, const double* c, std::size_t n,
+                                     const std::size_t* windows, double* sums, double* out);
+bool macd_line_rows(const double* line, const double* g, std::size_t n, double* out);
+void macdext_means(const double* x, std::size_t n, const std::size_t* p, double* sums, std::size_t* since,
+                   double* ring, std::size_t* head, double* out);
+
 }  // namespace brenzo::core::fast

@@ -228,7 +228,7 @@ struct Kernels {
                        const double* coef, double* out, double* end);
     // Look-ahead steady state: blocks of 512 rows, groups of eight inputs with
     // powers of d, separate multiplies and adds (a few ULPs from the exact
-    // path).
+    // path); the rows of macd_lookahead_bounded, for bounded inputs.
     void (*macd_lookahead)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                            const double* coef, double* out, double* end);
 
@@ -486,6 +486,60 @@ struct Kernels {
     // scratch (room for trima_fast_room values); writes out[a + b - 2 .. n).
     // False (and out spoiled) when an input lies beyond +-1e100 or is NaN.
     bool (*trima_fast)(const double* x, std::size_t n, std::size_t a, std::size_t b, double* scratch, double* out);
+
+    // ----- the exact column roads of the fast/slow average oscillators:
+    // MACD, MACDFIX, MacdHistogram, APO, PPO and PpoHistogram -----
+    // Once the averages are seeded, rows [0, n) as the streaming step takes
+    // them: f = fma(af, x, df * f), s = fma(as, x, ds * s), the line f - s
+    // (forms 0, 2, 3) or ((f - s) * 100) / s, +0.0 for a zero s (forms 1, 4),
+    // and for forms 2 to 4 the signal g = fma(ag, line, dg * g). out: the line
+    // (forms 0, 1), rows of (line, g, line - g) (form 2) or line - g (forms 3,
+    // 4). coef = {af, df, as, ds, ag, dg}; state = {f, s, g, last line} in and
+    // out. Blocks of 512 rows as the exact roads above; a block after which
+    // f, s or (with a signal) g is not finite fails.
+    std::size_t (*ema_pair_exact)(int form, const double* x, std::size_t n, const double* coef, double* state,
+                                  double* out);
+    // MACD's batch_fast rows (as macd_lookahead: the exact warm-up, sixteen
+    // rows one at a time, then eight at a time, each average as
+    // Y = Z + d^8 Y(-8), Z the eight taps (a d^j) X(-j) formed by doubling
+    // from two (lanes shifted in from the vector before); no fused
+    // multiply-add) with every value of x judged against bound in the same
+    // pass: false at the first block that fails (the outputs then scrap).
+    bool (*macd_lookahead_bounded)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
+                                   const double* coef, double bound, double* out, double* end);
+
+    // BalanceOfPower rows [0, n): (close - open) / (high - low), +0.0 where
+    // the range is zero, each row's candle rules (open, high, low, close
+    // finite; low <= open, close <= high) judged in the same pass. Answers the
+    // first row that breaks a rule (n when none); the outputs before it hold
+    // their values.
+    std::size_t (*balance_of_power_rows)(const double* o, const double* h, const double* l, const double* c,
+                                         std::size_t n, double* out);
+    // Ultimate oscillator rows [0, n) once its ring is full: high, low and
+    // close readable from row -w - 1 (w the largest of windows = {short, mid,
+    // long}, at most 2048) and rows [-w, 0) already taken. Each row's pair
+    // against the previous close, the six running sums (sum + new) - leaving
+    // (sums = {sb, st, mb, mt, lb, lt} in and out) and the oscillator
+    // (((mid + short) + long) * 100) / 7 of the three ratios; the rows' rules
+    // (finite high, low, close; low <= close <= high) judged on the way.
+    // Answers the first row that breaks a rule (n when none); the sums and
+    // outputs before it are the step's.
+    std::size_t (*ultimate_oscillator_rows)(const double* h, const double* l, const double* c, std::size_t n,
+                                            const std::size_t* windows, double* sums, double* out);
+    // MACDEXT's rows from its lines: (line, g, line - g) where g is not NaN,
+    // NaN rows where it is; answers whether any row has a value.
+    bool (*macd_line_rows)(const double* line, const double* g, std::size_t n, double* out);
+    // MACDEXT's simple means over rows [0, n) of x, which is readable from
+    // row -max(pf, ps) with every value there finite and taken: the fast and
+    // slow running sums x + (s - x[-p]), each re-summed oldest first from -0.0
+    // when its count since the last re-sum reaches 16 p, and the line
+    // m = sf / pf - ss / ps. Without a signal ring (null), out = m; with one
+    // (the signal's full window of pg values, oldest at *head; every m
+    // finite), the signal's running sum takes every m the same way (m entering
+    // the ring) and out gets the rows (m, sg / pg, m - sg / pg). p = {pf, ps,
+    // pg}; sums = {sf, ss, sg} and since = the three counts, in and out.
+    void (*macdext_means)(const double* x, std::size_t n, const std::size_t* p, double* sums, std::size_t* since,
+                          double* ring, std::size_t* head, double* out);
 };
 
 namespace scalar {
@@ -520,5 +574,8 @@ const Kernels& active_kernels();
 inline constexpr std::size_t LAP_MAX_PERIOD = 2048;
 inline std::size_t lap_block(std::size_t p) { return p <= 256 ? 8 : 1; }
 inline std::size_t lap_scratch(std::size_t p) { return (lap_block(p) + 1) * 8 * p; }
+
+// The largest window the ultimate oscillator's rows take.
+inline constexpr std::size_t ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW = 2048;
 
 }  // namespace brenzo::core::fast

@@ -2075,3 +2075,316 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
         }
     }
 }
+
+// ----- the exact roads of the fast/slow average oscillators, and MACD's
+// judged look-ahead -----
+
+TEST(kernels_ema_pair_exact_is_the_plain_step) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n, n + 5)) {
+            for (const double fp : {1.0, 3.0, 12.0}) {
+                const double af = 2.0 / (fp + 1.0), as = 2.0 / (2.0 * fp + 2.0), ag = 2.0 / (fp + 2.0);
+                const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+                for (int form = 0; form < 5; ++form) {
+                    const std::size_t width = form == 2 ? 3 : 1;
+                    auto run = [&](const Kernels& k) {
+                        std::vector<double> out(width * n, SENTINEL);
+                        double st[4] = {100.5, 99.0, 0.25, 7.0};
+                        const std::size_t done = k.ema_pair_exact(form, x.data(), n, c, st, out.data());
+                        std::vector<double> rows(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(width * done));
+                        return answer_of(done, {st[0], st[1], st[2], st[3]}, rows);
+                    };
+                    struct Lines {
+                        double f = 100.5, s = 99.0, g = 0.25, line = 7.0;
+                    } st;
+                    const bool percent = form == 1 || form == 4, signal = form >= 2;
+                    std::vector<double> rows(n * 3, SENTINEL), unused(n);
+                    const std::size_t done = plain_blocks(
+                        n, st,
+                        [&](Lines& t, std::size_t i, bool&) {
+                            t.f = std::fma(c[0], x[i], c[1] * t.f);
+                            t.s = std::fma(c[2], x[i], c[3] * t.s);
+                            t.line = !percent ? t.f - t.s : t.s == 0.0 ? 0.0 : ((t.f - t.s) * 100.0) / t.s;
+                            if (signal) t.g = std::fma(c[4], t.line, c[5] * t.g);
+                            rows[3 * i] = t.line;
+                            rows[3 * i + 1] = t.g;
+                            rows[3 * i + 2] = t.line - t.g;
+                            return 0.0;
+                        },
+                        [&](const Lines& t) { return fin(t.f) && fin(t.s) && (!signal || fin(t.g)); }, unused);
+                    std::vector<double> want;
+                    for (std::size_t i = 0; i < done; ++i) {
+                        if (form == 2) want.insert(want.end(), {rows[3 * i], rows[3 * i + 1], rows[3 * i + 2]});
+                        else want.push_back(signal ? rows[3 * i + 2] : rows[3 * i]);
+                    }
+                    const std::string what = "ema_pair_exact form " + std::to_string(form) + " n=" + std::to_string(n);
+                    check_values(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
+                    matches_scalar(what, run);
+                }
+            }
+        }
+    }
+}
+
+TEST(kernels_macd_lookahead_bounded) {
+    struct Periods {
+        std::size_t f, s, g;
+    };
+    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{2, 3, 600}}) {
+        const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
+        const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+        const std::size_t w = p.s + p.g - 1;
+        for (std::size_t n : {w, w + 15, w + 16, w + 23, w + 24, w + 531, std::size_t(3000)}) {
+            const auto x = walk(n, 3 * n + p.s);
+            auto run = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(3 * n, SENTINEL), end(3);
+                const bool ok = k.macd_lookahead_bounded(col.data(), n, p.f, p.s, p.g, c, 1e100, out.data(),
+                                                         end.data());
+                out.insert(out.end(), end.begin(), end.end());
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            const std::string what = "macd_lookahead_bounded n=" + std::to_string(n) + " s=" + std::to_string(p.s);
+            matches_scalar(what, [&](const Kernels& k) { return run(k, x); });
+            // Near the exact rows: the step's own, with the warm-up rows
+            // bit for bit.
+            std::vector<double> exact(3 * n, SENTINEL), end(3);
+            ref().macd_exact(x.data(), n, p.f, p.s, p.g, c, exact.data(), end.data());
+            const auto got = run(ref(), x);
+            CHECK(got.back() == 1.0);
+            for (std::size_t i = 0; i < 3 * n; ++i) {
+                if (i < 3 * w) CHECK(same_value(got[i], exact[i]));
+                else CHECK(std::fabs(got[i] - exact[i]) <= 1e-12 * std::fmax(1.0, std::fabs(exact[i])));
+            }
+            // A value beyond the bound, or not finite, anywhere is found by
+            // every set; exactly the bound is not.
+            std::vector<std::size_t> at = {0, w - 1, w, w + 15, w + 16, w + 17, n / 2, n - 1};
+            for (std::size_t e = w + 16 + 511; e < n; e += 512) at.push_back(e);
+            for (std::size_t pos : at) {
+                if (pos >= n) continue;
+                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, 1e100, -1e100}) {
+                    auto y = x;
+                    y[pos] = h;
+                    const bool in_bound = std::fabs(h) <= 1e100;
+                    check_each_set(what + " finds " + show(h) + " at " + std::to_string(pos),
+                                   [&](const Kernels& k) { return (run(k, y).back() == 1.0) == in_bound; });
+                }
+            }
+        }
+    }
+}
+
+// ----- the column roads of BalanceOfPower, UltimateOscillator and MACDEXT -----
+
+namespace {
+
+// Bars with an open (the previous close) and a flat stretch.
+struct Bars4 {
+    std::vector<double> o, h, l, c;
+};
+Bars4 bars4(std::size_t n, std::uint64_t seed) {
+    const Hlc b = random_hlc(n, seed);
+    Bars4 r{std::vector<double>(n), b.h, b.l, b.c};
+    for (std::size_t i = 0; i < n; ++i) {
+        r.o[i] = i ? b.c[i - 1] : b.c[0];
+        r.h[i] = std::fmax(r.h[i], r.o[i]);
+        r.l[i] = std::fmin(r.l[i], r.o[i]);
+    }
+    for (std::size_t i = n / 3; i < n / 3 + 20 && i < n; ++i) r.o[i] = r.h[i] = r.l[i] = r.c[i] = 3.0;
+    return r;
+}
+
+bool plain_bar_ok(double o, double h, double l, double c, bool with_open) {
+    const bool fin = std::isfinite(h) && std::isfinite(l) && std::isfinite(c) && (!with_open || std::isfinite(o));
+    return fin && l <= c && c <= h && (!with_open || (l <= o && o <= h));
+}
+
+}  // namespace
+
+TEST(kernels_balance_of_power_rows) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(513), std::size_t(1300)}) {
+        const Bars4 clean = bars4(n, n + 1);
+        std::vector<std::size_t> at = {0, 1, 4, 511, 512, 515, 1024, n - 1};
+        for (std::size_t pos : at) {
+            for (int field = -1; field < 4; ++field) {
+                Bars4 b = clean;
+                if (field >= 0 && pos < n) {
+                    std::vector<double>* f[] = {&b.o, &b.h, &b.l, &b.c};
+                    (*f[field])[pos] = field == 1 ? b.l[pos] - 1.0 : field == 2 ? QNAN : field == 0 ? INF : b.h[pos] + 1.0;
+                }
+                auto run = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t good = k.balance_of_power_rows(b.o.data(), b.h.data(), b.l.data(), b.c.data(), n,
+                                                                     out.data());
+                    out.resize(good);
+                    out.insert(out.begin(), static_cast<double>(good));
+                    return out;
+                };
+                std::vector<double> want = {0.0};
+                std::size_t i = 0;
+                for (; i < n && plain_bar_ok(b.o[i], b.h[i], b.l[i], b.c[i], true); ++i) {
+                    const double r = b.h[i] - b.l[i];
+                    want.push_back(r == 0.0 ? 0.0 : (b.c[i] - b.o[i]) / r);
+                }
+                want[0] = static_cast<double>(i);
+                const std::string what = "balance_of_power_rows n=" + std::to_string(n) + " at " + std::to_string(pos);
+                check_values(what, run(ref()), want);
+                matches_scalar(what, run);
+            }
+        }
+    }
+}
+
+TEST(kernels_ultimate_oscillator_rows) {
+    struct Windows {
+        std::size_t s, m, l;
+    };
+    for (const Windows& w : {Windows{7, 14, 28}, Windows{28, 1, 7}, Windows{1, 1, 1}, Windows{3, 2048, 5}}) {
+        const std::size_t mx = std::max({w.s, w.m, w.l});
+        for (std::size_t n : {std::size_t(0), std::size_t(5), std::size_t(600), std::size_t(5000)}) {
+            Bars4 b = bars4(mx + 1 + n, n + mx);
+            for (std::size_t pos : {std::size_t(0), std::size_t(17), n / 2, n - 1, std::size_t(4095)}) {
+                Bars4 y = b;
+                if (pos < n && pos != 17) y.c[mx + 1 + pos] = pos % 2 ? QNAN : y.h[mx + 1 + pos] + 1.0;
+                const double* h = y.h.data() + mx + 1;
+                const double* l = y.l.data() + mx + 1;
+                const double* c = y.c.data() + mx + 1;
+                const std::size_t windows[3] = {w.s, w.m, w.l};
+                auto run = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double sums[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+                    const std::size_t good = k.ultimate_oscillator_rows(h, l, c, n, windows, sums, out.data());
+                    out.resize(good);
+                    out.insert(out.begin(), sums, sums + 6);
+                    out.insert(out.begin(), static_cast<double>(good));
+                    return out;
+                };
+                // The plain rows: pairs against the previous close, the sums
+                // (s + new) - leaving, the ratios and the division by 7.
+                auto pair = [&](std::ptrdiff_t i) {
+                    const double p = c[i - 1];
+                    const double lo = l[i] < p ? l[i] : p, hi = h[i] > p ? h[i] : p;
+                    return std::pair{c[i] - lo, hi - lo};
+                };
+                double s[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+                std::vector<double> vals;
+                std::size_t i = 0;
+                for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
+                    const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
+                    const std::size_t ws[3] = {w.s, w.m, w.l};
+                    for (int k = 0; k < 3; ++k) {
+                        const auto [ob, ot] = pair(static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(ws[k]));
+                        s[2 * k] = (s[2 * k] + bp) - ob;
+                        s[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
+                    }
+                    const double a = s[1] == 0.0 ? 2.0 : (s[0] / s[1]) * 4.0;
+                    const double m = s[3] == 0.0 ? 1.0 : (s[2] / s[3]) * 2.0;
+                    const double lv = s[5] == 0.0 ? 0.5 : s[4] / s[5];
+                    vals.push_back((((m + a) + lv) * 100.0) / 7.0);
+                }
+                std::vector<double> want = {static_cast<double>(i)};
+                want.insert(want.end(), s, s + 6);
+                want.insert(want.end(), vals.begin(), vals.end());
+                const std::string what = "ultimate_oscillator_rows w=" + std::to_string(mx) + " n=" + std::to_string(n) +
+                                         " bad at " + std::to_string(pos);
+                check_values(what, run(ref()), want);
+                matches_scalar(what, run);
+            }
+        }
+    }
+}
+
+TEST(kernels_macdext_rows) {
+    for (std::size_t n : {std::size_t(0), std::size_t(7), std::size_t(16), std::size_t(23), std::size_t(1000)}) {
+        // The rows from a line and a signal with holes.
+        auto line = walk(n, n + 2), g = walk(n, n + 3);
+        for (std::size_t i = 0; i < n; i += 5) g[i] = QNAN;
+        auto rows = [&](const Kernels& k) {
+            std::vector<double> out(3 * n, SENTINEL);
+            const bool any = k.macd_line_rows(line.data(), g.data(), n, out.data());
+            out.push_back(any ? 1.0 : 0.0);
+            return out;
+        };
+        std::vector<double> want;
+        bool any = false;
+        for (std::size_t i = 0; i < n; ++i) {
+            const bool has = !std::isnan(g[i]);
+            any = any || has;
+            if (has) want.insert(want.end(), {line[i], g[i], line[i] - g[i]});
+            else want.insert(want.end(), {QNAN, QNAN, QNAN});
+        }
+        want.push_back(any ? 1.0 : 0.0);
+        check_values("macd_line_rows n=" + std::to_string(n), rows(ref()), want);
+        matches_scalar("macd_line_rows n=" + std::to_string(n), rows);
+
+        // The simple means, with and without the signal's ring, through
+        // several re-sums of each.
+        const std::size_t periods[][3] = {{12, 26, 9}, {1, 2, 1}, {3, 5, 40}};
+        for (const std::size_t* p : periods) {
+            const std::size_t pf = p[0], ps = p[1], pg = p[2];
+            const auto x = walk(n + ps, n + pf);
+            const double* in = x.data() + ps;
+            const std::size_t start_since[3] = {5 % (16 * pf), 7 % (16 * ps), 3 % (16 * pg)};
+            for (bool signal : {false, true}) {
+                auto run = [&](const Kernels& k) {
+                    std::vector<double> ring(pg);
+                    for (std::size_t j = 0; j < pg; ++j) ring[j] = 0.01 * static_cast<double>(j);
+                    std::size_t head = pg / 2;
+                    double sums[3] = {11.0, 27.0, 0.5};
+                    std::size_t since[3] = {start_since[0], start_since[1], start_since[2]};
+                    std::vector<double> out(signal ? 3 * n : n, SENTINEL);
+                    k.macdext_means(in, n, p, sums, since, signal ? ring.data() : nullptr, signal ? &head : nullptr,
+                                    out.data());
+                    out.insert(out.end(), sums, sums + 3);
+                    for (std::size_t c : since) out.push_back(static_cast<double>(c));
+                    out.insert(out.end(), ring.begin(), ring.end());
+                    out.push_back(static_cast<double>(head));
+                    return out;
+                };
+                // The plain steps of the three running means.
+                std::vector<double> ring(pg);
+                for (std::size_t j = 0; j < pg; ++j) ring[j] = 0.01 * static_cast<double>(j);
+                std::size_t head = pg / 2;
+                double sf = 11.0, ss = 27.0, sg = 0.5;
+                std::size_t cf = start_since[0], cs = start_since[1], cg = start_since[2];
+                std::vector<double> want;
+                for (std::size_t i = 0; i < n; ++i) {
+                    auto resum = [&](std::size_t q) {
+                        double r = -0.0;
+                        for (std::size_t k = 0; k < q; ++k) r = r + in[i + 1 - q + k];
+                        return r;
+                    };
+                    sf = in[i] + (sf - in[i - pf]);
+                    if (++cf == 16 * pf) sf = resum(pf), cf = 0;
+                    ss = in[i] + (ss - in[i - ps]);
+                    if (++cs == 16 * ps) ss = resum(ps), cs = 0;
+                    const double m = sf / static_cast<double>(pf) - ss / static_cast<double>(ps);
+                    if (!signal) {
+                        want.push_back(m);
+                        continue;
+                    }
+                    const double old = ring[head];
+                    ring[head] = m;
+                    head = (head + 1) % pg;
+                    sg = m + (sg - old);
+                    if (++cg == 16 * pg) {
+                        double r = -0.0;
+                        for (std::size_t k = 0; k < pg; ++k) r = r + ring[(head + k) % pg];
+                        sg = r;
+                        cg = 0;
+                    }
+                    const double v = sg / static_cast<double>(pg);
+                    want.insert(want.end(), {m, v, m - v});
+                }
+                want.insert(want.end(), {sf, ss, sg, static_cast<double>(cf), static_cast<double>(cs),
+                                         static_cast<double>(cg)});
+                want.insert(want.end(), ring.begin(), ring.end());
+                want.push_back(static_cast<double>(head));
+                const std::string what = "macdext_means n=" + std::to_string(n) + " pf=" + std::to_string(pf) +
+                                         (signal ? " with the signal" : "");
+                check_values(what, run(ref()), want);
+                matches_scalar(what, run);
+            }
+        }
+    }
+}

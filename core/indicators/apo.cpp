@@ -18,4 +18,14 @@ std::optional<double> Apo::update(double x) {
     return fs->first - fs->second;
 }
 
+void Apo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    average_pair_road(
+        pair.fast, pair.slow, nullptr, 0, in, n, out, [](double, double) {},
+        [&](std::size_t i) {
+            const std::optional<double> v = update(in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        });
+}
+
 }  // namespace brenzo::core

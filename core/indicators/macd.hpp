@@ -8,8 +8,10 @@
 #include <optional>
 #include <tuple>
 
+#include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -43,11 +45,51 @@ struct MacdState {
     }
 };
 
+// The exact column road of the fast/slow average oscillators (the MACD
+// family, APO, PPO, PpoHistogram) on their own averages, `signal` null for
+// the forms without one (fast::ema_pair_exact tells the forms). Rows go
+// through step(i), the class's step, until the averages are seeded and
+// finite; then blocks of the kernel, which kept(line, g) follows with what
+// its last row leaves beside the averages (the line and the signal value),
+// and a block it refuses goes through the step. The values and the state are
+// those of the step row by row.
+template <class Kept, class Step>
+void average_pair_road(ExponentialAverage& fast, ExponentialAverage& slow, ExponentialAverage* signal, int form,
+                       const double* in, std::size_t n, double* out, Kept&& kept, Step&& step) {
+    constexpr std::size_t STEP_BLOCK = 512;
+    const double c[6] = {fast.alpha, fast.one_minus_alpha, slow.alpha, slow.one_minus_alpha,
+                         signal ? signal->alpha : 0.0, signal ? signal->one_minus_alpha : 0.0};
+    const std::size_t width = form == 2 ? 3 : 1;
+    // The slow average (the signal, where there is one) is seeded last.
+    const ExponentialAverage& last = signal ? *signal : slow;
+    std::size_t i = 0;
+    while (i < n) {
+        if (!(last.seeded && is_finite(fast.value) && is_finite(slow.value) && is_finite(last.value))) {
+            step(i++);
+            continue;
+        }
+        double st[4] = {fast.value, slow.value, signal ? signal->value : 0.0, 0.0};
+        const std::size_t done = fast::ema_pair_exact(form, in + i, n - i, c, st, out + width * i);
+        if (done > 0) {
+            fast.value = st[0];
+            slow.value = st[1];
+            if (signal) signal->value = st[2];
+            kept(st[3], st[2]);
+            i += done;
+        }
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        while (i < to) step(i++);
+    }
+}
+
 // The MACD step after the caller's finiteness test of x.
 std::optional<MacdTriple> macd_step_finite(MacdState& s, double x);
 
 // Row-major output of three values per input.
 void batch_macd(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len);
+// The exact road behind batch_macd (form 2, rows of three) and MacdHistogram
+// (form 3, the histogram alone).
+void macd_road(MacdState& s, int form, const double* in, std::size_t n, double* out);
 void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len);
 
 }  // namespace brenzo::core

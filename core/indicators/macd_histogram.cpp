@@ -22,4 +22,9 @@ std::optional<double> MacdHistogram::update(double x) {
     return (*t)[2];
 }
 
+void MacdHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    macd_road(macd, 3, in, n, out);
+}
+
 }  // namespace brenzo::core

@@ -130,3 +130,76 @@ TEST(macd_hand_values) {
     CHECK(f.slow.alpha == 0.075 && f.slow.one_minus_alpha == 1.0 - 0.075);
     CHECK_EQ(f.warmup_period(), std::size_t(26));
 }
+
+// ----- the block road against the step, column by column -----
+
+#include <cfloat>
+#include <string>
+
+#include "average_states.hpp"
+#include "block_roads.hpp"
+#include "core/indicators/macd_histogram.hpp"
+
+namespace {
+
+using brenzo::testing::RowColumn;
+using brenzo::testing::same_average;
+
+bool same_macd(const MacdState& a, const MacdState& b) {
+    if (a.last.has_value() != b.last.has_value()) return false;
+    if (a.last)
+        for (int k = 0; k < 3; ++k)
+            if (!same_bits((*a.last)[k], (*b.last)[k])) return false;
+    return same_average(a.fast, b.fast) && same_average(a.slow, b.slow) && same_average(a.signal, b.signal);
+}
+
+template <int K>
+void sweep_column(const std::string& name, MacdState fresh) {
+    brenzo::testing::sweep_block_roads(
+        name + " column " + std::to_string(K), [fresh] { return RowColumn<K, MacdState>{fresh}; },
+        fresh.warmup_period(),
+        [](const RowColumn<K, MacdState>& a, const RowColumn<K, MacdState>& b) { return same_macd(a.s, b.s); });
+}
+
+void sweep_macd(const std::string& name, const MacdState& fresh) {
+    sweep_column<0>(name, fresh);
+    sweep_column<1>(name, fresh);
+    sweep_column<2>(name, fresh);
+}
+
+}  // namespace
+
+TEST(macd_block_road_matches_updates) {
+    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{5, 40, 17}})
+        sweep_macd("MACD(" + std::to_string(p.f) + "," + std::to_string(p.s) + "," + std::to_string(p.g) + ")",
+                   MacdState::create(p.f, p.s, p.g).value());
+    sweep_macd("MACDFIX(9)", MacdState::create_fix(9).value());
+    sweep_macd("MACDFIX(1)", MacdState::create_fix(1).value());
+}
+
+TEST(macd_histogram_block_road_matches_updates) {
+    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{2, 3, 600}})
+        brenzo::testing::sweep_block_roads(
+            "MacdHistogram(" + std::to_string(p.f) + "," + std::to_string(p.s) + "," + std::to_string(p.g) + ")",
+            [p] { return MacdHistogram::create(p.f, p.s, p.g).value(); }, p.s + p.g - 1,
+            [](const MacdHistogram& a, const MacdHistogram& b) { return same_macd(a.macd, b.macd); });
+}
+
+// Lines that overflow with finite averages: the MACD value is not finite, the
+// signal does not take it, and the road's block is taken by the step.
+TEST(macd_block_road_line_overflow) {
+    std::vector<double> x = brenzo::testing::walk(3000, 8);
+    for (std::size_t k = 1000; k < 1040; ++k) x[k] = k % 2 ? DBL_MAX : -DBL_MAX;
+    for (std::size_t k = 2000; k < 2004; ++k) x[k] = 1e308;
+    for (const Periods& p : {Periods{1, 2, 1}, Periods{12, 26, 9}}) {
+        const MacdState fresh = MacdState::create(p.f, p.s, p.g).value();
+        const auto ref = by_update(fresh, x);
+        MacdState s = fresh;
+        std::vector<double> out(3 * x.size());
+        s.batch(x.data(), x.size(), out.data(), out.size());
+        CHECK(rows_identical(out, ref));
+        MacdState u = fresh;
+        for (double v : x) u.update(v);
+        CHECK(same_macd(s, u));
+    }
+}

@@ -1,6 +1,11 @@
 #include "core/indicators/macdext.hpp"
 
+#include <cfloat>
+
 #include "core/assert.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/indicators/ema.hpp"
+#include "core/indicators/macd.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -78,6 +83,133 @@ std::optional<std::array<double, 3>> MacdExt::update(double x) {
     if (!g) return std::nullopt;
     ready = true;
     return std::array<double, 3>{m, *g, m - *g};
+}
+
+namespace {
+
+constexpr std::size_t LINE_CHUNK = 1024;
+
+// The simple, exponential and triangular averages never hold a NaN (their
+// sums of finite values overflow to an infinity of one sign at most), so in
+// their columns a NaN stands for "no value" alone.
+bool nan_means_none(const MovingAverageKind& k) {
+    const std::size_t i = k.state.index();
+    return i == 0 || i == 1 || i == 5;
+}
+
+// One average over m inputs: its value, or NaN where it holds none; by the
+// kind's column road where it has one, else by its step. `scratch` holds m
+// values (the triangular average's first stage).
+void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out, double* scratch) {
+    switch (k.state.index()) {
+        case 0: sma_batch_exact(std::get<0>(k.state), x, m, out, m); return;
+        case 1: ema_batch_exact(std::get<1>(k.state), x, m, out, m); return;
+        case 2: wma_batch_exact(std::get<2>(k.state), x, m, out, m); return;
+        case 5: {
+            TrimaState& t = std::get<5>(k.state);
+            sma_batch_exact(t.stage1, x, m, scratch, m);
+            sma_batch_exact(t.stage2, scratch, m, out, m);
+            return;
+        }
+        default:
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::optional<double> v = moving_average_kind_step(k, x[i]);
+                out[i] = v ? *v : NO_VALUE;
+            }
+    }
+}
+
+}  // namespace
+
+// Full simple means for the fast and slow lines whose windows are the
+// column's own (the rows before a are taken and, with the chunk's, within
+// 1e300) and whose sums are finite, so that no sum overflows and every MACD
+// value is finite: rows [a, a + m)
+// in one pass, the MACD line into `line`, or, with a full simple mean for the
+// signal too, the rows into `rows` (answered true); their rings then written
+// from the column. Answers false, changing nothing, where that does not hold.
+MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::size_t m, double* line, double* rows) {
+    if (fast.state.index() != 0 || slow.state.index() != 0) return MeanRoad::None;
+    RunningMean& f = std::get<0>(fast.state);
+    RunningMean& s = std::get<0>(slow.state);
+    const std::size_t back = f.period > s.period ? f.period : s.period;
+    if (!(f.ready() && s.ready() && is_finite(f.sum) && is_finite(s.sum) && a >= back &&
+          fast::bounded(in + a - back, m + back, 1e300)))
+        return MeanRoad::None;
+    RunningMean* g = nullptr;
+    if (signal.state.index() == 0) {
+        RunningMean& r = std::get<0>(signal.state);
+        if (r.ready() && is_finite(r.sum)) g = &r;
+    }
+    const std::size_t p[3] = {f.period, s.period, g ? g->period : 1};
+    double sums[3] = {f.sum, s.sum, g ? g->sum : 0.0};
+    std::size_t since[3] = {f.since_reseed, s.since_reseed, g ? g->since_reseed : 0};
+    fast::macdext_means(in + a, m, p, sums, since, g ? g->ring.data() : nullptr, g ? &g->head : nullptr,
+                        g ? rows : line);
+    // Each ring as the steps would leave it: the head m slots on, the last
+    // period values from it.
+    const double* end = in + a + m;
+    for (RunningMean* r : {&f, &s}) {
+        const std::size_t q = r->period;
+        r->head = (r->head + m) % q;
+        for (std::size_t j = 0; j < q; ++j) r->ring[(r->head + j) % q] = end[j - q];
+    }
+    f.sum = sums[0];
+    s.sum = sums[1];
+    f.since_reseed = since[0];
+    s.since_reseed = since[1];
+    if (!g) return MeanRoad::Line;
+    g->sum = sums[2];
+    g->since_reseed = since[2];
+    ready = true;
+    return MeanRoad::Rows;
+}
+
+// The lines are independent: the fast and slow averages take every input, and
+// the signal takes the MACD value of the rows where both hold one; a NaN
+// there (either holds none, or a value that is NaN) changes nothing in the
+// signal, as update skips it.
+void MacdExt::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    BRZ_ASSERT(out_n / 3 == n && out_n % 3 == 0, "batch output must hold three values per input");
+    // Three exponential averages make MACD's step: its road.
+    if (fast.state.index() == 1 && slow.state.index() == 1 && signal.state.index() == 1) {
+        average_pair_road(
+            std::get<1>(fast.state), std::get<1>(slow.state), &std::get<1>(signal.state), 2, in, n, out,
+            [&](double, double) { ready = true; },
+            [&](std::size_t i) {
+                const auto t = update(in[i]);
+                for (std::size_t k = 0; k < 3; ++k) out[3 * i + k] = t ? (*t)[k] : NO_VALUE;
+            });
+        return;
+    }
+    double f[LINE_CHUNK], s[LINE_CHUNK], g[LINE_CHUNK];
+    for (std::size_t a = 0; a < n; a += LINE_CHUNK) {
+        const std::size_t m = n - a < LINE_CHUNK ? n - a : LINE_CHUNK;
+        double* o = out + 3 * a;
+        const MeanRoad road = simple_means(in, a, m, f, o);
+        if (road == MeanRoad::Rows) continue;
+        if (road == MeanRoad::None) {
+            kind_line(fast, in + a, m, f, g);
+            kind_line(slow, in + a, m, s, g);
+            for (std::size_t k = 0; k < m; ++k) f[k] = f[k] - s[k];
+        }
+        if (nan_means_none(signal)) {
+            kind_line(signal, f, m, g, s);
+            ready = fast::macd_line_rows(f, g, m, o) || ready;
+            continue;
+        }
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::optional<double> v = moving_average_kind_step(signal, f[k]);
+            if (v) {
+                ready = true;
+                o[3 * k] = f[k];
+                o[3 * k + 1] = *v;
+                o[3 * k + 2] = f[k] - *v;
+            } else {
+                o[3 * k] = o[3 * k + 1] = o[3 * k + 2] = NO_VALUE;
+            }
+        }
+    }
 }
 
 void MacdExt::reset() {

@@ -23,4 +23,14 @@ std::optional<double> Ppo::update(double x) {
     return p;
 }
 
+void Ppo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    average_pair_road(
+        pair.fast, pair.slow, nullptr, 1, in, n, out, [&](double p, double) { last = p; },
+        [&](std::size_t i) {
+            const std::optional<double> v = update(in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        });
+}
+
 }  // namespace brenzo::core

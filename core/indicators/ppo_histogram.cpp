@@ -23,4 +23,18 @@ std::optional<double> PpoHistogram::update(double x) {
     return h;
 }
 
+void PpoHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    average_pair_road(
+        ppo.pair.fast, ppo.pair.slow, &signal, 4, in, n, out,
+        [&](double p, double g) {
+            ppo.last = p;
+            last = p - g;
+        },
+        [&](std::size_t i) {
+            const std::optional<double> v = update(in[i]);
+            out[i] = v ? *v : NO_VALUE;
+        });
+}
+
 }  // namespace brenzo::core

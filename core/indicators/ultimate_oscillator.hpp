@@ -12,6 +12,8 @@
 #include <tuple>
 
 #include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/fast/kernels.hpp"
 
 namespace brenzo::core {
 
@@ -62,6 +64,13 @@ struct UltimateOscillator {
         return u;
     }
 
+    // Buying pressure and true range against the previous close p.
+    [[gnu::always_inline]] static PressurePair pressure(double high, double low, double close, double p) {
+        const double true_low = low < p ? low : p;
+        const double true_high = high > p ? high : p;
+        return {close - true_low, true_high - true_low};
+    }
+
     // One bar; answers false while there is no value.
     [[gnu::always_inline]] static bool step(Core& k, PressurePair* ring, double high, double low, double close,
                                             double& out) {
@@ -70,15 +79,12 @@ struct UltimateOscillator {
             k.prev_close = close;
             return false;
         }
-        const double p = k.prev_close;
+        const PressurePair q = pressure(high, low, close, k.prev_close);
+        const double bp = q.bp, tr = q.tr;
         k.prev_close = close;
-        const double true_low = low < p ? low : p;
-        const double true_high = high > p ? high : p;
-        const double bp = close - true_low;
-        const double tr = true_high - true_low;
         std::size_t slot = k.head + k.size;
         if (slot >= k.cap) slot -= k.cap;
-        ring[slot] = {bp, tr};
+        ring[slot] = q;
         ++k.size;
         k.sb = k.sb + bp;
         k.st = k.st + tr;
@@ -125,16 +131,49 @@ struct UltimateOscillator {
         if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
         return std::nullopt;
     }
-    // The valid rows run on a local copy of the core (its fields stay in
-    // registers); benchmarks/ shows this about 1.4x faster than the frame's
-    // row loop.
-    [[gnu::optimize("no-tree-slp-vectorize")]] Status batch(const std::array<std::span<const double>, 3>& cols,
-                                                             double* out, std::size_t out_len) {
+    // The first max_window + 1 rows through the step (then the ring is full
+    // and the pairs leaving the windows are the column's own); the rest on
+    // the kernel, which judges the rows' rules on its way, the ring written
+    // once at the end (measured 9.9 -> 3.8 ns a row against the step's loop).
+    // Windows beyond the kernel's reach take the step's loop throughout.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();
-        assert_batch_lengths(cols[0].size(), out_len);
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        if (k.max_window > fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW) return step_rows(h, l, c, n, out);
+        const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
+        if (Status e = step_rows(h, l, c, head, out)) return e;
+        if (head == n) return std::nullopt;
+        double sums[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
+        const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
+        const std::size_t done =
+            fast::ultimate_oscillator_rows(h + head, l + head, c + head, n - head, windows, sums, out + head);
+        const std::size_t end = head + done;
+        if (done > 0) {
+            k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
+            k.pushed += done;
+            k.prev_close = c[end - 1];
+            k.value = out[end - 1];
+            k.has_value = true;
+            // The ring as the steps would leave it: the head `done` slots on,
+            // the last max_window pairs from it.
+            const std::size_t w = k.max_window;
+            k.head = (k.head + done) % k.cap;
+            for (std::size_t j = 0; j < w; ++j) {
+                const std::size_t row = end - w + j;
+                ring[(k.head + j) % k.cap] = pressure(h[row], l[row], c[row], c[row - 1]);
+            }
+        }
+        if (end < n) return hlc_row_error(h[end], l[end], c[end]);
+        return std::nullopt;
+    }
+    // Rows [0, n) through the step on a local copy of the core (its fields
+    // stay in registers), each row checked just before it is applied.
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status step_rows(const double* h, const double* l, const double* c,
+                                                                std::size_t n, double* out) {
         Core local = k;
         PressurePair* r = ring.get();
-        const Status s = hlc_valid_runs(h, l, c, cols[0].size(), [&](std::size_t from, std::size_t count) {
+        const Status s = hlc_valid_runs(h, l, c, n, [&](std::size_t from, std::size_t count) {
             for (std::size_t i = from; i < from + count; ++i) {
                 double v;
                 out[i] = step(local, r, h[i], l[i], c[i], v) ? v : NO_VALUE;
