@@ -6,7 +6,8 @@
 - Chain floors: `floors/*.cpp`, per class a loop of its exact arithmetic (the
   loop-carried chain, the divisions and roots a vector at a time beside it,
   window extremes by doubling), built with the library's flags once per
-  instruction set and run on the most demanding set this processor runs.
+  instruction set and timed on every set this processor runs; the fastest
+  counts.
 - The memory floor (read k columns, write the result) and the allocation of
   the result (array('d') template repetition, or a fresh block first touched
   for Matrix widths).
@@ -78,16 +79,16 @@ def _finish(proc, target):
     target.with_suffix(".tmp").rename(target)
 
 
-_lib = None
+_libs = None
 _set = None
 _ext = None
 
 
 def _load():
     """Builds what is missing, loads the call-floor extension and the chain
-    floors of the most demanding instruction set this processor runs."""
-    global _lib, _set, _ext
-    if _lib is not None:
+    floors of every instruction set this processor runs."""
+    global _libs, _set, _ext
+    if _libs is not None:
         return
     cxx, cc = _tool("CXX", "c++"), _tool("CC", "cc")
     sources = sorted((HERE / "floors").glob("*.cpp"))
@@ -106,8 +107,9 @@ def _load():
     for proc, target in jobs:
         _finish(proc, target)
     level = ctypes.CDLL(str(libs[0][1])).floor_cpu_level()
-    _set, path = libs[min(level, len(libs) - 1)]
-    _lib = ctypes.CDLL(str(path))
+    runs = libs[:min(level, len(libs) - 1) + 1]
+    _set = ", ".join(name for name, _ in runs)
+    _libs = [ctypes.CDLL(str(path)) for _, path in runs]
     loader = importlib.machinery.ExtensionFileLoader("_floor_call", str(ext_path))
     spec = importlib.util.spec_from_file_location("_floor_call", ext_path, loader=loader)
     _ext = importlib.util.module_from_spec(spec)
@@ -141,10 +143,10 @@ def width_of(result) -> int:
 
 
 def run_chain(name: str, cols, params, width: int = 1, repeat: int = 9):
-    """Best time of floor_<name> over the columns, ns per row, and its output."""
+    """Best time of floor_<name> over the columns, ns per row, on whichever
+    instruction set runs it fastest (a wider vector is not always the faster
+    one beside a scalar chain), and its output."""
     _load()
-    fn = getattr(_lib, f"floor_{name}")
-    fn.restype = None
     n = len(cols[0])
     ptrs = (ctypes.c_void_p * len(cols))(*[_address(c) for c in cols])
     par = (ctypes.c_double * max(1, len(params)))(*[float(p) for p in params])
@@ -153,10 +155,14 @@ def run_chain(name: str, cols, params, width: int = 1, repeat: int = 9):
     block = np.empty(n * width + 512)
     skip = ((2048 + _address(cols[0]) - block.ctypes.data) % 4096) // 8
     out = block[skip:skip + n * width]
-    args = (ptrs, ctypes.c_size_t(n), ctypes.c_void_p(out.ctypes.data), par)
-    fn(*args)  # touches the result buffer, as a warm road would find it
-    t = per_element(best_of(lambda: fn(*args), repeat), n)
-    return t, out
+    best = float("inf")
+    for lib in _libs:
+        fn = getattr(lib, f"floor_{name}")
+        fn.restype = None
+        args = (ptrs, ctypes.c_size_t(n), ctypes.c_void_p(out.ctypes.data), par)
+        fn(*args)  # touches the result buffer, as a warm road would find it
+        best = min(best, per_element(best_of(lambda: fn(*args), repeat), n))
+    return best, out
 
 
 def memory(cols, width: int = 1, repeat: int = 15) -> float:

@@ -21,7 +21,7 @@ def main(argv):
     if len(argv) > 1:
         names = [n for n in names if any(a in n for a in argv[1:])]
     report = Report()
-    print(f"floors on the {floors.instruction_set()} instruction set; ratio = peer time / ours; "
+    print(f"floors: the fastest of the {floors.instruction_set()} instruction sets; ratio = peer time / ours; "
           f"x floor = ours / floor")
     print(Report.HEADER)
     for name in names:
