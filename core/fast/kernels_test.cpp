@@ -1196,8 +1196,8 @@ void finds_each_hazard(const std::string& what, const std::vector<double>& x, co
             auto y = x;
             y[pos] = h;
             const bool in_bound = std::fabs(h) <= 1e100;
-            check_each_set(what + " finds " + show(h) + " at " + std::to_string(pos) + " of " + std::to_string(x.size()),
-                           [&](const Kernels& k) { return takes(k, y) == in_bound; });
+            const std::string where = show(h) + " at " + std::to_string(pos) + " of " + std::to_string(x.size());
+            check_each_set(what + " finds " + where, [&](const Kernels& k) { return takes(k, y) == in_bound; });
         }
     }
 }
