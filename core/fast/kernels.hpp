@@ -269,7 +269,7 @@ struct Kernels {
     // interleaved chains, Y = (W4 + d^4 W4') + d^8 Y'' with W4 = V + d^2 V(-2),
     // V = alpha X + (alpha d) X(-1) (X(-k), V(-k): the rows k back); no fused
     // multiply-add. False at the first block that fails (the outputs
-    // then scrap); *y leaves as the last value.
+    // then scrap); otherwise *y leaves as the last value.
     bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
                         double* y, double* out);
     // The later rows on the same windows, of equal extremes the newest, each
