@@ -25,63 +25,21 @@ namespace {
 using namespace brenzo::core;
 using namespace brenzo::core::fast;
 using brenzo::testing::ABOVE_BOUND;
+using brenzo::testing::check_each_set;
 using brenzo::testing::fail;
 using brenzo::testing::Hlc;
 using brenzo::testing::INF;
+using brenzo::testing::matches_scalar;
 using brenzo::testing::QNAN;
 using brenzo::testing::random_hlc;
+using brenzo::testing::runnable_sets;
 using brenzo::testing::same_bits;
-using brenzo::testing::ulp_distance;
+using brenzo::testing::same_column;
+using brenzo::testing::same_value;
+using brenzo::testing::show;
 using brenzo::testing::walk;
 
 const Kernels& ref() { return scalar::kernels; }
-
-// Every set that runs here, the scalar one first.
-std::vector<const Kernels*> runnable() {
-    std::vector<const Kernels*> v;
-    for (const Kernels* k : kernel_sets())
-        if (runs_here(*k)) v.push_back(k);
-    return v;
-}
-
-bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
-
-std::string show(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// got must hold want's values (any NaN standing for any NaN); names the first
-// difference.
-void check_values(const std::string& what, const std::vector<double>& got, const std::vector<double>& want) {
-    if (got.size() != want.size()) {
-        fail(__FILE__, __LINE__, what + ": " + std::to_string(got.size()) + " values, not " +
-                                     std::to_string(want.size()));
-        return;
-    }
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (!same_value(got[i], want[i])) {
-            fail(__FILE__, __LINE__, what + ": value " + std::to_string(i) + " is " + show(got[i]) + ", not " +
-                                         show(want[i]));
-            return;
-        }
-}
-
-// Runs `run` (a set -> all its results as doubles) on the scalar set and on
-// every other set that runs here: each must give the scalar set's values.
-template <class Run>
-void matches_scalar(const std::string& what, Run run) {
-    const std::vector<double> want = run(ref());
-    for (const Kernels* k : runnable())
-        if (k != &ref()) check_values(what + " [" + k->name + "]", run(*k), want);
-}
-
-template <class Pred>
-void check_each_set(const std::string& what, Pred pred) {
-    for (const Kernels* k : runnable())
-        if (!pred(*k)) fail(__FILE__, __LINE__, what + " [" + k->name + "]");
-}
 
 // Values of mixed sign and magnitude, so that running sums round.
 std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
@@ -146,7 +104,7 @@ TEST(kernels_sets_and_the_level_policy) {
 #endif
     // The process runs the most demanding set that runs here, and says so
     // through the entry points.
-    CHECK(&active_kernels() == runnable().back());
+    CHECK(&active_kernels() == runnable_sets().back());
     CHECK(&active_kernels() == &active_kernels());
 }
 
@@ -175,7 +133,7 @@ TEST(kernels_sma) {
         const auto got = run_sma(ref(), x, s.p);
         std::vector<double> want(s.n + 4, SENTINEL);
         brenzo::testing::ref_sma_laps(x.data(), s.n, s.p, want.data());
-        check_values("sma n=" + std::to_string(s.n) + " p=" + std::to_string(s.p), got, want);
+        same_column("sma n=" + std::to_string(s.n) + " p=" + std::to_string(s.p), got, want);
         const auto y = with_edges(s.n, 7 + s.n * 13 + s.p);
         matches_scalar("sma", [&](const Kernels& k) { return run_sma(k, y, s.p); });
     }
@@ -263,7 +221,7 @@ struct Validators {
 };
 std::vector<Validators> validators() {
     std::vector<Validators> v;
-    for (const Kernels* k : runnable()) v.push_back({k->name, k->hlc_valid, k->ohlcv_within});
+    for (const Kernels* k : runnable_sets()) v.push_back({k->name, k->hlc_valid, k->ohlcv_within});
     v.push_back({"public", hlc_columns_valid, ohlcv_columns_within});
     return v;
 }
@@ -511,10 +469,10 @@ TEST(kernels_bollinger_rows_are_the_plain_formula) {
             want[4 * i + 3] = std::sqrt(var);
         }
         for (bool stream : {false, true})
-            for (const Kernels* s : runnable()) {
+            for (const Kernels* s : runnable_sets()) {
                 std::vector<double> got(4 * m);
                 s->bollinger_rows(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, got.data(), stream, true);
-                check_values(std::string("bollinger_rows [") + s->name + "]", got, want);
+                same_column(std::string("bollinger_rows [") + s->name + "]", got, want);
             }
     }
 }
@@ -832,7 +790,7 @@ TEST(kernels_window_extremes_against_a_scan) {
                     want.insert(want.end(), {SENTINEL, SENTINEL});
                 }
                 const std::string what = "window extremes w=" + std::to_string(w) + " n=" + std::to_string(n);
-                check_values(what, run_extremes(ref(), x, w), want);
+                same_column(what, run_extremes(ref(), x, w), want);
                 matches_scalar(what, [&](const Kernels& k) { return run_extremes(k, x, w); });
             }
         }
@@ -940,7 +898,7 @@ TEST(kernels_range_windows) {
                 want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
                 const std::string what = std::string(williams ? "williams" : "%K") + " w=" + std::to_string(w) +
                                          " n=" + std::to_string(n);
-                check_values(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
+                same_column(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
                 matches_scalar(what, [&](const Kernels& k) { return run_range_windows(k, wh, wl, w, b, williams); });
             }
         }
@@ -987,7 +945,7 @@ TEST(kernels_donchian_windows) {
             }
             want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
             const std::string what = "donchian w=" + std::to_string(w) + " n=" + std::to_string(n);
-            check_values(what, run_donchian_windows(ref(), wh, wl, w, b), want);
+            same_column(what, run_donchian_windows(ref(), wh, wl, w, b), want);
             matches_scalar(what, [&](const Kernels& k) { return run_donchian_windows(k, wh, wl, w, b); });
         }
     }
@@ -1072,7 +1030,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return t / pf;
                         },
                         fin, out);
-                    check_values("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                    same_column("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
                 }
                 matches_scalar("sma_exact p=" + std::to_string(p), sma);
 
@@ -1090,7 +1048,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                     const std::size_t done = plain_blocks(
                         n, y, [&](double& t, std::size_t i, bool&) { return t = std::fma(a, in[i], d * t); }, fin,
                         out);
-                    check_values("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
+                    same_column("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
                 }
                 matches_scalar("ema_exact p=" + std::to_string(p), ema);
 
@@ -1116,7 +1074,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                         },
                         [](int) { return true; }, out);
                     const std::string what = "rate_of_change kind " + std::to_string(kind);
-                    check_values(what, roc(ref()), answer_of(done, {}, out));
+                    same_column(what, roc(ref()), answer_of(done, {}, out));
                     matches_scalar(what, roc);
                 }
 
@@ -1144,7 +1102,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
                         },
                         [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
-                    check_values("cmo_exact p=" + std::to_string(p), cmo(ref()),
+                    same_column("cmo_exact p=" + std::to_string(p), cmo(ref()),
                                  answer_of(done, {sums.g, sums.l}, out));
                 }
                 matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
@@ -1172,7 +1130,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return v;
                         },
                         [](const Chain& t) { return fin(t.e1) && fin(t.e2); }, out);
-                    check_values("trix_exact p=" + std::to_string(p), trix(ref()),
+                    same_column("trix_exact p=" + std::to_string(p), trix(ref()),
                                  answer_of(done, {ch.e1, ch.e2, ch.e3, ch.q}, out));
                 }
                 matches_scalar("trix_exact p=" + std::to_string(p), trix);
@@ -1235,13 +1193,13 @@ TEST(kernels_judged_fast_bodies) {
                 std::vector<double> want(n + 4, SENTINEL);
                 brenzo::testing::ref_sma_laps(x.data(), n, p, want.data());
                 want.push_back(1.0);
-                check_values("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                same_column("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
                 // Nothing after the seed (n = p): the seed answered, nothing
                 // written.
                 std::vector<double> ewant(n + 4, SENTINEL);
                 ewant.push_back(brenzo::testing::ref_ema_taps(x.data(), p, n, a, d, 100.0, ewant.data()));
                 ewant.push_back(1.0);
-                check_values("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
+                same_column("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
             }
             // Every set on the walk and on values with the edges planted
             // (the bound itself, signed zeros, the smallest subnormal).
@@ -1478,8 +1436,8 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                         },
                         [](const Chain& t) { return fin(t.e[1]); }, out3);
                     const std::string ps = " p=" + std::to_string(p) + " seed " + show(seed[0]) + ", " + show(seed[1]);
-                    check_values("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
-                    check_values("tema_judged" + ps, tema(ref()),
+                    same_column("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
+                    same_column("tema_judged" + ps, tema(ref()),
                                  answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
                     matches_scalar("dema_judged" + ps, dema);
                     matches_scalar("tema_judged" + ps, tema);
@@ -1507,7 +1465,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                         },
                         [](const Six& t) { return fin(t.e[4]); }, out);
                     const Six& s = six;
-                    check_values("t3_judged p=" + std::to_string(p), t3(ref()),
+                    same_column("t3_judged p=" + std::to_string(p), t3(ref()),
                                  answer_of(done, {s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5]}, out));
                 }
                 matches_scalar("t3_judged p=" + std::to_string(p), t3);
@@ -1536,7 +1494,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
                         },
                         [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
-                    check_values("rsi_judged p=" + std::to_string(p), rsi(ref()),
+                    same_column("rsi_judged p=" + std::to_string(p), rsi(ref()),
                                  answer_of(done, {avgs.g, avgs.l}, out));
                 }
                 matches_scalar("rsi_judged p=" + std::to_string(p), rsi);
@@ -1563,7 +1521,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return t = (sc * sc) * (in[i] - t) + t;
                         },
                         [](double t) { return fin(t); }, out);
-                    check_values("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
+                    same_column("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
                 }
                 matches_scalar("kama_judged p=" + std::to_string(p), kama);
             }
@@ -1651,7 +1609,7 @@ TEST(kernels_stop_windows) {
         for (bool columns : {false, true}) {
             const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
                                      " w=" + std::to_string(w) + " n=" + std::to_string(n);
-            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            if (!columns) same_column(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
             matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
         }
     });
@@ -1677,8 +1635,8 @@ TEST(kernels_donchian_stop_and_murrey_windows) {
         }
         for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
         const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
-        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
-        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        same_column("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        same_column("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
         for (std::size_t width : {2u, 9u})
             matches_scalar("width " + std::to_string(width) + at,
                            [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
@@ -1714,8 +1672,8 @@ TEST(kernels_midpoint_and_min_max_windows) {
             }
             for (std::vector<double>* want : {&mids, &scaled}) want->insert(want->end(), {SENTINEL, SENTINEL});
             const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
-            check_values("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
-            if (w > 1) check_values("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
+            same_column("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
+            if (w > 1) same_column("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
             for (bool s : {false, true})
                 matches_scalar((s ? "scaled" : "midpoints") + at,
                                [&](const Kernels& k) { return run_value_windows(k, x, w, n, s); });
@@ -1766,8 +1724,8 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
                 }
                 w2.insert(w2.end(), {e1, e2, 1.0});
                 w3.insert(w3.end(), {e1, e2, e3, 1.0});
-                check_values("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
-                check_values("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
+                same_column("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
+                same_column("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
                 // RSI: the gains and losses of the changes, each recursion alone.
                 std::vector<double> gain(n, 0.0), loss(n, 0.0), G(n + 4, SENTINEL), L(n + 4, SENTINEL);
                 for (std::size_t i = 1; i < n; ++i) {
@@ -1783,7 +1741,7 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
                     want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
                 }
                 want.insert(want.end(), {g, l, 1.0});
-                check_values("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
+                same_column("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
             }
             // Near the exact Wilder averages of the streaming step (the
             // same seed at row start - 1): within the fast road's budget.
@@ -1860,7 +1818,7 @@ TEST(kernels_ema_pair_exact_is_the_plain_step) {
                         else want.push_back(signal ? rows[3 * i + 2] : rows[3 * i]);
                     }
                     const std::string what = "ema_pair_exact form " + std::to_string(form) + " n=" + std::to_string(n);
-                    check_values(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
+                    same_column(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
                     matches_scalar(what, run);
                 }
             }
@@ -1996,7 +1954,7 @@ TEST(kernels_balance_of_power_rows) {
                 }
                 want[0] = static_cast<double>(i);
                 const std::string what = "balance_of_power_rows n=" + std::to_string(n) + " at " + std::to_string(pos);
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }
@@ -2055,7 +2013,7 @@ TEST(kernels_ultimate_oscillator_rows) {
                 want.insert(want.end(), vals.begin(), vals.end());
                 const std::string what = "ultimate_oscillator_rows w=" + std::to_string(mx) + " n=" + std::to_string(n) +
                                          " bad at " + std::to_string(pos);
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }
@@ -2082,7 +2040,7 @@ TEST(kernels_macdext_rows) {
             else want.insert(want.end(), {QNAN, QNAN, QNAN});
         }
         want.push_back(any ? 1.0 : 0.0);
-        check_values("macd_line_rows n=" + std::to_string(n), rows(ref()), want);
+        same_column("macd_line_rows n=" + std::to_string(n), rows(ref()), want);
         matches_scalar("macd_line_rows n=" + std::to_string(n), rows);
 
         // The simple means, with and without the signal's ring, through
@@ -2150,7 +2108,7 @@ TEST(kernels_macdext_rows) {
                 want.push_back(static_cast<double>(head));
                 const std::string what = "macdext_means n=" + std::to_string(n) + " pf=" + std::to_string(pf) +
                                          (signal ? " with the signal" : "");
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }

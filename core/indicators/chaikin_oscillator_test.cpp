@@ -11,6 +11,7 @@
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
@@ -212,13 +213,7 @@ TEST(chaikin_oscillator_bar_with_overflowing_range_keeps_the_line) {
 namespace {
 
 using brenzo::core::fast::Kernels;
-
-std::vector<const Kernels*> runnable_sets() {
-    std::vector<const Kernels*> v;
-    for (const Kernels* k : brenzo::core::fast::kernel_sets())
-        if (brenzo::core::fast::runs_here(*k)) v.push_back(k);
-    return v;
-}
+using brenzo::testing::runnable_sets;
 
 // The tail of the fast kernel written out from its definition, one value at a
 // time: the line in groups of eight as two halves of grouped sums, each

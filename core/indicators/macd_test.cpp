@@ -137,7 +137,6 @@ TEST(macd_hand_values) {
 #include <cfloat>
 #include <string>
 
-#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "core/indicators/macd_histogram.hpp"
 
