@@ -38,9 +38,6 @@ const Kernels& active_kernels() {
 
 void sma(const double* x, std::size_t n, std::size_t p, double* out) { active_kernels().sma(x, n, p, out); }
 
-double ema(const double* x, std::size_t start, std::size_t n, double alpha, double d, double y, double* out) {
-    return active_kernels().ema(x, start, n, alpha, d, y, out);
-}
 
 bool bounded(const double* x, std::size_t n, double bound) { return active_kernels().bounded(x, n, bound); }
 
@@ -53,44 +50,15 @@ bool ohlcv_within(const double* o, const double* h, const double* l, const doubl
     return active_kernels().ohlcv_within(o, h, l, c, v, n, bound);
 }
 
-std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
-                     double* out, double* last) {
-    return active_kernels().t3_chain(x, n, alpha, oma, c, v, out, last);
-}
 
-void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums) {
-    active_kernels().ordered_window_sums(d, m, count, sums);
-}
 
 void wma(const double* x, std::size_t n, std::size_t p, double* out) { active_kernels().wma(x, n, p, out); }
 
-void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
-                    double* avg_gain, double* avg_loss, double* out) {
-    active_kernels().rsi_wilder(x, start, n, pm1, inv, prev, avg_gain, avg_loss, out);
-}
 
-void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out) {
-    active_kernels().dema_exact(x, n, alpha, oma, e1, e2, out);
-}
 
-void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
-                    double* out) {
-    active_kernels().tema_exact(x, n, alpha, oma, e1, e2, e3, out);
-}
 
-void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
-                double* avg_loss, double* out) {
-    active_kernels().rsi_blocks(x, start, n, r, k, avg_gain, avg_loss, out);
-}
 
-void dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out) {
-    active_kernels().dema_chain(x, n, alpha, d, e1, e2, out);
-}
 
-void tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
-                double* out) {
-    active_kernels().tema_chain(x, n, alpha, d, e1, e2, e3, out);
-}
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out) {
     active_kernels().bollinger(x, len, n, multiplier, u, out);
@@ -121,15 +89,7 @@ std::size_t atr_exact_judged(const double* h, const double* l, const double* c, 
     return active_kernels().atr_exact_judged(h, l, c, start, n, n_minus_1, recip, v, out);
 }
 
-void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
-                double* out, double* end) {
-    active_kernels().macd_exact(x, n, f, s, g, coef, out, end);
-}
 
-void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
-                    const double* coef, double* out, double* end) {
-    active_kernels().macd_lookahead(x, n, f, s, g, coef, out, end);
-}
 
 void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out) {
     active_kernels().skewness(x, n, p, tol, u, out);
@@ -144,10 +104,6 @@ void chaikin_exact(const double* h, const double* l, const double* c, const doub
     active_kernels().chaikin_exact(h, l, c, v, n, coef, state, out);
 }
 
-void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
-                  const double* alpha, double* state, double* out) {
-    active_kernels().chaikin_tail(h, l, c, v, n, alpha, state, out);
-}
 
 void window_extremes(const double* x, std::size_t count, std::size_t w, bool highest, bool newest, double* out) {
     active_kernels().window_extremes(x, count, w, highest, newest, out);

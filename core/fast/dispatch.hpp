@@ -13,31 +13,11 @@ struct DmRun;
 struct NatrRun;
 
 void sma(const double* x, std::size_t n, std::size_t p, double* out);
-double ema(const double* x, std::size_t start, std::size_t n, double alpha, double d, double y, double* out);
 bool bounded(const double* x, std::size_t n, double bound);
 bool hlc_valid(const double* h, const double* l, const double* c, std::size_t n);
 bool ohlcv_within(const double* o, const double* h, const double* l, const double* c, const double* v,
                   std::size_t n, double bound);
-std::size_t t3_chain(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
-                     double* out, double* last);
-void ordered_window_sums(const double* d, std::size_t m, std::size_t count, double* sums);
 void wma(const double* x, std::size_t n, std::size_t p, double* out);
-
-// The exact fused loops; every set has them, with the processor's FMA
-// instruction where the set is built for it and the library's fma otherwise.
-void rsi_wilder_fma(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
-                    double* avg_gain, double* avg_loss, double* out);
-void dema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* out);
-void tema_exact_fma(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2, double* e3,
-                    double* out);
-
-void rsi_blocks(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
-                double* avg_loss, double* out);
-
-// The chained averages after their seeds in one sweep.
-void dema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* out);
-void tema_chain(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2, double* e3,
-                double* out);
 
 void bollinger(const double* x, std::size_t len, std::size_t n, double multiplier, double* u, double* out);
 void bollinger_rows(const double* s1, const double* s2, const double* k, std::size_t m, double n, double multiplier,
@@ -52,17 +32,10 @@ double atr_exact(const double* h, const double* l, const double* c, std::size_t 
 std::size_t atr_exact_judged(const double* h, const double* l, const double* c, std::size_t start, std::size_t n,
                              double n_minus_1, double recip, double* v, double* out);
 
-void macd_exact(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g, const double* coef,
-                double* out, double* end);
-void macd_lookahead(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
-                    const double* coef, double* out, double* end);
-
 void skewness(const double* x, std::size_t n, std::size_t p, double tol, double* u, double* out);
 void pearson(const double* a, const double* b, std::size_t n, std::size_t p, double tol, double* u, double* out);
 void chaikin_exact(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                    const double* coef, double* state, double* out);
-void chaikin_tail(const double* h, const double* l, const double* c, const double* v, std::size_t n,
-                  const double* alpha, double* state, double* out);
 bool chaikin_exact_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                           const double* coef, double* state, double* out);
 bool chaikin_tail_judged(const double* h, const double* l, const double* c, const double* v, std::size_t n,

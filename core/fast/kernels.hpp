@@ -2,10 +2,13 @@
 // written once (core/fast/kernels/*.inc) against a small vector layer
 // (core/fast/<set>/vector.inc), and compiled once per set in that set's own
 // unit (core/fast/<set>/kernels.cpp, with that set's compiler flags), which
-// fills the set's table. The
-// four-lane vectors of every layer give the same bits lane for lane, so every
-// set answers exactly what the scalar set answers. One policy, by CpuLevel,
-// picks the table for the process (core/fast/dispatch.cpp).
+// fills the set's table (core/fast/kernels/unit.inc). The vectors of every
+// layer (two, four and eight lanes) give the same bits lane for lane, so
+// every set answers exactly what the scalar set answers. One policy, by
+// CpuLevel, picks the table for the process (core/fast/dispatch.cpp, whose
+// entry points call it). The entries are grouped by the roads that call
+// them: the whole-column bodies first, then the exact column roads of
+// batch and the judged bodies of batch_fast, family by family.
 //
 // Sets: `scalar` (plain C++, any processor), and on x86-64 `sse2` (the
 // baseline), `avx2` (AVX2 + FMA) and `avx512` (AVX-512F); BRENZO_X86_KERNELS
@@ -116,12 +119,6 @@ struct Kernels {
     // S * (1/p).
     void (*sma)(const double* x, std::size_t n, std::size_t p, double* out);
 
-    // Exponential recursion after the seed: for i in [start, n),
-    // y = alpha * x[i] + d * y, in blocks of eight with powers of d. `y`
-    // enters as the seed value (output start - 1); answers the last value.
-    double (*ema)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double y,
-                  double* out);
-
     // |x| <= bound for every value (NaN fails).
     bool (*bounded)(const double* x, std::size_t n, double bound);
 
@@ -130,51 +127,11 @@ struct Kernels {
     bool (*ohlcv_within)(const double* o, const double* h, const double* l, const double* c, const double* v,
                          std::size_t n, double bound);
 
-    // T3 once its six exponential averages are seeded. For each x[i]: out[i]
-    // is NaN when x[i] is NaN/inf or a stage value is not finite (the stages
-    // before it keep their new values, the later ones are not fed); otherwise
-    // v[k] = fma(alpha, in, oma * v[k]) down the chain and
-    // out[i] = ((c[1] v5 + c[0] v6) + c[2] v4) + c[3] v3. v holds the six
-    // values (in/out); answers the number of values written, the last in *last.
-    std::size_t (*t3_chain)(const double* x, std::size_t n, double alpha, double oma, const double* c,
-                            double* v, double* out, double* last);
-
-    // Sliding sums in a fixed order, one per output t in [0, count):
-    // sums[t] = ((-0.0 + d[t + 1]) + d[t + 2]) + ... + d[t + m] (vectorised
-    // across outputs, never within a sum). d holds count + m values.
-    void (*ordered_window_sums)(const double* d, std::size_t m, std::size_t count, double* sums);
-
-    // RSI after the seed, for i in [start, n): the change from x[i - 1], the
-    // exact Wilder averages fma(avg, pm1, change) * inv, output
-    // (g * 100) / (g + l) or 50 when flat.
-    void (*rsi_wilder)(const double* x, std::size_t start, std::size_t n, double pm1, double inv, double* prev,
-                       double* avg_gain, double* avg_loss, double* out);
-    // The blockwise form a = r * a + k * change, groups of eight.
-    void (*rsi_blocks)(const double* x, std::size_t start, std::size_t n, double r, double k, double* avg_gain,
-                       double* avg_loss, double* out);
-
     // Weighted moving average (n >= p >= 1): NaN at out[0 .. p-2], then
     // out[p-1 .. n-1] = m * W with m = 1 / (p (p + 1) / 2), W advanced by the
     // plain window sums; both sums are re-summed from the input every 16 * p
     // outputs.
     void (*wma)(const double* x, std::size_t n, std::size_t p, double* out);
-
-    // Exact DEMA / TEMA steps over x[0 .. n) once every average is seeded: a
-    // non-finite input, or a non-finite average, gives NaN and stops the chain
-    // there for that input, as the streaming step does.
-    void (*dema_exact)(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
-                       double* out);
-    void (*tema_exact)(const double* x, std::size_t n, double alpha, double oma, double* e1, double* e2,
-                       double* e3, double* out);
-
-    // DEMA / TEMA after the seeds over x[0 .. n): every average by the blocked
-    // recurrence of `ema` (blocks of eight from x[0], the last n mod 8 one at
-    // a time), all stages in one sweep; out = 2 e1 - e2, resp.
-    // 3 e1 - 3 e2 + e3.
-    void (*dema_chain)(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2,
-                       double* out);
-    void (*tema_chain)(const double* x, std::size_t n, double alpha, double d, double* e1, double* e2,
-                       double* e3, double* out);
 
     // Bollinger bands over x[0 .. len) with window n (1 <= n <= len): rows of
     // (upper, middle, lower, stddev) into out[4 * i ..], NaN rows before
@@ -218,20 +175,6 @@ struct Kernels {
     std::size_t (*atr_exact_judged)(const double* h, const double* l, const double* c, std::size_t start,
                                     std::size_t n, double n_minus_1, double recip, double* v, double* out);
 
-    // MACD over a whole column from a fresh state, n >= s + g - 1. coef holds
-    // {a_f, d_f, a_s, d_s, a_g, d_g}; out gets 3 * n row-major values (NaN
-    // rows before s + g - 2); end gets the final fast, slow and signal
-    // averages. The warm-up (left-to-right seed sums, fused multiply-adds) is
-    // exact.
-    // Exact steady state: fused multiply-adds, bit-identical to the MACD step.
-    void (*macd_exact)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
-                       const double* coef, double* out, double* end);
-    // Look-ahead steady state: blocks of 512 rows, groups of eight inputs with
-    // powers of d, separate multiplies and adds (a few ULPs from the exact
-    // path); the rows of macd_lookahead_bounded, for bounded inputs.
-    void (*macd_lookahead)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
-                           const double* coef, double* out, double* end);
-
     // Rolling population skewness over x[0 .. n) with window p (n >= p >= 3,
     // values within the kernel bound): NaN at out[0 .. p-2], then laps of p
     // outputs from prefix sums of (x - Z), (x - Z)^2, (x - Z)^3 of the
@@ -258,13 +201,6 @@ struct Kernels {
     // out = fast - slow. Bit for bit the streaming step.
     void (*chaikin_exact)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                           const double* coef, double* state, double* out);
-    // The fast tail for bars within the input bound: blocks of 512 rows, the
-    // line in groups of eight as prefix sums of two halves, each average by
-    // the blocked recurrence with w = 1 - a (alpha = {a_f, a_s}), the last
-    // n mod 8 rows one at a time; no fused multiply-add.
-    void (*chaikin_tail)(const double* h, const double* l, const double* c, const double* v, std::size_t n,
-                         const double* alpha, double* state, double* out);
-
     // Sliding-window extremes (core/fast/kernels/window_extremes.inc): for t
     // in [0, count), out[t] = the largest (`highest`) or smallest value of
     // x[t .. t + w - 1]; x holds count + w - 1 values, none NaN, w >= 1. Of
@@ -333,7 +269,7 @@ struct Kernels {
     // interleaved chains, Y = (W4 + d^4 W4') + d^8 Y'' with W4 = V + d^2 V(-2),
     // V = alpha X + (alpha d) X(-1) (X(-k), V(-k): the rows k back); no fused
     // multiply-add. False at the first block that fails (the outputs
-    // then scrap); *y leaves as the last value.
+    // then scrap); otherwise *y leaves as the last value.
     bool (*ema_bounded)(const double* x, std::size_t start, std::size_t n, double alpha, double d, double bound,
                         double* y, double* out);
     // The later rows on the same windows, of equal extremes the newest, each
@@ -373,8 +309,9 @@ struct Kernels {
     // after which e2 is not finite fails. state = {e1, e2, e3}.
     std::size_t (*tema_judged)(const double* x, std::size_t n, double alpha, double oma, double* state,
                                double* out);
-    // T3 once its six averages are seeded (`t3_chain` without its per-row
-    // tests); a block after which e5 is not finite fails. v = the six values.
+    // T3 once its six averages are seeded: v[k] = fma(alpha, in, oma * v[k])
+    // down the chain, out = ((c[1] v5 + c[0] v6) + c[2] v4) + c[3] v3; a
+    // block after which v5 is not finite fails. v = the six values in and out.
     std::size_t (*t3_judged)(const double* x, std::size_t n, double alpha, double oma, const double* c, double* v,
                              double* out);
     // RSI once seeded, x readable from x[-1], the previous input: the exact
@@ -431,9 +368,13 @@ struct Kernels {
     // as its open; false, with state as it came in, at a row that is not.
     bool (*chaikin_exact_judged)(const double* h, const double* l, const double* c, const double* v,
                                  std::size_t n, const double* coef, double* state, double* out);
-    // chaikin_tail judging each bar on the way as a candle with the close as
-    // its open within `bound`; false, with state as it came in, at one that
-    // is not.
+    // The fast rows of the oscillator (batch_fast) for bars within `bound`:
+    // blocks of 512 rows, the line in groups of eight as prefix sums of two
+    // halves, each average by the blocked recurrence with w = 1 - a
+    // (alpha = {a_f, a_s}), the last n mod 8 rows one at a time; no fused
+    // multiply-add. Each bar is judged on the way as a candle with the close
+    // as its open within `bound`; false, with state as it came in, at one
+    // that is not.
     bool (*chaikin_tail_judged)(const double* h, const double* l, const double* c, const double* v,
                                 std::size_t n, const double* alpha, double bound, double* state, double* out);
 
@@ -499,12 +440,16 @@ struct Kernels {
     // f, s or (with a signal) g is not finite fails.
     std::size_t (*ema_pair_exact)(int form, const double* x, std::size_t n, const double* coef, double* state,
                                   double* out);
-    // MACD's batch_fast rows (as macd_lookahead: the exact warm-up, sixteen
-    // rows one at a time, then eight at a time, each average as
-    // Y = Z + d^8 Y(-8), Z the eight taps (a d^j) X(-j) formed by doubling
-    // from two (lanes shifted in from the vector before); no fused
-    // multiply-add) with every value of x judged against bound in the same
-    // pass: false at the first block that fails (the outputs then scrap).
+    // MACD's batch_fast rows over a whole column from a fresh state,
+    // n >= s + g - 1, coef = {a_f, d_f, a_s, d_s, a_g, d_g}: out gets 3 n
+    // row-major values (NaN rows before s + g - 2), end the last fast, slow
+    // and signal values. The warm-up is the step's (left-to-right seed sums,
+    // fused multiply-adds); then sixteen rows one at a time, then eight at a
+    // time, each average as Y = Z + d^8 Y(-8), Z the eight taps (a d^j) X(-j)
+    // formed by doubling from two (lanes shifted in from the vector before);
+    // no fused multiply-add after the warm-up. Every value of x is judged
+    // against bound in the same pass: false at the first block that fails
+    // (the outputs then scrap).
     bool (*macd_lookahead_bounded)(const double* x, std::size_t n, std::size_t f, std::size_t s, std::size_t g,
                                    const double* coef, double bound, double* out, double* end);
 

@@ -1,6 +1,7 @@
 // The kernel table: every instruction set this processor runs against the
 // scalar set, value for value, and the scalar set against plain references,
 // on random inputs, edge values and every length class of the block loops.
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
@@ -24,63 +25,21 @@ namespace {
 using namespace brenzo::core;
 using namespace brenzo::core::fast;
 using brenzo::testing::ABOVE_BOUND;
+using brenzo::testing::check_each_set;
 using brenzo::testing::fail;
 using brenzo::testing::Hlc;
 using brenzo::testing::INF;
+using brenzo::testing::matches_scalar;
 using brenzo::testing::QNAN;
 using brenzo::testing::random_hlc;
+using brenzo::testing::runnable_sets;
 using brenzo::testing::same_bits;
-using brenzo::testing::ulp_distance;
+using brenzo::testing::same_column;
+using brenzo::testing::same_value;
+using brenzo::testing::show;
 using brenzo::testing::walk;
 
 const Kernels& ref() { return scalar::kernels; }
-
-// Every set that runs here, the scalar one first.
-std::vector<const Kernels*> runnable() {
-    std::vector<const Kernels*> v;
-    for (const Kernels* k : kernel_sets())
-        if (runs_here(*k)) v.push_back(k);
-    return v;
-}
-
-bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
-
-std::string show(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-// got must hold want's values (any NaN standing for any NaN); names the first
-// difference.
-void check_values(const std::string& what, const std::vector<double>& got, const std::vector<double>& want) {
-    if (got.size() != want.size()) {
-        fail(__FILE__, __LINE__, what + ": " + std::to_string(got.size()) + " values, not " +
-                                     std::to_string(want.size()));
-        return;
-    }
-    for (std::size_t i = 0; i < got.size(); ++i)
-        if (!same_value(got[i], want[i])) {
-            fail(__FILE__, __LINE__, what + ": value " + std::to_string(i) + " is " + show(got[i]) + ", not " +
-                                         show(want[i]));
-            return;
-        }
-}
-
-// Runs `run` (a set -> all its results as doubles) on the scalar set and on
-// every other set that runs here: each must give the scalar set's values.
-template <class Run>
-void matches_scalar(const std::string& what, Run run) {
-    const std::vector<double> want = run(ref());
-    for (const Kernels* k : runnable())
-        if (k != &ref()) check_values(what + " [" + k->name + "]", run(*k), want);
-}
-
-template <class Pred>
-void check_each_set(const std::string& what, Pred pred) {
-    for (const Kernels* k : runnable())
-        if (!pred(*k)) fail(__FILE__, __LINE__, what + " [" + k->name + "]");
-}
 
 // Values of mixed sign and magnitude, so that running sums round.
 std::vector<double> random_values(std::size_t n, std::uint64_t seed) {
@@ -145,7 +104,7 @@ TEST(kernels_sets_and_the_level_policy) {
 #endif
     // The process runs the most demanding set that runs here, and says so
     // through the entry points.
-    CHECK(&active_kernels() == runnable().back());
+    CHECK(&active_kernels() == runnable_sets().back());
     CHECK(&active_kernels() == &active_kernels());
 }
 
@@ -174,212 +133,10 @@ TEST(kernels_sma) {
         const auto got = run_sma(ref(), x, s.p);
         std::vector<double> want(s.n + 4, SENTINEL);
         brenzo::testing::ref_sma_laps(x.data(), s.n, s.p, want.data());
-        check_values("sma n=" + std::to_string(s.n) + " p=" + std::to_string(s.p), got, want);
+        same_column("sma n=" + std::to_string(s.n) + " p=" + std::to_string(s.p), got, want);
         const auto y = with_edges(s.n, 7 + s.n * 13 + s.p);
         matches_scalar("sma", [&](const Kernels& k) { return run_sma(k, y, s.p); });
     }
-}
-
-// ----- exponential recursion and the chains built on it -----
-
-namespace {
-struct EmaShape {
-    std::size_t start, n, period;
-};
-const EmaShape EMA_SHAPES[] = {
-    {1, 1, 1},     {1, 2, 1},      {1, 9, 1},       {3, 10, 3}, {3, 11, 3},
-    {3, 19, 3},    {5, 1000, 5},   {20, 1007, 20},  {200, 5003, 200},
-};
-
-// The outputs (sentinels outside [start, n)) and the answered last value.
-std::vector<double> run_ema(const Kernels& k, const std::vector<double>& x, const EmaShape& s) {
-    const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
-    std::vector<double> out(s.n + 4, SENTINEL);
-    out.push_back(k.ema(x.data(), s.start, s.n, alpha, 1.0 - alpha, 0.75, out.data()));
-    return out;
-}
-}  // namespace
-
-TEST(kernels_ema) {
-    for (const EmaShape& s : EMA_SHAPES) {
-        const auto x = random_values(s.n, 5 + s.n * 3 + s.period);
-        const double alpha = 2.0 / (static_cast<double>(s.period) + 1.0);
-        std::vector<double> want(s.n + 4, SENTINEL);
-        want.push_back(
-            brenzo::testing::ref_ema_blocks(x.data(), s.start, s.n, alpha, 1.0 - alpha, 0.75, want.data()));
-        check_values("ema n=" + std::to_string(s.n), run_ema(ref(), x, s), want);
-        const auto y = with_edges(s.n, 9 + s.n * 5 + s.period);
-        matches_scalar("ema", [&](const Kernels& k) { return run_ema(k, y, s); });
-    }
-    // Nothing after the seed: the seed is answered and nothing written.
-    check_each_set("ema with nothing after the seed", [](const Kernels& k) {
-        const double x[3] = {1.0, 2.0, 3.0};
-        double out[3] = {7.0, 7.0, 7.0};
-        return same_bits(k.ema(x, 3, 3, 0.5, 0.5, 2.0, out), 2.0) && out[0] == 7.0 && out[1] == 7.0 &&
-               out[2] == 7.0;
-    });
-}
-
-TEST(kernels_chains_equal_stage_by_stage_evaluation) {
-    auto x = walk(2000, 1);
-    x[700] = QNAN;
-    x[1300] = INF;
-    const double alpha = 2.0 / 15.0, d = 1.0 - alpha;
-    for (std::size_t n : {0, 5, 8, 512, 515, 1999}) {
-        // Stage by stage through the set's own recursion, then the chain.
-        auto run = [&](const Kernels& k) {
-            std::vector<double> b1(n), b2(n), b3(n), got2(n), got3(n), all;
-            const double r1 = k.ema(x.data(), 0, n, alpha, d, 100.0, b1.data());
-            const double r2 = k.ema(b1.data(), 0, n, alpha, d, 99.0, b2.data());
-            const double r3 = k.ema(b2.data(), 0, n, alpha, d, 98.0, b3.data());
-            double e1 = 100.0, e2 = 99.0;
-            k.dema_chain(x.data(), n, alpha, d, &e1, &e2, got2.data());
-            double f1 = 100.0, f2 = 99.0, f3 = 98.0;
-            k.tema_chain(x.data(), n, alpha, d, &f1, &f2, &f3, got3.data());
-            for (std::size_t i = 0; i < n; ++i) {
-                if (!same_value(got2[i], (b1[i] + b1[i]) - b2[i]) ||
-                    !same_value(got3[i], (b1[i] * 3.0 - b2[i] * 3.0) + b3[i]))
-                    fail(__FILE__, __LINE__, std::string(k.name) + ": chain differs at " + std::to_string(i));
-            }
-            CHECK(same_value(e1, r1) && same_value(e2, r2));
-            CHECK(same_value(f1, r1) && same_value(f2, r2) && same_value(f3, r3));
-            all = got2;
-            all.insert(all.end(), got3.begin(), got3.end());
-            all.insert(all.end(), {e1, e2, f1, f2, f3});
-            return all;
-        };
-        matches_scalar("dema/tema chain n=" + std::to_string(n), run);
-    }
-}
-
-namespace {
-// The exact chained steps written out from the streaming step.
-std::vector<double> chain_reference(const std::vector<double>& x, double a, double o, std::vector<double> e,
-                                    bool tema) {
-    std::vector<double> out;
-    const std::size_t stages = tema ? 3 : 2;
-    for (double v : x) {
-        double in = v;
-        bool ok = std::isfinite(v);
-        for (std::size_t s = 0; ok && s < stages; ++s) {
-            e[s] = std::fma(a, in, o * e[s]);
-            in = e[s];
-            if (s + 1 < stages) ok = std::isfinite(e[s]);
-        }
-        if (!ok) out.push_back(QNAN);
-        else out.push_back(tema ? (e[0] * 3.0 - e[1] * 3.0) + e[2] : (e[0] + e[0]) - e[1]);
-    }
-    out.insert(out.end(), e.begin(), e.end());
-    return out;
-}
-}  // namespace
-
-TEST(kernels_dema_tema_exact) {
-    auto x = walk(1500, 2);
-    x[10] = QNAN;
-    x[11] = -INF;
-    x[600] = INF;
-    const double a = 2.0 / 11.0, o = 1.0 - a;
-    // Seeds that are finite, or make a stage non-finite from the start.
-    const std::vector<std::vector<double>> seeds = {{100.0, 99.0, 98.0}, {100.0, INF, 98.0}, {INF, 99.0, 98.0}};
-    for (const auto& seed : seeds)
-        for (std::size_t n : {0, 1, 7, 1500}) {
-            const std::vector<double> xs(x.begin(), x.begin() + n);
-            check_each_set("dema_exact", [&](const Kernels& k) {
-                std::vector<double> got(n);
-                double e1 = seed[0], e2 = seed[1];
-                k.dema_exact(xs.data(), n, a, o, &e1, &e2, got.data());
-                got.insert(got.end(), {e1, e2});
-                const auto want = chain_reference(xs, a, o, {seed[0], seed[1]}, false);
-                for (std::size_t i = 0; i < want.size(); ++i)
-                    if (!same_value(got[i], want[i])) return false;
-                return true;
-            });
-            check_each_set("tema_exact", [&](const Kernels& k) {
-                std::vector<double> got(n);
-                double e1 = seed[0], e2 = seed[1], e3 = seed[2];
-                k.tema_exact(xs.data(), n, a, o, &e1, &e2, &e3, got.data());
-                got.insert(got.end(), {e1, e2, e3});
-                const auto want = chain_reference(xs, a, o, seed, true);
-                for (std::size_t i = 0; i < want.size(); ++i)
-                    if (!same_value(got[i], want[i])) return false;
-                return true;
-            });
-        }
-}
-
-// ----- T3 chain -----
-
-TEST(kernels_t3_chain) {
-    // A walk with NaN, infinities and overflowing values, so the chain meets
-    // skipped inputs and non-finite stages.
-    std::vector<double> x = walk(5000, 8);
-    for (std::size_t i = 0; i < x.size(); ++i) {
-        if (i % 97 == 13) x[i] = QNAN;
-        if (i % 211 == 50) x[i] = INF;
-        if (i % 331 == 100) x[i] = 1.7e308;
-        if (i % 331 == 101) x[i] = -1.7e308;
-    }
-    const double c[4] = {-0.343, 2.499, -6.069, 4.913};
-    const double alpha = 0.4, oma = 0.6;
-    auto run = [&](const Kernels& k) {
-        double v[6] = {100, 100, 100, 100, 100, 100}, last = -1.0;
-        std::vector<double> out(x.size());
-        const std::size_t written = k.t3_chain(x.data(), x.size(), alpha, oma, c, v, out.data(), &last);
-        out.insert(out.end(), std::begin(v), std::end(v));
-        out.insert(out.end(), {last, static_cast<double>(written)});
-        return out;
-    };
-    // Stage by stage: a non-finite input feeds nothing, a non-finite stage
-    // keeps its value and feeds nothing further.
-    std::vector<double> want;
-    double v[6] = {100, 100, 100, 100, 100, 100}, last = -1.0;
-    std::size_t written = 0;
-    for (double xi : x) {
-        bool ok = std::isfinite(xi);
-        double in = xi;
-        for (int s = 0; ok && s < 5; ++s) {
-            v[s] = std::fma(alpha, in, oma * v[s]);
-            in = v[s];
-            ok = std::isfinite(v[s]);
-        }
-        if (!ok) {
-            want.push_back(QNAN);
-            continue;
-        }
-        v[5] = std::fma(alpha, v[4], oma * v[5]);
-        last = ((c[1] * v[4] + c[0] * v[5]) + c[2] * v[3]) + c[3] * v[2];
-        want.push_back(last);
-        ++written;
-    }
-    want.insert(want.end(), std::begin(v), std::end(v));
-    want.insert(want.end(), {last, static_cast<double>(written)});
-    CHECK(written > 4000 && written < x.size());
-    check_values("t3_chain [scalar]", run(ref()), want);
-    matches_scalar("t3_chain", run);
-}
-
-// ----- ordered window sums -----
-
-TEST(kernels_ordered_window_sums) {
-    std::mt19937_64 g(5);
-    std::uniform_real_distribution<double> u(0.0, 3.0);
-    for (std::size_t m : {1u, 2u, 7u, 10u, 33u})
-        for (std::size_t count : {0u, 1u, 7u, 8u, 9u, 203u}) {
-            std::vector<double> d(count + m + 1);
-            for (double& v : d) v = u(g);
-            std::vector<double> want(count);
-            for (std::size_t t = 0; t < count; ++t) {
-                double s = -0.0;
-                for (std::size_t k = 1; k <= m; ++k) s = s + d[t + k];
-                want[t] = s;
-            }
-            for (const Kernels* k : runnable()) {
-                std::vector<double> got(count);
-                k->ordered_window_sums(d.data(), m, count, got.data());
-                check_values(std::string("ordered_window_sums [") + k->name + "]", got, want);
-            }
-        }
 }
 
 // ----- bound test -----
@@ -464,7 +221,7 @@ struct Validators {
 };
 std::vector<Validators> validators() {
     std::vector<Validators> v;
-    for (const Kernels* k : runnable()) v.push_back({k->name, k->hlc_valid, k->ohlcv_within});
+    for (const Kernels* k : runnable_sets()) v.push_back({k->name, k->hlc_valid, k->ohlcv_within});
     v.push_back({"public", hlc_columns_valid, ohlcv_columns_within});
     return v;
 }
@@ -627,60 +384,6 @@ TEST(kernels_validators_on_random_columns) {
     }
 }
 
-// ----- RSI -----
-
-TEST(kernels_rsi_wilder_is_the_fused_step) {
-    for (std::size_t n : {2, 20, 37, 513, 5000}) {
-        auto x = walk(n, n);
-        for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];  // flat: zero gains and losses
-        const double k = 1.0 / 14.0;
-        std::vector<double> want(n, SENTINEL);
-        double p = x[0], g = 0.3, l = 0.2;
-        for (std::size_t i = 1; i < n; ++i) {
-            const double d = x[i] - p;
-            p = x[i];
-            g = std::fma(g, 13.0, d > 0 ? d : 0.0) * k;
-            l = std::fma(l, 13.0, d < 0 ? -d : 0.0) * k;
-            want[i] = (g + l) == 0.0 ? 50.0 : (g * 100.0) / (g + l);
-        }
-        want.insert(want.end(), {p, g, l});
-        for (const Kernels* s : runnable()) {
-            std::vector<double> got(n, SENTINEL);
-            double gp = x[0], gg = 0.3, gl = 0.2;
-            s->rsi_wilder(x.data(), 1, n, 13.0, k, &gp, &gg, &gl, got.data());
-            got.insert(got.end(), {gp, gg, gl});
-            check_values(std::string("rsi_wilder [") + s->name + "]", got, want);
-        }
-    }
-}
-
-TEST(kernels_rsi_blocks) {
-    for (std::size_t n : {2, 9, 20, 37, 513, 1029, 5000}) {
-        auto x = walk(n, n + 1);
-        for (std::size_t i = 5; i < 12 && i < n; ++i) x[i] = x[4];
-        const double k = 1.0 / 14.0, r = 13.0 * k;
-        auto run = [&](const Kernels& s, const std::vector<double>& in) {
-            std::vector<double> out(n, SENTINEL);
-            double g = 0.3, l = 0.2;
-            s.rsi_blocks(in.data(), 1, n, r, k, &g, &l, out.data());
-            out.insert(out.end(), {g, l});
-            return out;
-        };
-        // Near the exact Wilder loop on clean input.
-        const auto fast = run(ref(), x);
-        std::vector<double> exact(n, SENTINEL);
-        double p = x[0], g = 0.3, l = 0.2;
-        ref().rsi_wilder(x.data(), 1, n, 13.0, k, &p, &g, &l, exact.data());
-        for (std::size_t i = 1; i < n; ++i) CHECK(std::fabs(fast[i] - exact[i]) <= 1e-11);
-        CHECK(ulp_distance(fast[n], g) <= 64 && ulp_distance(fast[n + 1], l) <= 64);
-        if (n > 100) {
-            x[n - 50] = -1e100;
-            x[n - 20] = 1e100;
-        }
-        matches_scalar("rsi_blocks n=" + std::to_string(n), [&](const Kernels& s) { return run(s, x); });
-    }
-}
-
 // ----- weighted moving average -----
 
 TEST(kernels_wma) {
@@ -766,10 +469,10 @@ TEST(kernels_bollinger_rows_are_the_plain_formula) {
             want[4 * i + 3] = std::sqrt(var);
         }
         for (bool stream : {false, true})
-            for (const Kernels* s : runnable()) {
+            for (const Kernels* s : runnable_sets()) {
                 std::vector<double> got(4 * m);
                 s->bollinger_rows(s1.data(), s2.data(), k.data(), m, 7.0, 2.0, got.data(), stream, true);
-                check_values(std::string("bollinger_rows [") + s->name + "]", got, want);
+                same_column(std::string("bollinger_rows [") + s->name + "]", got, want);
             }
     }
 }
@@ -850,46 +553,6 @@ TEST(kernels_atr_judging_stops_at_the_first_failing_row) {
                                 out.data()) == 513;
         return ok && same_bits(v, out[512]);
     });
-}
-
-// ----- MACD -----
-
-TEST(kernels_macd) {
-    struct Periods {
-        std::size_t f, s, g;
-    };
-    const Periods periods[] = {{12, 26, 9}, {1, 2, 1}, {3, 5, 1}, {5, 40, 17}, {2, 3, 600}};
-    for (const Periods& p : periods) {
-        const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
-        const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
-        for (std::size_t n : {p.s + p.g - 1, p.s + p.g + 7, std::size_t(1300), std::size_t(4099)}) {
-            const auto x = with_edges(n, 17 + n);
-            auto exact = [&](const Kernels& k, const std::vector<double>& in) {
-                std::vector<double> out(3 * n, SENTINEL), end(3);
-                k.macd_exact(in.data(), n, p.f, p.s, p.g, c, out.data(), end.data());
-                out.insert(out.end(), end.begin(), end.end());
-                return out;
-            };
-            auto lookahead = [&](const Kernels& k, const std::vector<double>& in) {
-                std::vector<double> out(3 * n, SENTINEL), end(3);
-                k.macd_lookahead(in.data(), n, p.f, p.s, p.g, c, out.data(), end.data());
-                out.insert(out.end(), end.begin(), end.end());
-                return out;
-            };
-            const std::string what = " n=" + std::to_string(n) + " s=" + std::to_string(p.s);
-            matches_scalar("macd_exact" + what, [&](const Kernels& k) { return exact(k, x); });
-            matches_scalar("macd_lookahead" + what, [&](const Kernels& k) { return lookahead(k, x); });
-            // On a walk the look-ahead stays near the exact rows; the warm-up
-            // rows are the same.
-            const auto w = walk(n, 5 + n);
-            const auto e = exact(ref(), w), a = lookahead(ref(), w);
-            const std::size_t warm = 3 * (p.s + p.g - 1);
-            for (std::size_t i = 0; i < e.size(); ++i) {
-                if (i < warm) CHECK(same_value(a[i], e[i]));
-                else CHECK(std::fabs(a[i] - e[i]) <= 1e-12 * std::fmax(1.0, std::fabs(e[i])));
-            }
-        }
-    }
 }
 
 // ----- rolling skewness and correlation -----
@@ -1127,7 +790,7 @@ TEST(kernels_window_extremes_against_a_scan) {
                     want.insert(want.end(), {SENTINEL, SENTINEL});
                 }
                 const std::string what = "window extremes w=" + std::to_string(w) + " n=" + std::to_string(n);
-                check_values(what, run_extremes(ref(), x, w), want);
+                same_column(what, run_extremes(ref(), x, w), want);
                 matches_scalar(what, [&](const Kernels& k) { return run_extremes(k, x, w); });
             }
         }
@@ -1235,7 +898,7 @@ TEST(kernels_range_windows) {
                 want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
                 const std::string what = std::string(williams ? "williams" : "%K") + " w=" + std::to_string(w) +
                                          " n=" + std::to_string(n);
-                check_values(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
+                same_column(what, run_range_windows(ref(), wh, wl, w, b, williams), want);
                 matches_scalar(what, [&](const Kernels& k) { return run_range_windows(k, wh, wl, w, b, williams); });
             }
         }
@@ -1282,7 +945,7 @@ TEST(kernels_donchian_windows) {
             }
             want.insert(want.end(), {SENTINEL, SENTINEL, 1.0});
             const std::string what = "donchian w=" + std::to_string(w) + " n=" + std::to_string(n);
-            check_values(what, run_donchian_windows(ref(), wh, wl, w, b), want);
+            same_column(what, run_donchian_windows(ref(), wh, wl, w, b), want);
             matches_scalar(what, [&](const Kernels& k) { return run_donchian_windows(k, wh, wl, w, b); });
         }
     }
@@ -1296,10 +959,12 @@ TEST(kernels_donchian_windows) {
 
 namespace {
 
-// Columns for the exact roads: random values with the edges planted, and
-// copies with a hazard at a block edge, inside a block and near the end.
+// Columns for the exact roads: random values with the edges planted, a walk
+// with a flat stretch (zero changes), and copies with a hazard at a block
+// edge, inside a block and near the end.
 std::vector<std::vector<double>> road_columns(std::size_t n, std::uint64_t seed) {
     std::vector<std::vector<double>> cols = {with_edges(n, seed), walk(n, seed + 1)};
+    for (std::size_t i = n / 4 + 1; i < n / 4 + 40 && i < n; ++i) cols[1][i] = cols[1][n / 4];
     const double hazards[] = {QNAN, INF, -INF, DBL_MAX, -DBL_MAX};
     std::size_t k = 0;
     for (std::size_t at : {std::size_t(511), std::size_t(512), std::size_t(700), n - 3}) {
@@ -1365,7 +1030,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return t / pf;
                         },
                         fin, out);
-                    check_values("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                    same_column("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
                 }
                 matches_scalar("sma_exact p=" + std::to_string(p), sma);
 
@@ -1383,7 +1048,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                     const std::size_t done = plain_blocks(
                         n, y, [&](double& t, std::size_t i, bool&) { return t = std::fma(a, in[i], d * t); }, fin,
                         out);
-                    check_values("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
+                    same_column("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
                 }
                 matches_scalar("ema_exact p=" + std::to_string(p), ema);
 
@@ -1409,7 +1074,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                         },
                         [](int) { return true; }, out);
                     const std::string what = "rate_of_change kind " + std::to_string(kind);
-                    check_values(what, roc(ref()), answer_of(done, {}, out));
+                    same_column(what, roc(ref()), answer_of(done, {}, out));
                     matches_scalar(what, roc);
                 }
 
@@ -1437,7 +1102,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
                         },
                         [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
-                    check_values("cmo_exact p=" + std::to_string(p), cmo(ref()),
+                    same_column("cmo_exact p=" + std::to_string(p), cmo(ref()),
                                  answer_of(done, {sums.g, sums.l}, out));
                 }
                 matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
@@ -1465,7 +1130,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return v;
                         },
                         [](const Chain& t) { return fin(t.e1) && fin(t.e2); }, out);
-                    check_values("trix_exact p=" + std::to_string(p), trix(ref()),
+                    same_column("trix_exact p=" + std::to_string(p), trix(ref()),
                                  answer_of(done, {ch.e1, ch.e2, ch.e3, ch.q}, out));
                 }
                 matches_scalar("trix_exact p=" + std::to_string(p), trix);
@@ -1474,11 +1139,41 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
     }
 }
 
+namespace {
+
+// The judged fast bodies with their input bound of 1e100: each value beyond
+// it, or not finite, planted at each row of `at` (those within x) is found
+// by every set, and exactly the bound is not. `takes(set, column)` answers
+// whether the body took the column.
+template <class Takes>
+void finds_each_hazard(const std::string& what, const std::vector<double>& x, const std::vector<std::size_t>& at,
+                       Takes takes) {
+    for (std::size_t pos : at) {
+        if (pos >= x.size()) continue;
+        for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
+            auto y = x;
+            y[pos] = h;
+            const bool in_bound = std::fabs(h) <= 1e100;
+            const std::string where = show(h) + " at " + std::to_string(pos) + " of " + std::to_string(x.size());
+            check_each_set(what + " finds " + where, [&](const Kernels& k) { return takes(k, y) == in_bound; });
+        }
+    }
+}
+
+// Rows 511 rows after `from` and every 512 rows on, below n: where the
+// judged bodies test their running bound.
+std::vector<std::size_t> with_block_edges(std::vector<std::size_t> at, std::size_t from, std::size_t n) {
+    for (std::size_t e = from + 511; e < n; e += 512) at.push_back(e);
+    return at;
+}
+
+}  // namespace
+
 TEST(kernels_judged_fast_bodies) {
     for (std::size_t p : {1, 3, 14, 40}) {
         for (std::size_t n : {p, p + 5, p + 8, p + 17, 16 * p + 9, 3000 + p}) {
             const auto x = walk(n, n * 3 + p);
-            // Clean columns: the values of the unjudged bodies.
+            // Clean columns: the values of the plain references.
             auto sma = [&](const Kernels& k, const std::vector<double>& col) {
                 std::vector<double> out(n + 4, SENTINEL);
                 const bool ok = k.sma_bounded(col.data(), n, p, 1e100, out.data());
@@ -1498,34 +1193,30 @@ TEST(kernels_judged_fast_bodies) {
                 std::vector<double> want(n + 4, SENTINEL);
                 brenzo::testing::ref_sma_laps(x.data(), n, p, want.data());
                 want.push_back(1.0);
-                check_values("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                same_column("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                // Nothing after the seed (n = p): the seed answered, nothing
+                // written.
                 std::vector<double> ewant(n + 4, SENTINEL);
                 ewant.push_back(brenzo::testing::ref_ema_taps(x.data(), p, n, a, d, 100.0, ewant.data()));
                 ewant.push_back(1.0);
-                check_values("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
+                same_column("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
             }
-            matches_scalar("sma_bounded", [&](const Kernels& k) { return sma(k, x); });
-            matches_scalar("ema_bounded", [&](const Kernels& k) { return ema(k, x); });
-            // One value beyond the bound, or not finite, anywhere (the first
-            // window, a lap's first row, a block edge, the tail) is found by
-            // every set; exactly the bound is not.
+            // Every set on the walk and on values with the edges planted
+            // (the bound itself, signed zeros, the smallest subnormal).
+            const auto e = with_edges(n, n * 7 + p);
+            for (const auto* col : {&x, &e}) {
+                matches_scalar("sma_bounded", [&](const Kernels& k) { return sma(k, *col); });
+                matches_scalar("ema_bounded", [&](const Kernels& k) { return ema(k, *col); });
+            }
+            // The first window, a lap's first row, a block edge, the tail.
             std::vector<std::size_t> at = {0, p - 1, p, p + 1, n - 1, n / 2};
             for (std::size_t s = p - 1 + 16 * p; s < n; s += 16 * p) at.push_back(s);
-            for (std::size_t e = p + 511; e < n; e += 512) at.push_back(e);
-            for (std::size_t pos : at) {
-                if (pos >= n) continue;
-                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
-                    auto y = x;
-                    y[pos] = h;
-                    const bool in_bound = std::fabs(h) <= 1e100;
-                    const std::string where =
-                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
-                    check_each_set("sma_bounded finds " + where,
-                                   [&](const Kernels& k) { return (sma(k, y).back() == 1.0) == in_bound; });
-                    check_each_set("ema_bounded finds " + where,
-                                   [&](const Kernels& k) { return (ema(k, y).back() == 1.0) == in_bound; });
-                }
-            }
+            at = with_block_edges(at, p, n);
+            const std::string shape = " n=" + std::to_string(n) + " p=" + std::to_string(p);
+            finds_each_hazard("sma_bounded" + shape, x, at,
+                              [&](const Kernels& k, const std::vector<double>& y) { return sma(k, y).back() == 1.0; });
+            finds_each_hazard("ema_bounded" + shape, x, at,
+                              [&](const Kernels& k, const std::vector<double>& y) { return ema(k, y).back() == 1.0; });
         }
     }
 }
@@ -1704,23 +1395,27 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
             for (std::size_t p : {1, 5, 14}) {
                 const double pf = static_cast<double>(p);
                 const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
-                // DEMA and TEMA: the fused stages, the tested stage last but one.
-                auto dema = [&](const Kernels& k) {
-                    std::vector<double> out(n, SENTINEL);
-                    double st[2] = {100.0, 99.0};
-                    const std::size_t done = k.dema_judged(in, n, a, d, st, out.data());
-                    return answer_of(done, {st[0], st[1]}, out);
-                };
-                auto tema = [&](const Kernels& k) {
-                    std::vector<double> out(n, SENTINEL);
-                    double st[3] = {100.0, 99.0, 98.0};
-                    const std::size_t done = k.tema_judged(in, n, a, d, st, out.data());
-                    return answer_of(done, {st[0], st[1], st[2]}, out);
-                };
-                {
+                // DEMA and TEMA: the fused stages, the tested stage last but
+                // one; seeds that are finite, or with a stage not finite
+                // from the start.
+                for (const auto& seed : {std::array<double, 3>{100.0, 99.0, 98.0},
+                                         std::array<double, 3>{100.0, INF, 98.0},
+                                         std::array<double, 3>{INF, 99.0, 98.0}}) {
+                    auto dema = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        double st[2] = {seed[0], seed[1]};
+                        const std::size_t done = k.dema_judged(in, n, a, d, st, out.data());
+                        return answer_of(done, {st[0], st[1]}, out);
+                    };
+                    auto tema = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        double st[3] = {seed[0], seed[1], seed[2]};
+                        const std::size_t done = k.tema_judged(in, n, a, d, st, out.data());
+                        return answer_of(done, {st[0], st[1], st[2]}, out);
+                    };
                     struct Chain {
-                        double e[3] = {100.0, 99.0, 98.0};
-                    } two, three;
+                        std::array<double, 3> e;
+                    } two{seed}, three{seed};
                     auto stages = [&](Chain& t, std::size_t i, std::size_t count) {
                         double v = in[i];
                         for (std::size_t s = 0; s < count; ++s) v = t.e[s] = std::fma(a, v, d * t.e[s]);
@@ -1740,13 +1435,13 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return (t.e[0] * 3.0 - t.e[1] * 3.0) + t.e[2];
                         },
                         [](const Chain& t) { return fin(t.e[1]); }, out3);
-                    const std::string ps = " p=" + std::to_string(p);
-                    check_values("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
-                    check_values("tema_judged" + ps, tema(ref()),
+                    const std::string ps = " p=" + std::to_string(p) + " seed " + show(seed[0]) + ", " + show(seed[1]);
+                    same_column("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
+                    same_column("tema_judged" + ps, tema(ref()),
                                  answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
+                    matches_scalar("dema_judged" + ps, dema);
+                    matches_scalar("tema_judged" + ps, tema);
                 }
-                matches_scalar("dema_judged p=" + std::to_string(p), dema);
-                matches_scalar("tema_judged p=" + std::to_string(p), tema);
 
                 // T3 with the default volume factor's weights.
                 const double c[4] = {-0.343, 2.499, -6.069, 4.913};
@@ -1770,7 +1465,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                         },
                         [](const Six& t) { return fin(t.e[4]); }, out);
                     const Six& s = six;
-                    check_values("t3_judged p=" + std::to_string(p), t3(ref()),
+                    same_column("t3_judged p=" + std::to_string(p), t3(ref()),
                                  answer_of(done, {s.e[0], s.e[1], s.e[2], s.e[3], s.e[4], s.e[5]}, out));
                 }
                 matches_scalar("t3_judged p=" + std::to_string(p), t3);
@@ -1799,7 +1494,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
                         },
                         [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
-                    check_values("rsi_judged p=" + std::to_string(p), rsi(ref()),
+                    same_column("rsi_judged p=" + std::to_string(p), rsi(ref()),
                                  answer_of(done, {avgs.g, avgs.l}, out));
                 }
                 matches_scalar("rsi_judged p=" + std::to_string(p), rsi);
@@ -1826,7 +1521,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return t = (sc * sc) * (in[i] - t) + t;
                         },
                         [](double t) { return fin(t); }, out);
-                    check_values("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
+                    same_column("kama_judged p=" + std::to_string(p), kama(ref()), answer_of(done, {v}, out));
                 }
                 matches_scalar("kama_judged p=" + std::to_string(p), kama);
             }
@@ -1914,7 +1609,7 @@ TEST(kernels_stop_windows) {
         for (bool columns : {false, true}) {
             const std::string what = std::string("stop lines") + (columns ? " (columns)" : "") +
                                      " w=" + std::to_string(w) + " n=" + std::to_string(n);
-            if (!columns) check_values(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
+            if (!columns) same_column(what, run_stop_windows(ref(), wh, wl, w, b, a, columns), want);
             matches_scalar(what, [&](const Kernels& k) { return run_stop_windows(k, wh, wl, w, b, a, columns); });
         }
     });
@@ -1940,8 +1635,8 @@ TEST(kernels_donchian_stop_and_murrey_windows) {
         }
         for (std::vector<double>* want : {&edges, &levels}) want->insert(want->end(), {SENTINEL, SENTINEL, 1.0});
         const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
-        check_values("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
-        check_values("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
+        same_column("stop edges" + at, run_pair_windows(ref(), wh, wl, w, b, 2), edges);
+        same_column("eighths" + at, run_pair_windows(ref(), wh, wl, w, b, 9), levels);
         for (std::size_t width : {2u, 9u})
             matches_scalar("width " + std::to_string(width) + at,
                            [&](const Kernels& k) { return run_pair_windows(k, wh, wl, w, b, width); });
@@ -1977,8 +1672,8 @@ TEST(kernels_midpoint_and_min_max_windows) {
             }
             for (std::vector<double>* want : {&mids, &scaled}) want->insert(want->end(), {SENTINEL, SENTINEL});
             const std::string at = " w=" + std::to_string(w) + " n=" + std::to_string(n);
-            check_values("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
-            if (w > 1) check_values("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
+            same_column("midpoints" + at, run_value_windows(ref(), x, w, n, false), mids);
+            if (w > 1) same_column("scaled" + at, run_value_windows(ref(), x, w, n, true), scaled);
             for (bool s : {false, true})
                 matches_scalar((s ? "scaled" : "midpoints") + at,
                                [&](const Kernels& k) { return run_value_windows(k, x, w, n, s); });
@@ -2029,8 +1724,8 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
                 }
                 w2.insert(w2.end(), {e1, e2, 1.0});
                 w3.insert(w3.end(), {e1, e2, e3, 1.0});
-                check_values("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
-                check_values("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
+                same_column("dema_bounded n=" + std::to_string(n), dema(ref(), x), w2);
+                same_column("tema_bounded n=" + std::to_string(n), tema(ref(), x), w3);
                 // RSI: the gains and losses of the changes, each recursion alone.
                 std::vector<double> gain(n, 0.0), loss(n, 0.0), G(n + 4, SENTINEL), L(n + 4, SENTINEL);
                 for (std::size_t i = 1; i < n; ++i) {
@@ -2046,32 +1741,37 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
                     want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
                 }
                 want.insert(want.end(), {g, l, 1.0});
-                check_values("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
+                same_column("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);
             }
-            matches_scalar("dema_bounded", [&](const Kernels& kk) { return dema(kk, x); });
-            matches_scalar("tema_bounded", [&](const Kernels& kk) { return tema(kk, x); });
-            matches_scalar("rsi_bounded", [&](const Kernels& kk) { return rsi(kk, x); });
-            // One value beyond the bound, or not finite, anywhere (the seed,
-            // the head, a block edge, the tail) is found by every set; exactly
-            // the bound is not.
-            std::vector<std::size_t> at = {0, start - 1, start, start + 3, start + 9, n - 1, n / 2};
-            for (std::size_t e = start + 511; e < n; e += 512) at.push_back(e);
-            for (std::size_t pos : at) {
-                if (pos >= n) continue;
-                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, DBL_MAX, 1e100, -1e100}) {
-                    auto y = x;
-                    y[pos] = h;
-                    const bool in_bound = std::fabs(h) <= 1e100;
-                    const std::string where =
-                        show(h) + " at " + std::to_string(pos) + " n=" + std::to_string(n) + " p=" + std::to_string(p);
-                    check_each_set("dema_bounded finds " + where,
-                                   [&](const Kernels& kk) { return (dema(kk, y).back() == 1.0) == in_bound; });
-                    check_each_set("tema_bounded finds " + where,
-                                   [&](const Kernels& kk) { return (tema(kk, y).back() == 1.0) == in_bound; });
-                    check_each_set("rsi_bounded finds " + where,
-                                   [&](const Kernels& kk) { return (rsi(kk, y).back() == 1.0) == in_bound; });
+            // Near the exact Wilder averages of the streaming step (the
+            // same seed at row start - 1): within the fast road's budget.
+            {
+                const auto got = rsi(ref(), x);
+                double g = 0.75, l = 0.5;
+                for (std::size_t i = start; i < n; ++i) {
+                    const double c = x[i] - x[i - 1];
+                    g = std::fma(g, static_cast<double>(p - 1), c > 0.0 ? c : 0.0) * k;
+                    l = std::fma(l, static_cast<double>(p - 1), c < 0.0 ? -c : 0.0) * k;
+                    const double t = g + l;
+                    CHECK(std::fabs(got[i] - (t == 0.0 ? 50.0 : (g * 100.0) / t)) <= 1e-11);
                 }
             }
+            const auto e = with_edges(n, n * 11 + p);
+            for (const auto* col : {&x, &e}) {
+                matches_scalar("dema_bounded", [&](const Kernels& kk) { return dema(kk, *col); });
+                matches_scalar("tema_bounded", [&](const Kernels& kk) { return tema(kk, *col); });
+                matches_scalar("rsi_bounded", [&](const Kernels& kk) { return rsi(kk, *col); });
+            }
+            // The seed, the head, a block edge, the tail.
+            const auto at = with_block_edges({0, start - 1, start, start + 3, start + 9, n - 1, n / 2}, start, n);
+            const std::string shape = " n=" + std::to_string(n) + " p=" + std::to_string(p);
+            using Col = std::vector<double>;
+            finds_each_hazard("dema_bounded" + shape, x, at,
+                              [&](const Kernels& kk, const Col& y) { return dema(kk, y).back() == 1.0; });
+            finds_each_hazard("tema_bounded" + shape, x, at,
+                              [&](const Kernels& kk, const Col& y) { return tema(kk, y).back() == 1.0; });
+            finds_each_hazard("rsi_bounded" + shape, x, at,
+                              [&](const Kernels& kk, const Col& y) { return rsi(kk, y).back() == 1.0; });
         }
     }
 }
@@ -2118,7 +1818,7 @@ TEST(kernels_ema_pair_exact_is_the_plain_step) {
                         else want.push_back(signal ? rows[3 * i + 2] : rows[3 * i]);
                     }
                     const std::string what = "ema_pair_exact form " + std::to_string(form) + " n=" + std::to_string(n);
-                    check_values(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
+                    same_column(what, run(ref()), answer_of(done, {st.f, st.s, st.g, st.line}, want));
                     matches_scalar(what, run);
                 }
             }
@@ -2126,11 +1826,48 @@ TEST(kernels_ema_pair_exact_is_the_plain_step) {
     }
 }
 
+namespace {
+
+// MACD's rows over a whole column from a fresh state, as the streaming step
+// forms them: each average seeded by the mean of its first values summed
+// left to right from -0.0, then fma(a, x, (1 - a) * average); the signal
+// seeded by the mean of the first g lines; NaN rows before s + g - 2. The
+// last fast, slow and signal values follow the rows.
+std::vector<double> plain_macd(const std::vector<double>& x, std::size_t f, std::size_t s, std::size_t g,
+                               const double* c) {
+    const std::size_t n = x.size(), w = s + g - 1;
+    std::vector<double> rows(3 * n, QNAN);
+    double fast = -0.0, slow = -0.0, signal = -0.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        if (i < f) fast = fast + x[i];
+        if (i + 1 == f) fast = fast / static_cast<double>(f);
+        if (i >= f) fast = std::fma(c[0], x[i], c[1] * fast);
+        if (i < s) slow = slow + x[i];
+        if (i + 1 == s) slow = slow / static_cast<double>(s);
+        if (i >= s) slow = std::fma(c[2], x[i], c[3] * slow);
+        if (i + 1 < s) continue;
+        const double line = fast - slow;
+        if (i + 1 < w) signal = signal + line;
+        if (i + 1 == w) signal = (signal + line) / static_cast<double>(g);
+        if (i + 1 > w) signal = std::fma(c[4], line, c[5] * signal);
+        if (i + 1 >= w) {
+            rows[3 * i] = line;
+            rows[3 * i + 1] = signal;
+            rows[3 * i + 2] = line - signal;
+        }
+    }
+    rows.insert(rows.end(), {fast, slow, signal});
+    return rows;
+}
+
+}  // namespace
+
 TEST(kernels_macd_lookahead_bounded) {
     struct Periods {
         std::size_t f, s, g;
     };
-    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{2, 3, 600}}) {
+    for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{5, 40, 17},
+                             Periods{2, 3, 600}}) {
         const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
         const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
         const std::size_t w = p.s + p.g - 1;
@@ -2145,31 +1882,20 @@ TEST(kernels_macd_lookahead_bounded) {
                 return out;
             };
             const std::string what = "macd_lookahead_bounded n=" + std::to_string(n) + " s=" + std::to_string(p.s);
-            matches_scalar(what, [&](const Kernels& k) { return run(k, x); });
-            // Near the exact rows: the step's own, with the warm-up rows
-            // bit for bit.
-            std::vector<double> exact(3 * n, SENTINEL), end(3);
-            ref().macd_exact(x.data(), n, p.f, p.s, p.g, c, exact.data(), end.data());
+            const auto e = with_edges(n, 17 + n);
+            for (const auto* col : {&x, &e}) matches_scalar(what, [&](const Kernels& k) { return run(k, *col); });
+            // Near the step's rows, the warm-up rows bit for bit; the last
+            // averages likewise near.
+            const auto exact = plain_macd(x, p.f, p.s, p.g, c);
             const auto got = run(ref(), x);
             CHECK(got.back() == 1.0);
-            for (std::size_t i = 0; i < 3 * n; ++i) {
+            for (std::size_t i = 0; i < exact.size(); ++i) {
                 if (i < 3 * w) CHECK(same_value(got[i], exact[i]));
                 else CHECK(std::fabs(got[i] - exact[i]) <= 1e-12 * std::fmax(1.0, std::fabs(exact[i])));
             }
-            // A value beyond the bound, or not finite, anywhere is found by
-            // every set; exactly the bound is not.
-            std::vector<std::size_t> at = {0, w - 1, w, w + 15, w + 16, w + 17, n / 2, n - 1};
-            for (std::size_t e = w + 16 + 511; e < n; e += 512) at.push_back(e);
-            for (std::size_t pos : at) {
-                if (pos >= n) continue;
-                for (double h : {QNAN, INF, -INF, ABOVE_BOUND, -ABOVE_BOUND, 1e100, -1e100}) {
-                    auto y = x;
-                    y[pos] = h;
-                    const bool in_bound = std::fabs(h) <= 1e100;
-                    check_each_set(what + " finds " + show(h) + " at " + std::to_string(pos),
-                                   [&](const Kernels& k) { return (run(k, y).back() == 1.0) == in_bound; });
-                }
-            }
+            const auto at = with_block_edges({0, w - 1, w, w + 15, w + 16, w + 17, n / 2, n - 1}, w + 16, n);
+            finds_each_hazard(what, x, at,
+                              [&](const Kernels& k, const std::vector<double>& y) { return run(k, y).back() == 1.0; });
         }
     }
 }
@@ -2228,7 +1954,7 @@ TEST(kernels_balance_of_power_rows) {
                 }
                 want[0] = static_cast<double>(i);
                 const std::string what = "balance_of_power_rows n=" + std::to_string(n) + " at " + std::to_string(pos);
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }
@@ -2287,7 +2013,7 @@ TEST(kernels_ultimate_oscillator_rows) {
                 want.insert(want.end(), vals.begin(), vals.end());
                 const std::string what = "ultimate_oscillator_rows w=" + std::to_string(mx) + " n=" + std::to_string(n) +
                                          " bad at " + std::to_string(pos);
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }
@@ -2314,7 +2040,7 @@ TEST(kernels_macdext_rows) {
             else want.insert(want.end(), {QNAN, QNAN, QNAN});
         }
         want.push_back(any ? 1.0 : 0.0);
-        check_values("macd_line_rows n=" + std::to_string(n), rows(ref()), want);
+        same_column("macd_line_rows n=" + std::to_string(n), rows(ref()), want);
         matches_scalar("macd_line_rows n=" + std::to_string(n), rows);
 
         // The simple means, with and without the signal's ring, through
@@ -2382,7 +2108,7 @@ TEST(kernels_macdext_rows) {
                 want.push_back(static_cast<double>(head));
                 const std::string what = "macdext_means n=" + std::to_string(n) + " pf=" + std::to_string(pf) +
                                          (signal ? " with the signal" : "");
-                check_values(what, run(ref()), want);
+                same_column(what, run(ref()), want);
                 matches_scalar(what, run);
             }
         }

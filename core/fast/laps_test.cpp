@@ -5,8 +5,6 @@
 // walks across the judged range, with zeros, repeats and hazards.
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
-#include <limits>
 #include <string>
 #include <vector>
 
@@ -21,47 +19,13 @@ namespace {
 
 using namespace brenzo::core;
 using namespace brenzo::core::fast;
-using brenzo::testing::fail;
-using brenzo::testing::same_bits;
+using brenzo::testing::INF;
+using brenzo::testing::matches_scalar;
+using brenzo::testing::QNAN;
+using brenzo::testing::show;
 using brenzo::testing::walk;
 
 const double SENTINEL = -12345.678;
-const double QNAN = std::numeric_limits<double>::quiet_NaN();
-const double INF = std::numeric_limits<double>::infinity();
-
-std::vector<const Kernels*> runnable() {
-    std::vector<const Kernels*> v;
-    for (const Kernels* k : kernel_sets())
-        if (runs_here(*k)) v.push_back(k);
-    return v;
-}
-
-std::string show(double v) {
-    char buf[40];
-    std::snprintf(buf, sizeof buf, "%.17g", v);
-    return buf;
-}
-
-template <class Run>
-void matches_scalar(const std::string& what, Run run) {
-    const std::vector<double> want = run(scalar::kernels);
-    for (const Kernels* k : runnable()) {
-        if (k == &scalar::kernels) continue;
-        const std::vector<double> got = run(*k);
-        bool same = got.size() == want.size();
-        std::size_t i = 0;
-        for (; same && i < got.size(); ++i) same = same_bits(got[i], want[i]) || (got[i] != got[i] && want[i] != want[i]);
-        if (!same) {
-            fail(__FILE__, __LINE__, what + " [" + k->name + "]: value " + std::to_string(i - 1));
-            return;
-        }
-    }
-}
-
-}  // namespace
-
-
-namespace {
 
 // A walk at a scale, with zeros, repeats and a stretch beyond the judged
 // range (which ends the kernel's call there): the values taken, the answers
@@ -152,7 +116,7 @@ TEST(kernels_lap_windows_take_whole_groups_and_stop_at_hazards) {
     // Clean data: every whole group; a value beyond the judged range or a
     // NaN: the groups before the one holding it.
     const std::size_t p = 20, g = 8 * p;
-    for (const Kernels* k : runnable()) {
+    for (const Kernels* k : brenzo::testing::runnable_sets()) {
         auto x = lap_column(p + 5 * g + 7, 3, 1.0, false);
         CHECK(run_moment_laps(*k, x, p)[0] == static_cast<double>(5 * g));
         for (double bad : {QNAN, INF, 0x1p281, 0x1p-281}) {

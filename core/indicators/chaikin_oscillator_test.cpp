@@ -11,6 +11,7 @@
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
@@ -212,13 +213,7 @@ TEST(chaikin_oscillator_bar_with_overflowing_range_keeps_the_line) {
 namespace {
 
 using brenzo::core::fast::Kernels;
-
-std::vector<const Kernels*> runnable_sets() {
-    std::vector<const Kernels*> v;
-    for (const Kernels* k : brenzo::core::fast::kernel_sets())
-        if (brenzo::core::fast::runs_here(*k)) v.push_back(k);
-    return v;
-}
+using brenzo::testing::runnable_sets;
 
 // The tail of the fast kernel written out from its definition, one value at a
 // time: the line in groups of eight as two halves of grouped sums, each
@@ -297,31 +292,46 @@ std::vector<double> table_tail(const Kernels& k, ChaikinOscillator s, const Colu
     state[0] = s.cumulative;
     state[1] = s.fast_average.value;
     state[2] = s.slow_average.value;
-    k.chaikin_tail(c.high.data() + from, c.low.data() + from, c.close.data() + from, c.volume.data() + from, n,
-                   alpha, state, out.data());
+    CHECK(k.chaikin_tail_judged(c.high.data() + from, c.low.data() + from, c.close.data() + from,
+                                c.volume.data() + from, n, alpha, FAST_INPUT_BOUND, state, out.data()));
     return out;
 }
 
 }  // namespace
 
-// The scalar tail is its definition; every set this processor runs gives the
-// scalar set's bits, over every length class of the groups and blocks.
-TEST(chaikin_tail_bodies_against_the_scalar_set_and_the_definition) {
+// The judging tail over bars within the bound is its definition in every set
+// this processor runs, over every length class of the groups and blocks; a
+// bar beyond the bound, or an invalid one, answers false with the state as it
+// came in.
+TEST(chaikin_tail_judged_bodies_against_the_definition) {
     for (std::size_t n : {0, 1, 7, 8, 9, 16, 23, 511, 512, 513, 520, 1030, 2000}) {
         const Columns c = random_bars(10 + n, static_cast<unsigned>(20 + n));
         const ChaikinOscillator s = seeded(c, 10, 3, 10);
         TailReference ref{s.cumulative, {s.fast_average.value, s.slow_average.value},
                           {s.fast_average.alpha, s.slow_average.alpha}};
         const std::vector<double> want = ref.run(c, 10);
-        double end[3];
-        CHECK(same_bits(table_tail(brenzo::core::fast::scalar::kernels, s, c, 10, end), want));
-        CHECK_BITS(end[0], ref.line);
-        CHECK_BITS(end[1], ref.e[0]);
-        CHECK_BITS(end[2], ref.e[1]);
+        const double alpha[2] = {s.fast_average.alpha, s.slow_average.alpha};
         for (const Kernels* k : runnable_sets()) {
-            double got_end[3];
-            CHECK(same_bits(table_tail(*k, s, c, 10, got_end), want));
-            for (int j = 0; j < 3; ++j) CHECK_BITS(got_end[j], end[j]);
+            double end[3];
+            CHECK(same_bits(table_tail(*k, s, c, 10, end), want));
+            CHECK_BITS(end[0], ref.line);
+            CHECK_BITS(end[1], ref.e[0]);
+            CHECK_BITS(end[2], ref.e[1]);
+            for (std::size_t at : {std::size_t{10}, 10 + n / 2, 9 + n}) {
+                if (at < 10 || at >= 10 + n) continue;
+                for (int kind = 0; kind < 2; ++kind) {
+                    Columns bad = c;
+                    if (kind == 0) bad.volume[at] = 2e100;  // valid, beyond the bound
+                    if (kind == 1) bad.low[at] = bad.high[at] + 1.0;
+                    std::vector<double> out(n, -7.0);
+                    double st[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
+                    CHECK(!k->chaikin_tail_judged(bad.high.data() + 10, bad.low.data() + 10, bad.close.data() + 10,
+                                                  bad.volume.data() + 10, n, alpha, FAST_INPUT_BOUND, st, out.data()));
+                    CHECK_BITS(st[0], s.cumulative);
+                    CHECK_BITS(st[1], s.fast_average.value);
+                    CHECK_BITS(st[2], s.slow_average.value);
+                }
+            }
         }
     }
 }
@@ -479,42 +489,6 @@ TEST(chaikin_exact_judged_bodies_are_the_streaming_step) {
                 CHECK_BITS(state[0], s.cumulative);
                 CHECK_BITS(state[1], s.fast_average.value);
                 CHECK_BITS(state[2], s.slow_average.value);
-            }
-        }
-    }
-}
-
-// The judging tail gives the plain tail's bits where every bar is within the
-// bound, in every set; a bar beyond it, or an invalid one, answers false with
-// the state as it came in.
-TEST(chaikin_tail_judged_bodies) {
-    for (std::size_t n : {10, 11, 18, 521, 522, 1040}) {
-        Columns c = random_bars(n, static_cast<unsigned>(60 + n));
-        const ChaikinOscillator s = seeded(c, 10, 3, 10);
-        double plain_end[3];
-        const std::vector<double> want = table_tail(brenzo::core::fast::scalar::kernels, s, c, 10, plain_end);
-        for (const Kernels* k : runnable_sets()) {
-            std::vector<double> out(n - 10, -7.0);
-            const double alpha[2] = {s.fast_average.alpha, s.slow_average.alpha};
-            double state[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
-            CHECK(k->chaikin_tail_judged(c.high.data() + 10, c.low.data() + 10, c.close.data() + 10,
-                                         c.volume.data() + 10, n - 10, alpha, FAST_INPUT_BOUND, state, out.data()));
-            CHECK(same_bits(out, want));
-            for (int j = 0; j < 3; ++j) CHECK_BITS(state[j], plain_end[j]);
-            for (std::size_t at : {std::size_t{10}, n - 1, 10 + (n - 10) / 2}) {
-                if (at < 10 || at >= n) continue;
-                for (int kind = 0; kind < 2; ++kind) {
-                    Columns bad = c;
-                    if (kind == 0) bad.volume[at] = 2e100;  // valid, beyond the bound
-                    if (kind == 1) bad.low[at] = bad.high[at] + 1.0;
-                    double st[3] = {s.cumulative, s.fast_average.value, s.slow_average.value};
-                    CHECK(!k->chaikin_tail_judged(bad.high.data() + 10, bad.low.data() + 10, bad.close.data() + 10,
-                                                  bad.volume.data() + 10, n - 10, alpha, FAST_INPUT_BOUND, st,
-                                                  out.data()));
-                    CHECK_BITS(st[0], s.cumulative);
-                    CHECK_BITS(st[1], s.fast_average.value);
-                    CHECK_BITS(st[2], s.slow_average.value);
-                }
             }
         }
     }

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "column_twins.hpp"
+#include "block_roads.hpp"
 #include "core/indicators/adx.hpp"
 #include "core/indicators/dx.hpp"
 #include "core/indicators/minus_di.hpp"

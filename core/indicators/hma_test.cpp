@@ -5,12 +5,11 @@
 #include <vector>
 
 #include "check.hpp"
-#include "column_twins.hpp"
+#include "block_roads.hpp"
 #include "core/traits.hpp"
 
 using namespace brenzo::core;
-using brenzo::testing::block_edges;
-using brenzo::testing::value_batch_matches_steps;
+using brenzo::testing::batch_matches_updates;
 using brenzo::testing::walk_with_hazards;
 
 namespace {
@@ -23,13 +22,7 @@ TEST(hma_batch_is_the_streaming_step_on_long_columns) {
     for (std::size_t p : PERIODS) {
         const std::string name = "HMA(" + std::to_string(p) + ")";
         auto make = [p] { return Hma::create(p).value(); };
-        const auto clean = walk_with_hazards(30000, p, {});
-        value_batch_matches_steps<Hma>(name + " clean", make, {}, clean);
-        const auto hazards = walk_with_hazards(30000, p + 1, block_edges(30000));
-        value_batch_matches_steps<Hma>(name + " hazards", make, {}, hazards);
-        // In pieces, and after updates: the roads pick up any state.
-        value_batch_matches_steps<Hma>(name + " split", make, {}, hazards, {3, 700, 701, 2048, 4099, 20001});
-        value_batch_matches_steps<Hma>(name + " continued", make, {1.0, 2.0, std::nan(""), 3.0}, hazards);
+        brenzo::testing::sweep_long_columns(name, make, p, {1.0, 2.0, std::nan(""), 3.0});
     }
 }
 
@@ -38,7 +31,7 @@ TEST(hma_batch_takes_every_block_a_raw_overflow_spoils_row_by_row) {
     // them; the block goes through the streaming step, which skips the root.
     auto x = walk_with_hazards(9000, 3, {});
     for (std::size_t i : {2047u, 2100u, 4096u, 8000u}) x[i] = 1.7e308;
-    value_batch_matches_steps<Hma>("HMA(14) overflow", [] { return Hma::create(14).value(); }, {}, x);
+    batch_matches_updates("HMA(14) overflow", [] { return Hma::create(14).value(); }, {}, x);
 }
 
 TEST(hma_batch_fast_agrees_and_rebuilds_the_state) {

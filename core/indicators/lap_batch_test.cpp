@@ -23,10 +23,12 @@
 #include "core/indicators/rolling_covariance.hpp"
 #include "core/indicators/tsf.hpp"
 #include "core/indicators/variance.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 using brenzo::testing::fail;
 using brenzo::testing::same_bits;
+using brenzo::testing::same_value;
 
 namespace {
 
@@ -91,8 +93,6 @@ std::string where(const char* what, std::size_t p, int hazard, std::size_t row) 
     return std::string(what) + " p=" + std::to_string(p) + " hazard=" + std::to_string(hazard) + " row " +
            std::to_string(row);
 }
-
-bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 template <class A>
 double answer(const A& a) {

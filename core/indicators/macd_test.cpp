@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
@@ -82,7 +83,7 @@ TEST(macd_lookahead_near_exact) {
                                  1.0 - s.slow.alpha, s.signal.alpha, 1.0 - s.signal.alpha};
             std::vector<double> got(3 * n);
             double end[3];
-            fast::macd_lookahead(x.data(), n, p.f, p.s, p.g, c, got.data(), end);
+            CHECK(fast::macd_lookahead_bounded(x.data(), n, p.f, p.s, p.g, c, FAST_INPUT_BOUND, got.data(), end));
             const std::size_t w = 3 * (p.s + p.g - 1);
             // Warm-up rows are exact; later ones close to the exact path.
             for (std::size_t i = 0; i < 3 * n; ++i) {
@@ -136,7 +137,6 @@ TEST(macd_hand_values) {
 #include <cfloat>
 #include <string>
 
-#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "core/indicators/macd_histogram.hpp"
 

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "column_twins.hpp"
+#include "block_roads.hpp"
 
 using namespace brenzo::core;
 using brenzo::testing::Bars;

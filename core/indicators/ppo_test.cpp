@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "average_states.hpp"
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/indicators/apo.hpp"

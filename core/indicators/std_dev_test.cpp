@@ -5,11 +5,10 @@
 #include <vector>
 
 #include "check.hpp"
-#include "column_twins.hpp"
+#include "block_roads.hpp"
 
 using namespace brenzo::core;
-using brenzo::testing::block_edges;
-using brenzo::testing::value_batch_matches_steps;
+using brenzo::testing::batch_matches_updates;
 using brenzo::testing::walk_with_hazards;
 
 namespace {
@@ -27,20 +26,16 @@ TEST(stddev_batch_is_the_streaming_step_on_long_columns) {
     for (std::size_t p : {1u, 2u, 3u, 5u, 20u, 64u, 300u, 700u}) {
         const std::string name = "StdDev(" + std::to_string(p) + ")";
         auto make = [p] { return StdDev::create(p).value(); };
-        value_batch_matches_steps<StdDev>(name + " clean", make, {}, walk_with_hazards(30000, p, {}));
-        const auto hazards = walk_with_hazards(30000, p + 1, block_edges(30000));
-        value_batch_matches_steps<StdDev>(name + " hazards", make, {}, hazards);
-        value_batch_matches_steps<StdDev>(name + " split", make, {}, hazards, {3, 700, 701, 2048, 4099, 20001});
-        value_batch_matches_steps<StdDev>(name + " continued", make, {5.0, std::nan(""), 6.0, 7.0}, hazards);
+        brenzo::testing::sweep_long_columns(name, make, p, {5.0, std::nan(""), 6.0, 7.0});
         // Windows that go flat (the guard anchors them), runs shorter than
         // the window, a spread lost after a large value has left.
         auto flats = with_flats(walk_with_hazards(30000, p + 2, {}), p + 3);
         flats[12000] = 1e200;
         flats[12001] = -1e200;
         flats[15000] = 1e-300;
-        value_batch_matches_steps<StdDev>(name + " flats", make, {}, flats);
-        value_batch_matches_steps<StdDev>(name + " short runs", make, {},
-                                          with_flats(walk_with_hazards(30000, p + 3, {}), p > 1 ? p - 1 : 1));
+        batch_matches_updates(name + " flats", make, {}, flats);
+        batch_matches_updates(name + " short runs", make, {},
+                              with_flats(walk_with_hazards(30000, p + 3, {}), p > 1 ? p - 1 : 1));
     }
 }
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "column_twins.hpp"
+#include "block_roads.hpp"
 #include "core/indicators/hma.hpp"
 #include "core/indicators/smma.hpp"
 #include "core/traits.hpp"
@@ -82,17 +82,10 @@ TEST(smma_kernel_leaves_the_seed_state) {
 }
 
 TEST(trima_batch_is_the_streaming_step_on_long_columns) {
-    using brenzo::testing::block_edges;
-    using brenzo::testing::value_batch_matches_steps;
-    using brenzo::testing::walk_with_hazards;
     for (std::size_t p : {1u, 2u, 3u, 4u, 9u, 14u, 30u, 301u}) {
         const std::string name = "TRIMA(" + std::to_string(p) + ")";
         auto make = [p] { return Trima::create(p).value(); };
-        value_batch_matches_steps<Trima>(name + " clean", make, {}, walk_with_hazards(30000, p, {}));
-        const auto hazards = walk_with_hazards(30000, p + 1, block_edges(30000));
-        value_batch_matches_steps<Trima>(name + " hazards", make, {}, hazards);
-        value_batch_matches_steps<Trima>(name + " split", make, {}, hazards, {3, 700, 701, 2048, 4099, 20001});
-        value_batch_matches_steps<Trima>(name + " continued", make, {1.0, std::nan(""), 2.0}, hazards);
+        brenzo::testing::sweep_long_columns(name, make, p, {1.0, std::nan(""), 2.0});
     }
 }
 

@@ -34,6 +34,7 @@ using namespace brenzo::core;
 using brenzo::testing::fail;
 using brenzo::testing::same;
 using brenzo::testing::same_bits;
+using brenzo::testing::same_value;
 
 namespace {
 
@@ -95,7 +96,6 @@ Bars zero_bars(std::size_t n, std::uint64_t seed) {
     return b;
 }
 
-bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
 
 // The window's bars oldest first, as the ring keeps them.
 bool same_window(const WindowExtremes& a, const WindowExtremes& b) {

@@ -1,13 +1,19 @@
 // Shared scaffolding of the kernel tests: the edge values and series they
-// feed, and a run of batch_fast on one object beside batch on its twin.
+// feed, columns compared value for value, every kernel set against the
+// scalar one, and a run of batch_fast on one object beside batch on its twin.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
 #include <limits>
 #include <optional>
 #include <random>
+#include <string>
 #include <vector>
+
+#include "check.hpp"
+#include "core/fast/kernels.hpp"
 
 namespace brenzo::testing {
 
@@ -46,6 +52,55 @@ inline Hlc random_hlc(std::size_t n, std::uint64_t seed) {
         b.c.push_back(close);
     }
     return b;
+}
+
+// The same bits, any NaN standing for any NaN.
+inline bool same_value(double a, double b) { return same_bits(a, b) || (std::isnan(a) && std::isnan(b)); }
+
+inline std::string show(double v) {
+    char buf[40];
+    std::snprintf(buf, sizeof buf, "%.17g", v);
+    return buf;
+}
+
+// got must hold want's values (same_value); names the first difference and
+// answers whether they agree.
+inline bool same_column(const std::string& what, const std::vector<double>& got, const std::vector<double>& want) {
+    if (got.size() != want.size()) {
+        fail(__FILE__, __LINE__, what + ": " + std::to_string(got.size()) + " values, not " + std::to_string(want.size()));
+        return false;
+    }
+    for (std::size_t i = 0; i < got.size(); ++i)
+        if (!same_value(got[i], want[i])) {
+            fail(__FILE__, __LINE__,
+                 what + ": value " + std::to_string(i) + " is " + show(got[i]) + ", not " + show(want[i]));
+            return false;
+        }
+    return true;
+}
+
+// Every kernel set that runs here, the scalar one first.
+inline std::vector<const core::fast::Kernels*> runnable_sets() {
+    std::vector<const core::fast::Kernels*> v;
+    for (const core::fast::Kernels* k : core::fast::kernel_sets())
+        if (core::fast::runs_here(*k)) v.push_back(k);
+    return v;
+}
+
+// Runs `run` (a set -> all its results as doubles) on the scalar set and on
+// every other set that runs here: each must give the scalar set's values.
+template <class Run>
+void matches_scalar(const std::string& what, Run run) {
+    const std::vector<double> want = run(core::fast::scalar::kernels);
+    for (const core::fast::Kernels* k : runnable_sets())
+        if (k != &core::fast::scalar::kernels) same_column(what + " [" + k->name + "]", run(*k), want);
+}
+
+// `pred` holds for every set that runs here.
+template <class Pred>
+void check_each_set(const std::string& what, Pred pred) {
+    for (const core::fast::Kernels* k : runnable_sets())
+        if (!pred(*k)) fail(__FILE__, __LINE__, what + " [" + k->name + "]");
 }
 
 // Two objects fed the same `before` inputs; then batch_fast on one and batch
