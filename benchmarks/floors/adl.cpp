@@ -5,13 +5,6 @@
 
 using namespace floors;
 
-namespace {
-inline double flow1(double h, double l, double c, double v) {
-    const double r = h - l;
-    return r == 0.0 ? 0.0 : ((c - l) - (h - c)) / r * v;
-}
-}  // namespace
-
 FLOOR_ENTRY(floor_adl) {
     const double *h = cols[0], *l = cols[1], *c = cols[2], *v = cols[3];
     const vd zero = splat(0.0);
@@ -28,9 +21,9 @@ FLOOR_ENTRY(floor_adl) {
             flows(f);
             f += W;
         }
-        for (; f < i + W; ++f) out[f] = flow1(h[f], l[f], c[f], v[f]);
+        for (; f < i + W; ++f) out[f] = money_flow(h[f], l[f], c[f], v[f]);
         for (size_t k = 0; k < W; ++k) out[i + k] = line = out[i + k] + line;
     }
-    for (; f < n; ++f) out[f] = flow1(h[f], l[f], c[f], v[f]);
+    for (; f < n; ++f) out[f] = money_flow(h[f], l[f], c[f], v[f]);
     for (; i < n; ++i) out[i] = line = out[i] + line;
 }

@@ -7,13 +7,6 @@
 
 using namespace floors;
 
-namespace {
-inline double flow1(double h, double l, double c, double v) {
-    const double r = h - l;
-    return r == 0.0 ? 0.0 : ((c - l) - (h - c)) / r * v;
-}
-}  // namespace
-
 FLOOR_ENTRY(floor_chaikin_oscillator) {
     const double *h = cols[0], *l = cols[1], *c = cols[2], *v = cols[3];
     const size_t fast = static_cast<size_t>(par[0]), slow = static_cast<size_t>(par[1]);
@@ -22,7 +15,7 @@ FLOOR_ENTRY(floor_chaikin_oscillator) {
     double line = 0.0, fs = -0.0, ss = -0.0, fv = 0.0, sv = 0.0;
     const size_t seed = slow < n ? slow : n;
     for (size_t i = 0; i < seed; ++i) {
-        line = flow1(h[i], l[i], c[i], v[i]) + line;
+        line = money_flow(h[i], l[i], c[i], v[i]) + line;
         if (i < fast) {
             fs = line + fs;
             if (i + 1 == fast) fv = fs / static_cast<double>(fast);
@@ -52,9 +45,9 @@ FLOOR_ENTRY(floor_chaikin_oscillator) {
             flows(f);
             f += W;
         }
-        for (; f < i + W; ++f) out[f] = flow1(h[f], l[f], c[f], v[f]);
+        for (; f < i + W; ++f) out[f] = money_flow(h[f], l[f], c[f], v[f]);
         for (size_t k = 0; k < W; ++k) chain(i + k);
     }
-    for (; f < n; ++f) out[f] = flow1(h[f], l[f], c[f], v[f]);
+    for (; f < n; ++f) out[f] = money_flow(h[f], l[f], c[f], v[f]);
     for (; i < n; ++i) chain(i);
 }

@@ -116,6 +116,40 @@ inline void lagged(size_t from, size_t n, Chain&& chain, Finish&& finish, Tail&&
     for (; f < n; ++f) tail(f);
 }
 
+// ADL's money-flow volume of a row: ((c - l) - (h - c)) / (h - l) * v, 0.0
+// for a zero range.
+inline double money_flow(double h, double l, double c, double v) {
+    const double r = h - l;
+    return r == 0.0 ? 0.0 : ((c - l) - (h - c)) / r * v;
+}
+
+// The exponential average's step, seed included: the plain mean of the first
+// p values, then fma(alpha, x, (1 - alpha) * value) on its own chain.
+struct Ema {
+    double alpha, oma, value = 0.0, sum = -0.0;
+    size_t p, count = 0;
+    bool seeded = false;
+    Ema(size_t n, double a) : alpha(a), oma(1.0 - a), p(n) {}
+    explicit Ema(size_t n) : Ema(n, 2.0 / (static_cast<double>(n) + 1.0)) {}
+    bool step(double x) {
+        if (seeded) {
+            value = std::fma(alpha, x, oma * value);
+            return true;
+        }
+        sum = x + sum;
+        if (++count < p) return false;
+        value = sum / static_cast<double>(count);
+        seeded = true;
+        return true;
+    }
+    // The step, its value given back through v once there is one.
+    bool step(double x, double& v) {
+        const bool ready = step(x);
+        v = value;
+        return ready;
+    }
+};
+
 // A small ring of per-row stage values, indexed by row.
 template <size_t R = 256>
 struct Stage {

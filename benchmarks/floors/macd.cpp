@@ -8,26 +8,6 @@ using namespace floors;
 
 namespace {
 
-// The exponential average's step, seed included.
-struct Ema {
-    double alpha, oma, value = 0.0, sum = -0.0;
-    size_t p, count = 0;
-    bool seeded = false;
-    Ema(size_t n, double a) : alpha(a), oma(1.0 - a), p(n) {}
-    explicit Ema(size_t n) : Ema(n, 2.0 / (static_cast<double>(n) + 1.0)) {}
-    bool step(double x) {
-        if (seeded) {
-            value = std::fma(alpha, x, oma * value);
-            return true;
-        }
-        sum = x + sum;
-        if (++count < p) return false;
-        value = sum / static_cast<double>(count);
-        seeded = true;
-        return true;
-    }
-};
-
 inline double ppo(double f, double s) { return s == 0.0 ? 0.0 : ((f - s) * 100.0) / s; }
 
 // Rows [0, from) of a line oscillator with a signal (from the step, the

@@ -5,29 +5,6 @@
 
 using namespace floors;
 
-namespace {
-
-// The exponential average's step, seed included.
-struct Ema {
-    double alpha, oma, value = 0.0, sum = -0.0;
-    size_t p, count = 0;
-    bool seeded = false;
-    explicit Ema(size_t n) : alpha(2.0 / (static_cast<double>(n) + 1.0)), oma(1.0 - alpha), p(n) {}
-    bool step(double x, double& v) {
-        if (seeded) {
-            v = value = std::fma(alpha, x, oma * value);
-            return true;
-        }
-        sum = x + sum;
-        if (++count < p) return false;
-        v = value = sum / static_cast<double>(count);
-        seeded = true;
-        return true;
-    }
-};
-
-}  // namespace
-
 FLOOR_ENTRY(floor_trix) {
     const double* x = cols[0];
     const size_t p = static_cast<size_t>(par[0]);
