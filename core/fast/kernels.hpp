@@ -5,10 +5,11 @@
 // fills the set's table (core/fast/kernels/unit.inc). The vectors of every
 // layer (two, four and eight lanes) give the same bits lane for lane, so
 // every set answers exactly what the scalar set answers. One policy, by
-// CpuLevel, picks the table for the process (core/fast/dispatch.cpp, whose
-// entry points call it). The entries are grouped by the roads that call
-// them: the whole-column bodies first, then the exact column roads of
-// batch and the judged bodies of batch_fast, family by family.
+// CpuLevel, picks the table for the process (core/fast/dispatch.cpp; the
+// entry points of core/fast/dispatch.hpp call it). The entries are grouped
+// by the roads that call them: the whole-column bodies first, then the exact
+// column roads of batch and the judged bodies of batch_fast, family by
+// family.
 //
 // Sets: `scalar` (plain C++, any processor), and on x86-64 `sse2` (the
 // baseline), `avx2` (AVX2 + FMA) and `avx512` (AVX-512F); BRENZO_X86_KERNELS
@@ -512,7 +513,6 @@ bool runs_here(const Kernels& k);
 // The set of this process: the most demanding one that runs here. Chosen on
 // first use, then fixed.
 const Kernels& active_kernels();
-
 
 // The lap kernels' windows, the groups whose rebuilds run interleaved, and
 // their scratch.
