@@ -57,34 +57,6 @@ inline void ref_sma_laps(const double* x, std::size_t n, std::size_t p, double* 
     }
 }
 
-// Exponential recursion y = alpha * x + d * y for i in [start, n) in blocks
-// of eight with powers of d; the inputs after the last block stepped one at a
-// time. Answers the last value (y itself when nothing is left).
-inline double ref_ema_blocks(const double* x, std::size_t start, std::size_t n, double alpha, double d,
-                             double y, double* out) {
-    const double d2 = d * d, d3 = d * d2, d4 = d2 * d2, d8 = d4 * d4;
-    const double pw[4] = {d, d2, d3, d4};
-    std::size_t i = start;
-    for (; n - i >= 8; i += 8) {
-        double a[8];
-        for (int j = 0; j < 8; ++j) a[j] = alpha * x[i + j];
-        // Four-lane scans: shift by one lane times d, then by two times d^2.
-        const double p0 = a[0], p1 = a[1] + a[0] * d, p2 = a[2] + a[1] * d, p3 = a[3] + a[2] * d;
-        const double P[4] = {p0, p1, p2 + p0 * d2, p3 + p1 * d2};
-        const double q0 = a[4], q1 = a[5] + a[4] * d, q2 = a[6] + a[5] * d, q3 = a[7] + a[6] * d;
-        double Q[4] = {q0, q1, q2 + q0 * d2, q3 + q1 * d2};
-        for (int j = 0; j < 4; ++j) Q[j] = Q[j] + P[3] * pw[j];
-        for (int j = 0; j < 4; ++j) out[i + j] = y * pw[j] + P[j];
-        for (int j = 0; j < 4; ++j) out[i + 4 + j] = (d4 * pw[j]) * y + Q[j];
-        y = Q[3] + d8 * y;
-    }
-    for (; i < n; ++i) {
-        y = alpha * x[i] + d * y;
-        out[i] = y;
-    }
-    return y;
-}
-
 // The exponential recursion of the judged EMA body: rows start .. start + 7
 // one at a time, then eight rows at a time from the two-tap sums
 // V(r) = alpha x_r + (alpha d) x_(r-1) and W4(r) = V(r) + d^2 V(r - 2), as
