@@ -4,7 +4,6 @@
 #include <optional>
 
 #include "core/fast/dispatch.hpp"
-#include "core/indicators/steady_runs.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -46,25 +45,30 @@ struct Trix {
     // those of the step row by row.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
-        judged_road(
-            n,
-            [&](std::size_t) {
-                const bool due = previous && is_finite(e1.value) && is_finite(e2.value);
-                return due ? RoadAt::kernel : RoadAt::step;
-            },
-            [&](std::size_t i) {
-                double st[4] = {e1.value, e2.value, e3.value, *previous};
-                const std::size_t done = fast::trix_exact(in + i, n - i, e1.alpha, e1.one_minus_alpha, st, out + i);
-                if (done > 0) {
-                    e1.value = st[0];
-                    e2.value = st[1];
-                    e3.value = st[2];
-                    previous = st[3];
-                    ready = true;
-                }
-                return done;
-            },
-            [&](std::size_t from, std::size_t to) { default_batch_loop(*this, in + from, to - from, out + from, to - from); });
+        std::size_t i = 0;
+        auto step_to = [&](std::size_t to) {
+            for (; i < to; ++i) {
+                const std::optional<double> v = update(in[i]);
+                out[i] = v ? *v : NO_VALUE;
+            }
+        };
+        while (i < n) {
+            if (!(previous && is_finite(e1.value) && is_finite(e2.value))) {
+                step_to(i + 1);
+                continue;
+            }
+            double st[4] = {e1.value, e2.value, e3.value, *previous};
+            const std::size_t done = fast::trix_exact(in + i, n - i, e1.alpha, e1.one_minus_alpha, st, out + i);
+            if (done > 0) {
+                e1.value = st[0];
+                e2.value = st[1];
+                e3.value = st[2];
+                previous = st[3];
+                ready = true;
+                i += done;
+            }
+            if (i < n) step_to(n - i < 512 ? n : i + 512);
+        }
     }
     void reset() {
         previous.reset();
