@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/indicators/cmo_state.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -26,39 +27,40 @@ struct Cmo {
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         const std::size_t p = s.period;
-        std::size_t i = 0, clean = 0;  // clean: rows taken in a row just before i
-        auto step_to = [&](std::size_t to) {
-            for (; i < to; ++i) {
-                const std::optional<double> v = cmo_step(s, in[i]);
-                out[i] = v ? *v : NO_VALUE;
-                clean = is_finite(in[i]) ? clean + 1 : 0;
-            }
-        };
-        while (i < n) {
-            if (clean <= p || !(is_finite(s.gain_sum) && is_finite(s.loss_sum))) {
-                step_to(i + 1);
-                continue;
-            }
-            double g = s.gain_sum, l = s.loss_sum;
-            const std::size_t done = fast::cmo_exact(in + i, n - i, p, &g, &l, out + i);
-            if (done > 0) {
-                const std::size_t end = i + done;
-                const std::size_t keep = done < p ? done : p;
-                if (keep == p) s.pairs.clear();
-                for (std::size_t j = end - keep; j < end; ++j) {
-                    const double d = in[j] - in[j - 1];
-                    if (s.pairs.full()) s.pairs.pop_front();
-                    s.pairs.push_back({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+        std::size_t clean = 0;  // rows taken in a row just before the next row
+        judged_road(
+            n,
+            [&](std::size_t) {
+                const bool due = clean > p && is_finite(s.gain_sum) && is_finite(s.loss_sum);
+                return due ? RoadAt::kernel : RoadAt::step;
+            },
+            [&](std::size_t i) {
+                double g = s.gain_sum, l = s.loss_sum;
+                const std::size_t done = fast::cmo_exact(in + i, n - i, p, &g, &l, out + i);
+                if (done > 0) {
+                    const std::size_t end = i + done;
+                    const std::size_t keep = done < p ? done : p;
+                    if (keep == p) s.pairs.clear();
+                    for (std::size_t j = end - keep; j < end; ++j) {
+                        const double d = in[j] - in[j - 1];
+                        if (s.pairs.full()) s.pairs.pop_front();
+                        s.pairs.push_back({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+                    }
+                    s.gain_sum = g;
+                    s.loss_sum = l;
+                    s.prev = in[end - 1];
+                    s.last = out[end - 1];
+                    clean += done;
                 }
-                s.gain_sum = g;
-                s.loss_sum = l;
-                s.prev = in[end - 1];
-                s.last = out[end - 1];
-                i = end;
-                clean += done;
-            }
-            if (i < n) step_to(n - i < 512 ? n : i + 512);
-        }
+                return done;
+            },
+            [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    const std::optional<double> v = cmo_step(s, in[i]);
+                    out[i] = v ? *v : NO_VALUE;
+                    clean = is_finite(in[i]) ? clean + 1 : 0;
+                }
+            });
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }

@@ -4,6 +4,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -29,26 +30,21 @@ std::optional<double> Dema::update(double x) {
 // rows against the branching loop it replaces.
 void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
-        i = to;
-    };
-    while (i < n) {
-        if (!ema2.seeded) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!is_finite(ema1.value)) {
-            step_to(n);
-            return;
-        }
-        double st[2] = {ema1.value, ema2.value};
-        i += fast::dema_judged(in + i, n - i, ema1.alpha, ema1.one_minus_alpha, st, out + i);
-        ema1.value = st[0];
-        ema2.value = st[1];
-        if (i < n) step_to(n - i < 512 ? n : i + 512);
-    }
+    judged_road(
+        n,
+        [&](std::size_t) {
+            return !ema2.seeded ? RoadAt::step : is_finite(ema1.value) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[2] = {ema1.value, ema2.value};
+            const std::size_t done = fast::dema_judged(in + i, n - i, ema1.alpha, ema1.one_minus_alpha, st, out + i);
+            ema1.value = st[0];
+            ema2.value = st[1];
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+        });
 }
 
 void Dema::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {

@@ -4,6 +4,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -27,8 +28,6 @@ void Ema::batch_fast(const double* in, std::size_t n, double* out, std::size_t o
 }
 
 namespace {
-constexpr std::size_t STEP_BLOCK = 512;
-
 void step_rows(ExponentialAverage& s, const double* in, std::size_t from, std::size_t to, double* out) {
     for (std::size_t i = from; i < to; ++i) {
         const double x = in[i];
@@ -43,23 +42,16 @@ void step_rows(ExponentialAverage& s, const double* in, std::size_t from, std::s
 // state are those of the step row by row.
 void ema_batch_exact(ExponentialAverage& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    for (; i < n && !s.seeded; ++i) step_rows(s, in, i, i + 1, out);
-    while (i < n) {
-        // An average that has overflowed stays so: the step takes the rest.
-        if (!is_finite(s.value)) {
-            step_rows(s, in, i, n, out);
-            return;
-        }
-        double v = s.value;
-        i += fast::ema_exact(in + i, n - i, s.alpha, s.one_minus_alpha, &v, out + i);
-        s.value = v;
-        if (i < n) {
-            const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-            step_rows(s, in, i, to, out);
-            i = to;
-        }
-    }
+    // An average that has overflowed stays so: the step takes the rest.
+    judged_road(
+        n, [&](std::size_t) { return !s.seeded ? RoadAt::step : is_finite(s.value) ? RoadAt::kernel : RoadAt::rest; },
+        [&](std::size_t i) {
+            double v = s.value;
+            const std::size_t done = fast::ema_exact(in + i, n - i, s.alpha, s.one_minus_alpha, &v, out + i);
+            s.value = v;
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) { step_rows(s, in, from, to, out); });
 }
 
 void ema_fast_kernel(ExponentialAverage& s, const double* in, std::size_t n, double* out, std::size_t out_n) {

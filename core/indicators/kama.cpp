@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -49,41 +50,37 @@ Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t s
 void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t m = state.er_period;
-    std::size_t i = 0;
-    std::size_t clean = 0;  // finite rows in a row just before i
-    auto step_to = [&](std::size_t to) {
-        for (; i < to; ++i) {
-            const std::optional<double> v = kama_step(state, in[i]);
-            out[i] = v ? *v : NO_VALUE;
-            clean = is_finite(in[i]) ? clean + 1 : 0;
-        }
-    };
+    std::size_t clean = 0;  // finite rows in a row just before the next row
     const double span = state.fast_sc - state.slow_sc;
-    while (i < n) {
-        if (!state.value || clean < m) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!is_finite(*state.value)) {
-            step_to(n);
-            return;
-        }
-        double v = *state.value;
-        const std::size_t done = fast::kama_judged(in + i, n - i, m, span, state.slow_sc, &v, out + i);
-        if (done) {
-            const std::size_t end = i + done;
-            const std::size_t keep = done < m + 1 ? done : m + 1;
-            if (keep == m + 1) state.recent.clear();
-            for (std::size_t j = end - keep; j < end; ++j) {
-                if (state.recent.full()) state.recent.pop_front();
-                state.recent.push_back(in[j]);
+    judged_road(
+        n,
+        [&](std::size_t) {
+            if (!state.value || clean < m) return RoadAt::step;
+            return is_finite(*state.value) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double v = *state.value;
+            const std::size_t done = fast::kama_judged(in + i, n - i, m, span, state.slow_sc, &v, out + i);
+            if (done) {
+                const std::size_t end = i + done;
+                const std::size_t keep = done < m + 1 ? done : m + 1;
+                if (keep == m + 1) state.recent.clear();
+                for (std::size_t j = end - keep; j < end; ++j) {
+                    if (state.recent.full()) state.recent.pop_front();
+                    state.recent.push_back(in[j]);
+                }
+                state.value = v;
+                clean += done;
             }
-            state.value = v;
-            clean += done;
-            i = end;
-        }
-        if (i < n) step_to(n - i < 512 ? n : i + 512);
-    }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) {
+                const std::optional<double> v = kama_step(state, in[i]);
+                out[i] = v ? *v : NO_VALUE;
+                clean = is_finite(in[i]) ? clean + 1 : 0;
+            }
+        });
 }
 
 }  // namespace brenzo::core

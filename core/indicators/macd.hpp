@@ -9,6 +9,7 @@
 #include <tuple>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -56,30 +57,31 @@ struct MacdState {
 template <class Kept, class Step>
 void average_pair_road(ExponentialAverage& fast, ExponentialAverage& slow, ExponentialAverage* signal, int form,
                        const double* in, std::size_t n, double* out, Kept&& kept, Step&& step) {
-    constexpr std::size_t STEP_BLOCK = 512;
     const double c[6] = {fast.alpha, fast.one_minus_alpha, slow.alpha, slow.one_minus_alpha,
                          signal ? signal->alpha : 0.0, signal ? signal->one_minus_alpha : 0.0};
     const std::size_t width = form == 2 ? 3 : 1;
     // The slow average (the signal, where there is one) is seeded last.
     const ExponentialAverage& last = signal ? *signal : slow;
-    std::size_t i = 0;
-    while (i < n) {
-        if (!(last.seeded && is_finite(fast.value) && is_finite(slow.value) && is_finite(last.value))) {
-            step(i++);
-            continue;
-        }
-        double st[4] = {fast.value, slow.value, signal ? signal->value : 0.0, 0.0};
-        const std::size_t done = fast::ema_pair_exact(form, in + i, n - i, c, st, out + width * i);
-        if (done > 0) {
-            fast.value = st[0];
-            slow.value = st[1];
-            if (signal) signal->value = st[2];
-            kept(st[3], st[2]);
-            i += done;
-        }
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        while (i < to) step(i++);
-    }
+    judged_road(
+        n,
+        [&](std::size_t) {
+            const bool due = last.seeded && is_finite(fast.value) && is_finite(slow.value) && is_finite(last.value);
+            return due ? RoadAt::kernel : RoadAt::step;
+        },
+        [&](std::size_t i) {
+            double st[4] = {fast.value, slow.value, signal ? signal->value : 0.0, 0.0};
+            const std::size_t done = fast::ema_pair_exact(form, in + i, n - i, c, st, out + width * i);
+            if (done > 0) {
+                fast.value = st[0];
+                slow.value = st[1];
+                if (signal) signal->value = st[2];
+                kept(st[3], st[2]);
+            }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            for (std::size_t i = from; i < to; ++i) step(i);
+        });
 }
 
 // The MACD step after the caller's finiteness test of x.

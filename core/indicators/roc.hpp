@@ -8,6 +8,7 @@
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -80,34 +81,31 @@ struct RateOfChange {
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         const std::size_t p = state.period;
-        std::size_t i = 0, clean = 0;  // clean: rows taken in a row just before i
-        auto step_to = [&](std::size_t to) {
-            for (; i < to; ++i) {
-                const std::optional<double> v = update(in[i]);
-                out[i] = v ? *v : NO_VALUE;
-                clean = is_finite(in[i]) ? clean + 1 : 0;
-            }
-        };
-        while (i < n) {
-            if (clean < p) {
-                step_to(i + 1);
-                continue;
-            }
-            const std::size_t done = fast::rate_of_change(Formula::kind, in + i, in + (i - p), n - i, out + i);
-            if (done > 0) {
-                Ring<double>& w = state.window;
-                const std::size_t keep = done < p + 1 ? done : p + 1;
-                if (keep == p + 1) w.clear();
-                for (std::size_t j = i + done - keep; j < i + done; ++j) {
-                    if (w.full()) w.pop_front();
-                    w.push_back(in[j]);
+        std::size_t clean = 0;  // rows taken in a row just before the next row
+        judged_road(
+            n, [&](std::size_t) { return clean < p ? RoadAt::step : RoadAt::kernel; },
+            [&](std::size_t i) {
+                const std::size_t done = fast::rate_of_change(Formula::kind, in + i, in + (i - p), n - i, out + i);
+                if (done > 0) {
+                    Ring<double>& w = state.window;
+                    const std::size_t keep = done < p + 1 ? done : p + 1;
+                    if (keep == p + 1) w.clear();
+                    for (std::size_t j = i + done - keep; j < i + done; ++j) {
+                        if (w.full()) w.pop_front();
+                        w.push_back(in[j]);
+                    }
+                    state.last = out[i + done - 1];
+                    clean += done;
                 }
-                state.last = out[i + done - 1];
-                i += done;
-                clean += done;
-            }
-            if (i < n) step_to(n - i < 512 ? n : i + 512);
-        }
+                return done;
+            },
+            [&](std::size_t from, std::size_t to) {
+                for (std::size_t i = from; i < to; ++i) {
+                    const std::optional<double> v = update(in[i]);
+                    out[i] = v ? *v : NO_VALUE;
+                    clean = is_finite(in[i]) ? clean + 1 : 0;
+                }
+            });
     }
     void reset() { state.reset(); }
     bool is_ready() const { return state.window.full(); }

@@ -4,6 +4,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -114,32 +115,27 @@ std::optional<double> rsi_step(RsiState& s, double x) {
 // rows against the loop with a division per row it replaces.
 void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return rsi_step(s, x); });
-        i = to;
-    };
-    while (i < n) {
-        // The kernel reads the previous input from the column.
-        if (!s.seeded || i == 0 || !is_finite(in[i - 1])) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!(is_finite(s.avg_gain) && is_finite(s.avg_loss))) {
-            step_to(n);
-            return;
-        }
-        double st[2] = {s.avg_gain, s.avg_loss};
-        const std::size_t done = fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, st, out + i);
-        if (done) {
-            s.prev = in[i + done - 1];
-            s.avg_gain = st[0];
-            s.avg_loss = st[1];
-            s.value = out[i + done - 1];
-            i += done;
-        }
-        if (i < n) step_to(n - i < 512 ? n : i + 512);
-    }
+    judged_road(
+        n,
+        [&](std::size_t i) {
+            // The kernel reads the previous input from the column.
+            if (!s.seeded || i == 0 || !is_finite(in[i - 1])) return RoadAt::step;
+            return is_finite(s.avg_gain) && is_finite(s.avg_loss) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[2] = {s.avg_gain, s.avg_loss};
+            const std::size_t done = fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, st, out + i);
+            if (done) {
+                s.prev = in[i + done - 1];
+                s.avg_gain = st[0];
+                s.avg_loss = st[1];
+                s.value = out[i + done - 1];
+            }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return rsi_step(s, x); });
+        });
 }
 
 void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {

@@ -2,6 +2,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
 
@@ -28,8 +29,6 @@ void Sma::batch_fast(const double* in, std::size_t n, double* out, std::size_t o
 }
 
 namespace {
-
-constexpr std::size_t STEP_BLOCK = 512;
 
 // A run of rows taken by the exact kernel from a full window: the ring as it
 // was at the run's start (oldest value at `head0`) followed by the column

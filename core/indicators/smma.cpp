@@ -2,6 +2,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -37,34 +38,27 @@ std::optional<double> Smma::update(double x) {
 // row at 1e6 rows against the frame's row loop.
 void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
-        i = to;
-    };
     const double pf = static_cast<double>(period_), pm1 = pf - 1.0;
-    while (i < n) {
-        if (!held) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!is_finite(value_)) {
-            step_to(n);
-            return;
-        }
-        const std::size_t to = n - i < 512 ? n : i + 512;
-        double v = value_;
-        for (std::size_t k = i; k < to; ++k) {
-            v = (in[k] + pm1 * v) / pf;
-            out[k] = v;
-        }
-        if (is_finite(v)) {
-            value_ = v;
-            i = to;
-        } else {
-            step_to(to);
-        }
-    }
+    judged_road(
+        n, [&](std::size_t) { return !held ? RoadAt::step : is_finite(value_) ? RoadAt::kernel : RoadAt::rest; },
+        [&](std::size_t i) {
+            std::size_t at = i;
+            while (at < n) {
+                const std::size_t to = n - at < STEP_BLOCK ? n : at + STEP_BLOCK;
+                double v = value_;
+                for (std::size_t k = at; k < to; ++k) {
+                    v = (in[k] + pm1 * v) / pf;
+                    out[k] = v;
+                }
+                if (!is_finite(v)) break;
+                value_ = v;
+                at = to;
+            }
+            return at - i;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+        });
 }
 
 void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {

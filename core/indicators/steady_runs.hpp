@@ -34,4 +34,42 @@ void steady_runs(std::size_t i, std::size_t n, std::size_t streak, Holds&& holds
     }
 }
 
+// Rows after a judged kernel stops short go through the step in a block of
+// this many before the kernel is tried again.
+inline constexpr std::size_t STEP_BLOCK = 512;
+
+// What a row of a judged road takes: the step (the state not yet one the
+// kernel carries), the kernel, or the step for every row left (a state the
+// kernel never takes again, such as an average that has overflowed).
+enum class RoadAt { step, kernel, rest };
+
+// The rows 0 .. n - 1 of a batch whose exact road is a judged kernel, each of
+// its blocks judged in its own pass. `at(i)` tells what row i takes;
+// `steps(from, to)` takes rows [from, to) through the class's step;
+// `run(i)` runs the kernel from row i, writes back the state it leaves and
+// answers the rows it took. A run stops short only at a block it declines:
+// the STEP_BLOCK rows from there go through the step.
+template <class At, class Run, class Steps>
+void judged_road(std::size_t n, At&& at, Run&& run, Steps&& steps) {
+    std::size_t i = 0;
+    while (i < n) {
+        const RoadAt road = at(i);
+        if (road == RoadAt::step) {
+            steps(i, i + 1);
+            ++i;
+            continue;
+        }
+        if (road == RoadAt::rest) {
+            steps(i, n);
+            return;
+        }
+        i += run(i);
+        if (i < n) {
+            const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+            steps(i, to);
+            i = to;
+        }
+    }
+}
+
 }  // namespace brenzo::core

@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -47,35 +48,28 @@ std::optional<double> T3::update(double x) {
 // row at 1e6 rows against the per-row tested chain it replaces.
 void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
-        i = to;
-    };
     const double c[4] = {c1, c2, c3, c4};
-    while (i < n) {
-        if (!e[5].seeded) {
-            step_to(i + 1);
-            continue;
-        }
-        double v[6];
-        bool finite = true;
-        for (std::size_t k = 0; k < 6; ++k) {
-            v[k] = e[k].value;
-            finite = finite && (k == 5 || is_finite(v[k]));
-        }
-        if (!finite) {
-            step_to(n);
-            return;
-        }
-        const std::size_t done = fast::t3_judged(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i);
-        if (done) {
-            for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
-            last = out[i + done - 1];
-            i += done;
-        }
-        if (i < n) step_to(n - i < 512 ? n : i + 512);
-    }
+    judged_road(
+        n,
+        [&](std::size_t) {
+            if (!e[5].seeded) return RoadAt::step;
+            for (std::size_t k = 0; k < 5; ++k)
+                if (!is_finite(e[k].value)) return RoadAt::rest;
+            return RoadAt::kernel;
+        },
+        [&](std::size_t i) {
+            double v[6];
+            for (std::size_t k = 0; k < 6; ++k) v[k] = e[k].value;
+            const std::size_t done = fast::t3_judged(in + i, n - i, e[0].alpha, e[0].one_minus_alpha, c, v, out + i);
+            if (done) {
+                for (std::size_t k = 0; k < 6; ++k) e[k].value = v[k];
+                last = out[i + done - 1];
+            }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+        });
 }
 
 }  // namespace brenzo::core

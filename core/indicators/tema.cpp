@@ -4,6 +4,7 @@
 
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -33,27 +34,24 @@ namespace {
 // loop it replaces (the three chains bind).
 void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return tema_step(s, x); });
-        i = to;
-    };
-    while (i < n) {
-        if (!s.ema3.seeded) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!(is_finite(s.ema1.value) && is_finite(s.ema2.value))) {
-            step_to(n);
-            return;
-        }
-        double st[3] = {s.ema1.value, s.ema2.value, s.ema3.value};
-        i += fast::tema_judged(in + i, n - i, s.ema1.alpha, s.ema1.one_minus_alpha, st, out + i);
-        s.ema1.value = st[0];
-        s.ema2.value = st[1];
-        s.ema3.value = st[2];
-        if (i < n) step_to(n - i < 512 ? n : i + 512);
-    }
+    judged_road(
+        n,
+        [&](std::size_t) {
+            if (!s.ema3.seeded) return RoadAt::step;
+            return is_finite(s.ema1.value) && is_finite(s.ema2.value) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[3] = {s.ema1.value, s.ema2.value, s.ema3.value};
+            const std::size_t done =
+                fast::tema_judged(in + i, n - i, s.ema1.alpha, s.ema1.one_minus_alpha, st, out + i);
+            s.ema1.value = st[0];
+            s.ema2.value = st[1];
+            s.ema3.value = st[2];
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return tema_step(s, x); });
+        });
 }
 }  // namespace
 
