@@ -444,10 +444,11 @@ BAD_ROWS = [(with_price(k, v), FINITE_TEXT) for k in range(4) for v in (math.nan
 @pytest.mark.parametrize("name", ROAD_CLASSES)
 def test_bad_row_anywhere_ends_batch_after_the_rows_before(name):
     plain = grid_rows(40, 31)
+    starts = ((0, plain), (3, plain), (0, hazard_grid(40, 31)))
     probe_rows = plain[:8]
     for at in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 38, 39):
         for bad, text in BAD_ROWS:
-            for warm, rows in ((0, plain), (3, plain), (0, hazard_grid(40, 31))):
+            for warm, rows in starts:
                 obj = make_pattern(name)
                 update_answers(obj, rows[:warm])
                 hit = rows[:at] + [bad] + rows[at + 1:]
