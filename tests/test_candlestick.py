@@ -402,19 +402,20 @@ def test_batch_splits_and_starts_agree_with_update(name):
     rows = hazard_grid()
     tail = grid_rows(12, 3)
     for warm in range(7):  # from a fresh object and after 1 to 6 updates
+        before = rows[len(rows) - warm:]
         ref_obj = make_pattern(name)
-        update_answers(ref_obj, rows[-warm:] if warm else [])
+        update_answers(ref_obj, before)
         ref = update_answers(ref_obj, rows)
+        ready = ref_obj.is_ready()
+        # The state: the next answers are those of the object fed by update.
+        ref_tail = bit_list(update_answers(ref_obj, tail))
         for cut in (0, 1, 2, 3, 4, 5, 6, 7, 130, 255, 256, 257):
             obj = make_pattern(name)
-            update_answers(obj, rows[-warm:] if warm else [])
+            update_answers(obj, before)
             got = list(obj.batch(*cols_of(rows[:cut]))) + list(obj.batch(*cols_of(rows[cut:])))
             assert bit_list(got) == bit_list(ref), (warm, cut)
-            assert obj.is_ready() == ref_obj.is_ready()
-            # The state: the next answers are those of the object fed by update.
-            probe = make_pattern(name)
-            update_answers(probe, (rows[-warm:] if warm else []) + rows)
-            assert bit_list(update_answers(obj, tail)) == bit_list(update_answers(probe, tail)), (warm, cut)
+            assert obj.is_ready() == ready
+            assert bit_list(update_answers(obj, tail)) == ref_tail, (warm, cut)
 
 
 FINITE_TEXT = "open, high, low, close must all be finite"
@@ -443,10 +444,11 @@ BAD_ROWS = [(with_price(k, v), FINITE_TEXT) for k in range(4) for v in (math.nan
 @pytest.mark.parametrize("name", ROAD_CLASSES)
 def test_bad_row_anywhere_ends_batch_after_the_rows_before(name):
     plain = grid_rows(40, 31)
+    starts = ((0, plain), (3, plain), (0, hazard_grid(40, 31)))
     probe_rows = plain[:8]
     for at in (0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 20, 21, 38, 39):
         for bad, text in BAD_ROWS:
-            for warm, rows in ((0, plain), (3, plain), (0, hazard_grid(40, 31))):
+            for warm, rows in starts:
                 obj = make_pattern(name)
                 update_answers(obj, rows[:warm])
                 hit = rows[:at] + [bad] + rows[at + 1:]

@@ -1,6 +1,7 @@
 // The column roads of BalanceOfPower and UltimateOscillator against the
 // frame's rule: each row checked as a candle just before it is applied, the
 // first bad row's error answered after the rows before it were applied.
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -20,6 +21,7 @@ using namespace brenzo::core;
 using brenzo::testing::answer;
 using brenzo::testing::fail;
 using brenzo::testing::same_bits;
+using brenzo::testing::same_value;
 
 struct Ohlc {
     std::vector<double> o, h, l, c;
@@ -65,12 +67,6 @@ Status by_rows(T& t, const Ohlc& b, std::size_t from, std::size_t to, bool open_
     return std::nullopt;
 }
 
-bool same_values(const std::vector<double>& a, const std::vector<double>& b, std::size_t n) {
-    for (std::size_t i = 0; i < n; ++i)
-        if (!same_bits(a[i], b[i]) && !(std::isnan(a[i]) && std::isnan(b[i]))) return false;
-    return true;
-}
-
 // The first bad row of [from, to), or to.
 std::size_t first_bad(const Ohlc& b, std::size_t from, std::size_t to, bool open_is_close) {
     for (std::size_t i = from; i < to; ++i)
@@ -105,10 +101,8 @@ bool agrees(T& road, T& rows, const Ohlc& b, std::size_t from, std::size_t to, b
     const Status e = batch(road, from, to, got.data() + from);
     const Status f = by_rows(rows, b, from, to, open_is_close, want);
     const std::size_t applied = first_bad(b, from, to, open_is_close);
-    return same_status(e, f) && same_values(std::vector<double>(got.begin() + from, got.begin() + applied),
-                                            std::vector<double>(want.begin() + from, want.begin() + applied),
-                                            applied - from) &&
-           same(road, rows);
+    return same_status(e, f) &&
+           std::equal(got.begin() + from, got.begin() + applied, want.begin() + from, same_value) && same(road, rows);
 }
 
 Status bop_batch(BalanceOfPower& t, const Ohlc& b, std::size_t from, std::size_t to, double* out) {

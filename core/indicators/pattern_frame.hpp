@@ -327,6 +327,28 @@ template <class Score>
     return i;
 }
 
+// The whole-column routine of both pattern shapes: the first `lead` rows
+// (which may reach back into the state held) by the step, the others by
+// score_columns; once a row past the lead is scored, every row before `end`
+// was, so `settle(end)` sets the state from the columns' last rows. Answers
+// the error of the first failing row, the rows before it applied.
+template <class Pattern, class Score, class Settle>
+Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size_t out_len, std::size_t lead,
+                     const Score score, Settle&& settle) {
+    assert_batch_lengths(p.n, out_len);
+    const std::size_t head = p.n < lead ? p.n : lead;
+    for (std::size_t i = 0; i < head; ++i) {
+        if (Status e = p.error(i)) return e;
+        put_answer(out + i, self.update(p.candle(i)));
+    }
+    const std::size_t end = score_columns(p, head, out, score);
+    if (end > head) {
+        self.ready = true;
+        settle(end);
+    }
+    return end < p.n ? p.error(end) : std::nullopt;
+}
+
 // ---- the two pattern shapes ----
 
 // A fixed-span pattern. Rule has `static constexpr std::size_t span` and a
@@ -374,24 +396,17 @@ struct CandlePattern {
     // (benchmarks/bench_candlestick.py).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
-        assert_batch_lengths(p.n, out_len);
-        const std::size_t head = p.n < span - 1 ? p.n : span - 1;
-        for (std::size_t i = 0; i < head; ++i) {
-            if (Status e = p.error(i)) return e;
-            put_answer(out + i, update(p.candle(i)));
-        }
-        const std::size_t end = score_columns(p, head, out, [rule = rule, p](auto v, std::size_t i) {
-            using V = decltype(v);
-            if constexpr (span == 1) return rule(p.bar<V>(i));
-            else return rule(p.bars<V, span>(i + 1 - span));
-        });
-        if (end > head) {
-            // Past the head every row is scored, so the bars are the last rows.
-            ready = true;
-            if constexpr (span > 1)
-                for (std::size_t j = 0; j < span; ++j) bars[j] = p.bar<double>(end - span + j);
-        }
-        return end < p.n ? p.error(end) : std::nullopt;
+        return pattern_batch(
+            *this, p, out, out_len, span - 1,
+            [rule = rule, p](auto v, std::size_t i) {
+                using V = decltype(v);
+                if constexpr (span == 1) return rule(p.bar<V>(i));
+                else return rule(p.bars<V, span>(i + 1 - span));
+            },
+            [&](std::size_t end) {
+                if constexpr (span > 1)
+                    for (std::size_t j = 0; j < span; ++j) bars[j] = p.bar<double>(end - span + j);
+            });
     }
     void reset() {
         held = 0;
@@ -435,26 +450,20 @@ struct RangeContextPattern {
     // 6x faster than the frame's row loop at 1e6 rows (LongLine).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
-        assert_batch_lengths(p.n, out_len);
-        const std::size_t head = p.n < context_length ? p.n : context_length;
-        for (std::size_t i = 0; i < head; ++i) {
-            if (Status e = p.error(i)) return e;
-            put_answer(out + i, update(p.candle(i)));
-        }
-        const std::size_t end = score_columns(p, head, out, [rule = rule, p](auto v, std::size_t i) {
-            using V = decltype(v);
-            const std::size_t first = i - context_length;
-            V sum = p.bar<V>(first).range();
-            for (std::size_t k = 1; k < context_length; ++k) sum += p.bar<V>(first + k).range();
-            return rule(p.bar<V>(i), sum / static_cast<double>(context_length));
-        });
-        if (end > head) {
-            ready = true;
-            for (std::size_t k = 0; k < context_length; ++k)
-                ranges.slots[k] = p.bar<double>(end - context_length + k).range();
-            ranges.held = context_length;
-        }
-        return end < p.n ? p.error(end) : std::nullopt;
+        return pattern_batch(
+            *this, p, out, out_len, context_length,
+            [rule = rule, p](auto v, std::size_t i) {
+                using V = decltype(v);
+                const std::size_t first = i - context_length;
+                V sum = p.bar<V>(first).range();
+                for (std::size_t k = 1; k < context_length; ++k) sum += p.bar<V>(first + k).range();
+                return rule(p.bar<V>(i), sum / static_cast<double>(context_length));
+            },
+            [&](std::size_t end) {
+                for (std::size_t k = 0; k < context_length; ++k)
+                    ranges.slots[k] = p.bar<double>(end - context_length + k).range();
+                ranges.held = context_length;
+            });
     }
     void reset() {
         ranges.clear();
