@@ -181,6 +181,18 @@ def assert_rows_identical(a: list, b: list):
             assert bits(x) == bits(y), f"row {i}: {x!r} != {y!r}"
 
 
+def batch_stops_at(make: Callable[[], object], cols: list, at: int, text: str, update: Callable) -> tuple:
+    """A batch over `cols`, whose row `at` is bad, raises ValueError with
+    `text`; the rows before it stay applied. Answers the object, a twin fed
+    those rows by `update(twin, i)`, and the twin's answers to them."""
+    obj = make()
+    with pytest.raises(ValueError) as e:
+        obj.batch(*cols)
+    assert str(e.value) == text
+    twin = make()
+    return obj, twin, [update(twin, i) for i in range(at)]
+
+
 def ulps(a: float, b: float) -> int:
     def key(x):
         k = bits(x)

@@ -28,7 +28,7 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import Case, accepted_tests, bits, contract_tests, random_candles, ulps
+from harness import Case, accepted_tests, batch_stops_at, bits, contract_tests, invalid_candle, random_candles, ulps
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -682,11 +682,8 @@ def test_natr_long_batch_bad_row_after_rows_applied(at):
     c = random_candles(6000, seed=4)
     h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
     cl[at] = h[at] + 1.0
-    obj = NATR(14)
-    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= open and >= close$"):
-        obj.batch(h, l, cl)
-    ref = NATR(14)
-    want = [ref.update(hlc(h[i], l[i], cl[i])) for i in range(at)]
+    obj, ref, want = batch_stops_at(NATR, [h, l, cl], at, invalid_candle("high must be >= open and >= close"),
+                                    lambda o, i: o.update(hlc(h[i], l[i], cl[i])))
     assert (obj.value is None) == (ref.value is None)
     if ref.value is not None:
         assert bits(obj.value) == bits(ref.value)
