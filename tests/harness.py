@@ -212,6 +212,11 @@ def state_probe(obj) -> list:
     return out
 
 
+def update_values(obj, xs) -> list:
+    """update's answers over the values xs, None as NaN."""
+    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
+
+
 def run_updates(obj, case: Case, cols: list, start: int = 0, stop: Optional[int] = None) -> list:
     stop = len(cols[0]) if stop is None else stop
     return [update_row(obj.update(*case.update_args(cols, i)), case.width) for i in range(start, stop)]
