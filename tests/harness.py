@@ -175,6 +175,7 @@ def update_row(answer, width: int) -> list:
 def assert_rows_identical(a: list, b: list):
     assert len(a) == len(b)
     for i, (ra, rb) in enumerate(zip(a, b)):
+        assert len(ra) == len(rb), f"row {i}: {len(ra)} values against {len(rb)}"
         for x, y in zip(ra, rb):
             if math.isnan(x) and math.isnan(y):
                 continue
