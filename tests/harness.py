@@ -175,10 +175,23 @@ def update_row(answer, width: int) -> list:
 def assert_rows_identical(a: list, b: list):
     assert len(a) == len(b)
     for i, (ra, rb) in enumerate(zip(a, b)):
+        assert len(ra) == len(rb), f"row {i}: {len(ra)} values against {len(rb)}"
         for x, y in zip(ra, rb):
             if math.isnan(x) and math.isnan(y):
                 continue
             assert bits(x) == bits(y), f"row {i}: {x!r} != {y!r}"
+
+
+def batch_stops_at(make: Callable[[], object], cols: list, at: int, text: str, update: Callable) -> tuple:
+    """A batch over `cols`, whose row `at` is bad, raises ValueError with
+    `text`; the rows before it stay applied. Answers the object, a twin fed
+    those rows by `update(twin, i)`, and the twin's answers to them."""
+    obj = make()
+    with pytest.raises(ValueError) as e:
+        obj.batch(*cols)
+    assert str(e.value) == text
+    twin = make()
+    return obj, twin, [update(twin, i) for i in range(at)]
 
 
 def ulps(a: float, b: float) -> int:
@@ -198,6 +211,11 @@ def state_probe(obj) -> list:
             v = getattr(obj, name)
             out.append((name, repr(v)))
     return out
+
+
+def update_values(obj, xs) -> list:
+    """update's answers over the values xs, None as NaN."""
+    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
 
 
 def run_updates(obj, case: Case, cols: list, start: int = 0, stop: Optional[int] = None) -> list:

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import brenzo
-from harness import bits, state_probe, ulps
+from harness import bits, state_probe, ulps, update_values
 
 N = 4000
 BIG = sys.float_info.max
@@ -49,10 +49,6 @@ def column(seed):
     return x
 
 
-def answers(obj, xs):
-    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
-
-
 def assert_same(got, want):
     assert len(got) == len(want)
     for i, (a, b) in enumerate(zip(got, want)):
@@ -69,16 +65,16 @@ def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
     pre = walk(before, seed + 7)
     x = column(seed)
     a, b = make(), make()
-    answers(a, pre)
-    answers(b, pre)
+    update_values(a, pre)
+    update_values(b, pre)
     got = []
     edges = [0, *cuts, N]
     for lo, hi in zip(edges, edges[1:]):
         got.extend(a.batch(x[lo:hi]))
-    assert_same(got, answers(b, x))
+    assert_same(got, update_values(b, x))
     assert state_probe(a) == state_probe(b)
     tail = walk(50, seed + 9)
-    assert_same(answers(a, tail), answers(b, tail))
+    assert_same(update_values(a, tail), update_values(b, tail))
 
 
 @pytest.mark.parametrize("make", [lambda: brenzo.SMA(14), lambda: brenzo.EMA(14)], ids=["SMA", "EMA"])

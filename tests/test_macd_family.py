@@ -7,7 +7,7 @@ import pytest
 
 import brenzo as b
 from harness import (Case, accepted_tests, as_rows, assert_rows_identical, contract_tests, random_walk, state_probe,
-                     ulps)
+                     ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column
 
 HL = ("high", "low")
@@ -730,14 +730,7 @@ PAIR_ROADS = [
 
 
 def update_rows(obj, xs, width):
-    out = []
-    for x in xs:
-        v = obj.update(float(x))
-        if v is None:
-            out.append([math.nan] * width)
-        else:
-            out.append(list(v) if width > 1 else [v])
-    return out
+    return [update_row(obj.update(float(x)), width) for x in xs]
 
 
 @pytest.mark.parametrize("name,make,width", PAIR_ROADS, ids=[r[0] for r in PAIR_ROADS])

@@ -7,7 +7,8 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import Case, accepted_tests, bits, contract_tests, random_candles, random_walk, state_probe
+from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, random_candles, random_walk,
+                     state_probe)
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
@@ -510,11 +511,8 @@ def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
     h, lo, c = uo_bars(5000, 4)
     c = c.copy()
     c[at] = h[at] + 1.0
-    a, r = b.UltimateOscillator(), b.UltimateOscillator()
-    with pytest.raises(ValueError) as e:
-        a.batch(h, lo, c)
-    assert str(e.value) == "invalid candle: high must be >= open and >= close"
-    uo_rows(r, h[:at], lo[:at], c[:at])
+    a, r, _ = batch_stops_at(b.UltimateOscillator, [h, lo, c], at, "invalid candle: high must be >= open and >= close",
+                             lambda o, i: uo_rows(o, h[i : i + 1], lo[i : i + 1], c[i : i + 1]))
     assert state_probe(a) == state_probe(r)
     nxt = uo_bars(10, 5)
     assert uo_rows(a, *nxt) == uo_rows(r, *nxt)

@@ -10,7 +10,8 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import Case, accepted_tests, contract_tests, random_candles
+from harness import (Case, accepted_tests, as_rows, assert_rows_identical, batch_stops_at, contract_tests,
+                     invalid_candle, random_candles, update_row)
 
 HL = ("high", "low")
 
@@ -703,17 +704,6 @@ def test_tii_matches_reference():
 
 # ---- long columns through the block roads of batch ----
 
-def rows_of(answer, width):
-    if answer is None:
-        return [math.nan] * width
-    return [float(v) for v in (answer if isinstance(answer, tuple) else (answer,))]
-
-
-def bits_of(values):
-    import struct
-    return [struct.unpack("<q", struct.pack("<d", v))[0] if not math.isnan(v) else "nan" for v in values]
-
-
 DM_CLASSES = [(ADX, 3), (DX, 1), (PLUS_DI, 1), (MINUS_DI, 1)]
 
 
@@ -723,20 +713,17 @@ def test_dm_long_batch_is_update_bit_for_bit(cls, width, n):
     c = random_candles(9000, seed=n)
     h, l, cl = c["high"], c["low"], c["close"]
     ref = cls(n)
-    want = [v for i in range(9000) for v in rows_of(ref.update(bar(h[i], l[i], cl[i])), width)]
-    got = cls(n).batch(h, l, cl)
-    got = [v for row in (got.tolist() if width > 1 else [[v] for v in got]) for v in row]
-    assert bits_of(got) == bits_of(want)
+    want = [update_row(ref.update(bar(h[i], l[i], cl[i])), width) for i in range(9000)]
+    assert_rows_identical(as_rows(cls(n).batch(h, l, cl), width), want)
     # In pieces, then continued by updates.
     obj = cls(n)
     pieces = []
     for a, b in ((0, 2047), (2047, 2050), (2050, 8997), (8997, 9000)):
-        part = obj.batch(h[a:b], l[a:b], cl[a:b])
-        pieces += [v for row in (part.tolist() if width > 1 else [[v] for v in part]) for v in row]
-    assert bits_of(pieces) == bits_of(want)
+        pieces += as_rows(obj.batch(h[a:b], l[a:b], cl[a:b]), width)
+    assert_rows_identical(pieces, want)
     tail = [bar(100.0 + k, 99.0 + k, 99.5 + k) for k in range(40)]
-    assert bits_of([v for b_ in tail for v in rows_of(obj.update(b_), width)]) == bits_of(
-        [v for b_ in tail for v in rows_of(ref.update(b_), width)])
+    assert_rows_identical([update_row(obj.update(b_), width) for b_ in tail],
+                          [update_row(ref.update(b_), width) for b_ in tail])
 
 
 @pytest.mark.parametrize("cls,width", DM_CLASSES)
@@ -745,11 +732,7 @@ def test_dm_long_batch_bad_row_after_rows_applied(cls, width, at):
     c = random_candles(7000, seed=at)
     h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
     l[at] = h[at] + 1.0
-    obj = cls(14)
-    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= low$"):
-        obj.batch(h, l, cl)
-    ref = cls(14)
-    for i in range(at):
-        ref.update(bar(h[i], l[i], cl[i]))
+    obj, ref, _ = batch_stops_at(lambda: cls(14), [h, l, cl], at, invalid_candle("high must be >= low"),
+                                 lambda o, i: o.update(bar(h[i], l[i], cl[i])))
     nxt = bar(150.0, 149.0, 149.5)
-    assert bits_of(rows_of(obj.update(nxt), width)) == bits_of(rows_of(ref.update(nxt), width))
+    assert_rows_identical([update_row(obj.update(nxt), width)], [update_row(ref.update(nxt), width)])

@@ -6,9 +6,9 @@ import numpy as np
 import pytest
 
 from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, random_walk, state_probe
+from harness import Case, bits, contract_tests, random_walk, state_probe, update_values
 from test_exact_column_roads import N as ROAD_N
-from test_exact_column_roads import answers, assert_same, column, walk
+from test_exact_column_roads import assert_same, column, walk
 
 CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
 
@@ -334,15 +334,11 @@ def hazard_walk(n, seed, at=EDGES):
     return x
 
 
-def updates(obj, xs):
-    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
-
-
 @pytest.mark.parametrize("name", ["HMA", "TRIMA"])
 @pytest.mark.parametrize("p", [1, 2, 14, 64])
 def test_long_batch_is_update_bit_for_bit(name, p):
     x = hazard_walk(9000, p)
-    want = updates(CLASSES[name](p), x)
+    want = update_values(CLASSES[name](p), x)
     assert [bits(v) for v in CLASSES[name](p).batch(x)] == [bits(v) for v in want]
     # In pieces, the last a few rows long, and continued by updates.
     obj = CLASSES[name](p)
@@ -351,9 +347,9 @@ def test_long_batch_is_update_bit_for_bit(name, p):
         got += obj.batch(x[a:b]).tolist()
     assert [bits(v) for v in got] == [bits(v) for v in want]
     ref = CLASSES[name](p)
-    updates(ref, x)
+    update_values(ref, x)
     tail = [100.0 + 0.5 * k for k in range(50)]
-    assert [bits(v) for v in updates(obj, tail)] == [bits(v) for v in updates(ref, tail)]
+    assert [bits(v) for v in update_values(obj, tail)] == [bits(v) for v in update_values(ref, tail)]
 
 
 @pytest.mark.parametrize("name", ["HMA", "TRIMA"])
@@ -380,14 +376,14 @@ def check_block_road(make, seed, cuts, before):
     pre = walk(before, seed + 7)
     x = column(seed)
     a, b = make(), make()
-    answers(a, pre)
-    answers(b, pre)
+    update_values(a, pre)
+    update_values(b, pre)
     edges = [0, *cuts, ROAD_N]
     got = [v for lo, hi in zip(edges, edges[1:]) for v in a.batch(x[lo:hi])]
-    assert_same(got, answers(b, x))
+    assert_same(got, update_values(b, x))
     assert state_probe(a) == state_probe(b)
     tail = walk(50, seed + 9)
-    assert_same(answers(a, tail), answers(b, tail))
+    assert_same(update_values(a, tail), update_values(b, tail))
 
 
 ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("TEMA(5)", lambda: TEMA(5)),

@@ -28,7 +28,8 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import Case, accepted_tests, bits, contract_tests, random_candles, ulps
+from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, invalid_candle, random_candles, ulps,
+                     update_values)
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -651,10 +652,6 @@ def test_stddev_flat_window_after_varying_values_is_zero_on_every_road():
 EDGES = [3, 4, 5, 17, 2046, 2047, 2048, 2049, 2050, 3001, 4095, 4096, 6150]
 
 
-def stddev_updates(obj, xs):
-    return [math.nan if v is None else v for v in (obj.update(float(x)) for x in xs)]
-
-
 @pytest.mark.parametrize("p", [1, 2, 3, 20, 300])
 def test_stddev_long_batch_is_update_bit_for_bit(p):
     rng = np.random.default_rng(p)
@@ -665,16 +662,16 @@ def test_stddev_long_batch_is_update_bit_for_bit(p):
     x[7000 : 7000 + p + 3] = x[7000]
     x[9000 : 9000 + max(p - 1, 1)] = x[9000]
     x[::7] = np.round(x[::7])
-    want = stddev_updates(StdDev(p), x)
+    want = update_values(StdDev(p), x)
     assert [bits(v) for v in StdDev(p).batch(x)] == [bits(v) for v in want]
     obj = StdDev(p)
     got = obj.batch(x[:2049]).tolist() + obj.batch(x[2049:]).tolist()
     assert [bits(v) for v in got] == [bits(v) for v in want]
     ref = StdDev(p)
-    stddev_updates(ref, x)
+    update_values(ref, x)
     assert bits(obj.value) == bits(ref.value)
     tail = [50.0 + 0.25 * k for k in range(60)]
-    assert [bits(v) for v in stddev_updates(obj, tail)] == [bits(v) for v in stddev_updates(ref, tail)]
+    assert [bits(v) for v in update_values(obj, tail)] == [bits(v) for v in update_values(ref, tail)]
 
 
 @pytest.mark.parametrize("at", [0, 13, 14, 15, 17, 2047, 2048, 2049, 5000])
@@ -682,11 +679,8 @@ def test_natr_long_batch_bad_row_after_rows_applied(at):
     c = random_candles(6000, seed=4)
     h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
     cl[at] = h[at] + 1.0
-    obj = NATR(14)
-    with pytest.raises(ValueError, match=r"^invalid candle: high must be >= open and >= close$"):
-        obj.batch(h, l, cl)
-    ref = NATR(14)
-    want = [ref.update(hlc(h[i], l[i], cl[i])) for i in range(at)]
+    obj, ref, want = batch_stops_at(NATR, [h, l, cl], at, invalid_candle("high must be >= open and >= close"),
+                                    lambda o, i: o.update(hlc(h[i], l[i], cl[i])))
     assert (obj.value is None) == (ref.value is None)
     if ref.value is not None:
         assert bits(obj.value) == bits(ref.value)

@@ -12,7 +12,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import as_rows, assert_rows_identical, invalid_candle, update_row
+from harness import as_rows, assert_rows_identical, invalid_candle, update_row, update_values
 
 N = 3000
 EDGES = (255, 256, 257, 511, 512, 513)  # block edges after the window fills
@@ -234,7 +234,7 @@ def holed_values(kind, n, w, seed):
 
 
 def value_updates(obj, x):
-    return [[math.nan if v is None else v] for v in map(obj.update, x.tolist())]
+    return [[v] for v in update_values(obj, x)]
 
 
 @pytest.mark.parametrize("case", VALUE_CASES, ids=[c[0] for c in VALUE_CASES])

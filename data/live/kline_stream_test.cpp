@@ -15,6 +15,7 @@
 #include "check.hpp"
 #include "data/live/http.hpp"
 #include "data/live/rest_klines.hpp"
+#include "data/live/server_frame_test.hpp"
 #include "data/live/transport.hpp"
 #include "data/live/websocket.hpp"
 
@@ -46,19 +47,6 @@ void send_all(int fd, std::string_view bytes) {
         if (n <= 0) return;
         bytes.remove_prefix(static_cast<std::size_t>(n));
     }
-}
-
-// One unmasked server frame (final) of fewer than 65,536 payload bytes.
-std::string server_frame(WsOpcode opcode, std::string_view payload) {
-    std::string f(1, static_cast<char>(0x80 | static_cast<int>(opcode)));
-    if (payload.size() < 126) {
-        f.push_back(static_cast<char>(payload.size()));
-    } else {
-        f.push_back(126);
-        f.push_back(static_cast<char>(payload.size() >> 8));
-        f.push_back(static_cast<char>(payload.size() & 0xFF));
-    }
-    return f.append(payload);
 }
 
 std::string kline_json(std::int64_t open_time) {
@@ -288,7 +276,7 @@ TEST(https_without_tls_support_fails_clearly) {
 // one call: the first connection says nothing, the second sends a kline.
 TEST(stream_reconnects_a_stale_connection) {
     ScriptedWsPeer peer([](int n, int fd) {
-        if (n > 0) send_all(fd, server_frame(WsOpcode::Text, kline_json(1000 + n)));
+        if (n > 0) send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(1000 + n)));
     });
     auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(200));
     if (!stream) return;
@@ -303,7 +291,7 @@ TEST(stream_reconnects_a_stale_connection) {
 // shorter than stale_timeout still notices the silent connection.
 TEST(stream_silence_deadline_counts_across_short_calls) {
     ScriptedWsPeer peer([](int n, int fd) {
-        if (n > 0) send_all(fd, server_frame(WsOpcode::Text, kline_json(2000 + n)));
+        if (n > 0) send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(2000 + n)));
     });
     auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(100));
     if (!stream) return;
@@ -325,9 +313,9 @@ TEST(stream_pings_keep_a_connection_alive) {
     ScriptedWsPeer peer([](int n, int fd) {
         for (int i = 0; i < 12; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(100));
-            send_all(fd, server_frame(WsOpcode::Ping, "p"));
+            send_all(fd, server_frame(static_cast<int>(WsOpcode::Ping), "p"));
         }
-        send_all(fd, server_frame(WsOpcode::Text, kline_json(3000 + n)));
+        send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(3000 + n)));
     });
     auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(100));
     if (!stream) return;
@@ -347,7 +335,7 @@ TEST(stream_reconnection_gives_up_after_its_attempts_and_starts_again) {
             lost = true;
             ::shutdown(fd, SHUT_RDWR);
         } else {
-            send_all(fd, server_frame(WsOpcode::Text, kline_json(4000 + n)));
+            send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(4000 + n)));
         }
     });
     peer.refuse = [](int n) { return n >= 1 && n <= 3; };
