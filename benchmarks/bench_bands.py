@@ -4,7 +4,7 @@ Keltner and Donchian against talipp's channels, each beside its floor
 the memory bound; update beside the call floor of its input). BollingerBands'
 batch_fast also runs over 1e5 rows, the data in cache."""
 import floors
-from common import N, N_CACHED, data, ns, try_import
+from common import N, N_CACHED, candles, data, ns, per_call, try_import
 
 import brenzo
 
@@ -23,21 +23,9 @@ def run(report):
     high, low = d["high"], d["low"]
 
     # BollingerBands
-    def stream():
-        up = brenzo.BollingerBands(20, 2.0).update
-        for x in close_list:
-            up(x)
-
-    peer = None
-    if talipp is not None:
-        def tp_stream():
-            add = talipp.BB(20, 2.0).add
-            for x in close_list[:PEER_N]:
-                add(x)
-
-        peer = ns(tp_stream, PEER_N, 1)
-    report.row("BollingerBands(20) update", ns(stream, N, 3), "ns/call", road="update",
-               floor=floors.call(close_list), peer_name="talipp", peer=peer)
+    peer = per_call(lambda: talipp.BB(20, 2.0), close_list[:PEER_N], 1, "add") if talipp is not None else None
+    report.row("BollingerBands(20) update", per_call(lambda: brenzo.BollingerBands(20, 2.0), close_list), "ns/call",
+               road="update", floor=floors.call(close_list), peer_name="talipp", peer=peer)
 
     def bbands(col):
         return talib.BBANDS(col, timeperiod=20, nbdevup=2.0, nbdevdn=2.0, matype=0)
@@ -59,36 +47,18 @@ def run(report):
                peer=ns(lambda: bbands(small), N_CACHED, 20) if talib is not None else None)
 
     # Keltner and Donchian: talipp is the peer that has them (ta-lib has neither).
-    rows = [(float(o), float(h), float(lo), float(c), 0.0, 0)
-            for o, h, lo, c in zip(d["open"][:PEER_N], high[:PEER_N], low[:PEER_N], close[:PEER_N])]
+    rows = candles(d["open"], high, low, close, n=PEER_N)
     bars = [OHLCV(r[0], r[1], r[2], r[3], 0.0) for r in rows] if talipp is not None else None
     candle_call = floors.call(rows, candle=True)
     for name, make, batch_cols, tp_make, loop in (
         ("Keltner(20,10)", lambda: brenzo.Keltner(20, 10, 2.0), (high, low, close),
-         lambda: talipp.KeltnerChannels(20, 10, 2.0, 2.0), None),
+         lambda: talipp.KeltnerChannels(20, 10, 2.0, 2.0), (None, ())),
         ("Donchian(20)", lambda: brenzo.Donchian(20), (high, low), lambda: talipp.DonchianChannels(20),
          ("donchian", (20,))),
     ):
-        def ours_stream():
-            up = make().update
-            for r in rows:
-                up(r)
-
-        peer = None
-        if talipp is not None:
-            def tp_stream():
-                add = tp_make().add
-                for b in bars:
-                    add(b)
-
-            peer = ns(tp_stream, PEER_N, 1)
-        report.row(f"{name} update", ns(ours_stream, PEER_N, 3), "ns/call", road="candle update",
+        peer = per_call(tp_make, bars, 1, "add") if talipp is not None else None
+        report.row(f"{name} update", per_call(make, rows), "ns/call", road="candle update",
                    floor=candle_call, peer_name="talipp", peer=peer)
-        result = make().batch(*batch_cols)
-        width = floors.width_of(result)
-        if loop:
-            floor = floors.batch(loop[0], list(batch_cols), loop[1], "extremes", width, result=result)
-        else:
-            floor = floors.memory_floor(list(batch_cols), width, chain=True)
+        floor = floors.batch(loop[0], list(batch_cols), loop[1], "extremes", result=make().batch(*batch_cols))
         report.row(f"{name} batch numpy", ns(lambda: make().batch(*batch_cols), N), road="batch", floor=floor,
                    peer_name="talipp update", peer=peer)

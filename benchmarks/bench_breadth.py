@@ -10,8 +10,7 @@ array('b') for the flags) as the reference."""
 from array import array
 
 import numpy as np
-from bench_microstructure import per_call
-from common import best_of, per_element
+from common import best_of, per_call_args, per_element
 from floors import Floor
 
 import brenzo
@@ -39,16 +38,16 @@ def run(report):
     for members in (20, 500):
         n = CALLS if members == 20 else CALLS // 10
         rows = ticks(n, members)
-        reading = per_call(read_tick, rows)
-        floor = Floor(per_call("".format, rows), "no-op call")
+        reading = per_call_args(read_tick, rows)
+        floor = Floor(per_call_args("".format, rows), "no-op call")
         for name, make in (("AdvanceDecline", brenzo.AdvanceDecline), ("Trin", brenzo.Trin),
                            ("McClellanOscillator", brenzo.McClellanOscillator)):
-            report.row(f"{name} update ({members} members)", per_call(make().update, rows), "ns/call", floor=floor,
+            report.row(f"{name} update ({members} members)", per_call_args(make().update, rows), "ns/call", floor=floor,
                        peer_name="lists to arrays", peer=reading)
         rows5 = ticks(n, members, extra=True)
-        report.row(f"PercentAboveMa update ({members} members)", per_call(brenzo.PercentAboveMa().update, rows5),
-                   "ns/call", floor=Floor(per_call("".format, rows5), "no-op call"), peer_name="lists to arrays",
-                   peer=per_call(read_tick, rows5))
+        report.row(f"PercentAboveMa update ({members} members)", per_call_args(brenzo.PercentAboveMa().update, rows5),
+                   "ns/call", floor=Floor(per_call_args("".format, rows5), "no-op call"), peer_name="lists to arrays",
+                   peer=per_call_args(read_tick, rows5))
 
     rows = ticks(TICKS, 20)
     fields = [list(f) for f in zip(*rows)]

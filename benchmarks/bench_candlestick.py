@@ -10,7 +10,7 @@ beside its floor loop (floors/<pattern>.cpp: the columns read, the rule's
 arithmetic a vector at a time, the result written, plus the allocation),
 update beside the candle call floor."""
 import floors
-from common import N, best_of, data, per_element, try_import
+from common import N, best_of, candles, data, per_call, per_element, try_import
 
 import brenzo
 
@@ -43,14 +43,7 @@ def run(report):
             peer = per_element(best_of(lambda: fn(o, h, l, c), BATCH_REPEAT), N)
         report.row(f"{name} batch numpy", ours, road="batch", floor=floor, peer_name="ta-lib", peer=peer)
 
-    candles = [(float(a), float(b), float(x), float(y), 0.0, 0)
-               for a, b, x, y in zip(o[:STREAM_N], h[:STREAM_N], l[:STREAM_N], c[:STREAM_N])]
-    call = floors.call(candles, candle=True)
+    rows = candles(o, h, l, c, n=STREAM_N)
+    call = floors.call(rows, candle=True)
     for name, cls, _, _ in cases:
-        def stream():
-            up = cls().update
-            for k in candles:
-                up(k)
-
-        report.row(f"{name.split('/')[0]} update", per_element(best_of(stream, 3), len(candles)), "ns/call",
-                   road="candle update", floor=call)
+        report.row(f"{name.split('/')[0]} update", per_call(cls, rows), "ns/call", road="candle update", floor=call)

@@ -16,7 +16,7 @@ the peer."""
 import numpy as np
 
 import floors
-from common import N, best_of, data, per_element
+from common import N, best_of, candles, data, per_call, per_element
 
 import brenzo
 
@@ -33,14 +33,6 @@ def log_walk(n=N, seed=42):
     return open_, high, low, close
 
 
-def stream(make, candles):
-    def go():
-        up = make().update
-        for x in candles:
-            up(x)
-    return go
-
-
 def run(report):
     d = data()
     for label, (o, h, l, c) in (("", log_walk()), (" (shared data)", (d["open"], d["high"], d["low"], d["close"]))):
@@ -55,9 +47,9 @@ def run(report):
                        peer_name="BoP batch", peer=bop)
 
     o, h, l, c = log_walk()
-    candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), [0.0] * N, [0] * N))
-    bop = per_element(best_of(stream(brenzo.BalanceOfPower, candles), 3), N)
-    call = floors.call(candles, candle=True)
+    rows = candles(o, h, l, c)
+    bop = per_call(brenzo.BalanceOfPower, rows)
+    call = floors.call(rows, candle=True)
     for name, make in SWING + (("PivotReversal(2, 2)", brenzo.PivotReversal),):
-        report.row(f"{name} update", per_element(best_of(stream(make, candles), 3), N), "ns/call",
-                   road="candle update", floor=call, peer_name="BoP update", peer=bop)
+        report.row(f"{name} update", per_call(make, rows), "ns/call", road="candle update", floor=call,
+                   peer_name="BoP update", peer=bop)

@@ -13,7 +13,7 @@ Each exact road is set beside the memory bound (the filters' recursions are
 chains no floor loop models), batch_fast beside memory plus the allocation
 (also over 1e5 rows, the data in cache), update beside the call floor."""
 import floors
-from common import N, N_CACHED, best_of, data, ns, per_element, try_import
+from common import N, N_CACHED, best_of, data, ns, per_call, per_element, try_import
 
 import brenzo
 
@@ -24,19 +24,11 @@ STREAM_N = 300_000
 SHORT_N = 100_000
 
 
-def _update_row(report, label, make, xs, call):
-    def ours():
-        up = make().update
-        for x in xs:
-            up(x)
-
-    report.row(f"{label} update", per_element(best_of(ours, 3), len(xs)), "ns/call", road="update", floor=call)
-
-
 def run(report):
     d = data()
     close, close_list = d["close"], d["close_list"]
-    call = floors.call(close_list[:STREAM_N])
+    xs = close_list[:STREAM_N]
+    call = floors.call(xs)
     small = close[:N_CACHED]
 
     # name, our factory, ta-lib call, has batch_fast
@@ -66,7 +58,7 @@ def run(report):
             f = ns(lambda: make().batch_fast(small), N_CACHED)
             report.row(f"{name} batch_fast 1e5", f, road="batch_fast", rows=N_CACHED,
                        floor=floors.memory_floor([small], width), peer_name="ta-lib", peer=ta_small)
-        _update_row(report, name, make, close_list[:STREAM_N], call)
+        report.row(f"{name} update", per_call(make, xs), "ns/call", road="update", floor=call)
 
     # No peer computes these.
     alone = [

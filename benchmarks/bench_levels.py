@@ -25,9 +25,9 @@ formula a vector at a time, floors/window_levels.cpp),
 MIDPOINT beside TA-Lib's."""
 import numpy as np
 
-from bench_chart_patterns import log_walk, stream
+from bench_chart_patterns import log_walk
 import floors
-from common import N, best_of, data, per_element, try_import
+from common import N, best_of, candles, data, per_call, per_element, try_import
 
 import brenzo
 
@@ -51,22 +51,20 @@ def run(report):
     t = per_element(best_of(lambda: brenzo.ClassicPivots().batch(ha, la, ca)), N)
     report.row("ClassicPivots batch array('d')", t, road="batch", floor=floor, peer_name="TrueRange batch", peer=tr)
 
-    shared = list(zip(d["open"].tolist(), h.tolist(), l.tolist(), c.tolist(), d["volume"].tolist(), [0] * N))
-    o, wh, wl, wc = log_walk()
-    walk = list(zip(o.tolist(), wh.tolist(), wl.tolist(), wc.tolist(), d["volume"].tolist(), [0] * N))
-    tr = per_element(best_of(stream(brenzo.TrueRange, walk), 3), N)
+    shared = candles(d["open"], h, l, c, d["volume"])
+    walk = candles(*log_walk(), d["volume"])
+    tr = per_call(brenzo.TrueRange, walk)
     call = floors.call(walk, candle=True)
-    for label, candles in (("", walk), (" (shared data)", shared)):
-        t = per_element(best_of(stream(brenzo.FibRetracement, candles), 3), N)
-        report.row(f"FibRetracement update{label}", t, "ns/call", road="candle update", floor=call,
-                   peer_name="TrueRange update", peer=tr)
+    for label, rows in (("", walk), (" (shared data)", shared)):
+        report.row(f"FibRetracement update{label}", per_call(brenzo.FibRetracement, rows), "ns/call",
+                   road="candle update", floor=call, peer_name="TrueRange update", peer=tr)
 
     part = shared[:PROFILE_N]
-    tr = per_element(best_of(stream(brenzo.TrueRange, part), 3), PROFILE_N)
+    tr = per_call(brenzo.TrueRange, part)
     call = floors.call(part, candle=True)
     for make, label in ((lambda: brenzo.VolumeProfile(), "VolumeProfile(20, 50)"),
                         (lambda: brenzo.VolumeProfile(20, 10), "VolumeProfile(20, 10)")):
-        t = per_element(best_of(stream(make, part), 3), PROFILE_N)
+        t = per_call(make, part)
         report.row(f"{label} update", t, "ns/call", road="candle update", floor=call, peer_name="TrueRange update",
                    peer=tr)
 
@@ -76,10 +74,9 @@ def run(report):
 def window_levels(report, d):
     h, l, c = d["high"], d["low"], d["close"]
     ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
-    candles = list(zip(d["open"][:CALLS].tolist(), h[:CALLS].tolist(), l[:CALLS].tolist(), c[:CALLS].tolist(),
-                       [0.0] * CALLS, [0] * CALLS))
-    report.row("MurreyMathLines(64) update", per_element(best_of(stream(brenzo.MurreyMathLines, candles), 3), CALLS),
-               "ns/call", road="candle update", floor=floors.call(candles, candle=True))
+    rows = candles(d["open"], h, l, c, n=CALLS)
+    report.row("MurreyMathLines(64) update", per_call(brenzo.MurreyMathLines, rows), "ns/call",
+               road="candle update", floor=floors.call(rows, candle=True))
     for kind, cols in (("numpy", (h, l)), ("array('d')", (ha, la))):
         ours = per_element(best_of(lambda: brenzo.MurreyMathLines(64).batch(*cols)), N)
         floor = floors.batch("murrey_math_lines", list(cols), (64,), kind="extremes", width=9,
@@ -92,8 +89,7 @@ def window_levels(report, d):
     for label, make, loop in (("MIDPOINT(14)", lambda: brenzo.MIDPOINT(14), "midpoint"),
                               ("ROLLINGMINMAX(20)", lambda: brenzo.ROLLINGMINMAX(20), "rollingminmax")):
         period = make().period
-        report.row(f"{label} update", per_element(best_of(stream(make, xs), 3), CALLS), "ns/call", road="update",
-                   floor=call)
+        report.row(f"{label} update", per_call(make, xs), "ns/call", road="update", floor=call)
         for kind, col in (("numpy", c), ("array('d')", ca)):
             ours = per_element(best_of(lambda: make().batch(col)), N)
             floor = floors.batch(loop, [col], (period,), kind="extremes", result=make().batch(col))

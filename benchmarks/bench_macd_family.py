@@ -4,7 +4,7 @@ their histograms, MACDEXT, ROC, its formulas, MOM, TRIX and BalanceOfPower
 have floor loops of their own; the other exact roads are set beside the
 memory bound; MACD's batch_fast also runs over 1e5 rows, the data in cache."""
 import floors
-from common import N, N_CACHED, best_of, data, ns, per_element, try_import
+from common import N, N_CACHED, best_of, data, ns, per_call, per_element, try_import
 
 import brenzo
 
@@ -14,25 +14,6 @@ if talipp is not None:
     import talipp.indicators as talipp  # noqa: F811
 
 STREAM_N = 100_000
-
-
-def _update_row(report, label, make, peer_make, xs, call):
-    def ours():
-        up = make().update
-        for x in xs:
-            up(x)
-
-    t = per_element(best_of(ours, 3), len(xs))
-    peer = None
-    if talipp is not None and peer_make is not None:
-        def theirs():
-            add = peer_make().add
-            for x in xs[:STREAM_N]:
-                add(x)
-
-        peer = per_element(best_of(theirs, 1), STREAM_N)
-    report.row(f"{label} update", t, "ns/call", road="update", floor=call, peer_name="talipp" if peer else None,
-               peer=peer)
 
 
 def run(report):
@@ -80,19 +61,21 @@ def run(report):
     call = floors.call(xs)
     small = close[:N_CACHED]
     for name, make, ta_call, tp_make, kernel in value_classes:
-        _update_row(report, name, make, tp_make, xs, call)
+        peer = per_call(tp_make, xs[:STREAM_N], 1, "add") if tp_make is not None else None
+        report.row(f"{name} update", per_call(make, xs), "ns/call", road="update", floor=call,
+                   peer_name="talipp" if peer else None, peer=peer)
         ta_t = per_element(best_of(ta_call), N) if ta_call is not None else None
         result = make().batch(close)
         width = floors.width_of(result)
         if name in own_floors:
             fname, params = own_floors[name]
-            exact = floors.batch(fname, [close], params, "chain", width, result=result)
+            exact = floors.batch(fname, [close], params, "chain", result=result)
         elif name in chain_floors:
             fname, kind = chain_floors[name]
             period = int(name[name.index("(") + 1:-1])
             exact = floors.batch(fname, [close], (period,), kind, result=result)
         else:
-            exact = floors.memory_floor([close], width, chain=True)
+            exact = floors.batch(None, [close], result=result)
         t = per_element(best_of(lambda: make().batch(close)), N)
         report.row(f"{name} batch", t, road="batch", floor=exact, peer_name="ta-lib" if ta_t else None, peer=ta_t)
         if kernel:

@@ -12,7 +12,7 @@ arrays as a Python object as the reference."""
 from array import array
 
 import numpy as np
-from common import N, best_of, per_element
+from common import N, best_of, per_call_args, per_element
 import floors
 from floors import Floor
 
@@ -44,18 +44,9 @@ def trades(n: int = N, seed: int = 4) -> dict:
     return {"price": price, "size": size, "is_buy": is_buy}
 
 
-def per_call(fn, rows) -> float:
-    def loop():
-        f = fn
-        for r in rows:
-            f(*r)
-
-    return per_element(best_of(loop, 3), len(rows))
-
-
 def run(report):
     snaps = books()
-    floor = per_call("".format, snaps)
+    floor = per_call_args("".format, snaps)
     for name, make in (
         ("OrderBookImbalanceTop1", brenzo.OrderBookImbalanceTop1),
         ("OrderBookImbalanceTopN(3)", lambda: brenzo.OrderBookImbalanceTopN(3)),
@@ -63,18 +54,18 @@ def run(report):
         ("Microprice", brenzo.Microprice),
         ("OrderFlowImbalance(20)", lambda: brenzo.OrderFlowImbalance(20)),
     ):
-        report.row(f"{name} update (5+5 levels)", per_call(make().update, snaps), "ns/call",
+        report.row(f"{name} update (5+5 levels)", per_call_args(make().update, snaps), "ns/call",
                    floor=Floor(floor, "no-op call"))
 
     t = trades()
     rows = list(zip(t["price"][:CALLS].tolist(), t["size"][:CALLS].tolist(), t["is_buy"][:CALLS].tolist()))
-    floor = per_call("".format, rows)
-    report.row("Vpin(1000, 50) update", per_call(brenzo.Vpin(1000.0, 50).update, rows), "ns/call",
+    floor = per_call_args("".format, rows)
+    report.row("Vpin(1000, 50) update", per_call_args(brenzo.Vpin(1000.0, 50).update, rows), "ns/call",
                floor=Floor(floor, "no-op call"))
 
     rates = [(r,) for r in (np.random.default_rng(6).normal(0.0001, 0.0003, CALLS)).tolist()]
-    floor = per_call("".format, rates)
-    report.row("FundingRateZScore(30) update", per_call(brenzo.FundingRateZScore(30).update, rates), "ns/call",
+    floor = per_call_args("".format, rates)
+    report.row("FundingRateZScore(30) update", per_call_args(brenzo.FundingRateZScore(30).update, rates), "ns/call",
                floor=Floor(floor, "no-op call"))
 
     lists = [t["price"].tolist(), t["size"].tolist(), t["is_buy"].tolist()]

@@ -2,7 +2,7 @@
 their floors, TA-Lib (batch) and talipp (update); batch_fast also over 1e5
 rows, the data in cache."""
 import floors
-from common import N, N_CACHED, data, ns, try_import
+from common import N, N_CACHED, data, ns, per_call, try_import
 
 import brenzo
 
@@ -22,22 +22,11 @@ def run(report):
     fast_floor = floors.memory_floor([close])
     small_floor = floors.memory_floor([small])
     for name, cls, floor_name in (("SMA", brenzo.SMA, "sma"), ("EMA", brenzo.EMA, "ema")):
-        def stream():
-            up = cls(14).update
-            for x in close_list:
-                up(x)
-
         peer = None
         if talipp is not None:
             tp_cls = getattr(talipp, name)
-
-            def tp_stream():
-                add = tp_cls(14).add
-                for x in close_list[:TP_N]:
-                    add(x)
-
-            peer = ns(tp_stream, TP_N, 1)
-        report.row(f"{name}(14) update", ns(stream, N, 3), "ns/call", road="update", floor=call,
+            peer = per_call(lambda: tp_cls(14), close_list[:TP_N], 1, "add")
+        report.row(f"{name}(14) update", per_call(lambda: cls(14), close_list), "ns/call", road="update", floor=call,
                    peer_name="talipp", peer=peer)
         fn = getattr(talib, name) if talib is not None else None
         ta_t = ns(lambda: fn(close, timeperiod=14), N) if fn else None

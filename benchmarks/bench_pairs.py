@@ -11,9 +11,8 @@ floor: the same loop calling a C no-op ("".format) with the same arguments;
 each batch beside its chain floor (floors/pearson_correlation.cpp), the row
 that times the returns too beside the memory bound."""
 import numpy as np
-from bench_microstructure import per_call
 import floors
-from common import N, best_of, data, per_element, try_import
+from common import N, best_of, data, per_call_args, per_element, try_import
 from floors import Floor
 
 import brenzo
@@ -52,7 +51,8 @@ def run(report):
                peer=ta_beta)
 
     rows = list(zip(a[:CALLS].tolist(), b[:CALLS].tolist()))
-    floor = Floor(per_call("".format, rows), "no-op call")
-    report.row("KalmanHedgeRatio() update", per_call(brenzo.KalmanHedgeRatio().update, rows), "ns/call", floor=floor)
-    report.row("Cointegration(30, 1) update", per_call(brenzo.Cointegration(30, 1).update, rows), "ns/call",
+    floor = Floor(per_call_args("".format, rows), "no-op call")
+    report.row("KalmanHedgeRatio() update", per_call_args(brenzo.KalmanHedgeRatio().update, rows), "ns/call",
+               floor=floor)
+    report.row("Cointegration(30, 1) update", per_call_args(brenzo.Cointegration(30, 1).update, rows), "ns/call",
                floor=floor)

@@ -17,7 +17,7 @@ from array import array
 import numpy as np
 from numpy.lib.stride_tricks import sliding_window_view
 import floors
-from common import N, best_of, per_element
+from common import N, best_of, per_call, per_element
 
 import brenzo
 
@@ -44,15 +44,6 @@ def numpy_value_at_risk(r):
     return np.maximum(-np.quantile(sliding_window_view(r, VAR), 0.05, axis=1), 0.0)
 
 
-def per_call(make_update, values) -> float:
-    def loop():
-        up = make_update()
-        for x in values:
-            up(x)
-
-    return per_element(best_of(loop, 3), len(values))
-
-
 def run(report):
     r, levels = series()
     r_list = r.tolist()
@@ -67,7 +58,7 @@ def run(report):
     call = floors.call(r_list)
     for label, make, col, floor_name, floor_make, numpy_fn in roads:
         values = col.tolist()
-        report.row(f"{label} update", per_call(lambda: make().update, values), "ns/call", road="update", floor=call)
+        report.row(f"{label} update", per_call(make, values), "ns/call", road="update", floor=call)
         peer = per_element(best_of(lambda: numpy_fn(col), 1), N)
         bound = floors.memory_floor([col], chain=True)
         for kind, c in (("numpy", col), ("array('d')", array("d", col))):

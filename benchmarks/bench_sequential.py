@@ -5,7 +5,7 @@ chain no floor loop models; the candle call floor for update) and beside the
 same road through TrueRange, whose step is a few operations, so the
 difference is the cost of the counting itself."""
 import floors
-from common import N, best_of, data, per_element
+from common import N, best_of, candles, data, per_call, per_element
 
 import brenzo
 
@@ -16,7 +16,7 @@ def run(report):
     d = data()
     h, l, c = d["high"], d["low"], d["close"]
     # Rows as the TD column batch builds them: the open is the close.
-    candles = [(cc, hh, ll, cc, 0.0, 0) for hh, ll, cc in zip(h.tolist(), l.tolist(), c.tolist())]
+    rows = candles(c, h, l, c)
 
     tr = per_element(best_of(lambda: brenzo.TrueRange().batch(h, l, c)), N)
     bound = floors.memory_floor([h, l, c], chain=True)
@@ -24,16 +24,9 @@ def run(report):
         ours = per_element(best_of(lambda: cls().batch(h, l, c)), N)
         report.row(f"{name} batch numpy", ours, road="batch", floor=bound, peer_name="TrueRange batch", peer=tr)
 
-    def stream(cls):
-        def go():
-            up = cls().update
-            for x in candles:
-                up(x)
-        return go
-
-    tr = per_element(best_of(stream(brenzo.TrueRange), 3), N)
-    call = floors.call(candles, candle=True)
+    tr = per_call(brenzo.TrueRange, rows)
+    call = floors.call(rows, candle=True)
     for name, cls in CLASSES:
-        ours = per_element(best_of(stream(cls), 3), N)
+        ours = per_call(cls, rows)
         report.row(f"{name} update", ours, "ns/call", road="candle update", floor=call, peer_name="TrueRange update",
                    peer=tr)

@@ -14,7 +14,7 @@ from array import array
 import numpy as np
 
 import floors
-from common import N, best_of, data, per_element
+from common import N, best_of, data, per_call, per_element
 
 import brenzo
 
@@ -55,15 +55,6 @@ def numpy_average_daily_range(h, l, ts, period):
     return out
 
 
-def per_call(make, rows, repeat=3) -> float:
-    def loop():
-        f = make()
-        for r in rows:
-            f(r)
-
-    return per_element(best_of(loop, repeat), len(rows))
-
-
 def run(report):
     d = data()
     ts = (1_700_000_000_000 + 60_000 * np.arange(N)).astype(np.int64)
@@ -92,5 +83,5 @@ def run(report):
     candles = list(zip(*(d[k][:CALLS].tolist() for k in names), ts[:CALLS].tolist()))
     call = floors.call(candles, candle=True)
     for label, make in makers.items():
-        report.row(f"{label} update", per_call(lambda: make().update, candles), "ns/call", road="candle update",
+        report.row(f"{label} update", per_call(make, candles), "ns/call", road="candle update",
                    floor=call)

@@ -4,7 +4,7 @@ memory bound for VWMA's exact road, whose recursion no floor loop models;
 memory plus the allocation for batch_fast, also over 1e5 rows, the data in
 cache). KAMA and T3 have no kernel: their batch_fast is their batch."""
 import floors
-from common import N, N_CACHED, best_of, data, ns, per_element, try_import
+from common import N, N_CACHED, best_of, data, ns, per_call, per_element, try_import
 
 import brenzo
 
@@ -27,23 +27,11 @@ def run(report):
     )
     for label, make, ta_fn, ta_kw, tp_name, tp_args, floor_name in cases:
         exact = floors.batch(floor_name, [close], tp_args, result=make().batch(close))
-        def stream():
-            up = make().update
-            for x in close_list:
-                up(x)
-
-        ours = per_element(best_of(stream, 3), N)
+        ours = per_call(make, close_list)
         peer = None
         if talipp is not None and hasattr(talipp, tp_name):
             tp_cls = getattr(talipp, tp_name)
-
-            def tp_stream():
-                ind = tp_cls(*tp_args)
-                add = ind.add
-                for x in close_list[:100_000]:
-                    add(x)
-
-            peer = per_element(best_of(tp_stream, 1), 100_000)
+            peer = per_call(lambda: tp_cls(*tp_args), close_list[:100_000], 1, "add")
         report.row(f"{label} update", ours, "ns/call", road="update", floor=call,
                    peer_name="talipp" if peer else None, peer=peer)
         ta_t = None
@@ -64,23 +52,11 @@ def run(report):
     # VWMA: a candle class (ta-lib has no VWMA; talipp streams OHLCV objects).
     vol, vol_list = d["volume"], d["volume"].tolist()
     candles = [(x, x, x, x, v, 0) for x, v in zip(close_list, vol_list)]
-
-    def vwma_stream():
-        up = brenzo.VWMA(20).update
-        for c in candles:
-            up(c)
-
-    ours = per_element(best_of(vwma_stream, 3), N)
+    ours = per_call(lambda: brenzo.VWMA(20), candles)
     peer = None
     if talipp is not None:
         bars = [OHLCV(x, x, x, x, v) for x, v in zip(close_list[:100_000], vol_list[:100_000])]
-
-        def tp_vwma():
-            add = talipp.VWMA(20).add
-            for b in bars:
-                add(b)
-
-        peer = per_element(best_of(tp_vwma, 1), 100_000)
+        peer = per_call(lambda: talipp.VWMA(20), bars, 1, "add")
     report.row("VWMA(20) update", ours, "ns/call", road="candle update", floor=floors.call(candles, candle=True),
                peer_name="talipp", peer=peer)
     b = per_element(best_of(lambda: brenzo.VWMA(20).batch(close, vol)), N)

@@ -12,7 +12,7 @@ AtrTrailingStop (its state is a chain no floor loop models); and beside ATR's
 own batch over the same columns, the average the ATR stops embed;
 DonchianStop beside the Donchian channel's batch, the same window extremes."""
 import floors
-from common import N, best_of, data, per_element, try_import
+from common import N, best_of, candles, data, per_call, per_element, try_import
 
 import brenzo
 
@@ -25,22 +25,12 @@ CALLS = 200_000
 PEER_CALLS = 50_000
 
 
-def per_call(fn, rows, repeat=3) -> float:
-    def loop():
-        f = fn()
-        for r in rows:
-            f(r)
-
-    return per_element(best_of(loop, repeat), len(rows))
-
-
 def run(report):
     d = data()
     h, l, c = d["high"], d["low"], d["close"]
     ha, la, ca = d["high_array"], d["low_array"], d["close_array"]
-    candles = list(zip(d["open"][:CALLS].tolist(), h[:CALLS].tolist(), l[:CALLS].tolist(), c[:CALLS].tolist(),
-                       [0.0] * CALLS, [0] * CALLS))
-    call = floors.call(candles, candle=True)
+    rows = candles(d["open"], h, l, c, n=CALLS)
+    call = floors.call(rows, candle=True)
     bound = floors.memory_floor([h, l, c], chain=True)
 
     # label, make, ATR period, floor loop and its parameters (None: the memory bound)
@@ -51,20 +41,18 @@ def run(report):
          (10, 1.0, 9)),
     )
     for label, make, atr_period, loop, params in stops:
-        report.row(f"{label} update", per_call(lambda: make().update, candles), "ns/call", road="candle update",
-                   floor=call)
+        report.row(f"{label} update", per_call(make, rows), "ns/call", road="candle update", floor=call)
         for kind, cols in (("numpy", (h, l, c)), ("array('d')", (ha, la, ca))):
             atr = per_element(best_of(lambda: brenzo.ATR(atr_period).batch(*cols)), N)
             ours = per_element(best_of(lambda: make().batch(*cols)), N)
-            floor = bound if loop is None else floors.batch(loop, list(cols), params, width=2,
-                                                            result=make().batch(*cols))
+            floor = bound if loop is None else floors.batch(loop, list(cols), params, result=make().batch(*cols))
             report.row(f"{label} batch {kind}", ours, road="batch", floor=floor, peer_name="ATR batch", peer=atr)
 
-    report.row("DonchianStop(10) update", per_call(lambda: brenzo.DonchianStop(10).update, candles), "ns/call",
+    report.row("DonchianStop(10) update", per_call(lambda: brenzo.DonchianStop(10), rows), "ns/call",
                road="candle update", floor=call)
     for kind, cols in (("numpy", (h, l)), ("array('d')", (ha, la))):
         ours = per_element(best_of(lambda: brenzo.DonchianStop(10).batch(*cols)), N)
-        floor = floors.batch("donchian_stop", list(cols), (10,), kind="extremes", width=2,
+        floor = floors.batch("donchian_stop", list(cols), (10,), kind="extremes",
                              result=brenzo.DonchianStop(10).batch(*cols))
         channel = per_element(best_of(lambda: brenzo.Donchian(10).batch(*cols)), N)
         report.row(f"DonchianStop(10) batch {kind}", ours, road="batch", floor=floor, peer_name="Donchian batch",
@@ -72,15 +60,9 @@ def run(report):
 
     if talipp is None:
         return
-    bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in candles[:PEER_CALLS]]
-
-    def theirs_update():
-        add = talipp.ChandeKrollStop(10, 1.0, 9).add
-        for b in bars:
-            add(b)
-
-    ours = per_call(lambda: brenzo.ChandeKrollStop(10, 1.0, 9).update, candles)
-    theirs = per_element(best_of(theirs_update, 1), len(bars))
+    bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in rows[:PEER_CALLS]]
+    ours = per_call(lambda: brenzo.ChandeKrollStop(10, 1.0, 9), rows)
+    theirs = per_call(lambda: talipp.ChandeKrollStop(10, 1.0, 9), bars, 1, "add")
     report.row("ChandeKrollStop(10, 1, 9) update", ours, "ns/call", road="candle update", floor=call,
                peer_name="talipp", peer=theirs)
     cols = (h[:PEER_CALLS], l[:PEER_CALLS], c[:PEER_CALLS])

@@ -3,7 +3,7 @@ TA-Lib and update per call, each beside its floor (ADX, PLUS_DI and Aroon
 have floor loops of their own; the SARs' exact roads are set beside the
 memory bound; update beside the candle call floor)."""
 import floors
-from common import N, data, ns, try_import
+from common import N, candles, data, ns, per_call, try_import
 
 import brenzo
 
@@ -22,27 +22,17 @@ def run(report):
         ("Aroon(14)", lambda: brenzo.Aroon(14).batch(h, l), lambda: talib.AROON(h, l, timeperiod=14),
          ("aroon", [h, l], (14,), "extremes")),
         ("PSAR()", lambda: brenzo.PSAR().batch(h, l, c), lambda: talib.SAR(h, l, acceleration=0.02, maximum=0.2),
-         None),
-        ("SAREXT()", lambda: brenzo.SAREXT().batch(h, l, c), lambda: talib.SAREXT(h, l), None),
+         (None, [h, l, c], (), "chain")),
+        ("SAREXT()", lambda: brenzo.SAREXT().batch(h, l, c), lambda: talib.SAREXT(h, l),
+         (None, [h, l, c], (), "chain")),
     )
     for name, ours_fn, peer_fn, loop in cases:
-        result = ours_fn()
-        width = floors.width_of(result)
-        if loop:
-            fname, cols, params, kind = loop
-            floor = floors.batch(fname, cols, params, kind, width, result=result)
-        else:
-            floor = floors.memory_floor([h, l, c], width, chain=True)
+        fname, cols, params, kind = loop
+        floor = floors.batch(fname, cols, params, kind, result=ours_fn())
         peer = ns(peer_fn, N) if talib is not None else None
         report.row(f"{name} batch numpy", ns(ours_fn, N), road="batch", floor=floor, peer_name="ta-lib", peer=peer)
 
-    candles = [(float(o), float(hh), float(ll), float(cc), 0.0, 0)
-               for o, hh, ll, cc in zip(c[:STREAM_N], h[:STREAM_N], l[:STREAM_N], c[:STREAM_N])]
-    call = floors.call(candles, candle=True)
+    rows = candles(c, h, l, c, n=STREAM_N)
+    call = floors.call(rows, candle=True)
     for name, cls in (("ADX(14)", brenzo.ADX), ("Aroon(14)", brenzo.Aroon), ("PSAR()", brenzo.PSAR)):
-        def stream():
-            up = cls().update
-            for x in candles:
-                up(x)
-
-        report.row(f"{name} update", ns(stream, len(candles), 3), "ns/call", road="candle update", floor=call)
+        report.row(f"{name} update", per_call(cls, rows), "ns/call", road="candle update", floor=call)

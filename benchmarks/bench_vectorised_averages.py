@@ -4,7 +4,7 @@ SMMA) and talipp (update); batch_fast also over 1e5 rows, the data in cache.
 HMA, TRIMA, DEMA, TEMA, SMMA and RSI have chain floors; the others' exact
 roads are set beside the memory bound."""
 import floors
-from common import N, N_CACHED, data, ns, try_import
+from common import N, N_CACHED, data, ns, per_call, try_import
 
 import brenzo
 
@@ -36,30 +36,16 @@ def run(report):
     for name, ta_name, tp_name, floor_name in CLASSES:
         cls = getattr(brenzo, name)
 
-        def stream():
-            up = cls(14).update
-            for x in close_list:
-                up(x)
-
         peer = None
         if talipp is not None and tp_name is not None:
             tp_cls = getattr(talipp, tp_name)
-
-            def tp_stream():
-                add = tp_cls(14).add
-                for x in close_list[:TALIPP_N]:
-                    add(x)
-
-            peer = ns(tp_stream, TALIPP_N, 1)
-        report.row(f"{name}(14) update", ns(stream, N, 3), "ns/call", road="update", floor=call,
+            peer = per_call(lambda: tp_cls(14), close_list[:TALIPP_N], 1, "add")
+        report.row(f"{name}(14) update", per_call(lambda: cls(14), close_list), "ns/call", road="update", floor=call,
                    peer_name="talipp" if peer else None, peer=peer)
         fn = getattr(talib, ta_name) if talib is not None and ta_name is not None else None
         peer_name = f"ta-lib {ta_name}" if fn else None
         ta_t = ns(lambda: fn(close, timeperiod=14), N) if fn else None
-        if floor_name:
-            exact = floors.batch(floor_name, [close], (14,), result=cls(14).batch(close))
-        else:
-            exact = floors.memory_floor([close], chain=True)
+        exact = floors.batch(floor_name, [close], (14,), result=cls(14).batch(close))
         for label, col in (("numpy", close), ("array('d')", close_arr)):
             report.row(f"{name}(14) batch {label}", ns(lambda: cls(14).batch(col), N), road="batch", floor=exact,
                        peer_name=peer_name, peer=ta_t)

@@ -5,7 +5,7 @@ are set beside their chain floors (floors/<class>.cpp, checked against the
 road's own answer), batch_fast beside memory plus the allocation (also over
 1e5 rows, the data in cache), update beside the candle call floor."""
 import floors
-from common import N, N_CACHED, best_of, data, ns, per_element, try_import
+from common import N, N_CACHED, best_of, candles, data, ns, per_call, per_element, try_import
 
 import brenzo
 
@@ -39,10 +39,7 @@ def run(report):
     for label, make, names, ta_call, chain, params in batches:
         ta_t = peer(ta_call)
         columns = [cols[n] for n in names]
-        if chain is None:
-            bound = floors.memory_floor(columns, chain=True)
-        else:
-            bound = floors.batch(chain, columns, params, result=make().batch(*columns))
+        bound = floors.batch(chain, columns, params, result=make().batch(*columns))
         fast = floors.memory_floor(columns)
         for kind, source in (("numpy", cols), ("array('d')", arrays)):
             args = [source[n] for n in names]
@@ -60,11 +57,11 @@ def run(report):
                    rows=N_CACHED, floor=floors.memory_floor(args), peer_name="ta-lib",
                    peer=ns(lambda: talib.ADOSC(*args, fastperiod=3, slowperiod=10), N_CACHED, 20))
 
-    candles = list(zip(o.tolist(), h.tolist(), l.tolist(), c.tolist(), v.tolist(), [0] * N))
-    call = floors.call(candles, candle=True)
+    rows = candles(o, h, l, c, v)
+    call = floors.call(rows, candle=True)
     bars = None
     if talipp is not None:
-        bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in candles[:STREAM_N]]
+        bars = [OHLCV(x[0], x[1], x[2], x[3], x[4]) for x in rows[:STREAM_N]]
 
     # label, factory, talipp factory
     streams = [
@@ -76,19 +73,7 @@ def run(report):
         ("KVO(34, 55)", lambda: brenzo.KVO(34, 55), lambda: talipp.KVO(34, 55)),
     ]
     for label, make, tp_make in streams:
-        def ours():
-            up = make().update
-            for x in candles:
-                up(x)
-
-        t = per_element(best_of(ours, 3), N)
-        tp = None
-        if talipp is not None:
-            def theirs():
-                add = tp_make().add
-                for x in bars:
-                    add(x)
-
-            tp = per_element(best_of(theirs, 1), STREAM_N)
+        t = per_call(make, rows)
+        tp = per_call(tp_make, bars, 1, "add") if talipp is not None else None
         report.row(f"{label} update", t, "ns/call", road="candle update", floor=call,
                    peer_name="talipp" if tp else None, peer=tp)

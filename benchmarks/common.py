@@ -105,6 +105,39 @@ class Report:
               f"{ratio_txt}  {goal_txt}".rstrip(), flush=True)
 
 
+def per_call(make, xs, repeat: int = 3, method: str = "update") -> float:
+    """ns per call of make().<method>(x) for each x of xs, on a fresh object
+    each run (method "add" for talipp's indicators)."""
+    def loop():
+        f = getattr(make(), method)
+        for x in xs:
+            f(x)
+
+    return per_element(best_of(loop, repeat), len(xs))
+
+
+def per_call_args(fn, rows, repeat: int = 3) -> float:
+    """ns per call of fn(*row) for each row of rows (one object for every run)."""
+    def loop():
+        f = fn
+        for r in rows:
+            f(*r)
+
+    return per_element(best_of(loop, repeat), len(rows))
+
+
+def candles(o, h, l, c, v=None, n: int | None = None) -> list:
+    """The first n rows of the columns as candle 6-tuples of Python floats, as
+    a candle update takes them: volume 0.0 without v, timestamp 0. Each row's
+    floats are made together, so a candle's values lie side by side in memory
+    as a stream's would (converting whole columns first scatters them, which
+    slows every update and the call floor alike)."""
+    o, h, l, c = o[:n], h[:n], l[:n], c[:n]
+    if v is None:
+        return [(float(a), float(b), float(x), float(y), 0.0, 0) for a, b, x, y in zip(o, h, l, c)]
+    return [(float(a), float(b), float(x), float(y), float(w), 0) for a, b, x, y, w in zip(o, h, l, c, v[:n])]
+
+
 def ns(fn, n: int, repeat: int = 5) -> float:
     """Best of `repeat` runs of fn, in ns per element of n."""
     return per_element(best_of(fn, repeat), n)

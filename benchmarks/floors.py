@@ -186,11 +186,17 @@ def alloc(n: int, width: int = 1, repeat: int = 15) -> float:
     return per_element(best_of(fresh, repeat), n)
 
 
-def batch(name: str, cols, params=(), kind: str = "chain", width: int = 1, result=None) -> Floor:
+def batch(name: str | None, cols, params=(), kind: str = "chain", width: int | None = None, result=None) -> Floor:
     """The floor of an exact batch road: the larger of floor_<name> (whose
     binding part is `kind`) and the memory floor, plus the allocation. With
     `result` (the road's own answer) the floor's values are compared with it
-    and a difference is marked on the label."""
+    and a difference is marked on the label; the width is the result's unless
+    given. A name of None: the class has no floor loop, and the floor is the
+    memory bound (memory_floor with chain)."""
+    if width is None:
+        width = width_of(result) if result is not None else 1
+    if name is None:
+        return memory_floor(cols, width, chain=True)
     t, out = run_chain(name, cols, params, width)
     mem = memory(cols, width)
     part, label = (t, kind) if t >= mem else (mem, "memory")

@@ -15,7 +15,8 @@ typedef double vq __attribute__((vector_size(Q * 8)));
 
 // K averages in a chain through their seeds, row by row as the steps take
 // them; answers the row after the one that seeds the last average (every
-// output before it NaN), e[] holding the averages.
+// output before it NaN), e[] holding the averages, or 0 when the column
+// is too short to seed it.
 template <size_t K>
 size_t warm(const double* x, size_t n, size_t p, double a, double d, double (&e)[K], double* out) {
     double sum[K];
@@ -35,40 +36,38 @@ size_t warm(const double* x, size_t n, size_t p, double a, double d, double (&e)
             if (k + 1 == K) return i + 1;
         }
     }
-    return n;
+    return 0;
+}
+
+// DEMA's two or TEMA's three averages in a chain from x, each row's answer
+// combine(e1, e2, e3) of them (e3 is e2 for two), from the row that seeds
+// the last one.
+template <size_t K, class Combine>
+    requires(K == 2 || K == 3)
+void chained(const double* x, size_t n, const double* par, double* out, Combine&& combine) {
+    const size_t p = static_cast<size_t>(par[0]);
+    const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
+    double e[K] = {};
+    const size_t from = warm(x, n, p, a, d, e, out);
+    if (from == 0) return;
+    double e1 = e[0], e2 = e[1], e3 = e[K - 1];
+    out[from - 1] = combine(e1, e2, e3);
+    for (size_t i = from; i < n; ++i) {
+        e1 = std::fma(a, x[i], d * e1);
+        e2 = std::fma(a, e1, d * e2);
+        if constexpr (K == 3) e3 = std::fma(a, e2, d * e3);
+        out[i] = combine(e1, e2, e3);
+    }
 }
 
 }  // namespace
 
 FLOOR_ENTRY(floor_dema) {
-    const double* x = cols[0];
-    const size_t p = static_cast<size_t>(par[0]);
-    const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
-    double e[2] = {};
-    const size_t from = warm(x, n, p, a, d, e, out);
-    double e1 = e[0], e2 = e[1];
-    out[from - 1] = (e1 + e1) - e2;
-    for (size_t i = from; i < n; ++i) {
-        e1 = std::fma(a, x[i], d * e1);
-        e2 = std::fma(a, e1, d * e2);
-        out[i] = (e1 + e1) - e2;
-    }
+    chained<2>(cols[0], n, par, out, [](double e1, double e2, double) { return (e1 + e1) - e2; });
 }
 
 FLOOR_ENTRY(floor_tema) {
-    const double* x = cols[0];
-    const size_t p = static_cast<size_t>(par[0]);
-    const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
-    double e[3] = {};
-    const size_t from = warm(x, n, p, a, d, e, out);
-    double e1 = e[0], e2 = e[1], e3 = e[2];
-    out[from - 1] = (e1 * 3.0 - e2 * 3.0) + e3;
-    for (size_t i = from; i < n; ++i) {
-        e1 = std::fma(a, x[i], d * e1);
-        e2 = std::fma(a, e1, d * e2);
-        e3 = std::fma(a, e2, d * e3);
-        out[i] = (e1 * 3.0 - e2 * 3.0) + e3;
-    }
+    chained<3>(cols[0], n, par, out, [](double e1, double e2, double e3) { return (e1 * 3.0 - e2 * 3.0) + e3; });
 }
 
 FLOOR_ENTRY(floor_t3) {
@@ -81,6 +80,7 @@ FLOOR_ENTRY(floor_t3) {
                  c4 = ((3.0 * v + 1.0) + v3) + v2 * 3.0;
     double e[6] = {};
     const size_t from = warm(x, n, p, a, d, e, out);
+    if (from == 0) return;
     out[from - 1] = ((c2 * e[4] + c1 * e[5]) + c3 * e[3]) + c4 * e[2];
     Stage<> E3, E4, E5, E6;
     E3.base = E4.base = E5.base = E6.base = from;

@@ -17,13 +17,4 @@ vd engulfing(vd o1, vd c1, vd o2, vd c2) {
 
 }  // namespace
 
-FLOOR_ENTRY(floor_engulfing) {
-    const double *o = cols[0], *c = cols[3];
-    if (n == 0) return;
-    out[0] = NaN;
-    size_t i = 1;
-    for (; i + W <= n; i += W)
-        store(out + i, engulfing(load(o + i - 1), load(c + i - 1), load(o + i), load(c + i)));
-    // The last rows one a vector.
-    for (; i < n; ++i) out[i] = engulfing(splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
-}
+FLOOR_ENTRY(floor_engulfing) { bar_pattern<2>(cols[0], cols[3], n, out, engulfing); }

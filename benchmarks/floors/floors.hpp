@@ -116,6 +116,24 @@ inline void lagged(size_t from, size_t n, Chain&& chain, Finish&& finish, Tail&&
     for (; f < n; ++f) tail(f);
 }
 
+// A candle pattern of the last B bars' opens and closes (B = 2 or 3), from
+// row B - 1 on: rule(o1, c1, ..., oB, cB), oldest bar first, W rows a vector
+// and the last rows one a vector; NaN for the first B - 1 rows.
+template <size_t B, class Rule>
+inline void bar_pattern(const double* o, const double* c, size_t n, double* out, Rule&& rule) {
+    static_assert(B == 2 || B == 3);
+    auto at = [&](size_t i, auto get) {
+        if constexpr (B == 2)
+            return rule(get(o + i - 1), get(c + i - 1), get(o + i), get(c + i));
+        else
+            return rule(get(o + i - 2), get(c + i - 2), get(o + i - 1), get(c + i - 1), get(o + i), get(c + i));
+    };
+    for (size_t i = 0; i < B - 1 && i < n; ++i) out[i] = NaN;
+    size_t i = B - 1;
+    for (; i + W <= n; i += W) store(out + i, at(i, [](const double* p) { return load(p); }));
+    for (; i < n; ++i) out[i] = at(i, [](const double* p) { return splat(*p); })[0];
+}
+
 // ADL's money-flow volume of a row: ((c - l) - (h - c)) / (h - l) * v, 0.0
 // for a zero range.
 inline double money_flow(double h, double l, double c, double v) {

@@ -19,14 +19,4 @@ vd star(vd o1, vd c1, vd o2, vd c2, vd o3, vd c3) {
 
 }  // namespace
 
-FLOOR_ENTRY(floor_morning_evening_star) {
-    const double *o = cols[0], *c = cols[3];
-    for (size_t i = 0; i < 2 && i < n; ++i) out[i] = NaN;
-    size_t i = 2;
-    for (; i + W <= n; i += W)
-        store(out + i, star(load(o + i - 2), load(c + i - 2), load(o + i - 1), load(c + i - 1), load(o + i),
-                            load(c + i)));
-    // The last rows one a vector.
-    for (; i < n; ++i)
-        out[i] = star(splat(o[i - 2]), splat(c[i - 2]), splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
-}
+FLOOR_ENTRY(floor_morning_evening_star) { bar_pattern<3>(cols[0], cols[3], n, out, star); }

@@ -18,15 +18,4 @@ vd soldiers(vd o1, vd c1, vd o2, vd c2, vd o3, vd c3) {
 
 }  // namespace
 
-FLOOR_ENTRY(floor_three_soldiers_or_crows) {
-    const double *o = cols[0], *c = cols[3];
-    for (size_t i = 0; i < 2 && i < n; ++i) out[i] = NaN;
-    size_t i = 2;
-    for (; i + W <= n; i += W)
-        store(out + i, soldiers(load(o + i - 2), load(c + i - 2), load(o + i - 1), load(c + i - 1), load(o + i),
-                                load(c + i)));
-    // The last rows one a vector.
-    for (; i < n; ++i)
-        out[i] =
-            soldiers(splat(o[i - 2]), splat(c[i - 2]), splat(o[i - 1]), splat(c[i - 1]), splat(o[i]), splat(c[i]))[0];
-}
+FLOOR_ENTRY(floor_three_soldiers_or_crows) { bar_pattern<3>(cols[0], cols[3], n, out, soldiers); }
