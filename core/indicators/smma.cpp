@@ -30,35 +30,43 @@ std::optional<double> Smma::update(double x) {
 }
 
 // Steps until the average is held; then the step's arithmetic with the
-// average in a register, in blocks of 512 rows. A NaN or an infinity that
+// average in a register, in blocks of STEP_BLOCK rows. A NaN or an infinity that
 // enters leaves the average non-finite to the block's end, so a block after
 // which it is not finite (that, or an overflow) is taken again by the step;
 // an average that has overflowed stays so, and the step takes the rest.
 // Values and state are those of the step row by row. About 7.7 -> 6.5 ns a
-// row at 1e6 rows against the frame's row loop.
+// row at 1e6 rows against the frame's row loop; on the shared judged_road
+// loop (its block inside a lambda) it ran about 1.2x slower, so it keeps its own.
 void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    auto step_to = [&](std::size_t to) {
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
+        i = to;
+    };
     const double pf = static_cast<double>(period_), pm1 = pf - 1.0;
-    judged_road(
-        n, [&](std::size_t) { return !held ? RoadAt::step : is_finite(value_) ? RoadAt::kernel : RoadAt::rest; },
-        [&](std::size_t i) {
-            std::size_t at = i;
-            while (at < n) {
-                const std::size_t to = n - at < STEP_BLOCK ? n : at + STEP_BLOCK;
-                double v = value_;
-                for (std::size_t k = at; k < to; ++k) {
-                    v = (in[k] + pm1 * v) / pf;
-                    out[k] = v;
-                }
-                if (!is_finite(v)) break;
-                value_ = v;
-                at = to;
-            }
-            return at - i;
-        },
-        [&](std::size_t from, std::size_t to) {
-            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
-        });
+    while (i < n) {
+        if (!held) {
+            step_to(i + 1);
+            continue;
+        }
+        if (!is_finite(value_)) {
+            step_to(n);
+            return;
+        }
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        double v = value_;
+        for (std::size_t k = i; k < to; ++k) {
+            v = (in[k] + pm1 * v) / pf;
+            out[k] = v;
+        }
+        if (is_finite(v)) {
+            value_ = v;
+            i = to;
+        } else {
+            step_to(to);
+        }
+    }
 }
 
 void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
