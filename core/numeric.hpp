@@ -171,9 +171,11 @@ inline double true_range(double high, double low, std::optional<double> prev_clo
     return max_skip_nan(max_skip_nan(a, b), c);
 }
 
+// Half the largest double: two magnitudes up to it add without overflow.
+inline constexpr double HALF_MAX = 8.988465674311579e307;
+
 // Overflow-safe mean of two floats.
 inline double midpoint(double a, double b) {
-    constexpr double HALF_MAX = 8.988465674311579e307;
     if (std::fabs(a) <= HALF_MAX && std::fabs(b) <= HALF_MAX) return (a + b) * 0.5;
     return a * 0.5 + b * 0.5;
 }

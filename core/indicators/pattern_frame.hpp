@@ -114,7 +114,6 @@ template <class V>
 }
 // midpoint (core/numeric.hpp) lane by lane.
 [[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
-    constexpr double HALF_MAX = 8.988465674311579e307;
     return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
 }
 #endif
