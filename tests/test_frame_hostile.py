@@ -250,7 +250,25 @@ STAND_IN = textwrap.dedent(
         def buffer_info(self):
             return (0x1000, len(self))
 
+    class Column(Fake):
+        # A large column of the stand-in type, pointing the reader elsewhere.
+        typecode = "d"
+        def __len__(self):
+            return 9000
+        def __getitem__(self, i):
+            if i >= 9000:
+                raise IndexError(i)
+            return 1.0
+        def buffer_info(self):
+            return (0x1000, 9000)
+
     out = {}
+    array.array = Column
+    try:
+        brenzo.SMA(2).batch(Column())
+        out["Column"] = "no error"
+    except TypeError as e:
+        out["Column"] = str(e)
     for stand_in in (Fake, Sub):
         array.array = stand_in
         try:
@@ -278,7 +296,7 @@ def test_a_stand_in_for_array_never_receives_a_result():
     assert done.returncode == 0, done.stderr[-3000:]
     out = json.loads(done.stdout)
     refused = "array.array is not the standard library's array type"
-    assert out["Fake"] == refused and out["Sub"] == refused
+    assert out["Column"] == refused and out["Fake"] == refused and out["Sub"] == refused
     # SMA(2) over 1, 2, 3: (1+2)/2, (2+3)/2.
     assert out["results"] == [[True, "d", [1.5, 2.5]]] * 2
     # BollingerBands(2, 2) of 2, 3: middle 2.5, deviation 0.5.
