@@ -227,3 +227,114 @@ def test_internal_check_locations_are_relative_to_the_project():
     assert str(root).encode() + b"/" not in binary
     assert b"bindings/python/src/lib.cpp" in binary
     assert b"core/ring.hpp" in binary
+
+
+STAND_IN = textwrap.dedent(
+    """
+    import array, json, brenzo
+    genuine = array.array
+
+    class Fake:
+        # Answers a buffer address of its own choosing.
+        def __init__(self, *args):
+            self.n = 1
+        def __mul__(self, n):
+            f = Fake()
+            f.n = n
+            return f
+        __rmul__ = __mul__
+        def buffer_info(self):
+            return (0x1000, self.n)
+
+    class Sub(genuine):
+        def buffer_info(self):
+            return (0x1000, len(self))
+
+    class Column(Fake):
+        # A large column of the stand-in type, pointing the reader elsewhere.
+        typecode = "d"
+        def __len__(self):
+            return 9000
+        def __getitem__(self, i):
+            if i >= 9000:
+                raise IndexError(i)
+            return 1.0
+        def buffer_info(self):
+            return (0x1000, 9000)
+
+    out = {}
+    array.array = Column
+    try:
+        brenzo.SMA(2).batch(Column())
+        out["Column"] = "no error"
+    except TypeError as e:
+        out["Column"] = str(e)
+    for stand_in in (Fake, Sub):
+        array.array = stand_in
+        try:
+            brenzo.SMA(2).batch([1.0, 2.0, 3.0])
+            out[stand_in.__name__] = "no error"
+        except TypeError as e:
+            out[stand_in.__name__] = str(e)
+    array.array = genuine
+    first = brenzo.SMA(2).batch([1.0, 2.0, 3.0])
+    # Once taken, the type is kept: a later stand-in changes nothing.
+    array.array = Fake
+    later = brenzo.SMA(2).batch([1.0, 2.0, 3.0])
+    row = brenzo.BollingerBands(2, 2.0).batch([1.0, 2.0, 3.0])[2]
+    out["results"] = [[type(r) is genuine, r.typecode, list(r)[1:]] for r in (first, later)]
+    out["row"] = [type(row) is genuine, list(row)]
+    print(json.dumps(out))
+    """
+)
+
+
+def test_a_stand_in_for_array_never_receives_a_result():
+    import json
+
+    done = subprocess.run([sys.executable, "-c", STAND_IN], capture_output=True, text=True, timeout=60)
+    assert done.returncode == 0, done.stderr[-3000:]
+    out = json.loads(done.stdout)
+    refused = "array.array is not the standard library's array type"
+    assert out["Column"] == refused and out["Fake"] == refused and out["Sub"] == refused
+    # SMA(2) over 1, 2, 3: (1+2)/2, (2+3)/2.
+    assert out["results"] == [[True, "d", [1.5, 2.5]]] * 2
+    # BollingerBands(2, 2) of 2, 3: middle 2.5, deviation 0.5.
+    assert out["row"] == [True, [3.5, 2.5, 1.5, 0.5]]
+
+
+OUT_OF_MEMORY = textwrap.dedent(
+    """
+    import os, resource
+    import numpy as np
+    import brenzo
+
+    m = brenzo.BollingerBands(20).batch(np.arange(2_000_000, dtype=float) % 50)
+    big = np.zeros(20_000_000)
+    small = brenzo.SMA(2).batch([1.0, 2.0, 3.0])
+    used = int(open("/proc/self/statm").read().split()[0]) * os.sysconf("SC_PAGE_SIZE")
+    resource.setrlimit(resource.RLIMIT_AS, (used + 64 * 2**20, resource.getrlimit(resource.RLIMIT_AS)[1]))
+    seen = []
+    for what, call in (("tolist", m.tolist), ("batch", lambda: brenzo.SMA(2).batch(big)),
+                       ("Matrix batch", lambda: brenzo.BollingerBands(20).batch(big))):
+        try:
+            call()
+            seen.append((what, "no error"))
+        except Exception as e:
+            seen.append((what, type(e).__name__))
+    # The objects stay usable.
+    seen.append(("after", [m.shape, m[25, 1], list(brenzo.SMA(2).batch([1.0, 2.0, 3.0]))[1:]]))
+    print(repr(seen))
+    """
+)
+
+
+def test_running_out_of_memory_while_building_results_is_memory_error():
+    done = subprocess.run([sys.executable, "-c", OUT_OF_MEMORY], capture_output=True, text=True, timeout=120)
+    assert done.returncode == 0, done.stderr[-3000:]
+    assert "internal check failed" not in done.stderr
+    assert done.stdout.strip() == repr([
+        ("tolist", "MemoryError"), ("batch", "MemoryError"), ("Matrix batch", "MemoryError"),
+        # Row 25's middle band: the mean of 6 .. 25.
+        ("after", [(2_000_000, 4), 15.5, [1.5, 2.5]]),
+    ])

@@ -1,4 +1,5 @@
 """Result arrays, Matrix, candle arguments and float reprs."""
+import inspect
 import math
 import sys
 from array import array
@@ -7,6 +8,7 @@ from collections import namedtuple
 import numpy as np
 import pytest
 
+import brenzo
 from brenzo import ATR, EMA, BollingerBands, Matrix, PercentB
 
 NOTES = sys.version_info >= (3, 11)
@@ -166,3 +168,88 @@ def test_unequal_columns_refused():
     with pytest.raises(ValueError) as info:
         ATR(3).batch([1.0, 2.0], [0.5], [1.0, 1.5])
     assert "must be equal length" in str(info.value)
+
+
+def _candle_classes():
+    """Every class whose update takes one candle, built with its defaults (a
+    required window gets 14)."""
+    made = []
+    for name in brenzo.__all__:
+        cls = getattr(brenzo, name)
+        if getattr(getattr(cls, "update", None), "__text_signature__", None) != "($self, candle)":
+            continue
+        required = [p for p in inspect.signature(cls).parameters.values() if p.default is inspect.Parameter.empty]
+        made.append((name, lambda cls=cls, k=len(required): cls(*[14] * k)))
+    return made
+
+
+CANDLE_CLASSES = _candle_classes()
+GOOD = (100.0, 101.0, 99.5, 100.5, 10.0, 0)
+
+
+class Hostile:
+    """A number whose conversions raise the exception it was given."""
+
+    def __init__(self, exc):
+        self.exc = exc
+
+    def __float__(self):
+        raise self.exc
+
+    def __index__(self):
+        raise self.exc
+
+
+def _with(candle, field, value):
+    if isinstance(candle, dict):
+        return {**candle, field: value}
+    row = list(candle)
+    row[("open", "high", "low", "close", "volume", "timestamp").index(field)] = value
+    return tuple(row)
+
+
+GOOD_DICT = dict(zip(("open", "high", "low", "close", "volume", "timestamp"), GOOD))
+
+
+@pytest.mark.parametrize("make_exc", [KeyboardInterrupt, MemoryError, lambda: ValueError("own"),
+                                      lambda: TypeError("own"), lambda: ZeroDivisionError()],
+                         ids=["KeyboardInterrupt", "MemoryError", "ValueError", "TypeError", "ZeroDivisionError"])
+@pytest.mark.parametrize("form, field", [("tuple", "low"), ("tuple", "open"), ("tuple", "volume"),
+                                         ("tuple", "timestamp"), ("dict", "close"), ("dict", "timestamp")])
+def test_candle_field_exception_passes_through_every_candle_class(make_exc, form, field):
+    # The exception a caller's own number raises is the exception update
+    # raises: the very object, for every candle class; the object stays as it
+    # was.
+    assert len(CANDLE_CLASSES) > 200
+    base = GOOD if form == "tuple" else GOOD_DICT
+    wrong = []
+    for name, make in CANDLE_CLASSES:
+        exc = make_exc()
+        obj = make()
+        try:
+            obj.update(_with(base, field, Hostile(exc)))
+        except BaseException as got:  # noqa: B036 - the point is what comes out
+            if got is not exc:
+                wrong.append((name, repr(got)))
+        else:
+            wrong.append((name, "no error"))
+        if repr(obj.update(GOOD)) != repr(make().update(GOOD)):
+            wrong.append((name, "state changed"))
+    assert wrong == []
+
+
+@pytest.mark.parametrize("field, value", [("low", "99"), ("low", None), ("timestamp", 1.7e12), ("timestamp", "0"),
+                                          ("timestamp", 2**64), ("close", 10**400), ("volume", [1.0])])
+def test_candle_tuple_that_does_not_convert_is_refused_by_every_candle_class(field, value):
+    wrong = []
+    for name, make in CANDLE_CLASSES:
+        try:
+            make().update(_with(GOOD, field, value))
+        except TypeError as e:
+            if str(e) != CANDLE_TYPE_TEXT:
+                wrong.append((name, str(e)))
+        except BaseException as e:  # noqa: B036
+            wrong.append((name, repr(e)))
+        else:
+            wrong.append((name, "no error"))
+    assert wrong == []

@@ -1,6 +1,5 @@
 #include "frame/arrays.hpp"
 
-#include "frame/columns.hpp"
 #include "frame/convert.hpp"
 #include "frame/errors.hpp"
 
@@ -8,13 +7,22 @@ namespace brenzo::py {
 
 namespace {
 
+// A type implemented in C: a static type, or a heap type made immutable
+// (3.10+), which no class statement can make.
+bool is_native_type(PyObject* t) {
+    constexpr unsigned long IMMUTABLE = 1UL << 8;
+    const unsigned long flags = PyType_GetFlags(reinterpret_cast<PyTypeObject*>(t));
+    return !(flags & Py_TPFLAGS_HEAPTYPE) || (flags & IMMUTABLE);
+}
+
 PyObject* template_array() {
     static PyObject* tmpl = nullptr;
     if (!tmpl) {
-        PyObject* t = PyObject_CallFunction(array_type(), "s[d]", "d", 0.0);
-        if (!t) throw_pending();
-        if (tmpl) Py_DECREF(t);
-        else tmpl = t;
+        PyObject* type = array_type();
+        Ref t = check(PyObject_CallFunction(type, "s[d]", "d", 0.0));
+        if (reinterpret_cast<PyObject*>(Py_TYPE(t.get())) != type)
+            raise(PyExc_TypeError, "array.array('d', [0.0]) did not make an array");
+        if (!tmpl) tmpl = t.release();
     }
     return tmpl;
 }
@@ -27,12 +35,27 @@ std::size_t as_size(PyObject* o) {
 
 }  // namespace
 
+PyObject* array_type() {
+    static PyObject* type = nullptr;
+    if (!type) {
+        Ref mod = check(PyImport_ImportModule("array"));
+        Ref t = check(PyObject_GetAttrString(mod.get(), "array"));
+        if (!PyType_Check(t.get()) || !is_native_type(t.get()) || type_attr(t.get(), "__module__") != "array" ||
+            type_attr(t.get(), "__qualname__") != "array")
+            raise(PyExc_TypeError, "array.array is not the standard library's array type");
+        if (!type) type = t.release();
+    }
+    return type;
+}
+
 FreshArray new_f64_array(std::size_t n) {
     if (!python_at_least_3_11()) return {};
     PyObject* tmpl = template_array();
-    Ref count(PyLong_FromSize_t(n));
-    if (!count) core::assertion_failed("could not make the array length", __FILE__, __LINE__);
+    Ref count = check(PyLong_FromSize_t(n));
     Ref arr = check(PyNumber_Multiply(tmpl, count.get()));
+    // Only the genuine type's own buffer is written.
+    if (reinterpret_cast<PyObject*>(Py_TYPE(arr.get())) != array_type())
+        raise(PyExc_TypeError, "repeating the result template did not make an array");
     Ref info = check(PyObject_CallMethod(arr.get(), "buffer_info", nullptr));
     if (!PyTuple_Check(info.get())) raise(PyExc_TypeError, "buffer_info() did not answer a tuple");
     if (PyTuple_Size(info.get()) != 2) raise(PyExc_TypeError, "buffer_info() did not answer a pair");
@@ -50,11 +73,9 @@ Ref f64_array_from_slice(std::span<const double> values) {
         if (!values.empty()) std::memcpy(fresh.data, values.data(), values.size() * 8);
         return std::move(fresh.array);
     }
-    PyObject* b = PyBytes_FromStringAndSize(reinterpret_cast<const char*>(values.data()),
-                                            static_cast<Py_ssize_t>(values.size() * 8));
-    if (!b) core::assertion_failed("could not copy a finished series", __FILE__, __LINE__);
-    Ref bytes(b);
-    return f64_array_from_bytes(b);
+    Ref bytes = check(PyBytes_FromStringAndSize(reinterpret_cast<const char*>(values.data()),
+                                                static_cast<Py_ssize_t>(values.size() * 8)));
+    return f64_array_from_bytes(bytes.get());
 }
 
 PyObject* to_python(const std::vector<double>& v) { return f64_array_from_slice(v).release(); }

@@ -11,6 +11,11 @@
 
 namespace brenzo::py {
 
+// The standard library's `array.array` type, taken once. A stand-in put in
+// its place (a Python class, a subclass) is refused with TypeError: results
+// are written at the address that the type's own buffer_info reports.
+PyObject* array_type();
+
 struct FreshArray {
     Ref array;
     double* data = nullptr;

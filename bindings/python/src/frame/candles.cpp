@@ -1,5 +1,7 @@
 #include "frame/candles.hpp"
 
+#include <initializer_list>
+
 #include "frame/args.hpp"
 #include "frame/errors.hpp"
 #include "frame/rows.hpp"
@@ -12,14 +14,69 @@ namespace {
     raise(PyExc_TypeError, "candle must be a 6-tuple (open, high, low, close, volume, timestamp) or a dict");
 }
 
-double dict_field(PyObject* dict, const char* key) {
-    Ref k = check(PyUnicode_FromString(key));
-    PyObject* v = PyDict_GetItemWithError(dict, k.get());
+// The keys of a candle dict, made once per process: a lookup with an interned
+// key needs no new str and usually matches the caller's key by identity.
+enum Key { OPEN, HIGH, LOW, CLOSE, VOLUME, TIMESTAMP, KEYS };
+constexpr unsigned ALL = (1u << KEYS) - 1;
+constexpr const char* KEY_TEXT[KEYS] = {"open", "high", "low", "close", "volume", "timestamp"};
+
+PyObject* const* dict_keys() {
+    static PyObject* keys[KEYS] = {};
+    if (!keys[KEYS - 1]) [[unlikely]] {
+        for (int k = 0; k < KEYS; ++k)
+            if (!keys[k]) keys[k] = check(PyUnicode_InternFromString(KEY_TEXT[k])).release();
+    }
+    return keys;
+}
+
+double dict_field(PyObject* dict, PyObject* const* keys, Key key) {
+    PyObject* v = PyDict_GetItemWithError(dict, keys[key]);
     if (!v) {
         if (PyErr_Occurred()) throw_pending();
-        raise(PyExc_ValueError, format("candle missing key '{}'", {key}));
+        raise(PyExc_ValueError, format("candle missing key '{}'", {KEY_TEXT[key]}));
     }
     return f64::convert(v);
+}
+
+// One pass over a candle dict's entries, for the common dict written with
+// literal keys (which are the interned keys themselves) and float or int
+// values: each key matched by identity, each value of an exact type whose
+// conversion runs no Python code, so the dict cannot change before the values
+// are read. Answers false when the dict is not of that kind; the lookups then
+// decide, with their errors.
+bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
+    unsigned seen = 0;
+    Py_ssize_t pos = 0;
+    PyObject *key, *value;
+    int expect = 0;
+    while (PyDict_Next(dict, &pos, &key, &value)) {
+        // Most dicts list the keys in one order: try the next one first.
+        int k = keys[expect] == key ? expect : -1;
+        for (int i = 0; k < 0 && i < KEYS; ++i)
+            if (keys[i] == key) k = i;
+        if (k < 0) return false;
+        if (k == TIMESTAMP ? !PyLong_CheckExact(value) : !(PyFloat_CheckExact(value) || PyLong_CheckExact(value)))
+            return false;
+        values[k] = value;
+        seen |= 1u << k;
+        if (seen == ALL) return true;
+        expect = (k + 1) % KEYS;
+    }
+    return (seen | 1u << TIMESTAMP) == ALL;
+}
+
+// Whether the failed conversion of a tuple item was raised by the item's own
+// code (its __float__ or __index__), which the caller gets unchanged. An item
+// without those methods, or an int out of range, is the refusal.
+[[gnu::cold]] bool raised_by_item(PyObject* item, std::initializer_list<const char*> hooks) {
+    if (PyLong_Check(item) && PyErr_ExceptionMatches(PyExc_OverflowError)) return false;
+    PyObject *t, *v, *tb;
+    PyErr_Fetch(&t, &v, &tb);
+    PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(item));
+    bool own = false;
+    for (const char* hook : hooks) own = own || PyObject_HasAttrString(type, hook);
+    PyErr_Restore(t, v, tb);
+    return own;
 }
 
 core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
@@ -33,30 +90,49 @@ core::Candle validated(double o, double h, double l, double c, double v, std::in
 }  // namespace
 
 core::Candle extract_candle(PyObject* obj) {
-    if (PyTuple_Check(obj)) {
+    const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
+    if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) {
         if (PyTuple_Size(obj) != 6) refuse();
         double f[5];
-        std::int64_t ts = 0;
-        try {
-            for (int i = 0; i < 5; ++i) f[i] = f64::convert(PyTuple_GetItem(obj, i));
-            ts = i64::convert(PyTuple_GetItem(obj, 5));
-        } catch (const PythonError&) {
+        for (int i = 0; i < 5; ++i) {
+            PyObject* item = PyTuple_GetItem(obj, i);
+            f[i] = PyFloat_AsDouble(item);
+            if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]] {
+                if (raised_by_item(item, {"__float__", "__index__"})) throw_pending();
+                PyErr_Clear();
+                refuse();
+            }
+        }
+        PyObject* item = PyTuple_GetItem(obj, 5);
+        const long long ts = PyLong_AsLongLong(item);
+        if (ts == -1 && PyErr_Occurred()) [[unlikely]] {
+            // Interpreters before 3.10 also take an integer through __int__.
+            const bool own = python_at_least(3, 10) ? raised_by_item(item, {"__index__"})
+                                                    : raised_by_item(item, {"__index__", "__int__"});
+            if (own) throw_pending();
             PyErr_Clear();
             refuse();
         }
         return validated(f[0], f[1], f[2], f[3], f[4], ts);
     }
-    if (PyDict_Check(obj)) {
+    if (flags & Py_TPFLAGS_DICT_SUBCLASS) {
+        PyObject* const* keys = dict_keys();
+        PyObject* values[KEYS] = {};
+        if (scan_dict(obj, keys, values)) [[likely]] {
+            const std::int64_t ts = values[TIMESTAMP] ? i64::convert(values[TIMESTAMP]) : 0;
+            double f[KEYS];
+            for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
+            return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
+        }
         std::int64_t ts = 0;
-        Ref key = check(PyUnicode_FromString("timestamp"));
-        PyObject* t = PyDict_GetItemWithError(obj, key.get());
+        PyObject* t = PyDict_GetItemWithError(obj, keys[TIMESTAMP]);
         if (t) ts = i64::convert(t);
         else if (PyErr_Occurred()) throw_pending();
-        const double o = dict_field(obj, "open");
-        const double h = dict_field(obj, "high");
-        const double l = dict_field(obj, "low");
-        const double c = dict_field(obj, "close");
-        const double v = dict_field(obj, "volume");
+        const double o = dict_field(obj, keys, OPEN);
+        const double h = dict_field(obj, keys, HIGH);
+        const double l = dict_field(obj, keys, LOW);
+        const double c = dict_field(obj, keys, CLOSE);
+        const double v = dict_field(obj, keys, VOLUME);
         return validated(o, h, l, c, v, ts);
     }
     refuse();

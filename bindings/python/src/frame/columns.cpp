@@ -3,23 +3,10 @@
 #include <cstring>
 
 #include "frame/args.hpp"
+#include "frame/arrays.hpp"
 #include "frame/errors.hpp"
 
 namespace brenzo::py {
-
-// ---- process-wide values ----
-
-PyObject* array_type() {
-    static PyObject* type = nullptr;
-    if (!type) {
-        Ref mod = check(PyImport_ImportModule("array"));
-        PyObject* t = PyObject_GetAttrString(mod.get(), "array");
-        if (!t) throw_pending();
-        if (type) Py_DECREF(t);
-        else type = t;
-    }
-    return type;
-}
 
 namespace {
 

@@ -93,7 +93,4 @@ std::vector<bool> extract_flags(PyObject* obj, const char* name);
 // Integer column such as timestamps; failures get the argument note for `name`.
 std::vector<std::int64_t> extract_i64_series(PyObject* obj, const char* name = "timestamp");
 
-// The `array.array` type (cached).
-PyObject* array_type();
-
 }  // namespace brenzo::py

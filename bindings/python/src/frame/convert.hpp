@@ -14,10 +14,10 @@
 
 namespace brenzo::py {
 
-// A result object the host failed to create: the unraisable hook gets the
-// error and the call ends in a failed internal check.
+// A result object the host failed to create: its error (a MemoryError as a
+// rule) is the call's. A null without an error is a failed internal check.
 [[noreturn, gnu::cold, gnu::noinline]] inline void not_made() {
-    if (PyErr_Occurred()) PyErr_WriteUnraisable(nullptr);
+    if (PyErr_Occurred()) throw_pending();
     core::assertion_failed("PyObject pointer is null", __FILE__, __LINE__);
 }
 [[gnu::always_inline]] inline PyObject* made(PyObject* o) {

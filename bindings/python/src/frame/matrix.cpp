@@ -148,15 +148,7 @@ PyObject* g_matrix_type = nullptr;
 PyObject* matrix_type_object() { return class_type_object(g_matrix_type, &describe); }
 
 PyObject* matrix_new(MatrixData data, std::size_t rows, std::size_t cols) {
-    PyObject* type = g_matrix_type;
-    if (!type) {
-        try {
-            type = matrix_type_object();
-        } catch (const PythonError&) {
-            PyErr_WriteUnraisable(nullptr);
-            core::assertion_failed("failed to create type object for `Matrix`", __FILE__, __LINE__);
-        }
-    }
+    PyObject* type = g_matrix_type ? g_matrix_type : matrix_type_object();
     PyObject* self = alloc_instance(reinterpret_cast<PyTypeObject*>(type));
     MatrixObject* m = mat(self);
     new (&m->data) MatrixData(std::move(data));
