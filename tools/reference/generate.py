@@ -441,6 +441,30 @@ The module raises Python's own exception types:
 """
 
 
+def family_table(groups: list, unsorted: list, link: str = "") -> list:
+    rows = ["| family | entries |", "|---|---|"]
+    for fam, es in groups:
+        rows.append(f"| [{fam.title}]({link}#{anchor(fam.title)}) | {len(es)} |")
+    if unsorted:
+        rows.append(f"| [Not yet in a family]({link}#not-yet-in-a-family) | {len(unsorted)} |")
+    return rows
+
+
+README = Path("README.md")
+README_BEGIN = "<!-- families: written by tools/reference/generate.py -->"
+README_END = "<!-- end of families -->"
+
+
+def render_readme(current: str, groups: list, unsorted: list) -> str:
+    """The README with its table of the families rewritten between the markers."""
+    head, sep, rest = current.partition(README_BEGIN)
+    if not sep:
+        return current
+    _, sep2, tail = rest.partition(README_END)
+    table = "\n".join(family_table(groups, unsorted, "docs/reference.md"))
+    return head + README_BEGIN + "\n" + table + "\n" + README_END + tail
+
+
 def render_reference(version: str, groups: list, unsorted: list) -> str:
     total = sum(len(es) for _, es in groups) + len(unsorted)
     out = ["# brenzo reference", "",
@@ -450,11 +474,7 @@ def render_reference(version: str, groups: list, unsorted: list) -> str:
            "Signatures are the module's own (`inspect.signature`). \"update answers\" is what one `update` returns; "
            "for tuples and `Matrix` columns the names are given in order. `warmup_period` is the number of inputs "
            "up to and including the first value, for an object built with the defaults.", "",
-           "| family | entries |", "|---|---|"]
-    for fam, es in groups:
-        out.append(f"| [{fam.title}](#{anchor(fam.title)}) | {len(es)} |")
-    if unsorted:
-        out.append(f"| [Not yet in a family](#not-yet-in-a-family) | {len(unsorted)} |")
+           ] + family_table(groups, unsorted)
     out += ["| [Exceptions](#exceptions) | |", ""]
     out += ["`__version__`: the version string, \"" + version + "\".", ""]
     for fam, es in groups:
@@ -500,6 +520,7 @@ def outputs() -> dict:
         STUB: render_stub(list(module.__all__), entries),
         PACKAGE_STUB: PACKAGE_STUB_TEXT,
         MARKER: "",
+        README: render_readme((ROOT / README).read_text(), groups, unsorted),
     }
 
 
