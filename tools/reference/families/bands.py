@@ -11,7 +11,7 @@ ENTRIES = {
         summary="Keltner channels: an exponential average of the close over `ema_period` with lines "
                 "`multiplier` average true ranges (over `atr_period`) above and below it.",
         outputs=("upper", "middle", "lower"),
-        aliases=("KC", "keltner channels", "keltner"),
+        aliases=("KC", "keltner channels"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "Donchian": dict(
@@ -128,7 +128,7 @@ ENTRIES = {
         summary="VWAP deviation bands: the cumulative volume-weighted average of the typical price with lines "
                 "`multiplier` volume-weighted standard deviations above and below it, and that deviation.",
         outputs=("upper", "middle", "lower", "stddev"),
-        aliases=("vwap bands", "vwap", "standard deviation bands"),
+        aliases=("vwap bands", "standard deviation bands"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
               "and volume",
     ),

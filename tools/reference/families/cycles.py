@@ -26,7 +26,7 @@ ENTRIES = {
     "Decycler": dict(
         summary="Ehlers' simple decycler: the input minus its two-pole high-pass over `period`.",
         outputs=None,
-        aliases=("decycler", "ehlers"),
+        aliases=("ehlers",),
     ),
     "DecyclerOscillator": dict(
         summary="Decycler oscillator: the decycler of length `fast` minus the decycler of length `slow`.",
@@ -95,7 +95,7 @@ ENTRIES = {
         summary="Hilbert sine wave: the sine of the dominant-cycle phase; the lead sine (phase + 45°) is the "
                 "`lead` getter.",
         outputs=None,
-        aliases=("HT_SINE", "sinewave", "hilbert"),
+        aliases=("HT_SINE", "hilbert"),
     ),
     "MAMA": dict(
         summary="MESA adaptive moving average: an exponential average whose factor follows the phase change of "
@@ -112,7 +112,7 @@ ENTRIES = {
         summary="Ehlers' two-pole band-pass filter tuned to the cycle length `period`, its width set by "
                 "`bandwidth`.",
         outputs=None,
-        aliases=("bandpass", "band pass filter", "ehlers"),
+        aliases=("band pass filter", "ehlers"),
     ),
     "EVENBETTERSINE": dict(
         summary="Ehlers' even better sinewave: the mean of the last three super-smoothed high-pass values over "
@@ -129,19 +129,19 @@ ENTRIES = {
     "HIGHPASS": dict(
         summary="Ehlers' two-pole high-pass filter over `period`.",
         outputs=None,
-        aliases=("highpass", "high pass filter", "ehlers"),
+        aliases=("high pass filter", "ehlers"),
     ),
     "REFLEX": dict(
         summary="Ehlers' reflex: how far the older super-smoothed values lie from the line joining the oldest "
                 "and the newest, over their recent root mean square.",
         outputs=None,
-        aliases=("reflex", "ehlers"),
+        aliases=("ehlers",),
     ),
     "TRENDFLEX": dict(
         summary="Ehlers' trendflex: how far the newest super-smoothed value lies above the older ones, over "
                 "their recent root mean square.",
         outputs=None,
-        aliases=("trendflex", "ehlers"),
+        aliases=("ehlers",),
     ),
     "CTI": dict(
         summary="Correlation trend indicator: the correlation of the last `period` values with their time "

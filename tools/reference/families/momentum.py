@@ -42,12 +42,12 @@ ENTRIES = {
     "ROC": dict(
         summary="Rate of change in percent: 100 × (x − x[`period`]) / x[`period`].",
         outputs=None,
-        aliases=("rate of change", "momentum percent"),
+        aliases=("rate of change",),
     ),
     "TRIX": dict(
         summary="TRIX: the one-bar rate of change, in percent, of a triple exponential average over `period`.",
         outputs=None,
-        aliases=("triple exponential average", "trix"),
+        aliases=("triple exponential average",),
     ),
     "AwesomeOscillator": dict(
         summary="Awesome oscillator: the fast minus the slow simple mean of the median price (high + low) / 2.",
@@ -169,7 +169,7 @@ ENTRIES = {
     "Qstick": dict(
         summary="Qstick: the simple mean of the candle body (close − open) over the last `period` candles.",
         outputs=None,
-        aliases=("QSTICK", "q stick"),
+        aliases=("q stick",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open and close",
     ),
     "WAVE_PM": dict(

@@ -25,7 +25,7 @@ ENTRIES = {
         summary="Stochastic oscillator: %K, the close's place in the range of the last `k_period` bars on a 0 "
                 "to 100 scale, and %D, the simple mean of the last `d_period` %K values.",
         outputs=("k", "d"),
-        aliases=("STOCH", "stoch", "stochastic oscillator", "%K", "%D", "KD"),
+        aliases=("STOCH", "stochastic oscillator", "%K", "%D", "KD"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "RVI": dict(
@@ -59,7 +59,7 @@ ENTRIES = {
         summary="Inertia: the relative volatility index of the close over `rvi_period` smoothed by the end "
                 "point of a least-squares line over `linreg_period` values.",
         outputs=None,
-        aliases=("inertia", "dorsey"),
+        aliases=("dorsey",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
               "fields are validated only)",
     ),
@@ -74,7 +74,7 @@ ENTRIES = {
         summary="Williams %R: where the close stands below the highest high of the last `period` bars as a "
                 "share of their range, from −100 to 0.",
         outputs=None,
-        aliases=("WILLR", "willr", "williams %r", "%R"),
+        aliases=("WILLR", "williams %r", "%R"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "RMI": dict(
@@ -99,7 +99,7 @@ ENTRIES = {
         summary="Stochastic RSI: where the latest RSI lies between the lowest and highest of the last "
                 "`stoch_period` RSI values, from 0 to 100.",
         outputs=None,
-        aliases=("STOCHRSI", "stochastic rsi"),
+        aliases=("stochastic rsi",),
     ),
     "UltimateOscillator": dict(
         summary="Ultimate oscillator: the ratios of summed buying pressure to summed true range over the "
@@ -130,7 +130,7 @@ ENTRIES = {
         summary="Dynamic momentum index: an RSI whose length is `period` scaled by the ratio of mean to current "
                 "short-term volatility, held within 5 to 30.",
         outputs=None,
-        aliases=("DMI", "dynamic momentum index", "chande"),
+        aliases=("dynamic momentum index", "chande"),
     ),
     "StochasticCCI": dict(
         summary="Stochastic CCI: where the latest CCI lies between the lowest and highest of the last `period` "

@@ -27,7 +27,7 @@ ENTRIES = {
     "Variance": dict(
         summary="Rolling population variance of the last `period` values.",
         outputs=None,
-        aliases=("VAR", "variance"),
+        aliases=("VAR",),
     ),
     "CoefficientOfVariation": dict(
         summary="Coefficient of variation: the population standard deviation of the last `period` values "
@@ -38,12 +38,12 @@ ENTRIES = {
     "Skewness": dict(
         summary="Rolling population skewness of the last `period` values.",
         outputs=None,
-        aliases=("skew", "skewness"),
+        aliases=("skew",),
     ),
     "Kurtosis": dict(
         summary="Rolling population excess kurtosis of the last `period` values.",
         outputs=None,
-        aliases=("kurt", "kurtosis"),
+        aliases=("kurt",),
     ),
     "StandardError": dict(
         summary="Standard error of the least-squares regression of the last `period` values, √(SSE / (n − 2)).",
@@ -64,7 +64,7 @@ ENTRIES = {
     "Autocorrelation": dict(
         summary="Sample autocorrelation of the last `period` values at lag `lag`.",
         outputs=None,
-        aliases=("ACF", "autocorrelation", "serial correlation"),
+        aliases=("ACF", "serial correlation"),
     ),
     "MedianAbsoluteDeviation": dict(
         summary="Median absolute deviation of the last `period` values from their median, unscaled.",
@@ -92,14 +92,14 @@ ENTRIES = {
         summary="Midpoint price: the midpoint of the highest high and the lowest low of the last `period` "
                 "candles.",
         outputs=None,
-        aliases=("midprice", "mid price"),
+        aliases=("mid price",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low (the "
               "other fields are validated only)",
     ),
     "MIDPOINT": dict(
         summary="Midpoint: the midpoint of the largest and the smallest of the last `period` values.",
         outputs=None,
-        aliases=("midpoint",),
+        aliases=("midrange", "mid range"),
     ),
     "LINEARREG_INTERCEPT": dict(
         summary="Intercept of the least-squares line through the last `period` values: its value at the oldest "
@@ -133,7 +133,7 @@ ENTRIES = {
     "RollingQuantile": dict(
         summary="Linearly interpolated `quantile` of the last `period` values.",
         outputs=None,
-        aliases=("quantile", "rolling percentile", "median"),
+        aliases=("quantile", "rolling percentile"),
     ),
     "SHANNONENT": dict(
         summary="Shannon entropy, in bits, of a histogram of the last `period` values in `bins` equal-width "
@@ -162,6 +162,6 @@ ENTRIES = {
         summary="Min-max scaling: the newest value placed between the smallest and the largest of the last "
                 "`period` values, from 0 to 1.",
         outputs=None,
-        aliases=("min max scaler", "min-max normalisation", "stochastic"),
+        aliases=("min max scaler", "min-max normalisation"),
     ),
 }

@@ -94,7 +94,7 @@ ENTRIES = {
         summary="Nick Rypock trailing reverse: a stop `pct` per cent from the most favourable close of the "
                 "current side, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
-        aliases=("NRTR", "nick rypock"),
+        aliases=("nick rypock",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
               "fields are validated only)",
     ),

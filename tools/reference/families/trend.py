@@ -33,7 +33,7 @@ ENTRIES = {
         summary="Parabolic stop and reverse: a stop level that accelerates from `af_start` by `af_step` up to "
                 "`af_max` toward the trend's extreme point and flips to the other side of price when touched.",
         outputs=None,
-        aliases=("SAR", "parabolic", "parabolic sar", "psar"),
+        aliases=("SAR", "parabolic", "parabolic sar"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "SAREXT": dict(
@@ -47,7 +47,7 @@ ENTRIES = {
         summary="Aroon: how recently the highest high (up) and the lowest low (down) of the last `period` + 1 "
                 "bars occurred, from 0 to 100.",
         outputs=("up", "down"),
-        aliases=("AROON", "aroon up", "aroon down"),
+        aliases=("aroon up", "aroon down"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "TII": dict(
@@ -81,7 +81,7 @@ ENTRIES = {
         summary="SuperTrend: a band `multiplier` average true ranges around the median price that ratchets "
                 "while the trend lasts, with the trend direction (+1 up, −1 down).",
         outputs=("value", "direction"),
-        aliases=("supertrend", "super trend"),
+        aliases=("super trend",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "ChoppinessIndex": dict(
@@ -116,7 +116,7 @@ ENTRIES = {
         summary="Zig zag: the swing pivot price and direction confirmed on the bar on which the path has "
                 "reversed by at least `threshold` from the extreme of the current leg.",
         outputs=("swing_price", "direction"),
-        aliases=("zig zag", "zigzag", "swing"),
+        aliases=("zig zag", "swing"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "Ichimoku": dict(
@@ -158,7 +158,7 @@ ENTRIES = {
         summary="Trend strength index: the r² of a least-squares line through the last `period` values, signed "
                 "by the direction of its slope.",
         outputs=None,
-        aliases=("TSI", "trend strength"),
+        aliases=("trend strength",),
     ),
     "POLARIZED_FRACTAL_EFFICIENCY": dict(
         summary="Polarized fractal efficiency: the straight-line distance over `period` bars divided by the "

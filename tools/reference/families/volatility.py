@@ -24,7 +24,7 @@ ENTRIES = {
     "StdDev": dict(
         summary="Rolling population standard deviation of the last `period` values.",
         outputs=None,
-        aliases=("STDDEV", "standard deviation", "stdev"),
+        aliases=("standard deviation", "stdev"),
     ),
     "UlcerIndex": dict(
         summary="Ulcer index: the root mean square of the percentage drawdowns from the highest of the last "
@@ -55,7 +55,7 @@ ENTRIES = {
         summary="Relative volatility index: the rolling standard deviation assigned to up or down moves, "
                 "Wilder-smoothed on each side, as the up side's share in percent.",
         outputs=None,
-        aliases=("relative volatility index", "RVI"),
+        aliases=("relative volatility index",),
     ),
     "ParkinsonVolatility": dict(
         summary="Parkinson volatility: the annualised high-low range estimator over the last `period` bars, in "

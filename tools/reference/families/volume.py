@@ -12,7 +12,7 @@ ENTRIES = {
         summary="Money flow index: the positive against the negative raw money flow (typical price × volume) "
                 "over the last `period` bars, from 0 to 100.",
         outputs=None,
-        aliases=("money flow index", "volume rsi"),
+        aliases=("money flow index",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
               "and volume",
     ),
@@ -20,7 +20,7 @@ ENTRIES = {
         summary="Volume-weighted average price: Σ typical price × volume / Σ volume over every bar since "
                 "construction or reset.",
         outputs=None,
-        aliases=("volume weighted average price", "vwap"),
+        aliases=("volume weighted average price",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
               "and volume",
     ),
@@ -28,7 +28,7 @@ ENTRIES = {
         summary="Rolling volume-weighted average price: Σ typical price × volume / Σ volume over the last "
                 "`period` bars.",
         outputs=None,
-        aliases=("rolling vwap", "moving vwap", "vwap"),
+        aliases=("rolling vwap", "moving vwap"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
               "and volume",
     ),
@@ -109,7 +109,7 @@ ENTRIES = {
         summary="Anchored volume-weighted average price over the bars since the anchor, which `set_anchor` "
                 "moves to the next bar.",
         outputs=None,
-        aliases=("anchored vwap", "AVWAP", "vwap"),
+        aliases=("anchored vwap", "AVWAP"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
               "and volume",
     ),
@@ -138,7 +138,7 @@ ENTRIES = {
     "MarketFacilitationIndex": dict(
         summary="Market facilitation index: the bar's range per unit of volume, (high − low) / volume.",
         outputs=None,
-        aliases=("BW MFI", "MFI", "market facilitation index", "bill williams"),
+        aliases=("BW MFI", "market facilitation index", "bill williams"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
               "volume",
     ),
@@ -154,7 +154,7 @@ ENTRIES = {
         summary="Equivolume bar shape: the bar's height (high − low) and its width, its volume over the simple "
                 "mean of the volume of the last `period` bars.",
         outputs=("height", "width"),
-        aliases=("equivolume", "arms"),
+        aliases=("arms",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
               "volume",
     ),
@@ -162,7 +162,7 @@ ENTRIES = {
         summary="Candle-volume bar shape: the candle body (close − open) and its width, its volume over the "
                 "simple mean of the volume of the last `period` bars.",
         outputs=("body", "width"),
-        aliases=("candlevolume", "candle volume"),
+        aliases=("candle volume",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, close and "
               "volume",
     ),
@@ -170,7 +170,7 @@ ENTRIES = {
         summary="Williams accumulation/distribution: a running sum of the close's distance above the true low "
                 "on an up-close and below the true high on a down-close.",
         outputs=None,
-        aliases=("WAD", "williams ad", "williams accumulation distribution"),
+        aliases=("williams ad", "williams accumulation distribution"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "TwiggsMoneyFlow": dict(
