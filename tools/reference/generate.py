@@ -9,10 +9,21 @@ Signatures, parameter kinds and answer shapes come from the module itself (its
 text signatures, and a short run of every class built with its defaults); the
 one sentence, the output names and the other names users search for come from
 the table. The stubs depend on the module alone.
+
+A row of the table is a dict with `summary`, `outputs`, `aliases` and, where
+the update signature does not say it, `takes`. Where the number of columns
+follows from the constructor's parameters, the row also has `width`: that
+number as an expression of the parameter names, integers, + - and * (e.g.
+"buckets" or "bin_count + 2"), and `outputs` names the fixed columns followed
+by one pattern of the repeated column holding `{i}` (e.g. ("price_low",
+"price_high", "bin_{i}")), which stands for the rest of the columns, i
+counting from 0. The reference shows the columns at the defaults, and the
+width test checks the expression against short runs.
 """
 from __future__ import annotations
 
 import argparse
+import ast
 import importlib
 import importlib.util
 import inspect
@@ -79,6 +90,41 @@ def load_families() -> list:
         mod = importlib.import_module(f"families.{name}")
         out.append(Family(name, mod.TITLE, dict(mod.ENTRIES)))
     return out
+
+
+# ---- widths that follow from the parameters ----
+
+_WIDTH_NODES = (ast.Expression, ast.BinOp, ast.Add, ast.Sub, ast.Mult, ast.Name, ast.Load, ast.Constant)
+
+
+def width_of(row: dict, args: dict) -> int:
+    """The number of batch columns a row states for the constructor's
+    arguments `args` (name -> value): 1 without outputs, else the number of
+    names, else the `width` expression evaluated at `args`."""
+    if row.get("width") is None:
+        return 1 if row.get("outputs") is None else len(row["outputs"])
+    tree = ast.parse(row["width"], mode="eval")
+    for node in ast.walk(tree):
+        if not isinstance(node, _WIDTH_NODES) or isinstance(node, ast.Constant) and type(node.value) is not int:
+            raise ValueError(f"width {row['width']!r}: only parameter names, integers, + - and *")
+    return eval(compile(tree, "<width>", "eval"), {"__builtins__": {}}, dict(args))  # checked above
+
+
+def column_names(row: dict, args: dict) -> list:
+    """Every column's name for the constructor's arguments `args`."""
+    outputs = list(row.get("outputs") or ())
+    if row.get("width") is None:
+        return outputs
+    fixed, pattern = outputs[:-1], outputs[-1]
+    if "{i}" not in pattern:
+        raise ValueError(f"outputs of a row with width end in a pattern holding {{i}}, not {pattern!r}")
+    return fixed + [pattern.format(i=i) for i in range(width_of(row, args) - len(fixed))]
+
+
+def repeated_text(row: dict, args: dict) -> str:
+    """The repeated columns in short: "bin_0, …, bin_49"."""
+    rest = column_names(row, args)[len(row["outputs"]) - 1:]
+    return ", ".join(rest) if len(rest) <= 2 else f"{rest[0]}, …, {rest[-1]}"
 
 
 # ---- one entry of __all__ as the module shows it ----
@@ -349,6 +395,8 @@ def plain_shape(shape) -> str:
     if tag == "tuple":
         return "tuple of " + str(len(inner))
     if tag == "list":
+        if inner in ("Matrix", "array"):
+            return f"list of {plain_shape(inner)} objects"
         return "list of " + (plain_shape(inner) + "s" if inner else "items")
     return " or ".join(plain_shape(s) for s in inner)
 
@@ -357,30 +405,50 @@ def names_text(outputs) -> str:
     return "(" + ", ".join(outputs) + ")"
 
 
+def _core(shape):
+    """The shape without the None answered while warming up, and whether there is one."""
+    if isinstance(shape, tuple) and shape[0] == "union" and "None" in shape[1]:
+        rest = tuple(s for s in shape[1] if s != "None")
+        return (rest[0] if len(rest) == 1 else ("union", rest)), True
+    return shape, False
+
+
 def answers(e: Entry) -> tuple:
     """What update answers and what batch answers, in words."""
     pr, row = e.pr, e.row or {}
     outputs = row.get("outputs")
     shape = probe.merge(pr.update_shapes) if pr and pr.update_shapes else None
+    args = pr.args if pr else {}
+    if row.get("width") is not None:
+        fixed, rep = list(outputs[:-1]), repeated_text(row, args)
+        core, _ = _core(shape)
+        if isinstance(core, tuple) and core[0] == "tuple" and len(core[1]) == len(fixed) + 1:
+            up_names = names_text(fixed + [f"array('d') of {rep}"])
+        else:
+            up_names = names_text(fixed + [rep])
+        at = " at the defaults" if pr and pr.defaults else ""
+        batch_names = f"`{row['width']}` columns, {width_of(row, args)}{at}: " + names_text(fixed + [rep])
+    else:
+        up_names = batch_names = names_text(outputs) if outputs else ""
     if shape is None:
         up = "—"
-    elif outputs is None:
-        up = plain_shape(shape)
-        if isinstance(shape, tuple) and shape[0] == "union" and "None" in shape[1]:
-            up = up.replace("None or ", "") + ", or None while warming up"
     else:
-        up = plain_shape(shape) + " " + names_text(outputs)
-        if isinstance(shape, tuple) and shape[0] == "union" and "None" in shape[1]:
-            up = " or ".join(plain_shape(s) for s in shape[1] if s != "None") + " " + names_text(outputs) \
-                 + ", or None while warming up"
+        core, warming = _core(shape)
+        up = plain_shape(core)
+        if core == "Matrix" and outputs:
+            up += f" of {len(outputs)} columns"
+        up += (" " + up_names if outputs else "") + (", or None while warming up" if warming else "")
     if pr is None or pr.batch_shape is None:
         batch = "—"
     elif pr.batch_shape == "array":
         batch = "array('d'), one value per input (NaN while warming up)"
+    elif row.get("width") is not None:
+        batch = "Matrix of " + batch_names
     elif pr.batch_shape == "Matrix":
-        batch = f"Matrix of {pr.width} columns" + (" " + names_text(outputs) if outputs else "")
+        batch = f"Matrix of {pr.width} columns" + (" " + batch_names if outputs else "")
     else:
-        batch = plain_shape(pr.batch_shape) + (" " + names_text(outputs) if outputs else "")
+        batch = plain_shape(pr.batch_shape) + (f" of {pr.width} columns" if pr.width else "") \
+            + (" " + batch_names if outputs else "")
     return up, batch
 
 

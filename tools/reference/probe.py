@@ -220,21 +220,29 @@ def constructor_kinds(cls) -> list:
     return parameter_kinds(call, params, fill)
 
 
-def build(cls, kinds: list):
-    """An object of the class at its defaults, required parameters given
-    small valid values; (object, built_with_defaults) or (None, False)."""
+def build(cls, kinds: list, overrides: Optional[dict] = None):
+    """An object of the class at its defaults (or at `overrides` by name),
+    required parameters given small valid values; (object, built_with_defaults,
+    the constructor's arguments by name) or (None, False, {})."""
     sig = signature_of(cls)
     if sig is None or cls.__name__ in NETWORK:
-        return None, False
-    args, required = [], 0
+        return None, False, {}
+    overrides = overrides or {}
+    args, used, required = [], {}, 0
     for j, p in enumerate(sig.parameters.values()):
-        if p.default is p.empty:
-            args.append(_required_value(kinds[j] or "float", p.name, required))
+        if p.name in overrides:
+            value = overrides[p.name]
+        elif p.default is p.empty:
+            value = _required_value(kinds[j] or "float", p.name, required)
             required += 1
+        else:
+            value = p.default
+        args.append(value)
+        used[p.name] = value
     try:
-        return cls(*args), required == 0
+        return cls(*args), required == 0 and not overrides, used
     except Exception:  # noqa: BLE001 - a class whose probe values are refused
-        return None, False
+        return None, False, {}
 
 
 # ---- answer shapes ----
@@ -299,6 +307,7 @@ class Probe:
 
     obj: Any = None
     defaults: bool = False
+    args: dict = field(default_factory=dict)   # the constructor's arguments by name
     kinds: list = field(default_factory=list)
     update_kinds: list = field(default_factory=list)
     update_shapes: list = field(default_factory=list)
@@ -308,11 +317,12 @@ class Probe:
     methods: dict = field(default_factory=dict)
 
 
-def run(cls, rows: int = ROWS) -> Probe:
-    """Builds the class, runs updates over a short input on one object and
-    batch over the same input on another, and records the answers' shapes."""
+def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
+    """Builds the class (at its defaults, or with `overrides` by name), runs
+    updates over a short input on one object and batch over the same input on
+    another, and records the answers' shapes."""
     pr = Probe(kinds=constructor_kinds(cls))
-    obj, pr.defaults = build(cls, pr.kinds)
+    obj, pr.defaults, pr.args = build(cls, pr.kinds, overrides)
     pr.obj = obj
     if obj is None:
         return pr
@@ -326,7 +336,7 @@ def run(cls, rows: int = ROWS) -> Probe:
             pr.update_kinds = ["seq:" + k for k in sequence_element_kinds(obj, len(up))]
         pr.update_shapes = [shape_of(obj.update(*args)) for args in data.updates]
         if hasattr(cls, "batch"):
-            other, _ = build(cls, pr.kinds)
+            other = build(cls, pr.kinds, overrides)[0]
             result = other.batch(*data.batch)
             pr.batch_shape = shape_of(result)
             pr.width = batch_width(result)

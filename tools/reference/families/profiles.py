@@ -11,13 +11,15 @@ ENTRIES = {
     "VolumeProfile": dict(
         summary="Volume profile of " + _WIN + ": the price span and the volume per bin (batch: price_low, "
                 "price_high and one column per bin).",
-        outputs=("price_low", "price_high", "bins"),
+        outputs=("price_low", "price_high", "bin_{i}"),
+        width="bin_count + 2",
         aliases=("VPVR", "volume by price", "volume profile"),
     ),
     "TpoProfile": dict(
         summary="Time-price-opportunity profile of " + _WIN + ": the price span and, per bin, the number of "
-                "candles that touched it (batch: price_low, price_high and one column per bin).",
-        outputs=("price_low", "price_high", "counts"),
+                "candles that touched it.",
+        outputs=("price_low", "price_high", "count_{i}"),
+        width="bin_count + 2",
         aliases=("TPO", "market profile"),
     ),
     "NakedPoc": dict(
@@ -49,6 +51,6 @@ ENTRIES = {
         summary="Composite profile of " + _WIN + ": the point of control and the value-area high and low (bin "
                 "centres) holding `value_area_pct` of the volume.",
         outputs=("poc", "vah", "val"),
-        aliases=("composite volume profile", "POC", "value area"),
+        aliases=("composite volume profile",),
     ),
 }

@@ -19,7 +19,7 @@ ENTRIES = {
         summary="Session VWAP: the volume-weighted average of the typical price since the first candle of the "
                 "local day, " + _LOCAL + ".",
         outputs=None,
-        aliases=("VWAP", "daily vwap", "session vwap"),
+        aliases=("daily vwap", "session vwap"),
         takes=_TS,
     ),
     "SessionHighLow": dict(
@@ -74,7 +74,8 @@ ENTRIES = {
         summary="Time-of-day return profile: the mean close-to-close return in each of `buckets` equal parts "
                 "of the local day since construction; update answers the array of buckets, batch one column "
                 "per bucket.",
-        outputs=("bucket_0", "...", "bucket_{buckets-1}"),
+        outputs=("bucket_{i}",),
+        width="buckets",
         aliases=("intraday seasonality", "time of day returns"),
         takes=_TS,
     ),
@@ -89,14 +90,16 @@ ENTRIES = {
         summary="Intraday volatility profile: the sample standard deviation of close-to-close returns in each "
                 "of `buckets` equal parts of the local day since construction; update answers the array of "
                 "buckets, batch one column per bucket.",
-        outputs=("bucket_0", "...", "bucket_{buckets-1}"),
+        outputs=("bucket_{i}",),
+        width="buckets",
         aliases=("volatility smile intraday", "intraday volatility"),
         takes=_TS,
     ),
     "VolumeByTimeProfile": dict(
         summary="Volume-by-time profile: the mean candle volume in each of `buckets` equal parts of the local "
                 "day since construction; update answers the array of buckets, batch one column per bucket.",
-        outputs=("bucket_0", "...", "bucket_{buckets-1}"),
+        outputs=("bucket_{i}",),
+        width="buckets",
         aliases=("volume curve", "intraday volume profile"),
         takes=_TS,
     ),
