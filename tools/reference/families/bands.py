@@ -25,13 +25,13 @@ ENTRIES = {
         summary="Bollinger bandwidth: the width of the Bollinger band relative to its middle line, (upper − "
                 "lower) / middle.",
         outputs=None,
-        aliases=("BBW", "bandwidth", "bollinger", "bband"),
+        aliases=("BBW", "bandwidth"),
     ),
     "PercentB": dict(
         summary="Bollinger %B: where the value lies within the Bollinger band, (value − lower) / (upper − "
                 "lower).",
         outputs=None,
-        aliases=("%B", "percent b", "bollinger", "bband"),
+        aliases=("%B", "percent b"),
     ),
     "MaEnvelope": dict(
         summary="Moving-average envelope: the simple mean of the last `period` values with lines at (1 ± "
@@ -63,7 +63,7 @@ ENTRIES = {
         summary="Hurst channel: the simple mean of the close over `period` with a half-width of `multiplier` "
                 "times the range of the last `period` bars.",
         outputs=("upper", "middle", "lower"),
-        aliases=("hurst",),
+        aliases=(),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "LinRegChannel": dict(
@@ -108,20 +108,20 @@ ENTRIES = {
         summary="Double Bollinger bands: an inner band `k_inner` and an outer band `k_outer` population "
                 "standard deviations around the simple mean of the last `period` values.",
         outputs=("upper_outer", "upper_inner", "middle", "lower_inner", "lower_outer"),
-        aliases=("double bollinger", "bollinger", "bband"),
+        aliases=("double bollinger",),
     ),
     "TtmSqueeze": dict(
         summary="TTM squeeze: 1 while the Bollinger band lies inside a Keltner-type channel (0 otherwise) and "
                 "the least-squares momentum of the close against the mid of the recent range.",
         outputs=("squeeze", "momentum"),
-        aliases=("squeeze", "ttm squeeze", "squeeze momentum", "lazybear"),
+        aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "FractalChaosBands": dict(
         summary="Fractal chaos bands: the high of the most recent fractal high and the low of the most recent "
                 "fractal low, a fractal standing strictly beyond the `k` candles on each side.",
         outputs=("upper", "lower"),
-        aliases=("fractal chaos bands", "fractal"),
+        aliases=("fractal chaos bands",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "VwapStdDevBands": dict(

@@ -6,7 +6,7 @@ ENTRIES = {
         summary="Three-line break direction: +1.0 or -1.0, the direction of the line-break chart over the "
                 "closes, turning only when a close breaks beyond the extreme of the last `lines` lines.",
         outputs=None,
-        aliases=("line break", "three line break", "3LB"),
+        aliases=("three line break", "3LB"),
     ),
     "RenkoBars": dict(
         summary="Renko bricks of `box_size`: a brick continues one box beyond the last brick in its direction, a "
@@ -66,7 +66,7 @@ ENTRIES = {
         summary="Three-line break lines: a new line each time a close goes beyond the last line's close in the "
                 "current direction, reversing only beyond the extreme of the last `lines` lines" + _BUILT + ".",
         outputs=("open", "close", "direction"),
-        aliases=("line break", "three line break chart"),
+        aliases=("three line break chart",),
     ),
     "TrendLabel": dict(
         summary="Trend label: the sign of the least-squares slope of the last `period` prices (+1.0 rising, -1.0 "

@@ -12,7 +12,7 @@ ENTRIES = {
     "AdvanceDeclineRatio": dict(
         summary="Advance-decline ratio: the number of advancers over the number of decliners (at least 1).",
         outputs=None,
-        aliases=("AD ratio", "ADR"),
+        aliases=("AD ratio",),
         takes=_CS,
     ),
     "AdVolumeLine": dict(

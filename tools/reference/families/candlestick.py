@@ -6,13 +6,13 @@ ENTRIES = {
                 "+1.0, -1.0 or 0.0 by whether the middle of the body sits in the upper, lower or middle third of "
                 "the range.",
         outputs=None,
-        aliases=("CDLDOJI", "doji"),
+        aliases=("CDLDOJI",),
     ),
     "Hammer": dict(
         summary="Hammer: +1.0 for a candle with a non-zero body, an upper shadow no longer than the body and a "
                 "lower shadow at least twice the body, else 0.0; no trend is consulted.",
         outputs=None,
-        aliases=("CDLHAMMER", "hammer"),
+        aliases=("CDLHAMMER",),
     ),
     "InvertedHammer": dict(
         summary="Inverted hammer: +1.0 for a candle with a non-zero body, a lower shadow no longer than the body "
@@ -36,13 +36,13 @@ ENTRIES = {
         summary="Engulfing: +1.0 when a white body covers the (strictly shorter) black body before it, -1.0 when a "
                 "black body covers the shorter white body before it, else 0.0.",
         outputs=None,
-        aliases=("CDLENGULFING", "engulfing", "bullish engulfing", "bearish engulfing"),
+        aliases=("CDLENGULFING", "bullish engulfing", "bearish engulfing"),
     ),
     "Harami": dict(
         summary="Harami: +1.0 when a shorter white body lies inside the previous black body, -1.0 when a shorter "
                 "black body lies inside the previous white body, else 0.0.",
         outputs=None,
-        aliases=("CDLHARAMI", "harami", "inside bar"),
+        aliases=("CDLHARAMI", "inside bar"),
     ),
     "MorningEveningStar": dict(
         summary="Morning and evening star: a first bar, a small star whose body lies beyond the first close, and a "
@@ -67,7 +67,7 @@ ENTRIES = {
         summary="Marubozu: a candle whose shadows are each at most 5% of its range; +1.0 when white, -1.0 when "
                 "black, else 0.0.",
         outputs=None,
-        aliases=("CDLMARUBOZU", "marubozu"),
+        aliases=("CDLMARUBOZU",),
     ),
     "Tweezer": dict(
         summary="Tweezer bottom (+1.0) when two consecutive lows match within 0.1% of the price, else tweezer top "
@@ -147,13 +147,13 @@ ENTRIES = {
         summary="Breakaway: a five-bar reversal in which a body gap away from the first bar runs on for three "
                 "bars and a fifth bar of the other colour closes inside the gap; +1.0 bullish, -1.0 bearish.",
         outputs=None,
-        aliases=("CDLBREAKAWAY", "breakaway"),
+        aliases=("CDLBREAKAWAY",),
     ),
     "Counterattack": dict(
         summary="Counterattack lines: two long bodies of opposite colour closing at the same level (within 5% of "
                 "the mean range); +1.0 when the second is white, -1.0 when black.",
         outputs=None,
-        aliases=("CDLCOUNTERATTACK", "counterattack"),
+        aliases=("CDLCOUNTERATTACK",),
     ),
     "DojiStar": dict(
         summary="Doji star: a long body followed by a doji whose body lies wholly beyond the first close; +1.0 "
@@ -212,7 +212,7 @@ ENTRIES = {
         summary="Hikkake: an inside bar followed by a breakout bar; +1.0 when the breakout goes downward (a false "
                 "breakdown), -1.0 when it goes upward.",
         outputs=None,
-        aliases=("CDLHIKKAKE", "hikkake"),
+        aliases=("CDLHIKKAKE",),
     ),
     "HikkakeModified": dict(
         summary="Modified hikkake: a bar, two nested inside bars and a breakout bar out of the second; +1.0 for a "
@@ -242,7 +242,7 @@ ENTRIES = {
         summary="Thrusting line: -1.0 when, after a long black bar, a white bar opening below its low closes more "
                 "than a tenth of the way into the first body but below its middle, else 0.0.",
         outputs=None,
-        aliases=("CDLTHRUSTING", "thrusting"),
+        aliases=("CDLTHRUSTING",),
     ),
     "SeparatingLines": dict(
         summary="Separating lines: two bars of opposite colour opening at the same level, the second a long bar "
@@ -254,7 +254,7 @@ ENTRIES = {
         summary="Kicking: two near-marubozu bars of opposite colour with a gap between their whole ranges; the "
                 "second bar's colour gives +1.0 (white) or -1.0 (black).",
         outputs=None,
-        aliases=("CDLKICKING", "kicking"),
+        aliases=("CDLKICKING",),
     ),
     "KickingByLength": dict(
         summary="Kicking by length: the kicking shape signed by the colour of the longer body (+1.0 white, -1.0 "
@@ -302,7 +302,7 @@ ENTRIES = {
         summary="Falling three methods: -1.0 for a long black bar, three small white bars with rising closes "
                 "inside its range, and a long black fifth bar closing below the first close, else 0.0.",
         outputs=None,
-        aliases=("CDLRISEFALL3METHODS", "falling three methods"),
+        aliases=("falling three methods",),
     ),
     "UpsideGapThreeMethods": dict(
         summary="Upside gap three methods: +1.0 for two white bars with an upward body gap and a black third bar "
@@ -314,7 +314,7 @@ ENTRIES = {
         summary="Downside gap three methods: -1.0 for two black bars with a downward body gap and a white third "
                 "bar opening in the second body and closing in the first, filling the gap, else 0.0.",
         outputs=None,
-        aliases=("CDLXSIDEGAP3METHODS", "downside gap three methods"),
+        aliases=("downside gap three methods",),
     ),
     "StalledPattern": dict(
         summary="Stalled pattern: -1.0 for two long rising white bars followed by a small white bar opening near "
@@ -332,7 +332,7 @@ ENTRIES = {
         summary="Takuri line: 1.0 for a doji with an upper shadow of at most 5% and a lower shadow of at least "
                 "70% of its range, else 0.0.",
         outputs=None,
-        aliases=("CDLTAKURI", "takuri"),
+        aliases=("CDLTAKURI",),
     ),
     "ClosingMarubozu": dict(
         summary="Closing marubozu: a body of at least 70% of the range that closes at its extreme (within 5% of "
@@ -369,7 +369,7 @@ ENTRIES = {
         summary="Tristar: three dojis in a row, the middle one gapping away from the first; +1.0 for the bullish "
                 "form, -1.0 for the bearish form.",
         outputs=None,
-        aliases=("CDLTRISTAR", "tristar"),
+        aliases=("CDLTRISTAR",),
     ),
     "HaramiCross": dict(
         summary="Harami cross: a doji lying inside the body of a bar that is no doji; +1.0 after a black first "

@@ -63,49 +63,49 @@ ENTRIES = {
         summary="AB=CD pattern on the last four swing pivots: BC retraces 38.2% to 88.6% of AB, CD extends 113% to "
                 "261.8% of BC and matches AB within 10%; +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("AB=CD", "ABCD", "harmonic"),
+        aliases=("AB=CD", "ABCD"),
     ),
     "Gartley": dict(
         summary="Gartley harmonic pattern on the last five swing pivots X, A, B, C, D (AB 0.55 to 0.7 of XA, AD 0.74 "
                 "to 0.84 of XA); +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("gartley", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "Butterfly": dict(
         summary="Butterfly harmonic pattern on the last five swing pivots X, A, B, C, D (AB 0.74 to 0.84 of XA, AD "
                 "1.27 to 1.618 of XA); +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("butterfly", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "Bat": dict(
         summary="Bat harmonic pattern on the last five swing pivots X, A, B, C, D (AB 0.382 to 0.5 of XA, AD 0.84 "
                 "to 0.93 of XA); +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("bat", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "Crab": dict(
         summary="Crab harmonic pattern on the last five swing pivots X, A, B, C, D (AB 0.382 to 0.618 of XA, AD "
                 "1.55 to 1.65 of XA); +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("crab", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "Shark": dict(
         summary="Shark harmonic pattern on the last five swing pivots X, A, B, C, D (AB 1.13 to 1.618 of XA, AD "
                 "0.886 to 1.13 of XA); +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("shark", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "Cypher": dict(
         summary="Cypher harmonic pattern on the last five swing pivots X, A, B, C, D, with legs of its own "
                 "proportions; +1.0 when D is a swing low, -1.0 when a swing high.",
         outputs=None,
-        aliases=("cypher", "harmonic", "XABCD"),
+        aliases=(),
     ),
     "ThreeDrives": dict(
         summary="Three drives pattern on the last seven swing pivots: three drives in one direction with "
                 "Fibonacci-proportioned corrections; +1.0 when the last drive ends at a swing low, -1.0 at a "
                 "swing high.",
         outputs=None,
-        aliases=("three drives", "harmonic"),
+        aliases=("three drives",),
     ),
 }

@@ -10,21 +10,21 @@ ENTRIES = {
         summary="Top-of-book imbalance: (best bid size - best ask size) / (best bid size + best ask size), in "
                 "[-1, 1].",
         outputs=None,
-        aliases=("order book imbalance", "OBI", "L1 imbalance"),
+        aliases=("OBI", "L1 imbalance"),
         takes=_BOOK,
     ),
     "OrderBookImbalanceTopN": dict(
         summary="Depth imbalance of the best `levels` levels: (bid size - ask size) / (bid size + ask size) over "
                 "the first `levels` levels of each side.",
         outputs=None,
-        aliases=("order book imbalance", "depth imbalance"),
+        aliases=("depth imbalance",),
         takes=_BOOK,
     ),
     "OrderBookImbalanceFull": dict(
         summary="Full-book imbalance: (total bid size - total ask size) / (total bid size + total ask size) over "
                 "every visible level.",
         outputs=None,
-        aliases=("order book imbalance", "book pressure"),
+        aliases=("book pressure",),
         takes=_BOOK,
     ),
     "Microprice": dict(
@@ -64,7 +64,7 @@ ENTRIES = {
         summary="Trade imbalance: (buy volume - sell volume) / (buy volume + sell volume) over the last `window` "
                 "trades, in [-1, 1].",
         outputs=None,
-        aliases=("volume imbalance", "order flow imbalance"),
+        aliases=("volume imbalance",),
         takes=_TRADE,
     ),
     "TradeSignAutocorrelation": dict(
@@ -85,7 +85,7 @@ ENTRIES = {
         summary="Order-flow imbalance (Cont, Kukanov and Stoikov): the sum over the last `period` snapshot "
                 "changes of the best-bid and best-ask order-flow events; positive for net buying pressure.",
         outputs=None,
-        aliases=("OFI", "order flow imbalance"),
+        aliases=("OFI",),
         takes=_BOOK,
     ),
     "Vpin": dict(

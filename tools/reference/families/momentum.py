@@ -52,7 +52,7 @@ ENTRIES = {
     "AwesomeOscillator": dict(
         summary="Awesome oscillator: the fast minus the slow simple mean of the median price (high + low) / 2.",
         outputs=None,
-        aliases=("AO", "awesome", "bill williams"),
+        aliases=("AO", "awesome"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "MOM": dict(
@@ -94,13 +94,13 @@ ENTRIES = {
         summary="WaveTrend: a channel index of the typical price smoothed into wt1, and a simple mean of wt1 as "
                 "wt2.",
         outputs=("wt1", "wt2"),
-        aliases=("wave trend", "WT", "lazybear"),
+        aliases=("wave trend", "WT"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "AcceleratorOscillator": dict(
         summary="Accelerator oscillator: the awesome oscillator minus its own simple mean over `signal_period`.",
         outputs=None,
-        aliases=("AC", "accelerator", "bill williams"),
+        aliases=("AC", "accelerator"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "BalanceOfPower": dict(
@@ -118,7 +118,7 @@ ENTRIES = {
     "AwesomeOscillatorHistogram": dict(
         summary="Awesome oscillator change: the awesome oscillator minus its value `sma_period` bars earlier.",
         outputs=None,
-        aliases=("AO histogram", "awesome"),
+        aliases=("AO histogram",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "CFO": dict(

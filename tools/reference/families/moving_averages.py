@@ -107,7 +107,7 @@ ENTRIES = {
         summary="Chande's variable index dynamic average: an exponential average over `period` whose factor is "
                 "scaled by the absolute Chande momentum oscillator over `cmo_period` changes.",
         outputs=None,
-        aliases=("variable index dynamic average", "chande"),
+        aliases=("variable index dynamic average",),
     ),
     "JMA": dict(
         summary="Jurik-style adaptive moving average: an exponential pre-filter with two smoothed correction "
@@ -137,7 +137,7 @@ ENTRIES = {
         summary="Exponential Hull moving average: the Hull construction built from exponential instead of "
                 "weighted averages.",
         outputs=None,
-        aliases=("exponential hull", "hull"),
+        aliases=("exponential hull",),
     ),
     "MedianMA": dict(
         summary="Moving median: the median of the last `period` values.",
@@ -148,6 +148,6 @@ ENTRIES = {
         summary="Ehlers' adaptive Laguerre filter, whose damping factor is the median of the last five "
                 "normalised tracking errors over `period`.",
         outputs=None,
-        aliases=("laguerre", "adaptive laguerre filter", "ehlers"),
+        aliases=("adaptive laguerre filter",),
     ),
 }

@@ -5,7 +5,7 @@ ENTRIES = {
         summary="Relative strength index over `period` changes, with Wilder-smoothed average gain and loss, "
                 "from 0 to 100.",
         outputs=None,
-        aliases=("relative strength index", "wilder"),
+        aliases=("relative strength index",),
     ),
     "IMI": dict(
         summary="Intraday momentum index: 100 × the sum of up bodies (close − open) over the sum of all body "
@@ -47,7 +47,7 @@ ENTRIES = {
         summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter "
                 "with damping `gamma`, scaled to 0 to 100.",
         outputs=None,
-        aliases=("laguerre", "ehlers"),
+        aliases=("laguerre",),
     ),
     "ConnorsRSI": dict(
         summary="Connors RSI: the mean of a short RSI of the price, an RSI of the up/down streak length and the "
@@ -59,7 +59,7 @@ ENTRIES = {
         summary="Inertia: the relative volatility index of the close over `rvi_period` smoothed by the end "
                 "point of a least-squares line over `linreg_period` values.",
         outputs=None,
-        aliases=("dorsey",),
+        aliases=(),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
               "fields are validated only)",
     ),
@@ -118,19 +118,19 @@ ENTRIES = {
         summary="Fisher transform of the RSI: the RSI mapped to (−1, 1) and passed through 0.5 × ln((1 + v) / "
                 "(1 − v)).",
         outputs=None,
-        aliases=("fisher",),
+        aliases=(),
     ),
     "RSX": dict(
         summary="Jurik-style smoothed RSI: 50 × (1 + smoothed momentum / smoothed absolute momentum) through "
                 "three double-smoothing stages, clamped to 0 to 100.",
         outputs=None,
-        aliases=("jurik", "smoothed rsi"),
+        aliases=("smoothed rsi",),
     ),
     "DynamicMomentumIndex": dict(
         summary="Dynamic momentum index: an RSI whose length is `period` scaled by the ratio of mean to current "
                 "short-term volatility, held within 5 to 30.",
         outputs=None,
-        aliases=("dynamic momentum index", "chande"),
+        aliases=("dynamic momentum index",),
     ),
     "StochasticCCI": dict(
         summary="Stochastic CCI: where the latest CCI lies between the lowest and highest of the last `period` "
@@ -143,7 +143,7 @@ ENTRIES = {
         summary="Kase permission stochastic: a raw stochastic over `length` bars smoothed once (fast) and twice "
                 "(slow) by exponential averages over `smooth`.",
         outputs=("fast", "slow"),
-        aliases=("kase",),
+        aliases=(),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "VolumeRsi": dict(
@@ -164,7 +164,7 @@ ENTRIES = {
         summary="Ehlers' universal oscillator: half the two-step change, super-smoothed and normalised by a "
                 "decaying peak of its own magnitude, between −1 and 1.",
         outputs=None,
-        aliases=("universal oscillator", "ehlers"),
+        aliases=("universal oscillator",),
     ),
     "ADAPTIVECCI": dict(
         summary="Adaptive CCI: a commodity channel index whose centre line is an efficiency-adaptive average of "

@@ -5,7 +5,7 @@ ENTRIES = {
         summary="Rolling beta: the population covariance of asset and benchmark over the last `period` pairs, "
                 "taken as passed (e.g. returns), divided by the benchmark's variance (0.0 when that is zero).",
         outputs=None,
-        aliases=("BETA", "beta"),
+        aliases=("BETA",),
     ),
     "PairwiseBeta": dict(
         summary="Pairwise beta: the regression slope of the log returns of `a` on those of `b` over the last "
@@ -49,7 +49,7 @@ ENTRIES = {
         summary="Rolling correlation: the Pearson correlation of the changes of `a` and `b` over the last "
                 "`period` steps.",
         outputs=None,
-        aliases=("CORREL", "correlation"),
+        aliases=(),
     ),
     "HasbrouckInformationShare": dict(
         summary="Hasbrouck information share of `a`: from a one-lag vector error-correction model of the two "
@@ -75,7 +75,7 @@ ENTRIES = {
         summary="Hurst exponent of the spread a - b over the last `period` spreads: half the log-log slope of the "
                 "mean squared change against the lag, limited to [0, 1].",
         outputs=None,
-        aliases=("hurst", "spread hurst exponent"),
+        aliases=("spread hurst exponent",),
     ),
     "DistanceSsd": dict(
         summary="Distance method: the sum of squared differences between the two price paths rebased to 1 at the "

@@ -17,7 +17,7 @@ ENTRIES = {
         summary="Camarilla pivots of the bar: four resistance and four support levels at fixed fractions of the "
                 "range (times 1.1) around the close, with the pivot.",
         outputs=("pp", "r1", "r2", "r3", "r4", "s1", "s2", "s3", "s4"),
-        aliases=("camarilla pivot points", "camarilla"),
+        aliases=("camarilla pivot points",),
     ),
     "WoodiePivots": dict(
         summary="Woodie pivots of the bar: a close-weighted pivot (high + low + 2 * close) / 4 with two "

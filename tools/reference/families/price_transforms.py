@@ -20,7 +20,7 @@ ENTRIES = {
         summary="Heikin-Ashi candles: ha_close the mean of the four prices, ha_open the midpoint of the previous "
                 "ha_open and ha_close, ha_high and ha_low the extremes of high or low with those two.",
         outputs=("ha_open", "ha_high", "ha_low", "ha_close"),
-        aliases=("heikin ashi", "HA", "ha"),
+        aliases=("heikin ashi", "HA"),
     ),
     "SmoothedHeikinAshi": dict(
         summary="Smoothed Heikin-Ashi candles: the Heikin-Ashi rule applied to open, high, low and close each "

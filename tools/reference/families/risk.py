@@ -133,7 +133,7 @@ ENTRIES = {
         summary="Expectancy: the mean of the last `period` returns divided by the mean magnitude of their "
                 "negative returns.",
         outputs=None,
-        aliases=("expectancy", "R expectancy"),
+        aliases=("R expectancy",),
         takes=_RET,
     ),
     "SterlingRatio": dict(

@@ -145,12 +145,12 @@ ENTRIES = {
         summary="Sample entropy of the last `period` values with template length `m` and tolerance `r_factor` "
                 "times their population standard deviation.",
         outputs=None,
-        aliases=("sample entropy", "SampEn", "entropy"),
+        aliases=("sample entropy", "SampEn"),
     ),
     "KendallTau": dict(
         summary="Kendall tau-b rank correlation of the last `period` pairs (x, y).",
         outputs=None,
-        aliases=("kendall", "tau", "rank correlation"),
+        aliases=("kendall", "tau"),
     ),
     "JARQUEBERA": dict(
         summary="Jarque-Bera normality statistic of the last `period` values, from their population skewness "

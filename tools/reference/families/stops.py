@@ -19,7 +19,7 @@ ENTRIES = {
         summary="ATR trailing stop: a stop line `multiplier` average true ranges from the close that only moves "
                 "in the trade's favour and jumps to the other side when the close crosses it.",
         outputs=None,
-        aliases=("atr trailing stop", "atr stop", "trailing stop"),
+        aliases=("atr trailing stop", "atr stop"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "HiLoActivator": dict(
@@ -54,25 +54,25 @@ ENTRIES = {
         summary="Percentage trailing stop: a stop `percent` per cent behind the price that moves only in the "
                 "side's favour and reverses the side when crossed.",
         outputs=None,
-        aliases=("percent trailing stop", "trailing stop"),
+        aliases=("percent trailing stop",),
     ),
     "StepTrailingStop": dict(
         summary="Step trailing stop: a stop kept on a grid of multiples of `step_size` behind the price, "
                 "reversing the side when crossed.",
         outputs=None,
-        aliases=("step stop", "trailing stop"),
+        aliases=("step stop",),
     ),
     "RenkoTrailingStop": dict(
         summary="Renko trailing stop: a stop one brick of `block_size` behind an anchor that follows the price "
                 "in whole bricks, reversing the side when crossed.",
         outputs=None,
-        aliases=("renko stop", "trailing stop"),
+        aliases=("renko stop",),
     ),
     "KaseDevStop": dict(
         summary="Kase dev-stop: a stop at the mean plus `dev` standard deviations of the last `period` two-bar "
                 "ranges from the extreme, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
-        aliases=("kase", "dev stop", "devstop"),
+        aliases=("dev stop", "devstop"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "ElderSafeZone": dict(

@@ -5,7 +5,7 @@ ENTRIES = {
         summary="Average directional index: the +DI and −DI directional indicators over `period` and the Wilder "
                 "average of DX, their normalised spread.",
         outputs=("plus_di", "minus_di", "adx"),
-        aliases=("average directional index", "DMI", "directional movement index"),
+        aliases=("average directional index", "DMI"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "ADXR": dict(
@@ -19,14 +19,14 @@ ENTRIES = {
         summary="Plus directional movement: the Wilder sum over `period` of the upward reach of each bar beyond "
                 "the previous one.",
         outputs=None,
-        aliases=("+DM", "plus dm", "directional movement"),
+        aliases=("+DM", "plus dm"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "MINUS_DM": dict(
         summary="Minus directional movement: the Wilder sum over `period` of the downward reach of each bar "
                 "beyond the previous one.",
         outputs=None,
-        aliases=("-DM", "minus dm", "directional movement"),
+        aliases=("-DM", "minus dm"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "PSAR": dict(
@@ -40,7 +40,7 @@ ENTRIES = {
         summary="Extended parabolic SAR with a start value, an offset added at reversals and separate "
                 "acceleration settings for the long and short sides; the level is negative while short.",
         outputs=None,
-        aliases=("parabolic", "sar extended"),
+        aliases=("sar extended",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "Aroon": dict(
@@ -101,7 +101,7 @@ ENTRIES = {
         summary="Williams alligator: three smoothed moving averages of the median price, the jaw, teeth and "
                 "lips.",
         outputs=("jaw", "teeth", "lips"),
-        aliases=("williams alligator", "bill williams"),
+        aliases=("williams alligator",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "WilliamsFractals": dict(
@@ -109,7 +109,7 @@ ENTRIES = {
                 "highs on each side (up fractal), and its low when it stands strictly below the two lows on "
                 "each side (down fractal).",
         outputs=("up_fractal", "down_fractal"),
-        aliases=("fractal", "williams fractal", "bill williams"),
+        aliases=("fractal", "williams fractal"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "ZigZag": dict(
@@ -130,14 +130,14 @@ ENTRIES = {
         summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of "
                 "the Wilder-summed true range over `period`.",
         outputs=None,
-        aliases=("+DI", "plus di", "DMI"),
+        aliases=("+DI", "plus di"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "MINUS_DI": dict(
         summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage "
                 "of the Wilder-summed true range over `period`.",
         outputs=None,
-        aliases=("-DI", "minus di", "DMI"),
+        aliases=("-DI", "minus di"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "DX": dict(
@@ -171,7 +171,7 @@ ENTRIES = {
         summary="Gator oscillator: |jaw − teeth| of the alligator lines as the upper bar and −|teeth − lips| as "
                 "the lower bar.",
         outputs=("upper", "lower"),
-        aliases=("gator", "bill williams"),
+        aliases=("gator",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
 }

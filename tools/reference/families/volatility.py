@@ -4,14 +4,14 @@ ENTRIES = {
     "ATR": dict(
         summary="Average true range: the true range of each bar smoothed by a Wilder average over `period`.",
         outputs=None,
-        aliases=("average true range", "wilder"),
+        aliases=("average true range",),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
     ),
     "MassIndex": dict(
         summary="Mass index: the sum over the last `sum_period` bars of the ratio of a single to a double "
                 "exponential average (over `ema_period`) of the high-low range.",
         outputs=None,
-        aliases=("MASSI", "mass index", "dorsey"),
+        aliases=("MASSI", "mass index"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
     ),
     "NATR": dict(

@@ -138,7 +138,7 @@ ENTRIES = {
     "MarketFacilitationIndex": dict(
         summary="Market facilitation index: the bar's range per unit of volume, (high − low) / volume.",
         outputs=None,
-        aliases=("BW MFI", "market facilitation index", "bill williams"),
+        aliases=("BW MFI", "market facilitation index"),
         takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
               "volume",
     ),
