@@ -160,3 +160,27 @@ def test_aliases_name_one_class_each():
     names_a_class = [(name, alias) for name, alias in aliases if any(same_search(alias, n) for n in NAMES)]
     shared = [(a, b) for i, a in enumerate(aliases) for b in aliases[i + 1:] if same_search(a[1], b[1])]
     assert (names_a_class, shared) == ([], [])
+
+
+def test_short_run_width_is_read_from_batch():
+    # The probe the width test rests on: a tuple-answering class answers one
+    # column per tuple item, a one-output class an array, and a candle class
+    # is fed candles.
+    bb = probe.run(brenzo.BollingerBands, rows=40)
+    items = {len(s[1]) for s in bb.update_shapes if isinstance(s, tuple)}
+    assert bb.batch_shape == "Matrix" and items == {bb.width} and bb.width > 1
+    sma = probe.run(brenzo.SMA, rows=40)
+    assert (sma.width, sma.batch_shape) == (1, "array")
+    atr = probe.run(brenzo.ATR, rows=40)
+    assert atr.update_kinds == ["candle"] and atr.width == 1
+    # 40 rows of BollingerBands(20): values from the 20th row on.
+    assert sum(s != "None" for s in bb.update_shapes) == 40 - 19
+
+
+@pytest.mark.parametrize("rel", [generate.REFERENCE, generate.STUB, generate.PACKAGE_STUB, generate.MARKER,
+                                 generate.README],
+                         ids=str)
+def test_committed_files_are_what_the_generator_writes(tmp_path, rel):
+    assert generate.main(["--out", str(tmp_path)]) == 0
+    assert (tmp_path / rel).read_text() == (ROOT / rel).read_text(), \
+        "stale: run python tools/reference/generate.py"
