@@ -8,7 +8,7 @@ START_MS = 1_704_153_600_000  # 2024-01-02 00:00 UTC
 ROWS = 480
 
 
-def main():
+def main() -> None:
     rng = random.Random(20240102)
     lines = ["timestamp,open,high,low,close,volume"]
     close = 100.0

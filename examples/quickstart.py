@@ -3,6 +3,7 @@ bundled candle data read from CSV and resampled."""
 import random
 from array import array
 from pathlib import Path
+from typing import Optional
 
 import brenzo
 
@@ -13,13 +14,18 @@ for _ in range(40):
     p += random.gauss(0.0, 1.0)
     prices.append(p)
 
+
+
+def fmt(v: Optional[float]) -> str:
+    return f"{v:9.3f}" if v is not None else f"{'-':>9}"
+
+
 # Streaming: one value at a time; None while an indicator warms up.
 sma, ema, wma, rsi = brenzo.SMA(10), brenzo.EMA(10), brenzo.WMA(10), brenzo.RSI(14)
 print(f"{'i':>3} {'price':>9} {'SMA(10)':>9} {'EMA(10)':>9} {'WMA(10)':>9} {'RSI(14)':>9}")
 for i, x in enumerate(prices):
     s, e, w, r = sma.update(x), ema.update(x), wma.update(x), rsi.update(x)
     if i >= 6 and i % 3 == 0:
-        fmt = lambda v: f"{v:9.3f}" if v is not None else f"{'-':>9}"
         print(f"{i:3d} {x:9.3f} {fmt(s)} {fmt(e)} {fmt(w)} {fmt(r)}")
 
 # Batch: whole columns at once, bit-identical to the streaming answers.
@@ -34,8 +40,8 @@ candles = brenzo.CandleReader(csv_text).read()  # [(open, high, low, close, volu
 to_5m = brenzo.Resampler(5 * 60_000)
 bars = [bar for c in candles for bar in to_5m.update(*c)] + [to_5m.flush()]
 _, high, low, close, _, stamps = zip(*bars)
-atr, rsi = brenzo.ATR(14).batch(high, low, close), brenzo.RSI(14).batch(close)
+atr, rsi_5m = brenzo.ATR(14).batch(high, low, close), brenzo.RSI(14).batch(close)
 print(f"{len(candles)} one-minute candles -> {len(bars)} five-minute bars")
 print(f"{'timestamp':>13} {'close':>9} {'ATR(14)':>9} {'RSI(14)':>9}")
 for i in range(len(bars) - 5, len(bars)):
-    print(f"{stamps[i]:13d} {close[i]:9.2f} {atr[i]:9.4f} {rsi[i]:9.3f}")
+    print(f"{stamps[i]:13d} {close[i]:9.2f} {atr[i]:9.4f} {rsi_5m[i]:9.3f}")

@@ -1,0 +1,32 @@
+"""The families of the reference, in order; each module of this package holds
+TITLE and ENTRIES for one family (see generate.py). `results` is the result
+class Matrix, which belongs to no indicator family."""
+FAMILIES = [
+    "moving_averages",
+    "oscillators",
+    "momentum",
+    "trend",
+    "volatility",
+    "bands",
+    "volume",
+    "stops",
+    "statistics",
+    "cycles",
+    "candlestick",
+    "chart_patterns",
+    "sequential",
+    "pairs",
+    "risk",
+    "microstructure",
+    "derivatives",
+    "breadth",
+    "price_transforms",
+    "bars",
+    "sessions",
+    "profiles",
+    "fibonacci",
+    "pivots",
+    "data_input",
+    "live_feed",
+    "results",
+]

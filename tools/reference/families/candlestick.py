@@ -1,0 +1,404 @@
+"""Candlestick patterns."""
+TITLE = "Candlestick patterns"
+ENTRIES = {
+    "Doji": dict(
+        summary="Doji: a candle whose body is at most a tenth of its range scores 1.0; with `signed=True` it scores "
+                "+1.0, -1.0 or 0.0 by whether the middle of the body sits in the upper, lower or middle third of "
+                "the range.",
+        outputs=None,
+        aliases=("CDLDOJI",),
+    ),
+    "Hammer": dict(
+        summary="Hammer: +1.0 for a candle with a non-zero body, an upper shadow no longer than the body and a "
+                "lower shadow at least twice the body, else 0.0; no trend is consulted.",
+        outputs=None,
+        aliases=("CDLHAMMER",),
+    ),
+    "InvertedHammer": dict(
+        summary="Inverted hammer: +1.0 for a candle with a non-zero body, a lower shadow no longer than the body "
+                "and an upper shadow at least twice the body, else 0.0.",
+        outputs=None,
+        aliases=("CDLINVERTEDHAMMER", "inverted hammer"),
+    ),
+    "HangingMan": dict(
+        summary="Hanging man: -1.0 for the hammer shape (upper shadow no longer than the body, lower shadow at "
+                "least twice the body), else 0.0; no trend is consulted.",
+        outputs=None,
+        aliases=("CDLHANGINGMAN", "hanging man"),
+    ),
+    "ShootingStar": dict(
+        summary="Shooting star: -1.0 for the inverted-hammer shape (lower shadow no longer than the body, upper "
+                "shadow at least twice the body), else 0.0.",
+        outputs=None,
+        aliases=("CDLSHOOTINGSTAR", "shooting star"),
+    ),
+    "Engulfing": dict(
+        summary="Engulfing: +1.0 when a white body covers the (strictly shorter) black body before it, -1.0 when a "
+                "black body covers the shorter white body before it, else 0.0.",
+        outputs=None,
+        aliases=("CDLENGULFING", "bullish engulfing", "bearish engulfing"),
+    ),
+    "Harami": dict(
+        summary="Harami: +1.0 when a shorter white body lies inside the previous black body, -1.0 when a shorter "
+                "black body lies inside the previous white body, else 0.0.",
+        outputs=None,
+        aliases=("CDLHARAMI", "inside bar"),
+    ),
+    "MorningEveningStar": dict(
+        summary="Morning and evening star: a first bar, a small star whose body lies beyond the first close, and a "
+                "third bar of the other colour closing more than 30% of the first body back; +1.0 for the "
+                "morning star, -1.0 for the evening star.",
+        outputs=None,
+        aliases=("CDLMORNINGSTAR", "CDLEVENINGSTAR", "morning star", "evening star"),
+    ),
+    "ThreeSoldiersOrCrows": dict(
+        summary="Three white soldiers (+1.0) or three black crows (-1.0): three rising white or three falling "
+                "black bars, each following on from the one before.",
+        outputs=None,
+        aliases=("CDL3WHITESOLDIERS", "CDL3BLACKCROWS", "three white soldiers", "three black crows"),
+    ),
+    "PiercingDarkCloud": dict(
+        summary="Piercing line (+1.0) or dark cloud cover (-1.0): the second bar opens beyond the first bar's "
+                "extreme and closes past the middle of the first body but not beyond its open.",
+        outputs=None,
+        aliases=("CDLPIERCING", "CDLDARKCLOUDCOVER", "piercing line", "dark cloud cover"),
+    ),
+    "Marubozu": dict(
+        summary="Marubozu: a candle whose shadows are each at most 5% of its range; +1.0 when white, -1.0 when "
+                "black, else 0.0.",
+        outputs=None,
+        aliases=("CDLMARUBOZU",),
+    ),
+    "Tweezer": dict(
+        summary="Tweezer bottom (+1.0) when two consecutive lows match within 0.1% of the price, else tweezer top "
+                "(-1.0) when the two highs match, else 0.0.",
+        outputs=None,
+        aliases=("tweezer top", "tweezer bottom"),
+    ),
+    "SpinningTop": dict(
+        summary="Spinning top: a small non-zero body with both shadows at least twice the body; +1.0 when white, "
+                "-1.0 when black, else 0.0.",
+        outputs=None,
+        aliases=("CDLSPINNINGTOP", "spinning top"),
+    ),
+    "ThreeInside": dict(
+        summary="Three inside up (+1.0) or down (-1.0): a harami confirmed by a third bar closing beyond the "
+                "first bar's open.",
+        outputs=None,
+        aliases=("CDL3INSIDE", "three inside up", "three inside down"),
+    ),
+    "ThreeOutside": dict(
+        summary="Three outside up (+1.0) or down (-1.0): an engulfing pair confirmed by a third bar closing beyond "
+                "the engulfing bar's close.",
+        outputs=None,
+        aliases=("CDL3OUTSIDE", "three outside up", "three outside down"),
+    ),
+    "TwoCrows": dict(
+        summary="Two crows: -1.0 for a long white bar followed by two black bars, the second of which reaches "
+                "back into the white body, else 0.0.",
+        outputs=None,
+        aliases=("CDL2CROWS", "two crows"),
+    ),
+    "UpsideGapTwoCrows": dict(
+        summary="Upside gap two crows: -1.0 for a white bar followed by two black bars whose bodies stay above "
+                "its close, the second engulfing the first, else 0.0.",
+        outputs=None,
+        aliases=("CDLUPSIDEGAP2CROWS", "upside gap two crows"),
+    ),
+    "IdenticalThreeCrows": dict(
+        summary="Identical three crows: -1.0 for three falling black bars, each opening at the close before it, "
+                "else 0.0.",
+        outputs=None,
+        aliases=("CDLIDENTICAL3CROWS", "identical three crows"),
+    ),
+    "ThreeLineStrike": dict(
+        summary="Three-line strike: three bars of one colour, each opening inside the body before it and closing "
+                "beyond the close before it, struck back by a fourth bar of the other colour closing beyond the "
+                "first open; +1.0 after three white bars, -1.0 after three black bars.",
+        outputs=None,
+        aliases=("CDL3LINESTRIKE", "three line strike"),
+    ),
+    "ThreeStarsInSouth": dict(
+        summary="Three stars in the south: +1.0 for three shrinking black bars that stop falling (a long lower "
+                "shadow, then a smaller bar with a higher low, then a shadowless bar inside the second), else "
+                "0.0.",
+        outputs=None,
+        aliases=("CDL3STARSINSOUTH", "three stars in the south"),
+    ),
+    "AbandonedBaby": dict(
+        summary="Abandoned baby: a doji whose whole range gaps away from the bars on both sides; +1.0 for the "
+                "bullish form, -1.0 for the bearish form.",
+        outputs=None,
+        aliases=("CDLABANDONEDBABY", "abandoned baby"),
+    ),
+    "AdvanceBlock": dict(
+        summary="Advance block: -1.0 for three rising white bars whose bodies shrink while the upper shadows "
+                "grow, else 0.0.",
+        outputs=None,
+        aliases=("CDLADVANCEBLOCK", "advance block"),
+    ),
+    "BeltHold": dict(
+        summary="Belt hold: a body of at least half the range that opens at its extreme (within 5% of the range); "
+                "+1.0 for a white candle opening at the low, -1.0 for a black one opening at the high.",
+        outputs=None,
+        aliases=("CDLBELTHOLD", "belt hold"),
+    ),
+    "Breakaway": dict(
+        summary="Breakaway: a five-bar reversal in which a body gap away from the first bar runs on for three "
+                "bars and a fifth bar of the other colour closes inside the gap; +1.0 bullish, -1.0 bearish.",
+        outputs=None,
+        aliases=("CDLBREAKAWAY",),
+    ),
+    "Counterattack": dict(
+        summary="Counterattack lines: two long bodies of opposite colour closing at the same level (within 5% of "
+                "the mean range); +1.0 when the second is white, -1.0 when black.",
+        outputs=None,
+        aliases=("CDLCOUNTERATTACK",),
+    ),
+    "DojiStar": dict(
+        summary="Doji star: a long body followed by a doji whose body lies wholly beyond the first close; +1.0 "
+                "after a black first bar, -1.0 after a white one.",
+        outputs=None,
+        aliases=("CDLDOJISTAR", "doji star"),
+    ),
+    "DragonflyDoji": dict(
+        summary="Dragonfly doji: +1.0 for a doji with an upper shadow of at most a tenth and a lower shadow of at "
+                "least half of its range, else 0.0.",
+        outputs=None,
+        aliases=("CDLDRAGONFLYDOJI", "dragonfly doji"),
+    ),
+    "GravestoneDoji": dict(
+        summary="Gravestone doji: -1.0 for a doji with a lower shadow of at most a tenth and an upper shadow of at "
+                "least half of its range, else 0.0.",
+        outputs=None,
+        aliases=("CDLGRAVESTONEDOJI", "gravestone doji"),
+    ),
+    "LongLeggedDoji": dict(
+        summary="Long-legged doji: 1.0 for a doji whose shadows are each at least 30% of its range, else 0.0.",
+        outputs=None,
+        aliases=("CDLLONGLEGGEDDOJI", "long legged doji"),
+    ),
+    "RickshawMan": dict(
+        summary="Rickshaw man: 1.0 for a long-legged doji whose body sits in the middle of the range (between 40% "
+                "and 60% of it), else 0.0.",
+        outputs=None,
+        aliases=("CDLRICKSHAWMAN", "rickshaw man"),
+    ),
+    "EveningDojiStar": dict(
+        summary="Evening doji star: -1.0 for a long white bar, a doji gapping above it and a black bar gapping "
+                "below the doji that closes deep into the first body, else 0.0.",
+        outputs=None,
+        aliases=("CDLEVENINGDOJISTAR", "evening doji star"),
+    ),
+    "MorningDojiStar": dict(
+        summary="Morning doji star: +1.0 for a long black bar, a doji gapping below it and a white bar gapping "
+                "above the doji that closes deep into the first body, else 0.0.",
+        outputs=None,
+        aliases=("CDLMORNINGDOJISTAR", "morning doji star"),
+    ),
+    "GapSideBySideWhite": dict(
+        summary="Side-by-side white lines: two white bars of similar size opening at about the same level after a "
+                "body gap; +1.0 when the gap is upward, -1.0 when downward.",
+        outputs=None,
+        aliases=("CDLGAPSIDESIDEWHITE", "side by side white lines"),
+    ),
+    "HighWave": dict(
+        summary="High wave: 1.0 for a candle whose upper and lower shadows are each at least 40% of its range, "
+                "else 0.0.",
+        outputs=None,
+        aliases=("CDLHIGHWAVE", "high wave"),
+    ),
+    "Hikkake": dict(
+        summary="Hikkake: an inside bar followed by a breakout bar; +1.0 when the breakout goes downward (a false "
+                "breakdown), -1.0 when it goes upward.",
+        outputs=None,
+        aliases=("CDLHIKKAKE",),
+    ),
+    "HikkakeModified": dict(
+        summary="Modified hikkake: a bar, two nested inside bars and a breakout bar out of the second; +1.0 for a "
+                "downward breakout after the first inside bar closed in the lowest fifth of its range, -1.0 for "
+                "an upward one after it closed in the highest fifth.",
+        outputs=None,
+        aliases=("CDLHIKKAKEMOD", "modified hikkake"),
+    ),
+    "HomingPigeon": dict(
+        summary="Homing pigeon: +1.0 when a shorter black body lies inside the previous black body, else 0.0.",
+        outputs=None,
+        aliases=("CDLHOMINGPIGEON", "homing pigeon"),
+    ),
+    "OnNeck": dict(
+        summary="On-neck line: -1.0 when, after a long black bar, a white bar opening below its low closes within "
+                "5% of the first range of that low, else 0.0.",
+        outputs=None,
+        aliases=("CDLONNECK", "on neck"),
+    ),
+    "InNeck": dict(
+        summary="In-neck line: -1.0 when, after a long black bar, a white bar opening below its low closes at the "
+                "first close or at most a tenth of the first body above it, else 0.0.",
+        outputs=None,
+        aliases=("CDLINNECK", "in neck"),
+    ),
+    "Thrusting": dict(
+        summary="Thrusting line: -1.0 when, after a long black bar, a white bar opening below its low closes more "
+                "than a tenth of the way into the first body but below its middle, else 0.0.",
+        outputs=None,
+        aliases=("CDLTHRUSTING",),
+    ),
+    "SeparatingLines": dict(
+        summary="Separating lines: two bars of opposite colour opening at the same level, the second a long bar "
+                "opening at its own extreme; +1.0 bullish (white second bar), -1.0 bearish.",
+        outputs=None,
+        aliases=("CDLSEPARATINGLINES", "separating lines"),
+    ),
+    "Kicking": dict(
+        summary="Kicking: two near-marubozu bars of opposite colour with a gap between their whole ranges; the "
+                "second bar's colour gives +1.0 (white) or -1.0 (black).",
+        outputs=None,
+        aliases=("CDLKICKING",),
+    ),
+    "KickingByLength": dict(
+        summary="Kicking by length: the kicking shape signed by the colour of the longer body (+1.0 white, -1.0 "
+                "black; the first bar's colour on equal bodies).",
+        outputs=None,
+        aliases=("CDLKICKINGBYLENGTH", "kicking by length"),
+    ),
+    "LadderBottom": dict(
+        summary="Ladder bottom: +1.0 for three falling black bars, a fourth black bar with an upper shadow and a "
+                "white fifth bar opening above the fourth's open and closing above its high, else 0.0.",
+        outputs=None,
+        aliases=("CDLLADDERBOTTOM", "ladder bottom"),
+    ),
+    "MatHold": dict(
+        summary="Mat hold: +1.0 for a long white bar, three small bars gapping above it whose lows hold above the "
+                "middle of its body, and a white fifth bar closing above every earlier high, else 0.0.",
+        outputs=None,
+        aliases=("CDLMATHOLD", "mat hold"),
+    ),
+    "MatchingLow": dict(
+        summary="Matching low: +1.0 for two black bars closing at the same level (within 5% of the mean range), "
+                "else 0.0.",
+        outputs=None,
+        aliases=("CDLMATCHINGLOW", "matching low"),
+    ),
+    "LongLine": dict(
+        summary="Long line: a candle whose range exceeds the mean range of the five candles before it and whose "
+                "body is at least half its range; +1.0 when white, -1.0 otherwise, else 0.0.",
+        outputs=None,
+        aliases=("CDLLONGLINE", "long line"),
+    ),
+    "ShortLine": dict(
+        summary="Short line: a candle whose range is below the mean range of the five candles before it and whose "
+                "body is at least half its range; +1.0 when white, -1.0 otherwise, else 0.0.",
+        outputs=None,
+        aliases=("CDLSHORTLINE", "short line"),
+    ),
+    "RisingThreeMethods": dict(
+        summary="Rising three methods: +1.0 for a long white bar, three small black bars with falling closes "
+                "inside its range, and a long white fifth bar closing above the first close, else 0.0.",
+        outputs=None,
+        aliases=("CDLRISEFALL3METHODS", "rising three methods"),
+    ),
+    "FallingThreeMethods": dict(
+        summary="Falling three methods: -1.0 for a long black bar, three small white bars with rising closes "
+                "inside its range, and a long black fifth bar closing below the first close, else 0.0.",
+        outputs=None,
+        aliases=("falling three methods",),
+    ),
+    "UpsideGapThreeMethods": dict(
+        summary="Upside gap three methods: +1.0 for two white bars with an upward body gap and a black third bar "
+                "opening in the second body and closing in the first, filling the gap, else 0.0.",
+        outputs=None,
+        aliases=("CDLXSIDEGAP3METHODS", "upside gap three methods"),
+    ),
+    "DownsideGapThreeMethods": dict(
+        summary="Downside gap three methods: -1.0 for two black bars with a downward body gap and a white third "
+                "bar opening in the second body and closing in the first, filling the gap, else 0.0.",
+        outputs=None,
+        aliases=("downside gap three methods",),
+    ),
+    "StalledPattern": dict(
+        summary="Stalled pattern: -1.0 for two long rising white bars followed by a small white bar opening near "
+                "the second close, else 0.0.",
+        outputs=None,
+        aliases=("CDLSTALLEDPATTERN", "stalled pattern", "deliberation"),
+    ),
+    "StickSandwich": dict(
+        summary="Stick sandwich: +1.0 for a black bar, a white bar trading wholly above the first close, and a "
+                "black bar closing where the first one closed, else 0.0.",
+        outputs=None,
+        aliases=("CDLSTICKSANDWICH", "stick sandwich"),
+    ),
+    "Takuri": dict(
+        summary="Takuri line: 1.0 for a doji with an upper shadow of at most 5% and a lower shadow of at least "
+                "70% of its range, else 0.0.",
+        outputs=None,
+        aliases=("CDLTAKURI",),
+    ),
+    "ClosingMarubozu": dict(
+        summary="Closing marubozu: a body of at least 70% of the range that closes at its extreme (within 5% of "
+                "the range); +1.0 white closing at the high, -1.0 black closing at the low.",
+        outputs=None,
+        aliases=("CDLCLOSINGMARUBOZU", "closing marubozu"),
+    ),
+    "OpeningMarubozu": dict(
+        summary="Opening marubozu: a body of at least 70% of the range that opens at its extreme (within 5% of "
+                "the range); +1.0 white opening at the low, -1.0 black opening at the high.",
+        outputs=None,
+        aliases=("opening marubozu",),
+    ),
+    "TasukiGap": dict(
+        summary="Tasuki gap: two bars of one colour with a body gap, then a bar of the other colour opening in "
+                "the second body and closing inside the gap without filling it; +1.0 upward, -1.0 downward.",
+        outputs=None,
+        aliases=("CDLTASUKIGAP", "tasuki gap"),
+    ),
+    "UniqueThreeRiver": dict(
+        summary="Unique three river: +1.0 for a long black bar, a black harami bar making a new low, and a small "
+                "white bar whose high stays at or below the second close, else 0.0.",
+        outputs=None,
+        aliases=("CDLUNIQUE3RIVER", "unique three river"),
+    ),
+    "ConcealingBabySwallow": dict(
+        summary="Concealing baby swallow: +1.0 for two black marubozu bars, a black bar opening below the second "
+                "close whose high reaches above it, and a black bar opening above that high and closing below "
+                "its low, else 0.0.",
+        outputs=None,
+        aliases=("CDLCONCEALBABYSWALL", "concealing baby swallow"),
+    ),
+    "Tristar": dict(
+        summary="Tristar: three dojis in a row, the middle one gapping away from the first; +1.0 for the bullish "
+                "form, -1.0 for the bearish form.",
+        outputs=None,
+        aliases=("CDLTRISTAR",),
+    ),
+    "HaramiCross": dict(
+        summary="Harami cross: a doji lying inside the body of a bar that is no doji; +1.0 after a black first "
+                "bar, -1.0 after a white one, else 0.0.",
+        outputs=None,
+        aliases=("CDLHARAMICROSS", "harami cross"),
+    ),
+    "TowerTopBottom": dict(
+        summary="Tower top or bottom: a long bar, a small bar and a long bar of the other colour; +1.0 for black "
+                "then white (tower bottom), -1.0 for white then black (tower top).",
+        outputs=None,
+        aliases=("tower top", "tower bottom"),
+    ),
+    "FryPanBottom": dict(
+        summary="Fry-pan bottom: +1.0 when the lowest of the last `period` closes lies in the middle half of the "
+                "window and the newest close has risen above the window's first close, else 0.0.",
+        outputs=None,
+        aliases=("frying pan bottom", "rounding bottom"),
+    ),
+    "DumplingTop": dict(
+        summary="Dumpling top: -1.0 when the highest of the last `period` closes lies in the middle half of the "
+                "window and the newest close has fallen below the window's first close, else 0.0.",
+        outputs=None,
+        aliases=("rounding top", "dumpling top"),
+    ),
+    "NewPriceLines": dict(
+        summary="New price lines: -1.0 after a run of at least `count` consecutive higher closes (an exhausted "
+                "advance), +1.0 after at least `count` consecutive lower closes, else 0.0.",
+        outputs=None,
+        aliases=("eight new price lines", "ten new price lines", "shinne"),
+    ),
+}

@@ -1,0 +1,176 @@
+"""Bounded momentum oscillators."""
+TITLE = "Bounded momentum oscillators"
+ENTRIES = {
+    "RSI": dict(
+        summary="Relative strength index over `period` changes, with Wilder-smoothed average gain and loss, "
+                "from 0 to 100.",
+        outputs=None,
+        aliases=("relative strength index",),
+    ),
+    "IMI": dict(
+        summary="Intraday momentum index: 100 × the sum of up bodies (close − open) over the sum of all body "
+                "sizes of the last `period` candles.",
+        outputs=None,
+        aliases=("intraday momentum index",),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
+              "close",
+    ),
+    "QQE": dict(
+        summary="Quantitative qualitative estimation: the exponentially smoothed RSI and a trailing line that "
+                "follows it at `factor` times a doubly averaged absolute change of the smoothed RSI.",
+        outputs=("rsi_ma", "trailing_line"),
+        aliases=("quantitative qualitative estimation",),
+    ),
+    "Stochastic": dict(
+        summary="Stochastic oscillator: %K, the close's place in the range of the last `k_period` bars on a 0 "
+                "to 100 scale, and %D, the simple mean of the last `d_period` %K values.",
+        outputs=("k", "d"),
+        aliases=("STOCH", "stochastic oscillator", "%K", "%D", "KD"),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "RVI": dict(
+        summary="Relative vigor index: the four-bar weighted candle body summed over `period` bars divided by "
+                "the four-bar weighted range summed likewise, between −1 and 1.",
+        outputs=None,
+        aliases=("RVGI", "relative vigor index", "relative vigour index"),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
+              "close",
+    ),
+    "SMI": dict(
+        summary="Stochastic momentum index: 100 × the doubly smoothed distance of the close from the midpoint "
+                "of the `period`-bar range over half the doubly smoothed range.",
+        outputs=None,
+        aliases=("stochastic momentum index",),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "LaguerreRSI": dict(
+        summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter "
+                "with damping `gamma`, scaled to 0 to 100.",
+        outputs=None,
+        aliases=("laguerre",),
+    ),
+    "ConnorsRSI": dict(
+        summary="Connors RSI: the mean of a short RSI of the price, an RSI of the up/down streak length and the "
+                "percent rank of the latest one-bar return.",
+        outputs=None,
+        aliases=("CRSI", "connors"),
+    ),
+    "Inertia": dict(
+        summary="Inertia: the relative volatility index of the close over `rvi_period` smoothed by the end "
+                "point of a least-squares line over `linreg_period` values.",
+        outputs=None,
+        aliases=(),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
+              "fields are validated only)",
+    ),
+    "CCI": dict(
+        summary="Commodity channel index: the distance of the typical price from its `period`-bar mean in units "
+                "of 0.015 × the mean absolute deviation.",
+        outputs=None,
+        aliases=("commodity channel index",),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "WilliamsR": dict(
+        summary="Williams %R: where the close stands below the highest high of the last `period` bars as a "
+                "share of their range, from −100 to 0.",
+        outputs=None,
+        aliases=("WILLR", "williams %r", "%R"),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "RMI": dict(
+        summary="Relative momentum index: an RSI of the changes over `momentum` bars, Wilder-smoothed over "
+                "`period`.",
+        outputs=None,
+        aliases=("relative momentum index",),
+    ),
+    "DerivativeOscillator": dict(
+        summary="Derivative oscillator: the doubly exponentially smoothed RSI minus its simple moving average "
+                "over `signal_period`.",
+        outputs=None,
+        aliases=("derivative",),
+    ),
+    "CMO": dict(
+        summary="Chande momentum oscillator: 100 × (sum of gains − sum of losses) / (sum of gains + sum of "
+                "losses) over the last `period` changes.",
+        outputs=None,
+        aliases=("chande momentum oscillator",),
+    ),
+    "StochRSI": dict(
+        summary="Stochastic RSI: where the latest RSI lies between the lowest and highest of the last "
+                "`stoch_period` RSI values, from 0 to 100.",
+        outputs=None,
+        aliases=("stochastic rsi",),
+    ),
+    "UltimateOscillator": dict(
+        summary="Ultimate oscillator: the ratios of summed buying pressure to summed true range over the "
+                "`short`, `mid` and `long` windows, weighted 4, 2 and 1 and scaled to 0 to 100.",
+        outputs=None,
+        aliases=("ULTOSC", "UO", "ultimate oscillator"),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "AnchoredRSI": dict(
+        summary="Anchored RSI: 100 − 100 / (1 + gain sum / loss sum) over every change since the last anchor, "
+                "which `set_anchor` moves.",
+        outputs=None,
+        aliases=("cumulative rsi",),
+    ),
+    "FisherRSI": dict(
+        summary="Fisher transform of the RSI: the RSI mapped to (−1, 1) and passed through 0.5 × ln((1 + v) / "
+                "(1 − v)).",
+        outputs=None,
+        aliases=(),
+    ),
+    "RSX": dict(
+        summary="Jurik-style smoothed RSI: 50 × (1 + smoothed momentum / smoothed absolute momentum) through "
+                "three double-smoothing stages, clamped to 0 to 100.",
+        outputs=None,
+        aliases=("smoothed rsi",),
+    ),
+    "DynamicMomentumIndex": dict(
+        summary="Dynamic momentum index: an RSI whose length is `period` scaled by the ratio of mean to current "
+                "short-term volatility, held within 5 to 30.",
+        outputs=None,
+        aliases=("dynamic momentum index",),
+    ),
+    "StochasticCCI": dict(
+        summary="Stochastic CCI: where the latest CCI lies between the lowest and highest of the last `period` "
+                "CCI values, from 0 to 100.",
+        outputs=None,
+        aliases=("stochastic cci", "stoch cci"),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "KasePermissionStochastic": dict(
+        summary="Kase permission stochastic: a raw stochastic over `length` bars smoothed once (fast) and twice "
+                "(slow) by exponential averages over `smooth`.",
+        outputs=("fast", "slow"),
+        aliases=(),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+    "VolumeRsi": dict(
+        summary="Volume RSI: a relative strength index of the bar-to-bar changes in volume, Wilder-smoothed "
+                "over `period`.",
+        outputs=None,
+        aliases=("volume rsi",),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads volume (the close "
+              "is validated only)",
+    ),
+    "ADAPTIVERSI": dict(
+        summary="Adaptive RSI: an RSI whose average gain and loss are blended with a smoothing constant set by "
+                "the efficiency ratio over `period` changes.",
+        outputs=None,
+        aliases=("adaptive rsi",),
+    ),
+    "UNIVERSALOSC": dict(
+        summary="Ehlers' universal oscillator: half the two-step change, super-smoothed and normalised by a "
+                "decaying peak of its own magnitude, between −1 and 1.",
+        outputs=None,
+        aliases=("universal oscillator",),
+    ),
+    "ADAPTIVECCI": dict(
+        summary="Adaptive CCI: a commodity channel index whose centre line is an efficiency-adaptive average of "
+                "the typical price over `period` bars.",
+        outputs=None,
+        aliases=("adaptive cci",),
+        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+    ),
+}

@@ -1,0 +1,56 @@
+"""Volume and time profiles."""
+TITLE = "Volume and time profiles"
+_WIN = "the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high"
+ENTRIES = {
+    "ValueArea": dict(
+        summary="Value area of the volume profile of " + _WIN + ": the point of control (fullest bin) and the "
+                "high and low outer edges of the bins around it holding `value_area_pct` of the volume.",
+        outputs=("poc", "vah", "val"),
+        aliases=("VAH", "VAL", "POC", "value area"),
+    ),
+    "VolumeProfile": dict(
+        summary="Volume profile of " + _WIN + ": the price span and the volume per bin (batch: price_low, "
+                "price_high and one column per bin).",
+        outputs=("price_low", "price_high", "bin_{i}"),
+        width="bin_count + 2",
+        aliases=("VPVR", "volume by price", "volume profile"),
+    ),
+    "TpoProfile": dict(
+        summary="Time-price-opportunity profile of " + _WIN + ": the price span and, per bin, the number of "
+                "candles that touched it.",
+        outputs=("price_low", "price_high", "count_{i}"),
+        width="bin_count + 2",
+        aliases=("TPO", "market profile"),
+    ),
+    "NakedPoc": dict(
+        summary="Naked point of control: the point of control of each completed session of `session_len` "
+                "candles stays on record until a later range touches it; answers the naked POC nearest the "
+                "close, or the close when none remains.",
+        outputs=None,
+        aliases=("naked POC", "virgin POC", "nPOC"),
+    ),
+    "SinglePrints": dict(
+        summary="Single prints: the number of the `bin_count` price bins of the last `period` candles that "
+                "exactly one candle touched.",
+        outputs=None,
+        aliases=("single prints", "TPO singles"),
+    ),
+    "ProfileShape": dict(
+        summary="Profile shape of the volume profile of " + _WIN + ": +1.0 when the point of control lies in "
+                "the upper third of the bins (P shape), -1.0 in the lower third (b shape), 0.0 between.",
+        outputs=None,
+        aliases=("P profile", "b profile", "profile shape"),
+    ),
+    "HighLowVolumeNodes": dict(
+        summary="High- and low-volume nodes of the volume profile of " + _WIN + ": the centre of the fullest bin "
+                "and the centre of the least-filled bin that received any volume.",
+        outputs=("hvn", "lvn"),
+        aliases=("HVN", "LVN", "volume nodes"),
+    ),
+    "CompositeProfile": dict(
+        summary="Composite profile of " + _WIN + ": the point of control and the value-area high and low (bin "
+                "centres) holding `value_area_pct` of the volume.",
+        outputs=("poc", "vah", "val"),
+        aliases=("composite volume profile",),
+    ),
+}

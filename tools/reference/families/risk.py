@@ -1,0 +1,202 @@
+"""Risk and performance ratios."""
+TITLE = "Risk and performance ratios"
+_RET = "one periodic return per step (a fraction: 0.01 is 1%)"
+_LEVEL = "one level per step (a price or an equity value)"
+_PAIR = "one pair of periodic returns per step: the asset's and the benchmark's"
+ENTRIES = {
+    "SharpeRatio": dict(
+        summary="Rolling Sharpe ratio: (mean of the last `period` returns - `risk_free`) divided by their sample "
+                "standard deviation, per period and not annualised.",
+        outputs=None,
+        aliases=("sharpe", "sharpe ratio"),
+        takes=_RET,
+    ),
+    "SortinoRatio": dict(
+        summary="Rolling Sortino ratio: (mean of the last `period` returns - `mar`) divided by the downside "
+                "deviation, the root mean squared shortfall below `mar` over the whole window.",
+        outputs=None,
+        aliases=("sortino", "sortino ratio"),
+        takes=_RET,
+    ),
+    "CalmarRatio": dict(
+        summary="Rolling Calmar ratio: the mean of the last `period` returns divided by the maximum drawdown of "
+                "the equity curve they compound to from 1.0.",
+        outputs=None,
+        aliases=("calmar", "calmar ratio"),
+        takes=_RET,
+    ),
+    "OmegaRatio": dict(
+        summary="Rolling Omega ratio: over the last `period` returns, the sum of the gains above `threshold` "
+                "divided by the sum of the shortfalls below it.",
+        outputs=None,
+        aliases=("omega", "omega ratio"),
+        takes=_RET,
+    ),
+    "MaxDrawdown": dict(
+        summary="Rolling maximum drawdown: the largest fall from a peak to a later value within the last "
+                "`period` levels, as a fraction of that peak.",
+        outputs=None,
+        aliases=("MDD", "max drawdown", "maximum drawdown"),
+        takes=_LEVEL,
+    ),
+    "AverageDrawdown": dict(
+        summary="Average drawdown: the mean depth, each at its lowest point, of the drawdown episodes within the "
+                "last `period` levels.",
+        outputs=None,
+        aliases=("average drawdown", "avg drawdown"),
+        takes=_LEVEL,
+    ),
+    "DrawdownDuration": dict(
+        summary="Drawdown duration: the number of consecutive values since construction that have stayed below "
+                "the highest value seen so far (0 at a new high).",
+        outputs=None,
+        aliases=("time under water", "drawdown length"),
+        takes=_LEVEL,
+    ),
+    "PainIndex": dict(
+        summary="Pain index: the mean, over the last `period` levels, of each level's drawdown fraction below "
+                "the window's running peak.",
+        outputs=None,
+        aliases=("pain index",),
+        takes=_LEVEL,
+    ),
+    "ValueAtRisk": dict(
+        summary="Historical value at risk: the loss at the (1 - `confidence`) quantile of the last `period` "
+                "returns, linearly interpolated, as a positive number (0.0 when that tail is a gain).",
+        outputs=None,
+        aliases=("VaR", "value at risk", "historical VaR"),
+        takes=_RET,
+    ),
+    "ConditionalValueAtRisk": dict(
+        summary="Historical conditional value at risk (expected shortfall): the mean loss of the worst "
+                "floor(n * (1 - `confidence`)) (at least one) of the last `period` returns, as a positive "
+                "number.",
+        outputs=None,
+        aliases=("CVaR", "expected shortfall", "ES"),
+        takes=_RET,
+    ),
+    "ProfitFactor": dict(
+        summary="Profit factor: the sum of the gains over the sum of the loss magnitudes among the last "
+                "`period` returns.",
+        outputs=None,
+        aliases=("profit factor",),
+        takes=_RET,
+    ),
+    "GainLossRatio": dict(
+        summary="Gain/loss ratio: the mean gain over the mean loss magnitude among the last `period` returns.",
+        outputs=None,
+        aliases=("payoff ratio", "win loss ratio"),
+        takes=_RET,
+    ),
+    "RecoveryFactor": dict(
+        summary="Recovery factor: the total return since the first value divided by the maximum drawdown from "
+                "the running peak seen so far.",
+        outputs=None,
+        aliases=("recovery factor",),
+        takes=_LEVEL,
+    ),
+    "KellyCriterion": dict(
+        summary="Kelly criterion: p - (1 - p) / b over the last `period` returns, p the share of gains and b the "
+                "mean gain over the mean loss magnitude.",
+        outputs=None,
+        aliases=("kelly", "kelly fraction"),
+        takes=_RET,
+    ),
+    "TreynorRatio": dict(
+        summary="Rolling Treynor ratio: the asset's mean excess return over `risk_free` per unit of its beta "
+                "against the benchmark, over the last `period` pairs.",
+        outputs=None,
+        aliases=("treynor", "treynor ratio"),
+        takes=_PAIR,
+    ),
+    "InformationRatio": dict(
+        summary="Rolling information ratio: the mean active return (asset minus benchmark) over the last "
+                "`period` pairs divided by its sample standard deviation (the tracking error).",
+        outputs=None,
+        aliases=("information ratio", "IR"),
+        takes=_PAIR,
+    ),
+    "Alpha": dict(
+        summary="Rolling Jensen's alpha: the asset's mean return minus the CAPM return risk_free + beta * "
+                "(benchmark mean - risk_free), over the last `period` pairs.",
+        outputs=None,
+        aliases=("jensen's alpha", "CAPM alpha"),
+        takes=_PAIR,
+    ),
+    "WinRate": dict(
+        summary="Win rate: the fraction of the last `period` returns that are strictly positive.",
+        outputs=None,
+        aliases=("hit rate", "win rate"),
+        takes=_RET,
+    ),
+    "Expectancy": dict(
+        summary="Expectancy: the mean of the last `period` returns divided by the mean magnitude of their "
+                "negative returns.",
+        outputs=None,
+        aliases=("R expectancy",),
+        takes=_RET,
+    ),
+    "SterlingRatio": dict(
+        summary="Rolling Sterling ratio: the mean of the last `period` returns divided by the mean depth of the "
+                "drawdown episodes of the equity curve they compound to (the open episode included).",
+        outputs=None,
+        aliases=("sterling", "sterling ratio"),
+        takes=_RET,
+    ),
+    "BurkeRatio": dict(
+        summary="Rolling Burke ratio: the mean of the last `period` returns divided by the square root of the "
+                "sum of the squared drawdown-episode depths of the equity curve they compound to.",
+        outputs=None,
+        aliases=("burke", "burke ratio"),
+        takes=_RET,
+    ),
+    "MartinRatio": dict(
+        summary="Rolling Martin ratio: the mean of the last `period` returns divided by the ulcer index (root "
+                "mean square percentage drawdown) of the equity curve they compound to.",
+        outputs=None,
+        aliases=("martin", "ulcer performance index", "UPI"),
+        takes=_RET,
+    ),
+    "TailRatio": dict(
+        summary="Tail ratio: the 95th percentile of the last `period` returns divided by the magnitude of their "
+                "5th percentile.",
+        outputs=None,
+        aliases=("tail ratio",),
+        takes=_RET,
+    ),
+    "KRatio": dict(
+        summary="K-ratio: the least-squares slope of the cumulative-return curve of the last `period` returns "
+                "against the observation number, divided by the standard error of that slope.",
+        outputs=None,
+        aliases=("k ratio", "kestner"),
+        takes=_RET,
+    ),
+    "CommonSenseRatio": dict(
+        summary="Common sense ratio: the tail ratio (95th over the magnitude of the 5th percentile) times the "
+                "profit factor of the last `period` returns.",
+        outputs=None,
+        aliases=("common sense ratio",),
+        takes=_RET,
+    ),
+    "GainToPainRatio": dict(
+        summary="Gain-to-pain ratio: the net sum of the last `period` returns divided by the sum of their loss "
+                "magnitudes.",
+        outputs=None,
+        aliases=("gain to pain", "GPR"),
+        takes=_RET,
+    ),
+    "UpsidePotentialRatio": dict(
+        summary="Upside potential ratio: the mean excess above `mar` of the last `period` returns divided by "
+                "their downside deviation below `mar`.",
+        outputs=None,
+        aliases=("upside potential ratio", "UPR"),
+        takes=_RET,
+    ),
+    "M2Measure": dict(
+        summary="M2 (Modigliani) measure: the rolling Sharpe ratio of the last `period` returns times "
+                "`benchmark_stddev`, plus `risk_free`.",
+        outputs=None,
+        aliases=("M2", "modigliani", "M squared"),
+        takes=_RET,
+    ),
+}
