@@ -6,11 +6,12 @@
 #include "core/assert.hpp"
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 
 namespace brenzo::core {
 
 Result<ChaikinOscillator> ChaikinOscillator::create(std::size_t fast, std::size_t slow) {
-    if (fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("Chaikin Oscillator needs fast < slow");
     if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     ChaikinOscillator c;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
@@ -27,7 +28,7 @@ std::optional<double> kama_step(KamaState& s, double x) {
 }
 
 Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t slow) {
-    if (er_period == 0 || fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(er_period, fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("KAMA fast period must be strictly less than slow");
     // The window holds er_period + 1 values: that count must not wrap. Larger
     // windows than memory allows fail in the allocation (std::bad_alloc).

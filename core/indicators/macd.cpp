@@ -5,6 +5,7 @@
 #include "core/assert.hpp"
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -32,7 +33,7 @@ std::array<double, 6> coefficients(const MacdState& s) {
 }  // namespace
 
 Result<MacdState> MacdState::create(std::size_t fast, std::size_t slow, std::size_t signal) {
-    if (fast == 0 || slow == 0 || signal == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow, signal)) return *e;
     if (fast >= slow) return CoreError::invalid_period("fast period must be strictly less than slow period");
     if (fast > MAX_PERIOD || slow > MAX_PERIOD || signal > MAX_PERIOD)
         return CoreError::invalid_period(MAX_PERIOD_MESSAGE);

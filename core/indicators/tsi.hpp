@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -20,7 +21,7 @@ struct Tsi {
     std::size_t long_period, short_period;
 
     static Result<Tsi> create(std::size_t lng, std::size_t sht) {
-        if (lng == 0 || sht == 0) return CoreError::period_zero();
+        if (Status e = check_periods(lng, sht)) return *e;
         if (lng > MAX_PERIOD || sht > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Tsi{std::nullopt,           std::nullopt,           ExponentialAverage(lng),
                    ExponentialAverage(sht), ExponentialAverage(lng), ExponentialAverage(sht),

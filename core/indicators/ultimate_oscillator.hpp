@@ -14,6 +14,7 @@
 #include "core/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "core/indicators/period_checks.hpp"
 
 namespace brenzo::core {
 
@@ -49,7 +50,7 @@ struct UltimateOscillator {
     }
 
     static Result<UltimateOscillator> create(std::size_t s, std::size_t m, std::size_t l) {
-        if (s == 0 || m == 0 || l == 0) return CoreError::period_zero();
+        if (Status e = check_periods(s, m, l)) return *e;
         const std::size_t mx = std::max({s, m, l});
         // The ring holds one pair more than the largest window.
         if (mx == SIZE_MAX)

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sorted_window.hpp"
 #include "core/ohlcv.hpp"
 
@@ -25,7 +26,7 @@ struct VolConeState {
     // No upper bound on either window: storage that cannot be had is a
     // bad_alloc (or length_error) for the caller.
     static Result<VolConeState> create(std::size_t window, std::size_t lookback) {
-        if (window == 0 || lookback == 0) return CoreError::period_zero();
+        if (Status e = check_periods(window, lookback)) return *e;
         if (window < 2 || lookback < 2)
             return CoreError::invalid_period("volatility cone window and lookback must both be >= 2");
         VolConeState s;

@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -23,7 +24,7 @@ struct VolatilityOfVolatility {
     // No upper bound on either window: storage that cannot be had is a
     // bad_alloc for the caller.
     static Result<VolatilityOfVolatility> create(std::size_t vol_window, std::size_t vov_window) {
-        if (vol_window == 0 || vov_window == 0) return CoreError::period_zero();
+        if (Status e = check_periods(vol_window, vov_window)) return *e;
         if (vol_window == 1 || vov_window == 1)
             return CoreError::invalid_period("vol-of-vol windows must both be >= 2");
         VolatilityOfVolatility v;
