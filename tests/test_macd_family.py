@@ -6,8 +6,8 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, accepted_tests, as_rows, assert_rows_identical, contract_tests, random_walk, state_probe,
-                     ulps, update_row)
+from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
+                     contract_tests, random_walk, state_probe, ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column
 
 HL = ("high", "low")
@@ -69,7 +69,6 @@ CASES = [
 
 globals().update(contract_tests(CASES))
 
-MAXP = 16777216
 
 
 def feed(obj, xs):
@@ -91,8 +90,6 @@ def hlc(h, lo, c):
 
 # ---- constructor refusals, in the order the rules are tested ----
 
-PERIOD_ZERO = "period must be greater than zero"
-MAXMSG = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
 
 
 @pytest.mark.parametrize(
@@ -101,41 +98,41 @@ MAXMSG = "invalid period: period exceeds the maximum supported window length (se
         (lambda: b.MACD(26, 26), "invalid period: fast period must be strictly less than slow period"),
         (lambda: b.MACD(27, 26), "invalid period: fast period must be strictly less than slow period"),
         (lambda: b.MACD(signal=0), PERIOD_ZERO),
-        (lambda: b.MACD(slow=MAXP + 1), MAXMSG),
-        (lambda: b.MACD(MAXP, MAXP + 1), MAXMSG),
-        (lambda: b.MACD(MAXP + 5, 3), "invalid period: fast period must be strictly less than slow period"),
+        (lambda: b.MACD(slow=MAX_PERIOD + 1), MAX_PERIOD_TEXT),
+        (lambda: b.MACD(MAX_PERIOD, MAX_PERIOD + 1), MAX_PERIOD_TEXT),
+        (lambda: b.MACD(MAX_PERIOD + 5, 3), "invalid period: fast period must be strictly less than slow period"),
         (lambda: b.MACDFIX(0), PERIOD_ZERO),
-        (lambda: b.MACDFIX(MAXP + 1), MAXMSG),
+        (lambda: b.MACDFIX(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.MacdHistogram(26, 26), "invalid period: fast period must be strictly less than slow period"),
         (lambda: b.ZeroLagMACD(26, 26), "invalid period: ZeroLagMACD fast period must be strictly less than slow"),
         (lambda: b.ZeroLagMACD(signal=0), PERIOD_ZERO),
-        (lambda: b.ZeroLagMACD(signal=MAXP + 1), MAXMSG),
+        (lambda: b.ZeroLagMACD(signal=MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.MACDEXT(fast=0, signal_matype=6),
          "invalid period: unsupported moving-average type code (expected 0..=5)"),
         (lambda: b.MACDEXT(slow=0), PERIOD_ZERO),
         (lambda: b.MACDEXT(26, 0, 26), "invalid period: fast period must be < slow period"),
-        (lambda: b.MACDEXT(signal=MAXP + 1, signal_matype=5), MAXMSG),
+        (lambda: b.MACDEXT(signal=MAX_PERIOD + 1, signal_matype=5), MAX_PERIOD_TEXT),
         (lambda: b.PPO(12, 12), "invalid period: PPO fast period must be < slow period"),
         (lambda: b.APO(13, 12), "invalid period: APO fast period must be strictly less than slow"),
         (lambda: b.PPO(0, 5), PERIOD_ZERO),
-        (lambda: b.PPO(5, MAXP + 1), MAXMSG),
+        (lambda: b.PPO(5, MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.PpoHistogram(30, 26, 0), PERIOD_ZERO),
         (lambda: b.PpoHistogram(30, 26, 9), "invalid period: PPO fast period must be < slow period"),
         (lambda: b.ElderImpulse(0, 30), PERIOD_ZERO),
         (lambda: b.ElderImpulse(13, 26, 26), "invalid period: fast period must be strictly less than slow period"),
         (lambda: b.ROC(0), PERIOD_ZERO),
-        (lambda: b.MOM(MAXP + 1), MAXMSG),
-        (lambda: b.KST(roc1=MAXP + 1, signal=0), PERIOD_ZERO),
-        (lambda: b.KST(sma4=MAXP + 1), MAXMSG),
+        (lambda: b.MOM(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
+        (lambda: b.KST(roc1=MAX_PERIOD + 1, signal=0), PERIOD_ZERO),
+        (lambda: b.KST(sma4=MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.PMO(1, 20), "invalid period: PMO smoothing periods must be >= 2"),
         (lambda: b.PMO(20, 1), "invalid period: PMO smoothing periods must be >= 2"),
         (lambda: b.PMO(0, 1), PERIOD_ZERO),
         (lambda: b.TRIX(0), PERIOD_ZERO),
-        (lambda: b.TRIX(MAXP + 1), MAXMSG),
-        (lambda: b.TSI(0, MAXP + 1), PERIOD_ZERO),
-        (lambda: b.TSI(MAXP + 1, 13), MAXMSG),
+        (lambda: b.TRIX(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
+        (lambda: b.TSI(0, MAX_PERIOD + 1), PERIOD_ZERO),
+        (lambda: b.TSI(MAX_PERIOD + 1, 13), MAX_PERIOD_TEXT),
         (lambda: b.Coppock(0, 11, 10), PERIOD_ZERO),
-        (lambda: b.Coppock(14, 11, MAXP + 1), MAXMSG),
+        (lambda: b.Coppock(14, 11, MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.STC(fast=50, slow=50), "invalid period: STC fast period must be strictly less than slow"),
         (lambda: b.STC(fast=60, slow=50, factor=2.0), "invalid period: STC fast period must be strictly less than slow"),
         (lambda: b.STC(factor=0.0), "invalid period: STC factor must be a finite value in (0, 1]"),
@@ -144,7 +141,7 @@ MAXMSG = "invalid period: period exceeds the maximum supported window length (se
         (lambda: b.STC(factor=math.nan), "invalid period: STC factor must be a finite value in (0, 1]"),
         (lambda: b.STC(factor=math.inf), "invalid period: STC factor must be a finite value in (0, 1]"),
         (lambda: b.STC(fast=0), PERIOD_ZERO),
-        (lambda: b.STC(fast=23, slow=MAXP + 1), MAXMSG),
+        (lambda: b.STC(fast=23, slow=MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.AwesomeOscillator(5, 5), "invalid period: AO fast period must be strictly less than slow"),
         (lambda: b.AwesomeOscillator(34, 5), "invalid period: AO fast period must be strictly less than slow"),
         (lambda: b.AwesomeOscillator(0, 5), PERIOD_ZERO),
@@ -152,27 +149,27 @@ MAXMSG = "invalid period: period exceeds the maximum supported window length (se
         (lambda: b.AwesomeOscillatorHistogram(34, 5, 5),
          "invalid period: AwesomeOscillatorHistogram fast must be strictly less than slow"),
         (lambda: b.AcceleratorOscillator(34, 5, 0), "invalid period: AO fast period must be strictly less than slow"),
-        (lambda: b.AcceleratorOscillator(5, 34, MAXP + 1), MAXMSG),
+        (lambda: b.AcceleratorOscillator(5, 34, MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.WaveTrend(channel_period=0), PERIOD_ZERO),
-        (lambda: b.WaveTrend(signal_period=MAXP + 1), MAXMSG),
+        (lambda: b.WaveTrend(signal_period=MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.WAVE_PM(0, 3), PERIOD_ZERO),
         (lambda: b.WAVE_PM(32, 0), PERIOD_ZERO),
-        (lambda: b.WAVE_PM(MAXP + 1, 0), MAXMSG),
+        (lambda: b.WAVE_PM(MAX_PERIOD + 1, 0), MAX_PERIOD_TEXT),
         (lambda: b.ElderRay(0), PERIOD_ZERO),
         (lambda: b.Qstick(0), PERIOD_ZERO),
-        (lambda: b.Qstick(MAXP + 1), MAXMSG),
+        (lambda: b.Qstick(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.TsfOscillator(0), "invalid period: TSF oscillator needs period >= 2"),
         (lambda: b.TsfOscillator(1), "invalid period: TSF oscillator needs period >= 2"),
-        (lambda: b.TsfOscillator(MAXP + 1), MAXMSG),
+        (lambda: b.TsfOscillator(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.CFO(0), PERIOD_ZERO),
         (lambda: b.CFO(1), "invalid period: linear regression needs period >= 2"),
-        (lambda: b.CFO(MAXP + 1), MAXMSG),
+        (lambda: b.CFO(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.ProjectionOscillator(0), "invalid period: projection bands need period >= 2"),
         (lambda: b.ProjectionOscillator(1), "invalid period: projection bands need period >= 2"),
         (lambda: b.DPO(0), PERIOD_ZERO),
-        (lambda: b.DPO(MAXP + 1), MAXMSG),
+        (lambda: b.DPO(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
         (lambda: b.DisparityIndex(0), PERIOD_ZERO),
-        (lambda: b.PGO(MAXP + 1), MAXMSG),
+        (lambda: b.PGO(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
     ],
 )
 def test_constructor_refusals(make, text):
@@ -183,24 +180,24 @@ def test_constructor_refusals(make, text):
 
 # The edges each constructor accepts, with the warm-up or getters they publish.
 globals().update(accepted_tests([
-    ("ROC(MAXP)", lambda: b.ROC(MAXP), "warmup_period", MAXP + 1),
-    ("ROC(MAXP).period", lambda: b.ROC(MAXP), "period", MAXP),
-    ("TRIX(MAXP)", lambda: b.TRIX(MAXP), "warmup_period", 3 * MAXP - 1),
+    ("ROC(MAX_PERIOD)", lambda: b.ROC(MAX_PERIOD), "warmup_period", MAX_PERIOD + 1),
+    ("ROC(MAX_PERIOD).period", lambda: b.ROC(MAX_PERIOD), "period", MAX_PERIOD),
+    ("TRIX(MAX_PERIOD)", lambda: b.TRIX(MAX_PERIOD), "warmup_period", 3 * MAX_PERIOD - 1),
     ("TSI(5,10)", lambda: b.TSI(5, 10), "warmup_period", 15),
     ("TSI(5,10).periods", lambda: b.TSI(5, 10), "periods", (5, 10)),
-    ("PMO(MAXP+1,20)", lambda: b.PMO(MAXP + 1, 20), "warmup_period", 2),
-    ("PMO(MAXP+1,20).periods", lambda: b.PMO(MAXP + 1, 20), "periods", (MAXP + 1, 20)),
-    # max(roc_i + sma_i) + signal - 1 over (MAXP+10, 15+10, 20+10, 30+15)
-    ("KST(roc1=MAXP)", lambda: b.KST(roc1=MAXP), "warmup_period", MAXP + 10 + 9 - 1),
+    ("PMO(MAX_PERIOD+1,20)", lambda: b.PMO(MAX_PERIOD + 1, 20), "warmup_period", 2),
+    ("PMO(MAX_PERIOD+1,20).periods", lambda: b.PMO(MAX_PERIOD + 1, 20), "periods", (MAX_PERIOD + 1, 20)),
+    # max(roc_i + sma_i) + signal - 1 over (MAX_PERIOD+10, 15+10, 20+10, 30+15)
+    ("KST(roc1=MAX_PERIOD)", lambda: b.KST(roc1=MAX_PERIOD), "warmup_period", MAX_PERIOD + 10 + 9 - 1),
     ("KST(30,1)", lambda: b.KST(30, 1), "warmup_period", 30 + 15 + 9 - 1),
     ("Coppock(5,20,10)", lambda: b.Coppock(5, 20, 10), "warmup_period", 30),
     ("Coppock(5,20,10).periods", lambda: b.Coppock(5, 20, 10), "periods", (5, 20, 10)),
     ("STC(factor=1)", lambda: b.STC(factor=1.0), "warmup_period", 50 + 2 * 10 - 2),
     ("STC(factor=5e-324)", lambda: b.STC(factor=5e-324), "warmup_period", 50 + 2 * 10 - 2),
-    ("DPO(MAXP)", lambda: b.DPO(MAXP), "warmup_period", MAXP),
-    ("DPO(MAXP).shift", lambda: b.DPO(MAXP), "shift", MAXP // 2 + 1),
-    ("CFO(MAXP)", lambda: b.CFO(MAXP), "warmup_period", MAXP),
-    ("CFO(MAXP).period", lambda: b.CFO(MAXP), "period", MAXP),
+    ("DPO(MAX_PERIOD)", lambda: b.DPO(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("DPO(MAX_PERIOD).shift", lambda: b.DPO(MAX_PERIOD), "shift", MAX_PERIOD // 2 + 1),
+    ("CFO(MAX_PERIOD)", lambda: b.CFO(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("CFO(MAX_PERIOD).period", lambda: b.CFO(MAX_PERIOD), "period", MAX_PERIOD),
 ]))
 
 
@@ -228,10 +225,10 @@ def test_unbounded_windows_refuse_with_memory_error(make):
 
 
 def test_unbounded_windows_accept_beyond_max_period():
-    s = b.STC(schaff_period=MAXP + 1)
-    assert s.warmup_period() == 50 + 2 * (MAXP + 1) - 2
-    h = b.AwesomeOscillatorHistogram(sma_period=MAXP + 1)
-    assert h.warmup_period() == 34 + MAXP + 1
+    s = b.STC(schaff_period=MAX_PERIOD + 1)
+    assert s.warmup_period() == 50 + 2 * (MAX_PERIOD + 1) - 2
+    h = b.AwesomeOscillatorHistogram(sma_period=MAX_PERIOD + 1)
+    assert h.warmup_period() == 34 + MAX_PERIOD + 1
 
 
 # ---- MACD family ----

@@ -1,14 +1,13 @@
 """Bounded momentum oscillators: the shared contract plus the behaviours that
 matter, with expected values worked out from the formulas."""
 import math
-from fractions import Fraction
 
 import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, random_candles, random_walk,
-                     state_probe)
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits, contract_tests, fma,
+                     random_candles, random_walk, state_probe)
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
@@ -57,55 +56,53 @@ def candle(o, h, l, c, v=0.0):
 
 # ---- constructors ----
 
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 
 
 @pytest.mark.parametrize(
     "make, text",
     [
-        (lambda: b.Stochastic(0, 2**25), ZERO),
-        (lambda: b.Stochastic(2**24 + 1, 3), MAXP),
-        (lambda: b.KasePermissionStochastic(2**24 + 1, 0), MAXP),
-        (lambda: b.KasePermissionStochastic(9, 0), ZERO),
-        (lambda: b.SMI(2**25, 3, 0), ZERO),
-        (lambda: b.WilliamsR(0), ZERO),
-        (lambda: b.CCI(2**24 + 1), MAXP),
-        (lambda: b.StochasticCCI(0), ZERO),
-        (lambda: b.CMO(2**24 + 1), MAXP),
-        (lambda: b.RMI(0, 5), ZERO),
-        (lambda: b.RMI(5, 0), ZERO),
-        (lambda: b.DynamicMomentumIndex(0), ZERO),
-        (lambda: b.IMI(2**24 + 1), MAXP),
-        (lambda: b.UltimateOscillator(7, 0, 28), ZERO),
+        (lambda: b.Stochastic(0, 2**25), PERIOD_ZERO),
+        (lambda: b.Stochastic(2**24 + 1, 3), MAX_PERIOD_TEXT),
+        (lambda: b.KasePermissionStochastic(2**24 + 1, 0), MAX_PERIOD_TEXT),
+        (lambda: b.KasePermissionStochastic(9, 0), PERIOD_ZERO),
+        (lambda: b.SMI(2**25, 3, 0), PERIOD_ZERO),
+        (lambda: b.WilliamsR(0), PERIOD_ZERO),
+        (lambda: b.CCI(2**24 + 1), MAX_PERIOD_TEXT),
+        (lambda: b.StochasticCCI(0), PERIOD_ZERO),
+        (lambda: b.CMO(2**24 + 1), MAX_PERIOD_TEXT),
+        (lambda: b.RMI(0, 5), PERIOD_ZERO),
+        (lambda: b.RMI(5, 0), PERIOD_ZERO),
+        (lambda: b.DynamicMomentumIndex(0), PERIOD_ZERO),
+        (lambda: b.IMI(2**24 + 1), MAX_PERIOD_TEXT),
+        (lambda: b.UltimateOscillator(7, 0, 28), PERIOD_ZERO),
         (lambda: b.UltimateOscillator(2**64 - 1, 1, 1),
          "invalid period: UltimateOscillator window must be less than 18446744073709551615"),
-        (lambda: b.RVI(0), ZERO),
+        (lambda: b.RVI(0), PERIOD_ZERO),
         (lambda: b.RMI(2**63, 2**63), "invalid period: RMI period + momentum exceeds the largest supported count"),
         (lambda: b.LaguerreRSI(1.5), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
         (lambda: b.LaguerreRSI(math.nan), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
-        (lambda: b.RSX(0), ZERO),
-        (lambda: b.UNIVERSALOSC(2**24 + 1), MAXP),
+        (lambda: b.RSX(0), PERIOD_ZERO),
+        (lambda: b.UNIVERSALOSC(2**24 + 1), MAX_PERIOD_TEXT),
         (lambda: b.ADAPTIVECCI(1), "invalid period: adaptive CCI needs period >= 2"),
-        (lambda: b.ADAPTIVECCI(0), ZERO),
-        (lambda: b.Inertia(0, 0), ZERO),
+        (lambda: b.ADAPTIVECCI(0), PERIOD_ZERO),
+        (lambda: b.Inertia(0, 0), PERIOD_ZERO),
         (lambda: b.Inertia(1, 1), "invalid period: RVI period must be >= 2"),
         (lambda: b.Inertia(14, 1), "invalid period: linear regression needs period >= 2"),
-        (lambda: b.Inertia(14, 2**24 + 1), MAXP),
-        (lambda: b.ADAPTIVERSI(2**24 + 1), MAXP),
-        (lambda: b.VolumeRsi(0), ZERO),
-        (lambda: b.ConnorsRSI(2**25, 2, 0), ZERO),
-        (lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), MAXP),
-        (lambda: b.FisherRSI(0), ZERO),
-        (lambda: b.StochRSI(2**24 + 1, 0), ZERO),
-        (lambda: b.StochRSI(2**24 + 1, 5), MAXP),
-        (lambda: b.QQE(14, 0, math.nan), ZERO),
+        (lambda: b.Inertia(14, 2**24 + 1), MAX_PERIOD_TEXT),
+        (lambda: b.ADAPTIVERSI(2**24 + 1), MAX_PERIOD_TEXT),
+        (lambda: b.VolumeRsi(0), PERIOD_ZERO),
+        (lambda: b.ConnorsRSI(2**25, 2, 0), PERIOD_ZERO),
+        (lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), MAX_PERIOD_TEXT),
+        (lambda: b.FisherRSI(0), PERIOD_ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 0), PERIOD_ZERO),
+        (lambda: b.StochRSI(2**24 + 1, 5), MAX_PERIOD_TEXT),
+        (lambda: b.QQE(14, 0, math.nan), PERIOD_ZERO),
         (lambda: b.QQE(2**25, 5, -0.0), "invalid period: QQE factor must be a finite positive value"),
         (lambda: b.QQE(14, 5, math.inf), "invalid period: QQE factor must be a finite positive value"),
-        (lambda: b.QQE(2**25, 2**25, 1.0), MAXP),
-        (lambda: b.QQE(8_388_609, 5, 1.0), MAXP),
-        (lambda: b.DerivativeOscillator(2**25, 5, 3, 0), ZERO),
-        (lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), MAXP),
+        (lambda: b.QQE(2**25, 2**25, 1.0), MAX_PERIOD_TEXT),
+        (lambda: b.QQE(8_388_609, 5, 1.0), MAX_PERIOD_TEXT),
+        (lambda: b.DerivativeOscillator(2**25, 5, 3, 0), PERIOD_ZERO),
+        (lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), MAX_PERIOD_TEXT),
     ],
 )
 def test_constructor_refusals(make, text):
@@ -327,11 +324,6 @@ def test_smi_holds_last_value_on_flat_range():
 
 
 # ---- classes over the RSI ----
-
-
-def fma(a, b_, c):
-    """Single-rounding a * b + c (Fraction to float rounds correctly)."""
-    return float(Fraction(a) * Fraction(b_) + Fraction(c))
 
 
 def rsi_ref(xs, n):

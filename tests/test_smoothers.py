@@ -1,7 +1,6 @@
 """The remaining moving averages and smoothers: contract, plain Python
 references (same order of operations), edge cases and constructor errors."""
 import math
-from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -10,13 +9,12 @@ from brenzo import (
     ALMA, EHMA, EVWMA, FRAMA, GD, GMA, JMA, KAMA, SWMA, T3, VIDYA, VWMA, ZLEMA,
     AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
 )
-from harness import Case, assert_rows_identical, bits, contract_tests, random_candles, random_walk
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, assert_rows_identical, bits, contract_tests, fma,
+                     random_candles, random_walk)
 from test_vectorised_averages import check_block_road
 
 NAN = math.nan
 INF = math.inf
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 
 
 def positive_walk():
@@ -56,11 +54,6 @@ globals().update(contract_tests(CASES))
 
 
 # ---- plain Python references --------------------------------------------
-
-
-def fma(a, b, c):
-    """Correctly rounded a * b + c (exact rational arithmetic, one rounding)."""
-    return float(Fraction(a) * Fraction(b) + Fraction(c))
 
 
 class RefEma:
@@ -647,43 +640,43 @@ def test_candle_update_errors(cls):
 
 
 @pytest.mark.parametrize("make, text", [
-    (lambda: ZLEMA(0), ZERO), (lambda: ZLEMA(2**24 + 1), MAXP),
-    (lambda: GD(0, v=1.5), ZERO), (lambda: GD(2**24 + 1, v=1.5), MAXP),
+    (lambda: ZLEMA(0), PERIOD_ZERO), (lambda: ZLEMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: GD(0, v=1.5), PERIOD_ZERO), (lambda: GD(2**24 + 1, v=1.5), MAX_PERIOD_TEXT),
     *[(lambda v=v: GD(5, v=v), "invalid period: GD volume factor must be a finite value in [0.0, 1.0]")
       for v in (1.5, -0.1, NAN, INF)],
-    (lambda: T3(0, v=2.0), ZERO),
+    (lambda: T3(0, v=2.0), PERIOD_ZERO),
     (lambda: T3(5, v=2.0), "invalid period: T3 volume factor must be a finite value in [0.0, 1.0]"),
-    (lambda: McGinleyDynamic(0), ZERO), (lambda: McGinleyDynamic(2**24 + 1), MAXP),
-    (lambda: SWMA(0), ZERO), (lambda: SWMA(2**24 + 1), MAXP),
-    (lambda: ALMA(0, offset=2.0, sigma=-1.0), ZERO),
+    (lambda: McGinleyDynamic(0), PERIOD_ZERO), (lambda: McGinleyDynamic(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: SWMA(0), PERIOD_ZERO), (lambda: SWMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: ALMA(0, offset=2.0, sigma=-1.0), PERIOD_ZERO),
     (lambda: ALMA(9, offset=1.5), "invalid period: ALMA offset must be a finite value in [0, 1]"),
     (lambda: ALMA(9, offset=NAN), "invalid period: ALMA offset must be a finite value in [0, 1]"),
     (lambda: ALMA(9, sigma=0.0), "invalid period: ALMA sigma must be a finite positive value"),
     (lambda: ALMA(9, sigma=-1.0), "invalid period: ALMA sigma must be a finite positive value"),
     (lambda: ALMA(9, sigma=INF), "invalid period: ALMA sigma must be a finite positive value"),
-    (lambda: JMA(0), ZERO), (lambda: JMA(2**24 + 1), MAXP),
+    (lambda: JMA(0), PERIOD_ZERO), (lambda: JMA(2**24 + 1), MAX_PERIOD_TEXT),
     (lambda: JMA(phase=NAN), "invalid period: JMA phase must be a finite value"),
     (lambda: JMA(power=0), "invalid period: JMA power must be in 1..=4"),
     (lambda: JMA(power=5), "invalid period: JMA power must be in 1..=4"),
-    (lambda: VIDYA(0, 0), ZERO), (lambda: VIDYA(5, 0), ZERO), (lambda: VIDYA(5, 2**24 + 1), MAXP),
+    (lambda: VIDYA(0, 0), PERIOD_ZERO), (lambda: VIDYA(5, 0), PERIOD_ZERO), (lambda: VIDYA(5, 2**24 + 1), MAX_PERIOD_TEXT),
     (lambda: HoltWinters(0.0, 5.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
     (lambda: HoltWinters(-0.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
     (lambda: HoltWinters(1.0000001), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
     (lambda: HoltWinters(NAN), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
     (lambda: HoltWinters(0.5, 0.0), "invalid period: HoltWinters beta must be in (0.0, 1.0]"),
-    (lambda: VWMA(0), ZERO), (lambda: VWMA(2**24 + 1), MAXP),
-    (lambda: KAMA(0), ZERO), (lambda: KAMA(10, 0, 0), ZERO), (lambda: KAMA(10, 31, 0), ZERO),
+    (lambda: VWMA(0), PERIOD_ZERO), (lambda: VWMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: KAMA(0), PERIOD_ZERO), (lambda: KAMA(10, 0, 0), PERIOD_ZERO), (lambda: KAMA(10, 31, 0), PERIOD_ZERO),
     (lambda: KAMA(10, 30, 30), "invalid period: KAMA fast period must be strictly less than slow"),
     (lambda: KAMA(10, 31, 30), "invalid period: KAMA fast period must be strictly less than slow"),
     (lambda: KAMA(2**64 - 1), "invalid period: KAMA er_period is too large"),
-    (lambda: FRAMA(0), ZERO), (lambda: FRAMA(2**24 + 1), MAXP),
+    (lambda: FRAMA(0), PERIOD_ZERO), (lambda: FRAMA(2**24 + 1), MAX_PERIOD_TEXT),
     (lambda: FRAMA(1), "invalid period: FRAMA period must be at least 2"),
     (lambda: FRAMA(3), "invalid period: FRAMA period must be even"),
-    (lambda: EHMA(0), ZERO), (lambda: EHMA(2**24 + 1), MAXP),
-    (lambda: EVWMA(0), ZERO), (lambda: EVWMA(2**24 + 1), MAXP),
-    (lambda: GMA(0), ZERO), (lambda: GMA(2**24 + 1), MAXP),
-    (lambda: AdaptiveLaguerre(0), ZERO), (lambda: AdaptiveLaguerre(2**24 + 1), MAXP),
-    (lambda: MedianMA(0), ZERO), (lambda: MedianMA(2**24 + 1), MAXP),
+    (lambda: EHMA(0), PERIOD_ZERO), (lambda: EHMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: EVWMA(0), PERIOD_ZERO), (lambda: EVWMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: GMA(0), PERIOD_ZERO), (lambda: GMA(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: AdaptiveLaguerre(0), PERIOD_ZERO), (lambda: AdaptiveLaguerre(2**24 + 1), MAX_PERIOD_TEXT),
+    (lambda: MedianMA(0), PERIOD_ZERO), (lambda: MedianMA(2**24 + 1), MAX_PERIOD_TEXT),
 ])
 def test_constructor_errors(make, text):
     with pytest.raises(ValueError) as e:

@@ -10,8 +10,8 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import (Case, accepted_tests, as_rows, assert_rows_identical, batch_stops_at, contract_tests,
-                     invalid_candle, random_candles, update_row)
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
+                     contract_tests, invalid_candle, random_candles, update_row)
 
 HL = ("high", "low")
 
@@ -186,14 +186,12 @@ def test_reprs_names_and_signatures():
 
 
 M = 16_777_216
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 MULT = "multiplier must be greater than zero"
 
 
 @pytest.mark.parametrize("make,text", [
-    (lambda: ADX(0), ZERO), (lambda: ADX(M + 1), MAXP), (lambda: ADXR(M + 1), MAXP), (lambda: DX(0), ZERO),
-    (lambda: PLUS_DI(M + 1), MAXP),
+    (lambda: ADX(0), PERIOD_ZERO), (lambda: ADX(M + 1), MAX_PERIOD_TEXT), (lambda: ADXR(M + 1), MAX_PERIOD_TEXT), (lambda: DX(0), PERIOD_ZERO),
+    (lambda: PLUS_DI(M + 1), MAX_PERIOD_TEXT),
     (lambda: PSAR(0.0), MULT), (lambda: PSAR(0.02, math.nan), MULT),
     (lambda: PSAR(0.3, 0.02, 0.2), "invalid period: af_start must be <= af_max"),
     (lambda: SAREXT(math.nan), MULT), (lambda: SAREXT(0.0, -1.0), MULT), (lambda: SAREXT(0.0, math.inf), MULT),
@@ -201,15 +199,15 @@ MULT = "multiplier must be greater than zero"
     (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.0), MULT),
     (lambda: SAREXT(0, 0, 0.3, 0.02, 0.2, 0.0), "invalid period: acceleration init must be <= max"),
     (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.3, 0.02, 0.2), "invalid period: acceleration init must be <= max"),
-    (lambda: SuperTrend(0, 0.0), MULT), (lambda: SuperTrend(0, 3.0), ZERO), (lambda: SuperTrend(M + 1), MAXP),
-    (lambda: Alligator(3, 0, M + 1), ZERO), (lambda: Alligator(5, 8, M + 1), MAXP),
-    (lambda: GatorOscillator(M + 1, 0, 5), ZERO),
-    (lambda: Ichimoku(9, 26, 52, 0), ZERO),
+    (lambda: SuperTrend(0, 0.0), MULT), (lambda: SuperTrend(0, 3.0), PERIOD_ZERO), (lambda: SuperTrend(M + 1), MAX_PERIOD_TEXT),
+    (lambda: Alligator(3, 0, M + 1), PERIOD_ZERO), (lambda: Alligator(5, 8, M + 1), MAX_PERIOD_TEXT),
+    (lambda: GatorOscillator(M + 1, 0, 5), PERIOD_ZERO),
+    (lambda: Ichimoku(9, 26, 52, 0), PERIOD_ZERO),
     (lambda: Ichimoku(9, 9, 52, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
     (lambda: Ichimoku(9, 26, 26, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
-    (lambda: Aroon(0), ZERO), (lambda: AroonOscillator(M + 1), MAXP), (lambda: Vortex(M + 1), MAXP),
-    (lambda: RWI(1), "invalid period: RWI requires period >= 2"), (lambda: RWI(M + 1), MAXP), (lambda: RWI(0), ZERO),
-    (lambda: TII(0, 5), ZERO), (lambda: TII(M + 1, 5), MAXP),
+    (lambda: Aroon(0), PERIOD_ZERO), (lambda: AroonOscillator(M + 1), MAX_PERIOD_TEXT), (lambda: Vortex(M + 1), MAX_PERIOD_TEXT),
+    (lambda: RWI(1), "invalid period: RWI requires period >= 2"), (lambda: RWI(M + 1), MAX_PERIOD_TEXT), (lambda: RWI(0), PERIOD_ZERO),
+    (lambda: TII(0, 5), PERIOD_ZERO), (lambda: TII(M + 1, 5), MAX_PERIOD_TEXT),
     (lambda: TII(M, 2**64 - 1), "invalid period: dev_period is too large for the warm-up length"),
     (lambda: ZigZag(0.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
     (lambda: ZigZag(1.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
@@ -217,12 +215,12 @@ MULT = "multiplier must be greater than zero"
     (lambda: ZigZag(-0.1), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
     (lambda: ChoppinessIndex(1), "invalid period: choppiness index needs period >= 2"),
     (lambda: ChoppinessIndex(0), "invalid period: choppiness index needs period >= 2"),
-    (lambda: ChoppinessIndex(M + 1), MAXP),
-    (lambda: VerticalHorizontalFilter(0), ZERO),
+    (lambda: ChoppinessIndex(M + 1), MAX_PERIOD_TEXT),
+    (lambda: VerticalHorizontalFilter(0), PERIOD_ZERO),
     (lambda: TREND_STRENGTH_INDEX(1), "invalid period: period must be >= 2 for a regression"),
-    (lambda: TREND_STRENGTH_INDEX(0), ZERO),
-    (lambda: POLARIZED_FRACTAL_EFFICIENCY(10, 0), ZERO), (lambda: POLARIZED_FRACTAL_EFFICIENCY(M + 1), MAXP),
-    (lambda: TTM_TREND(0), ZERO),
+    (lambda: TREND_STRENGTH_INDEX(0), PERIOD_ZERO),
+    (lambda: POLARIZED_FRACTAL_EFFICIENCY(10, 0), PERIOD_ZERO), (lambda: POLARIZED_FRACTAL_EFFICIENCY(M + 1), MAX_PERIOD_TEXT),
+    (lambda: TTM_TREND(0), PERIOD_ZERO),
 ])
 def test_constructor_refusals(make, text):
     with pytest.raises(ValueError) as e:

@@ -28,8 +28,8 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, invalid_candle, random_candles, ulps,
-                     update_values)
+from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
+                     contract_tests, invalid_candle, random_candles, ulps, update_values)
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -67,7 +67,6 @@ globals().update(contract_tests(CASES))
 
 # ---------------------------------------------------------------- helpers
 
-MAXP = 16_777_216
 
 
 def candle(o, h, l, c, v=0.0):
@@ -96,30 +95,30 @@ def same(a, b):
 @pytest.mark.parametrize(
     "make, text",
     [
-        (lambda: ATR(0), "period must be greater than zero"),
-        (lambda: ATR(MAXP + 1), "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"),
-        (lambda: NATR(0), "period must be greater than zero"),
-        (lambda: VolatilityRatio(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: ChaikinVolatility(0, 0), "period must be greater than zero"),
-        (lambda: ChaikinVolatility(MAXP + 1, 0), "invalid period: period exceeds"),
-        (lambda: ChaikinVolatility(10, MAXP + 1), "invalid period: period exceeds"),
-        (lambda: MassIndex(9, 0), "period must be greater than zero"),
-        (lambda: MassIndex(MAXP + 1, 0), "period must be greater than zero"),
-        (lambda: MassIndex(MAXP + 1, 25), "invalid period: period exceeds"),
+        (lambda: ATR(0), PERIOD_ZERO),
+        (lambda: ATR(MAX_PERIOD + 1), MAX_PERIOD_TEXT),
+        (lambda: NATR(0), PERIOD_ZERO),
+        (lambda: VolatilityRatio(MAX_PERIOD + 1), "invalid period: period exceeds"),
+        (lambda: ChaikinVolatility(0, 0), PERIOD_ZERO),
+        (lambda: ChaikinVolatility(MAX_PERIOD + 1, 0), "invalid period: period exceeds"),
+        (lambda: ChaikinVolatility(10, MAX_PERIOD + 1), "invalid period: period exceeds"),
+        (lambda: MassIndex(9, 0), PERIOD_ZERO),
+        (lambda: MassIndex(MAX_PERIOD + 1, 0), PERIOD_ZERO),
+        (lambda: MassIndex(MAX_PERIOD + 1, 25), "invalid period: period exceeds"),
         (lambda: RVIVolatility(1), "invalid period: RVI period must be >= 2"),
-        (lambda: RVIVolatility(0), "period must be greater than zero"),
-        (lambda: GarmanKlassVolatility(20, 0), "period must be greater than zero"),
-        (lambda: ParkinsonVolatility(0, 252), "period must be greater than zero"),
+        (lambda: RVIVolatility(0), PERIOD_ZERO),
+        (lambda: GarmanKlassVolatility(20, 0), PERIOD_ZERO),
+        (lambda: ParkinsonVolatility(0, 252), PERIOD_ZERO),
         (lambda: YangZhangVolatility(1, 252), "invalid period: Yang-Zhang period must be >= 2"),
-        (lambda: YangZhangVolatility(1, 0), "period must be greater than zero"),
-        (lambda: YangZhangVolatility(MAXP + 1, 252), "invalid period: period exceeds"),
-        (lambda: StdDev(0), "period must be greater than zero"),
-        (lambda: StdDev(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: YangZhangVolatility(1, 0), PERIOD_ZERO),
+        (lambda: YangZhangVolatility(MAX_PERIOD + 1, 252), "invalid period: period exceeds"),
+        (lambda: StdDev(0), PERIOD_ZERO),
+        (lambda: StdDev(MAX_PERIOD + 1), "invalid period: period exceeds"),
         (lambda: HistoricalVolatility(1, 252), "invalid period: historical volatility period must be >= 2"),
-        (lambda: HistoricalVolatility(1, 0), "period must be greater than zero"),
-        (lambda: RealizedVolatility(0), "period must be greater than zero"),
+        (lambda: HistoricalVolatility(1, 0), PERIOD_ZERO),
+        (lambda: RealizedVolatility(0), PERIOD_ZERO),
         (lambda: BipowerVariation(1), "invalid period: bipower variation period must be >= 2"),
-        (lambda: BipowerVariation(MAXP + 1), "invalid period: period exceeds"),
+        (lambda: BipowerVariation(MAX_PERIOD + 1), "invalid period: period exceeds"),
         (lambda: JumpIndicator(0), "invalid period: jump indicator needs period >= 2"),
         (lambda: JumpIndicator(1), "invalid period: jump indicator needs period >= 2"),
         (lambda: JumpIndicator(20, 0.0), "invalid parameter: jump indicator threshold must be finite and positive"),
@@ -135,11 +134,11 @@ def same(a, b):
         (lambda: Garch11(1e-6, -0.1, 0.5), "invalid parameter: GARCH(1,1) alpha and beta must be >= 0"),
         (lambda: Garch11(1e-6, 0.1, 0.9),
          "invalid parameter: GARCH(1,1) requires alpha + beta < 1 (covariance stationarity)"),
-        (lambda: VolatilityOfVolatility(0, 1), "period must be greater than zero"),
+        (lambda: VolatilityOfVolatility(0, 1), PERIOD_ZERO),
         (lambda: VolatilityOfVolatility(5, 1), "invalid period: vol-of-vol windows must both be >= 2"),
-        (lambda: UlcerIndex(0), "period must be greater than zero"),
-        (lambda: UlcerIndex(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: VolatilityCone(0, 1), "period must be greater than zero"),
+        (lambda: UlcerIndex(0), PERIOD_ZERO),
+        (lambda: UlcerIndex(MAX_PERIOD + 1), "invalid period: period exceeds"),
+        (lambda: VolatilityCone(0, 1), PERIOD_ZERO),
         (lambda: VolatilityCone(1, 60), "invalid period: volatility cone window and lookback must both be >= 2"),
     ],
 )
@@ -156,13 +155,13 @@ def test_negative_window_is_overflow_error(make):
 
 
 globals().update(accepted_tests([
-    ("ATR(MAXP)", lambda: ATR(MAXP), "warmup_period", MAXP),
-    ("ATR(MAXP).period", lambda: ATR(MAXP), "period", MAXP),
-    ("StdDev(MAXP)", lambda: StdDev(MAXP), "warmup_period", MAXP),
-    ("StdDev(MAXP).period", lambda: StdDev(MAXP), "period", MAXP),
+    ("ATR(MAX_PERIOD)", lambda: ATR(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("ATR(MAX_PERIOD).period", lambda: ATR(MAX_PERIOD), "period", MAX_PERIOD),
+    ("StdDev(MAX_PERIOD)", lambda: StdDev(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("StdDev(MAX_PERIOD).period", lambda: StdDev(MAX_PERIOD), "period", MAX_PERIOD),
     # The range-based estimators have no upper bound.
-    ("ParkinsonVolatility(MAXP+1)", lambda: ParkinsonVolatility(MAXP + 1, 252), "warmup_period", MAXP + 1),
-    ("ParkinsonVolatility(MAXP+1).periods", lambda: ParkinsonVolatility(MAXP + 1, 252), "periods", (MAXP + 1, 252)),
+    ("ParkinsonVolatility(MAX_PERIOD+1)", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "warmup_period", MAX_PERIOD + 1),
+    ("ParkinsonVolatility(MAX_PERIOD+1).periods", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "periods", (MAX_PERIOD + 1, 252)),
     ("Garch11 zero alpha, beta", lambda: Garch11(1e-6, -0.0, 0.0), "params", (1e-6, 0.0, 0.0)),
     # omega / ((1 - alpha) - beta) with alpha = beta = 0
     ("Garch11 zero alpha, beta: variance", lambda: Garch11(1e-6, -0.0, 0.0), "unconditional_variance", 1e-6),
