@@ -54,8 +54,8 @@ struct Ppo {
 
     static Result<Ppo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    // The average-pair road: values and state those of the step row by row
-    // (measured 4.4 -> 2.9 ns a row against the frame's row loop).
+    // The average-pair road: values and state those of the step row by row;
+    // faster than the frame's row loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();

@@ -49,8 +49,8 @@ struct Tsi {
     }
     // Per-row steps until the first answer; then, for a column below 1e300
     // (no momentum or average can overflow), the same arithmetic without the
-    // step's tests.
-    // Hand-fused: 2.5x the frame's row loop in benchmarks (1e6 rows).
+    // step's tests. Hand-fused: without the tests it outruns the frame's row
+    // loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         if (!fast::bounded(in, n, 1e300)) {

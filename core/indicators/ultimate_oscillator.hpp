@@ -135,7 +135,7 @@ struct UltimateOscillator {
     // The first max_window + 1 rows through the step (then the ring is full
     // and the pairs leaving the windows are the column's own); the rest on
     // the kernel, which judges the rows' rules on its way, the ring written
-    // once at the end (measured 9.9 -> 3.8 ns a row against the step's loop).
+    // once at the end (faster than the step's loop).
     // Windows beyond the kernel's reach take the step's loop throughout.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();
