@@ -12,7 +12,8 @@ from brenzo import (
     MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
     VwapStdDevBands,
 )
-from harness import Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, random_candles, random_walk, refusal_tests
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, fast_eligibility_tests, random_candles, random_walk,
+                     refusal_tests)
 
 HL = ("high", "low")
 HLCV = ("high", "low", "close", "volume")
@@ -173,25 +174,12 @@ def test_bollinger_edges():
     assert BollingerBands.update.__doc__.endswith("Returns `(upper, middle, lower, stddev)` or `None` during warmup.")
 
 
-def _bits(m):
-    return np.array(rows(m)).tobytes() if len(m) else b""
-
-
-@pytest.mark.parametrize("column", [
-    [1.0, 2.0, math.nan] + [float(i % 7) for i in range(100)],
-    [1.0, 2.0] + [float(i % 7) for i in range(100)] + [1e101],
-    [float(i) for i in range(5)],  # shorter than the period
-])
-def test_bollinger_fast_falls_back_to_batch(column):
-    assert _bits(BollingerBands(8).batch_fast(column)) == _bits(BollingerBands(8).batch(column))
-
-
-def test_bollinger_fast_on_a_used_window_is_batch():
-    xs = random_walk(200, seed=4).tolist()
-    a, b = BollingerBands(10), BollingerBands(10)
-    a.update(1.0)
-    b.update(1.0)
-    assert _bits(a.batch_fast(xs)) == _bits(b.batch(xs))
+globals().update(fast_eligibility_tests([
+    ("nan", lambda: BollingerBands(8), lambda: [[1.0, 2.0, math.nan] + [float(i % 7) for i in range(100)]], (), ()),
+    ("1e101", lambda: BollingerBands(8), lambda: [[1.0, 2.0] + [float(i % 7) for i in range(100)] + [1e101]], (), ()),
+    ("short", lambda: BollingerBands(8), lambda: [[float(i) for i in range(5)]], (), ()),  # shorter than the period
+    ("used", lambda: BollingerBands(10), lambda: [random_walk(200, seed=4).tolist()], [(1.0,)], ()),
+]))
 
 
 def test_bollinger_fast_rebuilds_state_from_tail():

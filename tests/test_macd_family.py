@@ -7,8 +7,9 @@ import pytest
 
 import brenzo as b
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
-                     contract_tests, random_walk, refusal_tests, state_probe, ulps, update_row)
-from test_exact_column_roads import N as ROAD_N, column as road_column
+                     contract_tests, fast_eligibility_tests, random_walk, refusal_tests, state_probe, ulps,
+                     update_row)
+from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -777,16 +778,13 @@ def test_ppo_roads_on_a_zero_slow_average(make):
     assert b.PPO().batch(xs).tolist()[-1] == 0.0
 
 
-@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(5, 300, 40)])
-def test_macd_batch_fast_with_a_hazard_is_batch(make):
-    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]:
-        x = random_walk(ROAD_N, seed=at)
-        x[at] = h
-        f, e = make(), make()
-        assert_rows_identical(as_rows(f.batch_fast(x), 3), as_rows(e.batch(x), 3))
-        assert state_probe(f) == state_probe(e)
-        nxt = random_walk(10, seed=3)
-        assert_rows_identical(update_rows(f, nxt, 3), update_rows(e, nxt, 3))
+globals().update(fast_eligibility_tests([
+    (f"{name}-{at}", make, hazard_column(ROAD_N, at, h, random_walk), (),
+     [(float(v),) for v in random_walk(10, seed=3)])
+    for name, make in [("MACD()", lambda: b.MACD()), ("MACDFIX()", lambda: b.MACDFIX()),
+                       ("MACD(5, 300, 40)", lambda: b.MACD(5, 300, 40))]
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]
+]))
 
 
 @pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(1, 2, 1)])
