@@ -13,7 +13,7 @@
 namespace brenzo::core {
 
 struct BipowerVariation {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     ReturnWindow window;
     double sum = 0.0;
@@ -28,8 +28,7 @@ struct BipowerVariation {
         return b;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
         const Ring<double>& w = window.values;
@@ -57,7 +56,7 @@ struct BipowerVariation {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         window.reset();
         sum = 0.0;

@@ -13,7 +13,7 @@
 namespace brenzo::core {
 
 struct HistoricalVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     AnchoredMoments window;
     std::size_t period = 2;
@@ -30,8 +30,7 @@ struct HistoricalVolatility {
         return h;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> r = next_log_return(prev, p);
+        const std::optional<double> r = prices.next(p);
         if (!r) return std::nullopt;
         window.push(*r);
         if (!window.full()) return std::nullopt;
@@ -41,7 +40,7 @@ struct HistoricalVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         window.reset();
     }

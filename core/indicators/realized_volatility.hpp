@@ -13,7 +13,7 @@
 namespace brenzo::core {
 
 struct RealizedVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     ReturnWindow window;
     double sum = 0.0;
@@ -26,8 +26,7 @@ struct RealizedVolatility {
         return r;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
         window.enter(r, [&](double o) { sum = sum - o * o; });
@@ -45,7 +44,7 @@ struct RealizedVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         window.reset();
         sum = 0.0;

@@ -16,7 +16,7 @@ namespace brenzo::core {
 
 struct VolConeState {
     using Answer = std::array<double, 5>;  // volatility, minimum, median, maximum, percentile
-    std::optional<double> prev_close;
+    PriceReturns closes;
     std::optional<Answer> last;
     AnchoredMoments returns;
     SortedWindow history;
@@ -37,10 +37,11 @@ struct VolConeState {
         return s;
     }
 
-    // A close <= 0 answers the last answer again and changes nothing.
+    // A close <= 0 answers the last answer again and changes nothing (the
+    // candles come checked finite).
     std::optional<Answer> step(double x) {
         if (x <= 0.0) return last;
-        const std::optional<double> r = next_log_return(prev_close, x);
+        const std::optional<double> r = closes.next(x);
         if (!r) return std::nullopt;
         returns.push(*r);
         if (!returns.full()) return std::nullopt;
@@ -58,7 +59,7 @@ struct VolConeState {
     }
     std::optional<Answer> update(const Candle& c) { return step(c.close); }
     void reset() {
-        prev_close.reset();
+        closes.reset();
         last.reset();
         returns.reset();
         history.reset();

@@ -14,7 +14,7 @@
 namespace brenzo::core {
 
 struct VolatilityOfVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     AnchoredMoments returns;
     AnchoredMoments vols;
@@ -35,8 +35,7 @@ struct VolatilityOfVolatility {
         return v;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         returns.push(*rr);
         if (!returns.full()) return std::nullopt;
@@ -47,7 +46,7 @@ struct VolatilityOfVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         returns.reset();
         vols.reset();
