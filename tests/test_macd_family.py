@@ -93,20 +93,18 @@ def hlc(h, lo, c):
 
 
 
+FAST_SLOW = "invalid period: fast period must be strictly less than slow period"
+
 globals().update(refusal_tests([
-    ("MACD(26, 26)", lambda: b.MACD(26, 26), ValueError,
-     "invalid period: fast period must be strictly less than slow period"),
-    ("MACD(27, 26)", lambda: b.MACD(27, 26), ValueError,
-     "invalid period: fast period must be strictly less than slow period"),
+    ("MACD(26, 26)", lambda: b.MACD(26, 26), ValueError, FAST_SLOW),
+    ("MACD(27, 26)", lambda: b.MACD(27, 26), ValueError, FAST_SLOW),
     ("MACD(signal=0)", lambda: b.MACD(signal=0), ValueError, PERIOD_ZERO),
     ("MACD(slow=MAX_PERIOD + 1)", lambda: b.MACD(slow=MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
     ("MACD(MAX_PERIOD, MAX_PERIOD + 1)", lambda: b.MACD(MAX_PERIOD, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
-    ("MACD(MAX_PERIOD + 5, 3)", lambda: b.MACD(MAX_PERIOD + 5, 3), ValueError,
-     "invalid period: fast period must be strictly less than slow period"),
+    ("MACD(MAX_PERIOD + 5, 3)", lambda: b.MACD(MAX_PERIOD + 5, 3), ValueError, FAST_SLOW),
     ("MACDFIX(0)", lambda: b.MACDFIX(0), ValueError, PERIOD_ZERO),
     ("MACDFIX(MAX_PERIOD + 1)", lambda: b.MACDFIX(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
-    ("MacdHistogram(26, 26)", lambda: b.MacdHistogram(26, 26), ValueError,
-     "invalid period: fast period must be strictly less than slow period"),
+    ("MacdHistogram(26, 26)", lambda: b.MacdHistogram(26, 26), ValueError, FAST_SLOW),
     ("ZeroLagMACD(26, 26)", lambda: b.ZeroLagMACD(26, 26), ValueError,
      "invalid period: ZeroLagMACD fast period must be strictly less than slow"),
     ("ZeroLagMACD(signal=0)", lambda: b.ZeroLagMACD(signal=0), ValueError, PERIOD_ZERO),
@@ -127,8 +125,7 @@ globals().update(refusal_tests([
     ("PpoHistogram(30, 26, 9)", lambda: b.PpoHistogram(30, 26, 9), ValueError,
      "invalid period: PPO fast period must be < slow period"),
     ("ElderImpulse(0, 30)", lambda: b.ElderImpulse(0, 30), ValueError, PERIOD_ZERO),
-    ("ElderImpulse(13, 26, 26)", lambda: b.ElderImpulse(13, 26, 26), ValueError,
-     "invalid period: fast period must be strictly less than slow period"),
+    ("ElderImpulse(13, 26, 26)", lambda: b.ElderImpulse(13, 26, 26), ValueError, FAST_SLOW),
     ("ROC(0)", lambda: b.ROC(0), ValueError, PERIOD_ZERO),
     ("MOM(MAX_PERIOD + 1)", lambda: b.MOM(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
     ("KST(roc1=MAX_PERIOD + 1, signal=0)", lambda: b.KST(roc1=MAX_PERIOD + 1, signal=0), ValueError, PERIOD_ZERO),
