@@ -15,7 +15,8 @@ ignored (value series); `reset` gives a fresh object; the first value comes at
 Classes of other shapes have runners of their own: `stream_tests` for inputs
 that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
 builders, which answer the bars each input completed instead of one row per
-input; `refusal_tests` and `accepted_tests` take constructor edges.
+input; `refusal_tests` and `accepted_tests` take constructor edges;
+`fast_eligibility_tests` the inputs on which `batch_fast` runs `batch`.
 """
 from __future__ import annotations
 
@@ -373,6 +374,38 @@ def contract_tests(cases: list) -> dict:
         "test_warmup_position": test_warmup_position,
         "test_batch_fast_within_budget": test_batch_fast_within_budget,
     }
+
+
+# ---- when batch_fast leaves its kernel ----
+
+def fast_eligibility_tests(cases: list) -> dict:
+    """Cases (id, make, cols, before, after): batch_fast over `cols` (a callable
+    answering the input columns), on an object first fed the update argument
+    tuples `before`, does not take its kernel (a NaN or infinity, a value beyond
+    the 1e100 bound, fewer rows than the warm-up, a held window): it answers
+    batch's rows bit for bit, NaN payloads included, leaves the same state, and
+    the update argument tuples `after` then answer alike."""
+
+    def same_bits(a: list, b: list):
+        assert len(a) == len(b)
+        for i, (ra, rb) in enumerate(zip(a, b)):
+            assert [bits(x) for x in ra] == [bits(y) for y in rb], f"row {i}: {ra!r} != {rb!r}"
+
+    @pytest.mark.parametrize("make, cols, before, after", [c[1:] for c in cases], ids=[c[0] for c in cases])
+    def test_batch_fast_off_the_kernel_is_batch(make, cols, before, after):
+        fast, exact = make(), make()
+        for args in before:
+            fast.update(*args)
+            exact.update(*args)
+        columns = cols()
+        same_bits(as_rows(fast.batch_fast(*columns), 0), as_rows(exact.batch(*columns), 0))
+        assert state_probe(fast) == state_probe(exact)
+        for args in after:
+            got, want = fast.update(*args), exact.update(*args)
+            assert (got is None) == (want is None)
+            same_bits([update_row(got, 0)], [update_row(want, 0)])
+
+    return {"test_batch_fast_off_the_kernel_is_batch": test_batch_fast_off_the_kernel_is_batch}
 
 
 # ---- constructor refusals and accepted edges ----

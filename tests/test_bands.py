@@ -12,7 +12,8 @@ from brenzo import (
     MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
     VwapStdDevBands,
 )
-from harness import Case, contract_tests, random_candles, random_walk
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, fast_eligibility_tests, random_candles, random_walk,
+                     refusal_tests)
 
 HL = ("high", "low")
 HLCV = ("high", "low", "close", "volume")
@@ -173,25 +174,12 @@ def test_bollinger_edges():
     assert BollingerBands.update.__doc__.endswith("Returns `(upper, middle, lower, stddev)` or `None` during warmup.")
 
 
-def _bits(m):
-    return np.array(rows(m)).tobytes() if len(m) else b""
-
-
-@pytest.mark.parametrize("column", [
-    [1.0, 2.0, math.nan] + [float(i % 7) for i in range(100)],
-    [1.0, 2.0] + [float(i % 7) for i in range(100)] + [1e101],
-    [float(i) for i in range(5)],  # shorter than the period
-])
-def test_bollinger_fast_falls_back_to_batch(column):
-    assert _bits(BollingerBands(8).batch_fast(column)) == _bits(BollingerBands(8).batch(column))
-
-
-def test_bollinger_fast_on_a_used_window_is_batch():
-    xs = random_walk(200, seed=4).tolist()
-    a, b = BollingerBands(10), BollingerBands(10)
-    a.update(1.0)
-    b.update(1.0)
-    assert _bits(a.batch_fast(xs)) == _bits(b.batch(xs))
+globals().update(fast_eligibility_tests([
+    ("nan", lambda: BollingerBands(8), lambda: [[1.0, 2.0, math.nan] + [float(i % 7) for i in range(100)]], (), ()),
+    ("1e101", lambda: BollingerBands(8), lambda: [[1.0, 2.0] + [float(i % 7) for i in range(100)] + [1e101]], (), ()),
+    ("short", lambda: BollingerBands(8), lambda: [[float(i) for i in range(5)]], (), ()),  # shorter than the period
+    ("used", lambda: BollingerBands(10), lambda: [random_walk(200, seed=4).tolist()], [(1.0,)], ()),
+]))
 
 
 def test_bollinger_fast_rebuilds_state_from_tail():
@@ -532,73 +520,76 @@ def test_unequal_columns(make, cols, text):
         make().batch(*cols)
 
 
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 MULT = "multiplier must be greater than zero"
 
 
-@pytest.mark.parametrize("make,text", [
-    (lambda: BollingerBands(0, -1.0), ZERO),
-    (lambda: BollingerBands(16_777_217, math.nan), MAXP),
-    (lambda: BollingerBands(5, 0.0), MULT),
-    (lambda: BollingerBands(5, math.inf), MULT),
-    (lambda: PercentB(0), ZERO),
-    (lambda: BollingerBandwidth(3, -0.0), MULT),
-    (lambda: DoubleBollinger(0, 2.0, 1.0), "invalid period: double bollinger requires k_outer > k_inner"),
-    (lambda: DoubleBollinger(0, 0.0), MULT),
-    (lambda: DoubleBollinger(0), ZERO),
-    (lambda: DoubleBollinger(20, 2.0, 2.0), "invalid period: double bollinger requires k_outer > k_inner"),
-    (lambda: DoubleBollinger(20, 3.0), "invalid period: double bollinger requires k_outer > k_inner"),
-    (lambda: DoubleBollinger(16_777_217), MAXP),
-    (lambda: TtmSqueeze(1), "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
-    (lambda: TtmSqueeze(0, 0.0), "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
-    (lambda: TtmSqueeze(16_777_217), MAXP),
-    (lambda: TtmSqueeze(5, 2.0, math.nan), MULT),
-    (lambda: Keltner(0, 10, 0.0), MULT),
-    (lambda: Keltner(0), ZERO),
-    (lambda: Keltner(5, 0), ZERO),
-    (lambda: Keltner(20, 16_777_217), MAXP),
-    (lambda: AtrBands(0, -1.0), MULT),
-    (lambda: AtrBands(0), ZERO),
-    (lambda: StarcBands(0, 0, math.inf), MULT),
-    (lambda: StarcBands(0), ZERO),
-    (lambda: StarcBands(6, 16_777_217), MAXP),
-    (lambda: MaEnvelope(0, 0.0), MULT),
-    (lambda: MaEnvelope(20, -0.025), MULT),
-    (lambda: MaEnvelope(0), ZERO),
-    (lambda: AccelerationBands(0, 0.0), MULT),
-    (lambda: AccelerationBands(16_777_217), MAXP),
-    (lambda: HurstChannel(0, math.nan), MULT),
-    (lambda: HurstChannel(0), ZERO),
-    (lambda: Donchian(0), ZERO),
-    (lambda: Donchian(16_777_217), MAXP),
-    (lambda: FractalChaosBands(0), ZERO),
-    (lambda: FractalChaosBands(16_777_217), MAXP),
-    (lambda: LinRegChannel(1), "invalid period: linear regression channel needs period >= 2"),
-    (lambda: LinRegChannel(0, 0.0), "invalid period: linear regression channel needs period >= 2"),
-    (lambda: LinRegChannel(16_777_217, 0.0), MAXP),
-    (lambda: LinRegChannel(5, -0.0), MULT),
-    (lambda: StandardErrorBands(2), "invalid period: standard error bands need period >= 3"),
-    (lambda: StandardErrorBands(5, math.inf), MULT),
-    (lambda: QuartileBands(0), ZERO),
-    (lambda: QuartileBands(16_777_217), MAXP),
-    (lambda: MedianChannel(0, 0.0), ZERO),
-    (lambda: MedianChannel(5, 0.0), MULT),
-    (lambda: BomarBands(0, 0.0), ZERO),
-    *[(lambda c=c: BomarBands(5, c), "invalid parameter: bomar bands coverage must be a finite value in (0.0, 1.0]")
+globals().update(refusal_tests([
+    ("BollingerBands(0, -1.0)", lambda: BollingerBands(0, -1.0), ValueError, PERIOD_ZERO),
+    ("BollingerBands(16_777_217, math.nan)", lambda: BollingerBands(16_777_217, math.nan), ValueError, MAX_PERIOD_TEXT),
+    ("BollingerBands(5, 0.0)", lambda: BollingerBands(5, 0.0), ValueError, MULT),
+    ("BollingerBands(5, math.inf)", lambda: BollingerBands(5, math.inf), ValueError, MULT),
+    ("PercentB(0)", lambda: PercentB(0), ValueError, PERIOD_ZERO),
+    ("BollingerBandwidth(3, -0.0)", lambda: BollingerBandwidth(3, -0.0), ValueError, MULT),
+    ("DoubleBollinger(0, 2.0, 1.0)", lambda: DoubleBollinger(0, 2.0, 1.0), ValueError,
+     "invalid period: double bollinger requires k_outer > k_inner"),
+    ("DoubleBollinger(0, 0.0)", lambda: DoubleBollinger(0, 0.0), ValueError, MULT),
+    ("DoubleBollinger(0)", lambda: DoubleBollinger(0), ValueError, PERIOD_ZERO),
+    ("DoubleBollinger(20, 2.0, 2.0)", lambda: DoubleBollinger(20, 2.0, 2.0), ValueError,
+     "invalid period: double bollinger requires k_outer > k_inner"),
+    ("DoubleBollinger(20, 3.0)", lambda: DoubleBollinger(20, 3.0), ValueError,
+     "invalid period: double bollinger requires k_outer > k_inner"),
+    ("DoubleBollinger(16_777_217)", lambda: DoubleBollinger(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("TtmSqueeze(1)", lambda: TtmSqueeze(1), ValueError,
+     "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
+    ("TtmSqueeze(0, 0.0)", lambda: TtmSqueeze(0, 0.0), ValueError,
+     "invalid period: TTM squeeze needs period >= 2 for the momentum regression"),
+    ("TtmSqueeze(16_777_217)", lambda: TtmSqueeze(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("TtmSqueeze(5, 2.0, math.nan)", lambda: TtmSqueeze(5, 2.0, math.nan), ValueError, MULT),
+    ("Keltner(0, 10, 0.0)", lambda: Keltner(0, 10, 0.0), ValueError, MULT),
+    ("Keltner(0)", lambda: Keltner(0), ValueError, PERIOD_ZERO),
+    ("Keltner(5, 0)", lambda: Keltner(5, 0), ValueError, PERIOD_ZERO),
+    ("Keltner(20, 16_777_217)", lambda: Keltner(20, 16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("AtrBands(0, -1.0)", lambda: AtrBands(0, -1.0), ValueError, MULT),
+    ("AtrBands(0)", lambda: AtrBands(0), ValueError, PERIOD_ZERO),
+    ("StarcBands(0, 0, math.inf)", lambda: StarcBands(0, 0, math.inf), ValueError, MULT),
+    ("StarcBands(0)", lambda: StarcBands(0), ValueError, PERIOD_ZERO),
+    ("StarcBands(6, 16_777_217)", lambda: StarcBands(6, 16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("MaEnvelope(0, 0.0)", lambda: MaEnvelope(0, 0.0), ValueError, MULT),
+    ("MaEnvelope(20, -0.025)", lambda: MaEnvelope(20, -0.025), ValueError, MULT),
+    ("MaEnvelope(0)", lambda: MaEnvelope(0), ValueError, PERIOD_ZERO),
+    ("AccelerationBands(0, 0.0)", lambda: AccelerationBands(0, 0.0), ValueError, MULT),
+    ("AccelerationBands(16_777_217)", lambda: AccelerationBands(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("HurstChannel(0, math.nan)", lambda: HurstChannel(0, math.nan), ValueError, MULT),
+    ("HurstChannel(0)", lambda: HurstChannel(0), ValueError, PERIOD_ZERO),
+    ("Donchian(0)", lambda: Donchian(0), ValueError, PERIOD_ZERO),
+    ("Donchian(16_777_217)", lambda: Donchian(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("FractalChaosBands(0)", lambda: FractalChaosBands(0), ValueError, PERIOD_ZERO),
+    ("FractalChaosBands(16_777_217)", lambda: FractalChaosBands(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("LinRegChannel(1)", lambda: LinRegChannel(1), ValueError,
+     "invalid period: linear regression channel needs period >= 2"),
+    ("LinRegChannel(0, 0.0)", lambda: LinRegChannel(0, 0.0), ValueError,
+     "invalid period: linear regression channel needs period >= 2"),
+    ("LinRegChannel(16_777_217, 0.0)", lambda: LinRegChannel(16_777_217, 0.0), ValueError, MAX_PERIOD_TEXT),
+    ("LinRegChannel(5, -0.0)", lambda: LinRegChannel(5, -0.0), ValueError, MULT),
+    ("StandardErrorBands(2)", lambda: StandardErrorBands(2), ValueError,
+     "invalid period: standard error bands need period >= 3"),
+    ("StandardErrorBands(5, math.inf)", lambda: StandardErrorBands(5, math.inf), ValueError, MULT),
+    ("QuartileBands(0)", lambda: QuartileBands(0), ValueError, PERIOD_ZERO),
+    ("QuartileBands(16_777_217)", lambda: QuartileBands(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("MedianChannel(0, 0.0)", lambda: MedianChannel(0, 0.0), ValueError, PERIOD_ZERO),
+    ("MedianChannel(5, 0.0)", lambda: MedianChannel(5, 0.0), ValueError, MULT),
+    ("BomarBands(0, 0.0)", lambda: BomarBands(0, 0.0), ValueError, PERIOD_ZERO),
+    *[(f"BomarBands(5, {c})", lambda c=c: BomarBands(5, c), ValueError,
+       "invalid parameter: bomar bands coverage must be a finite value in (0.0, 1.0]")
       for c in (0.0, -0.5, 1.0000001, math.nan, math.inf)],
-    (lambda: ProjectionBands(1), "invalid period: projection bands need period >= 2"),
-    (lambda: ProjectionBands(0), "invalid period: projection bands need period >= 2"),
-    (lambda: ProjectionBands(16_777_217), MAXP),
-    (lambda: AndrewsPitchfork(0), ZERO),
-    (lambda: AndrewsPitchfork(16_777_217), MAXP),
-    (lambda: VwapStdDevBands(0.0), MULT),
-    (lambda: VwapStdDevBands(-math.inf), MULT),
-])
-def test_constructor_refusals(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value) == text
+    ("ProjectionBands(1)", lambda: ProjectionBands(1), ValueError, "invalid period: projection bands need period >= 2"),
+    ("ProjectionBands(0)", lambda: ProjectionBands(0), ValueError, "invalid period: projection bands need period >= 2"),
+    ("ProjectionBands(16_777_217)", lambda: ProjectionBands(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("AndrewsPitchfork(0)", lambda: AndrewsPitchfork(0), ValueError, PERIOD_ZERO),
+    ("AndrewsPitchfork(16_777_217)", lambda: AndrewsPitchfork(16_777_217), ValueError, MAX_PERIOD_TEXT),
+    ("VwapStdDevBands(0.0)", lambda: VwapStdDevBands(0.0), ValueError, MULT),
+    ("VwapStdDevBands(-math.inf)", lambda: VwapStdDevBands(-math.inf), ValueError, MULT),
+]))
 
 
 def test_accepted_limits():

@@ -10,7 +10,7 @@ import numpy as np
 import pytest
 
 import brenzo
-from harness import bits, state_probe, ulps, update_values
+from harness import bits, fast_eligibility_tests, state_probe, ulps, update_values
 
 N = 4000
 BIG = sys.float_info.max
@@ -77,14 +77,21 @@ def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
     assert_same(update_values(a, tail), update_values(b, tail))
 
 
-@pytest.mark.parametrize("make", [lambda: brenzo.SMA(14), lambda: brenzo.EMA(14)], ids=["SMA", "EMA"])
-def test_batch_fast_with_a_hazard_is_batch(make):
-    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (N - 1, -BIG)]:
-        x = walk(N, at)
+def hazard_column(n, at, h, walk=walk):
+    """A walk (seeded by `at`) with `h` at row `at`."""
+    def cols():
+        x = walk(n, at)
         x[at] = h
-        a, b = make(), make()
-        assert_same(list(a.batch_fast(x)), list(b.batch(x)))
-        assert state_probe(a) == state_probe(b)
+        return [x]
+    return cols
+
+
+# A NaN, an infinity, the next double past the 1e100 bound, -max: batch_fast runs batch.
+HAZARD_ROWS = [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (N - 1, -BIG)]
+globals().update(fast_eligibility_tests([
+    (f"{name}-{at}", make, hazard_column(N, at, h), (), ())
+    for name, make in [("SMA", lambda: brenzo.SMA(14)), ("EMA", lambda: brenzo.EMA(14))] for at, h in HAZARD_ROWS
+]))
 
 
 @pytest.mark.parametrize("make", [lambda: brenzo.SMA(14), lambda: brenzo.EMA(14)], ids=["SMA", "EMA"])

@@ -6,9 +6,10 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, accepted_tests, as_rows, assert_rows_identical, contract_tests, random_walk, state_probe,
-                     ulps, update_row)
-from test_exact_column_roads import N as ROAD_N, column as road_column
+from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
+                     contract_tests, fast_eligibility_tests, random_walk, refusal_tests, state_probe, ulps,
+                     update_row)
+from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -69,7 +70,6 @@ CASES = [
 
 globals().update(contract_tests(CASES))
 
-MAXP = 16777216
 
 
 def feed(obj, xs):
@@ -91,116 +91,128 @@ def hlc(h, lo, c):
 
 # ---- constructor refusals, in the order the rules are tested ----
 
-PERIOD_ZERO = "period must be greater than zero"
-MAXMSG = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
 
 
-@pytest.mark.parametrize(
-    "make, text",
-    [
-        (lambda: b.MACD(26, 26), "invalid period: fast period must be strictly less than slow period"),
-        (lambda: b.MACD(27, 26), "invalid period: fast period must be strictly less than slow period"),
-        (lambda: b.MACD(signal=0), PERIOD_ZERO),
-        (lambda: b.MACD(slow=MAXP + 1), MAXMSG),
-        (lambda: b.MACD(MAXP, MAXP + 1), MAXMSG),
-        (lambda: b.MACD(MAXP + 5, 3), "invalid period: fast period must be strictly less than slow period"),
-        (lambda: b.MACDFIX(0), PERIOD_ZERO),
-        (lambda: b.MACDFIX(MAXP + 1), MAXMSG),
-        (lambda: b.MacdHistogram(26, 26), "invalid period: fast period must be strictly less than slow period"),
-        (lambda: b.ZeroLagMACD(26, 26), "invalid period: ZeroLagMACD fast period must be strictly less than slow"),
-        (lambda: b.ZeroLagMACD(signal=0), PERIOD_ZERO),
-        (lambda: b.ZeroLagMACD(signal=MAXP + 1), MAXMSG),
-        (lambda: b.MACDEXT(fast=0, signal_matype=6),
-         "invalid period: unsupported moving-average type code (expected 0..=5)"),
-        (lambda: b.MACDEXT(slow=0), PERIOD_ZERO),
-        (lambda: b.MACDEXT(26, 0, 26), "invalid period: fast period must be < slow period"),
-        (lambda: b.MACDEXT(signal=MAXP + 1, signal_matype=5), MAXMSG),
-        (lambda: b.PPO(12, 12), "invalid period: PPO fast period must be < slow period"),
-        (lambda: b.APO(13, 12), "invalid period: APO fast period must be strictly less than slow"),
-        (lambda: b.PPO(0, 5), PERIOD_ZERO),
-        (lambda: b.PPO(5, MAXP + 1), MAXMSG),
-        (lambda: b.PpoHistogram(30, 26, 0), PERIOD_ZERO),
-        (lambda: b.PpoHistogram(30, 26, 9), "invalid period: PPO fast period must be < slow period"),
-        (lambda: b.ElderImpulse(0, 30), PERIOD_ZERO),
-        (lambda: b.ElderImpulse(13, 26, 26), "invalid period: fast period must be strictly less than slow period"),
-        (lambda: b.ROC(0), PERIOD_ZERO),
-        (lambda: b.MOM(MAXP + 1), MAXMSG),
-        (lambda: b.KST(roc1=MAXP + 1, signal=0), PERIOD_ZERO),
-        (lambda: b.KST(sma4=MAXP + 1), MAXMSG),
-        (lambda: b.PMO(1, 20), "invalid period: PMO smoothing periods must be >= 2"),
-        (lambda: b.PMO(20, 1), "invalid period: PMO smoothing periods must be >= 2"),
-        (lambda: b.PMO(0, 1), PERIOD_ZERO),
-        (lambda: b.TRIX(0), PERIOD_ZERO),
-        (lambda: b.TRIX(MAXP + 1), MAXMSG),
-        (lambda: b.TSI(0, MAXP + 1), PERIOD_ZERO),
-        (lambda: b.TSI(MAXP + 1, 13), MAXMSG),
-        (lambda: b.Coppock(0, 11, 10), PERIOD_ZERO),
-        (lambda: b.Coppock(14, 11, MAXP + 1), MAXMSG),
-        (lambda: b.STC(fast=50, slow=50), "invalid period: STC fast period must be strictly less than slow"),
-        (lambda: b.STC(fast=60, slow=50, factor=2.0), "invalid period: STC fast period must be strictly less than slow"),
-        (lambda: b.STC(factor=0.0), "invalid period: STC factor must be a finite value in (0, 1]"),
-        (lambda: b.STC(factor=-0.0), "invalid period: STC factor must be a finite value in (0, 1]"),
-        (lambda: b.STC(factor=1.5), "invalid period: STC factor must be a finite value in (0, 1]"),
-        (lambda: b.STC(factor=math.nan), "invalid period: STC factor must be a finite value in (0, 1]"),
-        (lambda: b.STC(factor=math.inf), "invalid period: STC factor must be a finite value in (0, 1]"),
-        (lambda: b.STC(fast=0), PERIOD_ZERO),
-        (lambda: b.STC(fast=23, slow=MAXP + 1), MAXMSG),
-        (lambda: b.AwesomeOscillator(5, 5), "invalid period: AO fast period must be strictly less than slow"),
-        (lambda: b.AwesomeOscillator(34, 5), "invalid period: AO fast period must be strictly less than slow"),
-        (lambda: b.AwesomeOscillator(0, 5), PERIOD_ZERO),
-        (lambda: b.AwesomeOscillatorHistogram(34, 5, 0), PERIOD_ZERO),
-        (lambda: b.AwesomeOscillatorHistogram(34, 5, 5),
-         "invalid period: AwesomeOscillatorHistogram fast must be strictly less than slow"),
-        (lambda: b.AcceleratorOscillator(34, 5, 0), "invalid period: AO fast period must be strictly less than slow"),
-        (lambda: b.AcceleratorOscillator(5, 34, MAXP + 1), MAXMSG),
-        (lambda: b.WaveTrend(channel_period=0), PERIOD_ZERO),
-        (lambda: b.WaveTrend(signal_period=MAXP + 1), MAXMSG),
-        (lambda: b.WAVE_PM(0, 3), PERIOD_ZERO),
-        (lambda: b.WAVE_PM(32, 0), PERIOD_ZERO),
-        (lambda: b.WAVE_PM(MAXP + 1, 0), MAXMSG),
-        (lambda: b.ElderRay(0), PERIOD_ZERO),
-        (lambda: b.Qstick(0), PERIOD_ZERO),
-        (lambda: b.Qstick(MAXP + 1), MAXMSG),
-        (lambda: b.TsfOscillator(0), "invalid period: TSF oscillator needs period >= 2"),
-        (lambda: b.TsfOscillator(1), "invalid period: TSF oscillator needs period >= 2"),
-        (lambda: b.TsfOscillator(MAXP + 1), MAXMSG),
-        (lambda: b.CFO(0), PERIOD_ZERO),
-        (lambda: b.CFO(1), "invalid period: linear regression needs period >= 2"),
-        (lambda: b.CFO(MAXP + 1), MAXMSG),
-        (lambda: b.ProjectionOscillator(0), "invalid period: projection bands need period >= 2"),
-        (lambda: b.ProjectionOscillator(1), "invalid period: projection bands need period >= 2"),
-        (lambda: b.DPO(0), PERIOD_ZERO),
-        (lambda: b.DPO(MAXP + 1), MAXMSG),
-        (lambda: b.DisparityIndex(0), PERIOD_ZERO),
-        (lambda: b.PGO(MAXP + 1), MAXMSG),
-    ],
-)
-def test_constructor_refusals(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value) == text
+FAST_SLOW = "invalid period: fast period must be strictly less than slow period"
+
+globals().update(refusal_tests([
+    ("MACD(26, 26)", lambda: b.MACD(26, 26), ValueError, FAST_SLOW),
+    ("MACD(27, 26)", lambda: b.MACD(27, 26), ValueError, FAST_SLOW),
+    ("MACD(signal=0)", lambda: b.MACD(signal=0), ValueError, PERIOD_ZERO),
+    ("MACD(slow=MAX_PERIOD + 1)", lambda: b.MACD(slow=MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MACD(MAX_PERIOD, MAX_PERIOD + 1)", lambda: b.MACD(MAX_PERIOD, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MACD(MAX_PERIOD + 5, 3)", lambda: b.MACD(MAX_PERIOD + 5, 3), ValueError, FAST_SLOW),
+    ("MACDFIX(0)", lambda: b.MACDFIX(0), ValueError, PERIOD_ZERO),
+    ("MACDFIX(MAX_PERIOD + 1)", lambda: b.MACDFIX(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MacdHistogram(26, 26)", lambda: b.MacdHistogram(26, 26), ValueError, FAST_SLOW),
+    ("ZeroLagMACD(26, 26)", lambda: b.ZeroLagMACD(26, 26), ValueError,
+     "invalid period: ZeroLagMACD fast period must be strictly less than slow"),
+    ("ZeroLagMACD(signal=0)", lambda: b.ZeroLagMACD(signal=0), ValueError, PERIOD_ZERO),
+    ("ZeroLagMACD(signal=MAX_PERIOD + 1)", lambda: b.ZeroLagMACD(signal=MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MACDEXT(fast=0, signal_matype=6)", lambda: b.MACDEXT(fast=0, signal_matype=6), ValueError,
+     "invalid period: unsupported moving-average type code (expected 0..=5)"),
+    ("MACDEXT(slow=0)", lambda: b.MACDEXT(slow=0), ValueError, PERIOD_ZERO),
+    ("MACDEXT(26, 0, 26)", lambda: b.MACDEXT(26, 0, 26), ValueError,
+     "invalid period: fast period must be < slow period"),
+    ("MACDEXT(signal=MAX_PERIOD + 1, signal_matype=5)", lambda: b.MACDEXT(signal=MAX_PERIOD + 1, signal_matype=5),
+     ValueError, MAX_PERIOD_TEXT),
+    ("PPO(12, 12)", lambda: b.PPO(12, 12), ValueError, "invalid period: PPO fast period must be < slow period"),
+    ("APO(13, 12)", lambda: b.APO(13, 12), ValueError,
+     "invalid period: APO fast period must be strictly less than slow"),
+    ("PPO(0, 5)", lambda: b.PPO(0, 5), ValueError, PERIOD_ZERO),
+    ("PPO(5, MAX_PERIOD + 1)", lambda: b.PPO(5, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("PpoHistogram(30, 26, 0)", lambda: b.PpoHistogram(30, 26, 0), ValueError, PERIOD_ZERO),
+    ("PpoHistogram(30, 26, 9)", lambda: b.PpoHistogram(30, 26, 9), ValueError,
+     "invalid period: PPO fast period must be < slow period"),
+    ("ElderImpulse(0, 30)", lambda: b.ElderImpulse(0, 30), ValueError, PERIOD_ZERO),
+    ("ElderImpulse(13, 26, 26)", lambda: b.ElderImpulse(13, 26, 26), ValueError, FAST_SLOW),
+    ("ROC(0)", lambda: b.ROC(0), ValueError, PERIOD_ZERO),
+    ("MOM(MAX_PERIOD + 1)", lambda: b.MOM(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("KST(roc1=MAX_PERIOD + 1, signal=0)", lambda: b.KST(roc1=MAX_PERIOD + 1, signal=0), ValueError, PERIOD_ZERO),
+    ("KST(sma4=MAX_PERIOD + 1)", lambda: b.KST(sma4=MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("PMO(1, 20)", lambda: b.PMO(1, 20), ValueError, "invalid period: PMO smoothing periods must be >= 2"),
+    ("PMO(20, 1)", lambda: b.PMO(20, 1), ValueError, "invalid period: PMO smoothing periods must be >= 2"),
+    ("PMO(0, 1)", lambda: b.PMO(0, 1), ValueError, PERIOD_ZERO),
+    ("TRIX(0)", lambda: b.TRIX(0), ValueError, PERIOD_ZERO),
+    ("TRIX(MAX_PERIOD + 1)", lambda: b.TRIX(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("TSI(0, MAX_PERIOD + 1)", lambda: b.TSI(0, MAX_PERIOD + 1), ValueError, PERIOD_ZERO),
+    ("TSI(MAX_PERIOD + 1, 13)", lambda: b.TSI(MAX_PERIOD + 1, 13), ValueError, MAX_PERIOD_TEXT),
+    ("Coppock(0, 11, 10)", lambda: b.Coppock(0, 11, 10), ValueError, PERIOD_ZERO),
+    ("Coppock(14, 11, MAX_PERIOD + 1)", lambda: b.Coppock(14, 11, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("STC(fast=50, slow=50)", lambda: b.STC(fast=50, slow=50), ValueError,
+     "invalid period: STC fast period must be strictly less than slow"),
+    ("STC(fast=60, slow=50, factor=2.0)", lambda: b.STC(fast=60, slow=50, factor=2.0), ValueError,
+     "invalid period: STC fast period must be strictly less than slow"),
+    ("STC(factor=0.0)", lambda: b.STC(factor=0.0), ValueError,
+     "invalid period: STC factor must be a finite value in (0, 1]"),
+    ("STC(factor=-0.0)", lambda: b.STC(factor=-0.0), ValueError,
+     "invalid period: STC factor must be a finite value in (0, 1]"),
+    ("STC(factor=1.5)", lambda: b.STC(factor=1.5), ValueError,
+     "invalid period: STC factor must be a finite value in (0, 1]"),
+    ("STC(factor=math.nan)", lambda: b.STC(factor=math.nan), ValueError,
+     "invalid period: STC factor must be a finite value in (0, 1]"),
+    ("STC(factor=math.inf)", lambda: b.STC(factor=math.inf), ValueError,
+     "invalid period: STC factor must be a finite value in (0, 1]"),
+    ("STC(fast=0)", lambda: b.STC(fast=0), ValueError, PERIOD_ZERO),
+    ("STC(fast=23, slow=MAX_PERIOD + 1)", lambda: b.STC(fast=23, slow=MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("AwesomeOscillator(5, 5)", lambda: b.AwesomeOscillator(5, 5), ValueError,
+     "invalid period: AO fast period must be strictly less than slow"),
+    ("AwesomeOscillator(34, 5)", lambda: b.AwesomeOscillator(34, 5), ValueError,
+     "invalid period: AO fast period must be strictly less than slow"),
+    ("AwesomeOscillator(0, 5)", lambda: b.AwesomeOscillator(0, 5), ValueError, PERIOD_ZERO),
+    ("AwesomeOscillatorHistogram(34, 5, 0)", lambda: b.AwesomeOscillatorHistogram(34, 5, 0), ValueError, PERIOD_ZERO),
+    ("AwesomeOscillatorHistogram(34, 5, 5)", lambda: b.AwesomeOscillatorHistogram(34, 5, 5), ValueError,
+     "invalid period: AwesomeOscillatorHistogram fast must be strictly less than slow"),
+    ("AcceleratorOscillator(34, 5, 0)", lambda: b.AcceleratorOscillator(34, 5, 0), ValueError,
+     "invalid period: AO fast period must be strictly less than slow"),
+    ("AcceleratorOscillator(5, 34, MAX_PERIOD + 1)", lambda: b.AcceleratorOscillator(5, 34, MAX_PERIOD + 1), ValueError,
+     MAX_PERIOD_TEXT),
+    ("WaveTrend(channel_period=0)", lambda: b.WaveTrend(channel_period=0), ValueError, PERIOD_ZERO),
+    ("WaveTrend(signal_period=MAX_PERIOD + 1)", lambda: b.WaveTrend(signal_period=MAX_PERIOD + 1), ValueError,
+     MAX_PERIOD_TEXT),
+    ("WAVE_PM(0, 3)", lambda: b.WAVE_PM(0, 3), ValueError, PERIOD_ZERO),
+    ("WAVE_PM(32, 0)", lambda: b.WAVE_PM(32, 0), ValueError, PERIOD_ZERO),
+    ("WAVE_PM(MAX_PERIOD + 1, 0)", lambda: b.WAVE_PM(MAX_PERIOD + 1, 0), ValueError, MAX_PERIOD_TEXT),
+    ("ElderRay(0)", lambda: b.ElderRay(0), ValueError, PERIOD_ZERO),
+    ("Qstick(0)", lambda: b.Qstick(0), ValueError, PERIOD_ZERO),
+    ("Qstick(MAX_PERIOD + 1)", lambda: b.Qstick(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("TsfOscillator(0)", lambda: b.TsfOscillator(0), ValueError, "invalid period: TSF oscillator needs period >= 2"),
+    ("TsfOscillator(1)", lambda: b.TsfOscillator(1), ValueError, "invalid period: TSF oscillator needs period >= 2"),
+    ("TsfOscillator(MAX_PERIOD + 1)", lambda: b.TsfOscillator(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("CFO(0)", lambda: b.CFO(0), ValueError, PERIOD_ZERO),
+    ("CFO(1)", lambda: b.CFO(1), ValueError, "invalid period: linear regression needs period >= 2"),
+    ("CFO(MAX_PERIOD + 1)", lambda: b.CFO(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ProjectionOscillator(0)", lambda: b.ProjectionOscillator(0), ValueError,
+     "invalid period: projection bands need period >= 2"),
+    ("ProjectionOscillator(1)", lambda: b.ProjectionOscillator(1), ValueError,
+     "invalid period: projection bands need period >= 2"),
+    ("DPO(0)", lambda: b.DPO(0), ValueError, PERIOD_ZERO),
+    ("DPO(MAX_PERIOD + 1)", lambda: b.DPO(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("DisparityIndex(0)", lambda: b.DisparityIndex(0), ValueError, PERIOD_ZERO),
+    ("PGO(MAX_PERIOD + 1)", lambda: b.PGO(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+]))
 
 
 # The edges each constructor accepts, with the warm-up or getters they publish.
 globals().update(accepted_tests([
-    ("ROC(MAXP)", lambda: b.ROC(MAXP), "warmup_period", MAXP + 1),
-    ("ROC(MAXP).period", lambda: b.ROC(MAXP), "period", MAXP),
-    ("TRIX(MAXP)", lambda: b.TRIX(MAXP), "warmup_period", 3 * MAXP - 1),
+    ("ROC(MAX_PERIOD)", lambda: b.ROC(MAX_PERIOD), "warmup_period", MAX_PERIOD + 1),
+    ("ROC(MAX_PERIOD).period", lambda: b.ROC(MAX_PERIOD), "period", MAX_PERIOD),
+    ("TRIX(MAX_PERIOD)", lambda: b.TRIX(MAX_PERIOD), "warmup_period", 3 * MAX_PERIOD - 1),
     ("TSI(5,10)", lambda: b.TSI(5, 10), "warmup_period", 15),
     ("TSI(5,10).periods", lambda: b.TSI(5, 10), "periods", (5, 10)),
-    ("PMO(MAXP+1,20)", lambda: b.PMO(MAXP + 1, 20), "warmup_period", 2),
-    ("PMO(MAXP+1,20).periods", lambda: b.PMO(MAXP + 1, 20), "periods", (MAXP + 1, 20)),
-    # max(roc_i + sma_i) + signal - 1 over (MAXP+10, 15+10, 20+10, 30+15)
-    ("KST(roc1=MAXP)", lambda: b.KST(roc1=MAXP), "warmup_period", MAXP + 10 + 9 - 1),
+    ("PMO(MAX_PERIOD+1,20)", lambda: b.PMO(MAX_PERIOD + 1, 20), "warmup_period", 2),
+    ("PMO(MAX_PERIOD+1,20).periods", lambda: b.PMO(MAX_PERIOD + 1, 20), "periods", (MAX_PERIOD + 1, 20)),
+    # max(roc_i + sma_i) + signal - 1 over (MAX_PERIOD+10, 15+10, 20+10, 30+15)
+    ("KST(roc1=MAX_PERIOD)", lambda: b.KST(roc1=MAX_PERIOD), "warmup_period", MAX_PERIOD + 10 + 9 - 1),
     ("KST(30,1)", lambda: b.KST(30, 1), "warmup_period", 30 + 15 + 9 - 1),
     ("Coppock(5,20,10)", lambda: b.Coppock(5, 20, 10), "warmup_period", 30),
     ("Coppock(5,20,10).periods", lambda: b.Coppock(5, 20, 10), "periods", (5, 20, 10)),
     ("STC(factor=1)", lambda: b.STC(factor=1.0), "warmup_period", 50 + 2 * 10 - 2),
     ("STC(factor=5e-324)", lambda: b.STC(factor=5e-324), "warmup_period", 50 + 2 * 10 - 2),
-    ("DPO(MAXP)", lambda: b.DPO(MAXP), "warmup_period", MAXP),
-    ("DPO(MAXP).shift", lambda: b.DPO(MAXP), "shift", MAXP // 2 + 1),
-    ("CFO(MAXP)", lambda: b.CFO(MAXP), "warmup_period", MAXP),
-    ("CFO(MAXP).period", lambda: b.CFO(MAXP), "period", MAXP),
+    ("DPO(MAX_PERIOD)", lambda: b.DPO(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("DPO(MAX_PERIOD).shift", lambda: b.DPO(MAX_PERIOD), "shift", MAX_PERIOD // 2 + 1),
+    ("CFO(MAX_PERIOD)", lambda: b.CFO(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("CFO(MAX_PERIOD).period", lambda: b.CFO(MAX_PERIOD), "period", MAX_PERIOD),
 ]))
 
 
@@ -228,10 +240,10 @@ def test_unbounded_windows_refuse_with_memory_error(make):
 
 
 def test_unbounded_windows_accept_beyond_max_period():
-    s = b.STC(schaff_period=MAXP + 1)
-    assert s.warmup_period() == 50 + 2 * (MAXP + 1) - 2
-    h = b.AwesomeOscillatorHistogram(sma_period=MAXP + 1)
-    assert h.warmup_period() == 34 + MAXP + 1
+    s = b.STC(schaff_period=MAX_PERIOD + 1)
+    assert s.warmup_period() == 50 + 2 * (MAX_PERIOD + 1) - 2
+    h = b.AwesomeOscillatorHistogram(sma_period=MAX_PERIOD + 1)
+    assert h.warmup_period() == 34 + MAX_PERIOD + 1
 
 
 # ---- MACD family ----
@@ -763,16 +775,13 @@ def test_ppo_roads_on_a_zero_slow_average(make):
     assert b.PPO().batch(xs).tolist()[-1] == 0.0
 
 
-@pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(5, 300, 40)])
-def test_macd_batch_fast_with_a_hazard_is_batch(make):
-    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]:
-        x = random_walk(ROAD_N, seed=at)
-        x[at] = h
-        f, e = make(), make()
-        assert_rows_identical(as_rows(f.batch_fast(x), 3), as_rows(e.batch(x), 3))
-        assert state_probe(f) == state_probe(e)
-        nxt = random_walk(10, seed=3)
-        assert_rows_identical(update_rows(f, nxt, 3), update_rows(e, nxt, 3))
+globals().update(fast_eligibility_tests([
+    (f"{name}-{at}", make, hazard_column(ROAD_N, at, h, random_walk), (),
+     [(float(v),) for v in random_walk(10, seed=3)])
+    for name, make in [("MACD()", lambda: b.MACD()), ("MACDFIX()", lambda: b.MACDFIX()),
+                       ("MACD(5, 300, 40)", lambda: b.MACD(5, 300, 40))]
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (ROAD_N - 1, -1e300)]
+]))
 
 
 @pytest.mark.parametrize("make", [lambda: b.MACD(), lambda: b.MACDFIX(), lambda: b.MACD(1, 2, 1)])

@@ -1,14 +1,13 @@
 """Bounded momentum oscillators: the shared contract plus the behaviours that
 matter, with expected values worked out from the formulas."""
 import math
-from fractions import Fraction
 
 import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, random_candles, random_walk,
-                     state_probe)
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits, contract_tests, fma,
+                     random_candles, random_walk, refusal_tests, state_probe)
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
@@ -57,61 +56,59 @@ def candle(o, h, l, c, v=0.0):
 
 # ---- constructors ----
 
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 
 
-@pytest.mark.parametrize(
-    "make, text",
-    [
-        (lambda: b.Stochastic(0, 2**25), ZERO),
-        (lambda: b.Stochastic(2**24 + 1, 3), MAXP),
-        (lambda: b.KasePermissionStochastic(2**24 + 1, 0), MAXP),
-        (lambda: b.KasePermissionStochastic(9, 0), ZERO),
-        (lambda: b.SMI(2**25, 3, 0), ZERO),
-        (lambda: b.WilliamsR(0), ZERO),
-        (lambda: b.CCI(2**24 + 1), MAXP),
-        (lambda: b.StochasticCCI(0), ZERO),
-        (lambda: b.CMO(2**24 + 1), MAXP),
-        (lambda: b.RMI(0, 5), ZERO),
-        (lambda: b.RMI(5, 0), ZERO),
-        (lambda: b.DynamicMomentumIndex(0), ZERO),
-        (lambda: b.IMI(2**24 + 1), MAXP),
-        (lambda: b.UltimateOscillator(7, 0, 28), ZERO),
-        (lambda: b.UltimateOscillator(2**64 - 1, 1, 1),
-         "invalid period: UltimateOscillator window must be less than 18446744073709551615"),
-        (lambda: b.RVI(0), ZERO),
-        (lambda: b.RMI(2**63, 2**63), "invalid period: RMI period + momentum exceeds the largest supported count"),
-        (lambda: b.LaguerreRSI(1.5), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
-        (lambda: b.LaguerreRSI(math.nan), "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
-        (lambda: b.RSX(0), ZERO),
-        (lambda: b.UNIVERSALOSC(2**24 + 1), MAXP),
-        (lambda: b.ADAPTIVECCI(1), "invalid period: adaptive CCI needs period >= 2"),
-        (lambda: b.ADAPTIVECCI(0), ZERO),
-        (lambda: b.Inertia(0, 0), ZERO),
-        (lambda: b.Inertia(1, 1), "invalid period: RVI period must be >= 2"),
-        (lambda: b.Inertia(14, 1), "invalid period: linear regression needs period >= 2"),
-        (lambda: b.Inertia(14, 2**24 + 1), MAXP),
-        (lambda: b.ADAPTIVERSI(2**24 + 1), MAXP),
-        (lambda: b.VolumeRsi(0), ZERO),
-        (lambda: b.ConnorsRSI(2**25, 2, 0), ZERO),
-        (lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), MAXP),
-        (lambda: b.FisherRSI(0), ZERO),
-        (lambda: b.StochRSI(2**24 + 1, 0), ZERO),
-        (lambda: b.StochRSI(2**24 + 1, 5), MAXP),
-        (lambda: b.QQE(14, 0, math.nan), ZERO),
-        (lambda: b.QQE(2**25, 5, -0.0), "invalid period: QQE factor must be a finite positive value"),
-        (lambda: b.QQE(14, 5, math.inf), "invalid period: QQE factor must be a finite positive value"),
-        (lambda: b.QQE(2**25, 2**25, 1.0), MAXP),
-        (lambda: b.QQE(8_388_609, 5, 1.0), MAXP),
-        (lambda: b.DerivativeOscillator(2**25, 5, 3, 0), ZERO),
-        (lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), MAXP),
-    ],
-)
-def test_constructor_refusals(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value) == text
+globals().update(refusal_tests([
+    ("Stochastic(0, 2**25)", lambda: b.Stochastic(0, 2**25), ValueError, PERIOD_ZERO),
+    ("Stochastic(2**24 + 1, 3)", lambda: b.Stochastic(2**24 + 1, 3), ValueError, MAX_PERIOD_TEXT),
+    ("KasePermissionStochastic(2**24 + 1, 0)", lambda: b.KasePermissionStochastic(2**24 + 1, 0), ValueError,
+     MAX_PERIOD_TEXT),
+    ("KasePermissionStochastic(9, 0)", lambda: b.KasePermissionStochastic(9, 0), ValueError, PERIOD_ZERO),
+    ("SMI(2**25, 3, 0)", lambda: b.SMI(2**25, 3, 0), ValueError, PERIOD_ZERO),
+    ("WilliamsR(0)", lambda: b.WilliamsR(0), ValueError, PERIOD_ZERO),
+    ("CCI(2**24 + 1)", lambda: b.CCI(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("StochasticCCI(0)", lambda: b.StochasticCCI(0), ValueError, PERIOD_ZERO),
+    ("CMO(2**24 + 1)", lambda: b.CMO(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("RMI(0, 5)", lambda: b.RMI(0, 5), ValueError, PERIOD_ZERO),
+    ("RMI(5, 0)", lambda: b.RMI(5, 0), ValueError, PERIOD_ZERO),
+    ("DynamicMomentumIndex(0)", lambda: b.DynamicMomentumIndex(0), ValueError, PERIOD_ZERO),
+    ("IMI(2**24 + 1)", lambda: b.IMI(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("UltimateOscillator(7, 0, 28)", lambda: b.UltimateOscillator(7, 0, 28), ValueError, PERIOD_ZERO),
+    ("UltimateOscillator(2**64 - 1, 1, 1)", lambda: b.UltimateOscillator(2**64 - 1, 1, 1), ValueError,
+     "invalid period: UltimateOscillator window must be less than 18446744073709551615"),
+    ("RVI(0)", lambda: b.RVI(0), ValueError, PERIOD_ZERO),
+    ("RMI(2**63, 2**63)", lambda: b.RMI(2**63, 2**63), ValueError,
+     "invalid period: RMI period + momentum exceeds the largest supported count"),
+    ("LaguerreRSI(1.5)", lambda: b.LaguerreRSI(1.5), ValueError,
+     "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
+    ("LaguerreRSI(math.nan)", lambda: b.LaguerreRSI(math.nan), ValueError,
+     "invalid period: LaguerreRSI gamma must be a finite value in [0, 1]"),
+    ("RSX(0)", lambda: b.RSX(0), ValueError, PERIOD_ZERO),
+    ("UNIVERSALOSC(2**24 + 1)", lambda: b.UNIVERSALOSC(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ADAPTIVECCI(1)", lambda: b.ADAPTIVECCI(1), ValueError, "invalid period: adaptive CCI needs period >= 2"),
+    ("ADAPTIVECCI(0)", lambda: b.ADAPTIVECCI(0), ValueError, PERIOD_ZERO),
+    ("Inertia(0, 0)", lambda: b.Inertia(0, 0), ValueError, PERIOD_ZERO),
+    ("Inertia(1, 1)", lambda: b.Inertia(1, 1), ValueError, "invalid period: RVI period must be >= 2"),
+    ("Inertia(14, 1)", lambda: b.Inertia(14, 1), ValueError, "invalid period: linear regression needs period >= 2"),
+    ("Inertia(14, 2**24 + 1)", lambda: b.Inertia(14, 2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ADAPTIVERSI(2**24 + 1)", lambda: b.ADAPTIVERSI(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("VolumeRsi(0)", lambda: b.VolumeRsi(0), ValueError, PERIOD_ZERO),
+    ("ConnorsRSI(2**25, 2, 0)", lambda: b.ConnorsRSI(2**25, 2, 0), ValueError, PERIOD_ZERO),
+    ("ConnorsRSI(3, 2**24 + 1, 2**30)", lambda: b.ConnorsRSI(3, 2**24 + 1, 2**30), ValueError, MAX_PERIOD_TEXT),
+    ("FisherRSI(0)", lambda: b.FisherRSI(0), ValueError, PERIOD_ZERO),
+    ("StochRSI(2**24 + 1, 0)", lambda: b.StochRSI(2**24 + 1, 0), ValueError, PERIOD_ZERO),
+    ("StochRSI(2**24 + 1, 5)", lambda: b.StochRSI(2**24 + 1, 5), ValueError, MAX_PERIOD_TEXT),
+    ("QQE(14, 0, math.nan)", lambda: b.QQE(14, 0, math.nan), ValueError, PERIOD_ZERO),
+    ("QQE(2**25, 5, -0.0)", lambda: b.QQE(2**25, 5, -0.0), ValueError,
+     "invalid period: QQE factor must be a finite positive value"),
+    ("QQE(14, 5, math.inf)", lambda: b.QQE(14, 5, math.inf), ValueError,
+     "invalid period: QQE factor must be a finite positive value"),
+    ("QQE(2**25, 2**25, 1.0)", lambda: b.QQE(2**25, 2**25, 1.0), ValueError, MAX_PERIOD_TEXT),
+    ("QQE(8_388_609, 5, 1.0)", lambda: b.QQE(8_388_609, 5, 1.0), ValueError, MAX_PERIOD_TEXT),
+    ("DerivativeOscillator(2**25, 5, 3, 0)", lambda: b.DerivativeOscillator(2**25, 5, 3, 0), ValueError, PERIOD_ZERO),
+    ("DerivativeOscillator(14, 5, 3, 2**24 + 1)", lambda: b.DerivativeOscillator(14, 5, 3, 2**24 + 1), ValueError,
+     MAX_PERIOD_TEXT),
+]))
 
 
 @pytest.mark.parametrize(
@@ -327,11 +324,6 @@ def test_smi_holds_last_value_on_flat_range():
 
 
 # ---- classes over the RSI ----
-
-
-def fma(a, b_, c):
-    """Single-rounding a * b + c (Fraction to float rounds correctly)."""
-    return float(Fraction(a) * Fraction(b_) + Fraction(c))
 
 
 def rsi_ref(xs, n):

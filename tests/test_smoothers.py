@@ -1,7 +1,6 @@
 """The remaining moving averages and smoothers: contract, plain Python
 references (same order of operations), edge cases and constructor errors."""
 import math
-from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -10,13 +9,12 @@ from brenzo import (
     ALMA, EHMA, EVWMA, FRAMA, GD, GMA, JMA, KAMA, SWMA, T3, VIDYA, VWMA, ZLEMA,
     AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
 )
-from harness import Case, assert_rows_identical, bits, contract_tests, random_candles, random_walk
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, assert_rows_identical, bits, contract_tests, fma,
+                     random_candles, random_walk, refusal_tests)
 from test_vectorised_averages import check_block_road
 
 NAN = math.nan
 INF = math.inf
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 
 
 def positive_walk():
@@ -56,11 +54,6 @@ globals().update(contract_tests(CASES))
 
 
 # ---- plain Python references --------------------------------------------
-
-
-def fma(a, b, c):
-    """Correctly rounded a * b + c (exact rational arithmetic, one rounding)."""
-    return float(Fraction(a) * Fraction(b) + Fraction(c))
 
 
 class RefEma:
@@ -646,49 +639,75 @@ def test_candle_update_errors(cls):
     assert obj.update((1.0, 2.0, 1.0, 2.0, 4.0, 0)) == 2.0
 
 
-@pytest.mark.parametrize("make, text", [
-    (lambda: ZLEMA(0), ZERO), (lambda: ZLEMA(2**24 + 1), MAXP),
-    (lambda: GD(0, v=1.5), ZERO), (lambda: GD(2**24 + 1, v=1.5), MAXP),
-    *[(lambda v=v: GD(5, v=v), "invalid period: GD volume factor must be a finite value in [0.0, 1.0]")
+globals().update(refusal_tests([
+    ("ZLEMA(0)", lambda: ZLEMA(0), ValueError, PERIOD_ZERO),
+    ("ZLEMA(2**24 + 1)", lambda: ZLEMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("GD(0, v=1.5)", lambda: GD(0, v=1.5), ValueError, PERIOD_ZERO),
+    ("GD(2**24 + 1, v=1.5)", lambda: GD(2**24 + 1, v=1.5), ValueError, MAX_PERIOD_TEXT),
+    *[(f"GD(5, v={v})", lambda v=v: GD(5, v=v), ValueError,
+       "invalid period: GD volume factor must be a finite value in [0.0, 1.0]")
       for v in (1.5, -0.1, NAN, INF)],
-    (lambda: T3(0, v=2.0), ZERO),
-    (lambda: T3(5, v=2.0), "invalid period: T3 volume factor must be a finite value in [0.0, 1.0]"),
-    (lambda: McGinleyDynamic(0), ZERO), (lambda: McGinleyDynamic(2**24 + 1), MAXP),
-    (lambda: SWMA(0), ZERO), (lambda: SWMA(2**24 + 1), MAXP),
-    (lambda: ALMA(0, offset=2.0, sigma=-1.0), ZERO),
-    (lambda: ALMA(9, offset=1.5), "invalid period: ALMA offset must be a finite value in [0, 1]"),
-    (lambda: ALMA(9, offset=NAN), "invalid period: ALMA offset must be a finite value in [0, 1]"),
-    (lambda: ALMA(9, sigma=0.0), "invalid period: ALMA sigma must be a finite positive value"),
-    (lambda: ALMA(9, sigma=-1.0), "invalid period: ALMA sigma must be a finite positive value"),
-    (lambda: ALMA(9, sigma=INF), "invalid period: ALMA sigma must be a finite positive value"),
-    (lambda: JMA(0), ZERO), (lambda: JMA(2**24 + 1), MAXP),
-    (lambda: JMA(phase=NAN), "invalid period: JMA phase must be a finite value"),
-    (lambda: JMA(power=0), "invalid period: JMA power must be in 1..=4"),
-    (lambda: JMA(power=5), "invalid period: JMA power must be in 1..=4"),
-    (lambda: VIDYA(0, 0), ZERO), (lambda: VIDYA(5, 0), ZERO), (lambda: VIDYA(5, 2**24 + 1), MAXP),
-    (lambda: HoltWinters(0.0, 5.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
-    (lambda: HoltWinters(-0.0), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
-    (lambda: HoltWinters(1.0000001), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
-    (lambda: HoltWinters(NAN), "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
-    (lambda: HoltWinters(0.5, 0.0), "invalid period: HoltWinters beta must be in (0.0, 1.0]"),
-    (lambda: VWMA(0), ZERO), (lambda: VWMA(2**24 + 1), MAXP),
-    (lambda: KAMA(0), ZERO), (lambda: KAMA(10, 0, 0), ZERO), (lambda: KAMA(10, 31, 0), ZERO),
-    (lambda: KAMA(10, 30, 30), "invalid period: KAMA fast period must be strictly less than slow"),
-    (lambda: KAMA(10, 31, 30), "invalid period: KAMA fast period must be strictly less than slow"),
-    (lambda: KAMA(2**64 - 1), "invalid period: KAMA er_period is too large"),
-    (lambda: FRAMA(0), ZERO), (lambda: FRAMA(2**24 + 1), MAXP),
-    (lambda: FRAMA(1), "invalid period: FRAMA period must be at least 2"),
-    (lambda: FRAMA(3), "invalid period: FRAMA period must be even"),
-    (lambda: EHMA(0), ZERO), (lambda: EHMA(2**24 + 1), MAXP),
-    (lambda: EVWMA(0), ZERO), (lambda: EVWMA(2**24 + 1), MAXP),
-    (lambda: GMA(0), ZERO), (lambda: GMA(2**24 + 1), MAXP),
-    (lambda: AdaptiveLaguerre(0), ZERO), (lambda: AdaptiveLaguerre(2**24 + 1), MAXP),
-    (lambda: MedianMA(0), ZERO), (lambda: MedianMA(2**24 + 1), MAXP),
-])
-def test_constructor_errors(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value) == text
+    ("T3(0, v=2.0)", lambda: T3(0, v=2.0), ValueError, PERIOD_ZERO),
+    ("T3(5, v=2.0)", lambda: T3(5, v=2.0), ValueError,
+     "invalid period: T3 volume factor must be a finite value in [0.0, 1.0]"),
+    ("McGinleyDynamic(0)", lambda: McGinleyDynamic(0), ValueError, PERIOD_ZERO),
+    ("McGinleyDynamic(2**24 + 1)", lambda: McGinleyDynamic(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("SWMA(0)", lambda: SWMA(0), ValueError, PERIOD_ZERO),
+    ("SWMA(2**24 + 1)", lambda: SWMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ALMA(0, offset=2.0, sigma=-1.0)", lambda: ALMA(0, offset=2.0, sigma=-1.0), ValueError, PERIOD_ZERO),
+    ("ALMA(9, offset=1.5)", lambda: ALMA(9, offset=1.5), ValueError,
+     "invalid period: ALMA offset must be a finite value in [0, 1]"),
+    ("ALMA(9, offset=NAN)", lambda: ALMA(9, offset=NAN), ValueError,
+     "invalid period: ALMA offset must be a finite value in [0, 1]"),
+    ("ALMA(9, sigma=0.0)", lambda: ALMA(9, sigma=0.0), ValueError,
+     "invalid period: ALMA sigma must be a finite positive value"),
+    ("ALMA(9, sigma=-1.0)", lambda: ALMA(9, sigma=-1.0), ValueError,
+     "invalid period: ALMA sigma must be a finite positive value"),
+    ("ALMA(9, sigma=INF)", lambda: ALMA(9, sigma=INF), ValueError,
+     "invalid period: ALMA sigma must be a finite positive value"),
+    ("JMA(0)", lambda: JMA(0), ValueError, PERIOD_ZERO),
+    ("JMA(2**24 + 1)", lambda: JMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("JMA(phase=NAN)", lambda: JMA(phase=NAN), ValueError, "invalid period: JMA phase must be a finite value"),
+    ("JMA(power=0)", lambda: JMA(power=0), ValueError, "invalid period: JMA power must be in 1..=4"),
+    ("JMA(power=5)", lambda: JMA(power=5), ValueError, "invalid period: JMA power must be in 1..=4"),
+    ("VIDYA(0, 0)", lambda: VIDYA(0, 0), ValueError, PERIOD_ZERO),
+    ("VIDYA(5, 0)", lambda: VIDYA(5, 0), ValueError, PERIOD_ZERO),
+    ("VIDYA(5, 2**24 + 1)", lambda: VIDYA(5, 2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("HoltWinters(0.0, 5.0)", lambda: HoltWinters(0.0, 5.0), ValueError,
+     "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    ("HoltWinters(-0.0)", lambda: HoltWinters(-0.0), ValueError,
+     "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    ("HoltWinters(1.0000001)", lambda: HoltWinters(1.0000001), ValueError,
+     "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    ("HoltWinters(NAN)", lambda: HoltWinters(NAN), ValueError,
+     "invalid period: HoltWinters alpha must be in (0.0, 1.0]"),
+    ("HoltWinters(0.5, 0.0)", lambda: HoltWinters(0.5, 0.0), ValueError,
+     "invalid period: HoltWinters beta must be in (0.0, 1.0]"),
+    ("VWMA(0)", lambda: VWMA(0), ValueError, PERIOD_ZERO),
+    ("VWMA(2**24 + 1)", lambda: VWMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("KAMA(0)", lambda: KAMA(0), ValueError, PERIOD_ZERO),
+    ("KAMA(10, 0, 0)", lambda: KAMA(10, 0, 0), ValueError, PERIOD_ZERO),
+    ("KAMA(10, 31, 0)", lambda: KAMA(10, 31, 0), ValueError, PERIOD_ZERO),
+    ("KAMA(10, 30, 30)", lambda: KAMA(10, 30, 30), ValueError,
+     "invalid period: KAMA fast period must be strictly less than slow"),
+    ("KAMA(10, 31, 30)", lambda: KAMA(10, 31, 30), ValueError,
+     "invalid period: KAMA fast period must be strictly less than slow"),
+    ("KAMA(2**64 - 1)", lambda: KAMA(2**64 - 1), ValueError, "invalid period: KAMA er_period is too large"),
+    ("FRAMA(0)", lambda: FRAMA(0), ValueError, PERIOD_ZERO),
+    ("FRAMA(2**24 + 1)", lambda: FRAMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("FRAMA(1)", lambda: FRAMA(1), ValueError, "invalid period: FRAMA period must be at least 2"),
+    ("FRAMA(3)", lambda: FRAMA(3), ValueError, "invalid period: FRAMA period must be even"),
+    ("EHMA(0)", lambda: EHMA(0), ValueError, PERIOD_ZERO),
+    ("EHMA(2**24 + 1)", lambda: EHMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("EVWMA(0)", lambda: EVWMA(0), ValueError, PERIOD_ZERO),
+    ("EVWMA(2**24 + 1)", lambda: EVWMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("GMA(0)", lambda: GMA(0), ValueError, PERIOD_ZERO),
+    ("GMA(2**24 + 1)", lambda: GMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("AdaptiveLaguerre(0)", lambda: AdaptiveLaguerre(0), ValueError, PERIOD_ZERO),
+    ("AdaptiveLaguerre(2**24 + 1)", lambda: AdaptiveLaguerre(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+    ("MedianMA(0)", lambda: MedianMA(0), ValueError, PERIOD_ZERO),
+    ("MedianMA(2**24 + 1)", lambda: MedianMA(2**24 + 1), ValueError, MAX_PERIOD_TEXT),
+]))
 
 
 @pytest.mark.parametrize("er_period", [2**62, 2**61 - 1, 2**59])

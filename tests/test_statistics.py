@@ -45,6 +45,7 @@ from harness import (
     random_walk,
     bits,
     contract_tests,
+    fast_eligibility_tests,
     invalid_candle,
     invalid_parameter,
     invalid_period,
@@ -361,25 +362,26 @@ def test_batch_continues_the_window():
     assert q.batch([9.0]).tolist() == [2.0]
 
 
-@pytest.mark.parametrize("make", [lambda: Variance(3), lambda: Skewness(3), lambda: LinRegSlope(3)])
-def test_batch_fast_equals_batch_on_a_held_window(make):
-    a, b = make(), make()
-    feed(a, [1.0, 5.0])
-    feed(b, [1.0, 5.0])
-    col = [2.0, 8.0, nan, 3.0, 1e101]
-    assert [bits(v) for v in a.batch_fast(col)] == [bits(v) for v in b.batch(col)]
+def spoiled_walk(bad):
+    """A walk of 200 rows, alone and as x beside the same walk with `bad` at row 120."""
+    def cols():
+        x = list(100.0 + np.cumsum(np.random.default_rng(4).normal(0.0, 1.0, 200)))
+        xs = x[:]
+        xs[120] = bad
+        return x, xs
+    return cols
 
 
-@pytest.mark.parametrize("bad", [nan, inf, 1.0000000000000002e100, -1e101])
-def test_kernels_fall_back_to_the_exact_path(bad):
-    x = list(100.0 + np.cumsum(np.random.default_rng(4).normal(0.0, 1.0, 200)))
-    y = list(np.array(x) * -0.3 + np.random.default_rng(5).normal(0.0, 1.0, 200))
-    xs = x[:]
-    xs[120] = bad
-    assert [bits(v) for v in Skewness(5).batch_fast(xs)] == [bits(v) for v in Skewness(5).batch(xs)]
-    got, want = PearsonCorrelation(5), PearsonCorrelation(5)
-    assert [bits(v) for v in got.batch_fast(x, xs)] == [bits(v) for v in want.batch(x, xs)]
-    assert feed_pairs(got, [(1.0, 2.0), (3.0, 1.0)]) == feed_pairs(want, [(1.0, 2.0), (3.0, 1.0)])
+# A held window, or a NaN, infinity or value past the 1e100 bound in a column: batch's road.
+globals().update(fast_eligibility_tests([
+    *[(name + "-held", make, lambda: [[2.0, 8.0, nan, 3.0, 1e101]], [(1.0,), (5.0,)], ())
+      for name, make in [("Variance(3)", lambda: Variance(3)), ("Skewness(3)", lambda: Skewness(3)),
+                         ("LinRegSlope(3)", lambda: LinRegSlope(3))]],
+    *[(f"Skewness(5)-{bad}", lambda: Skewness(5), lambda bad=bad: spoiled_walk(bad)()[1:], (), ())
+      for bad in [nan, inf, 1.0000000000000002e100, -1e101]],
+    *[(f"PearsonCorrelation(5)-{bad}", lambda: PearsonCorrelation(5), spoiled_walk(bad), (), [(1.0, 2.0), (3.0, 1.0)])
+      for bad in [nan, inf, 1.0000000000000002e100, -1e101]],
+]))
 
 
 def test_kernels_on_fresh_objects():

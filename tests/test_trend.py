@@ -10,8 +10,8 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import (Case, accepted_tests, as_rows, assert_rows_identical, batch_stops_at, contract_tests,
-                     invalid_candle, random_candles, update_row)
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
+                     contract_tests, invalid_candle, random_candles, refusal_tests, update_row)
 
 HL = ("high", "low")
 
@@ -186,48 +186,70 @@ def test_reprs_names_and_signatures():
 
 
 M = 16_777_216
-MAXP = "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"
-ZERO = "period must be greater than zero"
 MULT = "multiplier must be greater than zero"
 
 
-@pytest.mark.parametrize("make,text", [
-    (lambda: ADX(0), ZERO), (lambda: ADX(M + 1), MAXP), (lambda: ADXR(M + 1), MAXP), (lambda: DX(0), ZERO),
-    (lambda: PLUS_DI(M + 1), MAXP),
-    (lambda: PSAR(0.0), MULT), (lambda: PSAR(0.02, math.nan), MULT),
-    (lambda: PSAR(0.3, 0.02, 0.2), "invalid period: af_start must be <= af_max"),
-    (lambda: SAREXT(math.nan), MULT), (lambda: SAREXT(0.0, -1.0), MULT), (lambda: SAREXT(0.0, math.inf), MULT),
-    (lambda: SAREXT(0, 0, 0.3, 0.02, 0.2), "invalid period: acceleration init must be <= max"),
-    (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.0), MULT),
-    (lambda: SAREXT(0, 0, 0.3, 0.02, 0.2, 0.0), "invalid period: acceleration init must be <= max"),
-    (lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.3, 0.02, 0.2), "invalid period: acceleration init must be <= max"),
-    (lambda: SuperTrend(0, 0.0), MULT), (lambda: SuperTrend(0, 3.0), ZERO), (lambda: SuperTrend(M + 1), MAXP),
-    (lambda: Alligator(3, 0, M + 1), ZERO), (lambda: Alligator(5, 8, M + 1), MAXP),
-    (lambda: GatorOscillator(M + 1, 0, 5), ZERO),
-    (lambda: Ichimoku(9, 26, 52, 0), ZERO),
-    (lambda: Ichimoku(9, 9, 52, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
-    (lambda: Ichimoku(9, 26, 26, 26), "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
-    (lambda: Aroon(0), ZERO), (lambda: AroonOscillator(M + 1), MAXP), (lambda: Vortex(M + 1), MAXP),
-    (lambda: RWI(1), "invalid period: RWI requires period >= 2"), (lambda: RWI(M + 1), MAXP), (lambda: RWI(0), ZERO),
-    (lambda: TII(0, 5), ZERO), (lambda: TII(M + 1, 5), MAXP),
-    (lambda: TII(M, 2**64 - 1), "invalid period: dev_period is too large for the warm-up length"),
-    (lambda: ZigZag(0.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
-    (lambda: ZigZag(1.0), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
-    (lambda: ZigZag(math.nan), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
-    (lambda: ZigZag(-0.1), "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
-    (lambda: ChoppinessIndex(1), "invalid period: choppiness index needs period >= 2"),
-    (lambda: ChoppinessIndex(0), "invalid period: choppiness index needs period >= 2"),
-    (lambda: ChoppinessIndex(M + 1), MAXP),
-    (lambda: VerticalHorizontalFilter(0), ZERO),
-    (lambda: TREND_STRENGTH_INDEX(1), "invalid period: period must be >= 2 for a regression"),
-    (lambda: TREND_STRENGTH_INDEX(0), ZERO),
-    (lambda: POLARIZED_FRACTAL_EFFICIENCY(10, 0), ZERO), (lambda: POLARIZED_FRACTAL_EFFICIENCY(M + 1), MAXP),
-    (lambda: TTM_TREND(0), ZERO),
-])
-def test_constructor_refusals(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value) == text
+globals().update(refusal_tests([
+    ("ADX(0)", lambda: ADX(0), ValueError, PERIOD_ZERO),
+    ("ADX(M + 1)", lambda: ADX(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ADXR(M + 1)", lambda: ADXR(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("DX(0)", lambda: DX(0), ValueError, PERIOD_ZERO),
+    ("PLUS_DI(M + 1)", lambda: PLUS_DI(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("PSAR(0.0)", lambda: PSAR(0.0), ValueError, MULT),
+    ("PSAR(0.02, math.nan)", lambda: PSAR(0.02, math.nan), ValueError, MULT),
+    ("PSAR(0.3, 0.02, 0.2)", lambda: PSAR(0.3, 0.02, 0.2), ValueError, "invalid period: af_start must be <= af_max"),
+    ("SAREXT(math.nan)", lambda: SAREXT(math.nan), ValueError, MULT),
+    ("SAREXT(0.0, -1.0)", lambda: SAREXT(0.0, -1.0), ValueError, MULT),
+    ("SAREXT(0.0, math.inf)", lambda: SAREXT(0.0, math.inf), ValueError, MULT),
+    ("SAREXT(0, 0, 0.3, 0.02, 0.2)", lambda: SAREXT(0, 0, 0.3, 0.02, 0.2), ValueError,
+     "invalid period: acceleration init must be <= max"),
+    ("SAREXT(0, 0, 0.02, 0.02, 0.2, 0.0)", lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.0), ValueError, MULT),
+    ("SAREXT(0, 0, 0.3, 0.02, 0.2, 0.0)", lambda: SAREXT(0, 0, 0.3, 0.02, 0.2, 0.0), ValueError,
+     "invalid period: acceleration init must be <= max"),
+    ("SAREXT(0, 0, 0.02, 0.02, 0.2, 0.3, 0.02, 0.2)", lambda: SAREXT(0, 0, 0.02, 0.02, 0.2, 0.3, 0.02, 0.2), ValueError,
+     "invalid period: acceleration init must be <= max"),
+    ("SuperTrend(0, 0.0)", lambda: SuperTrend(0, 0.0), ValueError, MULT),
+    ("SuperTrend(0, 3.0)", lambda: SuperTrend(0, 3.0), ValueError, PERIOD_ZERO),
+    ("SuperTrend(M + 1)", lambda: SuperTrend(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("Alligator(3, 0, M + 1)", lambda: Alligator(3, 0, M + 1), ValueError, PERIOD_ZERO),
+    ("Alligator(5, 8, M + 1)", lambda: Alligator(5, 8, M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("GatorOscillator(M + 1, 0, 5)", lambda: GatorOscillator(M + 1, 0, 5), ValueError, PERIOD_ZERO),
+    ("Ichimoku(9, 26, 52, 0)", lambda: Ichimoku(9, 26, 52, 0), ValueError, PERIOD_ZERO),
+    ("Ichimoku(9, 9, 52, 26)", lambda: Ichimoku(9, 9, 52, 26), ValueError,
+     "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
+    ("Ichimoku(9, 26, 26, 26)", lambda: Ichimoku(9, 26, 26, 26), ValueError,
+     "invalid period: Ichimoku periods must satisfy tenkan < kijun < senkou_b"),
+    ("Aroon(0)", lambda: Aroon(0), ValueError, PERIOD_ZERO),
+    ("AroonOscillator(M + 1)", lambda: AroonOscillator(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("Vortex(M + 1)", lambda: Vortex(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("RWI(1)", lambda: RWI(1), ValueError, "invalid period: RWI requires period >= 2"),
+    ("RWI(M + 1)", lambda: RWI(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("RWI(0)", lambda: RWI(0), ValueError, PERIOD_ZERO),
+    ("TII(0, 5)", lambda: TII(0, 5), ValueError, PERIOD_ZERO),
+    ("TII(M + 1, 5)", lambda: TII(M + 1, 5), ValueError, MAX_PERIOD_TEXT),
+    ("TII(M, 2**64 - 1)", lambda: TII(M, 2**64 - 1), ValueError,
+     "invalid period: dev_period is too large for the warm-up length"),
+    ("ZigZag(0.0)", lambda: ZigZag(0.0), ValueError,
+     "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    ("ZigZag(1.0)", lambda: ZigZag(1.0), ValueError,
+     "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    ("ZigZag(math.nan)", lambda: ZigZag(math.nan), ValueError,
+     "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    ("ZigZag(-0.1)", lambda: ZigZag(-0.1), ValueError,
+     "invalid period: ZigZag threshold must be a finite fraction in (0, 1)"),
+    ("ChoppinessIndex(1)", lambda: ChoppinessIndex(1), ValueError,
+     "invalid period: choppiness index needs period >= 2"),
+    ("ChoppinessIndex(0)", lambda: ChoppinessIndex(0), ValueError,
+     "invalid period: choppiness index needs period >= 2"),
+    ("ChoppinessIndex(M + 1)", lambda: ChoppinessIndex(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("VerticalHorizontalFilter(0)", lambda: VerticalHorizontalFilter(0), ValueError, PERIOD_ZERO),
+    ("TREND_STRENGTH_INDEX(1)", lambda: TREND_STRENGTH_INDEX(1), ValueError,
+     "invalid period: period must be >= 2 for a regression"),
+    ("TREND_STRENGTH_INDEX(0)", lambda: TREND_STRENGTH_INDEX(0), ValueError, PERIOD_ZERO),
+    ("POLARIZED_FRACTAL_EFFICIENCY(10, 0)", lambda: POLARIZED_FRACTAL_EFFICIENCY(10, 0), ValueError, PERIOD_ZERO),
+    ("POLARIZED_FRACTAL_EFFICIENCY(M + 1)", lambda: POLARIZED_FRACTAL_EFFICIENCY(M + 1), ValueError, MAX_PERIOD_TEXT),
+    ("TTM_TREND(0)", lambda: TTM_TREND(0), ValueError, PERIOD_ZERO),
+]))
 
 
 globals().update(accepted_tests([

@@ -6,9 +6,9 @@ import numpy as np
 import pytest
 
 from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, random_walk, state_probe, update_values
+from harness import Case, bits, contract_tests, fast_eligibility_tests, random_walk, state_probe, update_values
 from test_exact_column_roads import N as ROAD_N
-from test_exact_column_roads import assert_same, column, walk
+from test_exact_column_roads import assert_same, column, hazard_column, walk
 
 CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
 
@@ -236,26 +236,33 @@ def _same(a, b):
         assert (math.isnan(x) and math.isnan(y)) or bits(x) == bits(y)
 
 
-@pytest.mark.parametrize("name", list(CLASSES))
-@pytest.mark.parametrize("spoil", ["nan", "inf", "huge", "short", "used"])
-def test_batch_fast_takes_exact_road(name, spoil):
-    cls = CLASSES[name]
-    x = list(random_walk(300, seed=5))
-    a, b = cls(6), cls(6)
-    if spoil == "nan":
-        x[250] = math.nan
-    elif spoil == "inf":
-        x[299] = -math.inf
-    elif spoil == "huge":
-        x[100] = 1.0000000000000002e100
-    elif spoil == "short":
-        x = x[: a.warmup_period() - 1]
-    else:
-        a.update(50.0)
-        b.update(50.0)
-    _same(a.batch_fast(x), b.batch(x))
-    nxt = random_walk(30, seed=8)
-    _same([a.update(v) or math.nan for v in nxt], [b.update(v) or math.nan for v in nxt])
+def spoiled(spoil, warmup):
+    """A walk with a NaN, -inf or the next double past 1e100 in it, or cut
+    one row short of the warm-up ("used": the walk as it is)."""
+    def cols():
+        x = list(random_walk(300, seed=5))
+        if spoil == "nan":
+            x[250] = math.nan
+        elif spoil == "inf":
+            x[299] = -math.inf
+        elif spoil == "huge":
+            x[100] = 1.0000000000000002e100
+        elif spoil == "short":
+            x = x[: warmup - 1]
+        return [x]
+    return cols
+
+
+# Each spoiled column, and a used object (one update first), take batch's road.
+globals().update(fast_eligibility_tests([
+    (f"{name}-{spoil}", lambda cls=cls: cls(6), spoiled(spoil, cls(6).warmup_period()),
+     [(50.0,)] if spoil == "used" else [], [(float(v),) for v in random_walk(30, seed=8)])
+    for name, cls in CLASSES.items() for spoil in ["nan", "inf", "huge", "short", "used"]
+] + [
+    (f"{name}(14)-{at}", lambda cls=CLASSES[name]: cls(14), hazard_column(ROAD_N, at, h), (), ())
+    for name in ["DEMA", "TEMA", "SMMA", "RSI"]
+    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]
+]))
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
@@ -396,13 +403,3 @@ ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("
 @pytest.mark.parametrize("before", [0, 5, 40], ids=["fresh", "warming", "used"])
 def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
     check_block_road(make, seed, cuts, before)
-
-
-@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "RSI"])
-def test_batch_fast_with_a_hazard_is_batch(name):
-    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]:
-        x = walk(4000, at)
-        x[at] = h
-        a, b = CLASSES[name](14), CLASSES[name](14)
-        assert_same(list(a.batch_fast(x)), list(b.batch(x)))
-        assert state_probe(a) == state_probe(b)

@@ -28,8 +28,8 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import (Case, accepted_tests, batch_stops_at, bits, contract_tests, invalid_candle, random_candles, ulps,
-                     update_values)
+from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
+                     contract_tests, invalid_candle, random_candles, refusal_tests, ulps, update_values)
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -67,7 +67,6 @@ globals().update(contract_tests(CASES))
 
 # ---------------------------------------------------------------- helpers
 
-MAXP = 16_777_216
 
 
 def candle(o, h, l, c, v=0.0):
@@ -93,60 +92,71 @@ def same(a, b):
 
 # ---------------------------------------------------------------- constructors
 
-@pytest.mark.parametrize(
-    "make, text",
-    [
-        (lambda: ATR(0), "period must be greater than zero"),
-        (lambda: ATR(MAXP + 1), "invalid period: period exceeds the maximum supported window length (see MAX_PERIOD)"),
-        (lambda: NATR(0), "period must be greater than zero"),
-        (lambda: VolatilityRatio(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: ChaikinVolatility(0, 0), "period must be greater than zero"),
-        (lambda: ChaikinVolatility(MAXP + 1, 0), "invalid period: period exceeds"),
-        (lambda: ChaikinVolatility(10, MAXP + 1), "invalid period: period exceeds"),
-        (lambda: MassIndex(9, 0), "period must be greater than zero"),
-        (lambda: MassIndex(MAXP + 1, 0), "period must be greater than zero"),
-        (lambda: MassIndex(MAXP + 1, 25), "invalid period: period exceeds"),
-        (lambda: RVIVolatility(1), "invalid period: RVI period must be >= 2"),
-        (lambda: RVIVolatility(0), "period must be greater than zero"),
-        (lambda: GarmanKlassVolatility(20, 0), "period must be greater than zero"),
-        (lambda: ParkinsonVolatility(0, 252), "period must be greater than zero"),
-        (lambda: YangZhangVolatility(1, 252), "invalid period: Yang-Zhang period must be >= 2"),
-        (lambda: YangZhangVolatility(1, 0), "period must be greater than zero"),
-        (lambda: YangZhangVolatility(MAXP + 1, 252), "invalid period: period exceeds"),
-        (lambda: StdDev(0), "period must be greater than zero"),
-        (lambda: StdDev(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: HistoricalVolatility(1, 252), "invalid period: historical volatility period must be >= 2"),
-        (lambda: HistoricalVolatility(1, 0), "period must be greater than zero"),
-        (lambda: RealizedVolatility(0), "period must be greater than zero"),
-        (lambda: BipowerVariation(1), "invalid period: bipower variation period must be >= 2"),
-        (lambda: BipowerVariation(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: JumpIndicator(0), "invalid period: jump indicator needs period >= 2"),
-        (lambda: JumpIndicator(1), "invalid period: jump indicator needs period >= 2"),
-        (lambda: JumpIndicator(20, 0.0), "invalid parameter: jump indicator threshold must be finite and positive"),
-        (lambda: JumpIndicator(20, math.nan), "invalid parameter: jump indicator threshold"),
-        (lambda: JumpIndicator(20, math.inf), "invalid parameter: jump indicator threshold"),
-        (lambda: EwmaVolatility(0.0), "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
-        (lambda: EwmaVolatility(1.0), "invalid parameter: EWMA volatility lambda"),
-        (lambda: EwmaVolatility(-0.1), "invalid parameter: EWMA volatility lambda"),
-        (lambda: EwmaVolatility(math.nan), "invalid parameter: EWMA volatility lambda"),
-        (lambda: Garch11(-1.0, math.nan, 0.5), "invalid parameter: GARCH(1,1) parameters must be finite"),
-        (lambda: Garch11(0.0, 0.1, 0.5), "invalid parameter: GARCH(1,1) omega must be > 0"),
-        (lambda: Garch11(-0.0, 0.1, 0.5), "invalid parameter: GARCH(1,1) omega must be > 0"),
-        (lambda: Garch11(1e-6, -0.1, 0.5), "invalid parameter: GARCH(1,1) alpha and beta must be >= 0"),
-        (lambda: Garch11(1e-6, 0.1, 0.9),
-         "invalid parameter: GARCH(1,1) requires alpha + beta < 1 (covariance stationarity)"),
-        (lambda: VolatilityOfVolatility(0, 1), "period must be greater than zero"),
-        (lambda: VolatilityOfVolatility(5, 1), "invalid period: vol-of-vol windows must both be >= 2"),
-        (lambda: UlcerIndex(0), "period must be greater than zero"),
-        (lambda: UlcerIndex(MAXP + 1), "invalid period: period exceeds"),
-        (lambda: VolatilityCone(0, 1), "period must be greater than zero"),
-        (lambda: VolatilityCone(1, 60), "invalid period: volatility cone window and lookback must both be >= 2"),
-    ],
-)
-def test_constructor_refusals(make, text):
-    with pytest.raises(ValueError) as e:
-        make()
-    assert str(e.value).startswith(text)
+globals().update(refusal_tests([
+    ("ATR(0)", lambda: ATR(0), ValueError, PERIOD_ZERO),
+    ("ATR(MAX_PERIOD + 1)", lambda: ATR(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("NATR(0)", lambda: NATR(0), ValueError, PERIOD_ZERO),
+    ("VolatilityRatio(MAX_PERIOD + 1)", lambda: VolatilityRatio(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ChaikinVolatility(0, 0)", lambda: ChaikinVolatility(0, 0), ValueError, PERIOD_ZERO),
+    ("ChaikinVolatility(MAX_PERIOD + 1, 0)", lambda: ChaikinVolatility(MAX_PERIOD + 1, 0), ValueError, MAX_PERIOD_TEXT),
+    ("ChaikinVolatility(10, MAX_PERIOD + 1)", lambda: ChaikinVolatility(10, MAX_PERIOD + 1), ValueError,
+     MAX_PERIOD_TEXT),
+    ("MassIndex(9, 0)", lambda: MassIndex(9, 0), ValueError, PERIOD_ZERO),
+    ("MassIndex(MAX_PERIOD + 1, 0)", lambda: MassIndex(MAX_PERIOD + 1, 0), ValueError, PERIOD_ZERO),
+    ("MassIndex(MAX_PERIOD + 1, 25)", lambda: MassIndex(MAX_PERIOD + 1, 25), ValueError, MAX_PERIOD_TEXT),
+    ("RVIVolatility(1)", lambda: RVIVolatility(1), ValueError, "invalid period: RVI period must be >= 2"),
+    ("RVIVolatility(0)", lambda: RVIVolatility(0), ValueError, PERIOD_ZERO),
+    ("GarmanKlassVolatility(20, 0)", lambda: GarmanKlassVolatility(20, 0), ValueError, PERIOD_ZERO),
+    ("ParkinsonVolatility(0, 252)", lambda: ParkinsonVolatility(0, 252), ValueError, PERIOD_ZERO),
+    ("YangZhangVolatility(1, 252)", lambda: YangZhangVolatility(1, 252), ValueError,
+     "invalid period: Yang-Zhang period must be >= 2"),
+    ("YangZhangVolatility(1, 0)", lambda: YangZhangVolatility(1, 0), ValueError, PERIOD_ZERO),
+    ("YangZhangVolatility(MAX_PERIOD + 1, 252)", lambda: YangZhangVolatility(MAX_PERIOD + 1, 252), ValueError,
+     MAX_PERIOD_TEXT),
+    ("StdDev(0)", lambda: StdDev(0), ValueError, PERIOD_ZERO),
+    ("StdDev(MAX_PERIOD + 1)", lambda: StdDev(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("HistoricalVolatility(1, 252)", lambda: HistoricalVolatility(1, 252), ValueError,
+     "invalid period: historical volatility period must be >= 2"),
+    ("HistoricalVolatility(1, 0)", lambda: HistoricalVolatility(1, 0), ValueError, PERIOD_ZERO),
+    ("RealizedVolatility(0)", lambda: RealizedVolatility(0), ValueError, PERIOD_ZERO),
+    ("BipowerVariation(1)", lambda: BipowerVariation(1), ValueError,
+     "invalid period: bipower variation period must be >= 2"),
+    ("BipowerVariation(MAX_PERIOD + 1)", lambda: BipowerVariation(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("JumpIndicator(0)", lambda: JumpIndicator(0), ValueError, "invalid period: jump indicator needs period >= 2"),
+    ("JumpIndicator(1)", lambda: JumpIndicator(1), ValueError, "invalid period: jump indicator needs period >= 2"),
+    ("JumpIndicator(20, 0.0)", lambda: JumpIndicator(20, 0.0), ValueError,
+     "invalid parameter: jump indicator threshold must be finite and positive"),
+    ("JumpIndicator(20, math.nan)", lambda: JumpIndicator(20, math.nan), ValueError,
+     "invalid parameter: jump indicator threshold must be finite and positive"),
+    ("JumpIndicator(20, math.inf)", lambda: JumpIndicator(20, math.inf), ValueError,
+     "invalid parameter: jump indicator threshold must be finite and positive"),
+    ("EwmaVolatility(0.0)", lambda: EwmaVolatility(0.0), ValueError,
+     "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
+    ("EwmaVolatility(1.0)", lambda: EwmaVolatility(1.0), ValueError,
+     "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
+    ("EwmaVolatility(-0.1)", lambda: EwmaVolatility(-0.1), ValueError,
+     "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
+    ("EwmaVolatility(math.nan)", lambda: EwmaVolatility(math.nan), ValueError,
+     "invalid parameter: EWMA volatility lambda must be in the open interval (0, 1)"),
+    ("Garch11(-1.0, math.nan, 0.5)", lambda: Garch11(-1.0, math.nan, 0.5), ValueError,
+     "invalid parameter: GARCH(1,1) parameters must be finite"),
+    ("Garch11(0.0, 0.1, 0.5)", lambda: Garch11(0.0, 0.1, 0.5), ValueError,
+     "invalid parameter: GARCH(1,1) omega must be > 0"),
+    ("Garch11(-0.0, 0.1, 0.5)", lambda: Garch11(-0.0, 0.1, 0.5), ValueError,
+     "invalid parameter: GARCH(1,1) omega must be > 0"),
+    ("Garch11(1e-6, -0.1, 0.5)", lambda: Garch11(1e-6, -0.1, 0.5), ValueError,
+     "invalid parameter: GARCH(1,1) alpha and beta must be >= 0"),
+    ("Garch11(1e-6, 0.1, 0.9)", lambda: Garch11(1e-6, 0.1, 0.9), ValueError,
+     "invalid parameter: GARCH(1,1) requires alpha + beta < 1 (covariance stationarity)"),
+    ("VolatilityOfVolatility(0, 1)", lambda: VolatilityOfVolatility(0, 1), ValueError, PERIOD_ZERO),
+    ("VolatilityOfVolatility(5, 1)", lambda: VolatilityOfVolatility(5, 1), ValueError,
+     "invalid period: vol-of-vol windows must both be >= 2"),
+    ("UlcerIndex(0)", lambda: UlcerIndex(0), ValueError, PERIOD_ZERO),
+    ("UlcerIndex(MAX_PERIOD + 1)", lambda: UlcerIndex(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("VolatilityCone(0, 1)", lambda: VolatilityCone(0, 1), ValueError, PERIOD_ZERO),
+    ("VolatilityCone(1, 60)", lambda: VolatilityCone(1, 60), ValueError,
+     "invalid period: volatility cone window and lookback must both be >= 2"),
+]))
 
 
 @pytest.mark.parametrize("make", [lambda: ATR(-1), lambda: ParkinsonVolatility(-1), lambda: VolatilityCone(2, -1)])
@@ -156,13 +166,13 @@ def test_negative_window_is_overflow_error(make):
 
 
 globals().update(accepted_tests([
-    ("ATR(MAXP)", lambda: ATR(MAXP), "warmup_period", MAXP),
-    ("ATR(MAXP).period", lambda: ATR(MAXP), "period", MAXP),
-    ("StdDev(MAXP)", lambda: StdDev(MAXP), "warmup_period", MAXP),
-    ("StdDev(MAXP).period", lambda: StdDev(MAXP), "period", MAXP),
+    ("ATR(MAX_PERIOD)", lambda: ATR(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("ATR(MAX_PERIOD).period", lambda: ATR(MAX_PERIOD), "period", MAX_PERIOD),
+    ("StdDev(MAX_PERIOD)", lambda: StdDev(MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("StdDev(MAX_PERIOD).period", lambda: StdDev(MAX_PERIOD), "period", MAX_PERIOD),
     # The range-based estimators have no upper bound.
-    ("ParkinsonVolatility(MAXP+1)", lambda: ParkinsonVolatility(MAXP + 1, 252), "warmup_period", MAXP + 1),
-    ("ParkinsonVolatility(MAXP+1).periods", lambda: ParkinsonVolatility(MAXP + 1, 252), "periods", (MAXP + 1, 252)),
+    ("ParkinsonVolatility(MAX_PERIOD+1)", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "warmup_period", MAX_PERIOD + 1),
+    ("ParkinsonVolatility(MAX_PERIOD+1).periods", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "periods", (MAX_PERIOD + 1, 252)),
     ("Garch11 zero alpha, beta", lambda: Garch11(1e-6, -0.0, 0.0), "params", (1e-6, 0.0, 0.0)),
     # omega / ((1 - alpha) - beta) with alpha = beta = 0
     ("Garch11 zero alpha, beta: variance", lambda: Garch11(1e-6, -0.0, 0.0), "unconditional_variance", 1e-6),

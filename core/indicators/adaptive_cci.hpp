@@ -2,11 +2,9 @@
 // price, its speed set by the window's efficiency ratio.
 #pragma once
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/ring.hpp"

@@ -25,8 +25,8 @@ struct Adl {
     }
     // Columns high, low, close, volume. Per block the flows by vector passes
     // with the rules folded in, a little ahead of the line over them; a block with a
-    // bad row, or a bar whose range overflows, is redone by update. About 2x
-    // the frame's row loop (benchmarks/bench_volume.py).
+    // bad row, or a bar whose range overflows, is redone by update. Hand-fused: the vector passes outrun the frame's
+    // row loop (benchmarks/bench_volume.py).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);

@@ -6,9 +6,9 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -42,7 +42,7 @@ struct AlligatorState {
 };
 
 inline Result<AlligatorState> alligator_state_new(std::size_t jaw, std::size_t teeth, std::size_t lips) {
-    if (jaw == 0 || teeth == 0 || lips == 0) return CoreError::period_zero();
+    if (Status e = check_periods(jaw, teeth, lips)) return *e;
     if (jaw > MAX_PERIOD || teeth > MAX_PERIOD || lips > MAX_PERIOD)
         return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     AlligatorState s;

@@ -10,8 +10,8 @@ struct Apo {
 
     static Result<Apo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    // The average-pair road: values and state those of the step row by row
-    // (measured 4.1 -> 2.5 ns a row against the frame's row loop).
+    // The average-pair road: values and state those of the step row by row;
+    // faster than the frame's row loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() { pair.reset(); }
     bool is_ready() const { return pair.slow.seeded; }

@@ -1,26 +1,29 @@
-// Bands a multiple of the average true range around the bar's close
-// (AtrBands) or around a simple average of the close (StarcBands).
+// Bands a multiple of the average true range around the bar's close.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
-#include "core/indicators/atr.hpp"
-#include "core/indicators/sma.hpp"
-#include "core/ohlcv.hpp"
+#include "core/indicators/envelope.hpp"
 
 namespace brenzo::core {
 
-struct AtrBands {
+struct AtrAroundClose {
+    using Input = Candle;
     AtrState atr;
-    double multiplier = 3.0;
 
-    static Result<AtrBands> create(std::size_t period, double multiplier);
-    std::optional<std::array<double, 3>> update(const Candle& c);
+    AtrAroundClose() = default;
+    explicit AtrAroundClose(std::size_t period) : atr(period) {}
+
+    std::optional<std::array<double, 3>> draw(const Candle& c, double multiplier) {
+        return atr_lines(c.close, atr_step(atr, c.high, c.low, c.close), multiplier);
+    }
     void reset() { atr.reset(); }
     bool is_ready() const { return atr.seeded; }
     std::size_t warmup_period() const { return atr.period; }
 };
+
+// create(period, multiplier)
+using AtrBands = Envelope<AtrAroundClose, 1>;
 
 }  // namespace brenzo::core

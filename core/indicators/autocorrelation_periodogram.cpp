@@ -1,4 +1,5 @@
 #include "core/indicators/autocorrelation_periodogram.hpp"
+#include "core/indicators/period_checks.hpp"
 
 #include <cmath>
 #include <cstdint>
@@ -21,7 +22,7 @@ bool autocorr_table_fits(std::size_t min_period, std::size_t max_period) {
 
 Result<AutocorrelationPeriodogram> AutocorrelationPeriodogram::create(std::size_t min_period,
                                                                       std::size_t max_period) {
-    if (min_period == 0 || max_period == 0) return CoreError::period_zero();
+    if (Status e = check_periods(min_period, max_period)) return *e;
     if (min_period < 4 || max_period <= min_period)
         return CoreError::invalid_period("autocorrelation periodogram needs AvgLength < min_period < max_period");
     if (max_period <= 10) return CoreError::invalid_period("lp_period must be strictly less than hp_period");

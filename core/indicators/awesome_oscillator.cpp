@@ -3,6 +3,7 @@
 #include <cstdint>
 #include <new>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -18,7 +19,7 @@ std::optional<double> AwesomeOscillatorState::step(double high, double low) {
 }
 
 Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::size_t slow) {
-    if (fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("AO fast period must be strictly less than slow");
     if (fast > MAX_PERIOD || slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     return AwesomeOscillatorState{RunningMean(fast), RunningMean(slow), fast, slow};

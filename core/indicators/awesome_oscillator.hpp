@@ -2,10 +2,8 @@
 // two classes built on it: its change over a lag, and its distance from its
 // own simple mean (accelerator oscillator).
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <tuple>
 
 #include "core/indicators/sma.hpp"

@@ -4,6 +4,7 @@
 #include <new>
 
 #include "core/indicators/awesome_oscillator.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -12,7 +13,7 @@ namespace brenzo::core {
 
 Result<AwesomeOscillatorHistogram> AwesomeOscillatorHistogram::create(std::size_t fast, std::size_t slow,
                                                                       std::size_t sma_period) {
-    if (sma_period == 0 || slow == 0 || fast == 0) return CoreError::period_zero();
+    if (Status e = check_periods(sma_period, slow, fast)) return *e;
     if (fast >= slow)
         return CoreError::invalid_period("AwesomeOscillatorHistogram fast must be strictly less than slow");
     Result<AwesomeOscillatorState> s = awesome_oscillator_new(fast, slow);

@@ -21,8 +21,8 @@ struct BalanceOfPower {
     }
     // Every row by the kernel, whose rows do not depend on each other; at the
     // first row that breaks a candle rule, the rows before it are applied and
-    // its error is answered (measured 3.6 -> 1.9 ns a row against the frame's
-    // row loop).
+    // its error is answered. Independent rows make it faster than the frame's
+    // row loop.
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);

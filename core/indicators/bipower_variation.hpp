@@ -6,16 +6,16 @@
 #include <optional>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/return_window.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
 
 struct BipowerVariation {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
-    Ring<double> window;  // room for period + 1: appends before it evicts
-    std::size_t period_ = 2;
+    ReturnWindow window;
     double sum = 0.0;
     std::size_t products = 0;
 
@@ -24,45 +24,47 @@ struct BipowerVariation {
         if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         if (period == 1) return CoreError::invalid_period("bipower variation period must be >= 2");
         BipowerVariation b;
-        b.window = Ring<double>(period + 1);
-        b.period_ = period;
+        b.window = ReturnWindow(period);
         return b;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
-        if (!window.empty()) {
-            sum = std::fabs(window.back() * r) + sum;
+        const Ring<double>& w = window.values;
+        const std::size_t n = window.period();
+        if (!w.empty()) {
+            sum = std::fabs(w.back() * r) + sum;
             ++products;
         }
-        window.push_back(r);
-        if (window.size() > period_) {
-            const double o = window.pop_front();
-            sum = sum - std::fabs(o * window.front());
-            if (products >= period_) {
-                double s = 0.0;
-                for (std::size_t i = 0; i + 1 < window.size(); ++i) s = s + std::fabs(window[i] * window[i + 1]);
-                sum = s;
-                products = 0;
-            }
+        // The oldest product leaves once r's has entered: the oldest return
+        // times the one after it.
+        bool resum = false;
+        window.enter(r, [&](double o) {
+            sum = sum - std::fabs(o * w.front());
+            resum = products >= n;
+        });
+        if (resum) {
+            double s = 0.0;
+            for (std::size_t i = 0; i + 1 < w.size(); ++i) s = s + std::fabs(w[i] * w[i + 1]);
+            sum = s;
+            products = 0;
         }
-        if (window.size() < period_) return std::nullopt;
+        if (!window.is_ready()) return std::nullopt;
         const double v = (sum >= 0.0 ? sum : 0.0) * 1.5707963267948966;
         last = v;
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
-        window.clear();
+        window.reset();
         sum = 0.0;
         products = 0;
     }
     bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return period_ + 1; }
-    std::size_t period() const { return period_; }
+    std::size_t warmup_period() const { return window.period() + 1; }
+    std::size_t period() const { return window.period(); }
 };
 
 }  // namespace brenzo::core

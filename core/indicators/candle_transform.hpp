@@ -36,7 +36,7 @@ inline double ratio_or_zero(double a, double b) { return b == 0.0 ? 0.0 : a / b;
 // error after the rows before it. The pass writes Self::fused where there is
 // one (it must equal Self::value wherever it is finite), else Self::value;
 // either must be non-finite wherever a field is.
-// Bit-identical to the row loop, and 2-3x faster (benchmarks/bench_price_transforms.py).
+// Bit-identical to the row loop, and faster (benchmarks/bench_price_transforms.py).
 template <class Self, std::size_t K>
 struct PriceTransformColumns {
     static_assert(K >= 2 && K <= 4);

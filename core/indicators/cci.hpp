@@ -75,7 +75,7 @@ struct Cci {
     // means first, in row order, then the mean deviations of four rows at a
     // time (four independent sums, each in the step's order), then the
     // answers. The values and the final state are those of cci_step per row.
-    // Hand-fused: 3.3x the frame's row loop in benchmarks (1e6 rows).
+    // Hand-fused: the four independent sums outrun the frame's row loop.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();

@@ -6,11 +6,12 @@
 #include "core/assert.hpp"
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 
 namespace brenzo::core {
 
 Result<ChaikinOscillator> ChaikinOscillator::create(std::size_t fast, std::size_t slow) {
-    if (fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("Chaikin Oscillator needs fast < slow");
     if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     ChaikinOscillator c;
@@ -41,8 +42,8 @@ constexpr double LARGEST = std::numeric_limits<double>::max();
 // on the way instead of in a pass of their own before the first step. The
 // seeding rows (at most `slow` of them) are checked first, then the steady
 // rows by the judging kernel; false on a bad row, the state then part-way
-// advanced (the caller puts it back). About 1.1x checking first
-// (benchmarks/bench_volume.py).
+// advanced (the caller puts it back). Judging on the way saves the pass
+// over the columns that checking first takes (benchmarks/bench_volume.py).
 bool chaikin_judged_columns(ChaikinOscillator& s, const double* high, const double* low, const double* close,
                             const double* volume, std::size_t n, double* out) {
     const std::size_t lead = n < s.slow ? n : s.slow;

@@ -56,8 +56,8 @@ struct ChandeKrollStop {
     // exit's lines (chandelier_block) into runs of first stops, then the
     // window extremes of the runs by the vector kernel (the oldest of equal
     // values, as the scans keep). A NaN first stop (from a NaN average) leaves
-    // the rows from its block on to update. 1e6 rows: 33.2 ns a row row by
-    // row, 5.9 in blocks.
+    // the rows from its block on to update. Blocks, because the vector
+    // extremes outrun the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();

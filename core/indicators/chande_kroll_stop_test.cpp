@@ -1,7 +1,6 @@
 #include "core/indicators/chande_kroll_stop.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cmath>
 #include <optional>
 #include <random>

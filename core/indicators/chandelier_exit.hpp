@@ -55,8 +55,8 @@ struct ChandelierExit {
     }
     // Blocks of rows (extremes_batch): the average's exact chain over a
     // block, then the window extremes by the vector kernel and the lines and
-    // the rows' rules in its last pass. 1e6 rows:
-    // 20.5 ns a row row by row, 4.5 in blocks.
+    // the rows' rules in its last pass. Blocks, because the vector extremes
+    // outrun the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();

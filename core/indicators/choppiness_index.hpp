@@ -1,12 +1,10 @@
 // Choppiness index: 100 * log10(sum of true ranges / (highest high - lowest
 // low)) / log10(period). The true-range sum is a plain running sum.
 #pragma once
-#include <array>
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"

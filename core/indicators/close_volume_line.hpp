@@ -33,8 +33,8 @@ struct CloseVolumeLine {
     double update(const Candle& c) { return step(c.close, c.volume); }
     // Columns close, volume. The first row by step; then per block the
     // amounts by vector passes with the rules folded in, a little ahead of
-    // the line over them; a block with a bad row is redone by step. About 2x the frame's
-    // row loop for OBV (benchmarks/bench_volume.py).
+    // the line over them; a block with a bad row is redone by step. Hand-fused: the vector
+    // passes outrun the frame's row loop (benchmarks/bench_volume.py).
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len)
         requires requires { Move::amount(0.0, 0.0, 0.0); }
     {

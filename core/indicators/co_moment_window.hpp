@@ -151,8 +151,8 @@ std::size_t co_moment_laps(AnchoredCoMoments& w, const double* a, const double* 
 
 // A pair class's batch over (a[i], b[i]), bit for bit its step: step(a, b)
 // is the class's update, `kind` the readout the lap kernel computes for it.
-// benchmarks/ shows PearsonCorrelation(20) over 1e6 pairs at 3.9 ns a pair
-// and Beta(20) at 3.1, against 16 and 14 row by row.
+// The lap kernel takes independent laps side by side, which the row-by-row
+// step cannot (benchmarks/).
 template <class Step>
 void co_moment_batch(AnchoredCoMoments& w, const double* a, const double* b, std::size_t n, double* out,
                      CoMomentReadout kind, Step&& step) {

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -23,7 +24,7 @@ struct ConnorsRsi {
     // period_rank has no upper limit: storage that cannot be had throws
     // std::bad_alloc.
     static Result<ConnorsRsi> create(std::size_t pr, std::size_t ps, std::size_t pk) {
-        if (pr == 0 || ps == 0 || pk == 0) return CoreError::period_zero();
+        if (Status e = check_periods(pr, ps, pk)) return *e;
         auto a = rsi_new(pr);
         if (!a) return a.error();
         auto b = rsi_new(ps);

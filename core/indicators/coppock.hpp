@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/roc.hpp"
 #include "core/indicators/wma.hpp"
 #include "core/ohlcv.hpp"
@@ -19,7 +20,7 @@ struct Coppock {
     std::size_t roc_long, roc_short, wma_period;
 
     static Result<Coppock> create(std::size_t roc_long, std::size_t roc_short, std::size_t wma_period) {
-        if (roc_long == 0 || roc_short == 0 || wma_period == 0) return CoreError::period_zero();
+        if (Status e = check_periods(roc_long, roc_short, wma_period)) return *e;
         if (roc_long > MAX_PERIOD || roc_short > MAX_PERIOD || wma_period > MAX_PERIOD)
             return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Coppock{RocState(roc_long), RocState(roc_short), std::nullopt, WmaState(wma_period),

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/indicators/decycler.hpp"
+#include "core/indicators/period_checks.hpp"
 
 namespace brenzo::core {
 
@@ -33,7 +34,7 @@ struct DecyclerOscillator {
     DecyclerOscillatorState state;
 
     static Result<DecyclerOscillator> create(std::size_t fast, std::size_t slow) {
-        if (fast == 0 || slow == 0) return CoreError::period_zero();
+        if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("fast period must be strictly less than slow period");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return DecyclerOscillator{{DecyclerCore(fast), DecyclerCore(slow), std::nullopt}};

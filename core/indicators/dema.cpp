@@ -26,8 +26,8 @@ std::optional<double> Dema::update(double x) {
 // Steps until both averages are seeded; then blocks on the exact kernel,
 // each judged in its own pass and, where it fails, taken by the step. A first
 // average that has overflowed stays so: the step takes the rest. Values and
-// state are those of the step row by row. About 2.9 -> 2.6 ns a row at 1e6
-// rows against the branching loop it replaces.
+// state are those of the step row by row. The judged blocks keep the
+// branches out of the steady rows.
 void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     judged_road(

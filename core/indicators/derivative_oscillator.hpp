@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
@@ -19,7 +20,7 @@ struct DerivativeOscillator {
     std::size_t warmup = 29;
 
     static Result<DerivativeOscillator> create(std::size_t rp, std::size_t s1, std::size_t s2, std::size_t sp) {
-        if (rp == 0 || s1 == 0 || s2 == 0 || sp == 0) return CoreError::period_zero();
+        if (Status e = check_periods(rp, s1, s2, sp)) return *e;
         auto r = rsi_new(rp);
         if (!r) return r.error();
         if (s1 > MAX_PERIOD || s2 > MAX_PERIOD || sp > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);

@@ -27,8 +27,8 @@ struct DonchianStop {
     }
     // Blocks of rows (extremes_batch): the window extremes by the vector
     // kernel (the newest of equal values, as push keeps), the rows and their
-    // two rules in its last pass. 1e6 rows: 16.5 ns a row row by row, 2.2 in
-    // blocks.
+    // two rules in its last pass. Blocks, because the vector extremes outrun
+    // the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();

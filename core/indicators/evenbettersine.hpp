@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/indicators/cycle_filters.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -64,7 +65,7 @@ struct EvenBetterSine {
     EvenBetterSineState state;
 
     static Result<EvenBetterSine> create(std::size_t hp_period, std::size_t ssf_length) {
-        if (hp_period == 0 || ssf_length == 0) return CoreError::period_zero();
+        if (Status e = check_periods(hp_period, ssf_length)) return *e;
         if (ssf_length > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         EvenBetterSineState s;
         s.smoother = SuperSmootherCore(super_smoother_coefficients(static_cast<double>(ssf_length)));

@@ -1,10 +1,8 @@
 // Elastic volume-weighted moving average: each candle pulls the average toward
 // its close by its share of the window's volume.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/vwma.hpp"
 #include "core/ohlcv.hpp"

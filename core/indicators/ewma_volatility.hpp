@@ -11,7 +11,7 @@
 namespace brenzo::core {
 
 struct EwmaVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> variance;
     std::optional<double> last;
     double lambda = 0.94;
@@ -24,8 +24,7 @@ struct EwmaVolatility {
         return e;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
         variance = variance ? ((1.0 - lambda) * r) * r + *variance * lambda : r * r;
@@ -34,7 +33,7 @@ struct EwmaVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         variance.reset();
         last.reset();
     }

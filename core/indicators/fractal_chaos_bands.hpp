@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"

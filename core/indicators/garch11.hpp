@@ -12,7 +12,7 @@
 namespace brenzo::core {
 
 struct Garch11 {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> h;
     double q = 0.0;  // squared return of the last step; read only once h is set
     std::optional<double> last;
@@ -36,8 +36,7 @@ struct Garch11 {
         return g;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
         const double next = h ? (omega + alpha * q) + beta * *h : uncond;
@@ -48,7 +47,7 @@ struct Garch11 {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         h.reset();
         last.reset();
     }

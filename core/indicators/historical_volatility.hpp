@@ -7,20 +7,20 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
 struct HistoricalVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     AnchoredMoments window;
     std::size_t period = 2;
     std::size_t trading_periods = 1;
 
     static Result<HistoricalVolatility> create(std::size_t period, std::size_t trading_periods) {
-        if (period == 0) return CoreError::period_zero();
-        if (trading_periods == 0) return CoreError::period_zero();
+        if (Status e = check_periods(period, trading_periods)) return *e;
         if (period == 1) return CoreError::invalid_period("historical volatility period must be >= 2");
         if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         HistoricalVolatility h;
@@ -30,8 +30,7 @@ struct HistoricalVolatility {
         return h;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> r = next_log_return(prev, p);
+        const std::optional<double> r = prices.next(p);
         if (!r) return std::nullopt;
         window.push(*r);
         if (!window.full()) return std::nullopt;
@@ -41,7 +40,7 @@ struct HistoricalVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         window.reset();
     }

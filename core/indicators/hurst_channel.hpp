@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"

@@ -5,9 +5,9 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -30,7 +30,7 @@ struct Ichimoku {
     bool started = false;
 
     static Result<Ichimoku> create(std::size_t t, std::size_t k, std::size_t b, std::size_t d) {
-        if (t == 0 || k == 0 || b == 0 || d == 0) return CoreError::period_zero();
+        if (Status e = check_periods(t, k, b, d)) return *e;
         if (t >= k || k >= b)
             return CoreError::invalid_period("Ichimoku periods must satisfy tenkan < kijun < senkou_b");
         Ichimoku s;

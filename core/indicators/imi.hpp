@@ -1,10 +1,8 @@
 // Intraday momentum index: the share of up-body moves (close above open) in
 // the bodies of the last `period` bars. Plain running sums.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/ring.hpp"

@@ -1,13 +1,12 @@
 // Inertia: the least-squares end point of the relative volatility index of
 // the closes.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/indicators/linreg.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/relative_volatility.hpp"
 
 namespace brenzo::core {
@@ -19,7 +18,7 @@ struct Inertia {
     std::size_t linreg_period = 20;
 
     static Result<Inertia> create(std::size_t rp, std::size_t lp) {
-        if (rp == 0 || lp == 0) return CoreError::period_zero();
+        if (Status e = check_periods(rp, lp)) return *e;
         auto r = rvi_vol_state_new(rp);
         if (!r) return r.error();
         if (lp == 1) return CoreError::invalid_period("linear regression needs period >= 2");

@@ -11,7 +11,7 @@
 namespace brenzo::core {
 
 struct JumpIndicator {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     // The counter counts filling pushes too, but the rebuild is tested only
     // on pushes into a full window; the read-out precedes the push.
@@ -40,8 +40,7 @@ struct JumpIndicator {
         window.s2 = window.s2 + d * d;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
         AnchoredMoments& w = window;
@@ -71,7 +70,7 @@ struct JumpIndicator {
         return signal;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         window.reset();
     }

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/steady_runs.hpp"
 #include "core/traits.hpp"
 
@@ -27,7 +28,7 @@ std::optional<double> kama_step(KamaState& s, double x) {
 }
 
 Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t slow) {
-    if (er_period == 0 || fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(er_period, fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("KAMA fast period must be strictly less than slow");
     // The window holds er_period + 1 values: that count must not wrap. Larger
     // windows than memory allows fail in the allocation (std::bad_alloc).
@@ -45,8 +46,8 @@ Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t s
 // the column or over a skipped input; then blocks on the exact kernel, each
 // judged in its own pass and, where it fails, taken by the step. An average
 // that is not finite stays so: the step takes the rest. Values and state are
-// those of the step row by row. About 4.1 -> 2.9 ns a row at 1e6 rows
-// against the copying block loop it replaces.
+// those of the step row by row. The judged blocks read the column in place
+// (no copy) and keep the branches out of the steady rows.
 void Kama::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const std::size_t m = state.er_period;

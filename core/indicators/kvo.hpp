@@ -10,6 +10,7 @@
 #include <utility>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -27,7 +28,7 @@ struct Kvo {
     std::int8_t trend = 0;
 
     static Result<Kvo> create(std::size_t fast, std::size_t slow) {
-        if (fast == 0 || slow == 0) return CoreError::period_zero();
+        if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("KVO needs fast < slow");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Kvo{std::nullopt, ExponentialAverage(fast), ExponentialAverage(slow), fast, slow};

@@ -111,9 +111,9 @@ std::size_t regression_laps(RollingRegression& r, const double* x, std::size_t n
 
 // A regression class's batch over x[0 .. n), bit for bit its step: step(v)
 // is the class's update, `kind` the readout the lap kernel computes for it
-// and convert(v) what the class makes of that readout. benchmarks/ shows the
-// period-14 classes over 1e6 values at 1.8 to 2.1 ns a value (8 with the
-// angle's arc tangent), against 10 to 11 (18) row by row.
+// and convert(v) what the class makes of that readout. The lap kernel takes
+// independent laps side by side, which the row-by-row step cannot
+// (benchmarks/).
 template <class Step, class Convert>
 void regression_batch(RollingRegression& r, const double* x, std::size_t n, double* out, RegressionReadout kind,
                       Step&& step, Convert&& convert) {

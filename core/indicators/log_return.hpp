@@ -1,5 +1,6 @@
 // Helpers shared by the return-based volatility estimators: the price
-// acceptance and log return, and the sample variance of a full window; and
+// acceptance and log return (PriceReturns holds the step), and the sample
+// variance of a full window; and
 // LogReturn, ln of the newest accepted price over the one `period` steps
 // before it.
 #pragma once
@@ -28,6 +29,19 @@ inline std::optional<double> next_log_return(std::optional<double>& prev, double
     prev = p;
     return r;
 }
+
+// The previous accepted price, for the estimators that take a log return of
+// each accepted price: next(p) is nothing for a price not accepted (which
+// changes nothing) and for the first one.
+struct PriceReturns {
+    std::optional<double> prev;
+
+    std::optional<double> next(double p) {
+        if (!price_accepted(p)) return std::nullopt;
+        return next_log_return(prev, p);
+    }
+    void reset() { prev.reset(); }
+};
 
 // Sample variance of a window of n >= 2 values from its shifted sums:
 // fma(n, -(m * m), S2) / (n - 1) with m = S1 / n; negative or NaN gives 0.

@@ -5,6 +5,7 @@
 #include "core/assert.hpp"
 #include "core/fast.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -32,7 +33,7 @@ std::array<double, 6> coefficients(const MacdState& s) {
 }  // namespace
 
 Result<MacdState> MacdState::create(std::size_t fast, std::size_t slow, std::size_t signal) {
-    if (fast == 0 || slow == 0 || signal == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow, signal)) return *e;
     if (fast >= slow) return CoreError::invalid_period("fast period must be strictly less than slow period");
     if (fast > MAX_PERIOD || slow > MAX_PERIOD || signal > MAX_PERIOD)
         return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
@@ -112,8 +113,8 @@ void macd_road(MacdState& s, int form, const double* in, std::size_t n, double* 
 
 // Rows through the step until the three averages are seeded; then blocks of
 // the exact kernel, each judged in its own pass, at any column and state
-// (measured 2.8 -> 2.4 ns a row over 1e6 rows against the fresh whole-column
-// routine with its bound pass; MACDFIX alike).
+// (faster than a whole-column routine with a bound pass of its own; MACDFIX
+// alike).
 void batch_macd(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len) {
     BRZ_ASSERT(n <= out_len / 3 && out_len == 3 * n, "batch_macd output must hold three values per input");
     macd_road(s, 2, in, n, out);
@@ -122,9 +123,8 @@ void batch_macd(MacdState& s, const double* in, std::size_t n, double* out, std:
 void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out, std::size_t out_len) {
     BRZ_ASSERT(n <= out_len / 3 && out_len == 3 * n, "batch_macd output must hold three values per input");
     // The kernel judges the bound on its way; one that fails leaves only
-    // scrap in the output, which the exact path then fills (measured 2.7 ->
-    // 1.2 ns a row over 1e6 rows against the four-lane prefix scans and a
-    // bound pass of their own).
+    // scrap in the output, which the exact path then fills: no bound pass of
+    // its own.
     const auto c = coefficients(s);
     double end[3];
     if (!(s.fresh() && n >= s.warmup_period() &&

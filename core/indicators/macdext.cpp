@@ -6,6 +6,7 @@
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/ema.hpp"
 #include "core/indicators/macd.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -63,7 +64,7 @@ Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std
                                 std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype) {
     constexpr const char* CODE = "unsupported moving-average type code (expected 0..=5)";
     if (fast_matype > 5 || slow_matype > 5 || signal_matype > 5) return CoreError::invalid_period(CODE);
-    if (fast == 0 || slow == 0 || signal == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow, signal)) return *e;
     if (fast >= slow) return CoreError::invalid_period("fast period must be < slow period");
     Result<MovingAverageKind> f = MovingAverageKind::create(fast_matype, fast);
     if (!f) return f.error();

@@ -50,9 +50,8 @@ struct MacdExt {
     // line by line (the simple means in one pass): the fast and slow lines
     // over the chunk, their difference, the signal over it, each line by its
     // kind's column road where it has one. Values and state are those of
-    // update row by row (measured against the frame's row loop 13.3 -> 3.1
-    // ns a row with the default simple means, 16.9 -> 2.4 with exponential
-    // averages).
+    // update row by row; line by line, each on its column road, is faster
+    // than the frame's row loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     enum class MeanRoad { None, Line, Rows };
     MeanRoad simple_means(const double* in, std::size_t a, std::size_t m, double* line, double* rows);

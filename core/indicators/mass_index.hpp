@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -24,7 +25,7 @@ struct MassIndex {
     // sum_period has no upper bound: storage that cannot be had is a
     // std::bad_alloc for the caller.
     static Result<MassIndex> create(std::size_t ema_period, std::size_t sum_period) {
-        if (ema_period == 0 || sum_period == 0) return CoreError::period_zero();
+        if (Status e = check_periods(ema_period, sum_period)) return *e;
         if (Status e = check_period(ema_period)) return *e;
         MassIndex m;
         m.window = Ring<double>(sum_period);

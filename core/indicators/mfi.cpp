@@ -19,7 +19,8 @@ namespace {
 // depend on the sum before it, so LANES whole stretches from a rebuild to the
 // next run side by side, the rest one row after another. (4) The index, a
 // vector pass. The state's rings are read once at the start and written once
-// at the end. About 3x the row loop (benchmarks/bench_volume.py).
+// at the end. Hand-fused: the passes outrun the row loop
+// (benchmarks/bench_volume.py).
 constexpr std::size_t CHUNK = 512;
 constexpr std::size_t STAGE = 2048;  // rows of flows kept: a chunk and a window
 constexpr std::size_t MASK = STAGE - 1;

@@ -22,8 +22,8 @@ struct Midpoint : ValueRingIndicator {
     }
     // Blocks of finite values (value_window_batch): the window extremes by
     // the vector kernel (the oldest of equal values, as the scans keep), the
-    // midpoints in its last pass. 1e6 values: 19.1 ns a value one by one, 1.7
-    // in blocks.
+    // midpoints in its last pass. Blocks, because the vector extremes outrun
+    // the value-by-value windows.
     void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
         assert_batch_lengths(n, out_len);
         const std::size_t w = ring.capacity();

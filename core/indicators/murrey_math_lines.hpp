@@ -46,8 +46,8 @@ struct MurreyMathLines {
     }
     // Blocks of rows (extremes_batch): the window extremes by the vector
     // kernel (the newest of equal values, as push keeps), the nine levels
-    // and the rows' two rules in its last pass. 1e6 rows: 49.6 ns a row row
-    // by row, 32.8 in blocks (most of it the first touch of the result).
+    // and the rows' two rules in its last pass. Blocks, because the vector
+    // extremes outrun the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
         const double* h = cols[0].data();
         const double* l = cols[1].data();

@@ -44,8 +44,8 @@ struct PairChanges {
 // A batch over the changes, bit for bit step(a, b) row by row (the class's
 // update): the lap kernel runs on the changes of stretches of accepted rows,
 // formed block by block as the step forms them, `kind` its readout.
-// benchmarks/ shows RollingCorrelation(20) over 1e6 rows at 4.7 ns a row,
-// against 17 row by row.
+// The lap kernel takes independent laps side by side, which the row-by-row
+// step cannot (benchmarks/).
 template <class Step>
 void pair_change_batch(PairChanges& c, const double* a, const double* b, std::size_t n, double* out,
                        CoMomentReadout kind, Step&& step) {

@@ -390,8 +390,8 @@ struct CandlePattern {
     // first span - 1 rows (which may reach back into the bars held) by the
     // step, the others scored from the columns alone, LANE_WIDTH rows at a
     // time, with the candle rules tested on the way; the bars are set from
-    // the last rows at the end, or before the error of a failing row. At 1e6
-    // rows 2.4x (Doji) to 5.7x (Engulfing) faster than the frame's row loop
+    // the last rows at the end, or before the error of a failing row. Rows
+    // scored side by side outrun the frame's row loop
     // (benchmarks/bench_candlestick.py).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
@@ -445,8 +445,8 @@ struct RangeContextPattern {
     }
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
-    // the five ranges before, summed in the step's order), as CandlePattern;
-    // 6x faster than the frame's row loop at 1e6 rows (LongLine).
+    // the five ranges before, summed in the step's order), as CandlePattern,
+    // for the same gain over the frame's row loop.
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
         return pattern_batch(

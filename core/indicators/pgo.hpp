@@ -1,11 +1,9 @@
 // Pretty good oscillator: the close's distance from the simple mean of the
 // closes in units of an exponential average of the true range.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
-#include <span>
 
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"

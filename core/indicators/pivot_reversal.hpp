@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -29,7 +30,7 @@ struct PivotReversal {
     // throws std::bad_alloc (MemoryError at the boundary); a candle count that
     // would wrap is refused.
     static Result<PivotReversal> create(std::size_t left, std::size_t right) {
-        if (left == 0 || right == 0) return CoreError::period_zero();
+        if (Status e = check_periods(left, right)) return *e;
         if (left >= SIZE_MAX - right)
             return CoreError::invalid_period("pivot reversal window left + right + 1 exceeds the largest supported count");
         PivotReversal p;

@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -26,7 +27,7 @@ struct Pmo {
         return a;
     }
     static Result<Pmo> create(std::size_t s1, std::size_t s2) {
-        if (s1 == 0 || s2 == 0) return CoreError::period_zero();
+        if (Status e = check_periods(s1, s2)) return *e;
         if (s1 < 2 || s2 < 2) return CoreError::invalid_period("PMO smoothing periods must be >= 2");
         return Pmo{std::nullopt, std::nullopt, smoother(s1), smoother(s2), s1, s2};
     }

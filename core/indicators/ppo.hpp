@@ -10,6 +10,7 @@
 
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/macd.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -23,7 +24,7 @@ inline constexpr double STEADY_INPUT_BOUND = 1e300;
 
 // The period rules of the fast/slow average pairs (APO, PPO and their kin).
 inline Status check_pair(std::size_t fast, std::size_t slow, const char* order_message) {
-    if (fast == 0 || slow == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period(order_message);
     if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     return std::nullopt;
@@ -53,8 +54,8 @@ struct Ppo {
 
     static Result<Ppo> create(std::size_t fast, std::size_t slow);
     std::optional<double> update(double x);
-    // The average-pair road: values and state those of the step row by row
-    // (measured 4.4 -> 2.9 ns a row against the frame's row loop).
+    // The average-pair road: values and state those of the step row by row;
+    // faster than the frame's row loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         last.reset();

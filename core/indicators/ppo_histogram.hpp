@@ -12,8 +12,8 @@ struct PpoHistogram {
 
     static Result<PpoHistogram> create(std::size_t fast, std::size_t slow, std::size_t signal);
     std::optional<double> update(double x);
-    // The average-pair road: values and state those of the step row by row
-    // (measured 8.7 -> 3.0 ns a row against the frame's row loop).
+    // The average-pair road: values and state those of the step row by row;
+    // faster than the frame's row loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         ppo.reset();

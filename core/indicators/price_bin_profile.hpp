@@ -18,6 +18,7 @@
 #include <span>
 #include <utility>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -174,7 +175,7 @@ private:
 
 // Zero windows and zero bin counts, the rule of most profile classes.
 inline Status check_profile_sizes(std::size_t period, std::size_t bins) {
-    if (period == 0 || bins == 0) return CoreError::period_zero();
+    if (Status e = check_periods(period, bins)) return *e;
     return std::nullopt;
 }
 

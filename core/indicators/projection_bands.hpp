@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/projection_step.hpp"
 #include "core/ohlcv.hpp"

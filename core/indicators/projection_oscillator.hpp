@@ -1,10 +1,8 @@
 // Projection oscillator: the close's position between the projection bands
 // of the last n bars, in percent (50 when the bands coincide).
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/projection_step.hpp"
 #include "core/ohlcv.hpp"

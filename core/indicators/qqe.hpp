@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/candle_blocks.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
@@ -35,7 +36,7 @@ struct Qqe {
     std::size_t smoothing = 5;
 
     static Result<Qqe> create(std::size_t rp, std::size_t sm, double factor) {
-        if (rp == 0 || sm == 0) return CoreError::period_zero();
+        if (Status e = check_periods(rp, sm)) return *e;
         if (!(is_finite(factor) && factor > 0.0))
             return CoreError::invalid_period("QQE factor must be a finite positive value");
         auto r = rsi_new(rp);

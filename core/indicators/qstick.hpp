@@ -1,9 +1,7 @@
 // Qstick: the simple mean of the candle body, close - open.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"

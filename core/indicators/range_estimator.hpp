@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -29,8 +30,7 @@ struct RangeWindow {
 
     // No upper bound on period: storage that cannot be had is a bad_alloc.
     static Result<RangeWindow> create(std::size_t period, std::size_t trading_periods) {
-        if (period == 0) return CoreError::period_zero();
-        if (trading_periods == 0) return CoreError::period_zero();
+        if (Status e = check_periods(period, trading_periods)) return *e;
         RangeWindow w;
         w.terms = Ring<double>(period);
         w.period = period;

@@ -6,58 +6,53 @@
 #include <optional>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/return_window.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
 
 struct RealizedVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
-    Ring<double> window;
-    std::size_t period_ = 1;
+    ReturnWindow window;
     double sum = 0.0;
     std::size_t pushes = 0;
 
     static Result<RealizedVolatility> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         RealizedVolatility r;
-        r.window = Ring<double>(period);
-        r.period_ = period;
+        r.window = ReturnWindow(period);
         return r;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         const double r = *rr;
-        if (window.full()) {
-            const double o = window.pop_front();
-            sum = sum - o * o;
-        }
-        window.push_back(r);
+        window.enter(r, [&](double o) { sum = sum - o * o; });
         sum = r * r + sum;
-        if (++pushes == period_) {
+        if (++pushes == window.period()) {
+            const Ring<double>& w = window.values;
             double s = 0.0;
-            for (std::size_t i = 0; i < window.size(); ++i) s = s + window[i] * window[i];
+            for (std::size_t i = 0; i < w.size(); ++i) s = s + w[i] * w[i];
             sum = s;
             pushes = 0;
         }
-        if (!window.full()) return std::nullopt;
+        if (!window.is_ready()) return std::nullopt;
         const double v = std::sqrt(sum >= 0.0 ? sum : 0.0);
         last = v;
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
-        window.clear();
+        window.reset();
         sum = 0.0;
         pushes = 0;
     }
     bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return period_ + 1; }
-    std::size_t period() const { return period_; }
+    std::size_t warmup_period() const { return window.period() + 1; }
+    std::size_t period() const { return window.period(); }
 };
 
 }  // namespace brenzo::core

@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -25,7 +26,7 @@ struct Rmi {
     // Neither window has an upper limit: storage that cannot be had throws
     // std::bad_alloc / std::length_error.
     static Result<Rmi> create(std::size_t period, std::size_t momentum) {
-        if (period == 0 || momentum == 0) return CoreError::period_zero();
+        if (Status e = check_periods(period, momentum)) return *e;
         if (period > SIZE_MAX - momentum)
             return CoreError::invalid_period("RMI period + momentum exceeds the largest supported count");
         Rmi r;

@@ -30,8 +30,8 @@ struct RollingMinMax : AnsweringRingIndicator {
     }
     // Blocks of finite values (value_window_batch): the window extremes by
     // the vector kernel (the oldest of equal values, as the scans keep), the
-    // scaled values and their divisions in its last pass. 1e6 values: 26.1 ns
-    // a value one by one, 2.0 in blocks.
+    // scaled values and their divisions in its last pass. Blocks, because the
+    // vector extremes outrun the value-by-value windows.
     void batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
         assert_batch_lengths(n, out_len);
         const std::size_t w = ring.capacity();

@@ -6,6 +6,7 @@
 #include <tuple>
 
 #include "core/indicators/cycle_filters.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -18,7 +19,7 @@ struct RoofingFilter {
     std::size_t hp_period = 48;
 
     static Result<RoofingFilter> create(std::size_t lp, std::size_t hp) {
-        if (lp == 0 || hp == 0) return CoreError::period_zero();
+        if (Status e = check_periods(lp, hp)) return *e;
         if (lp >= hp) return CoreError::invalid_period("lp_period must be strictly less than hp_period");
         if (lp > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         RoofingCore r(OnePoleHighPass(static_cast<double>(hp)),

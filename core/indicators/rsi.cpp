@@ -111,8 +111,8 @@ std::optional<double> rsi_step(RsiState& s, double x) {
 // Steps until seeded, and after a skipped input; then blocks on the exact
 // kernel, each judged in its own pass and, where it fails, taken by the step.
 // Averages that have overflowed stay so: the step takes the rest. Values and
-// state are those of the step row by row. About 3.3 -> 2.7 ns a row at 1e6
-// rows against the loop with a division per row it replaces.
+// state are those of the step row by row. The judged blocks keep the
+// branches out of the steady rows.
 void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     judged_road(

@@ -1,10 +1,8 @@
 // Relative vigor index: the symmetric 4-bar weighted body (close - open) over
 // the same weighting of the range (high - low), summed over `period` bars.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/ring.hpp"

@@ -1,3 +1,4 @@
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sampleent.hpp"
 
 #include <cmath>
@@ -8,7 +9,7 @@
 namespace brenzo::core {
 
 Result<SampleEntropy> SampleEntropy::create(std::size_t period, std::size_t m, double r_factor) {
-    if (period == 0 || m == 0) return CoreError::period_zero();
+    if (Status e = check_periods(period, m)) return *e;
     // period < m + 2, without forming m + 2.
     if (period < 2 || period - 2 < m) return CoreError::invalid_period("sample entropy needs period >= m + 2");
     if (!is_finite(r_factor) || !(r_factor > 0.0))

@@ -1,3 +1,4 @@
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/shannonent.hpp"
 
 #include <algorithm>
@@ -18,7 +19,7 @@ std::uint64_t saturating_u64(double q) {
 }  // namespace
 
 Result<ShannonEntropy> ShannonEntropy::create(std::size_t period, std::size_t bins) {
-    if (period == 0 || bins == 0) return CoreError::period_zero();
+    if (Status e = check_periods(period, bins)) return *e;
     if (bins == 1) return CoreError::invalid_period("Shannon entropy needs bins >= 2");
     if (bins > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     ShannonEntropy s;

@@ -2,12 +2,11 @@
 // relative to half the window's range, each doubly smoothed by exponential
 // averages.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/williams_r.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
@@ -21,7 +20,7 @@ struct Smi {
     std::size_t period = 5, d_period = 3, d2_period = 3;
 
     static Result<Smi> create(std::size_t p, std::size_t d, std::size_t d2) {
-        if (p == 0 || d == 0 || d2 == 0) return CoreError::period_zero();
+        if (Status e = check_periods(p, d, d2)) return *e;
         if (p > MAX_PERIOD || d > MAX_PERIOD || d2 > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Smi{std::nullopt,
                    Ring<HighLow>(p),

@@ -34,9 +34,9 @@ std::optional<double> Smma::update(double x) {
 // enters leaves the average non-finite to the block's end, so a block after
 // which it is not finite (that, or an overflow) is taken again by the step;
 // an average that has overflowed stays so, and the step takes the rest.
-// Values and state are those of the step row by row. About 7.7 -> 6.5 ns a
-// row at 1e6 rows against the frame's row loop; on the shared judged_road
-// loop (its block inside a lambda) it ran about 1.2x slower, so it keeps its own.
+// Values and state are those of the step row by row. It keeps its own loop:
+// the average in a register outruns both the frame's row loop and the shared
+// judged_road loop (whose block sits inside a lambda).
 void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;

@@ -1,3 +1,4 @@
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/stc.hpp"
 
 #include <limits>
@@ -29,7 +30,7 @@ void push(Ring<double>& w, double v) {
 }  // namespace
 
 Result<Stc> Stc::create(std::size_t fast, std::size_t slow, std::size_t schaff_period, double factor) {
-    if (fast == 0 || slow == 0 || schaff_period == 0) return CoreError::period_zero();
+    if (Status e = check_periods(fast, slow, schaff_period)) return *e;
     if (fast >= slow) return CoreError::invalid_period("STC fast period must be strictly less than slow");
     if (!is_finite(factor) || !(factor > 0.0) || factor > 1.0)
         return CoreError::invalid_period("STC factor must be a finite value in (0, 1]");

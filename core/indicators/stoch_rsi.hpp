@@ -6,6 +6,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -22,7 +23,7 @@ struct StochRsi {
     // stoch_period has no upper limit: storage that cannot be had throws
     // std::bad_alloc.
     static Result<StochRsi> create(std::size_t rp, std::size_t sp) {
-        if (rp == 0 || sp == 0) return CoreError::period_zero();
+        if (Status e = check_periods(rp, sp)) return *e;
         auto r = rsi_new(rp);
         if (!r) return r.error();
         StochRsi s;

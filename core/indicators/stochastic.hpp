@@ -13,6 +13,7 @@
 
 #include "core/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/indicators/window_extremes.hpp"
 #include "core/numeric.hpp"
@@ -40,7 +41,7 @@ struct Stochastic {
     std::size_t d_period = 3;
 
     static Result<Stochastic> create(std::size_t k, std::size_t d) {
-        if (k == 0 || d == 0) return CoreError::period_zero();
+        if (Status e = check_periods(k, d)) return *e;
         if (k > MAX_PERIOD || d > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Stochastic{WindowExtremes(k), RunningMean(d), k, d};
     }

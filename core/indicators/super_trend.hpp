@@ -5,7 +5,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <tuple>
 
 #include "core/candle_blocks.hpp"

@@ -44,8 +44,8 @@ std::optional<double> T3::update(double x) {
 // Steps until the six averages are seeded; then blocks on the exact kernel,
 // each judged in its own pass and, where it fails, taken by the step. A stage
 // before the last that has overflowed stays so: the step takes the rest.
-// Values and state are those of the step row by row. About 4.6 -> 3.2 ns a
-// row at 1e6 rows against the per-row tested chain it replaces.
+// Values and state are those of the step row by row. The judged blocks keep
+// the per-row tests out of the steady chain.
 void T3::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     const double c[4] = {c1, c2, c3, c4};

@@ -10,6 +10,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -72,7 +73,7 @@ struct SetupMachine {
     SetupCount count;
 
     static Result<SetupMachine> create(std::size_t lookback, std::size_t target) {
-        if (lookback == 0 || target == 0) return CoreError::period_zero();
+        if (Status e = check_periods(lookback, target)) return *e;
         if (lookback == std::numeric_limits<std::size_t>::max())
             return CoreError::invalid_period(TD_LOOKBACK_TOO_LARGE);
         return SetupMachine{Ring<double>(lookback + 1), lookback, SetupCount{target}};
@@ -99,7 +100,7 @@ struct SetupMachine {
 // value comes on bar lookback + target at the earliest: that index must fit.
 inline constexpr const char* TD_LEVEL_WARMUP_TOO_LARGE = "TD lookback + target exceeds the largest supported count";
 inline Result<SetupMachine> level_setup_machine(std::size_t lookback, std::size_t target) {
-    if (lookback == 0 || target == 0) return CoreError::period_zero();
+    if (Status e = check_periods(lookback, target)) return *e;
     if (target > std::numeric_limits<std::size_t>::max() - lookback)
         return CoreError::invalid_period(TD_LEVEL_WARMUP_TOO_LARGE);
     return SetupMachine::create(lookback, target);
@@ -176,8 +177,7 @@ struct CountdownEngine {
 
     static Result<CountdownEngine> create(std::size_t setup_lookback, std::size_t setup_target,
                                           std::size_t countdown_lookback, std::size_t countdown_target) {
-        if (setup_lookback == 0 || setup_target == 0 || countdown_lookback == 0 || countdown_target == 0)
-            return CoreError::period_zero();
+        if (Status e = check_periods(setup_lookback, setup_target, countdown_lookback, countdown_target)) return *e;
         const std::size_t m = setup_lookback > countdown_lookback ? setup_lookback : countdown_lookback;
         if (m == std::numeric_limits<std::size_t>::max()) return CoreError::invalid_period(TD_LOOKBACK_TOO_LARGE);
         CountdownEngine e;

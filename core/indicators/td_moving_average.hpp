@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -62,7 +63,7 @@ struct TdMovingAverage {
     HealingMean st2;
 
     static Result<TdMovingAverage> create(std::size_t period_st1, std::size_t period_st2) {
-        if (period_st1 == 0 || period_st2 == 0) return CoreError::period_zero();
+        if (Status e = check_periods(period_st1, period_st2)) return *e;
         if (period_st1 >= period_st2)
             return CoreError::invalid_period("TD moving average ST1 period must be strictly less than ST2");
         if (period_st1 > MAX_PERIOD || period_st2 > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);

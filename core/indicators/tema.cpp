@@ -30,8 +30,8 @@ namespace {
 // blocks on the exact kernel, each judged in its own pass and, where it
 // fails, taken by the step. A first or second average that has overflowed
 // stays so: the step takes the rest. Values and state are those of the step
-// row by row. About 3.2 -> 3.1 ns a row at 1e6 rows against the branching
-// loop it replaces (the three chains bind).
+// row by row. The judged blocks keep the branches out of the steady rows
+// (the three chains bind).
 void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     judged_road(

@@ -6,6 +6,7 @@
 #include <limits>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -23,7 +24,7 @@ struct Tii {
     double sum_down = 0.0;
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
-        if (sma_period == 0 || dev_period == 0) return CoreError::period_zero();
+        if (Status e = check_periods(sma_period, dev_period)) return *e;
         if (sma_period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         // The warm-up sma_period + dev_period - 1 must be representable.
         if (dev_period > std::numeric_limits<std::size_t>::max() - sma_period + 1)

@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -20,7 +21,7 @@ struct Tsi {
     std::size_t long_period, short_period;
 
     static Result<Tsi> create(std::size_t lng, std::size_t sht) {
-        if (lng == 0 || sht == 0) return CoreError::period_zero();
+        if (Status e = check_periods(lng, sht)) return *e;
         if (lng > MAX_PERIOD || sht > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return Tsi{std::nullopt,           std::nullopt,           ExponentialAverage(lng),
                    ExponentialAverage(sht), ExponentialAverage(lng), ExponentialAverage(sht),
@@ -48,8 +49,8 @@ struct Tsi {
     }
     // Per-row steps until the first answer; then, for a column below 1e300
     // (no momentum or average can overflow), the same arithmetic without the
-    // step's tests.
-    // Hand-fused: 2.5x the frame's row loop in benchmarks (1e6 rows).
+    // step's tests. Hand-fused: without the tests it outruns the frame's row
+    // loop.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         if (!fast::bounded(in, n, 1e300)) {

@@ -6,7 +6,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/indicators/atr.hpp"
 #include "core/indicators/bollinger_state.hpp"

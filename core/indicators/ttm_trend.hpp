@@ -1,9 +1,7 @@
 // TTM trend: +1 when the close is above the simple mean of the median price.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/indicators/sma.hpp"

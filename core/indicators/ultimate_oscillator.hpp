@@ -14,6 +14,7 @@
 #include "core/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
+#include "core/indicators/period_checks.hpp"
 
 namespace brenzo::core {
 
@@ -49,7 +50,7 @@ struct UltimateOscillator {
     }
 
     static Result<UltimateOscillator> create(std::size_t s, std::size_t m, std::size_t l) {
-        if (s == 0 || m == 0 || l == 0) return CoreError::period_zero();
+        if (Status e = check_periods(s, m, l)) return *e;
         const std::size_t mx = std::max({s, m, l});
         // The ring holds one pair more than the largest window.
         if (mx == SIZE_MAX)
@@ -134,7 +135,7 @@ struct UltimateOscillator {
     // The first max_window + 1 rows through the step (then the ring is full
     // and the pairs leaving the windows are the column's own); the rest on
     // the kernel, which judges the rows' rules on its way, the ring written
-    // once at the end (measured 9.9 -> 3.8 ns a row against the step's loop).
+    // once at the end (faster than the step's loop).
     // Windows beyond the kernel's reach take the step's loop throughout.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();

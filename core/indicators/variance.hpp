@@ -25,8 +25,8 @@ inline std::optional<double> variance_step(AnchoredMoments& w, double x) {
 
 // variance_step over x[0 .. n) into out (NaN where it answers nothing), bit
 // for bit, with the laps between scheduled rebuilds eight at a time where
-// the data allow (core/fast/kernels/laps.inc): benchmarks/ shows
-// Variance(20) over 1e6 values at 1.8 ns a value, against 7.7 row by row.
+// the data allow (core/fast/kernels/laps.inc), which the row-by-row step
+// cannot (benchmarks/).
 void variance_batch(AnchoredMoments& w, const double* x, std::size_t n, double* out);
 
 // The contract surface of an indicator over one anchored moment window.

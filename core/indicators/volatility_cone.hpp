@@ -8,6 +8,7 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sorted_window.hpp"
 #include "core/ohlcv.hpp"
 
@@ -15,7 +16,7 @@ namespace brenzo::core {
 
 struct VolConeState {
     using Answer = std::array<double, 5>;  // volatility, minimum, median, maximum, percentile
-    std::optional<double> prev_close;
+    PriceReturns closes;
     std::optional<Answer> last;
     AnchoredMoments returns;
     SortedWindow history;
@@ -25,7 +26,7 @@ struct VolConeState {
     // No upper bound on either window: storage that cannot be had is a
     // bad_alloc (or length_error) for the caller.
     static Result<VolConeState> create(std::size_t window, std::size_t lookback) {
-        if (window == 0 || lookback == 0) return CoreError::period_zero();
+        if (Status e = check_periods(window, lookback)) return *e;
         if (window < 2 || lookback < 2)
             return CoreError::invalid_period("volatility cone window and lookback must both be >= 2");
         VolConeState s;
@@ -36,10 +37,11 @@ struct VolConeState {
         return s;
     }
 
-    // A close <= 0 answers the last answer again and changes nothing.
+    // A close <= 0 answers the last answer again and changes nothing (the
+    // candles come checked finite).
     std::optional<Answer> step(double x) {
         if (x <= 0.0) return last;
-        const std::optional<double> r = next_log_return(prev_close, x);
+        const std::optional<double> r = closes.next(x);
         if (!r) return std::nullopt;
         returns.push(*r);
         if (!returns.full()) return std::nullopt;
@@ -57,7 +59,7 @@ struct VolConeState {
     }
     std::optional<Answer> update(const Candle& c) { return step(c.close); }
     void reset() {
-        prev_close.reset();
+        closes.reset();
         last.reset();
         returns.reset();
         history.reset();

@@ -8,12 +8,13 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
 struct VolatilityOfVolatility {
-    std::optional<double> prev;
+    PriceReturns prices;
     std::optional<double> last;
     AnchoredMoments returns;
     AnchoredMoments vols;
@@ -23,7 +24,7 @@ struct VolatilityOfVolatility {
     // No upper bound on either window: storage that cannot be had is a
     // bad_alloc for the caller.
     static Result<VolatilityOfVolatility> create(std::size_t vol_window, std::size_t vov_window) {
-        if (vol_window == 0 || vov_window == 0) return CoreError::period_zero();
+        if (Status e = check_periods(vol_window, vov_window)) return *e;
         if (vol_window == 1 || vov_window == 1)
             return CoreError::invalid_period("vol-of-vol windows must both be >= 2");
         VolatilityOfVolatility v;
@@ -34,8 +35,7 @@ struct VolatilityOfVolatility {
         return v;
     }
     std::optional<double> update(double p) {
-        if (!price_accepted(p)) return std::nullopt;
-        const std::optional<double> rr = next_log_return(prev, p);
+        const std::optional<double> rr = prices.next(p);
         if (!rr) return std::nullopt;
         returns.push(*rr);
         if (!returns.full()) return std::nullopt;
@@ -46,7 +46,7 @@ struct VolatilityOfVolatility {
         return v;
     }
     void reset() {
-        prev.reset();
+        prices.reset();
         last.reset();
         returns.reset();
         vols.reset();

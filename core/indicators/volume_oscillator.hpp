@@ -5,6 +5,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/ohlcv.hpp"
 
@@ -17,7 +18,7 @@ struct VolumeOscillator {
     std::size_t slow = 28;
 
     static Result<VolumeOscillator> create(std::size_t fast, std::size_t slow) {
-        if (fast == 0 || slow == 0) return CoreError::period_zero();
+        if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("VolumeOscillator needs fast < slow");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return VolumeOscillator{RunningMean(fast), RunningMean(slow), fast, slow};

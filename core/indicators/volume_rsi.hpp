@@ -1,9 +1,7 @@
 // RSI of the volume series, with the plain-form Wilder average.
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/vwma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -21,7 +22,7 @@ struct VolumeWeightedMacd {
     ExponentialAverage signal_line;
 
     static Result<VolumeWeightedMacd> create(std::size_t fast, std::size_t slow, std::size_t signal) {
-        if (fast == 0 || slow == 0 || signal == 0) return CoreError::period_zero();
+        if (Status e = check_periods(fast, slow, signal)) return *e;
         if (fast >= slow) return CoreError::invalid_period("fast period must be strictly less than slow period");
         if (Status e = check_period(slow)) return *e;
         if (Status e = check_period(signal)) return *e;

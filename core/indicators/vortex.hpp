@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"

@@ -2,10 +2,8 @@
 // plain mean of the closes when the window carries no volume. The state and
 // its step are embedded by other indicators (VolumeWeightedMacd uses two).
 #pragma once
-#include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"

@@ -1,3 +1,4 @@
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/wave_trend.hpp"
 
 #include <cmath>
@@ -20,7 +21,7 @@ WaveTrend WaveTrend::build(std::size_t channel, std::size_t average, std::size_t
 }
 
 Result<WaveTrend> WaveTrend::create(std::size_t channel, std::size_t average, std::size_t signal) {
-    if (channel == 0 || average == 0 || signal == 0) return CoreError::period_zero();
+    if (Status e = check_periods(channel, average, signal)) return *e;
     if (channel > MAX_PERIOD || average > MAX_PERIOD || signal > MAX_PERIOD)
         return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     return build(channel, average, signal);

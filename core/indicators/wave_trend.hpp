@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 #include <tuple>
 
 #include "core/indicators/sma.hpp"

@@ -4,7 +4,6 @@
 #include <array>
 #include <cstddef>
 #include <optional>
-#include <span>
 
 #include "core/candle_blocks.hpp"
 #include "core/ohlcv.hpp"

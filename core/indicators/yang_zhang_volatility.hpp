@@ -7,6 +7,7 @@
 #include <tuple>
 
 #include "core/indicators/log_return.hpp"
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/range_estimator.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -26,8 +27,7 @@ struct YangZhangVolatility {
     double term_sum = 0.0;
 
     static Result<YangZhangVolatility> create(std::size_t period, std::size_t trading_periods) {
-        if (period == 0) return CoreError::period_zero();
-        if (trading_periods == 0) return CoreError::period_zero();
+        if (Status e = check_periods(period, trading_periods)) return *e;
         if (period == 1) return CoreError::invalid_period("Yang-Zhang period must be >= 2");
         if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         YangZhangVolatility y;

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/indicators/period_checks.hpp"
 #include "core/indicators/zlema.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -18,7 +19,7 @@ struct ZeroLagMacd {
     std::size_t fast_period, slow_period, signal_period;
 
     static Result<ZeroLagMacd> create(std::size_t f, std::size_t s, std::size_t g) {
-        if (f == 0 || s == 0 || g == 0) return CoreError::period_zero();
+        if (Status e = check_periods(f, s, g)) return *e;
         if (f >= s) return CoreError::invalid_period("ZeroLagMACD fast period must be strictly less than slow");
         if (f > MAX_PERIOD || s > MAX_PERIOD || g > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
         return ZeroLagMacd{ZeroLagState(f), ZeroLagState(s), ZeroLagState(g), f, s, g};

@@ -3,7 +3,7 @@
 // exception has been set. Every entry point catches it (see entry.hpp).
 #pragma once
 #ifndef Py_LIMITED_API
-#define Py_LIMITED_API 0x03090000
+#error "the bindings build against the limited API: CMake defines Py_LIMITED_API"
 #endif
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
