@@ -6,13 +6,21 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits, contract_tests, fma,
-                     random_candles, random_walk, refusal_tests, state_probe)
+from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits, contract_tests,
+                     fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe)
+from test_exact_column_roads import N as ROAD_N
+from test_exact_column_roads import hazard_column
+from test_vectorised_averages import (HAZARDS, block_roads, check_block_road,
+                                      check_constructor_refusals, check_identity,
+                                      check_kernel_at_bound_and_exact_length, check_largest_window_accepted,
+                                      check_matches_reference, check_values_by_hand, check_warmup_period,
+                                      check_window_storage_refused, spoiled_cases, window_cases)
 
 HLC = ("high", "low", "close")
 OHLC = ("open", "high", "low", "close")
 
 CASES = [
+    *window_cases("RSI", b.RSI),
     Case("AnchoredRSI", lambda: b.AnchoredRSI()),
     Case("ADAPTIVERSI(14)", lambda: b.ADAPTIVERSI(14)),
     Case("ADAPTIVERSI(1)", lambda: b.ADAPTIVERSI(1)),
@@ -321,6 +329,98 @@ def test_smi_holds_last_value_on_flat_range():
     v = s.update(candle(11, 12, 10, 11))
     # window highs 12, 12 lows 8, 10: mid 10, range 4
     assert v == ((11 - 10) * 100.0) / (4 * 0.5)
+
+
+# ---- RSI ----
+
+
+def ref_rsi(x, p):
+    """Wilder's RSI straight from the formula, NaN during the warm-up."""
+    out = [math.nan] * len(x)
+    gains = [max(x[i] - x[i - 1], 0.0) for i in range(1, len(x))]
+    losses = [max(x[i - 1] - x[i], 0.0) for i in range(1, len(x))]
+    if len(gains) < p:
+        return out
+    ag, al = sum(gains[:p]) / p, sum(losses[:p]) / p
+    for i in range(p, len(x)):
+        if i > p:
+            ag = (ag * (p - 1) + gains[i - 1]) / p
+            al = (al * (p - 1) + losses[i - 1]) / p
+        out[i] = 50.0 if ag + al == 0 else 100 * ag / (ag + al)
+    return out
+
+
+@pytest.mark.parametrize("p", [1, 3, 4, 14])
+@pytest.mark.parametrize("method", ["batch", "batch_fast"])
+def test_rsi_matches_reference(p, method):
+    check_matches_reference("RSI", b.RSI, ref_rsi, p, method)
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # seed gains (1, 0), losses (0, 1) -> 50; then gain 2: 1.25 / (1.25 + 0.25)
+        (lambda: b.RSI(2), [10, 11, 10, 12], [None, None, 50.0, 125.0 / 1.5]),
+        (lambda: b.RSI(1), [5, 6, 4, 4], [None, 100.0, 0.0, 50.0]),
+    ],
+)
+def test_rsi_values_by_hand(make, xs, want):
+    check_values_by_hand(make, xs, want)
+
+
+def test_rsi_warmup_period():
+    check_warmup_period(lambda: b.RSI(), 15)
+
+
+def test_rsi_identity():
+    check_identity("RSI", b.RSI)
+    assert repr(b.RSI()) == "RSI(period=14)"
+
+
+def test_rsi_constructor_refusals():
+    check_constructor_refusals(b.RSI)
+
+
+def test_rsi_largest_window_accepted():
+    check_largest_window_accepted(b.RSI)
+
+
+def test_rsi_window_storage_refused_gives_memory_error():
+    check_window_storage_refused("RSI")
+
+
+# Each spoiled column, a used object and a column with a hazard take batch's road.
+globals().update(fast_eligibility_tests(spoiled_cases("RSI", b.RSI) + [
+    (f"RSI(14)-{at}", lambda: b.RSI(14), hazard_column(ROAD_N, at, h), (), ()) for at, h in HAZARDS
+]))
+
+
+def test_rsi_kernel_at_bound_and_exact_length():
+    check_kernel_at_bound_and_exact_length(b.RSI)
+
+
+def test_rsi_flat_rising_falling():
+    flat = [7.0] * 200
+    for m in ("batch", "batch_fast"):
+        assert all(v == 50.0 for v in list(getattr(b.RSI(14), m)(flat))[14:])
+    rising = [float(i) for i in range(100)]
+    assert all(abs(v - 100.0) <= 1e-13 for v in list(b.RSI(14).batch(rising))[14:])
+    falling = rising[::-1]
+    assert all(v == 0.0 for v in list(b.RSI(14).batch(falling))[14:])
+    r = b.RSI(3)
+    for v in (1.0, 2.0, 1.5, 3.0):
+        r.update(v)
+    before = r.value
+    assert r.update(math.nan) is None and r.is_ready() and r.value == before
+
+
+RSI_ROADS = [("RSI(14)", lambda: b.RSI(14)), ("RSI(1)", lambda: b.RSI(1))]
+
+
+@block_roads(RSI_ROADS)
+def test_rsi_batch_is_update_row_by_row(name, make, seed, cuts, before):
+    check_block_road(make, seed, cuts, before)
+
 
 
 # ---- classes over the RSI ----

@@ -5,23 +5,23 @@ import sys
 import numpy as np
 import pytest
 
-from brenzo import DEMA, HMA, RSI, SMMA, TEMA, TRIMA, WMA
+from brenzo import DEMA, HMA, SMMA, TEMA, TRIMA, WMA
 from harness import Case, bits, contract_tests, fast_eligibility_tests, random_walk, state_probe, update_values
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import assert_same, column, hazard_column, walk
 
-CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA, "RSI": RSI}
+CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA}
 
-CASES = [
-    Case(f"{name}({p})", (lambda c=cls, p=p: c(p)), fast_ulps=64)
-    for name, cls in CLASSES.items()
-    for p in (1, 2, 9, 30)
-]
-# Long enough for several re-sum laps of the windows and several kernel chunks.
-CASES += [
-    Case(f"{name}(5)-long", (lambda c=cls: c(5)), fast_ulps=64, data=lambda: [random_walk(2500, seed=21)])
-    for name, cls in CLASSES.items()
-]
+
+def window_cases(name, cls):
+    """The contract cases of a class over one period: a few periods, and one
+    column long enough for several re-sum laps of the windows and several
+    kernel chunks."""
+    cases = [Case(f"{name}({p})", (lambda p=p: cls(p)), fast_ulps=64) for p in (1, 2, 9, 30)]
+    return cases + [Case(f"{name}(5)-long", lambda: cls(5), fast_ulps=64, data=lambda: [random_walk(2500, seed=21)])]
+
+
+CASES = [case for name, cls in CLASSES.items() for case in window_cases(name, cls)]
 
 globals().update(contract_tests(CASES))
 
@@ -100,32 +100,20 @@ def ref_trima(x, n):
     return [math.nan] * (len(x) - len(s2)) + s2
 
 
-def ref_rsi(x, p):
-    out = [math.nan] * len(x)
-    gains = [max(x[i] - x[i - 1], 0.0) for i in range(1, len(x))]
-    losses = [max(x[i - 1] - x[i], 0.0) for i in range(1, len(x))]
-    if len(gains) < p:
-        return out
-    ag, al = sum(gains[:p]) / p, sum(losses[:p]) / p
-    for i in range(p, len(x)):
-        if i > p:
-            ag = (ag * (p - 1) + gains[i - 1]) / p
-            al = (al * (p - 1) + losses[i - 1]) / p
-        out[i] = 50.0 if ag + al == 0 else 100 * ag / (ag + al)
-    return out
-
-
-REFS = {"WMA": ref_wma, "HMA": ref_hma, "DEMA": ref_dema, "TEMA": ref_tema, "SMMA": ref_smma,
-        "TRIMA": ref_trima, "RSI": ref_rsi}
+REFS = {"WMA": ref_wma, "HMA": ref_hma, "DEMA": ref_dema, "TEMA": ref_tema, "SMMA": ref_smma, "TRIMA": ref_trima}
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
 @pytest.mark.parametrize("p", [1, 3, 4, 14])
 @pytest.mark.parametrize("method", ["batch", "batch_fast"])
 def test_matches_reference(name, p, method):
+    check_matches_reference(name, CLASSES[name], REFS[name], p, method)
+
+
+def check_matches_reference(name, cls, ref, p, method):
     x = random_walk(700, seed=p)
-    got = list(getattr(CLASSES[name](p), method)(x))
-    want = REFS[name](list(x), p)
+    got = list(getattr(cls(p), method)(x))
+    want = ref(list(x), p)
     assert len(got) == len(want)
     for i, (g, w) in enumerate(zip(got, want)):
         assert math.isnan(g) == math.isnan(w), f"{name}({p}) NaN position {i}"
@@ -145,13 +133,14 @@ def test_matches_reference(name, p, method):
         (lambda: TRIMA(5), [1, 2, 3, 4, 5], [None] * 4 + [3.0]),
         (lambda: TRIMA(2), [1, 2, 4], [None, 1.5, 3.0]),
         (lambda: SMMA(3), [3, 6, 9, 12], [None, None, 6.0, (12 + 2 * 6.0) / 3]),
-        # seed gains (1, 0), losses (0, 1) -> 50; then gain 2: 1.25 / (1.25 + 0.25)
-        (lambda: RSI(2), [10, 11, 10, 12], [None, None, 50.0, 125.0 / 1.5]),
-        (lambda: RSI(1), [5, 6, 4, 4], [None, 100.0, 0.0, 50.0]),
         (lambda: HMA(1), [3.0, -1.5], [3.0, -1.5]),
     ],
 )
 def test_values_by_hand(make, xs, want):
+    check_values_by_hand(make, xs, want)
+
+
+def check_values_by_hand(make, xs, want):
     obj = make()
     got = [obj.update(float(v)) for v in xs]
     for g, w in zip(got, want):
@@ -170,10 +159,14 @@ def test_values_by_hand(make, xs, want):
         (lambda: HMA(2), 2), (lambda: HMA(3), 4), (lambda: HMA(4), 5), (lambda: HMA(9), 11), (lambda: HMA(16), 19),
         (lambda: DEMA(1), 1), (lambda: DEMA(10), 19),
         (lambda: TEMA(1), 1), (lambda: TEMA(10), 28),
-        (lambda: SMMA(7), 7), (lambda: TRIMA(4), 4), (lambda: RSI(), 15),
+        (lambda: SMMA(7), 7), (lambda: TRIMA(4), 4),
     ],
 )
 def test_warmup_periods(make, warmup):
+    check_warmup_period(make, warmup)
+
+
+def check_warmup_period(make, warmup):
     obj = make()
     assert obj.warmup_period() == warmup
     answers = [obj.update(v) for v in random_walk(warmup, seed=2)]
@@ -183,16 +176,22 @@ def test_warmup_periods(make, warmup):
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_identity(name):
-    obj = CLASSES[name](9)
+    check_identity(name, CLASSES[name])
+
+
+def check_identity(name, cls):
+    obj = cls(9)
     assert repr(obj) == f"{name}(period=9)"
     assert obj.name() == name
     assert obj.period == 9
-    assert repr(RSI()) == "RSI(period=14)"
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_constructor_refusals(name):
-    cls = CLASSES[name]
+    check_constructor_refusals(CLASSES[name])
+
+
+def check_constructor_refusals(cls):
     with pytest.raises(ValueError, match="^period must be greater than zero$"):
         cls(0)
     with pytest.raises(ValueError) as e:
@@ -204,15 +203,23 @@ def test_constructor_refusals(name):
         cls(2.5)
 
 
-@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "RSI", "WMA"])
+@pytest.mark.parametrize("name", ["DEMA", "TEMA", "SMMA", "WMA"])
 def test_largest_window_accepted(name):
-    obj = CLASSES[name](16_777_216)
+    check_largest_window_accepted(CLASSES[name])
+
+
+def check_largest_window_accepted(cls):
+    obj = cls(16_777_216)
     assert obj.period == 16_777_216
     assert obj.update(1.0) is None
 
 
-@pytest.mark.parametrize("name", ["WMA", "HMA", "TRIMA", "RSI"])
+@pytest.mark.parametrize("name", ["WMA", "HMA", "TRIMA"])
 def test_window_storage_refused_gives_memory_error(name):
+    check_window_storage_refused(name)
+
+
+def check_window_storage_refused(name):
     # Under a small address-space limit the largest window cannot be had.
     code = (
         "import resource\n"
@@ -236,6 +243,10 @@ def _same(a, b):
         assert (math.isnan(x) and math.isnan(y)) or bits(x) == bits(y)
 
 
+SPOILS = ["nan", "inf", "huge", "short", "used"]
+HAZARDS = [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]
+
+
 def spoiled(spoil, warmup):
     """A walk with a NaN, -inf or the next double past 1e100 in it, or cut
     one row short of the warm-up ("used": the walk as it is)."""
@@ -253,21 +264,29 @@ def spoiled(spoil, warmup):
     return cols
 
 
-# Each spoiled column, and a used object (one update first), take batch's road.
-globals().update(fast_eligibility_tests([
-    (f"{name}-{spoil}", lambda cls=cls: cls(6), spoiled(spoil, cls(6).warmup_period()),
-     [(50.0,)] if spoil == "used" else [], [(float(v),) for v in random_walk(30, seed=8)])
-    for name, cls in CLASSES.items() for spoil in ["nan", "inf", "huge", "short", "used"]
-] + [
+def spoiled_cases(name, cls):
+    """Each spoiled column, and a used object (one update first), of cls(6)."""
+    return [
+        (f"{name}-{spoil}", lambda: cls(6), spoiled(spoil, cls(6).warmup_period()),
+         [(50.0,)] if spoil == "used" else [], [(float(v),) for v in random_walk(30, seed=8)])
+        for spoil in SPOILS
+    ]
+
+
+# Each spoiled column, a used object and a column with a hazard take batch's road.
+globals().update(fast_eligibility_tests([case for name, cls in CLASSES.items() for case in spoiled_cases(name, cls)] + [
     (f"{name}(14)-{at}", lambda cls=CLASSES[name]: cls(14), hazard_column(ROAD_N, at, h), (), ())
-    for name in ["DEMA", "TEMA", "SMMA", "RSI"]
-    for at, h in [(3, math.nan), (700, math.inf), (1535, math.nextafter(1e100, math.inf)), (3999, -1e308)]
+    for name in ["DEMA", "TEMA", "SMMA"]
+    for at, h in HAZARDS
 ]))
 
 
 @pytest.mark.parametrize("name", list(CLASSES))
 def test_kernel_at_bound_and_exact_length(name):
-    cls = CLASSES[name]
+    check_kernel_at_bound_and_exact_length(CLASSES[name])
+
+
+def check_kernel_at_bound_and_exact_length(cls):
     w = cls(5).warmup_period()
     x = list(random_walk(w, seed=4))
     got = list(cls(5).batch_fast(x))
@@ -302,21 +321,6 @@ def test_smma_continues_from_kernel_value():
     last = s.batch_fast(x)[-1]
     assert bits(s.value) == bits(last)
     assert bits(s.update(101.0)) == bits((101.0 + 8.0 * last) / 9.0)
-
-
-def test_rsi_flat_rising_falling():
-    flat = [7.0] * 200
-    for m in ("batch", "batch_fast"):
-        assert all(v == 50.0 for v in list(getattr(RSI(14), m)(flat))[14:])
-    rising = [float(i) for i in range(100)]
-    assert all(abs(v - 100.0) <= 1e-13 for v in list(RSI(14).batch(rising))[14:])
-    falling = rising[::-1]
-    assert all(v == 0.0 for v in list(RSI(14).batch(falling))[14:])
-    r = RSI(3)
-    for v in (1.0, 2.0, 1.5, 3.0):
-        r.update(v)
-    before = r.value
-    assert r.update(math.nan) is None and r.is_ready() and r.value == before
 
 
 def test_hma_overflowing_raw_value_skips_the_smoothing_average():
@@ -393,13 +397,28 @@ def check_block_road(make, seed, cuts, before):
     assert_same(update_values(a, tail), update_values(b, tail))
 
 
+def block_roads(cases):
+    """Parametrizes a block-road test over the (id, make) `cases`, seeds,
+    cuts and rows fed before."""
+    marks = [
+        pytest.mark.parametrize("before", [0, 5, 40], ids=["fresh", "warming", "used"]),
+        pytest.mark.parametrize("cuts", [(), (2000,), (1, 513, 1700, 3001)], ids=["whole", "halves", "pieces"]),
+        pytest.mark.parametrize("seed", [1, 2, 3]),
+        pytest.mark.parametrize("name,make", cases, ids=[c[0] for c in cases]),
+    ]
+
+    def parametrized(test):
+        for mark in marks:
+            test = mark(test)
+        return test
+
+    return parametrized
+
+
 ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("TEMA(5)", lambda: TEMA(5)),
-                ("SMMA(14)", lambda: SMMA(14)), ("RSI(14)", lambda: RSI(14)), ("RSI(1)", lambda: RSI(1))]
+                ("SMMA(14)", lambda: SMMA(14))]
 
 
-@pytest.mark.parametrize("name,make", ROAD_CLASSES, ids=[c[0] for c in ROAD_CLASSES])
-@pytest.mark.parametrize("seed", [1, 2, 3])
-@pytest.mark.parametrize("cuts", [(), (2000,), (1, 513, 1700, 3001)], ids=["whole", "halves", "pieces"])
-@pytest.mark.parametrize("before", [0, 5, 40], ids=["fresh", "warming", "used"])
+@block_roads(ROAD_CLASSES)
 def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
     check_block_road(make, seed, cuts, before)
