@@ -48,13 +48,30 @@ PyObject* on_interpreter_exit(PyObject*, PyObject*) {
     return Py_None;
 }
 
+// In a forked child only the forking thread lives on, and it holds the lock.
+PyObject* after_fork_in_child(PyObject*, PyObject*) {
+    waits_unlocked = 0;
+    Py_INCREF(Py_None);
+    return Py_None;
+}
+
 PyMethodDef exit_hook_def{"_network_waits_at_exit", on_interpreter_exit, METH_NOARGS, nullptr};
+PyMethodDef fork_hook_def{"_network_waits_after_fork", after_fork_in_child, METH_NOARGS, nullptr};
 
 void register_exit_hook() {
     if (exit_hook_registered) return;
     Ref atexit = check(PyImport_ImportModule("atexit"));
     Ref hook = check(PyCFunction_New(&exit_hook_def, nullptr));
     check(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
+    Ref os = check(PyImport_ImportModule("os"));
+    if (PyObject_HasAttrString(os.get(), "register_at_fork")) {
+        Ref register_at_fork = check(PyObject_GetAttrString(os.get(), "register_at_fork"));
+        Ref fork_hook = check(PyCFunction_New(&fork_hook_def, nullptr));
+        Ref args = check(PyTuple_New(0));
+        Ref kwargs = check(PyDict_New());
+        if (PyDict_SetItemString(kwargs.get(), "after_in_child", fork_hook.get()) != 0) throw_pending();
+        check(PyObject_Call(register_at_fork.get(), args.get(), kwargs.get()));
+    }
     exit_hook_registered = true;
 }
 
@@ -66,6 +83,14 @@ public:
     UnlockedCall() {
         register_exit_hook();
         unlock();
+    }
+    // Runs with the lock held: a call that ends through a C++ exception drops
+    // what a signal handler raised on the way.
+    ~UnlockedCall() {
+        if (!raised_) return;
+        Py_XDECREF(type_);
+        Py_XDECREF(value_);
+        Py_XDECREF(traceback_);
     }
     UnlockedCall(const UnlockedCall&) = delete;
     UnlockedCall& operator=(const UnlockedCall&) = delete;
