@@ -3,6 +3,7 @@
 authority), each scripted per test."""
 import asyncio
 import json
+import socket
 import threading
 import time
 from http import HTTPStatus
@@ -11,6 +12,7 @@ import pytest
 from websockets.asyncio.server import serve
 
 import brenzo
+import child_process
 from brenzo import BinanceFeed
 from test_rest_klines import refused_without_tls, tls_build, tls_ca, trust_ca  # noqa: F401  (fixtures)
 
@@ -247,6 +249,115 @@ def test_next_releases_the_lock_and_holds_the_borrow(ws_server):
             call()
     waiter.join()
     assert outcome == [None]
+
+
+def ws_frame(opcode, payload):
+    """A server frame (unmasked) written out by hand."""
+    n = len(payload)
+    head = bytes([0x80 | opcode]) + (bytes([n]) if n < 126 else bytes([126]) + n.to_bytes(2, "big"))
+    return head + payload
+
+
+async def flood(ws, frame, seconds):
+    """Keeps the socket full of `frame`, written past the server's own framing."""
+    batch = frame * 500
+    end = time.monotonic() + seconds
+    while time.monotonic() < end:
+        if ws.transport.get_write_buffer_size() < 1 << 20:
+            ws.transport.write(batch)
+        await asyncio.sleep(0)
+
+
+@pytest.mark.parametrize("frame", [ws_frame(0x9, b"ping"), ws_frame(0x1, b'{"result":null,"id":1}')],
+                         ids=["pings", "other-messages"])
+def test_the_deadline_holds_under_a_flood(ws_server, frame):
+    async def script(ws, n):
+        await flood(ws, frame, 4.0)
+        pong = await ws.ping(b"last")
+        await ws.send(kline(t=77))
+        await asyncio.wait_for(pong, 10)  # pings are still answered
+        ws_server.events.append("pong")
+        await ws.wait_closed()
+    ws_server.script = script
+    feed = feed_for(ws_server)
+    time.sleep(0.5)  # the flood is under way
+    for _ in range(3):
+        started = time.monotonic()
+        assert feed.next(300) is None
+        assert time.monotonic() - started < 0.5
+    got, end = None, time.monotonic() + 20
+    while got is None and time.monotonic() < end:
+        got = feed.next(300)
+    assert got == ("btcusdt", 1.5, 2.5, 1.0, 2.0, 10.0, 77, False)
+    end = time.monotonic() + 5
+    while not ws_server.events and time.monotonic() < end:
+        time.sleep(0.01)
+    assert ws_server.events == ["pong"]
+
+
+# ---- Ctrl-C and the interpreter's exit ----
+
+NEXT_AFTER_INTERRUPT = """
+    import sys, brenzo
+    feed = brenzo.BinanceFeed("btcusdt", 1, sys.argv[1])
+    print("waiting", flush=True)
+    try:
+        feed.next(60000)
+        print("returned", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    print(feed.next(10000), flush=True)
+"""
+
+
+def test_ctrl_c_ends_next_and_the_feed_reads_on(ws_server):
+    # Half a kline frame has arrived when the interrupt comes; the rest after it.
+    go = threading.Event()
+    frame = ws_frame(0x1, kline(t=55).encode())
+
+    async def script(ws, n):
+        ws.transport.write(frame[:40])
+        while not go.is_set():
+            await asyncio.sleep(0.01)
+        ws.transport.write(frame[40:])
+        await ws.wait_closed()
+    ws_server.script = script
+    threading.Timer(1.0, go.set).start()
+    lines, took, err = child_process.interrupt(NEXT_AFTER_INTERRUPT, ws_server.url())
+    assert lines == ["interrupted", "('btcusdt', 1.5, 2.5, 1.0, 2.0, 10.0, 55, False)"], err
+    assert took < 1.0
+
+
+def test_ctrl_c_ends_a_connect_that_gets_no_answer():
+    with socket.socket() as silent:  # accepts through its backlog, never answers
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        lines, took, err = child_process.interrupt("""
+            import sys, brenzo
+            print("waiting", flush=True)
+            try:
+                brenzo.BinanceFeed("btcusdt", 1, sys.argv[1])
+            except KeyboardInterrupt:
+                print("interrupted", flush=True)
+        """, f"ws://127.0.0.1:{silent.getsockname()[1]}")
+    assert lines == ["interrupted"], err
+    assert took < 1.0
+
+
+def test_a_daemon_thread_in_next_at_exit(ws_server):
+    # The kline arrives while the interpreter is finalising.
+    async def script(ws, n):
+        await asyncio.sleep(0.8)
+        await ws.send(kline())
+        await ws.wait_closed()
+    ws_server.script = script
+    status, err = child_process.exit_status("""
+        import sys, threading, time, brenzo
+        feed = brenzo.BinanceFeed("btcusdt", 1, sys.argv[1])
+        threading.Thread(target=feed.next, args=(4000,), daemon=True).start()
+        time.sleep(0.2)
+    """, ws_server.url())
+    assert (status, err) == (0, "")
 
 
 # ---- losing the connection ----

@@ -12,6 +12,7 @@ import socket
 import ssl
 import subprocess
 import threading
+import time
 import urllib.parse
 
 import pytest
@@ -21,6 +22,7 @@ from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 
 import brenzo
+import child_process
 from brenzo import fetch_binance_klines
 
 CAP = 10 * 1024 * 1024
@@ -314,6 +316,87 @@ def test_server_closing_mid_body(server):
     server.routes["/api/v3/klines"] = route
     assert fetch_error("a", 1, 1, base_url=server.url()) == (
         "I/O error: connection closed before the end of the body (4 of 100 bytes read)")
+
+
+CONTINUE = b"HTTP/1.1 100 Continue\r\n\r\n"
+
+
+def interim_route(count=None, pause=0.0, seconds=20.0):
+    """`count` interim answers, then []; without a count, interim answers until
+    the client goes (for at most `seconds`), one byte every `pause` seconds."""
+    def route(h):
+        if count is not None:
+            h.wfile.write(CONTINUE * count)
+            return json_route([])(h)
+        end = time.monotonic() + seconds
+        stream = CONTINUE * 4096
+        try:
+            while time.monotonic() < end:
+                if pause:
+                    for i in range(len(CONTINUE)):
+                        h.wfile.write(CONTINUE[i:i + 1])
+                        h.wfile.flush()
+                        time.sleep(pause)
+                else:
+                    h.wfile.write(stream)
+        except OSError:
+            pass  # the client gave up
+        h.close_connection = True
+    return route
+
+
+def test_interim_answers_are_bounded(server):
+    # A few interim answers before the real one are skipped; an endless run of
+    # them ends the call with a clear error instead of holding it for ever.
+    server.routes["/api/v3/klines"] = interim_route(5)
+    assert fetch_binance_klines("a", 1, 1, base_url=server.url()) == []
+    server.routes["/api/v3/klines"] = interim_route()
+    url = f"{server.url()}/api/v3/klines?symbol=A&interval=1m&limit=1"
+    assert fetch_error("a", 1, 1, base_url=server.url()) == (
+        f"HTTP error: {url}: too many interim (1xx) answers (more than 5)")
+    server.routes["/api/v3/klines"] = interim_route(6)
+    assert fetch_error("a", 1, 1, base_url=server.url()).endswith("too many interim (1xx) answers (more than 5)")
+
+
+FETCH_AFTER_INTERRUPT = """
+    import sys, brenzo
+    print("waiting", flush=True)
+    try:
+        brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1])
+        print("returned", flush=True)
+    except KeyboardInterrupt:
+        print("interrupted", flush=True)
+    print(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[2]), flush=True)
+"""
+
+
+@pytest.mark.parametrize("route", [None, interim_route(pause=0.05)], ids=["silent", "dripping"])
+def test_ctrl_c_ends_a_fetch(server, route):
+    server.routes["/ok/api/v3/klines"] = json_route([row(9)])
+    with socket.socket() as silent:  # accepts through its backlog, never answers
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(8)
+        if route:
+            server.routes["/api/v3/klines"] = route
+        waiting_on = server.url() if route else f"http://127.0.0.1:{silent.getsockname()[1]}"
+        lines, took, err = child_process.interrupt(FETCH_AFTER_INTERRUPT, waiting_on, server.url() + "/ok")
+    assert lines == ["interrupted", "[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]"], err
+    assert took < 1.0
+
+
+def test_a_daemon_thread_in_a_fetch_at_exit(server):
+    # The answer comes while the interpreter is finalising.
+    def late(h):
+        time.sleep(0.8)
+        json_route([])(h)
+    server.routes["/api/v3/klines"] = late
+    status, err = child_process.exit_status("""
+        import sys, threading, time, brenzo
+        threading.Thread(target=brenzo.fetch_binance_klines, args=("a", 1, 1, None, None, sys.argv[1]),
+                         daemon=True).start()
+        time.sleep(0.2)
+    """, server.url())
+    assert (status, err) == (0, "")
 
 
 def test_argument_checks_in_order():

@@ -1,5 +1,6 @@
 #include "data/live/http.hpp"
 
+#include <algorithm>
 #include <memory>
 
 #include "data/live/transport.hpp"
@@ -292,25 +293,68 @@ std::string seconds(std::chrono::milliseconds ms) {
     return std::to_string(ms.count()) + " ms";
 }
 
-// A blocking connection with a bound on every wait.
+// The clocks of one call: the stop check's waits and the whole call's deadline.
+struct CallClock {
+    Waiter waiter;
+    Clock::time_point total_until;
+    std::chrono::milliseconds total;
+};
+
+// Why a wait ended without the socket being ready.
+enum class Late : std::uint8_t { Own, Total, Stopped };
+
+// Waits for `fd`; nothing when it is ready, else why not. `own` is the
+// wait's own time-out, cut to the whole call's deadline.
+std::optional<Late> wait_on(CallClock& clock, int fd, Wait what, Clock::time_point own) {
+    switch (clock.waiter.wait(fd, what, std::min(own, clock.total_until))) {
+        case Waiter::Result::Ready: return std::nullopt;
+        case Waiter::Result::Stopped: return Late::Stopped;
+        case Waiter::Result::TimedOut: break;
+    }
+    return Clock::now() >= clock.total_until && own > clock.total_until ? Late::Total : Late::Own;
+}
+
+Failure stopped() { return Failure{Failure::Kind::Stopped, "interrupted"}; }
+
+std::string over_total(const CallClock& clock) {
+    return "timed out (the whole request is limited to " + seconds(clock.total) + ")";
+}
+
+// A failure for a wait that ended early: `own` is the text of the wait's own time-out.
+Failure late_failure(Late late, const CallClock& clock, const std::string& url, std::string own,
+                     Failure::Kind kind = Failure::Kind::Http) {
+    if (late == Late::Stopped) return stopped();
+    const std::string where = kind == Failure::Kind::Http ? url + ": " : std::string();
+    return Failure{kind, where + (late == Late::Total ? over_total(clock) : std::move(own))};
+}
+
+// A connection with a bound on every wait.
 class Connection {
 public:
-    static std::variant<std::unique_ptr<Connection>, Failure> open(const Url& url, const HttpGetOptions& o) {
+    static std::variant<std::unique_ptr<Connection>, Failure> open(const Url& url, const HttpGetOptions& o,
+                                                                   CallClock& clock) {
         const std::string host = url.host_for_connect();
         const std::uint16_t port = url.port_or_default();
         const std::string where = url.authority();
-        auto resolved = resolve_host(host, port);
-        if (auto* e = std::get_if<std::string>(&resolved)) return http_failure(*e + " (" + host + ")");
-        TcpConnector tcp(std::get<std::vector<Address>>(std::move(resolved)), o.no_delay);
+        const std::string url_text = url.serialize();
         const auto connect_until = Clock::now() + o.connect_timeout;
+        const std::string connect_late = "connect to " + where + " timed out after " + seconds(o.connect_timeout);
+
+        Lookup lookup(host, port);
+        std::optional<Resolved> resolved;
+        while (!(resolved = lookup.take()))
+            if (auto late = wait_on(clock, lookup.fd(), Wait::Read, connect_until))
+                return late_failure(*late, clock, url_text, connect_late);
+        if (auto* e = std::get_if<std::string>(&*resolved)) return http_failure(*e + " (" + host + ")");
+        TcpConnector tcp(std::get<std::vector<Address>>(std::move(*resolved)), o.no_delay);
         while (true) {
             const TcpConnector::Step s = tcp.step();
             if (s == TcpConnector::Step::Connected) break;
             if (s == TcpConnector::Step::Failed) return http_failure("connect to " + where + " failed: " + tcp.error());
-            if (!wait_ready(tcp.fd(), Wait::Write, connect_until))
-                return http_failure("connect to " + where + " timed out after " + seconds(o.connect_timeout));
+            if (auto late = wait_on(clock, tcp.fd(), Wait::Write, connect_until))
+                return late_failure(*late, clock, url_text, connect_late);
         }
-        auto c = std::unique_ptr<Connection>(new Connection(tcp.take(), o.read_timeout));
+        auto c = std::unique_ptr<Connection>(new Connection(tcp.take(), o.read_timeout, clock));
         if (url.scheme == "https") {
             if (!c->t_.start_tls(host)) return Failure{Failure::Kind::TlsInit, c->t_.error()};
             while (true) {
@@ -318,16 +362,17 @@ public:
                 if (r == Io::Done) break;
                 if (r == Io::Error || r == Io::Eof)
                     return http_failure("TLS handshake with " + where + " failed: " + c->t_.error());
-                if (!wait_ready(c->t_.fd(), r == Io::WantWrite ? Wait::Write : Wait::Read, c->until()))
-                    return http_failure("TLS handshake with " + where + " timed out (no data for " +
-                                        seconds(o.read_timeout) + ")");
+                if (auto late = c->wait(r))
+                    return late_failure(*late, clock, url_text,
+                                        "TLS handshake with " + where + " timed out (no data for " +
+                                            seconds(o.read_timeout) + ")");
             }
         }
         return c;
     }
 
-    // Empty on success, else the failure's text.
-    std::optional<std::string> write_all(std::string_view data) {
+    // Empty on success, else the failure.
+    std::optional<Failure> write_all(std::string_view data, const std::string& url) {
         while (!data.empty()) {
             std::size_t put = 0;
             const Io r = t_.write(data.data(), data.size(), put);
@@ -335,14 +380,16 @@ public:
                 data.remove_prefix(put);
                 continue;
             }
-            if (r == Io::Error || r == Io::Eof) return t_.error();
-            if (!wait_ready(t_.fd(), r == Io::WantWrite ? Wait::Write : Wait::Read, until()))
-                return "timed out sending the request (" + seconds(read_timeout_) + ")";
+            if (r == Io::Error || r == Io::Eof) return http_failure(url + ": sending the request failed: " + t_.error());
+            if (auto late = wait(r))
+                return late_failure(*late, clock_, url,
+                                    "sending the request failed: timed out (" + seconds(read_timeout_) + ")");
         }
         return std::nullopt;
     }
 
-    enum class Got : std::uint8_t { Data, End, Error, TimedOut };
+    enum class Got : std::uint8_t { Data, End, Error, Late };
+    // Reads what has arrived into `into`; at Late, late() tells why.
     Got read(std::string& into) {
         char buf[16384];
         while (true) {
@@ -354,18 +401,28 @@ public:
             }
             if (r == Io::Eof) return Got::End;
             if (r == Io::Error) return Got::Error;
-            if (!wait_ready(t_.fd(), r == Io::WantWrite ? Wait::Write : Wait::Read, until())) return Got::TimedOut;
+            if (auto late = wait(r)) {
+                late_ = *late;
+                return Got::Late;
+            }
         }
     }
 
+    Late late() const { return late_; }
     const std::string& error() const { return t_.error(); }
     std::chrono::milliseconds read_timeout() const { return read_timeout_; }
 
 private:
-    Connection(Fd fd, std::chrono::milliseconds read_timeout) : t_(std::move(fd)), read_timeout_(read_timeout) {}
-    Clock::time_point until() const { return Clock::now() + read_timeout_; }
+    Connection(Fd fd, std::chrono::milliseconds read_timeout, CallClock& clock)
+        : t_(std::move(fd)), read_timeout_(read_timeout), clock_(clock) {}
+    // One wait for the socket as the last step asked, under the read time-out.
+    std::optional<Late> wait(Io r) {
+        return wait_on(clock_, t_.fd(), r == Io::WantWrite ? Wait::Write : Wait::Read, Clock::now() + read_timeout_);
+    }
     Transport t_;
     std::chrono::milliseconds read_timeout_;
+    CallClock& clock_;
+    Late late_ = Late::Own;
 };
 
 bool is_redirect(int status) {
@@ -380,23 +437,25 @@ std::variant<HttpGetResponse, HttpGetFailure> http_get(std::string_view url_text
         return http_failure("invalid URL '" + std::string(url_text) + "': " + e->message);
     Url url = std::get<Url>(std::move(parsed));
     const std::string first_url = url.serialize();
+    CallClock clock{Waiter(options.stop_check), Clock::now() + options.total_timeout, options.total_timeout};
 
     for (int redirects = 0;; ++redirects) {
         const std::string url_now = url.serialize();
         if (url.scheme != "http" && url.scheme != "https")
             return http_failure("unsupported URL scheme '" + url.scheme + "' in " + url_now);
-        auto opened = Connection::open(url, options);
+        auto opened = Connection::open(url, options, clock);
         if (auto* f = std::get_if<Failure>(&opened)) return std::move(*f);
         Connection& conn = *std::get<std::unique_ptr<Connection>>(opened);
 
         const std::string request = "GET " + url.target() + " HTTP/1.1\r\nHost: " + url.authority() +
                                     "\r\nUser-Agent: brenzo/" BRENZO_VERSION "\r\nAccept: */*\r\n\r\n";
-        if (auto e = conn.write_all(request)) return http_failure(url_now + ": sending the request failed: " + *e);
+        if (auto f = conn.write_all(request, url_now)) return std::move(*f);
 
-        // The head, skipping interim 1xx answers.
+        // The head, skipping a few interim 1xx answers.
         std::string chunk, rest;
         HttpHead head;
         HeadParser parser;
+        int interim = 0;
         while (true) {
             std::size_t used = 0;
             Parse p = Parse::NeedMore;
@@ -408,6 +467,9 @@ std::variant<HttpGetResponse, HttpGetFailure> http_get(std::string_view url_text
             if (p == Parse::Done) {
                 head = parser.take();
                 if (head.status >= 100 && head.status < 200) {
+                    if (++interim > options.max_interim)
+                        return http_failure(url_now + ": too many interim (1xx) answers (more than " +
+                                            std::to_string(options.max_interim) + ")");
                     parser = HeadParser();
                     continue;
                 }
@@ -417,8 +479,9 @@ std::variant<HttpGetResponse, HttpGetFailure> http_get(std::string_view url_text
             if (g == Connection::Got::End)
                 return http_failure(url_now + ": the server closed the connection before a complete answer");
             if (g == Connection::Got::Error) return http_failure(url_now + ": reading the answer failed: " + conn.error());
-            if (g == Connection::Got::TimedOut)
-                return http_failure(url_now + ": no answer (no data for " + seconds(conn.read_timeout()) + ")");
+            if (g == Connection::Got::Late)
+                return late_failure(conn.late(), clock, url_now,
+                                    "no answer (no data for " + seconds(conn.read_timeout()) + ")");
             rest += chunk;
         }
 
@@ -459,7 +522,9 @@ std::variant<HttpGetResponse, HttpGetFailure> http_get(std::string_view url_text
             } else if (g == Connection::Got::Error) {
                 return io_failure(conn.error());
             } else {
-                return io_failure("read timed out (no data for " + seconds(conn.read_timeout()) + ")");
+                return late_failure(conn.late(), clock, url_now,
+                                    "read timed out (no data for " + seconds(conn.read_timeout()) + ")",
+                                    Failure::Kind::Io);
             }
         }
         if (p == Parse::Error) return io_failure(body.error());

@@ -12,6 +12,8 @@
 #include <variant>
 #include <vector>
 
+#include "data/live/transport.hpp"
+
 namespace brenzo::live {
 
 struct HttpHead {
@@ -86,16 +88,21 @@ private:
 };
 
 struct HttpGetOptions {
-    std::chrono::milliseconds connect_timeout{30'000};
-    std::chrono::milliseconds read_timeout{30'000};  // the longest wait for a byte
+    std::chrono::milliseconds connect_timeout{30'000};  // name resolution and TCP connect
+    std::chrono::milliseconds read_timeout{30'000};     // the longest wait for a byte
+    // The whole call, redirects included: no drip of bytes can extend it.
+    std::chrono::milliseconds total_timeout{120'000};
     int max_redirects = 5;
+    int max_interim = 5;  // interim (1xx) answers skipped before the final one
     std::size_t body_limit = 10'485'760;
     bool no_delay = true;
+    StopCheck* stop_check = nullptr;  // asked while the call waits
 };
 
 struct HttpGetFailure {
-    // Io: the body read; TlsInit: TLS could not be set up at all.
-    enum class Kind : std::uint8_t { Http, Io, TlsInit } kind;
+    // Io: the body read; TlsInit: TLS could not be set up at all; Stopped: the
+    // stop check asked to end the call.
+    enum class Kind : std::uint8_t { Http, Io, TlsInit, Stopped } kind;
     std::string text;
 };
 
@@ -105,7 +112,8 @@ struct HttpGetResponse {
     std::string body;  // raw bytes
 };
 
-// One GET with redirects followed (never from https to http). A final status of
+// One GET with redirects followed (never from https to http), every wait
+// bounded by its time-out and by the whole call's. A final status of
 // 400 or more fails with "<url>: status code <n>" and, after redirects,
 // " (redirected from <first url>)"; its body is not read. Failures of the
 // body read (its cap, a read error, an early end) are of the Io kind.

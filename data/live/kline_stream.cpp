@@ -1,7 +1,6 @@
 #include "data/live/kline_stream.hpp"
 
 #include <cmath>
-#include <thread>
 
 #include "data/live/text.hpp"
 #include "data/live/url.hpp"
@@ -21,17 +20,6 @@ Clock::time_point add_saturating(Clock::time_point t, nanoseconds d) {
 
 nanoseconds double_saturating(nanoseconds d) {
     return d > nanoseconds::max() / 2 ? nanoseconds::max() : d * 2;
-}
-
-// Waits for `fd` (when there is one) or until `until`.
-void wait_for(int fd, Wait what, Clock::time_point until) {
-    if (fd >= 0) {
-        wait_ready(fd, what, until);
-        return;
-    }
-    const auto now = Clock::now();
-    if (until <= now) return;
-    std::this_thread::sleep_for(std::min<Clock::duration>(until - now, std::chrono::hours(1)));
 }
 
 // Starts one connection attempt: the URL built and parsed, then checked by the
@@ -75,7 +63,7 @@ KlineStream::KlineStream(BinanceConfig config, std::vector<std::string> symbols,
 KlineStream::~KlineStream() = default;
 
 std::variant<std::unique_ptr<KlineStream>, DataError> KlineStream::connect_with_config(
-    BinanceConfig config, const std::vector<std::string>& symbols, std::uint8_t interval) {
+    BinanceConfig config, const std::vector<std::string>& symbols, std::uint8_t interval, StopCheck* check) {
     if (symbols.empty()) return DataError::malformed_payload("BinanceKlineStream requires at least one symbol");
     if (config.max_reconnect_attempts == 0)
         return DataError::malformed_payload("BinanceConfig::max_reconnect_attempts must be at least 1");
@@ -92,11 +80,13 @@ std::variant<std::unique_ptr<KlineStream>, DataError> KlineStream::connect_with_
     auto started = connect_once(config, lower, interval, Clock::now());
     if (auto* e = std::get_if<DataError>(&started)) return std::move(*e);
     ConnectAttempt& attempt = *std::get<std::unique_ptr<ConnectAttempt>>(started);
+    Waiter waiter(check);
     while (true) {
         const ConnectAttempt::Step s = attempt.step();
         if (s == ConnectAttempt::Step::Failed) return DataError::websocket(attempt.error());
         if (s == ConnectAttempt::Step::Done) break;
-        wait_for(attempt.wait_fd(), attempt.wait_for(), attempt.deadline());
+        if (waiter.wait(attempt.wait_fd(), attempt.wait_for(), attempt.deadline()) == Waiter::Result::Stopped)
+            return DataError::websocket("interrupted");
     }
     auto stream = std::unique_ptr<KlineStream>(new KlineStream(std::move(config), std::move(lower), interval));
     stream->connection_ = attempt.take();
@@ -124,9 +114,16 @@ std::optional<DataError> KlineStream::attempt_failed(DataError error, Clock::tim
     return std::nullopt;
 }
 
-KlineStream::Next KlineStream::next_event(Clock::time_point deadline) {
+KlineStream::Next KlineStream::next_event(Clock::time_point deadline, StopCheck* check) {
     if (closed_) return Ended{};
+    Waiter waiter(check);
+    bool handled = false;  // a message was handled since the deadline was last looked at
     while (true) {
+        if (handled) {
+            handled = false;
+            if (Clock::now() >= deadline) return TimedOut{};
+            if (waiter.stop_due()) return Stopped{};
+        }
         const Clock::time_point now = Clock::now();
         int fd = -1;
         Wait what = Wait::None;
@@ -174,11 +171,17 @@ KlineStream::Next KlineStream::next_event(Clock::time_point deadline) {
             const WsConnection::Read got = connection_->read(m);
             if (got == WsConnection::Read::Message) {
                 last_activity_ = now;
+                handled = true;
                 KlineParse parsed = KlineSkip{};
                 switch (m.kind) {
                     case WsMessage::Kind::Text: parsed = parse_kline_message(m.payload, interval_); break;
                     case WsMessage::Kind::Binary: parsed = parse_kline_message(utf8_lossy(m.payload), interval_); break;
-                    case WsMessage::Kind::Ping: connection_->queue(WsOpcode::Pong, m.payload); continue;
+                    case WsMessage::Kind::Ping:
+                        // Answered at once; what the socket cannot take now goes out
+                        // before the next read, in this call or the next one.
+                        if (connection_->queue(WsOpcode::Pong, m.payload) && connection_->flush() == Io::Error)
+                            connection_->discard_output();
+                        continue;
                     case WsMessage::Kind::Pong: continue;
                     case WsMessage::Kind::Close: begin_reconnect(now); continue;
                 }
@@ -200,7 +203,7 @@ KlineStream::Next KlineStream::next_event(Clock::time_point deadline) {
             wake = std::min(wake, stale);
         }
         if (Clock::now() >= deadline) return TimedOut{};
-        wait_for(fd, what, wake);
+        if (waiter.wait(fd, what, wake) == Waiter::Result::Stopped) return Stopped{};
     }
 }
 

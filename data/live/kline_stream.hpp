@@ -45,19 +45,27 @@ public:
     // Checks the request (at least one symbol, at least one attempt, symbols of
     // unreserved URL characters only), lower-cases the symbols and opens the
     // first connection, waiting at most connect_timeout.
+    // `check` (may be null) is asked while the connect waits; when it asks to
+    // stop, the attempt is given up with a WebSocket error "interrupted".
     static std::variant<std::unique_ptr<KlineStream>, data::DataError> connect_with_config(
-        BinanceConfig config, const std::vector<std::string>& symbols, std::uint8_t interval);
+        BinanceConfig config, const std::vector<std::string>& symbols, std::uint8_t interval,
+        StopCheck* check = nullptr);
     ~KlineStream();
 
     struct TimedOut {};
     struct Ended {};
-    using Next = std::variant<KlineEvent, TimedOut, Ended, data::DataError>;
+    struct Stopped {};
+    using Next = std::variant<KlineEvent, TimedOut, Ended, Stopped, data::DataError>;
 
-    // Waits for the next kline event until `deadline`. A reconnection under way
-    // and the silence deadline carry over to the next call, so polling with
-    // short time-outs keeps the back-off schedule and still notices a silent
-    // connection.
-    Next next_event(Clock::time_point deadline);
+    // Waits for the next kline event until `deadline`, which is looked at after
+    // every message handled too, so a flood of pings or of other messages
+    // cannot hold the call past it. `check` (may be null) is asked at least
+    // every STOP_CHECK_INTERVAL; when it asks to stop, the call ends with
+    // Stopped and leaves the stream as a deadline would. A reconnection under
+    // way, a partly read message, an unsent Pong and the silence deadline carry
+    // over to the next call, so polling with short time-outs keeps the back-off
+    // schedule and still notices a silent connection.
+    Next next_event(Clock::time_point deadline, StopCheck* check = nullptr);
     // Marks the stream closed and sends a Close frame (waiting at most a
     // second), then ends the connection. Closing again does nothing.
     std::optional<data::DataError> close_stream();

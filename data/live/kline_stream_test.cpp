@@ -227,6 +227,107 @@ TEST(http_get_read_time_out) {
     CHECK(HttpGetOptions{}.connect_timeout == std::chrono::seconds(30));
 }
 
+// A peer that answers each request with `reply`, one byte every `pause`.
+struct DrippingPeer {
+    SilentPeer listener;
+    std::atomic<bool> stop{false};
+    std::thread server;
+    DrippingPeer(std::string reply, std::chrono::milliseconds pause)
+        : server([this, reply = std::move(reply), pause] {
+              pollfd p{listener.fd.get(), POLLIN, 0};
+              while (!stop && ::poll(&p, 1, 20) <= 0) {
+              }
+              if (stop) return;
+              Fd c(::accept4(listener.fd.get(), nullptr, nullptr, SOCK_CLOEXEC));
+              for (std::size_t i = 0; !stop; i = (i + 1) % reply.size()) {
+                  if (::send(c.get(), reply.data() + i, 1, MSG_NOSIGNAL) != 1) return;
+                  std::this_thread::sleep_for(pause);
+              }
+          }) {}
+    ~DrippingPeer() {
+        stop = true;
+        server.join();
+    }
+    std::string url() const { return "http://127.0.0.1:" + std::to_string(listener.port) + "/x"; }
+};
+
+std::optional<HttpGetFailure> failure_of(std::variant<HttpGetResponse, HttpGetFailure> r) {
+    if (auto* f = std::get_if<HttpGetFailure>(&r)) return std::move(*f);
+    return std::nullopt;
+}
+
+TEST(http_get_whole_request_deadline) {
+    // A byte every 20 ms never lets the read time-out pass, yet the call ends
+    // at its overall deadline.
+    DrippingPeer peer("HTTP/1.1 100 Continue\r\n\r\n", std::chrono::milliseconds(20));
+    HttpGetOptions options;
+    options.total_timeout = std::chrono::milliseconds(400);
+    options.max_interim = 1000;
+    const auto started = Clock::now();
+    const auto f = failure_of(http_get(peer.url(), options));
+    const double took = seconds_between(started, Clock::now());
+    CHECK(f.has_value());
+    if (f) {
+        CHECK(f->kind == HttpGetFailure::Kind::Http);
+        CHECK_EQ(f->text, peer.url() + ": timed out (the whole request is limited to 400 ms)");
+    }
+    CHECK(took >= 0.39 && took < 2.0);
+    CHECK(HttpGetOptions{}.total_timeout == std::chrono::seconds(120));
+    CHECK_EQ(HttpGetOptions{}.max_interim, 5);
+}
+
+TEST(http_get_body_drip_hits_the_whole_request_deadline) {
+    DrippingPeer peer("HTTP/1.1 200 OK\r\nContent-Length: 100000\r\n\r\n[", std::chrono::milliseconds(5));
+    HttpGetOptions options;
+    options.total_timeout = std::chrono::milliseconds(500);
+    const auto f = failure_of(http_get(peer.url(), options));
+    CHECK(f.has_value());
+    if (f) {
+        // The head takes about 0.25 s; the body then runs into the deadline.
+        CHECK(f->kind == HttpGetFailure::Kind::Io);
+        CHECK_EQ(f->text, std::string("timed out (the whole request is limited to 500 ms)"));
+    }
+}
+
+// Counts its calls and asks to stop at the n-th.
+struct StopAt final : StopCheck {
+    int calls = 0, at;
+    explicit StopAt(int n) : at(n) {}
+    bool stop_requested() override { return ++calls >= at; }
+};
+
+TEST(http_get_stop_check_ends_a_wait) {
+    SilentPeer peer;
+    StopAt check(3);
+    HttpGetOptions options;
+    options.stop_check = &check;
+    const auto started = Clock::now();
+    const auto f = failure_of(http_get("http://127.0.0.1:" + std::to_string(peer.port) + "/x", options));
+    const double took = seconds_between(started, Clock::now());
+    CHECK(f && f->kind == HttpGetFailure::Kind::Stopped && f->text == "interrupted");
+    CHECK_EQ(check.calls, 3);
+    CHECK(took >= 0.29 && took < 1.5);  // asked every 100 ms
+}
+
+TEST(stream_stop_check_between_messages_and_while_waiting) {
+    // Silent: the check is asked every 100 ms and ends the wait; the stream
+    // then reads on and hands over the kline sent later.
+    std::atomic<bool> go{false};
+    ScriptedWsPeer peer([&](int, int fd) {
+        while (!go) std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(6000)));
+    });
+    auto stream = open_on(peer, std::chrono::seconds(300), std::chrono::milliseconds(100));
+    if (!stream) return;
+    StopAt check(2);
+    const auto started = Clock::now();
+    CHECK(std::holds_alternative<KlineStream::Stopped>(stream->next_event(Clock::now() + std::chrono::seconds(10), &check)));
+    const double took = seconds_between(started, Clock::now());
+    CHECK(took >= 0.19 && took < 1.5);
+    go = true;
+    CHECK(open_time_of(stream->next_event(Clock::now() + std::chrono::seconds(10))) == std::optional<std::int64_t>(6000));
+}
+
 TEST(feed_symbols_split_at_commas_and_trim_unicode_space) {
     using V = std::vector<std::string>;
     CHECK(split_feed_symbols(" btcusdt \t,  ,ETHUSDT,") == V({"btcusdt", "ETHUSDT"}));

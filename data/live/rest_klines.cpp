@@ -28,15 +28,18 @@ std::variant<std::vector<core::Candle>, DataError> fetch_klines(std::string_view
                                                                 std::uint16_t limit,
                                                                 std::optional<std::int64_t> start_ms,
                                                                 std::optional<std::int64_t> end_ms,
-                                                                std::string_view base_url) {
+                                                                std::string_view base_url, StopCheck* check) {
     if (limit == 0 || limit > REST_LIMIT_MAX)
         return DataError::malformed_payload("limit must be in 1..=" + std::to_string(REST_LIMIT_MAX) + ", got " +
                                             std::to_string(limit));
     const std::string url = kline_request_url(base_url, symbol, interval, limit, start_ms, end_ms);
-    auto got = http_get(url, HttpGetOptions{});
+    HttpGetOptions options;
+    options.stop_check = check;
+    auto got = http_get(url, options);
     if (auto* f = std::get_if<HttpGetFailure>(&got)) {
         switch (f->kind) {
-            case HttpGetFailure::Kind::Io: return DataError::io(std::move(f->text));
+            case HttpGetFailure::Kind::Io:
+            case HttpGetFailure::Kind::Stopped: return DataError::io(std::move(f->text));
             case HttpGetFailure::Kind::TlsInit:
                 return DataError::malformed_payload("TLS initialisation failed: " + f->text);
             case HttpGetFailure::Kind::Http: break;

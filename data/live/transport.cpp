@@ -10,6 +10,9 @@
 
 #include <cerrno>
 #include <cstring>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <type_traits>
 
 #ifdef BRENZO_HAVE_OPENSSL
@@ -52,19 +55,21 @@ int Fd::release() {
     return fd;
 }
 
-std::variant<std::vector<Address>, std::string> resolve_host(const std::string& host, std::uint16_t port) {
+namespace {
+
+// getaddrinfo for a TCP service; `numeric_only` asks for an IP address text
+// alone, answered without any lookup.
+int lookup_addresses(const std::string& host, std::uint16_t port, bool numeric_only, addrinfo** res) {
     addrinfo hints{};
     hints.ai_family = AF_UNSPEC;
     hints.ai_socktype = SOCK_STREAM;
     hints.ai_protocol = IPPROTO_TCP;
-    hints.ai_flags = AI_NUMERICSERV;
-    addrinfo* res = nullptr;
+    hints.ai_flags = AI_NUMERICSERV | (numeric_only ? AI_NUMERICHOST : 0);
     const std::string service = std::to_string(port);
-    const int rc = ::getaddrinfo(host.c_str(), service.c_str(), &hints, &res);
-    if (rc != 0) {
-        const std::string why = rc == EAI_SYSTEM ? os_error_text(errno) : std::string(gai_strerror(rc));
-        return "failed to lookup address information: " + why;
-    }
+    return ::getaddrinfo(host.c_str(), service.c_str(), &hints, res);
+}
+
+std::vector<Address> addresses_of(addrinfo* res) {
     std::vector<Address> out;
     for (addrinfo* a = res; a; a = a->ai_next) {
         if (a->ai_addrlen > sizeof(sockaddr_storage)) continue;
@@ -77,22 +82,122 @@ std::variant<std::vector<Address>, std::string> resolve_host(const std::string& 
     return out;
 }
 
-bool wait_ready(int fd, Wait what, Clock::time_point until) {
+}  // namespace
+
+Resolved resolve_host(const std::string& host, std::uint16_t port) {
+    addrinfo* res = nullptr;
+    const int rc = lookup_addresses(host, port, false, &res);
+    if (rc != 0) {
+        const std::string why = rc == EAI_SYSTEM ? os_error_text(errno) : std::string(gai_strerror(rc));
+        return "failed to lookup address information: " + why;
+    }
+    return addresses_of(res);
+}
+
+struct Lookup::Shared {
+    std::mutex mutex;
+    std::optional<Resolved> result;
+    Fd read_end, write_end;
+};
+
+Lookup::Lookup(const std::string& host, std::uint16_t port) {
+    addrinfo* res = nullptr;
+    if (lookup_addresses(host, port, true, &res) == 0) {
+        ready_ = addresses_of(res);
+        return;
+    }
+    int fds[2];
+    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
+        ready_ = "cannot start name resolution: " + os_error_text(errno);
+        return;
+    }
+    auto shared = std::make_shared<Shared>();
+    shared->read_end = Fd(fds[0]);
+    shared->write_end = Fd(fds[1]);
+    try {
+        // Detached, so that no thread object outlives the call that started it.
+        std::thread([shared, host, port] {
+            Resolved result = resolve_host(host, port);
+            std::lock_guard<std::mutex> lock(shared->mutex);
+            shared->result = std::move(result);
+            const char byte = 1;
+            [[maybe_unused]] const ssize_t n = ::write(shared->write_end.get(), &byte, 1);
+        }).detach();
+    } catch (const std::system_error& e) {
+        ready_ = std::string("cannot start name resolution: ") + e.what();
+        return;
+    }
+    shared_ = std::move(shared);
+}
+
+int Lookup::fd() const { return shared_ ? shared_->read_end.get() : -1; }
+
+std::optional<Resolved> Lookup::take() {
+    if (ready_) {
+        std::optional<Resolved> r = std::move(ready_);
+        ready_.reset();
+        return r;
+    }
+    if (!shared_) return std::nullopt;
+    std::lock_guard<std::mutex> lock(shared_->mutex);
+    return std::move(shared_->result);
+}
+
+namespace {
+
+enum class Polled : std::uint8_t { Ready, TimedOut, Interrupted };
+
+// One poll of `fd` (or a sleep when fd < 0) until `until`.
+Polled poll_once(int fd, Wait what, Clock::time_point until) {
+    int timeout = -1;
+    if (until != Clock::time_point::max()) {
+        const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
+        if (left <= 0) timeout = 0;
+        else timeout = left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
+    }
     pollfd p{fd, static_cast<short>(what == Wait::Write ? POLLOUT : POLLIN), 0};
+    const int rc = ::poll(&p, fd >= 0 ? 1 : 0, timeout);
+    if (rc > 0) return Polled::Ready;
+    if (rc == 0) return Clock::now() >= until ? Polled::TimedOut : Polled::Interrupted;
+    if (errno == EINTR) return Polled::Interrupted;
+    return Polled::Ready;  // let the next operation report the error
+}
+
+}  // namespace
+
+bool wait_ready(int fd, Wait what, Clock::time_point until) {
     while (true) {
-        int timeout = -1;
-        if (until != Clock::time_point::max()) {
-            const auto left = std::chrono::ceil<std::chrono::milliseconds>(until - Clock::now()).count();
-            if (left <= 0) timeout = 0;
-            else timeout = left > 1'000'000'000 ? 1'000'000'000 : static_cast<int>(left);
-        }
-        const int rc = ::poll(&p, 1, timeout);
-        if (rc > 0) return true;
-        if (rc == 0) {
-            if (Clock::now() >= until) return false;
-            continue;
-        }
-        if (errno != EINTR) return true;  // let the next operation report the error
+        const Polled r = poll_once(fd, what, until);
+        if (r != Polled::Interrupted) return r == Polled::Ready;
+    }
+}
+
+Waiter::Waiter(StopCheck* check) : check_(check), asked_(Clock::now()) {}
+
+bool Waiter::ask() {
+    asked_ = Clock::now();
+    if (check_ && check_->stop_requested()) stopped_ = true;
+    return stopped_;
+}
+
+bool Waiter::stop_due() {
+    if (stopped_) return true;
+    if (!check_ || Clock::now() - asked_ < STOP_CHECK_INTERVAL) return false;
+    return ask();
+}
+
+Waiter::Result Waiter::wait(int fd, Wait what, Clock::time_point until) {
+    if (stopped_) return Result::Stopped;
+    while (true) {
+        const Clock::time_point slice =
+            check_ ? std::min(until, asked_ + std::chrono::duration_cast<Clock::duration>(STOP_CHECK_INTERVAL)) : until;
+        const Polled r = poll_once(fd, what, slice);
+        if (r == Polled::Ready) return Result::Ready;
+        const Clock::time_point now = Clock::now();
+        if (now >= until) return Result::TimedOut;
+        // A signal (EINTR) is looked at at once; otherwise once a slice has passed.
+        if (check_ && (r == Polled::Interrupted || now - asked_ >= STOP_CHECK_INTERVAL) && ask())
+            return Result::Stopped;
     }
 }
 

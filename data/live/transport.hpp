@@ -8,6 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <variant>
 #include <vector>
@@ -21,8 +22,10 @@ struct Address {
     socklen_t length = 0;
 };
 
+using Resolved = std::variant<std::vector<Address>, std::string>;
+
 // Blocking name resolution with the system resolver; the error is its text.
-std::variant<std::vector<Address>, std::string> resolve_host(const std::string& host, std::uint16_t port);
+Resolved resolve_host(const std::string& host, std::uint16_t port);
 
 // An owned file descriptor.
 class Fd {
@@ -47,6 +50,57 @@ enum class Wait : std::uint8_t { None, Read, Write };
 
 // Waits until `fd` is ready for `what` or `until` passes; false on time-out.
 bool wait_ready(int fd, Wait what, Clock::time_point until);
+
+// Asked at least every STOP_CHECK_INTERVAL while a call waits on the network
+// (and between messages while it keeps busy): true ends the call at once. The
+// caller keeps the reason, such as a keyboard interrupt.
+class StopCheck {
+public:
+    virtual bool stop_requested() = 0;
+
+protected:
+    ~StopCheck() = default;
+};
+
+inline constexpr std::chrono::milliseconds STOP_CHECK_INTERVAL{100};
+
+// The waits of one call, cut into slices of at most STOP_CHECK_INTERVAL with
+// the stop check asked between them. Once stopped, it stays stopped.
+class Waiter {
+public:
+    explicit Waiter(StopCheck* check = nullptr);
+    enum class Result : std::uint8_t { Ready, TimedOut, Stopped };
+    // Waits for `fd` (none when negative: only the clock) or until `until`.
+    Result wait(int fd, Wait what, Clock::time_point until);
+    // Asks the check when an interval has passed since it was last asked.
+    bool stop_due();
+    bool stopped() const { return stopped_; }
+
+private:
+    bool ask();
+    StopCheck* check_;
+    Clock::time_point asked_;
+    bool stopped_ = false;
+};
+
+// Name resolution that a caller can wait for with a deadline: a host that is
+// an IP address is answered at once; any other name is resolved on a detached
+// worker thread, which makes fd() readable when the answer is in. Either side
+// may finish first; the last one frees the shared state, so an attempt given
+// up early leaves nothing behind but a worker that ends on its own.
+class Lookup {
+public:
+    Lookup(const std::string& host, std::uint16_t port);
+    // Readable once the answer is in; -1 when it was there from the start.
+    int fd() const;
+    // The answer, taken once it is in.
+    std::optional<Resolved> take();
+
+private:
+    struct Shared;
+    std::shared_ptr<Shared> shared_;
+    std::optional<Resolved> ready_;
+};
 
 // Connects to the addresses in turn, without blocking.
 class TcpConnector {

@@ -1,13 +1,5 @@
 #include "data/live/ws_client.hpp"
 
-#include <fcntl.h>
-#include <unistd.h>
-
-#include <cerrno>
-#include <mutex>
-#include <system_error>
-#include <thread>
-
 #include "data/live/handshake_crypto.hpp"
 
 namespace brenzo::live {
@@ -91,15 +83,6 @@ void WsConnection::shut() {
 
 // ---- opening a connection ----
 
-// Name resolution on its own thread; the thread writes one byte to the pipe
-// when the answer is in. Either side may go first; the last one frees it.
-struct ConnectAttempt::Lookup {
-    std::mutex mutex;
-    bool done = false;
-    std::variant<std::vector<Address>, std::string> result;
-    Fd read_end, write_end;
-};
-
 ConnectAttempt::ConnectAttempt(const Url& url, WsLimits limits, Clock::time_point deadline)
     : url_(url), limits_(limits), deadline_(deadline) {
     if ((url_.scheme != "ws" && url_.scheme != "wss")) {
@@ -114,27 +97,7 @@ ConnectAttempt::ConnectAttempt(const Url& url, WsLimits limits, Clock::time_poin
         fail("HTTP format error: uri too long");
         return;
     }
-    int fds[2];
-    if (::pipe2(fds, O_NONBLOCK | O_CLOEXEC) != 0) {
-        fail("IO error: " + os_error_text(errno));
-        return;
-    }
-    lookup_ = std::make_shared<Lookup>();
-    lookup_->read_end = Fd(fds[0]);
-    lookup_->write_end = Fd(fds[1]);
-    try {
-        std::thread([job = lookup_, host = url_.host_for_connect(), port = url_.port_or_default()] {
-            auto result = resolve_host(host, port);
-            std::lock_guard<std::mutex> lock(job->mutex);
-            job->result = std::move(result);
-            job->done = true;
-            const char byte = 1;
-            [[maybe_unused]] const ssize_t n = ::write(job->write_end.get(), &byte, 1);
-        }).detach();
-    } catch (const std::system_error& e) {
-        lookup_.reset();
-        fail(std::string("IO error: cannot start name resolution: ") + e.what());
-    }
+    lookup_ = std::make_unique<Lookup>(url_.host_for_connect(), url_.port_or_default());
 }
 
 ConnectAttempt::~ConnectAttempt() = default;
@@ -150,7 +113,7 @@ ConnectAttempt::Step ConnectAttempt::fail(std::string text) {
 
 int ConnectAttempt::wait_fd() const {
     switch (phase_) {
-        case Phase::Resolve: return lookup_ ? lookup_->read_end.get() : -1;
+        case Phase::Resolve: return lookup_ ? lookup_->fd() : -1;
         case Phase::Connect: return tcp_ ? tcp_->fd() : -1;
         case Phase::Tls:
         case Phase::Send:
@@ -181,18 +144,14 @@ ConnectAttempt::Step ConnectAttempt::step_once(bool& progressed) {
         case Phase::Failed: return Step::Failed;
         case Phase::Done: return Step::Done;
         case Phase::Resolve: {
-            std::variant<std::vector<Address>, std::string> result;
-            {
-                std::lock_guard<std::mutex> lock(lookup_->mutex);
-                if (!lookup_->done) {
-                    wait_ = Wait::Read;
-                    return Step::Pending;
-                }
-                result = std::move(lookup_->result);
+            std::optional<Resolved> result = lookup_->take();
+            if (!result) {
+                wait_ = Wait::Read;
+                return Step::Pending;
             }
             lookup_.reset();
-            if (auto* e = std::get_if<std::string>(&result)) return fail("IO error: " + *e);
-            tcp_ = std::make_unique<TcpConnector>(std::get<std::vector<Address>>(std::move(result)), false);
+            if (auto* e = std::get_if<std::string>(&*result)) return fail("IO error: " + *e);
+            tcp_ = std::make_unique<TcpConnector>(std::get<std::vector<Address>>(std::move(*result)), false);
             phase_ = Phase::Connect;
             progressed = true;
             return Step::Pending;

@@ -79,13 +79,12 @@ private:
     enum class Phase : std::uint8_t { Resolve, Connect, Tls, Send, Answer, Done, Failed };
     Step fail(std::string text);
     Step step_once(bool& progressed);
-    struct Lookup;
     Url url_;
     WsLimits limits_;
     Clock::time_point deadline_;
     Phase phase_ = Phase::Resolve;
     Wait wait_ = Wait::Read;
-    std::shared_ptr<Lookup> lookup_;
+    std::unique_ptr<Lookup> lookup_;
     std::unique_ptr<TcpConnector> tcp_;
     std::unique_ptr<Transport> transport_;
     std::string key_;

@@ -67,17 +67,6 @@ std::string type_attr(PyObject* type, const char* attr);
 bool python_at_least(int major, int minor);
 inline bool python_at_least_3_11() { return python_at_least(3, 11); }
 
-// Runs f with the interpreter lock released: for core calls that wait (the
-// network) and touch no Python object. The lock is taken back however f ends.
-template <class F>
-decltype(auto) without_gil(F&& f) {
-    struct Retake {
-        PyThreadState* state;
-        ~Retake() { PyEval_RestoreThread(state); }
-    } retake{PyEval_SaveThread()};
-    return f();
-}
-
 // Simple text templating: replaces each "{}" with the next argument.
 std::string format(std::string_view tmpl, std::initializer_list<std::string_view> args);
 
