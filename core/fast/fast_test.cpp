@@ -1,5 +1,5 @@
 // The input bound test, the CPU level and the per-thread scratch (the
-// kernels themselves are tested set by set in kernels_test.cpp).
+// kernels themselves are tested set by set beside their bodies, core/fast/kernels/*_test.cpp).
 #include <cmath>
 #include <cstdint>
 #include <string>

@@ -1,0 +1,190 @@
+// The exact column roads of SMA, EMA, the rates of change, CMO and TRIX, and the judged
+// fast bodies of SMA and EMA, on every set.
+#include "kernel_inputs.hpp"
+
+// ----- the exact column roads of SMA, EMA, the rates of change, CMO, TRIX,
+// and the judged fast bodies of SMA and EMA -----
+
+TEST(kernels_exact_roads_are_the_plain_steps) {
+    for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
+        for (const auto& x : road_columns(n + 70, n)) {
+            const double* in = x.data() + 70;  // 70 readable values before the rows
+            for (std::size_t p : {1, 5, 14}) {
+                const double pf = static_cast<double>(p);
+                // SMA: the leaving values are the column's own, p rows back.
+                auto sma = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = k.sma_exact(in, in - p, n, pf, &s, out.data());
+                    return answer_of(done, {s}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double s = 3.5;
+                    const std::size_t done = plain_blocks(
+                        n, s,
+                        [&](double& t, std::size_t i, bool&) {
+                            t = in[i] + (t - in[i - p]);
+                            return t / pf;
+                        },
+                        fin, out);
+                    same_column("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                }
+                matches_scalar("sma_exact p=" + std::to_string(p), sma);
+
+                // EMA.
+                const double a = 2.0 / (pf + 1.0), d = 1.0 - a;
+                auto ema = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = k.ema_exact(in, n, a, d, &y, out.data());
+                    return answer_of(done, {y}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = plain_blocks(
+                        n, y, [&](double& t, std::size_t i, bool&) { return t = std::fma(a, in[i], d * t); }, fin,
+                        out);
+                    same_column("ema_exact p=" + std::to_string(p), ema(ref()), answer_of(done, {y}, out));
+                }
+                matches_scalar("ema_exact p=" + std::to_string(p), ema);
+
+                // The rates of change, each kind.
+                for (int kind = 0; kind < 5; ++kind) {
+                    auto roc = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        return answer_of(k.rate_of_change(kind, in, in - p, n, out.data()), {}, out);
+                    };
+                    std::vector<double> out(n, SENTINEL);
+                    int none = 0;
+                    const std::size_t done = plain_blocks(
+                        n, none,
+                        [&](int&, std::size_t i, bool& ok) {
+                            const double v = in[i], b = in[i - p];
+                            ok = ok && fin(v);
+                            if (kind == 4) return v - b;
+                            if (b == 0.0) return 0.0;
+                            if (kind == 0) return ((v - b) / b) * 100.0;
+                            if (kind == 1) return (v - b) / b;
+                            if (kind == 2) return v / b;
+                            return (v / b) * 100.0;
+                        },
+                        [](int) { return true; }, out);
+                    const std::string what = "rate_of_change kind " + std::to_string(kind);
+                    same_column(what, roc(ref()), answer_of(done, {}, out));
+                    matches_scalar(what, roc);
+                }
+
+                // CMO: both changes from the column.
+                auto cmo = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double g = 4.0, l = 2.5;
+                    const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
+                    return answer_of(done, {g, l}, out);
+                };
+                {
+                    struct Sums {
+                        double g = 4.0, l = 2.5;
+                    } sums;
+                    std::vector<double> out(n, SENTINEL);
+                    auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
+                    const std::size_t done = plain_blocks(
+                        n, sums,
+                        [&](Sums& t, std::size_t i, bool& ok) {
+                            ok = ok && fin(in[i]);
+                            const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
+                            t.g = (t.g - gain(e)) + gain(c);
+                            t.l = (t.l - gain(-e)) + gain(-c);
+                            const double s = t.g + t.l;
+                            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
+                        },
+                        [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
+                    same_column("cmo_exact p=" + std::to_string(p), cmo(ref()),
+                                 answer_of(done, {sums.g, sums.l}, out));
+                }
+                matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
+
+                // TRIX.
+                auto trix = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double st[4] = {100.0, 99.0, 98.0, 97.0};
+                    const std::size_t done = k.trix_exact(in, n, a, d, st, out.data());
+                    return answer_of(done, {st[0], st[1], st[2], st[3]}, out);
+                };
+                {
+                    struct Chain {
+                        double e1 = 100.0, e2 = 99.0, e3 = 98.0, q = 97.0;
+                    } ch;
+                    std::vector<double> out(n, SENTINEL);
+                    const std::size_t done = plain_blocks(
+                        n, ch,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            t.e1 = std::fma(a, in[i], d * t.e1);
+                            t.e2 = std::fma(a, t.e1, d * t.e2);
+                            t.e3 = std::fma(a, t.e2, d * t.e3);
+                            const double v = t.q == 0.0 ? 0.0 : ((t.e3 - t.q) * 100.0) / t.q;
+                            t.q = t.e3;
+                            return v;
+                        },
+                        [](const Chain& t) { return fin(t.e1) && fin(t.e2); }, out);
+                    same_column("trix_exact p=" + std::to_string(p), trix(ref()),
+                                 answer_of(done, {ch.e1, ch.e2, ch.e3, ch.q}, out));
+                }
+                matches_scalar("trix_exact p=" + std::to_string(p), trix);
+            }
+        }
+    }
+}
+
+TEST(kernels_judged_fast_bodies) {
+    for (std::size_t p : {1, 3, 14, 40}) {
+        for (std::size_t n : {p, p + 5, p + 8, p + 17, 16 * p + 9, 3000 + p}) {
+            const auto x = walk(n, n * 3 + p);
+            // Clean columns: the values of the plain references.
+            auto sma = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                const bool ok = k.sma_bounded(col.data(), n, p, 1e100, out.data());
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            const double a = 2.0 / (static_cast<double>(p) + 1.0), d = 1.0 - a;
+            auto ema = [&](const Kernels& k, const std::vector<double>& col) {
+                std::vector<double> out(n + 4, SENTINEL);
+                double y = 100.0;
+                const bool ok = k.ema_bounded(col.data(), p, n, a, d, 1e100, &y, out.data());
+                out.push_back(y);
+                out.push_back(ok ? 1.0 : 0.0);
+                return out;
+            };
+            {
+                std::vector<double> want(n + 4, SENTINEL);
+                brenzo::testing::ref_sma_laps(x.data(), n, p, want.data());
+                want.push_back(1.0);
+                same_column("sma_bounded n=" + std::to_string(n), sma(ref(), x), want);
+                // Nothing after the seed (n = p): the seed answered, nothing
+                // written.
+                std::vector<double> ewant(n + 4, SENTINEL);
+                ewant.push_back(brenzo::testing::ref_ema_taps(x.data(), p, n, a, d, 100.0, ewant.data()));
+                ewant.push_back(1.0);
+                same_column("ema_bounded n=" + std::to_string(n), ema(ref(), x), ewant);
+            }
+            // Every set on the walk and on values with the edges planted
+            // (the bound itself, signed zeros, the smallest subnormal).
+            const auto e = with_edges(n, n * 7 + p);
+            for (const auto* col : {&x, &e}) {
+                matches_scalar("sma_bounded", [&](const Kernels& k) { return sma(k, *col); });
+                matches_scalar("ema_bounded", [&](const Kernels& k) { return ema(k, *col); });
+            }
+            // The first window, a lap's first row, a block edge, the tail.
+            std::vector<std::size_t> at = {0, p - 1, p, p + 1, n - 1, n / 2};
+            for (std::size_t s = p - 1 + 16 * p; s < n; s += 16 * p) at.push_back(s);
+            at = with_block_edges(at, p, n);
+            const std::string shape = " n=" + std::to_string(n) + " p=" + std::to_string(p);
+            finds_each_hazard("sma_bounded" + shape, x, at,
+                              [&](const Kernels& k, const std::vector<double>& y) { return sma(k, y).back() == 1.0; });
+            finds_each_hazard("ema_bounded" + shape, x, at,
+                              [&](const Kernels& k, const std::vector<double>& y) { return ema(k, y).back() == 1.0; });
+        }
+    }
+}

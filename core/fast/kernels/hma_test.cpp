@@ -1,0 +1,51 @@
+// The steady-run rows of HMA, on every set.
+#include "kernel_inputs.hpp"
+
+// ----- the steady runs of the exact column roads -----
+
+namespace {
+
+fast::WmaLanes wma_lanes(std::size_t p, std::size_t m, double ws, double sum) {
+    return {ws, sum, m, 16 * p, p, static_cast<double>(p), ((1.0 + static_cast<double>(p)) * static_cast<double>(p)) * 0.5};
+}
+
+// A run record's fields and the outputs, as one column of doubles.
+void push_lanes(std::vector<double>& v, const WmaLanes& l) {
+    v.insert(v.end(), {l.ws, l.sum, static_cast<double>(l.m)});
+}
+
+}  // namespace
+
+TEST(kernels_hma_rows) {
+    for (const std::size_t p : {1u, 2u, 4u, 9u, 14u, 40u}) {
+        const std::size_t half = p / 2 ? p / 2 : 1;
+        const std::size_t r = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(p))));
+        for (const std::size_t n : {4u, 8u, 20u, 64u, 2048u}) {
+            // Spoiled by a NaN, or by a finite value beyond the fast road's bound.
+            for (int spoil = 0; spoil < 3; ++spoil) {
+                auto x = walk(n + p + 8, n * 7 + p);
+                if (spoil) x[p + n / 2] = spoil == 1 ? QNAN : 2e100;
+                for (int fast = 0; fast < 2; ++fast) {
+                    const bool takes = spoil == 0 || (spoil == 2 && !fast);
+                    matches_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
+                                   [&](const Kernels& k) {
+                                       std::vector<double> tape(4096 + 4, 0.5);
+                                       HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 16 * p - 5, 4e3, 7e2),
+                                                  wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
+                                       std::vector<double> out(n + p + 8, SENTINEL);
+                                       const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
+                                       CHECK_EQ(ok, takes);
+                                       std::vector<double> v{static_cast<double>(ok)};
+                                       if (!ok) return v;
+                                       v.insert(v.end(), out.begin(), out.end());
+                                       push_lanes(v, run.half);
+                                       push_lanes(v, run.full);
+                                       push_lanes(v, run.root);
+                                       v.insert(v.end(), tape.begin(), tape.end());
+                                       return v;
+                                   });
+                }
+            }
+        }
+    }
+}
