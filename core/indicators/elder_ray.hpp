@@ -13,7 +13,7 @@
 namespace brenzo::core {
 
 struct ElderRay {
-    std::size_t period;
+    std::size_t period_;
     ExponentialAverage average;
 
     static Result<ElderRay> create(std::size_t period) {
@@ -28,8 +28,8 @@ struct ElderRay {
     }
     void reset() { average.reset(); }
     bool is_ready() const { return average.seeded; }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

@@ -29,8 +29,12 @@ struct Stored {
     bool present;
 };
 
-enum class Repr : std::uint8_t { Params, Bare, Parens, Default, Custom };
-enum class Fast : std::uint8_t { None, Batch, Kernel };
+// How an object prints: its class and stored arguments, the bare class name,
+// the name with empty parentheses, the host's object form, or the class's own.
+enum class Repr : std::uint8_t { Params, Bare, Parens, Object, Custom };
+// What batch_fast runs: nothing (no batch_fast), the batch itself, or the
+// state's batch_fast kernel.
+enum class Fast : std::uint8_t { None, SameAsBatch, Kernel };
 enum class Borrow : std::uint8_t { Read, Write };
 
 // The object layout every class shares: the host's header, the record that
