@@ -63,7 +63,7 @@ struct OvernightGapClass : OffsetOnly {
     using State = core::OvernightGap;
     static constexpr Options options{
         .signature = "OvernightGap(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -73,7 +73,7 @@ struct OvernightIntradayReturnClass : OffsetOnly {
     using State = core::OvernightIntradayReturn;
     static constexpr Options options{
         .signature = "OvernightIntradayReturn(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -85,7 +85,7 @@ struct SessionHighLowClass : OffsetOnly {
     using State = core::SessionHighLow;
     static constexpr Options options{
         .signature = "SessionHighLow(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -95,7 +95,7 @@ struct SessionVwapClass : OffsetOnly {
     using State = core::SessionVwap;
     static constexpr Options options{
         .signature = "SessionVwap(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -105,7 +105,7 @@ struct SessionRangeClass : OffsetOnly {
     using State = core::SessionRange;
     static constexpr Options options{
         .signature = "SessionRange(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -115,7 +115,7 @@ struct AverageDailyRangeClass : CountAndOffset {
     using State = core::AverageDailyRange;
     static constexpr Options options{
         .signature = "AverageDailyRange(period=14, utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = params_getter,
     };
 };
@@ -127,7 +127,7 @@ struct TimeOfDayReturnProfileClass : CountAndOffset {
     using State = core::TimeOfDayReturnProfile;
     static constexpr Options options{
         .signature = "TimeOfDayReturnProfile(buckets=24, utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = params_getter,
         .width_of = slot_width,
     };
@@ -138,7 +138,7 @@ struct IntradayVolatilityProfileClass : CountAndOffset {
     using State = core::IntradayVolatilityProfile;
     static constexpr Options options{
         .signature = "IntradayVolatilityProfile(buckets=24, utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = params_getter,
         .width_of = slot_width,
     };
@@ -149,7 +149,7 @@ struct VolumeByTimeProfileClass : CountAndOffset {
     using State = core::VolumeByTimeProfile;
     static constexpr Options options{
         .signature = "VolumeByTimeProfile(buckets=24, utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = params_getter,
         .width_of = slot_width,
     };
@@ -160,7 +160,7 @@ struct DayOfWeekProfileClass : OffsetOnly {
     using State = core::DayOfWeekProfile;
     static constexpr Options options{
         .signature = "DayOfWeekProfile(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
         .width_of = slot_width,
     };
@@ -173,7 +173,7 @@ struct SeasonalZScoreClass : OffsetOnly {
     using State = core::SeasonalZScore;
     static constexpr Options options{
         .signature = "SeasonalZScore(utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = offset_getter,
     };
 };
@@ -184,7 +184,7 @@ struct TurnOfMonthClass : TimedCandles {
     using Params = py::Params<u32, u32, i32>;
     static constexpr Options options{
         .signature = "TurnOfMonth(n_first=3, n_last=1, utc_offset_minutes=0)",
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = params_getter,
     };
 };

@@ -48,6 +48,7 @@ struct CandleHl {
         static constexpr Options options{                                       \
             .signature = Sig,                                                   \
             .batch_doc = HLC_DOC,                                               \
+            .rows = Rows::FoldedCheck,                                          \
             .getters = std::tuple{Getter{"period", &State::period}},            \
         };                                                                      \
     };                                                                          \
@@ -68,6 +69,7 @@ struct AdxClass : CandleHlc {
         .update_doc = "Returns `(plus_di, minus_di, adx)` or None during warmup.",
         .batch_doc = "Batch returns shape `(n, 3)`: `[plus_di, minus_di, adx]`.",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(AdxClass)
@@ -91,6 +93,7 @@ struct PsarClass : CandleHlc {
     static constexpr Options options{
         .signature = "PSAR(af_start=0.02, af_step=0.02, af_max=0.20)",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(PsarClass)
@@ -103,6 +106,7 @@ struct SarExtClass : CandleHlc {
             "accel_max_long=0.2, accel_init_short=0.02, accel_short=0.02, accel_max_short=0.2)",
         .batch_doc = HLC_DOC,
         .repr_style = Repr::Parens,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(SarExtClass)

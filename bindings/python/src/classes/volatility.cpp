@@ -71,6 +71,7 @@ struct NatrClass {
     static constexpr Options options{
         .signature = "NATR(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
+        .rows = Rows::FoldedCheck,
         .getters = std::tuple{
             Getter{"period", &State::period},
             Getter{"value", &State::value},

@@ -162,7 +162,7 @@ struct ChaikinOscillatorClass : Hlcv {
         .signature = "ChaikinOscillator(fast=3, slow=10)",
         .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
         .fast = Fast::Kernel,
-        .check_all_rows_first = true,
+        .rows = Rows::CheckedFirst,
         .getters = std::tuple{Getter{"periods", &State::periods}},
         .batch = &batch,
     };

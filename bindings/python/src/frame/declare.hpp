@@ -36,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/candle_blocks.hpp"
 #include "core/traits.hpp"
 #include "frame/args.hpp"
 #include "frame/candles.hpp"
@@ -52,6 +53,16 @@ namespace brenzo::py {
 struct Absent {};
 template <class T>
 inline constexpr bool given = !std::is_same_v<std::remove_cvref_t<T>, Absent>;
+
+// How a batch runs candle rows through the step:
+//   Checked       each row checked just before it is applied
+//   CheckedFirst  every row checked before the first step
+//   FoldedCheck   (high, low, close) rows: the check folded into an unchecked
+//                 pass over blocks of rows, a block with a bad row put back
+//                 and taken again row by row; the pass is the state's
+//                 unchecked_rows(h, l, c, from, to, out) when it has one, else
+//                 its step on a local copy
+enum class Rows : std::uint8_t { Checked, CheckedFirst, FoldedCheck };
 
 // Everything a declaration sets besides its types, by designated initializer.
 // The hooks are callables (a function, a lambda); left out, the state's own
@@ -74,7 +85,7 @@ struct Options {
     bool indicator = true;                   // false: no update, batch, reset, name (data classes)
     bool readiness = indicator;              // false: no is_ready / warmup_period
     bool has_update = indicator;             // update without the rest (Resampler)
-    bool check_all_rows_first = false;       // candle rows: check every row before the first step
+    Rows rows = Rows::Checked;               // candle rows: when each is checked (above)
     std::size_t width = 0;                   // batch output columns; 0: from update's answer
     Getters getters{};                       // Getter{"name", member pointer or callable, "doc"}
     Methods methods{};                       // writer/reader/StaticFactory/ArgMethod entries
@@ -313,6 +324,9 @@ struct Bind {
 
     static constexpr const auto& O = D::options;
     static_assert(O.signature != nullptr, "a declaration names its signature");
+    static_assert(O.rows == Rows::FoldedCheck ||
+                      !requires(State& s, const double* p, double* out) { s.unchecked_rows(p, p, p, 0, 0, out); },
+                  "a state with unchecked_rows is declared with .rows = Rows::FoldedCheck");
 
     static constexpr bool indicator() { return O.indicator; }
     static constexpr bool has_update() { return O.has_update; }
@@ -403,6 +417,8 @@ struct Bind {
         const std::size_t n = c.n;
         if constexpr (requires { O.batch(s, spans(c), out, n * W, fast); }) {
             return as_status([&] { return O.batch(s, spans(c), out, n * W, fast); });
+        } else if constexpr (O.rows == Rows::FoldedCheck) {
+            return folded_rows(s, c, out);
         } else if constexpr (In::count == 1 && In::loop == Loop::Values &&
                              (requires { s.batch(c.f64(0), n, out, n * W); } ||
                               requires { s.batch_fast(c.f64(0), n, out, n * W); })) {
@@ -427,6 +443,16 @@ struct Bind {
             return generic_rows(s, c, out);
         }
     }
+    // Candle rows with the check folded into the pass (Rows::FoldedCheck).
+    static core::Status folded_rows(State& s, const Columns& shared, double* out) {
+        static_assert(In::loop == Loop::Candles && In::count == 3, "folded checks take high, low, close columns");
+        static_assert(!detail::is_result<std::remove_cvref_t<Answer>>::value, "folded checks take answers that are no error");
+        const Columns c = shared;
+        return core::hlc_folded_rows<width()>(s, c.f64(0), c.f64(1), c.f64(2), c.n, out,
+                                              [](State& t, const core::Candle& k) __attribute__((always_inline)) {
+                                                  return step(t, k);
+                                              });
+    }
     // The frame's own row loop: candle rows checked just before they are
     // applied (or all of them first), or the zip of the columns.
     static core::Status generic_rows(State& s, const Columns& shared, double* out) {
@@ -437,7 +463,7 @@ struct Bind {
         const std::size_t W = row_width(s);
         const std::size_t n = c.n;
         if constexpr (In::loop == Loop::Candles) {
-            if constexpr (O.check_all_rows_first) {
+            if constexpr (O.rows == Rows::CheckedFirst) {
                 for (std::size_t i = 0; i < n; ++i) {
                     const core::Candle k = In::row(c, i);
                     if (!candle_ok(k)) [[unlikely]]

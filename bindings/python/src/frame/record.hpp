@@ -126,7 +126,6 @@ struct ClassRecord {
     Repr repr;
     bool readiness;                // has is_ready and warmup_period
     bool indicator;                // has update, batch, reset and name
-    bool check_all_rows_first;
     std::uint8_t param_count;
     ParamKind param_kinds[16];
     std::size_t state_offset;
