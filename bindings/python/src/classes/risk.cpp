@@ -49,15 +49,7 @@ struct BenchmarkClass {
 
 }  // namespace
 
-#define BRENZO_RETURN_CLASS(Decl, Core, Sig)                                    \
-    struct Decl : ReturnClass<core::Core> {                                     \
-        static constexpr Options options{                                       \
-            .signature = Sig,                                                   \
-            .fast = Fast::SameAsBatch,                                          \
-            .getters = std::tuple{Getter{"period", &State::period}},            \
-        };                                                                      \
-    };                                                                          \
-    BRENZO_CLASS(Decl)
+#define BRENZO_RETURN_CLASS(Decl, Core, Sig) BRENZO_PERIOD_CLASS(Decl, ReturnClass<core::Core>, Sig, Fast::SameAsBatch)
 
 BRENZO_RETURN_CLASS(KellyCriterionClass, KellyCriterion, "KellyCriterion(period)")
 BRENZO_RETURN_CLASS(ProfitFactorClass, ProfitFactor, "ProfitFactor(period)")

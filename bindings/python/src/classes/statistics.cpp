@@ -44,15 +44,7 @@ struct WindowClass {
     using Params = py::Params<usize>;
 };
 
-#define BRENZO_WINDOW_CLASS(Decl, Core, Sig)                                    \
-    struct Decl : WindowClass<core::Core> {                                     \
-        static constexpr Options options{                                       \
-            .signature = Sig,                                                   \
-            .fast = Fast::SameAsBatch,                                          \
-            .getters = std::tuple{Getter{"period", &State::period}},            \
-        };                                                                      \
-    };                                                                          \
-    BRENZO_CLASS(Decl)
+#define BRENZO_WINDOW_CLASS(Decl, Core, Sig) BRENZO_PERIOD_CLASS(Decl, WindowClass<core::Core>, Sig, Fast::SameAsBatch)
 
 BRENZO_WINDOW_CLASS(VarianceClass, Variance, "Variance(period=20)")
 BRENZO_WINDOW_CLASS(CoefficientOfVariationClass, CoefficientOfVariation, "CoefficientOfVariation(period=20)")

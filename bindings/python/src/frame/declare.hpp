@@ -754,6 +754,18 @@ struct BindFunction {
     [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
         ::brenzo::py::register_record(&::brenzo::py::Bind<Decl>::record);
 
+// A class whose options are its signature, its fast mode and the period
+// getter, on a declaration base that gives its types.
+#define BRENZO_PERIOD_CLASS(Decl, Base, Sig, FastMode)                                           \
+    struct Decl : Base {                                                                         \
+        static constexpr Options options{                                                        \
+            .signature = Sig,                                                                    \
+            .fast = FastMode,                                                                    \
+            .getters = std::tuple{Getter{"period", &State::period}},                             \
+        };                                                                                       \
+    };                                                                                           \
+    BRENZO_CLASS(Decl)
+
 #define BRENZO_FUNCTION(Decl)                                                                    \
     [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
         ::brenzo::py::register_function(&::brenzo::py::BindFunction<Decl>::record);
