@@ -153,10 +153,7 @@ struct SuperSmootherClass {
     static constexpr Options options{
         .signature = "SuperSmoother(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SuperSmootherClass)
@@ -168,10 +165,7 @@ struct BandpassClass {
         .signature = "BANDPASS(period=20, bandwidth=0.3)",
         .name_text = "BandpassFilter",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"params", &State::params},
-            Getter{"value", &State::value},
-        },
+        .getters = params_and_value<State>,
     };
 };
 BRENZO_CLASS(BandpassClass)
@@ -182,10 +176,7 @@ struct DecyclerClass {
     static constexpr Options options{
         .signature = "Decycler(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(DecyclerClass)
@@ -207,10 +198,7 @@ struct InstantaneousTrendlineClass {
     static constexpr Options options{
         .signature = "InstantaneousTrendline(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(InstantaneousTrendlineClass)
@@ -224,10 +212,7 @@ struct EvenBetterSineClass {
         .signature = "EVENBETTERSINE(hp_period=40, ssf_length=10)",
         .name_text = "EvenBetterSinewave",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"params", &State::params},
-            Getter{"value", &State::value},
-        },
+        .getters = params_and_value<State>,
     };
 };
 BRENZO_CLASS(EvenBetterSineClass)
@@ -239,10 +224,7 @@ struct AutocorrelationPeriodogramClass {
         .signature = "AUTOCORRPGRAM(min_period=10, max_period=48)",
         .name_text = "AutocorrelationPeriodogram",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"periods", &State::periods},
-            Getter{"value", &State::value},
-        },
+        .getters = periods_and_value<State>,
     };
 };
 BRENZO_CLASS(AutocorrelationPeriodogramClass)
@@ -309,10 +291,7 @@ struct FisherTransformClass {
     static constexpr Options options{
         .signature = "FisherTransform(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(FisherTransformClass)
@@ -337,10 +316,7 @@ struct CenterOfGravityClass {
     static constexpr Options options{
         .signature = "CenterOfGravity(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CenterOfGravityClass)
@@ -351,10 +327,7 @@ struct CyberneticCycleClass {
     static constexpr Options options{
         .signature = "CyberneticCycle(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CyberneticCycleClass)
@@ -365,10 +338,7 @@ struct EhlersStochasticClass {
     static constexpr Options options{
         .signature = "EhlersStochastic(period)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(EhlersStochasticClass)

@@ -53,51 +53,24 @@ struct PairWindowClass : PairTradingClass<S> {
     using Params = py::Params<usize>;
 };
 
-struct RollingCovarianceClass : PairWindowClass<core::RollingCovariance> {
-    static constexpr Options options{
-        .signature = "RollingCovariance(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::RollingCovariance::period}},
-    };
-};
-BRENZO_CLASS(RollingCovarianceClass)
+#define BRENZO_PAIR_WINDOW_CLASS(Decl, Core, Sig, BatchDoc) \
+    BRENZO_PERIOD_CLASS(Decl, PairWindowClass<core::Core>, Sig, BatchDoc, Fast::None)
 
-struct RollingCorrelationClass : PairWindowClass<core::RollingCorrelation> {
-    static constexpr Options options{
-        .signature = "RollingCorrelation(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::RollingCorrelation::period}},
-    };
-};
-BRENZO_CLASS(RollingCorrelationClass)
+BRENZO_PAIR_WINDOW_CLASS(RollingCovarianceClass, RollingCovariance, "RollingCovariance(period=20)", PAIR_DOC)
+BRENZO_PAIR_WINDOW_CLASS(RollingCorrelationClass, RollingCorrelation, "RollingCorrelation(period=20)", PAIR_DOC)
 
 struct BetaClass : PairWindowClass<core::Beta> {
     using Inputs = Zip<"asset", "benchmark">;
     static constexpr Options options{
         .signature = "Beta(period=20)",
         .batch_doc = "Batch over two equally-sized series: asset and benchmark.",
-        .getters = std::tuple{Getter{"period", &core::Beta::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(BetaClass)
 
-struct PairwiseBetaClass : PairWindowClass<core::PairwiseBeta> {
-    static constexpr Options options{
-        .signature = "PairwiseBeta(period=20)",
-        .batch_doc = PRICES_DOC,
-        .getters = std::tuple{Getter{"period", &core::PairwiseBeta::period}},
-    };
-};
-BRENZO_CLASS(PairwiseBetaClass)
-
-struct BetaNeutralSpreadClass : PairWindowClass<core::BetaNeutralSpread> {
-    static constexpr Options options{
-        .signature = "BetaNeutralSpread(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::BetaNeutralSpread::period}},
-    };
-};
-BRENZO_CLASS(BetaNeutralSpreadClass)
+BRENZO_PAIR_WINDOW_CLASS(PairwiseBetaClass, PairwiseBeta, "PairwiseBeta(period=20)", PRICES_DOC)
+BRENZO_PAIR_WINDOW_CLASS(BetaNeutralSpreadClass, BetaNeutralSpread, "BetaNeutralSpread(period=20)", PAIR_DOC)
 
 struct SpreadBollingerBandsClass : PairWindowClass<core::SpreadBollingerBands> {
     using Params = py::Params<usize, f64>;
@@ -128,23 +101,8 @@ struct PairSpreadZScoreClass : PairTradingClass<core::PairSpreadZScore> {
 };
 BRENZO_CLASS(PairSpreadZScoreClass)
 
-struct SpreadAr1CoefficientClass : PairWindowClass<core::SpreadAr1Coefficient> {
-    static constexpr Options options{
-        .signature = "SpreadAr1Coefficient(period=40)",
-        .batch_doc = PRICES_DOC,
-        .getters = std::tuple{Getter{"period", &core::SpreadAr1Coefficient::period}},
-    };
-};
-BRENZO_CLASS(SpreadAr1CoefficientClass)
-
-struct OuHalfLifeClass : PairWindowClass<core::OuHalfLife> {
-    static constexpr Options options{
-        .signature = "OuHalfLife(period=60)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::OuHalfLife::period}},
-    };
-};
-BRENZO_CLASS(OuHalfLifeClass)
+BRENZO_PAIR_WINDOW_CLASS(SpreadAr1CoefficientClass, SpreadAr1Coefficient, "SpreadAr1Coefficient(period=40)", PRICES_DOC)
+BRENZO_PAIR_WINDOW_CLASS(OuHalfLifeClass, OuHalfLife, "OuHalfLife(period=60)", PAIR_DOC)
 
 struct VarianceRatioClass : PairWindowClass<core::VarianceRatio> {
     using Params = py::Params<usize, usize>;
@@ -159,23 +117,8 @@ struct VarianceRatioClass : PairWindowClass<core::VarianceRatio> {
 };
 BRENZO_CLASS(VarianceRatioClass)
 
-struct SpreadHurstClass : PairWindowClass<core::SpreadHurst> {
-    static constexpr Options options{
-        .signature = "SpreadHurst(period=60)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::SpreadHurst::period}},
-    };
-};
-BRENZO_CLASS(SpreadHurstClass)
-
-struct DistanceSsdClass : PairWindowClass<core::DistanceSsd> {
-    static constexpr Options options{
-        .signature = "DistanceSsd(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::DistanceSsd::period}},
-    };
-};
-BRENZO_CLASS(DistanceSsdClass)
+BRENZO_PAIR_WINDOW_CLASS(SpreadHurstClass, SpreadHurst, "SpreadHurst(period=60)", PAIR_DOC)
+BRENZO_PAIR_WINDOW_CLASS(DistanceSsdClass, DistanceSsd, "DistanceSsd(period=20)", PAIR_DOC)
 
 struct CointegrationClass : PairWindowClass<core::Cointegration> {
     using Params = py::Params<usize, usize>;
@@ -206,14 +149,9 @@ struct GrangerCausalityClass : PairWindowClass<core::GrangerCausality> {
 };
 BRENZO_CLASS(GrangerCausalityClass)
 
-struct HasbrouckInformationShareClass : PairWindowClass<core::HasbrouckInformationShare> {
-    static constexpr Options options{
-        .signature = "HasbrouckInformationShare(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::HasbrouckInformationShare::period}},
-    };
-};
-BRENZO_CLASS(HasbrouckInformationShareClass)
+BRENZO_PAIR_WINDOW_CLASS(HasbrouckInformationShareClass, HasbrouckInformationShare,
+                         "HasbrouckInformationShare(period=20)", PAIR_DOC)
+#undef BRENZO_PAIR_WINDOW_CLASS
 
 struct LeadLagCrossCorrelationClass : PairTradingClass<core::LeadLagCrossCorrelation> {
     using Params = py::Params<usize, usize>;

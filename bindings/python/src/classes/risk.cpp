@@ -49,7 +49,8 @@ struct BenchmarkClass {
 
 }  // namespace
 
-#define BRENZO_RETURN_CLASS(Decl, Core, Sig) BRENZO_PERIOD_CLASS(Decl, ReturnClass<core::Core>, Sig, Fast::SameAsBatch)
+#define BRENZO_RETURN_CLASS(Decl, Core, Sig) \
+    BRENZO_PERIOD_CLASS(Decl, ReturnClass<core::Core>, Sig, nullptr, Fast::SameAsBatch)
 
 BRENZO_RETURN_CLASS(KellyCriterionClass, KellyCriterion, "KellyCriterion(period)")
 BRENZO_RETURN_CLASS(ProfitFactorClass, ProfitFactor, "ProfitFactor(period)")

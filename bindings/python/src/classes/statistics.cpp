@@ -44,7 +44,8 @@ struct WindowClass {
     using Params = py::Params<usize>;
 };
 
-#define BRENZO_WINDOW_CLASS(Decl, Core, Sig) BRENZO_PERIOD_CLASS(Decl, WindowClass<core::Core>, Sig, Fast::SameAsBatch)
+#define BRENZO_WINDOW_CLASS(Decl, Core, Sig) \
+    BRENZO_PERIOD_CLASS(Decl, WindowClass<core::Core>, Sig, nullptr, Fast::SameAsBatch)
 
 BRENZO_WINDOW_CLASS(VarianceClass, Variance, "Variance(period=20)")
 BRENZO_WINDOW_CLASS(CoefficientOfVariationClass, CoefficientOfVariation, "CoefficientOfVariation(period=20)")
@@ -144,10 +145,7 @@ struct ShannonEntropyClass : EntropyClass<core::ShannonEntropy> {
         .signature = "SHANNONENT(period=20, bins=8)",
         .name_text = "ShannonEntropy",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"params", &core::ShannonEntropy::params},
-            Getter{"value", &core::ShannonEntropy::value},
-        },
+        .getters = params_and_value<core::ShannonEntropy>,
     };
 };
 BRENZO_CLASS(ShannonEntropyClass)
@@ -158,10 +156,7 @@ struct SampleEntropyClass : EntropyClass<core::SampleEntropy> {
         .signature = "SAMPLEENT(period=20, m=2, r_factor=0.2)",
         .name_text = "SampleEntropy",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"params", &core::SampleEntropy::params},
-            Getter{"value", &core::SampleEntropy::value},
-        },
+        .getters = params_and_value<core::SampleEntropy>,
     };
 };
 BRENZO_CLASS(SampleEntropyClass)
@@ -186,33 +181,17 @@ struct CorrelationClass {
     using Inputs = Zip<"x", "y">;
 };
 
-struct PearsonCorrelationClass : CorrelationClass<core::PearsonCorrelation> {
-    static constexpr Options options{
-        .signature = "PearsonCorrelation(period=20)",
-        .batch_doc = PAIR_DOC,
-        .fast = Fast::Kernel,
-        .getters = std::tuple{Getter{"period", &core::PearsonCorrelation::period}},
-    };
-};
-BRENZO_CLASS(PearsonCorrelationClass)
+BRENZO_PERIOD_CLASS(PearsonCorrelationClass, CorrelationClass<core::PearsonCorrelation>,
+                    "PearsonCorrelation(period=20)", PAIR_DOC, Fast::Kernel)
 
-struct SpearmanCorrelationClass : CorrelationClass<core::SpearmanCorrelation> {
-    static constexpr Options options{
-        .signature = "SpearmanCorrelation(period=20)",
-        .batch_doc = PAIR_DOC,
-        .getters = std::tuple{Getter{"period", &core::SpearmanCorrelation::period}},
-    };
-};
-BRENZO_CLASS(SpearmanCorrelationClass)
+BRENZO_PERIOD_CLASS(SpearmanCorrelationClass, CorrelationClass<core::SpearmanCorrelation>,
+                    "SpearmanCorrelation(period=20)", PAIR_DOC, Fast::None)
 
 struct KendallTauClass : CorrelationClass<core::KendallTau> {
     static constexpr Options options{
         .signature = "KendallTau(period=20)",
         .batch_doc = PAIR_DOC,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(KendallTauClass)

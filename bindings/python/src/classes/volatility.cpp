@@ -72,10 +72,7 @@ struct NatrClass {
         .signature = "NATR(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
         .rows = Rows::FoldedCheck,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(NatrClass)
@@ -111,10 +108,7 @@ struct MassIndexClass {
     static constexpr Options options{
         .signature = "MassIndex(ema_period=9, sum_period=25)",
         .batch_doc = "Batch over high + low columns (both 1-D, equal length).",
-        .getters = std::tuple{
-            Getter{"periods", &State::periods},
-            Getter{"value", &State::value},
-        },
+        .getters = periods_and_value<State>,
     };
 };
 BRENZO_CLASS(MassIndexClass)
@@ -125,10 +119,7 @@ struct RviVolatilityClass {
     static constexpr Options options{
         .signature = "RVIVolatility(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(RviVolatilityClass)
@@ -193,10 +184,7 @@ struct StdDevClass {
     static constexpr Options options{
         .signature = "StdDev(period=20)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(StdDevClass)
@@ -207,10 +195,7 @@ struct HistoricalVolatilityClass {
     static constexpr Options options{
         .signature = "HistoricalVolatility(period=20, trading_periods=252)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"periods", &State::periods},
-            Getter{"value", &State::value},
-        },
+        .getters = periods_and_value<State>,
     };
 };
 BRENZO_CLASS(HistoricalVolatilityClass)
@@ -303,10 +288,7 @@ struct UlcerIndexClass {
     static constexpr Options options{
         .signature = "UlcerIndex(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(UlcerIndexClass)

@@ -109,6 +109,16 @@ Getter(const char*, F) -> Getter<F>;
 template <class F>
 Getter(const char*, F, const char*) -> Getter<F>;
 
+// Getter lists many classes share: the period, or a setting and the current value.
+template <class S>
+inline constexpr auto period_only = std::tuple{Getter{"period", &S::period}};
+template <class S>
+inline constexpr auto period_and_value = std::tuple{Getter{"period", &S::period}, Getter{"value", &S::value}};
+template <class S>
+inline constexpr auto periods_and_value = std::tuple{Getter{"periods", &S::periods}, Getter{"value", &S::value}};
+template <class S>
+inline constexpr auto params_and_value = std::tuple{Getter{"params", &S::params}, Getter{"value", &S::value}};
+
 // A method without arguments: fn(State&) for writers, fn(const State&) for readers.
 template <Borrow B, class F>
 struct Method {
@@ -754,14 +764,15 @@ struct BindFunction {
     [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
         ::brenzo::py::register_record(&::brenzo::py::Bind<Decl>::record);
 
-// A class whose options are its signature, its fast mode and the period
-// getter, on a declaration base that gives its types.
-#define BRENZO_PERIOD_CLASS(Decl, Base, Sig, FastMode)                                           \
+// A class whose options are its signature, its batch text, its fast mode
+// and the period getter, on a declaration base that gives its types.
+#define BRENZO_PERIOD_CLASS(Decl, Base, Sig, BatchDoc, FastMode)                                 \
     struct Decl : Base {                                                                         \
         static constexpr Options options{                                                        \
             .signature = Sig,                                                                    \
+            .batch_doc = BatchDoc,                                                               \
             .fast = FastMode,                                                                    \
-            .getters = std::tuple{Getter{"period", &State::period}},                             \
+            .getters = ::brenzo::py::period_only<State>,                                         \
         };                                                                                       \
     };                                                                                           \
     BRENZO_CLASS(Decl)
