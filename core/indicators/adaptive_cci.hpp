@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
+#include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {

@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"

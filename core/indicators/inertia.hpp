@@ -6,7 +6,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/linreg.hpp"
 #include "core/indicators/relative_volatility.hpp"
 

@@ -7,7 +7,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/williams_r.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"

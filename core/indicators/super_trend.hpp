@@ -8,7 +8,6 @@
 #include <span>
 #include <tuple>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/atr.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

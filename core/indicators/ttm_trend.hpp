@@ -5,7 +5,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

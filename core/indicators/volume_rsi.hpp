@@ -5,7 +5,7 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
+#include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
