@@ -91,6 +91,53 @@ void put_answer(double* row, const std::array<std::optional<double>, W>& v) {
     for (std::size_t k = 0; k < W; ++k) row[k] = v[k] ? *v[k] : NO_VALUE;
 }
 
+// The whole-column routine of a state with the check folded into its pass:
+// blocks of rows run unchecked through the state's own
+// unchecked_rows(h, l, c, from, to, out) when it has one, else through
+// step(state, bar) on a local copy; out takes W values a row.
+template <std::size_t W, class S, class Step>
+Status hlc_folded_rows(S& self, const double* h, const double* l, const double* c, std::size_t n, double* out,
+                       Step&& step) {
+    auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i * W, step(self, k)); };
+    auto pass = [&](std::size_t i, std::size_t end) -> bool {
+        if constexpr (requires { self.unchecked_rows(h, l, c, i, end, out); }) {
+            return self.unchecked_rows(h, l, c, i, end, out);
+        } else {
+            S t = self;  // a local copy stays in registers
+            bool ok = true;
+            for (; i < end; ++i) {
+                ok &= hlc_row_ok(h[i], l[i], c[i]);
+                put_answer(out + i * W, step(t, hlc_bar(h[i], l[i], c[i])));
+            }
+            self = std::move(t);
+            return ok;
+        }
+    };
+    return hlc_optimistic_blocks(self, h, l, c, n, pass, slow);
+}
+template <std::size_t W, class S>
+Status hlc_folded_rows(S& self, const double* h, const double* l, const double* c, std::size_t n, double* out) {
+    return hlc_folded_rows<W>(self, h, l, c, n, out,
+                              [](S& s, const Candle& k) __attribute__((always_inline)) { return s.update(k); });
+}
+
+// An unchecked pass over rows [i, end) whose rows after the warm-up go
+// through a chain kernel in whole groups of four: one(k) steps row k and
+// answers whether it passed the rules, warm() whether the warm-up is still
+// on, group(from, to) runs the kernel and answers whether its rows passed.
+template <class One, class Warm, class Group>
+[[gnu::always_inline]] inline bool rows_then_groups_of_four(std::size_t i, std::size_t end, One&& one, Warm&& warm,
+                                                            Group&& group) {
+    bool ok = true;
+    for (; i < end && warm(); ++i) ok &= one(i);
+    if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
+        ok &= group(i, i + m4);
+        i += m4;
+    }
+    for (; i < end; ++i) ok &= one(i);
+    return ok;
+}
+
 // Rows of high and low alone: the bar takes the low as open and close and 0
 // as volume, so its rules come down to a finite high and low with
 // low <= high.

@@ -726,7 +726,7 @@ def test_tii_matches_reference():
 
 # ---- long columns through the block roads of batch ----
 
-DM_CLASSES = [(ADX, 3), (DX, 1), (PLUS_DI, 1), (MINUS_DI, 1)]
+DM_CLASSES = [(ADX, 3), (DX, 1), (PLUS_DI, 1), (MINUS_DI, 1), (PLUS_DM, 1), (MINUS_DM, 1)]
 
 
 @pytest.mark.parametrize("cls,width", DM_CLASSES)
@@ -758,3 +758,30 @@ def test_dm_long_batch_bad_row_after_rows_applied(cls, width, at):
                                  lambda o, i: o.update(bar(h[i], l[i], cl[i])))
     nxt = bar(150.0, 149.0, 149.5)
     assert_rows_identical([update_row(obj.update(nxt), width)], [update_row(ref.update(nxt), width)])
+
+
+# The SARs' batch is their step over blocks of rows whose check is folded in;
+# a block with a bad row is taken again row by row.
+SARS = [lambda: PSAR(), lambda: PSAR(0.01, 0.03, 0.3), lambda: SAREXT(),
+        lambda: SAREXT(-95.0, 0.01, 0.01, 0.02, 0.25, 0.03, 0.01, 0.15)]
+
+
+@pytest.mark.parametrize("make", SARS)
+@pytest.mark.parametrize("at", [0, 1, 2, 2047, 2048, 2049, 4096, 6999])
+def test_sar_long_batch_bad_row_after_rows_applied(make, at):
+    c = random_candles(7000, seed=at)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    h[at] = math.nan
+    obj, ref, want = batch_stops_at(make, [h, l, cl], at, invalid_candle("open, high, low, close must all be finite"),
+                                    lambda o, i: o.update(bar(h[i], l[i], cl[i])))
+    nxt = [bar(150.0 + k, 149.0 + k, 149.5 + k) for k in range(5)]
+    assert_rows_identical([update_row(obj.update(b_), 1) for b_ in nxt], [update_row(ref.update(b_), 1) for b_ in nxt])
+    # The clean columns, whole and in pieces: every answer bit for bit.
+    h[at] = c["high"][at]
+    ref = make()
+    want = [update_row(ref.update(bar(h[i], l[i], cl[i])), 1) for i in range(7000)]
+    assert_rows_identical(as_rows(make().batch(h, l, cl), 1), want)
+    obj = make()
+    pieces = as_rows(obj.batch(h[:at + 1], l[:at + 1], cl[:at + 1]), 1)
+    pieces += as_rows(obj.batch(h[at + 1:], l[at + 1:], cl[at + 1:]), 1)
+    assert_rows_identical(pieces, want)

@@ -33,43 +33,24 @@ struct Adx {
         }
         return std::array<double, 3>{l->plus_di, l->minus_di, *adx};
     }
-    // Rows after the warm-up go four at a time through the chain kernel, whose
-    // divisions sit in vector passes beside the Wilder sums' chain.
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        BRZ_ASSERT(len == 3 * cols[0].size(), "batch output length must equal input length");
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + 3 * i, adx_step(k)); };
-        auto fast = [&](std::size_t i, std::size_t end) {
-            bool ok = true;
-            for (; i < end && !adx; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
-            }
-            if (i == end) return ok;
-            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
-                fast::DmRun run = sums.kernel_run(*adx);
-                ok &= fast::adx_rows(h, l, c, i, i + m4, &run, out);
-                i += m4;
-                sums.take(run, h, l, c, i);
-                adx = run.adx;
-                if (i == end) return ok;
-            }
-            double a = *adx;
-            const double nf = static_cast<double>(sums.n);
-            const double nm1 = -1.0 + nf;
-            // The warm-up rows' judgement stands beside the seeded rows'.
-            ok &= sums.run_seeded(h, l, c, i, end, [&](std::size_t k, const DmSums::Line& ln) {
-                a = (ln.dx + nm1 * a) / nf;
-                out[3 * k] = ln.plus_di;
-                out[3 * k + 1] = ln.minus_di;
-                out[3 * k + 2] = a;
-            });
-            adx = a;
+    // Rows [i, end) unchecked, answering whether every one passed the
+    // rules; rows after the warm-up go four at a time through the chain
+    // kernel, whose divisions sit in vector passes beside the Wilder sums'
+    // chain.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                        double* out) {
+        auto one = [&](std::size_t k) {
+            put_answer(out + 3 * k, adx_step(hlc_bar(h[k], l[k], c[k])));
+            return hlc_row_ok(h[k], l[k], c[k]);
+        };
+        auto group = [&](std::size_t from, std::size_t to) {
+            fast::DmRun run = sums.kernel_run(*adx);
+            const bool ok = fast::adx_rows(h, l, c, from, to, &run, out);
+            sums.take(run, h, l, c, to);
+            adx = run.adx;
             return ok;
         };
-        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
+        return rows_then_groups_of_four(i, end, one, [&] { return !adx; }, group);
     }
     void reset() {
         sums.reset();

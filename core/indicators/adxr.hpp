@@ -6,7 +6,7 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
+#include "core/indicators/adx.hpp"
 #include "core/indicators/directional_movement.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

@@ -82,39 +82,6 @@ struct DmSum {
         seeded = true;
         return smoothed;
     }
-    // Hand-fused: 1.4-2.1x the frame's row loop in benchmarks (1e6 rows).
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
-        auto fast = [&](std::size_t i, std::size_t end) {
-            bool ok = true;
-            for (; i < end && !seeded; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
-            }
-            if (i == end) return ok;
-            // Seeded: the same steps on locals.
-            double s = smoothed, ph = prev->high, pl = prev->low;
-            const double nf = static_cast<double>(n);
-            for (; i < end; ++i) {
-                const double up = h[i] - ph;
-                const double down = pl - l[i];
-                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                ph = h[i];
-                pl = l[i];
-                s = (s - s / nf) + dm;
-                out[i] = s;
-            }
-            smoothed = s;
-            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
-            return ok;
-        };
-        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
-    }
     void reset() {
         prev.reset();
         seeded = false;
@@ -165,53 +132,25 @@ struct DiLine {
         }
         return di_of(*s_dm, *s_tr);
     }
-    // Rows after the warm-up go four at a time through the chain kernel, whose
-    // divisions sit in vector passes beside the Wilder sums' chain.
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
-        auto fast = [&](std::size_t i, std::size_t end) {
-            bool ok = true;
-            for (; i < end && !s_dm; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                slow(Candle{c[i], h[i], l[i], c[i], 0.0, 0}, i);
-            }
-            if (i == end) return ok;
-            // Whole groups of four rows through the chain kernel, the rest
-            // on locals.
-            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
-                fast::DmRun run{prev->high, prev->low, prev->close, *s_dm, 0.0, *s_tr, 0.0, static_cast<double>(n)};
-                ok &= fast::di_rows(h, l, c, i, i + m4, Plus, &run, out);
-                s_dm = run.sp;
-                s_tr = run.st;
-                i += m4;
-                prev = hlc_bar(h[i - 1], l[i - 1], c[i - 1]);
-                if (i == end) return ok;
-            }
-            double sdm = *s_dm, str = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
-            const double nf = static_cast<double>(n);
-            for (; i < end; ++i) {
-                const double up = h[i] - ph;
-                const double down = pl - l[i];
-                const double dm = Plus ? plus_dm(up, down) : minus_dm(up, down);
-                const double tr = true_range_finite(h[i], l[i], pc);
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                ph = h[i];
-                pl = l[i];
-                pc = c[i];
-                sdm = (sdm - sdm / nf) + dm;
-                str = (str - str / nf) + tr;
-                out[i] = di_of(sdm, str);
-            }
-            s_dm = sdm;
-            s_tr = str;
-            prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
+    // Rows [i, end) unchecked, answering whether every one passed the
+    // rules; rows after the warm-up go four at a time through the chain
+    // kernel, whose divisions sit in vector passes beside the Wilder sums'
+    // chain.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                        double* out) {
+        auto one = [&](std::size_t k) {
+            put_answer(out + k, update(hlc_bar(h[k], l[k], c[k])));
+            return hlc_row_ok(h[k], l[k], c[k]);
+        };
+        auto group = [&](std::size_t from, std::size_t to) {
+            fast::DmRun run{prev->high, prev->low, prev->close, *s_dm, 0.0, *s_tr, 0.0, static_cast<double>(n)};
+            const bool ok = fast::di_rows(h, l, c, from, to, Plus, &run, out);
+            s_dm = run.sp;
+            s_tr = run.st;
+            prev = hlc_bar(h[to - 1], l[to - 1], c[to - 1]);
             return ok;
         };
-        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
+        return rows_then_groups_of_four(i, end, one, [&] { return !s_dm; }, group);
     }
     void reset() {
         prev.reset();
@@ -269,39 +208,6 @@ struct DmSums {
         const double sum = pdi + mdi;
         const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
         return Line{pdi, mdi, dx};
-    }
-    // Runs seeded bars [i, end) of valid columns on locals; on_line(i, line)
-    // takes each bar's line.
-    template <class OnLine>
-    bool run_seeded(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
-                    OnLine&& on_line) {
-        double sp = *s_plus, sm = *s_minus, st = *s_tr, ph = prev->high, pl = prev->low, pc = prev->close;
-        const double nf = static_cast<double>(n);
-        bool ok = true;
-        for (; i < end; ++i) {
-            ok &= hlc_row_ok(h[i], l[i], c[i]);
-            const double up = h[i] - ph;
-            const double down = pl - l[i];
-            const double pdm = plus_dm(up, down);
-            const double mdm = minus_dm(up, down);
-            const double tr = true_range_finite(h[i], l[i], pc);
-            ph = h[i];
-            pl = l[i];
-            pc = c[i];
-            sp = pdm + (sp - sp / nf);
-            sm = mdm + (sm - sm / nf);
-            st = tr + (st - st / nf);
-            const double pdi = di_of(sp, st);
-            const double mdi = di_of(sm, st);
-            const double sum = pdi + mdi;
-            const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
-            on_line(i, Line{pdi, mdi, dx});
-        }
-        s_plus = sp;
-        s_minus = sm;
-        s_tr = st;
-        prev = Candle{c[end - 1], h[end - 1], l[end - 1], c[end - 1], 0.0, 0};
-        return ok;
     }
     // The seeded sums as a chain-kernel run, and back after rows up to i.
     fast::DmRun kernel_run(double adx) const {

@@ -12,7 +12,7 @@ namespace brenzo::core {
 
 struct DisparityIndex {
     RunningMean mean;
-    std::size_t period;
+    std::size_t period_;
 
     static Result<DisparityIndex> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -26,8 +26,8 @@ struct DisparityIndex {
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

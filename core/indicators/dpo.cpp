@@ -15,20 +15,20 @@ std::optional<double> Dpo::update(double x) {
     sum = x + sum;
     ++counter;
     const std::size_t len = window.size();
-    if (len > period) sum = sum - window[len - 1 - period];
+    if (len > period_) sum = sum - window[len - 1 - period_];
     if (window.size() > capacity) window.pop_front();
-    if (counter >= period) {
+    if (counter >= period_) {
         const std::size_t m = window.size();
-        const std::size_t from = m > period ? m - period : 0;
+        const std::size_t from = m > period_ ? m - period_ : 0;
         double s = -0.0;
         for (std::size_t i = from; i < m; ++i) s = s + window[i];
         sum = s;
         counter = 0;
     }
     if (window.size() < capacity) return std::nullopt;
-    value = window[window.size() - 1 - shift] - sum / static_cast<double>(period);
+    value_ = window[window.size() - 1 - shift_] - sum / static_cast<double>(period_);
     has_value = 1;
-    return value;
+    return value_;
 }
 
 }  // namespace brenzo::core

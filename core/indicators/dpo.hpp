@@ -13,9 +13,9 @@ namespace brenzo::core {
 
 struct Dpo {
     std::uint64_t has_value = 0;
-    double value = 0.0;
+    double value_ = 0.0;
     Ring<double> window;  // the last g finite inputs (g + 1 slots: one is appended before the drop)
-    std::size_t period, shift, capacity;
+    std::size_t period_, shift_, capacity;
     double sum = 0.0;
     std::size_t counter = 0;
 
@@ -29,9 +29,9 @@ struct Dpo {
     }
     bool is_ready() const { return has_value != 0; }
     std::size_t warmup_period() const { return capacity; }
-    std::size_t get_period() const { return period; }
-    std::size_t get_shift() const { return shift; }
-    std::optional<double> get_value() const { return has_value ? std::optional<double>(value) : std::nullopt; }
+    std::size_t period() const { return period_; }
+    std::size_t shift() const { return shift_; }
+    std::optional<double> value() const { return has_value ? std::optional<double>(value_) : std::nullopt; }
 };
 
 }  // namespace brenzo::core

@@ -12,7 +12,7 @@
 namespace brenzo::core {
 
 struct ElderRay {
-    std::size_t period;
+    std::size_t period_;
     ExponentialAverage average;
 
     static Result<ElderRay> create(std::size_t period) {
@@ -27,8 +27,8 @@ struct ElderRay {
     }
     void reset() { average.reset(); }
     bool is_ready() const { return average.seeded; }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

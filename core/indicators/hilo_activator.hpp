@@ -20,7 +20,7 @@ struct HiLoActivator {
     // Re-summed exactly on the bar that fills them and every period bars.
     RollingSum highs;
     RollingSum lows;
-    std::size_t period = 3;
+    std::size_t period_ = 3;
     bool long_side = true;
     bool ready = false;
 
@@ -29,14 +29,14 @@ struct HiLoActivator {
         HiLoActivator s;
         s.highs = RollingSum(period);
         s.lows = RollingSum(period);
-        s.period = period;
+        s.period_ = period;
         return s;
     }
     std::optional<double> update(const Candle& c) {
         highs.push(c.high);
         lows.push(c.low);
         if (!highs.full()) return std::nullopt;
-        const double n = static_cast<double>(period);
+        const double n = static_cast<double>(period_);
         const Averages now{highs.sum / n, lows.sum / n};
         if (!previous) {
             previous = now;
@@ -57,8 +57,8 @@ struct HiLoActivator {
         ready = false;
     }
     bool is_ready() const { return ready; }
-    std::size_t warmup_period() const { return period + 1; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_ + 1; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

@@ -6,7 +6,6 @@
 #include <limits>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

@@ -4,7 +4,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
+#include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {

@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/linreg.hpp"
 #include "core/indicators/period_checks.hpp"
 #include "core/indicators/relative_volatility.hpp"

@@ -6,7 +6,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/williams_r.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"

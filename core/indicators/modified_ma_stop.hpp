@@ -16,7 +16,7 @@ namespace brenzo::core {
 struct ModifiedMaStop {
     WilderAveragePlain average;  // seed sum from +0.0
     std::optional<std::array<double, 2>> last;
-    std::size_t period = 14;
+    std::size_t period_ = 14;
     HeldSide side;
 
     static Result<ModifiedMaStop> create(std::size_t period) {
@@ -40,8 +40,8 @@ struct ModifiedMaStop {
         side.reset();
     }
     bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

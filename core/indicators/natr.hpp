@@ -27,34 +27,24 @@ struct Natr {
         last = r;
         return r;
     }
-    // Row by row with each row judged as it is applied; the seeded rows go
-    // through the chain kernel in whole groups of four (a block where a row
-    // fails the rules is taken again row by row).
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();
-        assert_batch_lengths(cols[0].size(), out_len);
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, update(k)); };
-        auto fast = [&](std::size_t i, std::size_t end) {
-            bool ok = true;
-            for (; i < end && !atr.seeded; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                slow(hlc_bar(h[i], l[i], c[i]), i);
-            }
-            if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {
-                fast::NatrRun run{atr.value_, atr.n_minus_1, atr.recip, *atr.prev_close};
-                ok &= fast::natr_rows(h, l, c, i, i + m4, &run, out);
-                atr.value_ = run.value;
-                atr.prev_close = run.pc;
-                i += m4;
-                last = out[i - 1];
-            }
-            for (; i < end; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                slow(hlc_bar(h[i], l[i], c[i]), i);
-            }
+    // Rows [i, end) unchecked, answering whether every one passed the
+    // rules; the seeded rows go through the chain kernel in whole groups of
+    // four.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                        double* out) {
+        auto one = [&](std::size_t k) {
+            put_answer(out + k, update(hlc_bar(h[k], l[k], c[k])));
+            return hlc_row_ok(h[k], l[k], c[k]);
+        };
+        auto group = [&](std::size_t from, std::size_t to) {
+            fast::NatrRun run{atr.value_, atr.n_minus_1, atr.recip, *atr.prev_close};
+            const bool ok = fast::natr_rows(h, l, c, from, to, &run, out);
+            atr.value_ = run.value;
+            atr.prev_close = run.pc;
+            last = out[to - 1];
             return ok;
         };
-        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
+        return rows_then_groups_of_four(i, end, one, [&] { return !atr.seeded; }, group);
     }
     void reset() {
         atr.reset();

@@ -37,8 +37,7 @@ TEST(natr_value_after_a_batch_is_its_last_answer) {
     for (const Bars* cols : {&b, static_cast<const Bars*>(&bad)}) {
         Natr a = Natr::create(14).value(), s = Natr::create(14).value();
         std::vector<double> out(cols->h.size());
-        a.batch({std::span<const double>(cols->h), std::span<const double>(cols->l), std::span<const double>(cols->c)},
-                out.data(), out.size());
+        hlc_folded_rows<1>(a, cols->h.data(), cols->l.data(), cols->c.data(), out.size(), out.data());
         for (std::size_t i = 0; i < cols->h.size(); ++i) {
             if (candle_check(cols->c[i], cols->h[i], cols->l[i], cols->c[i], 0.0)) break;
             s.update(Candle{cols->c[i], cols->h[i], cols->l[i], cols->c[i], 0.0, 0});

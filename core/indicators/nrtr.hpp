@@ -17,7 +17,7 @@ inline constexpr const char* NRTR_PCT_MESSAGE = "NRTR percentage must be in (0, 
 
 struct Nrtr {
     std::optional<std::array<double, 2>> last;
-    double pct = 2.0;
+    double pct_ = 2.0;
     double direction = 0.0;
     double extreme = 0.0;
 
@@ -28,7 +28,7 @@ struct Nrtr {
     // (value, direction); the extreme takes this close before the test.
     std::array<double, 2> update(const Candle& c) {
         const double x = c.close;
-        const double d = pct / 100.0;
+        const double d = pct_ / 100.0;
         double value;
         if (direction == 0.0) {
             direction = 1.0;
@@ -61,7 +61,7 @@ struct Nrtr {
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return 1; }
-    double get_pct() const { return pct; }
+    double pct() const { return pct_; }
 };
 
 }  // namespace brenzo::core

@@ -43,7 +43,7 @@ TEST(dpo_window_and_resum) {
     for (double x : xs) v = f.update(x);
     double sum = 0.0;
     for (std::size_t i = xs.size() - 7; i < xs.size(); ++i) sum += xs[i];
-    CHECK(std::fabs(*v - (xs[xs.size() - 1 - f.shift] - sum / 7.0)) < 1e-6);
+    CHECK(std::fabs(*v - (xs[xs.size() - 1 - f.shift()] - sum / 7.0)) < 1e-6);
 }
 
 TEST(macdext_warmups_by_kind) {

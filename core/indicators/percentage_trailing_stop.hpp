@@ -17,7 +17,7 @@ struct PercentageTrailingStop : PriceStopState {
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        const double d = (std::fabs(x) * factor) / 100.0;
+        const double d = (std::fabs(x) * factor_) / 100.0;
         return trail(x, x - d, x + d);
     }
 };

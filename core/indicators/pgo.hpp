@@ -18,7 +18,7 @@ struct Pgo {
     double value = 0.0;
     ExponentialAverage range_average;
     RunningMean mean;
-    std::size_t period;
+    std::size_t period_;
 
     static Result<Pgo> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -46,8 +46,8 @@ struct Pgo {
         mean.reset();
     }
     bool is_ready() const { return has_value != 0; }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

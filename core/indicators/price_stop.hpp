@@ -12,7 +12,7 @@ namespace brenzo::core {
 
 struct PriceStopState {
     std::optional<double> level;
-    double factor = 1.0;
+    double factor_ = 1.0;
     bool long_side = true;
 
     void reset() {
@@ -21,7 +21,7 @@ struct PriceStopState {
     }
     bool is_ready() const { return level.has_value(); }
     std::size_t warmup_period() const { return 1; }
-    double get_factor() const { return factor; }
+    double factor() const { return factor_; }
 
     // The stop as the level: a price strictly beyond it reverses the side
     // and the stop is placed from that price; otherwise it ratchets towards

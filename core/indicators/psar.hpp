@@ -8,7 +8,6 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -118,25 +117,6 @@ struct Psar {
     }
 
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return step(c.high, c.low); }
-    // Hand-fused: 1.4x the frame's row loop in benchmarks (1e6 rows).
-    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t len) {
-        BRZ_ASSERT(len == cols[0].size(), "batch output length must equal input length");
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        auto slow = [&](const Candle& k, std::size_t i) __attribute__((always_inline)) { put_answer(out + i, step(k.high, k.low)); };
-        auto fast = [&](std::size_t i, std::size_t end) {
-            auto s = *this;  // a local copy stays in registers
-            bool ok = true;
-            for (; i < end; ++i) {
-                ok &= hlc_row_ok(h[i], l[i], c[i]);
-                put_answer(out + i, s.step(h[i], l[i]));
-            }
-            *this = s;
-            return ok;
-        };
-        return hlc_optimistic_blocks(*this, h, l, c, cols[0].size(), fast, slow);
-    }
     void reset() {
         prev_high = prev_low = before_high = before_low = sar = ep = NO_VALUE;
         af = af_start;

@@ -9,7 +9,6 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/period_checks.hpp"
 #include "core/indicators/rsi.hpp"
 #include "core/numeric.hpp"

@@ -11,7 +11,7 @@ namespace brenzo::core {
 
 struct Qstick {
     RunningMean mean;
-    std::size_t period;
+    std::size_t period_;
 
     static Result<Qstick> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -20,8 +20,8 @@ struct Qstick {
     std::optional<double> update(const Candle& c) { return mean.step(c.close - c.open); }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 }  // namespace brenzo::core

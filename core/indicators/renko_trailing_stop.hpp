@@ -19,7 +19,7 @@ struct RenkoTrailingStop : PriceStopState {  // level: the anchor, not the stop
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        const double b = factor;
+        const double b = factor_;
         if (!level) {
             level = x;
             return x - b;

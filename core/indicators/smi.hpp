@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/period_checks.hpp"
 #include "core/indicators/williams_r.hpp"
 #include "core/numeric.hpp"

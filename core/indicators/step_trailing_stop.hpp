@@ -18,7 +18,7 @@ struct StepTrailingStop : PriceStopState {
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        const double s = factor;
+        const double s = factor_;
         return trail(x, std::floor((x - s) / s) * s, std::ceil((x + s) / s) * s);
     }
 };

@@ -7,7 +7,6 @@
 #include <optional>
 #include <tuple>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/atr.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

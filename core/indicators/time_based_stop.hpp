@@ -12,7 +12,7 @@ namespace brenzo::core {
 
 struct TimeBasedStop {
     std::optional<double> progress;
-    std::size_t max_bars = 5;
+    std::size_t max_bars_ = 5;
     std::uint64_t bars = 0;  // keeps counting past the limit
 
     static Result<TimeBasedStop> create(std::size_t max_bars) {
@@ -21,7 +21,7 @@ struct TimeBasedStop {
     }
     double update(const Candle&) {
         ++bars;
-        const double p = static_cast<double>(bars) / static_cast<double>(max_bars);
+        const double p = static_cast<double>(bars) / static_cast<double>(max_bars_);
         progress = p < 1.0 ? p : 1.0;
         return *progress;
     }
@@ -31,7 +31,7 @@ struct TimeBasedStop {
     }
     bool is_ready() const { return progress.has_value(); }
     std::size_t warmup_period() const { return 1; }
-    std::size_t get_max_bars() const { return max_bars; }
+    std::size_t max_bars() const { return max_bars_; }
 };
 
 }  // namespace brenzo::core

@@ -19,7 +19,7 @@ struct RegressionOscillator {
     std::uint64_t has_value = 0;
     double value = 0.0;
     RollingRegression regression;
-    std::size_t period;
+    std::size_t period_;
 
     static Result<RegressionOscillator> create(std::size_t period) {
         if constexpr (Forecast) {
@@ -50,8 +50,8 @@ struct RegressionOscillator {
         has_value = 0;
     }
     bool is_ready() const { return has_value != 0; }
-    std::size_t warmup_period() const { return period; }
-    std::size_t get_period() const { return period; }
+    std::size_t warmup_period() const { return period_; }
+    std::size_t period() const { return period_; }
 };
 
 using TsfOscillator = RegressionOscillator<true>;

@@ -3,7 +3,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

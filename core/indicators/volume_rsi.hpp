@@ -3,7 +3,7 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
+#include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 

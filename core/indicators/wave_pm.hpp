@@ -15,7 +15,7 @@ namespace brenzo::core {
 struct WavePm {
     Ring<double> history;  // length + 1 accepted inputs
     ExponentialAverage power, score;
-    std::size_t length, smoothing;
+    std::size_t length_, smoothing_;
 
     static Result<WavePm> create(std::size_t length, std::size_t smoothing) {
         if (Status e = check_period(length)) return *e;
@@ -27,7 +27,7 @@ struct WavePm {
         if (!is_finite(x)) return std::nullopt;
         if (history.full()) history.pop_front();
         history.push_back(x);
-        if (history.size() <= length) return std::nullopt;
+        if (history.size() <= length_) return std::nullopt;
         const double delta = x - history.front();
         const double q = delta * delta;
         if (!is_finite(q)) return std::nullopt;
@@ -45,9 +45,9 @@ struct WavePm {
         score.reset();
     }
     bool is_ready() const { return score.seeded; }
-    std::size_t warmup_period() const { return smoothing + 2 * length - 1; }
-    std::size_t get_length() const { return length; }
-    std::size_t get_smoothing() const { return smoothing; }
+    std::size_t warmup_period() const { return smoothing_ + 2 * length_ - 1; }
+    std::size_t length() const { return length_; }
+    std::size_t smoothing() const { return smoothing_; }
 };
 
 }  // namespace brenzo::core

@@ -5,7 +5,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 

@@ -5,14 +5,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
 
 struct ZigZag {
-    double threshold = 0.05;
+    double threshold_ = 0.05;
     bool has_leg = false;
     double direction = 1.0;
     double extreme = 0.0;
@@ -22,7 +21,7 @@ struct ZigZag {
         if (!(is_finite(threshold) && threshold > 0.0 && threshold < 1.0))
             return CoreError::invalid_period("ZigZag threshold must be a finite fraction in (0, 1)");
         ZigZag z;
-        z.threshold = threshold;
+        z.threshold_ = threshold;
         return z;
     }
     [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double h, double l) {
@@ -38,7 +37,7 @@ struct ZigZag {
                 extreme = h;
                 return std::nullopt;
             }
-            if (l <= (1.0 - threshold) * e) {
+            if (l <= (1.0 - threshold_) * e) {
                 direction = -1.0;
                 extreme = l;
                 confirmed = true;
@@ -50,7 +49,7 @@ struct ZigZag {
             extreme = l;
             return std::nullopt;
         }
-        if (h >= (threshold + 1.0) * e) {
+        if (h >= (threshold_ + 1.0) * e) {
             direction = 1.0;
             extreme = h;
             confirmed = true;
@@ -67,7 +66,7 @@ struct ZigZag {
     }
     bool is_ready() const { return confirmed; }
     std::size_t warmup_period() const { return 2; }
-    double get_threshold() const { return threshold; }
+    double threshold() const { return threshold_; }
 };
 
 }  // namespace brenzo::core

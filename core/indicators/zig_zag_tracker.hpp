@@ -38,7 +38,7 @@ public:
     static constexpr std::size_t max_pivots = N;
 
     // Nothing to validate: every user passes its own fraction (0.05 so far).
-    explicit ZigZagTracker(double deviation = 0.05) : leg_{.threshold = deviation} {}
+    explicit ZigZagTracker(double deviation = 0.05) : leg_{.threshold_ = deviation} {}
 
     // Steps one bar (finite, high >= low); true when the bar confirmed a pivot.
     bool update(double high, double low) {
@@ -62,7 +62,7 @@ public:
     // Bars stepped since construction or reset; the bar just stepped has
     // index bar_count() - 1.
     std::uint64_t bar_count() const { return bars_; }
-    double deviation() const { return leg_.threshold; }
+    double deviation() const { return leg_.threshold(); }
 
     void reset() {
         leg_.reset();

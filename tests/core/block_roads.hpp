@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/candle_blocks.hpp"
 #include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -236,7 +237,11 @@ void candle_batch_matches_steps(const std::string& what, Make&& make, const Bars
         const std::array<std::span<const double>, 3> cols{std::span<const double>(b.h.data() + from, e - from),
                                                           std::span<const double>(b.l.data() + from, e - from),
                                                           std::span<const double>(b.c.data() + from, e - from)};
-        got_error = x.batch(cols, got.data() + W * from, W * (e - from));
+        if constexpr (requires { x.batch(cols, got.data(), W * n); })
+            got_error = x.batch(cols, got.data() + W * from, W * (e - from));
+        else
+            got_error = core::hlc_folded_rows<W>(x, cols[0].data(), cols[1].data(), cols[2].data(), e - from,
+                                                 got.data() + W * from);
         if (got_error) break;
         from = e;
     }

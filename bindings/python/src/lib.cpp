@@ -75,8 +75,7 @@ void module_body(PyObject* module) {
         add_to_module(module, name.get(), value.get());
     }
     for (const char* entry : REGISTRATION_ORDER) {
-        const Registered found = find_registered(entry);
-        if (!found) continue;  // not built yet
+        const Registered found = find_registered(entry);  // each one built (check_registration)
         if (found.function) {
             add_module_function(module, *found.function);
             continue;

@@ -26,52 +26,59 @@ namespace brenzo::py {
 
 struct BollingerBandsClass {
     using State = core::BollingerBands;
-    static constexpr const char* signature = "BollingerBands(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Fast fast = Fast::Kernel;
-    static constexpr const char* update_doc = "Returns `(upper, middle, lower, stddev)` or `None` during warmup.";
-    static constexpr const char* batch_doc = "Batch returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"multiplier", &State::multiplier},
+    static constexpr Options options{
+        .signature = "BollingerBands(period=20, multiplier=2.0)",
+        .update_doc = "Returns `(upper, middle, lower, stddev)` or `None` during warmup.",
+        .batch_doc = "Batch returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.",
+        .fast = Fast::Kernel,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"multiplier", &State::multiplier},
+        },
     };
 };
 BRENZO_CLASS(BollingerBandsClass)
 
 struct BollingerBandwidthClass {
     using State = core::BollingerBandwidth;
-    static constexpr const char* signature = "BollingerBandwidth(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"multiplier", &State::multiplier},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "BollingerBandwidth(period=20, multiplier=2.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"multiplier", &State::multiplier},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(BollingerBandwidthClass)
 
 struct PercentBClass {
     using State = core::PercentB;
-    static constexpr const char* signature = "PercentB(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"multiplier", &State::multiplier},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "PercentB(period=20, multiplier=2.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"multiplier", &State::multiplier},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(PercentBClass)
 
 struct DoubleBollingerClass {
     using State = core::DoubleBollinger;
-    static constexpr const char* signature = "DoubleBollinger(period=20, k_inner=1.0, k_outer=2.0)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(upper_outer, upper_inner, middle, lower_inner, lower_outer)`.";
-    static constexpr const char* batch_doc =
-        "Returns shape `(n, 5)` columns\n`[upper_outer, upper_inner, middle, lower_inner, lower_outer]`.";
+    static constexpr Options options{
+        .signature = "DoubleBollinger(period=20, k_inner=1.0, k_outer=2.0)",
+        .update_doc = "Returns `(upper_outer, upper_inner, middle, lower_inner, lower_outer)`.",
+        .batch_doc = "Returns shape `(n, 5)` columns\n`[upper_outer, upper_inner, middle, lower_inner, lower_outer]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(DoubleBollingerClass)
 
@@ -79,152 +86,192 @@ BRENZO_CLASS(DoubleBollingerClass)
 // joins the named columns into candles row by row.
 struct HlcBatch {
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr Repr repr_style = Repr::Default;
 };
 struct HlBatch {
     using Inputs = Candles<"high", "low">;
-    static constexpr Repr repr_style = Repr::Default;
 };
 
 struct TtmSqueezeClass : HlcBatch {
     using State = core::TtmSqueeze;
-    static constexpr const char* signature = "TtmSqueeze(period=20, bb_mult=2.0, kc_mult=1.5)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr const char* update_doc =
-        "Returns `(squeeze, momentum)` or `None` during warmup. `squeeze` is\n`1.0` while BB \u2282 KC, `0.0` otherwise.";
-    static constexpr const char* batch_doc = "Returns shape `(n, 2)` columns `[squeeze, momentum]`.";
+    static constexpr Options options{
+        .signature = "TtmSqueeze(period=20, bb_mult=2.0, kc_mult=1.5)",
+        .update_doc = "Returns `(squeeze, momentum)` or `None` during warmup. `squeeze` is\n`1.0` while BB \u2282 KC, `0.0` otherwise.",
+        .batch_doc = "Returns shape `(n, 2)` columns `[squeeze, momentum]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(TtmSqueezeClass)
 
 struct KeltnerClass : HlcBatch {
     using State = core::Keltner;
-    static constexpr const char* signature = "Keltner(ema_period=20, atr_period=10, multiplier=2.0)";
     using Params = py::Params<usize, usize, f64>;
-    static constexpr const char* name_text = "KeltnerChannels";
-    static constexpr const char* update_doc = "Returns `(upper, middle, lower)` or None during warmup.";
-    static constexpr const char* batch_doc = "Returns shape `(n, 3)` for `[upper, middle, lower]`.";
+    static constexpr Options options{
+        .signature = "Keltner(ema_period=20, atr_period=10, multiplier=2.0)",
+        .name_text = "KeltnerChannels",
+        .update_doc = "Returns `(upper, middle, lower)` or None during warmup.",
+        .batch_doc = "Returns shape `(n, 3)` for `[upper, middle, lower]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(KeltnerClass)
 
 struct AtrBandsClass : HlcBatch {
     using State = core::AtrBands;
-    static constexpr const char* signature = "AtrBands(period=14, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
+    static constexpr Options options{
+        .signature = "AtrBands(period=14, multiplier=3.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(AtrBandsClass)
 
 struct StarcBandsClass : HlcBatch {
     using State = core::StarcBands;
-    static constexpr const char* signature = "StarcBands(sma_period=6, atr_period=15, multiplier=2.0)";
     using Params = py::Params<usize, usize, f64>;
+    static constexpr Options options{
+        .signature = "StarcBands(sma_period=6, atr_period=15, multiplier=2.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(StarcBandsClass)
 
 struct MaEnvelopeClass {
     using State = core::MaEnvelope;
-    static constexpr const char* signature = "MaEnvelope(period=20, percent=0.025)";
     using Params = py::Params<usize, f64>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(upper, middle, lower)` or `None` during warmup.";
-    static constexpr const char* batch_doc = "Batch returns shape `(n, 3)` columns `[upper, middle, lower]`.";
+    static constexpr Options options{
+        .signature = "MaEnvelope(period=20, percent=0.025)",
+        .update_doc = "Returns `(upper, middle, lower)` or `None` during warmup.",
+        .batch_doc = "Batch returns shape `(n, 3)` columns `[upper, middle, lower]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(MaEnvelopeClass)
 
 struct AccelerationBandsClass : HlcBatch {
     using State = core::AccelerationBands;
-    static constexpr const char* signature = "AccelerationBands(period=20, factor=4.0)";
     using Params = py::Params<usize, f64>;
+    static constexpr Options options{
+        .signature = "AccelerationBands(period=20, factor=4.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(AccelerationBandsClass)
 
 struct HurstChannelClass : HlcBatch {
     using State = core::HurstChannel;
-    static constexpr const char* signature = "HurstChannel(period=10, multiplier=0.5)";
     using Params = py::Params<usize, f64>;
+    static constexpr Options options{
+        .signature = "HurstChannel(period=10, multiplier=0.5)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(HurstChannelClass)
 
 struct DonchianClass : HlBatch {
     using State = core::Donchian;
-    static constexpr const char* signature = "Donchian(period=20)";
     using Params = py::Params<usize>;
-    static constexpr const char* name_text = "DonchianChannels";
+    static constexpr Options options{
+        .signature = "Donchian(period=20)",
+        .name_text = "DonchianChannels",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(DonchianClass)
 
 struct FractalChaosBandsClass : HlBatch {
     using State = core::FractalChaosBands;
-    static constexpr const char* signature = "FractalChaosBands(k=2)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc = "Returns `(upper, lower)` or `None` until both fractals have confirmed.";
-    static constexpr const char* batch_doc = "Returns shape `(n, 2)` columns `[upper, lower]`.";
+    static constexpr Options options{
+        .signature = "FractalChaosBands(k=2)",
+        .update_doc = "Returns `(upper, lower)` or `None` until both fractals have confirmed.",
+        .batch_doc = "Returns shape `(n, 2)` columns `[upper, lower]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(FractalChaosBandsClass)
 
 struct LinRegChannelClass {
     using State = core::LinRegChannel;
-    static constexpr const char* signature = "LinRegChannel(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "LinRegChannel(period=20, multiplier=2.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(LinRegChannelClass)
 
 struct StandardErrorBandsClass {
     using State = core::StandardErrorBands;
-    static constexpr const char* signature = "StandardErrorBands(period=21, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "StandardErrorBands(period=21, multiplier=2.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(StandardErrorBandsClass)
 
 struct QuartileBandsClass {
     using State = core::QuartileBands;
-    static constexpr const char* signature = "QuartileBands(period=20)";
     using Params = py::Params<usize>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "QuartileBands(period=20)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(QuartileBandsClass)
 
 struct MedianChannelClass {
     using State = core::MedianChannel;
-    static constexpr const char* signature = "MedianChannel(period=20, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "MedianChannel(period=20, multiplier=2.0)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(MedianChannelClass)
 
 struct BomarBandsClass {
     using State = core::BomarBands;
-    static constexpr const char* signature = "BomarBands(period=20, coverage=0.85)";
     using Params = py::Params<usize, f64>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "BomarBands(period=20, coverage=0.85)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(BomarBandsClass)
 
 struct ProjectionBandsClass : HlBatch {
     using State = core::ProjectionChannel;
-    static constexpr const char* signature = "ProjectionBands(period=14)";
     using Params = py::Params<usize>;
+    static constexpr Options options{
+        .signature = "ProjectionBands(period=14)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(ProjectionBandsClass)
 
 struct AndrewsPitchforkClass : HlBatch {
     using State = core::AndrewsPitchfork;
-    static constexpr const char* signature = "AndrewsPitchfork(strength=2)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc = "Returns `(median, upper, lower)`.";
+    static constexpr Options options{
+        .signature = "AndrewsPitchfork(strength=2)",
+        .update_doc = "Returns `(median, upper, lower)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(AndrewsPitchforkClass)
 
 struct VwapStdDevBandsClass {
     using State = core::VwapStdDevBands;
-    static constexpr const char* signature = "VwapStdDevBands(multiplier=2.0)";
     using Params = py::Params<f64>;
     using Inputs = Candles<"high", "low", "close", "volume">;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc =
-        "Returns `(upper, middle, lower, stddev)` or `None` until volume is non-zero.";
-    static constexpr const char* batch_doc = "Returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.";
+    static constexpr Options options{
+        .signature = "VwapStdDevBands(multiplier=2.0)",
+        .update_doc = "Returns `(upper, middle, lower, stddev)` or `None` until volume is non-zero.",
+        .batch_doc = "Returns shape `(n, 4)` columns `[upper, middle, lower, stddev]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(VwapStdDevBandsClass)
 

@@ -27,19 +27,15 @@ constexpr const char* OHLCV_BATCH_DOC =
 // The bar builders answer a list of bars per input and a Matrix of every bar
 // a batch completed; they have no warm-up.
 struct Builder {
-    static constexpr bool readiness = false;
 };
 // Builders fed one close.
 struct CloseBuilder : Builder {
     using Inputs = Values<"close">;
-    static constexpr const char* update_signature = "update($self, close)";
 };
 // Builders fed open, high, low, close and volume as separate floats: the four
 // prices are compared first, then the volume.
 struct OhlcvBuilder : Builder {
     using Inputs = Zip<"open", "high", "low", "close", "volume">;
-    static constexpr const char* unequal = "open, high, low, close must be equal length";
-    static constexpr const char* unequal_last = "open, high, low, close, volume must be equal length";
 };
 struct OhlcBuilder : Builder {
     using Inputs = Zip<"open", "high", "low", "close">;
@@ -47,115 +43,142 @@ struct OhlcBuilder : Builder {
 
 struct RenkoBarsClass : CloseBuilder {
     using State = core::RenkoBars;
-    static constexpr const char* signature = "RenkoBars(box_size)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc =
-        "Feed one close; returns bricks completed on it as `(open, close, direction)`.";
-    static constexpr const char* batch_doc = BRICKS_BATCH_DOC;
-    static constexpr auto getters = std::tuple{Getter{"box_size", &State::box_size}};
+    static constexpr Options options{
+        .signature = "RenkoBars(box_size)",
+        .update_signature = "update($self, close)",
+        .update_doc = "Feed one close; returns bricks completed on it as `(open, close, direction)`.",
+        .batch_doc = BRICKS_BATCH_DOC,
+        .readiness = false,
+        .getters = std::tuple{Getter{"box_size", &State::box_size}},
+    };
 };
 BRENZO_CLASS(RenkoBarsClass)
 
 struct RangeBarsClass : CloseBuilder {
     using State = core::RangeBars;
-    static constexpr const char* signature = "RangeBars(range)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc =
-        "Feed one close; returns bars completed on it as `(open, close, direction)`.";
-    static constexpr const char* batch_doc = BRICKS_BATCH_DOC;
-    static constexpr auto getters = std::tuple{Getter{"range", &State::range}};
+    static constexpr Options options{
+        .signature = "RangeBars(range)",
+        .update_signature = "update($self, close)",
+        .update_doc = "Feed one close; returns bars completed on it as `(open, close, direction)`.",
+        .batch_doc = BRICKS_BATCH_DOC,
+        .readiness = false,
+        .getters = std::tuple{Getter{"range", &State::range}},
+    };
 };
 BRENZO_CLASS(RangeBarsClass)
 
 struct KagiBarsClass : CloseBuilder {
     using State = core::KagiBars;
-    static constexpr const char* signature = "KagiBars(reversal)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc =
-        "Feed one close; returns completed segments as `(start, end, direction)`.";
-    static constexpr const char* batch_doc =
-        "Batch over a close column. Returns shape `(k, 3)` of `[start, end, direction]`.";
-    static constexpr auto getters = std::tuple{Getter{"reversal", &State::reversal}};
+    static constexpr Options options{
+        .signature = "KagiBars(reversal)",
+        .update_signature = "update($self, close)",
+        .update_doc = "Feed one close; returns completed segments as `(start, end, direction)`.",
+        .batch_doc = "Batch over a close column. Returns shape `(k, 3)` of `[start, end, direction]`.",
+        .readiness = false,
+        .getters = std::tuple{Getter{"reversal", &State::reversal}},
+    };
 };
 BRENZO_CLASS(KagiBarsClass)
 
 struct PointAndFigureBarsClass : CloseBuilder {
     using State = core::PointAndFigureBars;
-    static constexpr const char* signature = "PointAndFigureBars(box_size, reversal=3)";
     using Params = py::Params<f64, usize>;
-    static constexpr const char* update_doc =
-        "Feed one close; returns completed columns as `(direction, high, low)`.";
-    static constexpr const char* batch_doc =
-        "Batch over a close column. Returns shape `(k, 3)` of `[direction, high, low]`.";
-    static constexpr auto getters =
-        std::tuple{Getter{"box_size", &State::box_size}, Getter{"reversal", &State::reversal}};
+    static constexpr Options options{
+        .signature = "PointAndFigureBars(box_size, reversal=3)",
+        .update_signature = "update($self, close)",
+        .update_doc = "Feed one close; returns completed columns as `(direction, high, low)`.",
+        .batch_doc = "Batch over a close column. Returns shape `(k, 3)` of `[direction, high, low]`.",
+        .readiness = false,
+        .getters = std::tuple{Getter{"box_size", &State::box_size}, Getter{"reversal", &State::reversal}},
+    };
 };
 BRENZO_CLASS(PointAndFigureBarsClass)
 
 struct ThreeLineBreakBarsClass : CloseBuilder {
     using State = core::ThreeLineBreakBars;
-    static constexpr const char* signature = "ThreeLineBreakBars(lines=3)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc =
-        "Feed one close; returns bars completed on it as `(open, close, direction)`.";
-    static constexpr const char* batch_doc = BRICKS_BATCH_DOC;
-    static constexpr auto getters = std::tuple{Getter{"lines", &State::lines}};
+    static constexpr Options options{
+        .signature = "ThreeLineBreakBars(lines=3)",
+        .update_signature = "update($self, close)",
+        .update_doc = "Feed one close; returns bars completed on it as `(open, close, direction)`.",
+        .batch_doc = BRICKS_BATCH_DOC,
+        .readiness = false,
+        .getters = std::tuple{Getter{"lines", &State::lines}},
+    };
 };
 BRENZO_CLASS(ThreeLineBreakBarsClass)
 
 struct TickBarsClass : OhlcvBuilder {
     using State = core::TickBars;
-    static constexpr const char* signature = "TickBars(ticks)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc = OHLCV_UPDATE_DOC;
-    static constexpr const char* batch_doc = OHLCV_BATCH_DOC;
-    static constexpr auto getters = std::tuple{Getter{"ticks", &State::ticks}};
+    static constexpr Options options{
+        .signature = "TickBars(ticks)",
+        .update_doc = OHLCV_UPDATE_DOC,
+        .batch_doc = OHLCV_BATCH_DOC,
+        .unequal = "open, high, low, close must be equal length",
+        .unequal_last = "open, high, low, close, volume must be equal length",
+        .readiness = false,
+        .getters = std::tuple{Getter{"ticks", &State::ticks}},
+    };
 };
 BRENZO_CLASS(TickBarsClass)
 
 struct VolumeBarsClass : OhlcvBuilder {
     using State = core::VolumeBars;
-    static constexpr const char* signature = "VolumeBars(volume_per_bar)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc = OHLCV_UPDATE_DOC;
-    static constexpr const char* batch_doc = OHLCV_BATCH_DOC;
-    static constexpr auto getters = std::tuple{Getter{"volume_per_bar", &State::volume_per_bar}};
+    static constexpr Options options{
+        .signature = "VolumeBars(volume_per_bar)",
+        .update_doc = OHLCV_UPDATE_DOC,
+        .batch_doc = OHLCV_BATCH_DOC,
+        .unequal = "open, high, low, close must be equal length",
+        .unequal_last = "open, high, low, close, volume must be equal length",
+        .readiness = false,
+        .getters = std::tuple{Getter{"volume_per_bar", &State::volume_per_bar}},
+    };
 };
 BRENZO_CLASS(VolumeBarsClass)
 
 struct DollarBarsClass : OhlcvBuilder {
     using State = core::DollarBars;
-    static constexpr const char* signature = "DollarBars(dollar_per_bar)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc =
-        "Feed one candle; returns bars completed as `(open, high, low, close, volume, dollar)`.";
-    static constexpr const char* batch_doc =
-        "Batch over OHLCV columns. Returns shape `(k, 6)` of `[open, high, low, close, volume, dollar]`.";
-    static constexpr auto getters = std::tuple{Getter{"dollar_per_bar", &State::dollar_per_bar}};
+    static constexpr Options options{
+        .signature = "DollarBars(dollar_per_bar)",
+        .update_doc = "Feed one candle; returns bars completed as `(open, high, low, close, volume, dollar)`.",
+        .batch_doc = "Batch over OHLCV columns. Returns shape `(k, 6)` of `[open, high, low, close, volume, dollar]`.",
+        .unequal = "open, high, low, close must be equal length",
+        .unequal_last = "open, high, low, close, volume must be equal length",
+        .readiness = false,
+        .getters = std::tuple{Getter{"dollar_per_bar", &State::dollar_per_bar}},
+    };
 };
 BRENZO_CLASS(DollarBarsClass)
 
 struct ImbalanceBarsClass : OhlcBuilder {
     using State = core::ImbalanceBars;
-    static constexpr const char* signature = "ImbalanceBars(threshold)";
     using Params = py::Params<f64>;
-    static constexpr const char* update_doc =
-        "Feed one candle; returns bars completed as `(open, high, low, close, imbalance, direction)`.";
-    static constexpr const char* batch_doc =
-        "Batch over OHLC columns. Returns shape `(k, 6)` of `[open, high, low, close, imbalance, direction]`.";
-    static constexpr auto getters = std::tuple{Getter{"threshold", &State::threshold}};
+    static constexpr Options options{
+        .signature = "ImbalanceBars(threshold)",
+        .update_doc = "Feed one candle; returns bars completed as `(open, high, low, close, imbalance, direction)`.",
+        .batch_doc = "Batch over OHLC columns. Returns shape `(k, 6)` of `[open, high, low, close, imbalance, direction]`.",
+        .readiness = false,
+        .getters = std::tuple{Getter{"threshold", &State::threshold}},
+    };
 };
 BRENZO_CLASS(ImbalanceBarsClass)
 
 struct RunBarsClass : OhlcBuilder {
     using State = core::RunBars;
-    static constexpr const char* signature = "RunBars(run_length)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc =
-        "Feed one candle; returns bars completed as `(open, high, low, close, length, direction)`.";
-    static constexpr const char* batch_doc =
-        "Batch over OHLC columns. Returns shape `(k, 6)` of `[open, high, low, close, length, direction]`.";
-    static constexpr auto getters = std::tuple{Getter{"run_length", &State::run_length}};
+    static constexpr Options options{
+        .signature = "RunBars(run_length)",
+        .update_doc = "Feed one candle; returns bars completed as `(open, high, low, close, length, direction)`.",
+        .batch_doc = "Batch over OHLC columns. Returns shape `(k, 6)` of `[open, high, low, close, length, direction]`.",
+        .readiness = false,
+        .getters = std::tuple{Getter{"run_length", &State::run_length}},
+    };
 };
 BRENZO_CLASS(RunBarsClass)
 
@@ -163,29 +186,34 @@ BRENZO_CLASS(RunBarsClass)
 
 struct ThreeLineBreakClass {
     using State = core::ThreeLineBreak;
-    static constexpr const char* signature = "ThreeLineBreak(lines=3)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "ThreeLineBreak(lines=3)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(ThreeLineBreakClass)
 
 struct TrendLabelClass {
     using State = core::TrendLabel;
-    static constexpr const char* signature = "TrendLabel(period=10)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "TrendLabel(period=10)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(TrendLabelClass)
 
 struct RegimeLabelClass {
     using State = core::RegimeLabel;
-    static constexpr const char* signature = "RegimeLabel(vol_period=5, lookback=20)";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters =
-        std::tuple{Getter{"vol_period", &State::vol_period}, Getter{"lookback", &State::lookback}};
+    static constexpr Options options{
+        .signature = "RegimeLabel(vol_period=5, lookback=20)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"vol_period", &State::vol_period}, Getter{"lookback", &State::lookback}},
+    };
 };
 BRENZO_CLASS(RegimeLabelClass)
 

@@ -23,79 +23,79 @@
 namespace brenzo::py {
 
 struct AdvanceDeclineClass : BreadthClass<core::AdvanceDecline> {
-    static constexpr const char* signature = "AdvanceDecline()";
+    static constexpr auto options = declare("AdvanceDecline()");
 };
 BRENZO_CLASS(AdvanceDeclineClass)
 
 struct AdVolumeLineClass : BreadthClass<core::AdVolumeLine> {
-    static constexpr const char* signature = "AdVolumeLine()";
+    static constexpr auto options = declare("AdVolumeLine()");
 };
 BRENZO_CLASS(AdVolumeLineClass)
 
 struct CumulativeVolumeIndexClass : BreadthClass<core::CumulativeVolumeIndex> {
-    static constexpr const char* signature = "CumulativeVolumeIndex()";
+    static constexpr auto options = declare("CumulativeVolumeIndex()");
 };
 BRENZO_CLASS(CumulativeVolumeIndexClass)
 
 struct TickIndexClass : BreadthClass<core::TickIndex> {
-    static constexpr const char* signature = "TickIndex()";
+    static constexpr auto options = declare("TickIndex()");
 };
 BRENZO_CLASS(TickIndexClass)
 
 struct NewHighsNewLowsClass : BreadthClass<core::NewHighsNewLows> {
-    static constexpr const char* signature = "NewHighsNewLows()";
+    static constexpr auto options = declare("NewHighsNewLows()");
 };
 BRENZO_CLASS(NewHighsNewLowsClass)
 
 struct AbsoluteBreadthIndexClass : BreadthClass<core::AbsoluteBreadthIndex> {
-    static constexpr const char* signature = "AbsoluteBreadthIndex()";
+    static constexpr auto options = declare("AbsoluteBreadthIndex()");
 };
 BRENZO_CLASS(AbsoluteBreadthIndexClass)
 
 struct AdvanceDeclineRatioClass : BreadthClass<core::AdvanceDeclineRatio> {
-    static constexpr const char* signature = "AdvanceDeclineRatio()";
+    static constexpr auto options = declare("AdvanceDeclineRatio()");
 };
 BRENZO_CLASS(AdvanceDeclineRatioClass)
 
 struct TrinClass : BreadthClass<core::Trin> {
-    static constexpr const char* signature = "Trin()";
+    static constexpr auto options = declare("Trin()");
 };
 BRENZO_CLASS(TrinClass)
 
 struct UpDownVolumeRatioClass : BreadthClass<core::UpDownVolumeRatio> {
-    static constexpr const char* signature = "UpDownVolumeRatio()";
+    static constexpr auto options = declare("UpDownVolumeRatio()");
 };
 BRENZO_CLASS(UpDownVolumeRatioClass)
 
 struct McClellanOscillatorClass : BreadthClass<core::McClellanOscillator> {
-    static constexpr const char* signature = "McClellanOscillator()";
+    static constexpr auto options = declare("McClellanOscillator()");
 };
 BRENZO_CLASS(McClellanOscillatorClass)
 
 struct McClellanSummationIndexClass : BreadthClass<core::McClellanSummationIndex> {
-    static constexpr const char* signature = "McClellanSummationIndex()";
+    static constexpr auto options = declare("McClellanSummationIndex()");
 };
 BRENZO_CLASS(McClellanSummationIndexClass)
 
 struct PercentAboveMaClass : BreadthClass<core::PercentAboveMa, core::MemberFlag::AboveMa> {
-    static constexpr const char* signature = "PercentAboveMa()";
+    static constexpr auto options = declare("PercentAboveMa()");
 };
 BRENZO_CLASS(PercentAboveMaClass)
 
 struct BullishPercentIndexClass : BreadthClass<core::BullishPercentIndex, core::MemberFlag::OnBuySignal> {
-    static constexpr const char* signature = "BullishPercentIndex()";
+    static constexpr auto options = declare("BullishPercentIndex()");
 };
 BRENZO_CLASS(BullishPercentIndexClass)
 
 struct BreadthThrustClass : BreadthClass<core::BreadthThrust> {
-    static constexpr const char* signature = "BreadthThrust(period)";
     using Params = py::Params<usize>;
+    static constexpr auto options = declare("BreadthThrust(period)");
 };
 BRENZO_CLASS(BreadthThrustClass)
 
 struct HighLowIndexClass : BreadthClass<core::HighLowIndex> {
-    static constexpr const char* signature = "HighLowIndex(period)";
     using Params = py::Params<usize>;
+    static constexpr auto options = declare("HighLowIndex(period)");
 };
 BRENZO_CLASS(HighLowIndexClass)
 

@@ -46,152 +46,212 @@ struct Pattern {
 };
 
 struct MorningEveningStarClass : Pattern<core::MorningEveningStar> {
-    static constexpr const char* signature = "MorningEveningStar()";
+    static constexpr Options options{
+        .signature = "MorningEveningStar()",
+    };
 };
 BRENZO_CLASS(MorningEveningStarClass)
 
 struct EveningDojiStarClass : Pattern<core::EveningDojiStar> {
-    static constexpr const char* signature = "EveningDojiStar()";
+    static constexpr Options options{
+        .signature = "EveningDojiStar()",
+    };
 };
 BRENZO_CLASS(EveningDojiStarClass)
 
 struct MorningDojiStarClass : Pattern<core::MorningDojiStar> {
-    static constexpr const char* signature = "MorningDojiStar()";
+    static constexpr Options options{
+        .signature = "MorningDojiStar()",
+    };
 };
 BRENZO_CLASS(MorningDojiStarClass)
 
 struct AbandonedBabyClass : Pattern<core::AbandonedBaby> {
-    static constexpr const char* signature = "AbandonedBaby()";
+    static constexpr Options options{
+        .signature = "AbandonedBaby()",
+    };
 };
 BRENZO_CLASS(AbandonedBabyClass)
 
 struct TristarClass : Pattern<core::Tristar> {
-    static constexpr const char* signature = "Tristar()";
+    static constexpr Options options{
+        .signature = "Tristar()",
+    };
 };
 BRENZO_CLASS(TristarClass)
 
 struct ThreeSoldiersOrCrowsClass : Pattern<core::ThreeSoldiersOrCrows> {
-    static constexpr const char* signature = "ThreeSoldiersOrCrows()";
+    static constexpr Options options{
+        .signature = "ThreeSoldiersOrCrows()",
+    };
 };
 BRENZO_CLASS(ThreeSoldiersOrCrowsClass)
 
 struct IdenticalThreeCrowsClass : Pattern<core::IdenticalThreeCrows> {
-    static constexpr const char* signature = "IdenticalThreeCrows()";
+    static constexpr Options options{
+        .signature = "IdenticalThreeCrows()",
+    };
 };
 BRENZO_CLASS(IdenticalThreeCrowsClass)
 
 struct AdvanceBlockClass : Pattern<core::AdvanceBlock> {
-    static constexpr const char* signature = "AdvanceBlock()";
+    static constexpr Options options{
+        .signature = "AdvanceBlock()",
+    };
 };
 BRENZO_CLASS(AdvanceBlockClass)
 
 struct StalledPatternClass : Pattern<core::StalledPattern> {
-    static constexpr const char* signature = "StalledPattern()";
+    static constexpr Options options{
+        .signature = "StalledPattern()",
+    };
 };
 BRENZO_CLASS(StalledPatternClass)
 
 struct TwoCrowsClass : Pattern<core::TwoCrows> {
-    static constexpr const char* signature = "TwoCrows()";
+    static constexpr Options options{
+        .signature = "TwoCrows()",
+    };
 };
 BRENZO_CLASS(TwoCrowsClass)
 
 struct UpsideGapTwoCrowsClass : Pattern<core::UpsideGapTwoCrows> {
-    static constexpr const char* signature = "UpsideGapTwoCrows()";
+    static constexpr Options options{
+        .signature = "UpsideGapTwoCrows()",
+    };
 };
 BRENZO_CLASS(UpsideGapTwoCrowsClass)
 
 struct ThreeInsideClass : Pattern<core::ThreeInside> {
-    static constexpr const char* signature = "ThreeInside()";
+    static constexpr Options options{
+        .signature = "ThreeInside()",
+    };
 };
 BRENZO_CLASS(ThreeInsideClass)
 
 struct ThreeOutsideClass : Pattern<core::ThreeOutside> {
-    static constexpr const char* signature = "ThreeOutside()";
+    static constexpr Options options{
+        .signature = "ThreeOutside()",
+    };
 };
 BRENZO_CLASS(ThreeOutsideClass)
 
 struct ThreeLineStrikeClass : Pattern<core::ThreeLineStrike> {
-    static constexpr const char* signature = "ThreeLineStrike()";
+    static constexpr Options options{
+        .signature = "ThreeLineStrike()",
+    };
 };
 BRENZO_CLASS(ThreeLineStrikeClass)
 
 struct StickSandwichClass : Pattern<core::StickSandwich> {
-    static constexpr const char* signature = "StickSandwich()";
+    static constexpr Options options{
+        .signature = "StickSandwich()",
+    };
 };
 BRENZO_CLASS(StickSandwichClass)
 
 struct UniqueThreeRiverClass : Pattern<core::UniqueThreeRiver> {
-    static constexpr const char* signature = "UniqueThreeRiver()";
+    static constexpr Options options{
+        .signature = "UniqueThreeRiver()",
+    };
 };
 BRENZO_CLASS(UniqueThreeRiverClass)
 
 struct ThreeStarsInSouthClass : Pattern<core::ThreeStarsInSouth> {
-    static constexpr const char* signature = "ThreeStarsInSouth()";
+    static constexpr Options options{
+        .signature = "ThreeStarsInSouth()",
+    };
 };
 BRENZO_CLASS(ThreeStarsInSouthClass)
 
 struct TasukiGapClass : Pattern<core::TasukiGap> {
-    static constexpr const char* signature = "TasukiGap()";
+    static constexpr Options options{
+        .signature = "TasukiGap()",
+    };
 };
 BRENZO_CLASS(TasukiGapClass)
 
 struct UpsideGapThreeMethodsClass : Pattern<core::UpsideGapThreeMethods> {
-    static constexpr const char* signature = "UpsideGapThreeMethods()";
+    static constexpr Options options{
+        .signature = "UpsideGapThreeMethods()",
+    };
 };
 BRENZO_CLASS(UpsideGapThreeMethodsClass)
 
 struct DownsideGapThreeMethodsClass : Pattern<core::DownsideGapThreeMethods> {
-    static constexpr const char* signature = "DownsideGapThreeMethods()";
+    static constexpr Options options{
+        .signature = "DownsideGapThreeMethods()",
+    };
 };
 BRENZO_CLASS(DownsideGapThreeMethodsClass)
 
 struct GapSideBySideWhiteClass : Pattern<core::GapSideBySideWhite> {
-    static constexpr const char* signature = "GapSideBySideWhite()";
+    static constexpr Options options{
+        .signature = "GapSideBySideWhite()",
+    };
 };
 BRENZO_CLASS(GapSideBySideWhiteClass)
 
 struct RisingThreeMethodsClass : Pattern<core::RisingThreeMethods> {
-    static constexpr const char* signature = "RisingThreeMethods()";
+    static constexpr Options options{
+        .signature = "RisingThreeMethods()",
+    };
 };
 BRENZO_CLASS(RisingThreeMethodsClass)
 
 struct FallingThreeMethodsClass : Pattern<core::FallingThreeMethods> {
-    static constexpr const char* signature = "FallingThreeMethods()";
+    static constexpr Options options{
+        .signature = "FallingThreeMethods()",
+    };
 };
 BRENZO_CLASS(FallingThreeMethodsClass)
 
 struct MatHoldClass : Pattern<core::MatHold> {
-    static constexpr const char* signature = "MatHold()";
+    static constexpr Options options{
+        .signature = "MatHold()",
+    };
 };
 BRENZO_CLASS(MatHoldClass)
 
 struct BreakawayClass : Pattern<core::Breakaway> {
-    static constexpr const char* signature = "Breakaway()";
+    static constexpr Options options{
+        .signature = "Breakaway()",
+    };
 };
 BRENZO_CLASS(BreakawayClass)
 
 struct LadderBottomClass : Pattern<core::LadderBottom> {
-    static constexpr const char* signature = "LadderBottom()";
+    static constexpr Options options{
+        .signature = "LadderBottom()",
+    };
 };
 BRENZO_CLASS(LadderBottomClass)
 
 struct ConcealingBabySwallowClass : Pattern<core::ConcealingBabySwallow> {
-    static constexpr const char* signature = "ConcealingBabySwallow()";
+    static constexpr Options options{
+        .signature = "ConcealingBabySwallow()",
+    };
 };
 BRENZO_CLASS(ConcealingBabySwallowClass)
 
 struct TowerTopBottomClass : Pattern<core::TowerTopBottom> {
-    static constexpr const char* signature = "TowerTopBottom()";
+    static constexpr Options options{
+        .signature = "TowerTopBottom()",
+    };
 };
 BRENZO_CLASS(TowerTopBottomClass)
 
 struct HikkakeClass : Pattern<core::Hikkake> {
-    static constexpr const char* signature = "Hikkake()";
+    static constexpr Options options{
+        .signature = "Hikkake()",
+    };
 };
 BRENZO_CLASS(HikkakeClass)
 
 struct HikkakeModifiedClass : Pattern<core::HikkakeModified> {
-    static constexpr const char* signature = "HikkakeModified()";
+    static constexpr Options options{
+        .signature = "HikkakeModified()",
+    };
 };
 BRENZO_CLASS(HikkakeModifiedClass)
 
@@ -202,21 +262,29 @@ struct Formation {
     using State = S;
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr Repr repr_style = Repr::Default;
 };
 
 struct FryPanBottomClass : Formation<core::FryPanBottom> {
-    static constexpr const char* signature = "FryPanBottom(period=9)";
+    static constexpr Options options{
+        .signature = "FryPanBottom(period=9)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(FryPanBottomClass)
 
 struct DumplingTopClass : Formation<core::DumplingTop> {
-    static constexpr const char* signature = "DumplingTop(period=9)";
+    static constexpr Options options{
+        .signature = "DumplingTop(period=9)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(DumplingTopClass)
 
 struct NewPriceLinesClass : Formation<core::NewPriceLines> {
-    static constexpr const char* signature = "NewPriceLines(count=5)";
+    static constexpr Options options{
+        .signature = "NewPriceLines(count=5)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(NewPriceLinesClass)
 

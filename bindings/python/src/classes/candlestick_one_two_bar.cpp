@@ -48,170 +48,235 @@ struct Pattern {
 // Doji alone takes a parameter: `signed` (a bool, never an int) picks the
 // reading by the body's place in the range.
 struct DojiClass : Pattern<core::Doji> {
-    static constexpr const char* signature = "Doji(signed=False)";
     using Params = py::Params<boolean>;
-    static constexpr auto methods =
-        std::tuple{reader("is_signed", [](const core::Doji& s) { return s.is_signed(); })};
+    static constexpr Options options{
+        .signature = "Doji(signed=False)",
+        .methods = std::tuple{reader("is_signed", [](const core::Doji& s) { return s.is_signed(); })},
+    };
 };
 BRENZO_CLASS(DojiClass)
 
 struct MarubozuClass : Pattern<core::Marubozu> {
-    static constexpr const char* signature = "Marubozu()";
+    static constexpr Options options{
+        .signature = "Marubozu()",
+    };
 };
 BRENZO_CLASS(MarubozuClass)
 
 struct OpeningMarubozuClass : Pattern<core::OpeningMarubozu> {
-    static constexpr const char* signature = "OpeningMarubozu()";
+    static constexpr Options options{
+        .signature = "OpeningMarubozu()",
+    };
 };
 BRENZO_CLASS(OpeningMarubozuClass)
 
 struct ClosingMarubozuClass : Pattern<core::ClosingMarubozu> {
-    static constexpr const char* signature = "ClosingMarubozu()";
+    static constexpr Options options{
+        .signature = "ClosingMarubozu()",
+    };
 };
 BRENZO_CLASS(ClosingMarubozuClass)
 
 struct BeltHoldClass : Pattern<core::BeltHold> {
-    static constexpr const char* signature = "BeltHold()";
+    static constexpr Options options{
+        .signature = "BeltHold()",
+    };
 };
 BRENZO_CLASS(BeltHoldClass)
 
 struct LongLineClass : Pattern<core::LongLine> {
-    static constexpr const char* signature = "LongLine()";
+    static constexpr Options options{
+        .signature = "LongLine()",
+    };
 };
 BRENZO_CLASS(LongLineClass)
 
 struct ShortLineClass : Pattern<core::ShortLine> {
-    static constexpr const char* signature = "ShortLine()";
+    static constexpr Options options{
+        .signature = "ShortLine()",
+    };
 };
 BRENZO_CLASS(ShortLineClass)
 
 struct DragonflyDojiClass : Pattern<core::DragonflyDoji> {
-    static constexpr const char* signature = "DragonflyDoji()";
+    static constexpr Options options{
+        .signature = "DragonflyDoji()",
+    };
 };
 BRENZO_CLASS(DragonflyDojiClass)
 
 struct GravestoneDojiClass : Pattern<core::GravestoneDoji> {
-    static constexpr const char* signature = "GravestoneDoji()";
+    static constexpr Options options{
+        .signature = "GravestoneDoji()",
+    };
 };
 BRENZO_CLASS(GravestoneDojiClass)
 
 struct LongLeggedDojiClass : Pattern<core::LongLeggedDoji> {
-    static constexpr const char* signature = "LongLeggedDoji()";
+    static constexpr Options options{
+        .signature = "LongLeggedDoji()",
+    };
 };
 BRENZO_CLASS(LongLeggedDojiClass)
 
 struct RickshawManClass : Pattern<core::RickshawMan> {
-    static constexpr const char* signature = "RickshawMan()";
+    static constexpr Options options{
+        .signature = "RickshawMan()",
+    };
 };
 BRENZO_CLASS(RickshawManClass)
 
 struct TakuriClass : Pattern<core::Takuri> {
-    static constexpr const char* signature = "Takuri()";
+    static constexpr Options options{
+        .signature = "Takuri()",
+    };
 };
 BRENZO_CLASS(TakuriClass)
 
 struct SpinningTopClass : Pattern<core::SpinningTop> {
-    static constexpr const char* signature = "SpinningTop()";
+    static constexpr Options options{
+        .signature = "SpinningTop()",
+    };
 };
 BRENZO_CLASS(SpinningTopClass)
 
 struct HighWaveClass : Pattern<core::HighWave> {
-    static constexpr const char* signature = "HighWave()";
+    static constexpr Options options{
+        .signature = "HighWave()",
+    };
 };
 BRENZO_CLASS(HighWaveClass)
 
 struct HammerClass : Pattern<core::Hammer> {
-    static constexpr const char* signature = "Hammer()";
+    static constexpr Options options{
+        .signature = "Hammer()",
+    };
 };
 BRENZO_CLASS(HammerClass)
 
 struct HangingManClass : Pattern<core::HangingMan> {
-    static constexpr const char* signature = "HangingMan()";
+    static constexpr Options options{
+        .signature = "HangingMan()",
+    };
 };
 BRENZO_CLASS(HangingManClass)
 
 struct InvertedHammerClass : Pattern<core::InvertedHammer> {
-    static constexpr const char* signature = "InvertedHammer()";
+    static constexpr Options options{
+        .signature = "InvertedHammer()",
+    };
 };
 BRENZO_CLASS(InvertedHammerClass)
 
 struct ShootingStarClass : Pattern<core::ShootingStar> {
-    static constexpr const char* signature = "ShootingStar()";
+    static constexpr Options options{
+        .signature = "ShootingStar()",
+    };
 };
 BRENZO_CLASS(ShootingStarClass)
 
 struct EngulfingClass : Pattern<core::Engulfing> {
-    static constexpr const char* signature = "Engulfing()";
+    static constexpr Options options{
+        .signature = "Engulfing()",
+    };
 };
 BRENZO_CLASS(EngulfingClass)
 
 struct HaramiClass : Pattern<core::Harami> {
-    static constexpr const char* signature = "Harami()";
+    static constexpr Options options{
+        .signature = "Harami()",
+    };
 };
 BRENZO_CLASS(HaramiClass)
 
 struct HaramiCrossClass : Pattern<core::HaramiCross> {
-    static constexpr const char* signature = "HaramiCross()";
+    static constexpr Options options{
+        .signature = "HaramiCross()",
+    };
 };
 BRENZO_CLASS(HaramiCrossClass)
 
 struct HomingPigeonClass : Pattern<core::HomingPigeon> {
-    static constexpr const char* signature = "HomingPigeon()";
+    static constexpr Options options{
+        .signature = "HomingPigeon()",
+    };
 };
 BRENZO_CLASS(HomingPigeonClass)
 
 struct DojiStarClass : Pattern<core::DojiStar> {
-    static constexpr const char* signature = "DojiStar()";
+    static constexpr Options options{
+        .signature = "DojiStar()",
+    };
 };
 BRENZO_CLASS(DojiStarClass)
 
 struct KickingClass : Pattern<core::Kicking> {
-    static constexpr const char* signature = "Kicking()";
+    static constexpr Options options{
+        .signature = "Kicking()",
+    };
 };
 BRENZO_CLASS(KickingClass)
 
 struct KickingByLengthClass : Pattern<core::KickingByLength> {
-    static constexpr const char* signature = "KickingByLength()";
+    static constexpr Options options{
+        .signature = "KickingByLength()",
+    };
 };
 BRENZO_CLASS(KickingByLengthClass)
 
 struct TweezerClass : Pattern<core::Tweezer> {
-    static constexpr const char* signature = "Tweezer()";
+    static constexpr Options options{
+        .signature = "Tweezer()",
+    };
 };
 BRENZO_CLASS(TweezerClass)
 
 struct MatchingLowClass : Pattern<core::MatchingLow> {
-    static constexpr const char* signature = "MatchingLow()";
+    static constexpr Options options{
+        .signature = "MatchingLow()",
+    };
 };
 BRENZO_CLASS(MatchingLowClass)
 
 struct CounterattackClass : Pattern<core::Counterattack> {
-    static constexpr const char* signature = "Counterattack()";
+    static constexpr Options options{
+        .signature = "Counterattack()",
+    };
 };
 BRENZO_CLASS(CounterattackClass)
 
 struct SeparatingLinesClass : Pattern<core::SeparatingLines> {
-    static constexpr const char* signature = "SeparatingLines()";
+    static constexpr Options options{
+        .signature = "SeparatingLines()",
+    };
 };
 BRENZO_CLASS(SeparatingLinesClass)
 
 struct PiercingDarkCloudClass : Pattern<core::PiercingDarkCloud> {
-    static constexpr const char* signature = "PiercingDarkCloud()";
+    static constexpr Options options{
+        .signature = "PiercingDarkCloud()",
+    };
 };
 BRENZO_CLASS(PiercingDarkCloudClass)
 
 struct OnNeckClass : Pattern<core::OnNeck> {
-    static constexpr const char* signature = "OnNeck()";
+    static constexpr Options options{
+        .signature = "OnNeck()",
+    };
 };
 BRENZO_CLASS(OnNeckClass)
 
 struct InNeckClass : Pattern<core::InNeck> {
-    static constexpr const char* signature = "InNeck()";
+    static constexpr Options options{
+        .signature = "InNeck()",
+    };
 };
 BRENZO_CLASS(InNeckClass)
 
 struct ThrustingClass : Pattern<core::Thrusting> {
-    static constexpr const char* signature = "Thrusting()";
+    static constexpr Options options{
+        .signature = "Thrusting()",
+    };
 };
 BRENZO_CLASS(ThrustingClass)
 

@@ -24,9 +24,9 @@ namespace brenzo::py {
 #define BRENZO_SWING_PATTERN(Decl, Core)                                         \
     struct Decl {                                                                \
         using State = core::Core;                                                \
-        static constexpr const char* signature = #Core "()";                    \
         using Params = py::Params<>;                                             \
         using Inputs = Candles<"open", "high", "low", "close">;                  \
+        static constexpr Options options{.signature = #Core "()"};               \
     };                                                                           \
     BRENZO_CLASS(Decl)
 
@@ -50,11 +50,13 @@ BRENZO_SWING_PATTERN(ThreeDrivesClass, ThreeDrives)
 
 struct PivotReversalClass {
     using State = core::PivotReversal;
-    static constexpr const char* signature = "PivotReversal(left=2, right=2)";
     using Params = py::Params<usize, usize>;
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
+    static constexpr Options options{
+        .signature = "PivotReversal(left=2, right=2)",
+        .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(PivotReversalClass)
 

@@ -34,75 +34,90 @@ namespace brenzo::py {
 
 struct HtPhasorClass {
     using State = core::HtPhasor;
-    static constexpr const char* signature = "HT_PHASOR()";
-    static constexpr const char* update_doc = "Returns `(inphase, quadrature)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over a series of closes. Returns a 2D array of shape `(n, 2)`\n"
-        "with columns `[inphase, quadrature]`. Warmup rows are NaN.";
+    static constexpr Options options{
+        .signature = "HT_PHASOR()",
+        .update_doc = "Returns `(inphase, quadrature)` or `None` during warmup.",
+        .batch_doc = "Batch over a series of closes. Returns a 2D array of shape `(n, 2)`\n"
+            "with columns `[inphase, quadrature]`. Warmup rows are NaN.",
+    };
 };
 BRENZO_CLASS(HtPhasorClass)
 
 struct HilbertDominantCycleClass {
     using State = core::HilbertDominantCycle;
-    static constexpr const char* signature = "HilbertDominantCycle()";
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "HilbertDominantCycle()",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(HilbertDominantCycleClass)
 
 struct AdaptiveCycleClass {
     using State = core::AdaptiveCycle;
-    static constexpr const char* signature = "AdaptiveCycle()";
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "AdaptiveCycle()",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(AdaptiveCycleClass)
 
 struct HtDcPhaseClass {
     using State = core::HtDcPhase;
-    static constexpr const char* signature = "HT_DCPHASE()";
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "HT_DCPHASE()",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(HtDcPhaseClass)
 
 struct SineWaveClass {
     using State = core::SineWave;
-    static constexpr const char* signature = "SineWave()";
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"value", &State::value},
-        Getter{"lead", &State::lead},
+    static constexpr Options options{
+        .signature = "SineWave()",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"value", &State::value},
+            Getter{"lead", &State::lead},
+        },
     };
 };
 BRENZO_CLASS(SineWaveClass)
 
 struct HtTrendModeClass {
     using State = core::HtTrendMode;
-    static constexpr const char* signature = "HT_TRENDMODE()";
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "HT_TRENDMODE()",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(HtTrendModeClass)
 
 struct MamaClass {
     using State = core::Mama;
-    static constexpr const char* signature = "MAMA(fast_limit=0.5, slow_limit=0.05)";
     using Params = py::Params<f64, f64>;
-    static constexpr const char* update_doc = "Returns `(mama, fama)` or `None` during warmup.";
-    static constexpr const char* batch_doc = "Batch returns shape `(n, 2)` columns `[mama, fama]`. Warmup rows NaN.";
-    static constexpr auto getters = std::tuple{Getter{"limits", &State::limits}};
+    static constexpr Options options{
+        .signature = "MAMA(fast_limit=0.5, slow_limit=0.05)",
+        .update_doc = "Returns `(mama, fama)` or `None` during warmup.",
+        .batch_doc = "Batch returns shape `(n, 2)` columns `[mama, fama]`. Warmup rows NaN.",
+        .getters = std::tuple{Getter{"limits", &State::limits}},
+    };
 };
 BRENZO_CLASS(MamaClass)
 
 struct FamaClass {
     using State = core::Fama;
-    static constexpr const char* signature = "FAMA(fast_limit=0.5, slow_limit=0.05)";
     using Params = py::Params<f64, f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"limits", &State::limits},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "FAMA(fast_limit=0.5, slow_limit=0.05)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"limits", &State::limits},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(FamaClass)
@@ -111,77 +126,79 @@ BRENZO_CLASS(FamaClass)
 
 struct HighpassClass {
     using State = core::Highpass;
-    static constexpr const char* signature = "HIGHPASS(period=48)";
-    static constexpr const char* name_text = "HighpassFilter";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "HIGHPASS(period=48)",
+        .name_text = "HighpassFilter",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(HighpassClass)
 
 struct RoofingFilterClass {
     using State = core::RoofingFilter;
-    static constexpr const char* signature = "RoofingFilter(lp_period=10, hp_period=48)";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+    static constexpr Options options{
+        .signature = "RoofingFilter(lp_period=10, hp_period=48)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+    };
 };
 BRENZO_CLASS(RoofingFilterClass)
 
 struct SuperSmootherClass {
     using State = core::SuperSmoother;
-    static constexpr const char* signature = "SuperSmoother(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "SuperSmoother(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SuperSmootherClass)
 
 struct BandpassClass {
     using State = core::Bandpass;
-    static constexpr const char* signature = "BANDPASS(period=20, bandwidth=0.3)";
-    static constexpr const char* name_text = "BandpassFilter";
     using Params = py::Params<usize, f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"params", &State::params},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "BANDPASS(period=20, bandwidth=0.3)",
+        .name_text = "BandpassFilter",
+        .fast = Fast::SameAsBatch,
+        .getters = params_and_value<State>,
     };
 };
 BRENZO_CLASS(BandpassClass)
 
 struct DecyclerClass {
     using State = core::Decycler;
-    static constexpr const char* signature = "Decycler(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "Decycler(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(DecyclerClass)
 
 struct DecyclerOscillatorClass {
     using State = core::DecyclerOscillator;
-    static constexpr const char* signature = "DecyclerOscillator(fast, slow)";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+    static constexpr Options options{
+        .signature = "DecyclerOscillator(fast, slow)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+    };
 };
 BRENZO_CLASS(DecyclerOscillatorClass)
 
 struct InstantaneousTrendlineClass {
     using State = core::InstantaneousTrendline;
-    static constexpr const char* signature = "InstantaneousTrendline(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "InstantaneousTrendline(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(InstantaneousTrendlineClass)
@@ -190,72 +207,78 @@ BRENZO_CLASS(InstantaneousTrendlineClass)
 
 struct EvenBetterSineClass {
     using State = core::EvenBetterSine;
-    static constexpr const char* signature = "EVENBETTERSINE(hp_period=40, ssf_length=10)";
-    static constexpr const char* name_text = "EvenBetterSinewave";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"params", &State::params},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "EVENBETTERSINE(hp_period=40, ssf_length=10)",
+        .name_text = "EvenBetterSinewave",
+        .fast = Fast::SameAsBatch,
+        .getters = params_and_value<State>,
     };
 };
 BRENZO_CLASS(EvenBetterSineClass)
 
 struct AutocorrelationPeriodogramClass {
     using State = core::AutocorrelationPeriodogram;
-    static constexpr const char* signature = "AUTOCORRPGRAM(min_period=10, max_period=48)";
-    static constexpr const char* name_text = "AutocorrelationPeriodogram";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"periods", &State::periods},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "AUTOCORRPGRAM(min_period=10, max_period=48)",
+        .name_text = "AutocorrelationPeriodogram",
+        .fast = Fast::SameAsBatch,
+        .getters = periods_and_value<State>,
     };
 };
 BRENZO_CLASS(AutocorrelationPeriodogramClass)
 
 struct ReflexClass {
     using State = core::Reflex;
-    static constexpr const char* signature = "REFLEX(period=20)";
-    static constexpr const char* name_text = "Reflex";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "REFLEX(period=20)",
+        .name_text = "Reflex",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(ReflexClass)
 
 struct TrendflexClass {
     using State = core::Trendflex;
-    static constexpr const char* signature = "TRENDFLEX(period=20)";
-    static constexpr const char* name_text = "Trendflex";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "TRENDFLEX(period=20)",
+        .name_text = "Trendflex",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(TrendflexClass)
 
 struct CtiClass {
     using State = core::Cti;
-    static constexpr const char* signature = "CTI(period=20)";
-    static constexpr const char* name_text = "CorrelationTrendIndicator";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "CTI(period=20)",
+        .name_text = "CorrelationTrendIndicator",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(CtiClass)
 
 struct EmpiricalModeDecompositionClass {
     using State = core::EmpiricalModeDecomposition;
-    static constexpr const char* signature = "EmpiricalModeDecomposition(period=20, fraction=0.1)";
     using Params = py::Params<usize, f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"fraction", &State::fraction},
-        Getter{"upper", &State::upper,
-               "Upper trend threshold `fraction \u00b7 SMA(peak, 50)` after the last update."},
-        Getter{"lower", &State::lower,
-               "Lower trend threshold `fraction \u00b7 SMA(valley, 50)` after the last update."},
+    static constexpr Options options{
+        .signature = "EmpiricalModeDecomposition(period=20, fraction=0.1)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"fraction", &State::fraction},
+            Getter{"upper", &State::upper,
+                   "Upper trend threshold `fraction \u00b7 SMA(peak, 50)` after the last update."},
+            Getter{"lower", &State::lower,
+                   "Lower trend threshold `fraction \u00b7 SMA(valley, 50)` after the last update."},
+        },
     };
 };
 BRENZO_CLASS(EmpiricalModeDecompositionClass)
@@ -264,60 +287,58 @@ BRENZO_CLASS(EmpiricalModeDecompositionClass)
 
 struct FisherTransformClass {
     using State = core::FisherTransform;
-    static constexpr const char* signature = "FisherTransform(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "FisherTransform(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(FisherTransformClass)
 
 struct InverseFisherTransformClass {
     using State = core::InverseFisherTransform;
-    static constexpr const char* signature = "InverseFisherTransform(scale=1.0)";
     using Params = py::Params<f64>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"scale", &State::scale},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "InverseFisherTransform(scale=1.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"scale", &State::scale},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(InverseFisherTransformClass)
 
 struct CenterOfGravityClass {
     using State = core::CenterOfGravity;
-    static constexpr const char* signature = "CenterOfGravity(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "CenterOfGravity(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CenterOfGravityClass)
 
 struct CyberneticCycleClass {
     using State = core::CyberneticCycle;
-    static constexpr const char* signature = "CyberneticCycle(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "CyberneticCycle(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CyberneticCycleClass)
 
 struct EhlersStochasticClass {
     using State = core::EhlersStochastic;
-    static constexpr const char* signature = "EhlersStochastic(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "EhlersStochastic(period)",
+        .fast = Fast::SameAsBatch,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(EhlersStochasticClass)

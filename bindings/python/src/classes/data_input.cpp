@@ -69,44 +69,50 @@ struct utf8_text {
 
 struct CandleReaderClass {
     using State = data::CandleReader;
-    static constexpr const char* signature = "CandleReader(csv)";
     using Params = py::Params<utf8_text>;
-    static constexpr bool indicator = false;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* docstring =
-        "Parse OHLCV candles from a CSV string (header `timestamp,open,high,low,close,\n"
-        "volume`; a leading UTF-8 BOM is stripped).";
     static core::Result<State> create(const Utf8& csv) { return unwrap_data(State::parse(csv.text)); }
-    static constexpr auto methods = std::tuple{
-        reader("read", [](const State& s) { return candle_list(s.candles()); },
-               "Return every parsed candle as `(open, high, low, close, volume, timestamp)`."),
+    static constexpr Options options{
+        .signature = "CandleReader(csv)",
+        .docstring = "Parse OHLCV candles from a CSV string (header `timestamp,open,high,low,close,\n"
+            "volume`; a leading UTF-8 BOM is stripped).",
+        .repr_style = Repr::Object,
+        .indicator = false,
+        .methods = std::tuple{
+            reader("read", [](const State& s) { return candle_list(s.candles()); },
+                   "Return every parsed candle as `(open, high, low, close, volume, timestamp)`."),
+        },
+        .create = &create,
     };
 };
 BRENZO_CLASS(CandleReaderClass)
 
 struct TickAggregatorClass {
     using State = data::TickAggregator;
-    static constexpr const char* signature = "TickAggregator(bucket, gap_fill=False)";
     using Params = py::Params<i64, boolean>;
-    static constexpr bool indicator = false;
-    static constexpr Repr repr_style = Repr::Custom;
-    static constexpr const char* docstring = "Roll trade ticks up into fixed-timeframe OHLCV candles.";
     static core::Result<State> create(std::int64_t bucket, bool gap_fill) {
         return unwrap_data(State::create(bucket, gap_fill));
     }
     static std::string repr(const State& s, const std::tuple<std::int64_t, bool>&) {
         return std::string("TickAggregator(fills_gaps=") + (s.fills_gaps() ? "true" : "false") + ")";
     }
-    static constexpr auto getters = std::tuple{Getter{"fills_gaps", &State::fills_gaps}};
-    static constexpr auto methods = std::tuple{
-        writer_with(
-            "push", "push($self, price, size, timestamp)", py::Params<f64, f64, i64>{},
-            [](State& s, double price, double size, std::int64_t timestamp) {
-                const data::Tick tick = unwrap(data::tick_new(price, size, timestamp));
-                return candle_list(unwrap_data(s.push(tick)));
-            },
-            "Push one trade tick; returns the candles closed as a result, each a\n"
-            "`(open, high, low, close, volume, timestamp)` tuple."),
+    static constexpr Options options{
+        .signature = "TickAggregator(bucket, gap_fill=False)",
+        .docstring = "Roll trade ticks up into fixed-timeframe OHLCV candles.",
+        .repr_style = Repr::Custom,
+        .indicator = false,
+        .getters = std::tuple{Getter{"fills_gaps", &State::fills_gaps}},
+        .methods = std::tuple{
+            writer_with(
+                "push", "push($self, price, size, timestamp)", py::Params<f64, f64, i64>{},
+                [](State& s, double price, double size, std::int64_t timestamp) {
+                    const data::Tick tick = unwrap(data::tick_new(price, size, timestamp));
+                    return candle_list(unwrap_data(s.push(tick)));
+                },
+                "Push one trade tick; returns the candles closed as a result, each a\n"
+                "`(open, high, low, close, volume, timestamp)` tuple."),
+        },
+        .create = &create,
+        .repr = &repr,
     };
 };
 BRENZO_CLASS(TickAggregatorClass)
@@ -114,19 +120,8 @@ BRENZO_CLASS(TickAggregatorClass)
 // flush empties the resampler even when the bar it hands out fails to close.
 struct ResamplerClass {
     using State = data::Resampler;
-    static constexpr const char* signature = "Resampler(timeframe, gap_fill=False)";
     using Params = py::Params<i64, boolean>;
-    static constexpr bool indicator = false;
-    static constexpr bool has_update = true;
-    static constexpr Repr repr_style = Repr::Default;
     using Update = py::Params<f64, f64, f64, f64, f64, i64>;
-    static constexpr const char* update_signature = "update($self, open, high, low, close, volume, timestamp)";
-    static constexpr const char* docstring = "Resample candles into a higher timeframe (e.g. 1m -> 5m).";
-    static constexpr const char* update_doc =
-        "Push one candle; returns the higher-timeframe candles it completed, each\n"
-        "`(open, high, low, close, volume, timestamp)`. Normally that is an empty\n"
-        "list or one element; with gap filling on, input that skips whole buckets\n"
-        "completes several at once.";
     static core::Result<State> create(std::int64_t timeframe, bool gap_fill) {
         return unwrap_data(State::create(timeframe, gap_fill));
     }
@@ -135,18 +130,32 @@ struct ResamplerClass {
         const core::Candle c = unwrap(core::candle_new(open, high, low, close, volume, timestamp));
         return candle_list(unwrap_data(s.update(c)));
     }
-    static constexpr auto getters = std::tuple{
-        Getter{"fills_gaps", &State::fills_gaps,
-               "Whether the resampler emits a flat placeholder candle for skipped\nbuckets."},
-    };
-    static constexpr auto methods = std::tuple{
-        writer(
-            "flush",
-            [](State& s) {
-                const std::optional<core::Candle> c = unwrap_data(s.flush());
-                return c ? candle_tuple(*c) : Ref(none());
-            },
-            "Emit the final, still-open candle (or `None` if none is pending)."),
+    static constexpr Options options{
+        .signature = "Resampler(timeframe, gap_fill=False)",
+        .docstring = "Resample candles into a higher timeframe (e.g. 1m -> 5m).",
+        .update_signature = "update($self, open, high, low, close, volume, timestamp)",
+        .update_doc = "Push one candle; returns the higher-timeframe candles it completed, each\n"
+            "`(open, high, low, close, volume, timestamp)`. Normally that is an empty\n"
+            "list or one element; with gap filling on, input that skips whole buckets\n"
+            "completes several at once.",
+        .repr_style = Repr::Object,
+        .indicator = false,
+        .has_update = true,
+        .getters = std::tuple{
+            Getter{"fills_gaps", &State::fills_gaps,
+                   "Whether the resampler emits a flat placeholder candle for skipped\nbuckets."},
+        },
+        .methods = std::tuple{
+            writer(
+                "flush",
+                [](State& s) {
+                    const std::optional<core::Candle> c = unwrap_data(s.flush());
+                    return c ? candle_tuple(*c) : Ref(none());
+                },
+                "Emit the final, still-open candle (or `None` if none is pending)."),
+        },
+        .create = &create,
+        .update = &update,
     };
 };
 BRENZO_CLASS(ResamplerClass)

@@ -30,32 +30,40 @@ using FundingRates = Elements<Params<f64>, "funding_rate">;
 
 struct FundingRateClass {
     using State = core::FundingRate;
-    static constexpr const char* signature = "FundingRate()";
     using Inputs = FundingRates;
+    static constexpr Options options{
+        .signature = "FundingRate()",
+    };
 };
 BRENZO_CLASS(FundingRateClass)
 
 struct FundingImpliedAprClass {
     using State = core::FundingImpliedApr;
-    static constexpr const char* signature = "FundingImpliedApr(intervals_per_year)";
     using Params = py::Params<f64>;
     using Inputs = FundingRates;
+    static constexpr Options options{
+        .signature = "FundingImpliedApr(intervals_per_year)",
+    };
 };
 BRENZO_CLASS(FundingImpliedAprClass)
 
 struct FundingRateMeanClass {
     using State = core::FundingRateMean;
-    static constexpr const char* signature = "FundingRateMean(window)";
     using Params = py::Params<usize>;
     using Inputs = FundingRates;
+    static constexpr Options options{
+        .signature = "FundingRateMean(window)",
+    };
 };
 BRENZO_CLASS(FundingRateMeanClass)
 
 struct FundingRateZScoreClass {
     using State = core::FundingRateZScore;
-    static constexpr const char* signature = "FundingRateZScore(window)";
     using Params = py::Params<usize>;
     using Inputs = FundingRates;
+    static constexpr Options options{
+        .signature = "FundingRateZScore(window)",
+    };
 };
 BRENZO_CLASS(FundingRateZScoreClass)
 
@@ -63,29 +71,37 @@ BRENZO_CLASS(FundingRateZScoreClass)
 
 struct FundingBasisClass {
     using State = core::FundingBasis;
-    static constexpr const char* signature = "FundingBasis()";
     using Inputs = Elements<TwoFloats, "mark_price", "index_price">;
+    static constexpr Options options{
+        .signature = "FundingBasis()",
+    };
 };
 BRENZO_CLASS(FundingBasisClass)
 
 struct PerpetualPremiumIndexClass {
     using State = core::PerpetualPremiumIndex;
-    static constexpr const char* signature = "PerpetualPremiumIndex()";
     using Inputs = Elements<TwoFloats, "mark_price", "index_price">;
+    static constexpr Options options{
+        .signature = "PerpetualPremiumIndex()",
+    };
 };
 BRENZO_CLASS(PerpetualPremiumIndexClass)
 
 struct TermStructureBasisClass {
     using State = core::TermStructureBasis;
-    static constexpr const char* signature = "TermStructureBasis()";
     using Inputs = Elements<TwoFloats, "futures_price", "index_price">;
+    static constexpr Options options{
+        .signature = "TermStructureBasis()",
+    };
 };
 BRENZO_CLASS(TermStructureBasisClass)
 
 struct CalendarSpreadClass {
     using State = core::CalendarSpread;
-    static constexpr const char* signature = "CalendarSpread()";
     using Inputs = Elements<TwoFloats, "futures_price", "mark_price">;
+    static constexpr Options options{
+        .signature = "CalendarSpread()",
+    };
 };
 BRENZO_CLASS(CalendarSpreadClass)
 
@@ -93,23 +109,29 @@ BRENZO_CLASS(CalendarSpreadClass)
 
 struct LongShortRatioClass {
     using State = core::LongShortRatio;
-    static constexpr const char* signature = "LongShortRatio()";
     using Inputs = Elements<TwoFloats, "long_size", "short_size">;
+    static constexpr Options options{
+        .signature = "LongShortRatio()",
+    };
 };
 BRENZO_CLASS(LongShortRatioClass)
 
 struct TakerBuySellRatioClass {
     using State = core::TakerBuySellRatio;
-    static constexpr const char* signature = "TakerBuySellRatio()";
     using Inputs = Elements<TwoFloats, "taker_buy_volume", "taker_sell_volume">;
+    static constexpr Options options{
+        .signature = "TakerBuySellRatio()",
+    };
 };
 BRENZO_CLASS(TakerBuySellRatioClass)
 
 struct LiquidationFeaturesClass {
     using State = core::LiquidationFeatures;
-    static constexpr const char* signature = "LiquidationFeatures()";
     using Inputs = Elements<TwoFloats, "long_liquidation", "short_liquidation">;
-    static constexpr const char* update_doc = "Returns (long, short, net, total, imbalance).";
+    static constexpr Options options{
+        .signature = "LiquidationFeatures()",
+        .update_doc = "Returns (long, short, net, total, imbalance).",
+    };
 };
 BRENZO_CLASS(LiquidationFeaturesClass)
 
@@ -117,17 +139,20 @@ BRENZO_CLASS(LiquidationFeaturesClass)
 // through the column reader.
 struct EstimatedLeverageRatioClass {
     using State = core::EstimatedLeverageRatio;
-    static constexpr const char* signature = "EstimatedLeverageRatio()";
     using Inputs = Zip<"open_interest", "exchange_reserve">;
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series: `open_interest` and `exchange_reserve`.";
+    static constexpr Options options{
+        .signature = "EstimatedLeverageRatio()",
+        .batch_doc = "Batch over two equally-sized series: `open_interest` and `exchange_reserve`.",
+    };
 };
 BRENZO_CLASS(EstimatedLeverageRatioClass)
 
 struct OiToVolumeRatioClass {
     using State = core::OiToVolumeRatio;
-    static constexpr const char* signature = "OiToVolumeRatio()";
     using Inputs = Elements<Params<f64, f64, f64>, "open_interest", "taker_buy_volume", "taker_sell_volume">;
+    static constexpr Options options{
+        .signature = "OiToVolumeRatio()",
+    };
 };
 BRENZO_CLASS(OiToVolumeRatioClass)
 
@@ -137,31 +162,39 @@ using OpenInterest = Elements<Params<f64>, "open_interest">;
 
 struct OpenInterestDeltaClass {
     using State = core::OpenInterestDelta;
-    static constexpr const char* signature = "OpenInterestDelta()";
     using Inputs = OpenInterest;
+    static constexpr Options options{
+        .signature = "OpenInterestDelta()",
+    };
 };
 BRENZO_CLASS(OpenInterestDeltaClass)
 
 struct OIWeightedClass {
     using State = core::OIWeighted;
-    static constexpr const char* signature = "OIWeighted()";
     using Inputs = Elements<TwoFloats, "mark_price", "open_interest">;
+    static constexpr Options options{
+        .signature = "OIWeighted()",
+    };
 };
 BRENZO_CLASS(OIWeightedClass)
 
 struct OpenInterestMomentumClass {
     using State = core::OpenInterestMomentum;
-    static constexpr const char* signature = "OpenInterestMomentum(period)";
     using Params = py::Params<usize>;
     using Inputs = OpenInterest;
+    static constexpr Options options{
+        .signature = "OpenInterestMomentum(period)",
+    };
 };
 BRENZO_CLASS(OpenInterestMomentumClass)
 
 struct OIPriceDivergenceClass {
     using State = core::OIPriceDivergence;
-    static constexpr const char* signature = "OIPriceDivergence(window)";
     using Params = py::Params<usize>;
     using Inputs = Elements<TwoFloats, "open_interest", "mark_price">;
+    static constexpr Options options{
+        .signature = "OIPriceDivergence(window)",
+    };
 };
 BRENZO_CLASS(OIPriceDivergenceClass)
 

@@ -17,11 +17,12 @@ namespace brenzo::py {
 #define BRENZO_FIB_TOOL(Core, Width, UpdateDoc)                                                 \
     struct Core##Class {                                                                        \
         using State = core::Core;                                                               \
-        static constexpr const char* signature = #Core "()";                                   \
         using Inputs = Candles<"high", "low">;                                                  \
-        static constexpr const char* update_doc = UpdateDoc;                                    \
-        static constexpr const char* batch_doc =                                                \
-            "Batch over input columns high, low. Returns shape `(n, " #Width ")`.";             \
+        static constexpr Options options{                                                      \
+            .signature = #Core "()",                                                            \
+            .update_doc = UpdateDoc,                                                            \
+            .batch_doc = "Batch over input columns high, low. Returns shape `(n, " #Width ")`.", \
+        };                                                                                      \
     };                                                                                          \
     BRENZO_CLASS(Core##Class)
 

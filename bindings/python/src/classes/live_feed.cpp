@@ -163,14 +163,7 @@ using KlineTuple = std::tuple<std::string, double, double, double, double, doubl
 
 struct BinanceFeedClass {
     using State = LiveFeed;
-    static constexpr const char* signature = "BinanceFeed(symbols, interval, base_url=None)";
     using Params = py::Params<str, u8, optional<str>>;
-    static constexpr bool indicator = false;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* docstring =
-        "Live Binance kline feed with a blocking poll. `BinanceKlineStream` is the connect,\n"
-        "read and reconnect pipeline, driven on a single-thread event loop that runs only\n"
-        "inside the feed's calls; `next` releases the GIL while it waits.";
 
     static core::Result<State> create(const std::string& symbols, std::uint8_t interval,
                                       const std::optional<std::string>& base_url) {
@@ -198,13 +191,21 @@ struct BinanceFeedClass {
 
     // A Close frame that cannot be sent is not reported: the feed is closed either way.
     static void close(State& s) { (void)s.stream->close_stream(); }
-
-    static constexpr auto methods = std::tuple{
-        writer_with("next", "next($self, timeout_ms=1000.0)", py::Params<f64>{}, &next,
-                    "Poll for the next kline event, waiting up to `timeout_ms`. Returns a\n"
-                    "`(symbol, open, high, low, close, volume, open_time, is_closed)` tuple, or\n"
-                    "`None` on timeout (call again). Raises once the stream is closed."),
-        writer("close", &close, "Close the stream; subsequent `next` calls raise."),
+    static constexpr Options options{
+        .signature = "BinanceFeed(symbols, interval, base_url=None)",
+        .docstring = "Live Binance kline feed with a blocking poll. `BinanceKlineStream` is the connect,\n"
+            "read and reconnect pipeline, driven on a single-thread event loop that runs only\n"
+            "inside the feed's calls; `next` releases the GIL while it waits.",
+        .repr_style = Repr::Object,
+        .indicator = false,
+        .methods = std::tuple{
+            writer_with("next", "next($self, timeout_ms=1000.0)", py::Params<f64>{}, &next,
+                        "Poll for the next kline event, waiting up to `timeout_ms`. Returns a\n"
+                        "`(symbol, open, high, low, close, volume, open_time, is_closed)` tuple, or\n"
+                        "`None` on timeout (call again). Raises once the stream is closed."),
+            writer("close", &close, "Close the stream; subsequent `next` calls raise."),
+        },
+        .create = &create,
     };
 };
 BRENZO_CLASS(BinanceFeedClass)

@@ -31,39 +31,39 @@ namespace brenzo::py {
 // ---- order-book snapshots ----
 
 struct OrderBookImbalanceTop1Class : BookClass<core::OrderBookImbalanceTop1> {
-    static constexpr const char* signature = "OrderBookImbalanceTop1()";
+    static constexpr auto options = declare("OrderBookImbalanceTop1()");
 };
 BRENZO_CLASS(OrderBookImbalanceTop1Class)
 
 struct OrderBookImbalanceTopNClass : BookClass<core::OrderBookImbalanceTopN> {
-    static constexpr const char* signature = "OrderBookImbalanceTopN(levels)";
     using Params = py::Params<usize>;
+    static constexpr auto options = declare("OrderBookImbalanceTopN(levels)");
 };
 BRENZO_CLASS(OrderBookImbalanceTopNClass)
 
 struct OrderBookImbalanceFullClass : BookClass<core::OrderBookImbalanceFull> {
-    static constexpr const char* signature = "OrderBookImbalanceFull()";
+    static constexpr auto options = declare("OrderBookImbalanceFull()");
 };
 BRENZO_CLASS(OrderBookImbalanceFullClass)
 
 struct MicropriceClass : BookClass<core::Microprice> {
-    static constexpr const char* signature = "Microprice()";
+    static constexpr auto options = declare("Microprice()");
 };
 BRENZO_CLASS(MicropriceClass)
 
 struct QuotedSpreadClass : BookClass<core::QuotedSpread> {
-    static constexpr const char* signature = "QuotedSpread()";
+    static constexpr auto options = declare("QuotedSpread()");
 };
 BRENZO_CLASS(QuotedSpreadClass)
 
 struct DepthSlopeClass : BookClass<core::DepthSlope> {
-    static constexpr const char* signature = "DepthSlope()";
+    static constexpr auto options = declare("DepthSlope()");
 };
 BRENZO_CLASS(DepthSlopeClass)
 
 struct OrderFlowImbalanceClass : BookClass<core::OrderFlowImbalance> {
-    static constexpr const char* signature = "OrderFlowImbalance(period)";
     using Params = py::Params<usize>;
+    static constexpr auto options = declare("OrderFlowImbalance(period)");
 };
 BRENZO_CLASS(OrderFlowImbalanceClass)
 
@@ -74,87 +74,109 @@ using QuotedTrades = Elements<Params<f64, f64, boolean, f64>, "price", "size", "
 
 struct SignedVolumeClass {
     using State = core::SignedVolume;
-    static constexpr const char* signature = "SignedVolume()";
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "SignedVolume()",
+    };
 };
 BRENZO_CLASS(SignedVolumeClass)
 
 struct CumulativeVolumeDeltaClass {
     using State = core::CumulativeVolumeDelta;
-    static constexpr const char* signature = "CumulativeVolumeDelta()";
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "CumulativeVolumeDelta()",
+    };
 };
 BRENZO_CLASS(CumulativeVolumeDeltaClass)
 
 struct TradeImbalanceClass {
     using State = core::TradeImbalance;
-    static constexpr const char* signature = "TradeImbalance(window)";
     using Params = py::Params<usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "TradeImbalance(window)",
+    };
 };
 BRENZO_CLASS(TradeImbalanceClass)
 
 struct TradeSignAutocorrelationClass {
     using State = core::TradeSignAutocorrelation;
-    static constexpr const char* signature = "TradeSignAutocorrelation(period)";
     using Params = py::Params<usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "TradeSignAutocorrelation(period)",
+    };
 };
 BRENZO_CLASS(TradeSignAutocorrelationClass)
 
 struct PinClass {
     using State = core::Pin;
-    static constexpr const char* signature = "Pin(window)";
-    static constexpr const char* name_text = "PIN";
     using Params = py::Params<usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "Pin(window)",
+        .name_text = "PIN",
+    };
 };
 BRENZO_CLASS(PinClass)
 
 struct VpinClass {
     using State = core::Vpin;
-    static constexpr const char* signature = "Vpin(bucket_volume, num_buckets)";
     using Params = py::Params<f64, usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "Vpin(bucket_volume, num_buckets)",
+    };
 };
 BRENZO_CLASS(VpinClass)
 
 struct AmihudIlliquidityClass {
     using State = core::AmihudIlliquidity;
-    static constexpr const char* signature = "AmihudIlliquidity(period)";
     using Params = py::Params<usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "AmihudIlliquidity(period)",
+    };
 };
 BRENZO_CLASS(AmihudIlliquidityClass)
 
 struct RollMeasureClass {
     using State = core::RollMeasure;
-    static constexpr const char* signature = "RollMeasure(period)";
     using Params = py::Params<usize>;
     using Inputs = Trades;
+    static constexpr Options options{
+        .signature = "RollMeasure(period)",
+    };
 };
 BRENZO_CLASS(RollMeasureClass)
 
 struct EffectiveSpreadClass {
     using State = core::EffectiveSpread;
-    static constexpr const char* signature = "EffectiveSpread()";
     using Inputs = QuotedTrades;
+    static constexpr Options options{
+        .signature = "EffectiveSpread()",
+    };
 };
 BRENZO_CLASS(EffectiveSpreadClass)
 
 struct RealizedSpreadClass {
     using State = core::RealizedSpread;
-    static constexpr const char* signature = "RealizedSpread(horizon)";
     using Params = py::Params<usize>;
     using Inputs = QuotedTrades;
+    static constexpr Options options{
+        .signature = "RealizedSpread(horizon)",
+    };
 };
 BRENZO_CLASS(RealizedSpreadClass)
 
 struct KylesLambdaClass {
     using State = core::KylesLambda;
-    static constexpr const char* signature = "KylesLambda(window)";
     using Params = py::Params<usize>;
     using Inputs = QuotedTrades;
+    static constexpr Options options{
+        .signature = "KylesLambda(window)",
+    };
 };
 BRENZO_CLASS(KylesLambdaClass)
 
@@ -162,7 +184,6 @@ BRENZO_CLASS(KylesLambdaClass)
 // buy volume); batch answers a list of them, one per trade.
 struct FootprintClass {
     using State = core::Footprint;
-    static constexpr const char* signature = "Footprint(tick_size)";
     using Params = py::Params<f64>;
     using Inputs = Trades;
 
@@ -183,6 +204,11 @@ struct FootprintClass {
         }
         return tables.release();
     }
+    static constexpr Options options{
+        .signature = "Footprint(tick_size)",
+        .update = &update,
+        .batch_objects = &batch_objects,
+    };
 };
 BRENZO_CLASS(FootprintClass)
 

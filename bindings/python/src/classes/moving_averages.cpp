@@ -7,25 +7,29 @@ namespace brenzo::py {
 
 struct SmaClass {
     using State = core::Sma;
-    static constexpr const char* signature = "SMA(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Kernel;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "SMA(period)",
+        .fast = Fast::Kernel,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(SmaClass)
 
 struct EmaClass {
     using State = core::Ema;
-    static constexpr const char* signature = "EMA(period)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Kernel;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"alpha", &State::alpha},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "EMA(period)",
+        .fast = Fast::Kernel,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"alpha", &State::alpha},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(EmaClass)

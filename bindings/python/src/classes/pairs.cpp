@@ -43,175 +43,160 @@ constexpr const char* PRICES_DOC = "Batch over two equally-sized series of price
 
 // A class over (a, b).
 template <class S>
-struct PairClass {
+struct PairTradingClass {
     using State = S;
     using Inputs = Zip<"a", "b">;
-    static constexpr const char* batch_doc = PAIR_DOC;
 };
 // One whose only parameter is its window.
 template <class S>
-struct PairWindowClass : PairClass<S> {
+struct PairWindowClass : PairTradingClass<S> {
     using Params = py::Params<usize>;
-    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
 };
 
-struct RollingCovarianceClass : PairWindowClass<core::RollingCovariance> {
-    static constexpr const char* signature = "RollingCovariance(period=20)";
-};
-BRENZO_CLASS(RollingCovarianceClass)
+#define BRENZO_PAIR_WINDOW_CLASS(Decl, Core, Sig, BatchDoc) \
+    BRENZO_PERIOD_CLASS(Decl, PairWindowClass<core::Core>, Sig, BatchDoc, Fast::None)
 
-struct RollingCorrelationClass : PairWindowClass<core::RollingCorrelation> {
-    static constexpr const char* signature = "RollingCorrelation(period=20)";
-};
-BRENZO_CLASS(RollingCorrelationClass)
+BRENZO_PAIR_WINDOW_CLASS(RollingCovarianceClass, RollingCovariance, "RollingCovariance(period=20)", PAIR_DOC)
+BRENZO_PAIR_WINDOW_CLASS(RollingCorrelationClass, RollingCorrelation, "RollingCorrelation(period=20)", PAIR_DOC)
 
 struct BetaClass : PairWindowClass<core::Beta> {
-    static constexpr const char* signature = "Beta(period=20)";
     using Inputs = Zip<"asset", "benchmark">;
-    static constexpr const char* batch_doc = "Batch over two equally-sized series: asset and benchmark.";
+    static constexpr Options options{
+        .signature = "Beta(period=20)",
+        .batch_doc = "Batch over two equally-sized series: asset and benchmark.",
+        .getters = period_only<State>,
+    };
 };
 BRENZO_CLASS(BetaClass)
 
-struct PairwiseBetaClass : PairWindowClass<core::PairwiseBeta> {
-    static constexpr const char* signature = "PairwiseBeta(period=20)";
-    static constexpr const char* batch_doc = PRICES_DOC;
-};
-BRENZO_CLASS(PairwiseBetaClass)
-
-struct BetaNeutralSpreadClass : PairWindowClass<core::BetaNeutralSpread> {
-    static constexpr const char* signature = "BetaNeutralSpread(period=20)";
-};
-BRENZO_CLASS(BetaNeutralSpreadClass)
+BRENZO_PAIR_WINDOW_CLASS(PairwiseBetaClass, PairwiseBeta, "PairwiseBeta(period=20)", PRICES_DOC)
+BRENZO_PAIR_WINDOW_CLASS(BetaNeutralSpreadClass, BetaNeutralSpread, "BetaNeutralSpread(period=20)", PAIR_DOC)
 
 struct SpreadBollingerBandsClass : PairWindowClass<core::SpreadBollingerBands> {
-    static constexpr const char* signature = "SpreadBollingerBands(period=20, num_std=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* update_doc = "Returns `(middle, upper, lower, percent_b)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series. Returns a 2D array of shape\n"
-        "`(n, 4)` with columns `[middle, upper, lower, percent_b]`. Warmup rows are\n"
-        "NaN.";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"num_std", &State::num_std},
+    static constexpr Options options{
+        .signature = "SpreadBollingerBands(period=20, num_std=2.0)",
+        .update_doc = "Returns `(middle, upper, lower, percent_b)` or `None` during warmup.",
+        .batch_doc = "Batch over two equally-sized series. Returns a 2D array of shape\n"
+            "`(n, 4)` with columns `[middle, upper, lower, percent_b]`. Warmup rows are\n"
+            "NaN.",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"num_std", &State::num_std},
+        },
     };
 };
 BRENZO_CLASS(SpreadBollingerBandsClass)
 
-struct PairSpreadZScoreClass : PairClass<core::PairSpreadZScore> {
-    static constexpr const char* signature = "PairSpreadZScore(beta_period=20, z_period=20)";
+struct PairSpreadZScoreClass : PairTradingClass<core::PairSpreadZScore> {
     using Params = py::Params<usize, usize>;
-    static constexpr const char* batch_doc = PRICES_DOC;
-    static constexpr auto getters = std::tuple{
-        Getter{"beta_period", &State::beta_period},
-        Getter{"z_period", &State::z_period},
+    static constexpr Options options{
+        .signature = "PairSpreadZScore(beta_period=20, z_period=20)",
+        .batch_doc = PRICES_DOC,
+        .getters = std::tuple{
+            Getter{"beta_period", &State::beta_period},
+            Getter{"z_period", &State::z_period},
+        },
     };
 };
 BRENZO_CLASS(PairSpreadZScoreClass)
 
-struct SpreadAr1CoefficientClass : PairWindowClass<core::SpreadAr1Coefficient> {
-    static constexpr const char* signature = "SpreadAr1Coefficient(period=40)";
-    static constexpr const char* batch_doc = PRICES_DOC;
-};
-BRENZO_CLASS(SpreadAr1CoefficientClass)
-
-struct OuHalfLifeClass : PairWindowClass<core::OuHalfLife> {
-    static constexpr const char* signature = "OuHalfLife(period=60)";
-};
-BRENZO_CLASS(OuHalfLifeClass)
+BRENZO_PAIR_WINDOW_CLASS(SpreadAr1CoefficientClass, SpreadAr1Coefficient, "SpreadAr1Coefficient(period=40)", PRICES_DOC)
+BRENZO_PAIR_WINDOW_CLASS(OuHalfLifeClass, OuHalfLife, "OuHalfLife(period=60)", PAIR_DOC)
 
 struct VarianceRatioClass : PairWindowClass<core::VarianceRatio> {
-    static constexpr const char* signature = "VarianceRatio(period=60, q=2)";
     using Params = py::Params<usize, usize>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"q", &State::q},
+    static constexpr Options options{
+        .signature = "VarianceRatio(period=60, q=2)",
+        .batch_doc = PAIR_DOC,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"q", &State::q},
+        },
     };
 };
 BRENZO_CLASS(VarianceRatioClass)
 
-struct SpreadHurstClass : PairWindowClass<core::SpreadHurst> {
-    static constexpr const char* signature = "SpreadHurst(period=60)";
-};
-BRENZO_CLASS(SpreadHurstClass)
-
-struct DistanceSsdClass : PairWindowClass<core::DistanceSsd> {
-    static constexpr const char* signature = "DistanceSsd(period=20)";
-};
-BRENZO_CLASS(DistanceSsdClass)
+BRENZO_PAIR_WINDOW_CLASS(SpreadHurstClass, SpreadHurst, "SpreadHurst(period=60)", PAIR_DOC)
+BRENZO_PAIR_WINDOW_CLASS(DistanceSsdClass, DistanceSsd, "DistanceSsd(period=20)", PAIR_DOC)
 
 struct CointegrationClass : PairWindowClass<core::Cointegration> {
-    static constexpr const char* signature = "Cointegration(period=30, adf_lags=1)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_doc = "Returns `(hedge_ratio, spread, adf_stat)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series. Returns a 2D array of shape\n"
-        "`(n, 3)` with columns `[hedge_ratio, spread, adf_stat]`. Warmup rows are\n"
-        "NaN.";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"adf_lags", &State::adf_lags},
+    static constexpr Options options{
+        .signature = "Cointegration(period=30, adf_lags=1)",
+        .update_doc = "Returns `(hedge_ratio, spread, adf_stat)` or `None` during warmup.",
+        .batch_doc = "Batch over two equally-sized series. Returns a 2D array of shape\n"
+            "`(n, 3)` with columns `[hedge_ratio, spread, adf_stat]`. Warmup rows are\n"
+            "NaN.",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"adf_lags", &State::adf_lags},
+        },
     };
 };
 BRENZO_CLASS(CointegrationClass)
 
 struct GrangerCausalityClass : PairWindowClass<core::GrangerCausality> {
-    static constexpr const char* signature = "GrangerCausality(period=60, lag=1)";
     using Params = py::Params<usize, usize>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"lag", &State::lag},
+    static constexpr Options options{
+        .signature = "GrangerCausality(period=60, lag=1)",
+        .batch_doc = PAIR_DOC,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"lag", &State::lag},
+        },
     };
 };
 BRENZO_CLASS(GrangerCausalityClass)
 
-struct HasbrouckInformationShareClass : PairWindowClass<core::HasbrouckInformationShare> {
-    static constexpr const char* signature = "HasbrouckInformationShare(period=20)";
-};
-BRENZO_CLASS(HasbrouckInformationShareClass)
+BRENZO_PAIR_WINDOW_CLASS(HasbrouckInformationShareClass, HasbrouckInformationShare,
+                         "HasbrouckInformationShare(period=20)", PAIR_DOC)
+#undef BRENZO_PAIR_WINDOW_CLASS
 
-struct LeadLagCrossCorrelationClass : PairClass<core::LeadLagCrossCorrelation> {
-    static constexpr const char* signature = "LeadLagCrossCorrelation(window=20, max_lag=10)";
+struct LeadLagCrossCorrelationClass : PairTradingClass<core::LeadLagCrossCorrelation> {
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_doc =
-        "Returns `(lag, correlation)` or `None` during warmup. A positive lag\n"
-        "means `a` leads `b`.";
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series. Returns a 2D array of shape\n"
-        "`(n, 2)` with columns `[lag, correlation]`. Warmup rows are NaN.";
-    static constexpr auto getters = std::tuple{
-        Getter{"window", &State::window},
-        Getter{"max_lag", &State::max_lag},
+    static constexpr Options options{
+        .signature = "LeadLagCrossCorrelation(window=20, max_lag=10)",
+        .update_doc = "Returns `(lag, correlation)` or `None` during warmup. A positive lag\n"
+            "means `a` leads `b`.",
+        .batch_doc = "Batch over two equally-sized series. Returns a 2D array of shape\n"
+            "`(n, 2)` with columns `[lag, correlation]`. Warmup rows are NaN.",
+        .getters = std::tuple{
+            Getter{"window", &State::window},
+            Getter{"max_lag", &State::max_lag},
+        },
     };
 };
 BRENZO_CLASS(LeadLagCrossCorrelationClass)
 
-struct KalmanHedgeRatioClass : PairClass<core::KalmanHedgeRatio> {
-    static constexpr const char* signature = "KalmanHedgeRatio(delta=1e-4, observation_var=1e-3)";
+struct KalmanHedgeRatioClass : PairTradingClass<core::KalmanHedgeRatio> {
     using Params = py::Params<f64, f64>;
-    static constexpr const char* update_doc = "Returns `(hedge_ratio, intercept, spread)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series. Returns a 2D array of shape\n"
-        "`(n, 3)` with columns `[hedge_ratio, intercept, spread]`. Warmup rows are\n"
-        "NaN.";
-    static constexpr auto getters = std::tuple{
-        Getter{"delta", &State::delta},
-        Getter{"observation_var", &State::observation_var},
+    static constexpr Options options{
+        .signature = "KalmanHedgeRatio(delta=1e-4, observation_var=1e-3)",
+        .update_doc = "Returns `(hedge_ratio, intercept, spread)` or `None` during warmup.",
+        .batch_doc = "Batch over two equally-sized series. Returns a 2D array of shape\n"
+            "`(n, 3)` with columns `[hedge_ratio, intercept, spread]`. Warmup rows are\n"
+            "NaN.",
+        .getters = std::tuple{
+            Getter{"delta", &State::delta},
+            Getter{"observation_var", &State::observation_var},
+        },
     };
 };
 BRENZO_CLASS(KalmanHedgeRatioClass)
 
-struct RelativeStrengthABClass : PairClass<core::RelativeStrengthAB> {
-    static constexpr const char* signature = "RelativeStrengthAB(ma_period=20, rsi_period=14)";
+struct RelativeStrengthABClass : PairTradingClass<core::RelativeStrengthAB> {
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_doc = "Returns `(ratio, ratio_ma, ratio_rsi)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over two equally-sized series. Returns a 2D array of shape\n"
-        "`(n, 3)` with columns `[ratio, ratio_ma, ratio_rsi]`. Warmup rows are\n"
-        "NaN.";
-    static constexpr auto getters = std::tuple{
-        Getter{"ma_period", &State::ma_period},
-        Getter{"rsi_period", &State::rsi_period},
+    static constexpr Options options{
+        .signature = "RelativeStrengthAB(ma_period=20, rsi_period=14)",
+        .update_doc = "Returns `(ratio, ratio_ma, ratio_rsi)` or `None` during warmup.",
+        .batch_doc = "Batch over two equally-sized series. Returns a 2D array of shape\n"
+            "`(n, 3)` with columns `[ratio, ratio_ma, ratio_rsi]`. Warmup rows are\n"
+            "NaN.",
+        .getters = std::tuple{
+            Getter{"ma_period", &State::ma_period},
+            Getter{"rsi_period", &State::rsi_period},
+        },
     };
 };
 BRENZO_CLASS(RelativeStrengthABClass)

@@ -15,71 +15,84 @@ namespace {
 
 struct FloorPivotClass {
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr Repr repr_style = Repr::Default;
 };
 
 }  // namespace
 
 struct ClassicPivotsClass : FloorPivotClass {
     using State = core::ClassicPivots;
-    static constexpr const char* signature = "ClassicPivots()";
-    static constexpr const char* update_doc = "Returns `(pp, r1, r2, r3, s1, s2, s3)` or None during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 7)` for\n`[pp, r1, r2, r3, s1, s2, s3]`.";
+    static constexpr Options options{
+        .signature = "ClassicPivots()",
+        .update_doc = "Returns `(pp, r1, r2, r3, s1, s2, s3)` or None during warmup.",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 7)` for\n`[pp, r1, r2, r3, s1, s2, s3]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(ClassicPivotsClass)
 
 struct FibonacciPivotsClass : FloorPivotClass {
     using State = core::FibonacciPivots;
-    static constexpr const char* signature = "FibonacciPivots()";
+    static constexpr Options options{
+        .signature = "FibonacciPivots()",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(FibonacciPivotsClass)
 
 struct CamarillaClass : FloorPivotClass {
     using State = core::Camarilla;
-    static constexpr const char* signature = "Camarilla()";
-    static constexpr const char* update_doc =
-        "Returns `(pp, r1, r2, r3, r4, s1, s2, s3, s4)` or None during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 9)` for\n"
-        "`[pp, r1, r2, r3, r4, s1, s2, s3, s4]`.";
+    static constexpr Options options{
+        .signature = "Camarilla()",
+        .update_doc = "Returns `(pp, r1, r2, r3, r4, s1, s2, s3, s4)` or None during warmup.",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 9)` for\n"
+            "`[pp, r1, r2, r3, r4, s1, s2, s3, s4]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(CamarillaClass)
 
 struct WoodiePivotsClass : FloorPivotClass {
     using State = core::WoodiePivots;
-    static constexpr const char* signature = "WoodiePivots()";
-    static constexpr const char* update_doc = "Returns `(pp, r1, r2, s1, s2)` or None during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 5)` for\n`[pp, r1, r2, s1, s2]`.";
+    static constexpr Options options{
+        .signature = "WoodiePivots()",
+        .update_doc = "Returns `(pp, r1, r2, s1, s2)` or None during warmup.",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 5)` for\n`[pp, r1, r2, s1, s2]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(WoodiePivotsClass)
 
 struct CentralPivotRangeClass : FloorPivotClass {
     using State = core::CentralPivotRange;
-    static constexpr const char* signature = "CentralPivotRange()";
-    static constexpr const char* update_doc = "Returns `(pivot, tc, bc)`.";
+    static constexpr Options options{
+        .signature = "CentralPivotRange()",
+        .update_doc = "Returns `(pivot, tc, bc)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(CentralPivotRangeClass)
 
 struct MurreyMathLinesClass {
     using State = core::MurreyMathLines;
-    static constexpr const char* signature = "MurreyMathLines(period=64)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low">;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc =
-        "Returns `(mm8_8, mm7_8, mm6_8, mm5_8, mm4_8, mm3_8, mm2_8, mm1_8, mm0_8)`.";
+    static constexpr Options options{
+        .signature = "MurreyMathLines(period=64)",
+        .update_doc = "Returns `(mm8_8, mm7_8, mm6_8, mm5_8, mm4_8, mm3_8, mm2_8, mm1_8, mm0_8)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(MurreyMathLinesClass)
 
 struct VolumeWeightedSrClass {
     using State = core::VolumeWeightedSr;
-    static constexpr const char* signature = "VolumeWeightedSr(period=20)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "volume">;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(support, resistance)`.";
+    static constexpr Options options{
+        .signature = "VolumeWeightedSr(period=20)",
+        .update_doc = "Returns `(support, resistance)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(VolumeWeightedSrClass)
 

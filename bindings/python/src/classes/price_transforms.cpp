@@ -21,33 +21,41 @@ inline constexpr const char* HLC_DOC = "Batch over input columns high, low, clos
 
 struct AvgpriceClass {
     using State = core::Avgprice;
-    static constexpr const char* signature = "AVGPRICE()";
     using Inputs = Ohlc;
-    static constexpr const char* batch_doc = OHLC_DOC;
+    static constexpr Options options{
+        .signature = "AVGPRICE()",
+        .batch_doc = OHLC_DOC,
+    };
 };
 BRENZO_CLASS(AvgpriceClass)
 
 struct TypicalPriceClass {
     using State = core::TypicalPrice;
-    static constexpr const char* signature = "TypicalPrice()";
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr const char* batch_doc = HLC_DOC;
+    static constexpr Options options{
+        .signature = "TypicalPrice()",
+        .batch_doc = HLC_DOC,
+    };
 };
 BRENZO_CLASS(TypicalPriceClass)
 
 struct MedianPriceClass {
     using State = core::MedianPrice;
-    static constexpr const char* signature = "MedianPrice()";
     using Inputs = Candles<"high", "low">;
-    static constexpr const char* batch_doc = "Batch over input columns high, low (both equal length).";
+    static constexpr Options options{
+        .signature = "MedianPrice()",
+        .batch_doc = "Batch over input columns high, low (both equal length).",
+    };
 };
 BRENZO_CLASS(MedianPriceClass)
 
 struct WeightedCloseClass {
     using State = core::WeightedClose;
-    static constexpr const char* signature = "WeightedClose()";
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr const char* batch_doc = HLC_DOC;
+    static constexpr Options options{
+        .signature = "WeightedClose()",
+        .batch_doc = HLC_DOC,
+    };
 };
 BRENZO_CLASS(WeightedCloseClass)
 
@@ -55,26 +63,37 @@ template <class S>
 struct CandleFeatureClass {
     using State = S;
     using Inputs = Ohlc;
-    static constexpr const char* batch_doc = OHLC_DOC;
 };
 
 struct CloseVsOpenClass : CandleFeatureClass<core::CloseVsOpen> {
-    static constexpr const char* signature = "CloseVsOpen()";
+    static constexpr Options options{
+        .signature = "CloseVsOpen()",
+        .batch_doc = OHLC_DOC,
+    };
 };
 BRENZO_CLASS(CloseVsOpenClass)
 
 struct HighLowRangeClass : CandleFeatureClass<core::HighLowRange> {
-    static constexpr const char* signature = "HighLowRange()";
+    static constexpr Options options{
+        .signature = "HighLowRange()",
+        .batch_doc = OHLC_DOC,
+    };
 };
 BRENZO_CLASS(HighLowRangeClass)
 
 struct BodySizePctClass : CandleFeatureClass<core::BodySizePct> {
-    static constexpr const char* signature = "BodySizePct()";
+    static constexpr Options options{
+        .signature = "BodySizePct()",
+        .batch_doc = OHLC_DOC,
+    };
 };
 BRENZO_CLASS(BodySizePctClass)
 
 struct WickRatioClass : CandleFeatureClass<core::WickRatio> {
-    static constexpr const char* signature = "WickRatio()";
+    static constexpr Options options{
+        .signature = "WickRatio()",
+        .batch_doc = OHLC_DOC,
+    };
 };
 BRENZO_CLASS(WickRatioClass)
 
@@ -82,30 +101,35 @@ BRENZO_CLASS(WickRatioClass)
 
 struct HeikinAshiClass {
     using State = core::HeikinAshi;
-    static constexpr const char* signature = "HeikinAshi()";
     using Inputs = Ohlc;
-    static constexpr const char* update_doc = "Returns `(ha_open, ha_high, ha_low, ha_close)`.";
-    static constexpr const char* batch_doc =
-        "Batch over OHLC input columns. Returns shape `(n, 4)` with columns\n`[ha_open, ha_high, ha_low, ha_close]`.";
+    static constexpr Options options{
+        .signature = "HeikinAshi()",
+        .update_doc = "Returns `(ha_open, ha_high, ha_low, ha_close)`.",
+        .batch_doc = "Batch over OHLC input columns. Returns shape `(n, 4)` with columns\n`[ha_open, ha_high, ha_low, ha_close]`.",
+    };
 };
 BRENZO_CLASS(HeikinAshiClass)
 
 struct SmoothedHeikinAshiClass {
     using State = core::SmoothedHeikinAshi;
-    static constexpr const char* signature = "SmoothedHeikinAshi(period=5)";
     using Params = py::Params<usize>;
     using Inputs = Ohlc;
-    static constexpr const char* update_doc = "Returns `(open, high, low, close)`.";
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "SmoothedHeikinAshi(period=5)",
+        .update_doc = "Returns `(open, high, low, close)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(SmoothedHeikinAshiClass)
 
 struct HeikinAshiOscillatorClass {
     using State = core::HeikinAshiOscillator;
-    static constexpr const char* signature = "HeikinAshiOscillator(period=5)";
     using Params = py::Params<usize>;
     using Inputs = Ohlc;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "HeikinAshiOscillator(period=5)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(HeikinAshiOscillatorClass)
 

@@ -65,32 +65,34 @@ std::size_t profile_width(const State& s) {
 
 struct VolumeProfileClass : ProfileColumns {
     using State = core::VolumeProfile;
-    static constexpr const char* signature = "VolumeProfile(period=20, bin_count=50)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* update_doc =
-        "Streaming update. Returns `(price_low, price_high, bins)` once warm, else `None`.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, volume. Returns shape `(n, bin_count + 2)`\n"
-        "with columns `[price_low, price_high, bin_0, ..., bin_{k-1}]`; warmup rows are `NaN`.";
-    static constexpr auto getters = profile_params;
     static std::size_t width_of(const State& s) { return profile_width(s); }
+    static constexpr Options options{
+        .signature = "VolumeProfile(period=20, bin_count=50)",
+        .update_doc = "Streaming update. Returns `(price_low, price_high, bins)` once warm, else `None`.",
+        .batch_doc = "Batch over input columns high, low, volume. Returns shape `(n, bin_count + 2)`\n"
+            "with columns `[price_low, price_high, bin_0, ..., bin_{k-1}]`; warmup rows are `NaN`.",
+        .getters = profile_params,
+        .width_of = &width_of,
+    };
 };
 BRENZO_CLASS(VolumeProfileClass)
 
 // Its batch rows stand for candles of volume 1.0, which the count ignores.
 struct TpoProfileClass {
     using State = core::TpoProfile;
-    static constexpr const char* signature = "TpoProfile(period=30, bin_count=50)";
     using Params = py::Params<usize, usize>;
     using Inputs = Candles<"high", "low">;
-    static constexpr const char* unequal = "high, low must be equal length";
-    static constexpr const char* update_doc =
-        "Streaming update. Returns `(price_low, price_high, counts)` once warm, else `None`.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low. Returns shape `(n, bin_count + 2)`\n"
-        "with columns `[price_low, price_high, count_0, ..., count_{k-1}]`; warmup rows are `NaN`.";
-    static constexpr auto getters = profile_params;
     static std::size_t width_of(const State& s) { return profile_width(s); }
+    static constexpr Options options{
+        .signature = "TpoProfile(period=30, bin_count=50)",
+        .update_doc = "Streaming update. Returns `(price_low, price_high, counts)` once warm, else `None`.",
+        .batch_doc = "Batch over input columns high, low. Returns shape `(n, bin_count + 2)`\n"
+            "with columns `[price_low, price_high, count_0, ..., count_{k-1}]`; warmup rows are `NaN`.",
+        .unequal = "high, low must be equal length",
+        .getters = profile_params,
+        .width_of = &width_of,
+    };
 };
 BRENZO_CLASS(TpoProfileClass)
 
@@ -98,38 +100,43 @@ BRENZO_CLASS(TpoProfileClass)
 
 struct ValueAreaClass : ProfileColumns {
     using State = core::ValueArea;
-    static constexpr const char* signature = "ValueArea(period=20, bin_count=50, value_area_pct=0.70)";
     using Params = py::Params<usize, usize, f64>;
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, volume. Returns shape `(n, 3)`\n"
-        "with columns `[poc, vah, val]`; warmup rows are `NaN`.";
-    static constexpr auto getters = std::tuple{Getter{"params", &core::value_area_params}};
+    static constexpr Options options{
+        .signature = "ValueArea(period=20, bin_count=50, value_area_pct=0.70)",
+        .batch_doc = "Batch over input columns high, low, volume. Returns shape `(n, 3)`\n"
+            "with columns `[poc, vah, val]`; warmup rows are `NaN`.",
+        .getters = std::tuple{Getter{"params", &core::value_area_params}},
+    };
 };
 BRENZO_CLASS(ValueAreaClass)
 
 struct CompositeProfileClass : ProfileColumns {
     using State = core::CompositeProfile;
-    static constexpr const char* signature = "CompositeProfile(period=20, bin_count=24, value_area_pct=0.70)";
     using Params = py::Params<usize, usize, f64>;
-    static constexpr const char* batch_doc =
-        "Batch over high, low, volume columns. Returns shape `(n, 3)` `[poc, vah, val]`.";
+    static constexpr Options options{
+        .signature = "CompositeProfile(period=20, bin_count=24, value_area_pct=0.70)",
+        .batch_doc = "Batch over high, low, volume columns. Returns shape `(n, 3)` `[poc, vah, val]`.",
+    };
 };
 BRENZO_CLASS(CompositeProfileClass)
 
 struct ProfileShapeClass : ProfileColumns {
     using State = core::ProfileShape;
-    static constexpr const char* signature = "ProfileShape(period=20, bin_count=24)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* batch_doc = "Batch over high, low, volume series (1-D, equal length).";
+    static constexpr Options options{
+        .signature = "ProfileShape(period=20, bin_count=24)",
+        .batch_doc = "Batch over high, low, volume series (1-D, equal length).",
+    };
 };
 BRENZO_CLASS(ProfileShapeClass)
 
 struct HighLowVolumeNodesClass : ProfileColumns {
     using State = core::HighLowVolumeNodes;
-    static constexpr const char* signature = "HighLowVolumeNodes(period=20, bin_count=24)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* batch_doc =
-        "Batch over high, low, volume columns. Returns shape `(n, 2)` `[hvn, lvn]`.";
+    static constexpr Options options{
+        .signature = "HighLowVolumeNodes(period=20, bin_count=24)",
+        .batch_doc = "Batch over high, low, volume columns. Returns shape `(n, 2)` `[hvn, lvn]`.",
+    };
 };
 BRENZO_CLASS(HighLowVolumeNodesClass)
 
@@ -137,19 +144,23 @@ BRENZO_CLASS(HighLowVolumeNodesClass)
 
 struct NakedPocClass {
     using State = core::NakedPoc;
-    static constexpr const char* signature = "NakedPoc(session_len=20, bin_count=24)";
     using Params = py::Params<usize, usize>;
     using Inputs = Candles<"high", "low", "close", "volume">;
-    static constexpr const char* batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).";
+    static constexpr Options options{
+        .signature = "NakedPoc(session_len=20, bin_count=24)",
+        .batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).",
+    };
 };
 BRENZO_CLASS(NakedPocClass)
 
 struct SinglePrintsClass {
     using State = core::SinglePrints;
-    static constexpr const char* signature = "SinglePrints(period=20, bin_count=24)";
     using Params = py::Params<usize, usize>;
     using Inputs = Candles<"high", "low">;
-    static constexpr const char* batch_doc = "Batch over high, low series (1-D, equal length).";
+    static constexpr Options options{
+        .signature = "SinglePrints(period=20, bin_count=24)",
+        .batch_doc = "Batch over high, low series (1-D, equal length).",
+    };
 };
 BRENZO_CLASS(SinglePrintsClass)
 

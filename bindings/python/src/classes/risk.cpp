@@ -38,8 +38,6 @@ template <class S>
 struct ReturnClass {
     using State = S;
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
 };
 
 // A ratio over (asset, benchmark) pairs; no batch_fast.
@@ -47,16 +45,12 @@ template <class S>
 struct BenchmarkClass {
     using State = S;
     using Inputs = Zip<"asset", "benchmark">;
-    static constexpr const char* unequal = "asset and benchmark must have equal length";
 };
 
 }  // namespace
 
-#define BRENZO_RETURN_CLASS(Decl, Core, Sig)          \
-    struct Decl : ReturnClass<core::Core> {           \
-        static constexpr const char* signature = Sig; \
-    };                                                \
-    BRENZO_CLASS(Decl)
+#define BRENZO_RETURN_CLASS(Decl, Core, Sig) \
+    BRENZO_PERIOD_CLASS(Decl, ReturnClass<core::Core>, Sig, nullptr, Fast::SameAsBatch)
 
 BRENZO_RETURN_CLASS(KellyCriterionClass, KellyCriterion, "KellyCriterion(period)")
 BRENZO_RETURN_CLASS(ProfitFactorClass, ProfitFactor, "ProfitFactor(period)")
@@ -76,55 +70,96 @@ BRENZO_RETURN_CLASS(ExpectancyClass, Expectancy, "Expectancy(period=20)")
 BRENZO_RETURN_CLASS(WinRateClass, WinRate, "WinRate(period=20)")
 #undef BRENZO_RETURN_CLASS
 
-// A ratio with one float parameter after its window, read back by `Field`.
-template <class S, Name Second, auto Field>
+// A ratio with one float parameter after its window.
+template <class S>
 struct ParamClass : ReturnClass<S> {
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &S::period},
-        Getter{Second.text, Field},
-    };
 };
 
-struct SharpeRatioClass : ParamClass<core::SharpeRatio, "risk_free", &core::SharpeRatio::risk_free> {
-    static constexpr const char* signature = "SharpeRatio(period, risk_free=0.0)";
+struct SharpeRatioClass : ParamClass<core::SharpeRatio> {
+    static constexpr Options options{
+        .signature = "SharpeRatio(period, risk_free=0.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"risk_free", &State::risk_free},
+        },
+    };
 };
 BRENZO_CLASS(SharpeRatioClass)
 
-struct SortinoRatioClass : ParamClass<core::SortinoRatio, "mar", &core::SortinoRatio::mar> {
-    static constexpr const char* signature = "SortinoRatio(period, mar=0.0)";
+struct SortinoRatioClass : ParamClass<core::SortinoRatio> {
+    static constexpr Options options{
+        .signature = "SortinoRatio(period, mar=0.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"mar", &State::mar},
+        },
+    };
 };
 BRENZO_CLASS(SortinoRatioClass)
 
 struct UpsidePotentialRatioClass
-    : ParamClass<core::UpsidePotentialRatio, "mar", &core::UpsidePotentialRatio::mar> {
-    static constexpr const char* signature = "UpsidePotentialRatio(period, mar=0.0)";
+    : ParamClass<core::UpsidePotentialRatio> {
+    static constexpr Options options{
+        .signature = "UpsidePotentialRatio(period, mar=0.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"mar", &State::mar},
+        },
+    };
 };
 BRENZO_CLASS(UpsidePotentialRatioClass)
 
-struct OmegaRatioClass : ParamClass<core::OmegaRatio, "threshold", &core::OmegaRatio::threshold> {
-    static constexpr const char* signature = "OmegaRatio(period, threshold=0.0)";
+struct OmegaRatioClass : ParamClass<core::OmegaRatio> {
+    static constexpr Options options{
+        .signature = "OmegaRatio(period, threshold=0.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"threshold", &State::threshold},
+        },
+    };
 };
 BRENZO_CLASS(OmegaRatioClass)
 
-struct ValueAtRiskClass : ParamClass<core::ValueAtRisk, "confidence", &core::ValueAtRisk::confidence> {
-    static constexpr const char* signature = "ValueAtRisk(period, confidence=0.95)";
+struct ValueAtRiskClass : ParamClass<core::ValueAtRisk> {
+    static constexpr Options options{
+        .signature = "ValueAtRisk(period, confidence=0.95)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"confidence", &State::confidence},
+        },
+    };
 };
 BRENZO_CLASS(ValueAtRiskClass)
 
 struct ConditionalValueAtRiskClass
-    : ParamClass<core::ConditionalValueAtRisk, "confidence", &core::ConditionalValueAtRisk::confidence> {
-    static constexpr const char* signature = "ConditionalValueAtRisk(period, confidence=0.95)";
+    : ParamClass<core::ConditionalValueAtRisk> {
+    static constexpr Options options{
+        .signature = "ConditionalValueAtRisk(period, confidence=0.95)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"confidence", &State::confidence},
+        },
+    };
 };
 BRENZO_CLASS(ConditionalValueAtRiskClass)
 
 struct M2MeasureClass : ReturnClass<core::M2Measure> {
-    static constexpr const char* signature = "M2Measure(period, risk_free, benchmark_stddev)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"risk_free", &State::risk_free},
-        Getter{"benchmark_stddev", &State::benchmark_stddev},
+    static constexpr Options options{
+        .signature = "M2Measure(period, risk_free, benchmark_stddev)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"risk_free", &State::risk_free},
+            Getter{"benchmark_stddev", &State::benchmark_stddev},
+        },
     };
 };
 BRENZO_CLASS(M2MeasureClass)
@@ -132,39 +167,59 @@ BRENZO_CLASS(M2MeasureClass)
 // The whole-history level measures, without parameters.
 struct DrawdownDurationClass {
     using State = core::DrawdownDuration;
-    static constexpr const char* signature = "DrawdownDuration()";
     using Params = py::Params<>;
+    static constexpr Options options{
+        .signature = "DrawdownDuration()",
+    };
 };
 BRENZO_CLASS(DrawdownDurationClass)
 
 struct RecoveryFactorClass {
     using State = core::RecoveryFactor;
-    static constexpr const char* signature = "RecoveryFactor()";
     using Params = py::Params<>;
-    static constexpr Fast fast = Fast::Batch;
+    static constexpr Options options{
+        .signature = "RecoveryFactor()",
+        .fast = Fast::SameAsBatch,
+    };
 };
 BRENZO_CLASS(RecoveryFactorClass)
 
 struct InformationRatioClass : BenchmarkClass<core::InformationRatio> {
-    static constexpr const char* signature = "InformationRatio(period)";
     using Params = py::Params<usize>;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "InformationRatio(period)",
+        .unequal = "asset and benchmark must have equal length",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(InformationRatioClass)
 
 template <class S>
 struct CapmClass : BenchmarkClass<S> {
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = ParamClass<S, "risk_free", &S::risk_free>::getters;
 };
 
 struct TreynorRatioClass : CapmClass<core::TreynorRatio> {
-    static constexpr const char* signature = "TreynorRatio(period, risk_free=0.0)";
+    static constexpr Options options{
+        .signature = "TreynorRatio(period, risk_free=0.0)",
+        .unequal = "asset and benchmark must have equal length",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"risk_free", &State::risk_free},
+        },
+    };
 };
 BRENZO_CLASS(TreynorRatioClass)
 
 struct AlphaClass : CapmClass<core::Alpha> {
-    static constexpr const char* signature = "Alpha(period, risk_free=0.0)";
+    static constexpr Options options{
+        .signature = "Alpha(period, risk_free=0.0)",
+        .unequal = "asset and benchmark must have equal length",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"risk_free", &State::risk_free},
+        },
+    };
 };
 BRENZO_CLASS(AlphaClass)
 

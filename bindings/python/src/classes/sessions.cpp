@@ -34,7 +34,6 @@ namespace {
 // failing batch leaves the object as it was.
 struct TimedCandles {
     using Inputs = Candles<"open", "high", "low", "close", "volume", "timestamp">;
-    static constexpr bool check_all_rows_first = true;
 };
 
 constexpr auto offset_getter =
@@ -45,20 +44,15 @@ constexpr auto params_getter = std::tuple{Getter{"params", [](const auto& s) { r
 // width the object fixes at construction: update gives an array('d') (None
 // while nothing is answered) and batch a Matrix (n, k) with a NaN row where
 // update gives None.
-template <class S>
-struct ProfileRows {
-    static std::size_t width_of(const S& s) { return s.slots(); }
-};
+constexpr auto slot_width = [](const auto& s) -> std::size_t { return s.slots(); };
 
 // The classes whose one parameter is the offset, and those with a count
 // before it.
 struct OffsetOnly : TimedCandles {
     using Params = py::Params<i32>;
-    static constexpr auto getters = offset_getter;
 };
 struct CountAndOffset : TimedCandles {
     using Params = py::Params<usize, i32>;
-    static constexpr auto getters = params_getter;
 };
 
 }  // namespace
@@ -67,13 +61,21 @@ struct CountAndOffset : TimedCandles {
 
 struct OvernightGapClass : OffsetOnly {
     using State = core::OvernightGap;
-    static constexpr const char* signature = "OvernightGap(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "OvernightGap(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(OvernightGapClass)
 
 struct OvernightIntradayReturnClass : OffsetOnly {
     using State = core::OvernightIntradayReturn;
-    static constexpr const char* signature = "OvernightIntradayReturn(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "OvernightIntradayReturn(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(OvernightIntradayReturnClass)
 
@@ -81,51 +83,87 @@ BRENZO_CLASS(OvernightIntradayReturnClass)
 
 struct SessionHighLowClass : OffsetOnly {
     using State = core::SessionHighLow;
-    static constexpr const char* signature = "SessionHighLow(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "SessionHighLow(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(SessionHighLowClass)
 
 struct SessionVwapClass : OffsetOnly {
     using State = core::SessionVwap;
-    static constexpr const char* signature = "SessionVwap(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "SessionVwap(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(SessionVwapClass)
 
 struct SessionRangeClass : OffsetOnly {
     using State = core::SessionRange;
-    static constexpr const char* signature = "SessionRange(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "SessionRange(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(SessionRangeClass)
 
 struct AverageDailyRangeClass : CountAndOffset {
     using State = core::AverageDailyRange;
-    static constexpr const char* signature = "AverageDailyRange(period=14, utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "AverageDailyRange(period=14, utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = params_getter,
+    };
 };
 BRENZO_CLASS(AverageDailyRangeClass)
 
 // ---- calendar profiles ----
 
-struct TimeOfDayReturnProfileClass : CountAndOffset, ProfileRows<core::TimeOfDayReturnProfile> {
+struct TimeOfDayReturnProfileClass : CountAndOffset {
     using State = core::TimeOfDayReturnProfile;
-    static constexpr const char* signature = "TimeOfDayReturnProfile(buckets=24, utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "TimeOfDayReturnProfile(buckets=24, utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = params_getter,
+        .width_of = slot_width,
+    };
 };
 BRENZO_CLASS(TimeOfDayReturnProfileClass)
 
-struct IntradayVolatilityProfileClass : CountAndOffset, ProfileRows<core::IntradayVolatilityProfile> {
+struct IntradayVolatilityProfileClass : CountAndOffset {
     using State = core::IntradayVolatilityProfile;
-    static constexpr const char* signature = "IntradayVolatilityProfile(buckets=24, utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "IntradayVolatilityProfile(buckets=24, utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = params_getter,
+        .width_of = slot_width,
+    };
 };
 BRENZO_CLASS(IntradayVolatilityProfileClass)
 
-struct VolumeByTimeProfileClass : CountAndOffset, ProfileRows<core::VolumeByTimeProfile> {
+struct VolumeByTimeProfileClass : CountAndOffset {
     using State = core::VolumeByTimeProfile;
-    static constexpr const char* signature = "VolumeByTimeProfile(buckets=24, utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "VolumeByTimeProfile(buckets=24, utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = params_getter,
+        .width_of = slot_width,
+    };
 };
 BRENZO_CLASS(VolumeByTimeProfileClass)
 
-struct DayOfWeekProfileClass : OffsetOnly, ProfileRows<core::DayOfWeekProfile> {
+struct DayOfWeekProfileClass : OffsetOnly {
     using State = core::DayOfWeekProfile;
-    static constexpr const char* signature = "DayOfWeekProfile(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "DayOfWeekProfile(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+        .width_of = slot_width,
+    };
 };
 BRENZO_CLASS(DayOfWeekProfileClass)
 
@@ -133,15 +171,22 @@ BRENZO_CLASS(DayOfWeekProfileClass)
 
 struct SeasonalZScoreClass : OffsetOnly {
     using State = core::SeasonalZScore;
-    static constexpr const char* signature = "SeasonalZScore(utc_offset_minutes=0)";
+    static constexpr Options options{
+        .signature = "SeasonalZScore(utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = offset_getter,
+    };
 };
 BRENZO_CLASS(SeasonalZScoreClass)
 
 struct TurnOfMonthClass : TimedCandles {
     using State = core::TurnOfMonth;
-    static constexpr const char* signature = "TurnOfMonth(n_first=3, n_last=1, utc_offset_minutes=0)";
     using Params = py::Params<u32, u32, i32>;
-    static constexpr auto getters = params_getter;
+    static constexpr Options options{
+        .signature = "TurnOfMonth(n_first=3, n_last=1, utc_offset_minutes=0)",
+        .rows = Rows::CheckedFirst,
+        .getters = params_getter,
+    };
 };
 BRENZO_CLASS(TurnOfMonthClass)
 
@@ -149,27 +194,29 @@ BRENZO_CLASS(TurnOfMonthClass)
 
 struct OpeningRangeClass {
     using State = core::OpeningRange;
-    static constexpr const char* signature = "OpeningRange(period=6)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 3)`\n"
-        "with columns `[high, low, breakout_distance]`.";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
-    static constexpr auto methods = std::tuple{reader("is_locked", &State::is_locked)};
+    static constexpr Options options{
+        .signature = "OpeningRange(period=6)",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 3)`\n"
+            "with columns `[high, low, breakout_distance]`.",
+        .getters = std::tuple{Getter{"period", &State::period}},
+        .methods = std::tuple{reader("is_locked", &State::is_locked)},
+    };
 };
 BRENZO_CLASS(OpeningRangeClass)
 
 struct InitialBalanceClass {
     using State = core::InitialBalance;
-    static constexpr const char* signature = "InitialBalance(period=12)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low">;
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low. Returns shape `(n, 2)` with\n"
-        "columns `[high, low]`.";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
-    static constexpr auto methods = std::tuple{reader("is_locked", &State::is_locked)};
+    static constexpr Options options{
+        .signature = "InitialBalance(period=12)",
+        .batch_doc = "Batch over input columns high, low. Returns shape `(n, 2)` with\n"
+            "columns `[high, low]`.",
+        .getters = std::tuple{Getter{"period", &State::period}},
+        .methods = std::tuple{reader("is_locked", &State::is_locked)},
+    };
 };
 BRENZO_CLASS(InitialBalanceClass)
 

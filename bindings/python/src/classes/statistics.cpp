@@ -42,15 +42,10 @@ template <class S>
 struct WindowClass {
     using State = S;
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
 };
 
-#define BRENZO_WINDOW_CLASS(Decl, Core, Sig)          \
-    struct Decl : WindowClass<core::Core> {           \
-        static constexpr const char* signature = Sig; \
-    };                                                \
-    BRENZO_CLASS(Decl)
+#define BRENZO_WINDOW_CLASS(Decl, Core, Sig) \
+    BRENZO_PERIOD_CLASS(Decl, WindowClass<core::Core>, Sig, nullptr, Fast::SameAsBatch)
 
 BRENZO_WINDOW_CLASS(VarianceClass, Variance, "Variance(period=20)")
 BRENZO_WINDOW_CLASS(CoefficientOfVariationClass, CoefficientOfVariation, "CoefficientOfVariation(period=20)")
@@ -72,49 +67,69 @@ BRENZO_WINDOW_CLASS(LogReturnClass, LogReturn, "LogReturn(period=1)")
 #undef BRENZO_WINDOW_CLASS
 
 struct SkewnessClass : WindowClass<core::Skewness> {
-    static constexpr const char* signature = "Skewness(period=20)";
-    static constexpr Fast fast = Fast::Kernel;
+    static constexpr Options options{
+        .signature = "Skewness(period=20)",
+        .fast = Fast::Kernel,
+        .getters = std::tuple{Getter{"period", &core::Skewness::period}},
+    };
 };
 BRENZO_CLASS(SkewnessClass)
 
 struct RollingMinMaxClass : WindowClass<core::RollingMinMax> {
-    static constexpr const char* signature = "ROLLINGMINMAX(period=20)";
-    static constexpr const char* name_text = "RollingMinMaxScaler";
+    static constexpr Options options{
+        .signature = "ROLLINGMINMAX(period=20)",
+        .name_text = "RollingMinMaxScaler",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &core::RollingMinMax::period}},
+    };
 };
 BRENZO_CLASS(RollingMinMaxClass)
 
 struct JarqueBeraClass : WindowClass<core::JarqueBera> {
-    static constexpr const char* signature = "JARQUEBERA(period=20)";
-    static constexpr const char* name_text = "JarqueBera";
+    static constexpr Options options{
+        .signature = "JARQUEBERA(period=20)",
+        .name_text = "JarqueBera",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &core::JarqueBera::period}},
+    };
 };
 BRENZO_CLASS(JarqueBeraClass)
 
 struct RollingQuantileClass : WindowClass<core::RollingQuantile> {
-    static constexpr const char* signature = "RollingQuantile(period=20, quantile=0.5)";
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"quantile", &State::quantile},
+    static constexpr Options options{
+        .signature = "RollingQuantile(period=20, quantile=0.5)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"quantile", &State::quantile},
+        },
     };
 };
 BRENZO_CLASS(RollingQuantileClass)
 
 struct AutocorrelationClass : WindowClass<core::Autocorrelation> {
-    static constexpr const char* signature = "Autocorrelation(period=20, lag=1)";
     using Params = py::Params<usize, usize>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"lag", &State::lag},
+    static constexpr Options options{
+        .signature = "Autocorrelation(period=20, lag=1)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"lag", &State::lag},
+        },
     };
 };
 BRENZO_CLASS(AutocorrelationClass)
 
 struct HurstExponentClass : WindowClass<core::HurstExponent> {
-    static constexpr const char* signature = "HurstExponent(period=100, chunks=4)";
     using Params = py::Params<usize, usize>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"chunks", &State::chunks},
+    static constexpr Options options{
+        .signature = "HurstExponent(period=100, chunks=4)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"chunks", &State::chunks},
+        },
     };
 };
 BRENZO_CLASS(HurstExponentClass)
@@ -122,63 +137,61 @@ BRENZO_CLASS(HurstExponentClass)
 template <class S>
 struct EntropyClass {
     using State = S;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"params", &S::params},
-        Getter{"value", &S::value},
-    };
 };
 
 struct ShannonEntropyClass : EntropyClass<core::ShannonEntropy> {
-    static constexpr const char* signature = "SHANNONENT(period=20, bins=8)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* name_text = "ShannonEntropy";
+    static constexpr Options options{
+        .signature = "SHANNONENT(period=20, bins=8)",
+        .name_text = "ShannonEntropy",
+        .fast = Fast::SameAsBatch,
+        .getters = params_and_value<core::ShannonEntropy>,
+    };
 };
 BRENZO_CLASS(ShannonEntropyClass)
 
 struct SampleEntropyClass : EntropyClass<core::SampleEntropy> {
-    static constexpr const char* signature = "SAMPLEENT(period=20, m=2, r_factor=0.2)";
     using Params = py::Params<usize, usize, f64>;
-    static constexpr const char* name_text = "SampleEntropy";
+    static constexpr Options options{
+        .signature = "SAMPLEENT(period=20, m=2, r_factor=0.2)",
+        .name_text = "SampleEntropy",
+        .fast = Fast::SameAsBatch,
+        .getters = params_and_value<core::SampleEntropy>,
+    };
 };
 BRENZO_CLASS(SampleEntropyClass)
 
 struct MidpriceClass {
     using State = core::Midprice;
-    static constexpr const char* signature = "MIDPRICE(period=14)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"high", "low", "close">;
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "MIDPRICE(period=14)",
+        .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(MidpriceClass)
 
 // Two series fed side by side.
 template <class S>
-struct PairClass {
+struct CorrelationClass {
     using State = S;
     using Params = py::Params<usize>;
     using Inputs = Zip<"x", "y">;
-    static constexpr const char* batch_doc = PAIR_DOC;
-    static constexpr auto getters = std::tuple{Getter{"period", &S::period}};
 };
 
-struct PearsonCorrelationClass : PairClass<core::PearsonCorrelation> {
-    static constexpr const char* signature = "PearsonCorrelation(period=20)";
-    static constexpr Fast fast = Fast::Kernel;
-};
-BRENZO_CLASS(PearsonCorrelationClass)
+BRENZO_PERIOD_CLASS(PearsonCorrelationClass, CorrelationClass<core::PearsonCorrelation>,
+                    "PearsonCorrelation(period=20)", PAIR_DOC, Fast::Kernel)
 
-struct SpearmanCorrelationClass : PairClass<core::SpearmanCorrelation> {
-    static constexpr const char* signature = "SpearmanCorrelation(period=20)";
-};
-BRENZO_CLASS(SpearmanCorrelationClass)
+BRENZO_PERIOD_CLASS(SpearmanCorrelationClass, CorrelationClass<core::SpearmanCorrelation>,
+                    "SpearmanCorrelation(period=20)", PAIR_DOC, Fast::None)
 
-struct KendallTauClass : PairClass<core::KendallTau> {
-    static constexpr const char* signature = "KendallTau(period=20)";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+struct KendallTauClass : CorrelationClass<core::KendallTau> {
+    static constexpr Options options{
+        .signature = "KendallTau(period=20)",
+        .batch_doc = PAIR_DOC,
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(KendallTauClass)

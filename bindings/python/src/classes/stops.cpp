@@ -31,98 +31,118 @@ struct StopHlc {
 };
 // Stops answering (value, direction).
 struct SideStop : StopHlc {
-    static constexpr const char* batch_doc = VALUE_DIRECTION_DOC;
 };
 
 struct AtrTrailingStopClass : StopHlc {
     using State = core::AtrTrailingStop;
-    static constexpr const char* signature = "AtrTrailingStop(atr_period=14, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "AtrTrailingStop(atr_period=14, multiplier=3.0)",
+        .batch_doc = "Batch over input columns high, low, close (all equal length).",
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(AtrTrailingStopClass)
 
 struct VoltyStopClass : StopHlc {
     using State = core::VoltyStop;
-    static constexpr const char* signature = "VoltyStop(atr_period=14, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "VoltyStop(atr_period=14, multiplier=2.0)",
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(VoltyStopClass)
 
 struct YoyoExitClass : StopHlc {
     using State = core::YoyoExit;
-    static constexpr const char* signature = "YoyoExit(atr_period=14, multiplier=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{
-        Getter{"params", &State::params},
-        Getter{"in_trade", &State::in_trade},
+    static constexpr Options options{
+        .signature = "YoyoExit(atr_period=14, multiplier=2.0)",
+        .getters = std::tuple{
+            Getter{"params", &State::params},
+            Getter{"in_trade", &State::in_trade},
+        },
     };
 };
 BRENZO_CLASS(YoyoExitClass)
 
 struct AtrRatchetClass : SideStop {
     using State = core::AtrRatchet;
-    static constexpr const char* signature = "AtrRatchet(atr_period=14, start_mult=4.0, increment=0.1)";
     using Params = py::Params<usize, f64, f64>;
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "AtrRatchet(atr_period=14, start_mult=4.0, increment=0.1)",
+        .batch_doc = VALUE_DIRECTION_DOC,
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(AtrRatchetClass)
 
 struct HiLoActivatorClass : StopHlc {
     using State = core::HiLoActivator;
-    static constexpr const char* signature = "HiLoActivator(period=3)";
     using Params = py::Params<usize>;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
+    static constexpr Options options{
+        .signature = "HiLoActivator(period=3)",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(HiLoActivatorClass)
 
 struct ChandelierExitClass : StopHlc {
     using State = core::ChandelierExit;
-    static constexpr const char* signature = "ChandelierExit(period=22, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
-        "columns `[long_stop, short_stop]`; warmup rows are `NaN`.";
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "ChandelierExit(period=22, multiplier=3.0)",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
+            "columns `[long_stop, short_stop]`; warmup rows are `NaN`.",
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(ChandelierExitClass)
 
 struct ChandeKrollStopClass : StopHlc {
     using State = core::ChandeKrollStop;
-    static constexpr const char* signature = "ChandeKrollStop(atr_period=10, atr_multiplier=1.0, stop_period=9)";
     using Params = py::Params<usize, f64, usize>;
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
-        "columns `[stop_long, stop_short]`; warmup rows are `NaN`.";
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "ChandeKrollStop(atr_period=10, atr_multiplier=1.0, stop_period=9)",
+        .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
+            "columns `[stop_long, stop_short]`; warmup rows are `NaN`.",
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(ChandeKrollStopClass)
 
 struct DonchianStopClass {
     using State = core::DonchianStop;
-    static constexpr const char* signature = "DonchianStop(period=10)";
     using Params = py::Params<usize>;
     // Rows built on the low: only the finiteness and high >= low can fail.
     using Inputs = Candles<"high", "low">;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "DonchianStop(period=10)",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(DonchianStopClass)
 
 struct KaseDevStopClass : SideStop {
     using State = core::KaseDevStop;
-    static constexpr const char* signature = "KaseDevStop(period=30, dev=1.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "KaseDevStop(period=30, dev=1.0)",
+        .batch_doc = VALUE_DIRECTION_DOC,
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(KaseDevStopClass)
 
 struct ElderSafeZoneClass : SideStop {
     using State = core::ElderSafeZone;
-    static constexpr const char* signature = "ElderSafeZone(period=14, coeff=2.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "ElderSafeZone(period=14, coeff=2.0)",
+        .batch_doc = VALUE_DIRECTION_DOC,
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(ElderSafeZoneClass)
 
@@ -131,51 +151,66 @@ template <class S>
 struct PriceStop {
     using State = S;
     using Params = py::Params<f64>;
-    static constexpr Fast fast = Fast::Batch;
 };
 
 struct PercentageTrailingStopClass : PriceStop<core::PercentageTrailingStop> {
-    static constexpr const char* signature = "PercentageTrailingStop(percent=5.0)";
-    static constexpr auto getters = std::tuple{Getter{"percent", &State::get_factor}};
+    static constexpr Options options{
+        .signature = "PercentageTrailingStop(percent=5.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"percent", &State::factor}},
+    };
 };
 BRENZO_CLASS(PercentageTrailingStopClass)
 
 struct StepTrailingStopClass : PriceStop<core::StepTrailingStop> {
-    static constexpr const char* signature = "StepTrailingStop(step_size=1.0)";
-    static constexpr auto getters = std::tuple{Getter{"step_size", &State::get_factor}};
+    static constexpr Options options{
+        .signature = "StepTrailingStop(step_size=1.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"step_size", &State::factor}},
+    };
 };
 BRENZO_CLASS(StepTrailingStopClass)
 
 struct RenkoTrailingStopClass : PriceStop<core::RenkoTrailingStop> {
-    static constexpr const char* signature = "RenkoTrailingStop(block_size=1.0)";
-    static constexpr auto getters = std::tuple{Getter{"block_size", &State::get_factor}};
+    static constexpr Options options{
+        .signature = "RenkoTrailingStop(block_size=1.0)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"block_size", &State::factor}},
+    };
 };
 BRENZO_CLASS(RenkoTrailingStopClass)
 
 struct TimeBasedStopClass : StopHlc {
     using State = core::TimeBasedStop;
-    static constexpr const char* signature = "TimeBasedStop(max_bars=5)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc =
-        "Batch over input columns: high, low, close (all 1-D, equal length).\n"
-        "Ignores price; counts bars. Returns progress in `[0, 1]`.";
-    static constexpr auto getters = std::tuple{Getter{"max_bars", &State::get_max_bars}};
+    static constexpr Options options{
+        .signature = "TimeBasedStop(max_bars=5)",
+        .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).\n"
+            "Ignores price; counts bars. Returns progress in `[0, 1]`.",
+        .getters = std::tuple{Getter{"max_bars", &State::max_bars}},
+    };
 };
 BRENZO_CLASS(TimeBasedStopClass)
 
 struct NrtrClass : SideStop {
     using State = core::Nrtr;
-    static constexpr const char* signature = "Nrtr(pct=2.0)";
     using Params = py::Params<f64>;
-    static constexpr auto getters = std::tuple{Getter{"pct", &State::get_pct}};
+    static constexpr Options options{
+        .signature = "Nrtr(pct=2.0)",
+        .batch_doc = VALUE_DIRECTION_DOC,
+        .getters = std::tuple{Getter{"pct", &State::pct}},
+    };
 };
 BRENZO_CLASS(NrtrClass)
 
 struct ModifiedMaStopClass : SideStop {
     using State = core::ModifiedMaStop;
-    static constexpr const char* signature = "ModifiedMaStop(period=14)";
     using Params = py::Params<usize>;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::get_period}};
+    static constexpr Options options{
+        .signature = "ModifiedMaStop(period=14)",
+        .batch_doc = VALUE_DIRECTION_DOC,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(ModifiedMaStopClass)
 

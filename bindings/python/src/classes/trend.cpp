@@ -44,10 +44,13 @@ struct CandleHl {
 #define BRENZO_DM_CLASS(Decl, Core, Sig)                                        \
     struct Decl : CandleHlc {                                                   \
         using State = core::Core;                                               \
-        static constexpr const char* signature = Sig;                           \
         using Params = py::Params<usize>;                                       \
-        static constexpr const char* batch_doc = HLC_DOC;                       \
-        static constexpr auto getters = std::tuple{Getter{"period", &State::period}}; \
+        static constexpr Options options{                                       \
+            .signature = Sig,                                                   \
+            .batch_doc = HLC_DOC,                                               \
+            .rows = Rows::FoldedCheck,                                          \
+            .getters = std::tuple{Getter{"period", &State::period}},            \
+        };                                                                      \
     };                                                                          \
     BRENZO_CLASS(Decl)
 
@@ -60,221 +63,252 @@ BRENZO_DM_CLASS(DxClass, Dx, "DX(period=14)")
 
 struct AdxClass : CandleHlc {
     using State = core::Adx;
-    static constexpr const char* signature = "ADX(period=14)";
     using Params = py::Params<usize>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(plus_di, minus_di, adx)` or None during warmup.";
-    static constexpr const char* batch_doc = "Batch returns shape `(n, 3)`: `[plus_di, minus_di, adx]`.";
+    static constexpr Options options{
+        .signature = "ADX(period=14)",
+        .update_doc = "Returns `(plus_di, minus_di, adx)` or None during warmup.",
+        .batch_doc = "Batch returns shape `(n, 3)`: `[plus_di, minus_di, adx]`.",
+        .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
+    };
 };
 BRENZO_CLASS(AdxClass)
 
 struct AdxrClass : CandleHlc {
     using State = core::Adxr;
-    static constexpr const char* signature = "ADXR(period=14)";
     using Params = py::Params<usize>;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "ADXR(period=14)",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(AdxrClass)
 
 struct PsarClass : CandleHlc {
     using State = core::Psar;
-    static constexpr const char* signature = "PSAR(af_start=0.02, af_step=0.02, af_max=0.20)";
     using Params = py::Params<f64, f64, f64>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "PSAR(af_start=0.02, af_step=0.02, af_max=0.20)",
+        .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
+    };
 };
 BRENZO_CLASS(PsarClass)
 
 struct SarExtClass : CandleHlc {
     using State = core::SarExt;
-    static constexpr const char* signature =
-        "SAREXT(start_value=0.0, offset_on_reverse=0.0, accel_init_long=0.02, accel_long=0.02, "
-        "accel_max_long=0.2, accel_init_short=0.02, accel_short=0.02, accel_max_short=0.2)";
     using Params = py::Params<f64, f64, f64, f64, f64, f64, f64, f64>;
-    static constexpr Repr repr_style = Repr::Parens;
-    static constexpr const char* batch_doc = HLC_DOC;
+    static constexpr Options options{
+        .signature = "SAREXT(start_value=0.0, offset_on_reverse=0.0, accel_init_long=0.02, accel_long=0.02, "
+            "accel_max_long=0.2, accel_init_short=0.02, accel_short=0.02, accel_max_short=0.2)",
+        .batch_doc = HLC_DOC,
+        .repr_style = Repr::Parens,
+        .rows = Rows::FoldedCheck,
+    };
 };
 BRENZO_CLASS(SarExtClass)
 
 struct SuperTrendClass : CandleHlc {
     using State = core::SuperTrend;
-    static constexpr const char* signature = "SuperTrend(atr_period=10, multiplier=3.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc =
-        "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n"
-        "`[value, direction]`; rows inside the warm-up are NaN.";
-    static constexpr auto getters = std::tuple{Getter{"params", &State::params}};
+    static constexpr Options options{
+        .signature = "SuperTrend(atr_period=10, multiplier=3.0)",
+        .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n"
+            "`[value, direction]`; rows inside the warm-up are NaN.",
+        .getters = std::tuple{Getter{"params", &State::params}},
+    };
 };
 BRENZO_CLASS(SuperTrendClass)
 
 struct AlligatorClass : CandleHl {
     using State = core::Alligator;
-    static constexpr const char* signature = "Alligator(jaw=13, teeth=8, lips=5)";
     using Params = py::Params<usize, usize, usize>;
+    static constexpr Options options{
+        .signature = "Alligator(jaw=13, teeth=8, lips=5)",
+    };
 };
 BRENZO_CLASS(AlligatorClass)
 
 struct GatorClass : CandleHlc {
     using State = core::GatorOscillator;
-    static constexpr const char* signature = "GatorOscillator(jaw_period=13, teeth_period=8, lips_period=5)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* batch_doc =
-        "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[upper, lower]`.";
+    static constexpr Options options{
+        .signature = "GatorOscillator(jaw_period=13, teeth_period=8, lips_period=5)",
+        .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[upper, lower]`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(GatorClass)
 
 struct IchimokuClass : CandleHlc {
     using State = core::Ichimoku;
-    static constexpr const char* signature =
-        "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)";
     using Params = py::Params<usize, usize, usize, usize>;
-    static constexpr const char* update_doc =
-        "Returns `(tenkan, kijun, senkou_a, senkou_b, chikou)` as a 5-tuple\n"
-        "where each element is `float` or `None`.";
-    static constexpr const char* batch_doc =
-        "Batch over high/low/close input columns. Returns shape `(n, 5)` with\n"
-        "columns `[tenkan, kijun, senkou_a, senkou_b, chikou]`. Any cell whose\n"
-        "underlying line is undefined at that bar is `NaN`.";
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+    static constexpr Options options{
+        .signature = "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)",
+        .update_doc = "Returns `(tenkan, kijun, senkou_a, senkou_b, chikou)` as a 5-tuple\n"
+            "where each element is `float` or `None`.",
+        .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 5)` with\n"
+            "columns `[tenkan, kijun, senkou_a, senkou_b, chikou]`. Any cell whose\n"
+            "underlying line is undefined at that bar is `NaN`.",
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+    };
 };
 BRENZO_CLASS(IchimokuClass)
 
 struct AroonClass : CandleHl {
     using State = core::Aroon;
-    static constexpr const char* signature = "Aroon(period=14)";
     using Params = py::Params<usize>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "Aroon(period=14)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(AroonClass)
 
 struct AroonOscillatorClass : CandleHl {
     using State = core::AroonOscillator;
-    static constexpr const char* signature = "AroonOscillator(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over high + low columns (both 1-D, equal length).";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "AroonOscillator(period=14)",
+        .batch_doc = "Batch over high + low columns (both 1-D, equal length).",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(AroonOscillatorClass)
 
 struct VortexClass : CandleHlc {
     using State = core::Vortex;
-    static constexpr const char* signature = "Vortex(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc = "Returns `(plus, minus)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[plus, minus]`.";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "Vortex(period=14)",
+        .update_doc = "Returns `(plus, minus)` or `None` during warmup.",
+        .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[plus, minus]`.",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(VortexClass)
 
 struct RwiClass : CandleHlc {
     using State = core::Rwi;
-    static constexpr const char* signature = "RWI(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* update_doc = "Returns `(high, low)` or `None` during warmup.";
-    static constexpr const char* batch_doc =
-        "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[high, low]`.";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "RWI(period=14)",
+        .update_doc = "Returns `(high, low)` or `None` during warmup.",
+        .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[high, low]`.",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(RwiClass)
 
 struct TiiClass {
     using State = core::Tii;
-    static constexpr const char* signature = "TII(sma_period=60, dev_period=30)";
     using Params = py::Params<usize, usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"periods", &State::periods},
-        Getter{"value", &State::value},
+    static constexpr Options options{
+        .signature = "TII(sma_period=60, dev_period=30)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"periods", &State::periods},
+            Getter{"value", &State::value},
+        },
     };
 };
 BRENZO_CLASS(TiiClass)
 
 struct ZigZagClass : CandleHl {
     using State = core::ZigZag;
-    static constexpr const char* signature = "ZigZag(threshold=0.05)";
     using Params = py::Params<f64>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc =
-        "Returns `(swing, direction)` if a swing was confirmed on this bar,\nelse `None`.";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low. Returns shape `(n, 2)` for\n"
-        "`[swing_price, direction]`. NaN on bars without a confirmed swing.";
-    static constexpr auto getters = std::tuple{Getter{"threshold", &State::get_threshold}};
+    static constexpr Options options{
+        .signature = "ZigZag(threshold=0.05)",
+        .update_doc = "Returns `(swing, direction)` if a swing was confirmed on this bar,\nelse `None`.",
+        .batch_doc = "Batch over input columns high, low. Returns shape `(n, 2)` for\n"
+            "`[swing_price, direction]`. NaN on bars without a confirmed swing.",
+        .repr_style = Repr::Object,
+        .getters = std::tuple{Getter{"threshold", &State::threshold}},
+    };
 };
 BRENZO_CLASS(ZigZagClass)
 
 struct WilliamsFractalsClass : CandleHl {
     using State = core::WilliamsFractals;
-    static constexpr const char* signature = "WilliamsFractals()";
     using Params = py::Params<>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc =
-        "Returns `(up, down)` where each component is either the fractal price\n"
-        "or `None` if no fractal was confirmed at the centre of the current\n"
-        "5-bar window. The outer `None` is returned during warmup (first 4 bars).";
-    static constexpr const char* batch_doc =
-        "Batch over input columns high, low. Returns shape `(n, 2)` for\n"
-        "`[up_fractal, down_fractal]`. Values are NaN both during warmup and on\n"
-        "bars where no fractal was confirmed.";
+    static constexpr Options options{
+        .signature = "WilliamsFractals()",
+        .update_doc = "Returns `(up, down)` where each component is either the fractal price\n"
+            "or `None` if no fractal was confirmed at the centre of the current\n"
+            "5-bar window. The outer `None` is returned during warmup (first 4 bars).",
+        .batch_doc = "Batch over input columns high, low. Returns shape `(n, 2)` for\n"
+            "`[up_fractal, down_fractal]`. Values are NaN both during warmup and on\n"
+            "bars where no fractal was confirmed.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(WilliamsFractalsClass)
 
 struct ChoppinessClass : CandleHlc {
     using State = core::ChoppinessIndex;
-    static constexpr const char* signature = "ChoppinessIndex(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over input columns high, low, close (all equal length).";
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "ChoppinessIndex(period=14)",
+        .batch_doc = "Batch over input columns high, low, close (all equal length).",
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(ChoppinessClass)
 
 struct VhfClass {
     using State = core::VerticalHorizontalFilter;
-    static constexpr const char* signature = "VerticalHorizontalFilter(period=28)";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "VerticalHorizontalFilter(period=28)",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(VhfClass)
 
 struct TrendStrengthClass {
     using State = core::TrendStrengthIndex;
-    static constexpr const char* signature = "TREND_STRENGTH_INDEX(period=20)";
-    static constexpr const char* name_text = "TrendStrengthIndex";
     using Params = py::Params<usize>;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "TREND_STRENGTH_INDEX(period=20)",
+        .name_text = "TrendStrengthIndex",
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(TrendStrengthClass)
 
 struct PfeClass {
     using State = core::PolarizedFractalEfficiency;
-    static constexpr const char* signature = "POLARIZED_FRACTAL_EFFICIENCY(period=10, smoothing=5)";
-    static constexpr const char* name_text = "PolarizedFractalEfficiency";
     using Params = py::Params<usize, usize>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr Fast fast = Fast::Batch;
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"smoothing", &State::smoothing},
+    static constexpr Options options{
+        .signature = "POLARIZED_FRACTAL_EFFICIENCY(period=10, smoothing=5)",
+        .name_text = "PolarizedFractalEfficiency",
+        .repr_style = Repr::Object,
+        .fast = Fast::SameAsBatch,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"smoothing", &State::smoothing},
+        },
     };
 };
 BRENZO_CLASS(PfeClass)
 
 struct TtmTrendClass : CandleHlc {
     using State = core::TtmTrend;
-    static constexpr const char* signature = "TTM_TREND(period=6)";
-    static constexpr const char* name_text = "TtmTrend";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = HLC_DOC;
-    static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+    static constexpr Options options{
+        .signature = "TTM_TREND(period=6)",
+        .name_text = "TtmTrend",
+        .batch_doc = HLC_DOC,
+        .getters = std::tuple{Getter{"period", &State::period}},
+    };
 };
 BRENZO_CLASS(TtmTrendClass)
 

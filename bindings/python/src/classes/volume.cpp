@@ -55,44 +55,54 @@ constexpr auto period_getter = std::tuple{Getter{"period", [](const auto& s) { r
 
 struct ObvClass : CloseVolume {
     using State = core::Obv;
-    static constexpr const char* signature = "OBV()";
-    static constexpr const char* batch_doc = "Batch over close + volume series.";
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "OBV()",
+        .batch_doc = "Batch over close + volume series.",
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(ObvClass)
 
 struct VolumePriceTrendClass : CloseVolume {
     using State = core::VolumePriceTrend;
-    static constexpr const char* signature = "VolumePriceTrend()";
-    static constexpr const char* name_text = "VPT";
-    static constexpr const char* batch_doc = "Batch over close + volume series (both 1-D, equal length).";
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "VolumePriceTrend()",
+        .name_text = "VPT",
+        .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(VolumePriceTrendClass)
 
 struct NviClass : CloseVolume {
     using State = core::Nvi;
-    static constexpr const char* signature = "NVI(baseline=1000.0)";
     using Params = py::Params<f64>;
-    static constexpr Repr repr_style = Repr::Parens;
-    static constexpr const char* batch_doc = "Batch over close + volume series.";
+    static constexpr Options options{
+        .signature = "NVI(baseline=1000.0)",
+        .batch_doc = "Batch over close + volume series.",
+        .repr_style = Repr::Parens,
+    };
 };
 BRENZO_CLASS(NviClass)
 
 struct PviClass : CloseVolume {
     using State = core::Pvi;
-    static constexpr const char* signature = "PVI(baseline=1000.0)";
     using Params = py::Params<f64>;
-    static constexpr Repr repr_style = Repr::Parens;
+    static constexpr Options options{
+        .signature = "PVI(baseline=1000.0)",
+        .repr_style = Repr::Parens,
+    };
 };
 BRENZO_CLASS(PviClass)
 
 struct TradeVolumeIndexClass : CloseVolume {
     using State = core::TradeVolumeIndex;
-    static constexpr const char* signature = "TradeVolumeIndex(min_tick=0.25)";
     using Params = py::Params<f64>;
-    static constexpr const char* batch_doc = "Batch over close + volume series (both 1-D, equal length).";
-    static constexpr auto getters = std::tuple{Getter{"min_tick", &State::min_tick}};
+    static constexpr Options options{
+        .signature = "TradeVolumeIndex(min_tick=0.25)",
+        .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
+        .getters = std::tuple{Getter{"min_tick", &State::min_tick}},
+    };
 };
 BRENZO_CLASS(TradeVolumeIndexClass)
 
@@ -100,31 +110,39 @@ BRENZO_CLASS(TradeVolumeIndexClass)
 
 struct AdlClass : Hlcv {
     using State = core::Adl;
-    static constexpr const char* signature = "ADL()";
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, close, volume (all equal length).";
-    static constexpr auto getters = std::tuple{Getter{"value", &State::value}};
+    static constexpr Options options{
+        .signature = "ADL()",
+        .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
+        .getters = std::tuple{Getter{"value", &State::value}},
+    };
 };
 BRENZO_CLASS(AdlClass)
 
 struct IntradayIntensityClass : Hlcv {
     using State = core::IntradayIntensity;
-    static constexpr const char* signature = "IntradayIntensity()";
-    static constexpr const char* batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).";
+    static constexpr Options options{
+        .signature = "IntradayIntensity()",
+        .batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).",
+    };
 };
 BRENZO_CLASS(IntradayIntensityClass)
 
 struct WadClass : Hlc {
     using State = core::Wad;
-    static constexpr const char* signature = "Wad()";
-    static constexpr const char* batch_doc = "Batch over high, low, close series (all 1-D, equal length).";
+    static constexpr Options options{
+        .signature = "Wad()",
+        .batch_doc = "Batch over high, low, close series (all 1-D, equal length).",
+    };
 };
 BRENZO_CLASS(WadClass)
 
 struct AdOscillatorClass : Hlc {
     using State = core::AdOscillator;
-    static constexpr const char* signature = "AdOscillator()";
-    static constexpr const char* name_text = "WilliamsAdOscillator";
-    static constexpr const char* batch_doc = "Batch over high/low/close input columns.";
+    static constexpr Options options{
+        .signature = "AdOscillator()",
+        .name_text = "WilliamsAdOscillator",
+        .batch_doc = "Batch over high/low/close input columns.",
+    };
 };
 BRENZO_CLASS(AdOscillatorClass)
 
@@ -133,18 +151,21 @@ BRENZO_CLASS(AdOscillatorClass)
 // batch_fast takes the vectorised tail when the object is fresh.
 struct ChaikinOscillatorClass : Hlcv {
     using State = core::ChaikinOscillator;
-    static constexpr const char* signature = "ChaikinOscillator(fast=3, slow=10)";
     using Params = py::Params<usize, usize>;
-    static constexpr bool check_all_rows_first = true;
-    static constexpr Fast fast = Fast::Kernel;
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, close, volume (all equal length).";
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
     static core::Status batch(State& s, const std::array<std::span<const double>, 4>& c, double* out,
                               std::size_t out_len, bool fast) {
         const std::size_t n = c[0].size();
         if (fast) return s.batch_fast(c[0].data(), c[1].data(), c[2].data(), c[3].data(), n, out, out_len);
         return s.batch(c[0].data(), c[1].data(), c[2].data(), c[3].data(), n, out, out_len);
     }
+    static constexpr Options options{
+        .signature = "ChaikinOscillator(fast=3, slow=10)",
+        .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
+        .fast = Fast::Kernel,
+        .rows = Rows::CheckedFirst,
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+        .batch = &batch,
+    };
 };
 BRENZO_CLASS(ChaikinOscillatorClass)
 
@@ -152,25 +173,31 @@ BRENZO_CLASS(ChaikinOscillatorClass)
 
 struct VwapClass : Hlcv {
     using State = core::Vwap;
-    static constexpr const char* signature = "VWAP()";
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "VWAP()",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(VwapClass)
 
 struct RollingVwapClass : Hlcv {
     using State = core::RollingVwap;
-    static constexpr const char* signature = "RollingVWAP(period)";
     using Params = py::Params<usize>;
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "RollingVWAP(period)",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(RollingVwapClass)
 
 struct AnchoredVwapClass : Hlcv {
     using State = core::AnchoredVwap;
-    static constexpr const char* signature = "AnchoredVWAP()";
-    static constexpr const char* batch_doc = "Batch over high/low/close/volume input columns.";
-    static constexpr auto methods = std::tuple{
-        writer("set_anchor", &State::set_anchor, "Re-anchor the cumulative window at the next bar that arrives."),
+    static constexpr Options options{
+        .signature = "AnchoredVWAP()",
+        .batch_doc = "Batch over high/low/close/volume input columns.",
+        .methods = std::tuple{
+            writer("set_anchor", &State::set_anchor, "Re-anchor the cumulative window at the next bar that arrives."),
+        },
     };
 };
 BRENZO_CLASS(AnchoredVwapClass)
@@ -179,37 +206,45 @@ BRENZO_CLASS(AnchoredVwapClass)
 
 struct MfiClass : Hlcv {
     using State = core::Mfi;
-    static constexpr const char* signature = "MFI(period=14)";
     using Params = py::Params<usize>;
-    static constexpr Repr repr_style = Repr::Default;
+    static constexpr Options options{
+        .signature = "MFI(period=14)",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(MfiClass)
 
 struct ChaikinMoneyFlowClass : Hlcv {
     using State = core::ChaikinMoneyFlow;
-    static constexpr const char* signature = "ChaikinMoneyFlow(period=20)";
-    static constexpr const char* name_text = "CMF";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, close, volume (all equal length).";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "ChaikinMoneyFlow(period=20)",
+        .name_text = "CMF",
+        .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(ChaikinMoneyFlowClass)
 
 struct TwiggsMoneyFlowClass : Hlcv {
     using State = core::TwiggsMoneyFlow;
-    static constexpr const char* signature = "TwiggsMoneyFlow(period=21)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "TwiggsMoneyFlow(period=21)",
+        .batch_doc = "Batch over high, low, close, volume series (all 1-D, equal length).",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(TwiggsMoneyFlowClass)
 
 struct DemandIndexClass : Hlcv {
     using State = core::DemandIndex;
-    static constexpr const char* signature = "DemandIndex(period=10)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over high/low/close/volume input columns.";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "DemandIndex(period=10)",
+        .batch_doc = "Batch over high/low/close/volume input columns.",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(DemandIndexClass)
 
@@ -217,10 +252,12 @@ BRENZO_CLASS(DemandIndexClass)
 
 struct ForceIndexClass : CloseVolume {
     using State = core::ForceIndex;
-    static constexpr const char* signature = "ForceIndex(period=13)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over close + volume series (both 1-D, equal length).";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "ForceIndex(period=13)",
+        .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(ForceIndexClass)
 
@@ -228,67 +265,79 @@ BRENZO_CLASS(ForceIndexClass)
 // rows are judged by the volume's candle rules.
 struct VolumeOscillatorClass {
     using State = core::VolumeOscillator;
-    static constexpr const char* signature = "VolumeOscillator(fast=14, slow=28)";
     using Params = py::Params<usize, usize>;
     using Inputs = Values<"volume">;
     using Update = py::Params<candle>;
-    static constexpr const char* update_signature = "update($self, candle)";
-    static constexpr const char* batch_doc = "Batch over a 1-D volume series.";
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
     static core::Result<std::optional<double>> update(State& s, double volume) {
         if (core::Status e = core::candle_check(0.0, 0.0, 0.0, 0.0, volume)) return *e;
         return s.step(volume);
     }
+    static constexpr Options options{
+        .signature = "VolumeOscillator(fast=14, slow=28)",
+        .update_signature = "update($self, candle)",
+        .batch_doc = "Batch over a 1-D volume series.",
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+        .update = &update,
+    };
 };
 BRENZO_CLASS(VolumeOscillatorClass)
 
 struct VzoClass : CloseVolume {
     using State = core::Vzo;
-    static constexpr const char* signature = "VZO(period=14)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over close + volume input columns.";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "VZO(period=14)",
+        .batch_doc = "Batch over close + volume input columns.",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(VzoClass)
 
 struct KvoClass : Hlcv {
     using State = core::Kvo;
-    static constexpr const char* signature = "KVO(fast=34, slow=55)";
     using Params = py::Params<usize, usize>;
-    static constexpr const char* batch_doc = "Batch over high/low/close/volume input columns.";
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+    static constexpr Options options{
+        .signature = "KVO(fast=34, slow=55)",
+        .batch_doc = "Batch over high/low/close/volume input columns.",
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+    };
 };
 BRENZO_CLASS(KvoClass)
 
 struct TsvClass : CloseVolume {
     using State = core::Tsv;
-    static constexpr const char* signature = "TSV(period=18)";
     using Params = py::Params<usize>;
-    static constexpr const char* batch_doc = "Batch over close + volume input columns.";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "TSV(period=18)",
+        .batch_doc = "Batch over close + volume input columns.",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(TsvClass)
 
 struct EaseOfMovementClass : Hlv {
     using State = core::EaseOfMovement;
-    static constexpr const char* signature = "EaseOfMovement(period=14, divisor=100000000.0)";
     using Params = py::Params<usize, f64>;
-    static constexpr const char* batch_doc = "Batch over input columns: high, low, volume (all equal length).";
-    static constexpr auto getters = std::tuple{
-        Getter{"period", &State::period},
-        Getter{"divisor", &State::divisor},
+    static constexpr Options options{
+        .signature = "EaseOfMovement(period=14, divisor=100000000.0)",
+        .batch_doc = "Batch over input columns: high, low, volume (all equal length).",
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"divisor", &State::divisor},
+        },
     };
 };
 BRENZO_CLASS(EaseOfMovementClass)
 
 struct VolumeWeightedMacdClass : CloseVolume {
     using State = core::VolumeWeightedMacd;
-    static constexpr const char* signature = "VolumeWeightedMacd(fast=12, slow=26, signal=9)";
     using Params = py::Params<usize, usize, usize>;
-    static constexpr const char* batch_doc =
-        "Batch over close + volume series. Returns shape `(n, 3)` with\n"
-        "columns `[macd, signal, histogram]`; warmup rows are `NaN`.";
-    static constexpr auto getters = std::tuple{Getter{"periods", &State::periods}};
+    static constexpr Options options{
+        .signature = "VolumeWeightedMacd(fast=12, slow=26, signal=9)",
+        .batch_doc = "Batch over close + volume series. Returns shape `(n, 3)` with\n"
+            "columns `[macd, signal, histogram]`; warmup rows are `NaN`.",
+        .getters = std::tuple{Getter{"periods", &State::periods}},
+    };
 };
 BRENZO_CLASS(VolumeWeightedMacdClass)
 
@@ -296,38 +345,45 @@ BRENZO_CLASS(VolumeWeightedMacdClass)
 
 struct EquivolumeClass : Hlv {
     using State = core::Equivolume;
-    static constexpr const char* signature = "Equivolume(period=20)";
     using Params = py::Params<usize>;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(height, width)`.";
+    static constexpr Options options{
+        .signature = "Equivolume(period=20)",
+        .update_doc = "Returns `(height, width)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(EquivolumeClass)
 
 struct CandleVolumeClass {
     using State = core::CandleVolume;
-    static constexpr const char* signature = "CandleVolume(period=20)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"open", "close", "volume">;
-    static constexpr Repr repr_style = Repr::Default;
-    static constexpr const char* update_doc = "Returns `(body, width)`.";
+    static constexpr Options options{
+        .signature = "CandleVolume(period=20)",
+        .update_doc = "Returns `(body, width)`.",
+        .repr_style = Repr::Object,
+    };
 };
 BRENZO_CLASS(CandleVolumeClass)
 
 struct MarketFacilitationIndexClass : Hlv {
     using State = core::MarketFacilitationIndex;
-    static constexpr const char* signature = "MarketFacilitationIndex()";
-    static constexpr const char* batch_doc = "Batch over high/low/volume input columns.";
+    static constexpr Options options{
+        .signature = "MarketFacilitationIndex()",
+        .batch_doc = "Batch over high/low/volume input columns.",
+    };
 };
 BRENZO_CLASS(MarketFacilitationIndexClass)
 
 struct BetterVolumeClass {
     using State = core::BetterVolume;
-    static constexpr const char* signature = "BetterVolume(period=14)";
     using Params = py::Params<usize>;
     using Inputs = Candles<"open", "high", "low", "close", "volume">;
-    static constexpr const char* batch_doc =
-        "Batch over open, high, low, close, volume series (all 1-D, equal length).";
-    static constexpr auto getters = period_getter;
+    static constexpr Options options{
+        .signature = "BetterVolume(period=14)",
+        .batch_doc = "Batch over open, high, low, close, volume series (all 1-D, equal length).",
+        .getters = period_getter,
+    };
 };
 BRENZO_CLASS(BetterVolumeClass)
 

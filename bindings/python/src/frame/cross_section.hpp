@@ -6,7 +6,7 @@
 // declaration base the breadth classes share.
 //
 //   struct TickIndexClass : BreadthClass<core::TickIndex> {
-//       static constexpr const char* signature = "TickIndex()";
+//       static constexpr auto options = declare("TickIndex()");
 //   };
 #pragma once
 #include <cstddef>
@@ -17,6 +17,7 @@
 #include "frame/args.hpp"
 #include "frame/arrays.hpp"
 #include "frame/columns.hpp"
+#include "frame/declare.hpp"
 #include "frame/errors.hpp"
 #include "frame/inputs.hpp"
 #include "frame/rows.hpp"
@@ -106,6 +107,14 @@ struct BreadthClass {
         std::vector<double> out(ticks.size());
         for (std::size_t i = 0; i < ticks.size(); ++i) unwrap(put_row(&out[i], s.update(unwrap(ticks.at(i)))));
         return f64_array_from_slice(out).release();
+    }
+    // The options of a breadth class: its signature and the two hooks above.
+    static constexpr auto declare(const char* signature) {
+        return Options{
+            .signature = signature,
+            .update = [](S& s, const auto&... a) { return BreadthClass::update(s, a...); },
+            .batch_objects = &batch_objects,
+        };
     }
 };
 

@@ -1,39 +1,29 @@
-// The declarative class frame. A class is one declaration struct:
+// The declarative class frame. A class is one declaration struct: the types
+// it is made of and one `options` object whose fields are named, so a field
+// the frame does not know does not compile:
 //
 //   struct SmaClass {
 //       using State = core::Sma;                       // the core indicator
-//       static constexpr const char* signature = "SMA(period)";
 //       using Params = py::Params<usize>;              // constructor kinds
-//       static constexpr auto getters = std::tuple{Getter{"period", &State::period}};
+//       static constexpr Options options{
+//           .signature = "SMA(period)",
+//           .getters = std::tuple{Getter{"period", &State::period}},
+//       };
 //   };
 //   BRENZO_CLASS(SmaClass)
 //
 // `Bind<D>` turns it into a constant ClassRecord (record.hpp) of a few small
 // functions (create, update, the row loop, reset, readiness, getters); the
 // entry points, argument parsing, batch orchestration, type building and repr
-// are the frame's, compiled once. Optional members, with their defaults:
+// are the frame's, compiled once. The optional types, with their defaults:
 //
 //   using Inputs = ...          Values<"prices">         Zip<"a", "b">, Candles<"high", "low", "close">
 //                                                        (inputs.hpp): batch signature, unequal text,
 //                                                        update kinds and the row loop
 //   using Update = Params<...>  the preset's             kinds of update's arguments
-//   update_signature            the preset's             "update($self, value)", "update($self, candle)"
-//   unequal                     the preset's             "high, low, close must be equal length"
-//   unequal_last                unequal                  the text when only the last column's length differs
-//   create(values...)           State::create(values...) -> core::Result<State>
-//   update(State&, values...)   State::update(values...) the step; its answer fixes the batch width
-//   batch(State&, spans, out, out_len, fast)             a whole-column routine instead of the row loop
-//   check_all_rows_first        false                    candle rows: check every row before the first step
-//   width                       from update's answer     batch output columns
-//   width_of(const State&)      (none)                   a batch width the object sets (bins, slots)
-//   fast                        Fast::None               Batch: batch_fast runs batch; Kernel: State::batch_fast
-//   name_text, docstring, update_doc, batch_doc, batch_fast_doc
-//   repr_style                  Repr::Params             Bare, Parens, Default, Custom (repr(state, stored))
-//   readiness                   true                     false: no is_ready / warmup_period
-//   indicator                   true                     false: no update, batch, reset, name (data classes)
-//   has_update                  indicator                update without the rest (Resampler)
-//   getters                     std::tuple{}             Getter{"name", callable(const State&), "doc"}
-//   methods                     std::tuple{}             writer/reader/StaticFactory/ArgMethod entries
+//   using Params = Params<...>  Params<>                 kinds of the constructor's arguments
+//
+// The fields of Options (below) are given in their order; each says its default.
 #pragma once
 #include <array>
 #include <concepts>
@@ -46,6 +36,7 @@
 #include <utility>
 #include <vector>
 
+#include "core/candle_blocks.hpp"
 #include "core/traits.hpp"
 #include "frame/args.hpp"
 #include "frame/candles.hpp"
@@ -58,6 +49,55 @@
 
 namespace brenzo::py {
 
+// A hook the declaration leaves out.
+struct Absent {};
+template <class T>
+inline constexpr bool given = !std::is_same_v<std::remove_cvref_t<T>, Absent>;
+
+// How a batch runs candle rows through the step:
+//   Checked       each row checked just before it is applied
+//   CheckedFirst  every row checked before the first step
+//   FoldedCheck   (high, low, close) rows: the check folded into an unchecked
+//                 pass over blocks of rows, a block with a bad row put back
+//                 and taken again row by row; the pass is the state's
+//                 unchecked_rows(h, l, c, from, to, out) when it has one, else
+//                 its step on a local copy
+enum class Rows : std::uint8_t { Checked, CheckedFirst, FoldedCheck };
+
+// Everything a declaration sets besides its types, by designated initializer.
+// The hooks are callables (a function, a lambda); left out, the state's own
+// member of that name is used (create, update) or the frame's default.
+template <class Getters = std::tuple<>, class Methods = std::tuple<>, class Create = Absent,
+          class Update = Absent, class Batch = Absent, class WidthOf = Absent, class ReprFn = Absent,
+          class BatchObjects = Absent>
+struct Options {
+    const char* signature = nullptr;         // "KAMA(er_period=10, fast=2, slow=30)"
+    const char* name_text = nullptr;         // name() answer; nullptr: the class name
+    const char* docstring = nullptr;
+    const char* update_signature = nullptr;  // nullptr: the preset's, "update($self, value)"
+    const char* update_doc = nullptr;
+    const char* batch_doc = nullptr;
+    const char* batch_fast_doc = nullptr;
+    const char* unequal = nullptr;           // nullptr: the preset's "high, low, close must be equal length"
+    const char* unequal_last = nullptr;      // the text when only the last column's length differs
+    Repr repr_style = Repr::Params;
+    Fast fast = Fast::None;
+    bool indicator = true;                   // false: no update, batch, reset, name (data classes)
+    bool readiness = indicator;              // false: no is_ready / warmup_period
+    bool has_update = indicator;             // update without the rest (Resampler)
+    Rows rows = Rows::Checked;               // candle rows: when each is checked (above)
+    std::size_t width = 0;                   // batch output columns; 0: from update's answer
+    Getters getters{};                       // Getter{"name", member pointer or callable, "doc"}
+    Methods methods{};                       // writer/reader/StaticFactory/ArgMethod entries
+    Create create{};                         // (values...) -> core::Result<State>; else State::create
+    Update update{};                         // (State&, values...): the step; else State::update
+    Batch batch{};                           // (State&, spans, out, out_len, fast): a whole-column routine
+    WidthOf width_of{};                      // (const State&) -> a batch width the object sets (bins, slots)
+    ReprFn repr{};                           // (const State&, const values&) -> the text, for Repr::Custom
+    BatchObjects batch_objects{};            // (State&, slots, sig, fast) -> the result of a batch over
+                                             // columns the class reads itself
+};
+
 template <class F>
 struct Getter {
     const char* name;
@@ -68,6 +108,16 @@ template <class F>
 Getter(const char*, F) -> Getter<F>;
 template <class F>
 Getter(const char*, F, const char*) -> Getter<F>;
+
+// Getter lists many classes share: the period, or a setting and the current value.
+template <class S>
+inline constexpr auto period_only = std::tuple{Getter{"period", &S::period}};
+template <class S>
+inline constexpr auto period_and_value = std::tuple{Getter{"period", &S::period}, Getter{"value", &S::value}};
+template <class S>
+inline constexpr auto periods_and_value = std::tuple{Getter{"periods", &S::periods}, Getter{"value", &S::value}};
+template <class S>
+inline constexpr auto params_and_value = std::tuple{Getter{"params", &S::params}, Getter{"value", &S::value}};
 
 // A method without arguments: fn(State&) for writers, fn(const State&) for readers.
 template <Borrow B, class F>
@@ -282,32 +332,22 @@ struct Bind {
     using U = typename detail::update_of<D, typename In::Update>::type;
     using UValues = typename U::values;
 
-    // ---- declaration defaults ----
-    static constexpr bool indicator() {
-        if constexpr (requires { D::indicator; }) return D::indicator;
-        else return true;
-    }
-    static constexpr bool has_update() {
-        if constexpr (requires { D::has_update; }) return D::has_update;
-        else return indicator();
-    }
-    static constexpr Fast fast_mode() {
-        if constexpr (requires { D::fast; }) return D::fast;
-        else return Fast::None;
-    }
-    static constexpr Repr repr_style() {
-        if constexpr (requires { D::repr_style; }) return D::repr_style;
-        else return Repr::Params;
-    }
-    static constexpr bool readiness() {
-        if constexpr (requires { D::readiness; }) return D::readiness;
-        else return indicator();
-    }
+    static constexpr const auto& O = D::options;
+    static_assert(O.signature != nullptr, "a declaration names its signature");
+    static_assert(O.rows == Rows::FoldedCheck ||
+                      !requires(State& s, const double* p, double* out) { s.unchecked_rows(p, p, p, 0, 0, out); },
+                  "a state with unchecked_rows is declared with .rows = Rows::FoldedCheck");
+
+    static constexpr bool indicator() { return O.indicator; }
+    static constexpr bool has_update() { return O.has_update; }
+    static constexpr Fast fast_mode() { return O.fast; }
+    static constexpr Repr repr_style() { return O.repr_style; }
+    static constexpr bool readiness() { return O.readiness; }
 
     // ---- the step ----
     template <class... A>
     [[gnu::always_inline]] static decltype(auto) step(State& s, A&&... a) {
-        if constexpr (requires { D::update(s, std::forward<A>(a)...); }) return D::update(s, std::forward<A>(a)...);
+        if constexpr (requires { O.update(s, std::forward<A>(a)...); }) return O.update(s, std::forward<A>(a)...);
         else return s.update(std::forward<A>(a)...);
     }
     // A state without any update (a data class) answers nothing.
@@ -316,7 +356,7 @@ struct Bind {
         using type = void;
     };
     template <class... A>
-        requires(requires(State& s, A&... a) { D::update(s, a...); } || requires(State& s, A&... a) { s.update(a...); })
+        requires(requires(State& s, A&... a) { O.update(s, a...); } || requires(State& s, A&... a) { s.update(a...); })
     struct answer_of<std::tuple<A...>> {
         using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
     };
@@ -327,10 +367,10 @@ struct Bind {
     }
     // A batch width that the object fixes at construction (a bin or slot count).
     static constexpr bool dynamic_width() {
-        return requires(const State& s) { D::width_of(s); };
+        return requires(const State& s) { O.width_of(s); };
     }
     static constexpr std::size_t width() {
-        if constexpr (requires { D::width; }) return D::width;
+        if constexpr (O.width != 0) return O.width;
         else if constexpr (!has_update() || std::is_void_v<Answer>) return 1;
         else if constexpr (dynamic_width()) return 0;  // the object's (width_of)
         else if constexpr (grows()) return detail::is_row_list<std::remove_cvref_t<Answer>>::width;
@@ -341,7 +381,7 @@ struct Bind {
     static core::Result<State> make_state(const Values& v) {
         return std::apply(
             [](const auto&... a) {
-                if constexpr (requires { D::create(a...); }) return D::create(a...);
+                if constexpr (requires { O.create(a...); }) return O.create(a...);
                 else return State::create(a...);
             },
             v);
@@ -385,8 +425,10 @@ struct Bind {
         State& s = *static_cast<State*>(st);
         constexpr std::size_t W = width();
         const std::size_t n = c.n;
-        if constexpr (requires { D::batch(s, spans(c), out, n * W, fast); }) {
-            return as_status([&] { return D::batch(s, spans(c), out, n * W, fast); });
+        if constexpr (requires { O.batch(s, spans(c), out, n * W, fast); }) {
+            return as_status([&] { return O.batch(s, spans(c), out, n * W, fast); });
+        } else if constexpr (O.rows == Rows::FoldedCheck) {
+            return folded_rows(s, c, out);
         } else if constexpr (In::count == 1 && In::loop == Loop::Values &&
                              (requires { s.batch(c.f64(0), n, out, n * W); } ||
                               requires { s.batch_fast(c.f64(0), n, out, n * W); })) {
@@ -411,6 +453,16 @@ struct Bind {
             return generic_rows(s, c, out);
         }
     }
+    // Candle rows with the check folded into the pass (Rows::FoldedCheck).
+    static core::Status folded_rows(State& s, const Columns& shared, double* out) {
+        static_assert(In::loop == Loop::Candles && In::count == 3, "folded checks take high, low, close columns");
+        static_assert(!detail::is_result<std::remove_cvref_t<Answer>>::value, "folded checks take answers that are no error");
+        const Columns c = shared;
+        return core::hlc_folded_rows<width()>(s, c.f64(0), c.f64(1), c.f64(2), c.n, out,
+                                              [](State& t, const core::Candle& k) __attribute__((always_inline)) {
+                                                  return step(t, k);
+                                              });
+    }
     // The frame's own row loop: candle rows checked just before they are
     // applied (or all of them first), or the zip of the columns.
     static core::Status generic_rows(State& s, const Columns& shared, double* out) {
@@ -421,19 +473,17 @@ struct Bind {
         const std::size_t W = row_width(s);
         const std::size_t n = c.n;
         if constexpr (In::loop == Loop::Candles) {
-            if constexpr (requires { D::check_all_rows_first; }) {
-                if constexpr (D::check_all_rows_first) {
-                    for (std::size_t i = 0; i < n; ++i) {
-                        const core::Candle k = In::row(c, i);
-                        if (!candle_ok(k)) [[unlikely]]
-                            return candle_error(k);
-                    }
-                    return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
-                        for (std::size_t i = 0; i < n; ++i)
-                            if (core::Status e = put(out + i * W, step(l, In::row(c, i)), W)) return e;
-                        return std::nullopt;
-                    });
+            if constexpr (O.rows == Rows::CheckedFirst) {
+                for (std::size_t i = 0; i < n; ++i) {
+                    const core::Candle k = In::row(c, i);
+                    if (!candle_ok(k)) [[unlikely]]
+                        return candle_error(k);
                 }
+                return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
+                    for (std::size_t i = 0; i < n; ++i)
+                        if (core::Status e = put(out + i * W, step(l, In::row(c, i)), W)) return e;
+                    return std::nullopt;
+                });
             }
             return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                 for (std::size_t i = 0; i < n; ++i) {
@@ -466,17 +516,17 @@ struct Bind {
         return std::nullopt;
     }
     // A row of the result: of the class's fixed width, or of the width its
-    // object sets (D::width_of), each answer writing its own values.
+    // object sets (the width_of hook), each answer writing its own values.
     template <class R>
     [[gnu::always_inline]] static core::Status put(double* row, const R& v, [[maybe_unused]] std::size_t w) {
         if constexpr (dynamic_width()) return put_row_width(row, v, w);
         else return put_row(row, v);
     }
     static std::size_t row_width(const State& s) {
-        if constexpr (dynamic_width()) return D::width_of(s);
+        if constexpr (dynamic_width()) return O.width_of(s);
         else return width();
     }
-    static std::size_t width_of(const void* st) { return D::width_of(*static_cast<const State*>(st)); }
+    static std::size_t width_of(const void* st) { return O.width_of(*static_cast<const State*>(st)); }
     // Builders whose update answers a list of rows: each input's rows in turn.
     template <std::size_t... I>
     static core::Status grow_rows(void* st, const Columns& shared, RowSink& sink) {
@@ -515,9 +565,9 @@ struct Bind {
     }
 
     // A batch over columns the class reads itself (an input kind of its own):
-    // D::batch_objects(State&, slots, sig, fast) -> the result object.
+    // O.batch_objects(State&, slots, sig, fast) -> the result object.
     static PyObject* object_batch(void* st, PyObject* const* slots, const ClassRecord& rec, bool fast) {
-        return D::batch_objects(*static_cast<State*>(st), slots, rec.runtime->batch, fast);
+        return O.batch_objects(*static_cast<State*>(st), slots, rec.runtime->batch, fast);
     }
 
     // ---- the rest of the contract ----
@@ -527,9 +577,9 @@ struct Bind {
         return static_cast<std::size_t>(static_cast<const State*>(st)->warmup_period());
     }
     static std::string repr_custom(const void* st, const Stored* stored) {
-        if constexpr (requires { D::repr(std::declval<const State&>(), std::declval<const Values&>()); }) {
+        if constexpr (requires { O.repr(std::declval<const State&>(), std::declval<const Values&>()); }) {
             Values v = load_values(stored, std::make_index_sequence<P::count>{});
-            return D::repr(*static_cast<const State*>(st), v);
+            return O.repr(*static_cast<const State*>(st), v);
         } else {
             return {};
         }
@@ -541,30 +591,28 @@ struct Bind {
 
     // ---- getters ----
     static constexpr std::size_t getter_count() {
-        if constexpr (requires { D::getters; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::getters)>>;
-        else return 0;
+        return std::tuple_size_v<std::remove_cvref_t<decltype(O.getters)>>;
     }
     template <std::size_t I>
     static PyObject* get(const void* st) {
-        const auto& g = std::get<I>(D::getters);
+        const auto& g = std::get<I>(O.getters);
         return to_python(std::invoke(g.fn, *static_cast<const State*>(st)));
     }
     template <std::size_t... I>
     static constexpr std::array<GetterRecord, sizeof...(I) + 1> getter_table(std::index_sequence<I...>) {
-        return {GetterRecord{std::get<I>(D::getters).name, std::get<I>(D::getters).doc, &get<I>}...,
+        return {GetterRecord{std::get<I>(O.getters).name, std::get<I>(O.getters).doc, &get<I>}...,
                 GetterRecord{nullptr, nullptr, nullptr}};
     }
     static constexpr auto getters = getter_table(std::make_index_sequence<getter_count()>{});
 
     // ---- the class's own methods ----
     static constexpr std::size_t method_count() {
-        if constexpr (requires { D::methods; }) return std::tuple_size_v<std::remove_cvref_t<decltype(D::methods)>>;
-        else return 0;
+        return std::tuple_size_v<std::remove_cvref_t<decltype(O.methods)>>;
     }
     template <std::size_t I>
     static PyObject* noargs_method(PyObject* self, PyObject*) {
         return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
-            const auto& m = std::get<I>(D::methods);
+            const auto& m = std::get<I>(O.methods);
             using M = std::remove_cvref_t<decltype(m)>;
             if constexpr (requires { m.fn(); }) {  // static factory
                 PyTypeObject* type = reinterpret_cast<PyTypeObject*>(record_type(record));
@@ -590,7 +638,7 @@ struct Bind {
     template <std::size_t I>
     static PyObject* args_method(PyObject* self, PyObject* args, PyObject* kwargs) {
         return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
-            const auto& m = std::get<I>(D::methods);
+            const auto& m = std::get<I>(O.methods);
             using M = std::remove_cvref_t<decltype(m)>;
             using K = typename M::Kinds;
             static const Signature sig = Signature::parse(m.signature);
@@ -617,7 +665,7 @@ struct Bind {
     }
     template <std::size_t I>
     static constexpr MethodRecord method_entry() {
-        const auto& m = std::get<I>(D::methods);
+        const auto& m = std::get<I>(O.methods);
         if constexpr (requires { m.fn(); })
             return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
         else if constexpr (requires { m.signature; })
@@ -639,23 +687,21 @@ struct Bind {
     }
     static constexpr ClassRecord make_record() {
         ClassRecord r{};
-        r.signature = D::signature;
-        if constexpr (requires { D::name_text; }) r.name_text = D::name_text;
-        if constexpr (requires { D::docstring; }) r.docstring = D::docstring;
+        r.signature = O.signature;
+        r.name_text = O.name_text;
+        r.docstring = O.docstring;
         if constexpr (has_update()) {
-            if constexpr (requires { D::update_signature; }) r.update_signature = D::update_signature;
-            else r.update_signature = In::update_signature;
+            r.update_signature = O.update_signature ? O.update_signature : In::update_signature;
             r.update = &update;
         }
-        if constexpr (requires { D::update_doc; }) r.update_doc = D::update_doc;
+        r.update_doc = O.update_doc;
         if constexpr (indicator()) {
             r.batch_signature = In::batch_signature.c_str();
-            if constexpr (requires { D::unequal; }) r.unequal = D::unequal;
-            else r.unequal = In::unequal.c_str();
-            if constexpr (requires { D::unequal_last; }) r.unequal_last = D::unequal_last;
+            r.unequal = O.unequal ? O.unequal : In::unequal.c_str();
+            r.unequal_last = O.unequal_last;
             r.columns = static_cast<std::uint8_t>(In::count);
             for (std::size_t i = 0; i < In::count; ++i) r.column_kinds[i] = In::kind(i);
-            if constexpr (requires { D::batch_objects; })
+            if constexpr (given<decltype(O.batch_objects)>)
                 r.object_batch = &object_batch;
             else if constexpr (grows())
                 r.grow_rows = &grow_rows;
@@ -664,8 +710,8 @@ struct Bind {
             if constexpr (dynamic_width()) r.width_of = &width_of;
             r.reset = &reset;
         }
-        if constexpr (requires { D::batch_doc; }) r.batch_doc = D::batch_doc;
-        if constexpr (requires { D::batch_fast_doc; }) r.batch_fast_doc = D::batch_fast_doc;
+        r.batch_doc = O.batch_doc;
+        r.batch_fast_doc = O.batch_fast_doc;
         r.width = static_cast<std::uint16_t>(width());
         r.fast = fast_mode();
         r.repr = repr_style();
@@ -717,6 +763,19 @@ struct BindFunction {
 #define BRENZO_CLASS(Decl)                                                                       \
     [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \
         ::brenzo::py::register_record(&::brenzo::py::Bind<Decl>::record);
+
+// A class whose options are its signature, its batch text, its fast mode
+// and the period getter, on a declaration base that gives its types.
+#define BRENZO_PERIOD_CLASS(Decl, Base, Sig, BatchDoc, FastMode)                                 \
+    struct Decl : Base {                                                                         \
+        static constexpr Options options{                                                        \
+            .signature = Sig,                                                                    \
+            .batch_doc = BatchDoc,                                                               \
+            .fast = FastMode,                                                                    \
+            .getters = ::brenzo::py::period_only<State>,                                         \
+        };                                                                                       \
+    };                                                                                           \
+    BRENZO_CLASS(Decl)
 
 #define BRENZO_FUNCTION(Decl)                                                                    \
     [[maybe_unused]] static const bool brenzo_registered_##Decl =                                \

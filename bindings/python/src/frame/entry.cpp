@@ -257,7 +257,7 @@ static ClassDescription describe(const ClassRecord& rec) {
     }
     d.slots.push_back({Py_tp_new, reinterpret_cast<void*>(rec.tp_new)});
     d.slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)});
-    if (rec.repr != Repr::Default) d.slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&repr)});
+    if (rec.repr != Repr::Object) d.slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&repr)});
     return d;
 }
 

@@ -3,7 +3,7 @@
 // in `batch(snapshots)`, and the declaration base the book classes share.
 //
 //   struct MicropriceClass : BookClass<core::Microprice> {
-//       static constexpr const char* signature = "Microprice()";
+//       static constexpr auto options = declare("Microprice()");
 //   };
 #pragma once
 #include <cstddef>
@@ -14,6 +14,7 @@
 #include "frame/args.hpp"
 #include "frame/arrays.hpp"
 #include "frame/columns.hpp"
+#include "frame/declare.hpp"
 #include "frame/errors.hpp"
 #include "frame/inputs.hpp"
 #include "frame/rows.hpp"
@@ -75,6 +76,10 @@ struct BookClass {
             out.push_back(v);
         }
         return f64_array_from_slice(out).release();
+    }
+    // The options of a book class: its signature and the two hooks above.
+    static constexpr auto declare(const char* signature) {
+        return Options{.signature = signature, .update = &update, .batch_objects = &batch_objects};
     }
 };
 

@@ -29,8 +29,12 @@ struct Stored {
     bool present;
 };
 
-enum class Repr : std::uint8_t { Params, Bare, Parens, Default, Custom };
-enum class Fast : std::uint8_t { None, Batch, Kernel };
+// How an object prints: its class and stored arguments, the bare class name,
+// the name with empty parentheses, the host's object form, or the class's own.
+enum class Repr : std::uint8_t { Params, Bare, Parens, Object, Custom };
+// What batch_fast runs: nothing (no batch_fast), the batch itself, or the
+// state's batch_fast kernel.
+enum class Fast : std::uint8_t { None, SameAsBatch, Kernel };
 enum class Borrow : std::uint8_t { Read, Write };
 
 // The object layout every class shares: the host's header, the record that
@@ -122,7 +126,6 @@ struct ClassRecord {
     Repr repr;
     bool readiness;                // has is_ready and warmup_period
     bool indicator;                // has update, batch, reset and name
-    bool check_all_rows_first;
     std::uint8_t param_count;
     ParamKind param_kinds[16];
     std::size_t state_offset;

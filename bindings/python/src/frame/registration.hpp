@@ -101,7 +101,8 @@ inline constexpr const char* REGISTRATION_ORDER[] = {
 };
 
 // The faults of a registration: a name registered twice, a registered name
-// the order does not list, a name the order lists twice. Empty when sound.
+// the order does not list, a name the order lists twice, a listed name that
+// nothing built. Empty when sound.
 inline std::vector<std::string> registration_faults(const std::vector<std::string>& registered,
                                                     const std::vector<std::string>& registered_twice,
                                                     const char* const* order, std::size_t order_size) {
@@ -112,6 +113,9 @@ inline std::vector<std::string> registration_faults(const std::vector<std::strin
         if (!listed.insert(order[i]).second) faults.push_back(std::string(order[i]) + " (listed twice in the order)");
     for (const std::string& name : registered)
         if (!listed.count(name)) faults.push_back(name + " (not in the registration order)");
+    const std::set<std::string> built(registered.begin(), registered.end());
+    for (const std::string& name : listed)
+        if (!built.count(name)) faults.push_back(name + " (listed but never built)");
     return faults;
 }
 
