@@ -6,7 +6,7 @@ up often; then the surface the patterns share (signatures, name, repr,
 warm-up, the values a class may answer), Doji's bool-only parameter, the
 constructor refusals of the close formations and the candle rows of batch.
 The rule of each pattern, its firing runs and near misses, are checked in the
-core's tables (core/indicators/*_patterns_test.cpp)."""
+core's tables (core/indicators/candlestick/*_patterns_test.cpp)."""
 import math
 from array import array
 

@@ -10,7 +10,7 @@ from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_s
                      fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
-from test_vectorised_averages import (HAZARDS, block_roads, check_block_road,
+from test_moving_averages import (HAZARDS, block_roads, check_block_road,
                                       check_constructor_refusals, check_identity,
                                       check_kernel_at_bound_and_exact_length, check_largest_window_accepted,
                                       check_matches_reference, check_values_by_hand, check_warmup_period,

@@ -108,15 +108,6 @@ def test_width_expression_names_every_column():
         generate.column_names(dict(outputs=("bins",), width="bin_count"), {"bin_count": 2})
 
 
-# Binding files whose name is not yet their family's; RSI is declared among
-# the averages but belongs to the oscillators. Delete once every file is
-# classes/<family>.cpp.
-OLD_BINDING_FILE = {"vectorised_averages": "moving_averages", "smoothers": "moving_averages",
-                    "macd_family": "momentum", "candlestick_one_two_bar": "candlestick",
-                    "candlestick_multi_bar": "candlestick"}
-FAMILY_OF_CLASS = {"RSI": "oscillators"}
-
-
 def declaring_files() -> dict:
     """Entry name -> the stems of the binding files that declare it (by its
     signature text or as the name given to a declaring macro)."""
@@ -135,7 +126,7 @@ def test_each_row_is_in_the_family_of_its_binding_file():
         if name == "Matrix":
             assert family_of[name] == "results"
             continue
-        expected = {FAMILY_OF_CLASS.get(name, OLD_BINDING_FILE.get(stem, stem)) for stem in stems}
+        expected = set(stems)
         if len(stems) != 1 or expected != {family_of.get(name)}:
             wrong.append((name, stems, family_of.get(name)))
     assert wrong == []

@@ -1,11 +1,19 @@
 """Volume and money flow: every class through the contract harness, their
 constructors, the surface Python sees (names, reprs, getters, docs) and the
-batch refusals every candle class shares."""
-import math
+batch refusals every candle class shares.
 
+Volume and money flow: the whole-column routines of OBV, ADL, MFI and
+ChaikinOscillator against update, bar for bar and bit for bit, over long
+columns with hazards at block edges and inside blocks: valid bars that leave
+the vectorised passes (a -0.0 volume, a range that overflows, lines that
+overflow, windows of zero flows) and invalid rows, which end the batch with
+their rule after the rows before them (ChaikinOscillator: before any row).
+
+Volume and money flow: the values of each class, worked out by hand or by a
+plain reference written here, its edges, and the mended behaviours."""
+import math
 import numpy as np
 import pytest
-
 import brenzo as b
 from harness import (
     MAX_PERIOD,
@@ -22,6 +30,11 @@ from harness import (
     refusal_tests,
     state_probe,
 )
+import sys
+from harness import bits, invalid_candle, random_candles
+from array import array
+from harness import bits, fma, invalid_candle, random_candles
+
 
 CV = ("close", "volume")
 HLC = ("high", "low", "close")
@@ -439,3 +452,1106 @@ def test_update_refuses_an_invalid_candle_and_keeps_the_state(make):
         obj.update({"open": 1.0, "high": 1.0, "low": 1.0, "close": 1.0})
     assert str(e.value) == "candle missing key 'volume'"
     assert state_probe(obj) == before
+
+
+BIG = sys.float_info.max
+N = 5000
+# Rows where the routines' blocks and chunks meet, and some inside them.
+EDGES = (0, 1, 63, 64, 511, 512, 513, 1023, 1024, 1025, 1500, 2047, 2048, 3071, 4095, 4096, 4999)
+
+# (id, factory, columns)
+ROUTINES = [
+    ("OBV", lambda: b.OBV(), ("close", "volume")),
+    ("ADL", lambda: b.ADL(), ("high", "low", "close", "volume")),
+    ("MFI(1)", lambda: b.MFI(1), ("high", "low", "close", "volume")),
+    ("MFI(2)", lambda: b.MFI(2), ("high", "low", "close", "volume")),
+    ("MFI(14)", lambda: b.MFI(14), ("high", "low", "close", "volume")),
+    ("MFI(37)", lambda: b.MFI(37), ("high", "low", "close", "volume")),
+    ("MFI(300)", lambda: b.MFI(300), ("high", "low", "close", "volume")),
+    ("MFI(2000)", lambda: b.MFI(2000), ("high", "low", "close", "volume")),
+    ("ChaikinOscillator", lambda: b.ChaikinOscillator(), ("high", "low", "close", "volume")),
+    ("ChaikinOscillator(1,2)", lambda: b.ChaikinOscillator(1, 2), ("high", "low", "close", "volume")),
+]
+IDS = [r[0] for r in ROUTINES]
+
+
+def hazard_columns(n=N, seed=21):
+    """Valid high, low, close, volume columns with the bars that leave the
+    vectorised passes at the edges and inside blocks."""
+    d = random_candles(n, seed)
+    h, l, c, v = (np.array(d[k], dtype=float) for k in ("high", "low", "close", "volume"))
+    rng = np.random.default_rng(seed)
+    for i in (e for e in EDGES if e < n):
+        kind = i % 5
+        if kind == 0:
+            v[i] = -0.0  # a valid volume whose sign bit is set
+        elif kind == 1:
+            h[i], l[i], c[i] = 1e308, -1e308, 0.5e308  # the range overflows
+        elif kind == 2:
+            h[i] = l[i] = c[i]  # a zero range
+        elif kind == 3:
+            v[i] = 0.0
+        else:
+            h[i], l[i], c[i] = -h[i], -h[i], -h[i]  # a negative price
+    for i in rng.choice(n, min(60, n), replace=False):
+        h[i] = l[i] = c[i]
+    # Stretches of zero volume and of one unchanged bar, longer than the
+    # short windows: their flows are all zero.
+    v[700:760] = 0.0
+    h[1800:1840], l[1800:1840], c[1800:1840] = h[1800 % n], l[1800 % n], c[1800 % n]
+    v[3000:3003] = -0.0
+    return {"high": h, "low": l, "close": c, "volume": v}
+
+
+def overflowing_columns(n=1500):
+    """Volumes near the float limit with closes at their highs: the lines
+    overflow to infinity and further on meet the opposite infinity."""
+    d = hazard_columns(n, seed=4)
+    for i in (300, 301, 302):
+        d["close"][i], d["volume"][i] = d["high"][i], BIG
+    for i in (900, 901, 902):
+        d["close"][i], d["volume"][i] = d["low"][i], BIG
+    return d
+
+
+def candle_at(d, i):
+    h, l, c = d["high"][i], d["low"][i], d["close"][i]
+    return (float(c), float(h), float(l), float(c), float(d["volume"][i]), 0)
+
+
+def update_answers(obj, d, start, stop):
+    out = []
+    for i in range(start, stop):
+        r = obj.update(candle_at(d, i))
+        out.append(math.nan if r is None else r)
+    return out
+
+
+def assert_bits(got, want):
+    assert len(got) == len(want)
+    for i, (x, y) in enumerate(zip(got, want)):
+        assert bits(x) == bits(y), (i, x, y)
+
+
+def probe(obj, d, rows=(17, 18, 19, 20)):
+    """The answers of further updates: the state as the next bars see it."""
+    return [bits(math.nan if (r := obj.update(candle_at(d, i))) is None else r) for i in rows] + [obj.is_ready()]
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+@pytest.mark.parametrize("data", [hazard_columns, overflowing_columns], ids=["hazards", "overflow"])
+def test_batch_equals_update(make, cols, data):
+    d = data()
+    n = len(d["close"])
+    want = update_answers(make(), d, 0, n)
+    obj = make()
+    got = list(obj.batch(*[d[k] for k in cols]))
+    assert_bits(got, want)
+    ref = make()
+    update_answers(ref, d, 0, n)
+    assert probe(obj, d) == probe(ref, d)
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+@pytest.mark.parametrize("before", [0, 1, 5, 40])
+def test_split_batches_continue_the_state(make, cols, before):
+    # Some updates first (a fresh, a warming and a full object), then the rest
+    # in batches cut at unaligned rows.
+    d = hazard_columns(seed=9)
+    n = len(d["close"])
+    want = update_answers(make(), d, 0, n)
+    obj = make()
+    got = update_answers(obj, d, 0, before)
+    cuts = [before, before + 1, 777, 778, 2049, 3333, n]
+    for a, z in zip(cuts, cuts[1:]):
+        got += list(obj.batch(*[d[k][a:z] for k in cols]))
+    assert_bits(got, want)
+
+
+# The rules a row without an open column can break (the open is the close).
+BAD = [s for s in SPOILS if s[0] != "open"]
+
+
+def spoil_columns(d, column, value, at):
+    if value == "above high":
+        if column == "low":
+            d["low"][at] = d["high"][at] + 1.0
+            d["close"][at] = d["high"][at]
+        else:
+            d["close"][at] = d["high"][at] + 1.0
+    elif value == "below low":
+        d["close"][at] = d["low"][at] - 1.0
+    else:
+        d[column][at] = value
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+@pytest.mark.parametrize("at", [0, 1, 63, 512, 1025, 2048, 4999])
+def test_bad_row_ends_the_batch(make, cols, at):
+    case = (at // 3) % len(BAD)
+    column, value, rule = BAD[case]
+    if "high" not in cols and (column in ("high", "low") or isinstance(value, str)):
+        column, value, rule = "close", math.nan, "open, high, low, close must all be finite"  # no order rules
+    d = hazard_columns(seed=13)
+    spoil_columns(d, column, value, at)
+    spoil_columns(d, "volume", -5.0, min(at + 7, N - 1))  # a later bad row does not decide
+    obj = make()
+    with pytest.raises(ValueError) as info:
+        obj.batch(*[d[k] for k in cols])
+    assert str(info.value) == invalid_candle(rule)
+    ref = make()
+    if isinstance(obj, b.ChaikinOscillator):
+        pass  # every row is judged first: nothing is applied
+    else:
+        update_answers(ref, d, 0, at)
+    assert probe(obj, d) == probe(ref, d)
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+def test_bad_row_after_updates(make, cols):
+    d = hazard_columns(seed=17)
+    spoil_columns(d, "volume", -2.0, 2600)
+    obj, ref = make(), make()
+    update_answers(obj, d, 0, 30)
+    update_answers(ref, d, 0, 30 if isinstance(obj, b.ChaikinOscillator) else 2600)
+    with pytest.raises(ValueError):
+        obj.batch(*[d[k][30:] for k in cols])
+    assert probe(obj, d) == probe(ref, d)
+
+
+def test_mfi_zero_flow_windows_at_every_phase():
+    # Windows of zero flows starting at every offset of the rebuild rhythm
+    # and of the side-by-side stretches: each answers 50.0 exactly while the
+    # window is empty, as update does.
+    p = 14
+    d = hazard_columns(3000, seed=2)
+    for start in range(600, 600 + 4 * p * 3, 3 * p + 5):
+        d["volume"][start:start + p + 3] = 0.0
+    want = update_answers(b.MFI(p), d, 0, 3000)
+    got = list(b.MFI(p).batch(*[d[k] for k in ("high", "low", "close", "volume")]))
+    assert_bits(got, want)
+    assert got.count(50.0) >= 12
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+def test_empty_and_single_row_batches(make, cols):
+    d = hazard_columns(10, seed=1)
+    obj = make()
+    assert len(obj.batch(*[d[k][:0] for k in cols])) == 0
+    assert not obj.is_ready()
+    one = list(obj.batch(*[d[k][:1] for k in cols]))
+    assert_bits(one, update_answers(make(), d, 0, 1))
+
+
+def plain_columns(n=N, seed=23):
+    d = random_candles(n, seed)
+    return {k: np.array(d[k], dtype=float) for k in ("high", "low", "close", "volume")}
+
+
+@pytest.mark.parametrize("fast, slow", [(3, 10), (1, 2)])
+@pytest.mark.parametrize("at", [None, 10, 600, 4999])
+def test_chaikin_batch_fast_tail_judges_its_bars(fast, slow, at):
+    # Within the bound the tail agrees with batch to rounding; a bar beyond
+    # it anywhere in the tail sends the whole batch down the exact road,
+    # bit for bit batch's, the state included.
+    d = plain_columns()
+    cols = [d[k] for k in ("high", "low", "close", "volume")]
+    if at is not None:
+        d["volume"][at] = 2e100
+    f, e = b.ChaikinOscillator(fast, slow), b.ChaikinOscillator(fast, slow)
+    got, want = list(f.batch_fast(*cols)), list(e.batch(*cols))
+    if at is None:
+        assert_bits(got[:slow], want[:slow])
+        assert got[slow:] == pytest.approx(want[slow:], rel=1e-12, abs=1e-9)
+    else:
+        assert_bits(got, want)
+        assert probe(f, d) == probe(e, d)
+
+
+@pytest.mark.parametrize("at", [3, 10, 511, 512, 600, 4999])
+@pytest.mark.parametrize("method", ["batch", "batch_fast"])
+def test_chaikin_bad_row_anywhere_leaves_the_state(at, method):
+    d = plain_columns()
+    d["low"][at] = d["high"][at] + 1.0
+    d["close"][at] = d["high"][at]
+    obj, ref = b.ChaikinOscillator(), b.ChaikinOscillator()
+    with pytest.raises(ValueError) as info:
+        getattr(obj, method)(*[d[k] for k in ("high", "low", "close", "volume")])
+    assert str(info.value) == invalid_candle("high must be >= low")
+    assert not obj.is_ready()
+    assert probe(obj, d) == probe(ref, d)
+
+
+def test_chaikin_batch_fast_over_hazards_is_batch():
+    # The hazard columns hold ranges beyond the fast bound: the exact road.
+    d = hazard_columns()
+    cols = [d[k] for k in ("high", "low", "close", "volume")]
+    assert_bits(list(b.ChaikinOscillator().batch_fast(*cols)), list(b.ChaikinOscillator().batch(*cols)))
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in ROUTINES], ids=IDS)
+def test_many_short_batches(make, cols):
+    # Batches of 1 to 70 rows: the rebuilds fall at every place of a batch,
+    # its first rows included, and most batches are too short for whole
+    # groups of stretches.
+    d = hazard_columns(3000, seed=31)
+    want = update_answers(make(), d, 0, 3000)
+    rng = np.random.default_rng(5)
+    obj, got, a = make(), [], 0
+    while a < 3000:
+        z = min(3000, a + int(rng.integers(1, 71)))
+        got += list(obj.batch(*[d[k][a:z] for k in cols]))
+        a = z
+    assert_bits(got, want)
+
+
+def cv(c, v):
+    """A bar that only has a close and a volume."""
+    return bar(c, c, c, v)
+
+
+def feed(obj, bars):
+    return [obj.update(x) for x in bars]
+
+
+def columns_values(bars, *names):
+    """The named columns of a list of candle tuples."""
+    at = {"open": 0, "high": 1, "low": 2, "close": 3, "volume": 4}
+    return [np.array([x[at[n]] for x in bars]) for n in names]
+
+
+def none_for_nan(values):
+    return [None if math.isnan(v) else v for v in values]
+
+
+def same_bits(a, b_):
+    assert len(a) == len(b_)
+    for i, (x, y) in enumerate(zip(a, b_)):
+        if x is None or y is None:
+            assert x is None and y is None, (i, x, y)
+        else:
+            assert bits(x) == bits(y), (i, x, y)
+
+
+def candle_rows(n, seed=3, flats=True):
+    """Valid candles from the harness data, some flat (high = low = close) and
+    some without volume when `flats`."""
+    c = random_candles(n, seed)
+    out = []
+    for i in range(n):
+        o, h, l, cl, v = (float(c[k][i]) for k in ("open", "high", "low", "close", "volume"))
+        if flats and i % 17 == 4:
+            o = h = l = cl
+        if flats and i % 13 == 6:
+            v = 0.0
+        out.append((o, h, l, cl, v, 0))
+    return out
+
+
+class Ema:
+    """The exponential average written out: seed mean of the first n inputs
+    (sum from -0.0), then fma(alpha, x, (1 - alpha) * value)."""
+
+    def __init__(self, n):
+        self.n, self.a = n, 2.0 / (n + 1.0)
+        self.b = 1.0 - self.a
+        self.v, self.s, self.count, self.seeded = 0.0, -0.0, 0, False
+
+    def step(self, x):
+        if self.seeded:
+            self.v = fma(self.a, x, self.b * self.v)
+            return self.v
+        self.s = x + self.s
+        self.count += 1
+        if self.count == self.n:
+            self.v, self.seeded = self.s / self.count, True
+            return self.v
+        return None
+
+
+def money_flow_volume(h, l, c, v):
+    r = h - l
+    return 0.0 if r == 0.0 else ((c - l) - (h - c)) / r * v
+
+
+# ---------------------------------------------------------------- OBV, VPT
+
+def test_obv_counts_volume_by_the_close():
+    o = b.OBV()
+    assert o.value is None and not o.is_ready() and o.warmup_period() == 1
+    assert feed(o, [cv(10, 100), cv(11, 50), cv(11, 70), cv(10, 20)]) == [0.0, 50.0, 50.0, 30.0]
+    assert o.value == 30.0 and o.is_ready()
+    # A bar of volume 0 leaves the line but becomes the previous close.
+    assert feed(o, [cv(12, 0), cv(11, 5)]) == [30.0, 25.0]
+    # batch continues from the last close.
+    assert list(o.batch([12.0, 12.0], [7.0, 9.0])) == [32.0, 32.0]
+    o.reset()
+    assert o.value is None and not o.is_ready()
+    assert o.update(cv(5, 1)) == 0.0 and o.value == 0.0
+
+
+def test_cumulative_lines_batch_edges():
+    o = b.OBV()
+    assert o.batch([], []) == array("d") and o.value is None
+    with pytest.raises(ValueError) as e:
+        o.batch([10.0, 11.0, 12.0], [100.0, 50.0, -1.0])
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    assert o.value == 50.0
+    with pytest.raises(ValueError) as e:
+        b.VolumePriceTrend().batch([1.0, math.inf], [1.0, 1.0])
+    assert str(e.value) == invalid_candle("open, high, low, close must all be finite")
+
+
+def test_volume_price_trend_weights_by_the_relative_change():
+    v = b.VolumePriceTrend()
+    assert feed(v, [cv(10, 100), cv(11, 100)]) == [0.0, 10.0]
+    # After a close of 0 the next bar leaves the line and becomes the previous.
+    assert feed(v, [cv(0, 100), cv(5, 100), cv(10, 100)]) == [10.0 - 100.0, -90.0, -90.0 + 100.0]
+    # Negative closes are taken as they are: the ratio's sign follows them.
+    n = b.VolumePriceTrend()
+    assert feed(n, [cv(-10, 100), cv(-11, 100)]) == [0.0, 100.0 * ((-11.0 + 10.0) / -10.0) + 0.0]
+    assert n.value > 0.0
+
+
+# ---------------------------------------------------------------- ADL, IntradayIntensity, Wad
+
+def test_adl_accumulates_the_money_flow_volume():
+    a = b.ADL()
+    assert a.value is None
+    assert feed(a, [bar(12, 10, 11.5, 100), bar(12, 10, 11.5, 100), bar(10, 10, 10, 100), bar(12, 10, 10, 100)]) == [
+        50.0, 100.0, 100.0, 0.0]
+    a.reset()
+    assert a.value is None and not a.is_ready()
+    assert a.update(bar(7, 7, 7, 3)) == 0.0 and a.value == 0.0
+
+
+def test_adl_update_judges_the_open_batch_has_none():
+    with pytest.raises(ValueError):
+        b.ADL().update(bar(12, 10, 11, 100, o=13))
+    assert list(b.ADL().batch([12.0], [10.0], [11.0], [100.0])) == [0.0]
+
+
+def test_intraday_intensity_is_per_bar():
+    i = b.IntradayIntensity()
+    assert not i.is_ready()
+    assert feed(i, [bar(12, 10, 11.5, 100), bar(12, 10, 11.5, 100), bar(10, 10, 10, 100)]) == [50.0, 50.0, 0.0]
+    # Its own order: the volume multiplies before the range divides.
+    assert i.update(bar(0.3, 0.0, 0.1, 3.0)) == (((0.1 + 0.1) - 0.3) - 0.0) * 3.0 / 0.3
+    assert i.is_ready() and i.warmup_period() == 1
+
+
+def test_intraday_intensity_of_a_bar_at_the_float_limit():
+    # Mend: a valid bar whose range or product overflows answered NaN; the
+    # close's place in the range times the volume is finite (rational
+    # arithmetic gives the expected values).
+    from fractions import Fraction
+    for h, l, c, v in [(1.5e308, -1.5e308, 1e308, 2.0), (3.0, 1.0, 1.0, BIG), (1.5e308, -1.5e308, 1.5e308, BIG)]:
+        want = float((2 * Fraction(c) - Fraction(h) - Fraction(l)) * Fraction(v) / (Fraction(h) - Fraction(l)))
+        assert math.isclose(b.IntradayIntensity().update(bar(h, l, c, v)), want, rel_tol=1e-15)
+    assert math.isclose(b.IntradayIntensity().batch([1.5e308], [-1.5e308], [1e308], [2.0])[0], 4.0 / 3.0, rel_tol=1e-15)
+
+
+def test_wad_values():
+    w = b.Wad()
+    bars = [bar(10, 10, 10), bar(11.2, 10.5, 11), bar(11.5, 10.8, 11), bar(11, 10.2, 10.5)]
+    assert feed(w, bars) == [None, 1.0, 1.0, 0.5]
+    assert w.warmup_period() == 2
+    fresh = b.Wad()
+    assert math.isnan(fresh.batch([10.0], [10.0], [10.0])[0]) and not fresh.is_ready()
+    # A batch after updates answers from its first row.
+    assert list(fresh.batch([11.2], [10.5], [11.0])) == [1.0] and fresh.is_ready()
+
+
+def test_williams_line_reaches_back_to_the_previous_close():
+    w = b.Wad()
+    w.update(bar(10, 10, 10))
+    assert w.update(bar(12, 11, 11.5)) == 1.5  # gap up: the true low is the previous close
+    assert w.update(bar(12.5, 11, 12)) == 2.5  # low below the previous close: close - low
+    assert w.update(bar(12.5, 10, 11.5)) == 1.5  # falling, high above the previous close
+
+
+# ---------------------------------------------------------------- NVI, PVI
+
+def test_nvi_and_pvi_values():
+    assert feed(b.NVI(), [cv(10, 100), cv(11, 80), cv(12, 90), cv(11, 90)]) == [1000.0, 1100.0, 1100.0, 1100.0]
+    assert feed(b.PVI(), [cv(10, 100), cv(12, 150), cv(9, 120)]) == [1000.0, 1200.0, 1200.0]
+    assert b.NVI(100.0).update(cv(10, 5)) == 100.0
+    assert feed(b.NVI(0.0), [cv(10, 100), cv(11, 80), cv(20, 10)]) == [0.0, 0.0, 0.0]
+    # A previous close of 0 leaves the index, whatever the volume.
+    assert feed(b.PVI(), [cv(0, 1), cv(5, 9), cv(10, 20)]) == [1000.0, 1000.0, 2000.0]
+    n = b.NVI()
+    assert n.update(cv(10, 1)) == 1000.0 and n.is_ready() and n.warmup_period() == 1
+
+
+def test_nvi_batch_continues_from_updates():
+    n = b.NVI()
+    feed(n, [cv(10, 100)])
+    assert list(n.batch([11.0, 12.0], [80.0, 90.0])) == [1100.0, 1100.0]
+    with pytest.raises(ValueError) as e:
+        n.batch([13.0, 14.0], [70.0, -1.0])
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    # The first row stayed applied; an equal volume then leaves the index.
+    assert n.update(cv(13, 70)) == (13.0 - 12.0) / 12.0 * 1100.0 + 1100.0
+
+
+@pytest.mark.parametrize("cls, bars", [
+    (b.NVI, [cv(10, 100), cv(11, 80), cv(12, 60)]),
+    (b.PVI, [cv(10, 100), cv(11, 120), cv(12, 160)]),
+])
+def test_volume_index_reset_returns_to_its_baseline(cls, bars):
+    # Mend: reset restores the baseline that was given, not 1000.0.
+    obj = cls(250.0)
+    moved = feed(obj, bars)
+    assert moved[0] == 250.0 and moved[-1] != 250.0
+    obj.reset()
+    assert not obj.is_ready()
+    assert feed(obj, bars) == moved
+    obj.reset()
+    assert list(obj.batch(*columns_values(bars, "close", "volume"))) == moved
+
+
+# ---------------------------------------------------------------- TradeVolumeIndex
+
+def test_trade_volume_index_values():
+    t = b.TradeVolumeIndex()
+    assert feed(t, [cv(10, 100), cv(10.1, 50), cv(10.5, 40), cv(10.4, 30), cv(10.0, 20)]) == [
+        None, 0.0, 40.0, 70.0, 50.0]
+    # A change of exactly the tick keeps the direction, either way.
+    e = b.TradeVolumeIndex()
+    assert feed(e, [cv(10, 100), cv(10.25, 10), cv(11, 10), cv(10.75, 10)]) == [None, 0.0, 10.0, 20.0]
+    # Tick 0: every change sets the direction, an unchanged close keeps it.
+    z = b.TradeVolumeIndex(0.0)
+    assert feed(z, [cv(10, 1), cv(10, 5), cv(11, 5), cv(11, 5), cv(10, 5)]) == [None, 0.0, 5.0, 10.0, 5.0]
+    # After reset there is no direction again.
+    t.reset()
+    assert feed(t, [cv(10, 1), cv(10.1, 7)]) == [None, 0.0]
+
+
+def test_trade_volume_index_batch_readiness():
+    t = b.TradeVolumeIndex()
+    assert t.warmup_period() == 2
+    assert math.isnan(t.batch([10.0], [1.0])[0]) and not t.is_ready()
+    assert list(t.batch([11.0], [3.0])) == [3.0] and t.is_ready()
+
+
+# ---------------------------------------------------------------- VWAPs
+
+def test_vwap_values():
+    v = b.VWAP()
+    assert v.update(bar(10, 8, 9, 0)) is None and not v.is_ready()
+    assert v.update(bar(12, 10, 11, 3)) == 11.0 and v.is_ready()
+    w = b.VWAP()
+    assert feed(w, [bar(10, 8, 9, 1, o=9), bar(12, 10, 11, 3, o=11)]) == [9.0, 10.5]
+    z = b.VWAP()
+    assert none_for_nan(z.batch([2.0, 3.0], [1.0, 1.0], [1.5, 2.0], [0.0, 0.0])) == [None, None]
+    assert not z.is_ready()
+    assert len(z.batch([], [], [], [])) == 0
+
+
+def test_rolling_vwap_window():
+    r = b.RollingVWAP(3)
+    prices, vols = [10, 20, 30, 40, 50, 60], [1, 2, 4, 0, 0, 0]
+    out = feed(r, [cv(p, v) for p, v in zip(prices, vols)])
+    assert out == [None, None, 170.0 / 7.0, 160.0 / 6.0, 30.0, None]
+    assert not r.is_ready() and r.warmup_period() == 3
+    one = b.RollingVWAP(1)
+    assert feed(one, [cv(3, 2), cv(4, 0), bar(12, 9, 12, 3)]) == [3.0, None, 11.0]
+
+
+def test_rolling_vwap_zero_volume_window_is_decided_by_the_window():
+    # Mend: the rebuild at update 6 sums 0.1 + 0.2 + 0; subtracting 0.1 and
+    # 0.2 as they leave keeps a remainder in the plain running sum, yet the
+    # window of zero volumes at update 8 answers None and is not ready.
+    assert ((0.1 + 0.2) - 0.1) - 0.2 != 0.0
+    r = b.RollingVWAP(3)
+    out = feed(r, [cv(10, v) for v in (1, 1, 1, 0.1, 0.2, 0, 0, 0)])
+    assert out[-1] is None and not r.is_ready()
+    assert r.update(cv(10, 2)) == 10.0
+    # The other way round: rounding has lost the window's volume from the
+    # running sum (1e20 + 1 - 1e20 = 0), yet the window holds volume 1.
+    s = b.RollingVWAP(2)
+    assert feed(s, [cv(10, 1e20), cv(20, 1), cv(30, 0)])[-1] == 20.0 and s.is_ready()
+    # Answers and readiness agree on every bar of an irregular run.
+    t = b.RollingVWAP(3)
+    for i in range(300):
+        v = 0.0 if i % 7 < 3 else 0.1 * (i % 5)
+        assert (t.update(cv(1.0 + i, v)) is not None) == t.is_ready()
+
+
+def test_anchored_vwap_restarts_at_the_next_bar():
+    a = b.AnchoredVWAP()
+    feed(a, [bar(10, 8, 9, 5), bar(12, 10, 11, 5)])
+    a.set_anchor()
+    assert a.is_ready()
+    assert a.update(bar(20, 20, 20, 0)) is None and not a.is_ready()
+    assert a.update(bar(31, 29, 30, 2)) == 30.0 and a.is_ready()
+    # set_anchor before a batch restarts at row 0; a second call adds nothing.
+    a.set_anchor()
+    a.set_anchor()
+    assert list(a.batch([5.0, 7.0], [5.0, 7.0], [5.0, 7.0], [1.0, 1.0])) == [5.0, 6.0]
+    a.reset()
+    assert not a.is_ready() and a.update(bar(3, 3, 3, 1)) == 3.0
+
+
+# ---------------------------------------------------------------- MFI
+
+def test_mfi_values():
+    one = b.MFI(1)
+    assert feed(one, [cv(10, 5), cv(11, 5), cv(10, 5), cv(10, 5), cv(12, 0)]) == [None, 100.0, 0.0, 50.0, 50.0]
+    three = b.MFI(3)
+    assert feed(three, [cv(p, 1) for p in (1, 2, 3, 4)]) == [None, None, None, 100.0]
+    assert three.warmup_period() == 4 and three.is_ready()
+    three.reset()
+    assert not three.is_ready() and three.update(cv(9, 1)) is None
+    assert feed(b.MFI(2), [cv(5, 3)] * 4)[-1] == 50.0
+    assert feed(b.MFI(2), [cv(p, 0) for p in (1, 2, 3, 4)])[-1] == 50.0
+    assert feed(b.MFI(2), [cv(p, 2) for p in (9, 8, 7, 6)])[-1] == 0.0
+    # Against the formula over a window of three flows: +22, -10, +24.
+    m = b.MFI(3)
+    assert feed(m, [cv(p, v) for p, v in zip((10, 11, 10, 12), (1, 2, 1, 2))])[-1] == 100.0 - 100.0 / (
+        46.0 / 10.0 + 1.0)
+
+
+def test_mfi_batch_warmup_rows():
+    cols = columns_values(candle_rows(30, flats=False), "high", "low", "close", "volume")
+    out = b.MFI(5).batch(*cols)
+    assert all(math.isnan(v) for v in out[:5]) and not any(math.isnan(v) for v in out[5:])
+
+
+def test_mfi_flat_window_answers_fifty_despite_rounding():
+    # Mend: flows 4 and 5 are up flows of 0.1 and 0.2, the rest 0; the
+    # rebuild at flow 6 sums them and subtracting them keeps a remainder, so
+    # the plain positive sum of the window of zero flows at flow 8 is not 0.
+    assert ((0.1 + 0.2) - 0.1) - 0.2 != 0.0
+    m = b.MFI(3)
+    out = feed(m, [cv(p, v) for p, v in zip((0.5, 0.5, 0.5, 0.5, 1, 2, 2, 2, 2), (1, 1, 1, 1, 0.1, 0.1, 1, 1, 1))])
+    assert out[6] == 100.0 and out[8] == 50.0
+
+
+# ---------------------------------------------------------------- ChaikinMoneyFlow, TwiggsMoneyFlow
+
+def test_chaikin_money_flow_values():
+    one = b.ChaikinMoneyFlow(1)
+    assert feed(one, [bar(12, 10, 12, 5), bar(12, 10, 10, 5), bar(12, 10, 11, 5)]) == [1.0, -1.0, 0.0]
+    two = b.ChaikinMoneyFlow(2)
+    assert feed(two, [bar(12, 10, 12, 1), bar(10, 10, 10, 1)]) == [None, 0.5]  # a flat bar's volume counts
+    z = b.ChaikinMoneyFlow(2)
+    assert feed(z, [bar(2, 1, 2, 0), bar(2, 1, 1, 0)]) == [None, 0.0] and z.is_ready()
+    three = b.ChaikinMoneyFlow(3)
+    assert feed(three, [bar(3, 1, 2, 1)] * 3)[:2] == [None, None] and three.warmup_period() == 3
+
+
+def test_chaikin_money_flow_window_sums_decided_by_the_window():
+    # Mend: volumes 0.1 and 0.2 leave remainders in both plain sums; a later
+    # window of zero volumes answers exactly 0.0, not remainder / remainder.
+    c = b.ChaikinMoneyFlow(2)
+    out = feed(c, [bar(3, 1, 3, 0.1), bar(3, 1, 3, 0.2), bar(3, 1, 2, 0.0), bar(3, 1, 2, 0.0)])
+    assert bits(out[-1]) == bits(0.0)
+    # A window with volume divides by its positive sum even when rounding has
+    # lost that volume from the running sum.
+    d = b.ChaikinMoneyFlow(2)
+    assert feed(d, [bar(3, 1, 3, 1e20), bar(3, 1, 3, 1.0), bar(3, 1, 2, 0.0)])[-1] == 1.0
+
+
+def test_chaikin_money_flow_heals_after_an_overflowing_volume():
+    # Mend: two volumes at the float limit make the plain volume sum infinite;
+    # once they have left the window the sums are rebuilt and the line heals.
+    m = b.ChaikinMoneyFlow(2)
+    out = feed(m, [bar(3, 1, 3, BIG), bar(3, 1, 3, BIG), bar(3, 1, 3, 1.0), bar(3, 1, 1, 1.0), bar(3, 1, 3, 1.0)])
+    assert out[-2:] == [0.0, 0.0]
+
+
+def test_twiggs_money_flow_values():
+    one = b.TwiggsMoneyFlow(1)
+    # True range 12 - 9.5: flow ((24 - 12) - 9.5) * 4 / 2.5 = 4, over volume 4.
+    assert feed(one, [bar(10, 9, 9.5, 1), bar(12, 10, 12, 4)]) == [None, 1.0]
+    assert one.update(bar(12, 10, 11, 0)) == 0.0
+    # The previous close widens the range: true high 12, true low 10.
+    w = b.TwiggsMoneyFlow(1)
+    assert feed(w, [bar(12, 12, 12, 1), bar(11, 10, 11, 1)]) == [None, 0.0]
+    three = b.TwiggsMoneyFlow(3)
+    out = feed(three, [bar(11, 9, 10 + 0.1 * i, 5) for i in range(6)])
+    assert out[:3] == [None] * 3 and all(v is not None for v in out[3:])
+    assert three.warmup_period() == 4 and three.is_ready()
+    z = b.TwiggsMoneyFlow(2)
+    assert feed(z, [bar(11, 9, 10, 0)] * 5) == [None, None, 0.0, 0.0, 0.0]
+
+
+def twiggs_reference(rows, n, num=float):
+    """The Twiggs money flow written out over numbers of the kind `num`:
+    floats in the class's order of operations, or exact fractions."""
+    prev, sf, sv, fs, vs, count, ref = None, None, None, num(0), num(0), 0, []
+    for o, h, l, c, v, _ in rows:
+        h, l, c, v = num(h), num(l), num(c), num(v)
+        if prev is None:
+            prev = c
+            ref.append(None)
+            continue
+        th, tl = max(h, prev), min(l, prev)
+        r = th - tl
+        flow = (((c + c) - th) - tl) * v / r if r > 0 else num(0)
+        prev = c
+        if sf is not None:
+            sf = (flow - sf) / n + sf
+            sv = (v - sv) / n + sv
+        else:
+            fs, vs, count = flow + fs, v + vs, count + 1
+            if count != n:
+                ref.append(None)
+                continue
+            sf, sv = fs / count, vs / count
+        ref.append(float(sf / sv) if sv != 0 else 0.0)
+    return ref
+
+
+def test_twiggs_money_flow_against_a_plain_reference():
+    rows = candle_rows(200)
+    same_bits(feed(b.TwiggsMoneyFlow(5), rows), twiggs_reference(rows, 5))
+
+
+@pytest.mark.parametrize("where", ["seed", "smoothing"])
+def test_twiggs_money_flow_bars_at_the_float_limit(where):
+    # Mend: volumes and prices near the largest double overflowed the bar
+    # flow's product, the true range, the seed sums or a smoothing difference,
+    # and the line stayed NaN for good. The exact values (rational arithmetic)
+    # are finite; the answers follow them.
+    from fractions import Fraction
+    huge = [bar(3, 1, 3, BIG), bar(3, 1, 1, BIG), bar(3, 1, 3, BIG), bar(1.5e308, -1.5e308, 1e307, 2.0),
+            bar(3, 1, 3, BIG)]
+    calm = [bar(11, 9, 10 + 0.3 * (i % 4), 5.0 + i) for i in range(12)]
+    rows = [bar(10, 9, 9.5, 1.0)] + (huge + calm if where == "seed" else calm[:6] + huge + calm)
+    want = twiggs_reference(rows, 4, Fraction)
+    got = feed(b.TwiggsMoneyFlow(4), rows)
+    assert [g is None for g in got] == [w is None for w in want]
+    for g, w in zip(got, want):
+        if w is not None:
+            assert math.isclose(g, w, rel_tol=1e-12, abs_tol=1e-300), (got, want)
+
+
+# ---------------------------------------------------------------- ChaikinOscillator
+
+def chaikin_reference(rows, fast, slow):
+    line, f, s, out = 0.0, Ema(fast), Ema(slow), []
+    for _, h, l, c, v, _ in rows:
+        line = money_flow_volume(h, l, c, v) + line
+        if not math.isfinite(line):
+            out.append(None)
+            continue
+        x, y = f.step(line), s.step(line)
+        out.append(x - y if x is not None and y is not None else None)
+    return out
+
+
+@pytest.mark.parametrize("fast, slow", [(3, 10), (1, 2), (2, 9)])
+def test_chaikin_oscillator_against_a_plain_reference(fast, slow):
+    rows = candle_rows(150)
+    ref = chaikin_reference(rows, fast, slow)
+    same_bits(feed(b.ChaikinOscillator(fast, slow), rows), ref)
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    same_bits(none_for_nan(b.ChaikinOscillator(fast, slow).batch(*cols)), ref)
+    # The vectorised tail: the seed rows bit for bit, the rest within rounding.
+    got = none_for_nan(b.ChaikinOscillator(fast, slow).batch_fast(*cols))
+    same_bits(got[:slow], ref[:slow])
+    for x, y in zip(got[slow:], ref[slow:]):
+        assert x == pytest.approx(y, rel=1e-12, abs=1e-9)
+
+
+def test_chaikin_oscillator_warmup_and_flat_bars():
+    c = b.ChaikinOscillator()
+    out = feed(c, [bar(11, 9, 10.5, 100)] * 9)
+    assert out == [None] * 9 and not c.is_ready()
+    assert c.update(bar(5, 5, 5, 1e6)) is not None and c.is_ready()  # a flat bar adds 0.0
+    assert c.warmup_period() == 10
+
+
+def test_chaikin_oscillator_overflowing_line_until_reset():
+    rows = candle_rows(30, flats=False)
+    for i in (16, 17):
+        o, h, l, c, v, t = rows[i]
+        rows[i] = (o, h, l, h, BIG * 0.75, t)
+    c = b.ChaikinOscillator()
+    out = feed(c, rows)
+    assert out[16] is not None and all(v is None for v in out[17:])
+    assert c.is_ready()
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    batch = none_for_nan(b.ChaikinOscillator().batch(*cols))
+    same_bits(batch, out)
+    c.reset()
+    same_bits(feed(c, rows[:16]), out[:16])
+
+
+def test_chaikin_oscillator_bar_with_overflowing_range():
+    # Mend: a valid bar whose high - low overflows is placed in its range like
+    # any other (here at its high: its whole volume), so the line goes on.
+    rows = candle_rows(30, flats=False)
+    rows[12] = (BIG, BIG, -BIG, BIG, 100.0, 0)
+    out = feed(b.ChaikinOscillator(), rows)
+    assert all(v is not None for v in out[9:])
+    a = b.ADL()
+    assert feed(a, [bar(BIG, -BIG, BIG, 10), bar(BIG, -BIG, 0.0, 10), bar(BIG, -BIG, -BIG, 4)]) == [10.0, 10.0, 6.0]
+    m = b.ChaikinMoneyFlow(2)
+    assert feed(m, [bar(BIG, -BIG, BIG, 1), bar(3, 1, 2, 1), bar(3, 1, 3, 2)]) == [None, 0.5, 2.0 / 3.0]
+
+
+@pytest.mark.parametrize("method", ["batch", "batch_fast"])
+def test_chaikin_oscillator_judges_every_row_first(method):
+    rows = candle_rows(100, flats=False)
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    c = b.ChaikinOscillator()
+    feed(c, rows[:20])
+    twin = b.ChaikinOscillator()
+    feed(twin, rows[:20])
+    bad = [x.copy() for x in cols]
+    bad[3][5] = math.nan
+    with pytest.raises(ValueError) as e:
+        getattr(c, method)(*bad)
+    assert str(e.value) == invalid_candle("volume must be finite")
+    bad = [x.copy() for x in cols]
+    bad[2][50] = bad[0][50] + 1.0
+    with pytest.raises(ValueError) as e:
+        getattr(c, method)(*bad)
+    assert str(e.value) == invalid_candle("high must be >= open and >= close")
+    # High below low and a NaN close: finiteness is judged first.
+    bad = [x.copy() for x in cols]
+    bad[0][70], bad[2][70] = bad[1][70] - 1.0, math.nan
+    with pytest.raises(ValueError) as e:
+        getattr(c, method)(*bad)
+    assert str(e.value) == invalid_candle("open, high, low, close must all be finite")
+    same_bits(feed(c, rows[20:40]), feed(twin, rows[20:40]))
+
+
+def test_chaikin_oscillator_batch_fast_roads():
+    rows = candle_rows(10 + 13, flats=False)
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    # Empty columns change nothing.
+    c = b.ChaikinOscillator()
+    assert len(c.batch_fast(*[x[:0] for x in cols])) == 0 and len(c.batch(*[x[:0] for x in cols])) == 0
+    same_bits(feed(c, rows), feed(b.ChaikinOscillator(), rows))
+    # Fewer than slow rows and exactly slow rows (the kernel with an empty
+    # tail): the values of batch bit for bit; slow + 13 rows: the seed rows
+    # bit for bit, one group of eight and five single rows within rounding.
+    for n in (4, 10):
+        f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
+        same_bits(none_for_nan(f.batch_fast(*[x[:n] for x in cols])), none_for_nan(e.batch(*[x[:n] for x in cols])))
+        same_bits(feed(f, rows[:5]), feed(e, rows[:5]))
+    f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
+    fast, exact = none_for_nan(f.batch_fast(*cols)), none_for_nan(e.batch(*cols))
+    same_bits(fast[:10], exact[:10])
+    assert fast[10:] == pytest.approx(exact[10:], rel=1e-12, abs=1e-9)
+    for x, y in zip(feed(f, rows[:5]), feed(e, rows[:5])):
+        assert x == pytest.approx(y, rel=1e-12, abs=1e-9)
+    # After one update, and with a volume of 2e100: the exact road.
+    f, e = b.ChaikinOscillator(), b.ChaikinOscillator()
+    f.update(rows[0])
+    e.update(rows[0])
+    same_bits(none_for_nan(f.batch_fast(*cols)), none_for_nan(e.batch(*cols)))
+    big = [x.copy() for x in cols]
+    big[3][3] = 2e100
+    same_bits(none_for_nan(b.ChaikinOscillator().batch_fast(*big)), none_for_nan(b.ChaikinOscillator().batch(*big)))
+    after = b.ChaikinOscillator()
+    after.batch_fast(*cols)
+    assert after.is_ready() and after.update(rows[0]) is not None
+
+
+# ---------------------------------------------------------------- AdOscillator
+
+def test_ad_oscillator_values():
+    rows = candle_rows(60, flats=False)
+    line, prev, lines, ref = 0.0, None, [], []
+    for _, h, l, c, _, _ in rows:
+        if prev is None:
+            prev = c
+            ref.append(None)
+            continue
+        move = c - min(l, prev) if c > prev else (c - max(h, prev) if c < prev else 0.0)
+        line, prev = move + line, c
+        lines.append(line)
+        ref.append(None if len(lines) < 13 else line - sum(lines[-13:]) / 13)
+    a = b.AdOscillator()
+    out = feed(a, rows)
+    assert out[:13] == [None] * 13 and a.warmup_period() == 14
+    for x, y in zip(out[13:], ref[13:]):
+        assert x == pytest.approx(y, rel=1e-12, abs=1e-9)
+    # A constant line answers 0.0; reset starts over.
+    flat = b.AdOscillator()
+    assert feed(flat, [bar(11, 9, 10)] * 14)[-1] == 0.0
+    flat.reset()
+    assert not flat.is_ready()
+    assert feed(flat, rows[:14])[-1] is not None and flat.is_ready()
+
+
+# ---------------------------------------------------------------- ForceIndex
+
+def test_force_index_values():
+    one = b.ForceIndex(1)
+    assert feed(one, [cv(10, 5), cv(12, 3), cv(11, 7), cv(11, 0)]) == [None, 6.0, -7.0, 0.0]
+    rows = candle_rows(80)
+    ema, prev, ref = Ema(13), None, []
+    for _, _, _, c, v, _ in rows:
+        if prev is None:
+            prev = c
+            ref.append(None)
+            continue
+        raw, prev = (c - prev) * v, c
+        ref.append(ema.step(raw))
+    f = b.ForceIndex()
+    same_bits(feed(f, rows), ref)
+    assert ref[12] is None and ref[13] is not None and f.warmup_period() == 14
+
+
+def test_force_index_skips_an_overflowing_force():
+    f = b.ForceIndex(1)
+    assert feed(f, [cv(-1e308, 1), cv(1e308, 2), cv(1e308, 2), cv(1e308 - 1e292, 1)]) == [
+        None, None, 0.0, ((1e308 - 1e292) - 1e308) * 1.0]
+
+
+# ---------------------------------------------------------------- VolumeOscillator, VZO
+
+def test_volume_oscillator_values():
+    v = b.VolumeOscillator(2, 3)
+    assert feed(v, [cv(1, 10), cv(1, 20), cv(1, 30)]) == [None, None, 25.0]
+    assert feed(b.VolumeOscillator(2, 3), [cv(1, 0)] * 3)[-1] == 0.0
+    assert list(b.VolumeOscillator(2, 3).batch([10.0, 20.0, 30.0, 40.0])) [2:] == [25.0, ((35.0 - 30.0) * 100.0) / 30.0]
+    w = b.VolumeOscillator()
+    assert w.warmup_period() == 28 and w.periods == (14, 28)
+    with pytest.raises(ValueError) as e:
+        w.batch([10.0, 20.0, -1.0])
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    with pytest.raises(ValueError) as e:
+        w.batch([math.nan])
+    assert str(e.value) == invalid_candle("volume must be finite")
+
+
+def test_vzo_values():
+    z = b.VZO(2)
+    assert feed(z, [cv(10, 100), cv(11, 100), cv(10, 50), cv(10, 40)]) == [
+        None, None, 33.333333333333336, 16.129032258064516]
+    assert feed(b.VZO(2), [cv(10 + i, 0) for i in range(4)])[2:] == [0.0, 0.0]
+    assert b.VZO().warmup_period() == 15
+    with pytest.raises(ValueError) as e:
+        b.VZO().batch([1.0] * 5, [1.0] * 4)
+    assert str(e.value) == "close and volume must be equal length"
+
+
+# ---------------------------------------------------------------- KVO
+
+def kvo_reference(rows, fast, slow):
+    f, s, out = Ema(fast), Ema(slow), []
+    prev_range, prev_hlc, cum, trend = None, 0.0, 0.0, 0
+    for _, h, l, c, v, _ in rows:
+        rng, hlc = h - l, (h + l) + c
+        if prev_range is None:
+            prev_range, prev_hlc = rng, hlc
+            out.append(None)
+            continue
+        t = 1 if hlc > prev_hlc else (-1 if hlc < prev_hlc else trend)
+        cum = cum + rng if (t == trend and trend != 0) else prev_range + rng
+        trend = t
+        force = 0.0
+        if cum != 0.0:
+            q = rng / cum
+            q = q + -1.0
+            q = q + q
+            q = abs(q) * v
+            force = (float(t) * q) * 100.0
+        prev_range, prev_hlc = rng, hlc
+        x, y = f.step(force), s.step(force)
+        out.append(x - y if x is not None and y is not None else None)
+    return out
+
+
+def test_kvo_values():
+    k = b.KVO(1, 2)
+    out = feed(k, [bar(10, 8, 9, 100), bar(11, 9, 10, 100), bar(12, 10, 11, 50), bar(12, 10, 11, 50)])
+    assert out == [None, None, -1666.666666666667, -277.7777777777783]
+    rows = candle_rows(200)
+    same_bits(feed(b.KVO(5, 12), rows), kvo_reference(rows, 5, 12))
+    assert b.KVO().warmup_period() == 56
+
+
+def test_kvo_without_a_trend():
+    # The second candle's high + low + close equals the first's: no trend and
+    # force 0.0. The third rises: the trend turns +1 from none, so its
+    # cumulative range is the previous range plus its own, 3 + 2.
+    rows = [bar(10, 8, 9, 100), bar(10.5, 7.5, 9, 100), bar(11, 9, 10, 100)]
+    q = 2.0 / 5.0
+    q = q + -1.0
+    q = q + q
+    force = (1.0 * (abs(q) * 100.0)) * 100.0
+    assert feed(b.KVO(1, 2), rows) == [None, None, force - (force + (0.0 + -0.0)) / 2.0]
+
+
+# ---------------------------------------------------------------- TSV
+
+def test_tsv_values():
+    assert feed(b.TSV(2), [cv(10, 100), cv(11, 100), cv(12, 100), cv(11, 100)]) == [None, None, 200.0, 0.0]
+    assert feed(b.TSV(1), [cv(10, 3), cv(12, 4), cv(12, 9)]) == [None, 8.0, 0.0]
+    t = b.TSV()
+    feed(t, [cv(10 + i, 1) for i in range(18)])
+    assert not t.is_ready()
+    t.update(cv(30, 1))
+    assert t.is_ready() and t.warmup_period() == 19
+
+
+def test_tsv_heals_after_an_overflowing_contribution():
+    # Mend: the plain sum turns infinite with the overflowing term and NaN when
+    # it leaves; it is rebuilt then, so the line answers the window's sum again.
+    t = b.TSV(2)
+    out = feed(t, [cv(10, 1), cv(11, 1), cv(12, 1), cv(15, BIG), cv(16, 1), cv(18, 1), cv(19, 1)])
+    assert out[:3] == [None, None, 2.0]
+    assert out[3] == math.inf and out[4] == math.inf
+    assert out[5:] == [3.0, 3.0]
+
+
+# ---------------------------------------------------------------- EaseOfMovement
+
+def test_ease_of_movement_values():
+    bars = [bar(10, 8, 9, 1e6), bar(12, 10, 11, 1e6), bar(13, 11, 12, 2e6), bar(13, 11, 12, 0), bar(13, 13, 13, 1e6)]
+    e = b.EaseOfMovement(2)
+    assert feed(e, bars) == [None, None, 250.0, 50.0, 0.0]
+    assert feed(b.EaseOfMovement(2, 2e8), bars)[2:] == [500.0, 100.0, 0.0]
+    assert feed(b.EaseOfMovement(1), bars[:3]) == [None, 400.0, 100.0]
+    assert b.EaseOfMovement().warmup_period() == 15
+
+
+# ---------------------------------------------------------------- VolumeWeightedMacd
+
+def test_volume_weighted_macd_values():
+    m = b.VolumeWeightedMacd(1, 2, 1)
+    assert feed(m, [cv(10, 1), cv(13, 2)]) == [None, (13.0 * 2.0 / 2.0 - (10.0 + 26.0) / 3.0, 1.0, 0.0)]
+    assert m.warmup_period() == 2 and m.is_ready()
+    # With every volume 0 the averages are plain means of the closes.
+    assert feed(b.VolumeWeightedMacd(1, 2, 1), [cv(10, 0), cv(14, 0)])[-1] == (2.0, 2.0, 0.0)
+
+
+def test_volume_weighted_macd_signal_seed():
+    rows = candle_rows(40, flats=False)
+    macds = [t[0] if t else None for t in feed(b.VolumeWeightedMacd(12, 26, 1), rows)]
+    out = feed(b.VolumeWeightedMacd(), rows)
+    assert out[:33] == [None] * 33
+    seed = -0.0
+    for x in macds[25:34]:
+        seed = x + seed
+    assert out[33] == (macds[33], seed / 9, macds[33] - seed / 9)
+    mat = b.VolumeWeightedMacd().batch(*columns_values(rows, "close", "volume"))
+    assert mat.shape == (40, 3)
+    got = mat.tolist()
+    assert all(all(math.isnan(v) for v in r) for r in got[:33]) and not any(math.isnan(v) for r in got[33:] for v in r)
+    assert b.VolumeWeightedMacd().batch([], []).shape == (0, 3)
+
+
+def test_volume_weighted_macd_overflowing_macd_is_skipped():
+    m = b.VolumeWeightedMacd(1, 2, 1)
+    feed(m, [cv(10, 1), cv(13, 2)])
+    assert m.update(cv(1e300, 1e300)) is None and m.is_ready()
+    m.reset()
+    assert not m.is_ready()
+    rows = candle_rows(30, flats=False)
+    assert feed(m, rows) == feed(b.VolumeWeightedMacd(1, 2, 1), rows)
+
+
+# ---------------------------------------------------------------- Equivolume, CandleVolume, MarketFacilitationIndex
+
+def test_volume_shaped_bars():
+    e = b.Equivolume(1)
+    assert feed(e, [bar(12, 10, 11, 5), bar(12, 11, 11, 0)]) == [(2.0, 1.0), (1.0, 0.0)]
+    twenty = b.Equivolume(20)
+    out = feed(twenty, [bar(11, 10, 10.5, 0)] * 20 + [bar(11, 10, 10.5, 10)])
+    assert out[18] is None and out[19] == (1.0, 0.0) and out[20] == (1.0, 20.0)
+    assert twenty.warmup_period() == 20
+    assert b.CandleVolume(1).update(bar(5, 5, 5, 3)) == (0.0, 1.0)
+    assert b.Equivolume(1).update(bar(5, 5, 5, 3)) == (0.0, 1.0)
+    body = b.CandleVolume(1).batch([12.0], [10.0], [4.0]).tolist()
+    assert body == [[-2.0, 1.0]]
+    with pytest.raises(ValueError) as err:
+        b.CandleVolume(1).batch([math.nan], [10.0], [4.0])
+    assert str(err.value) == invalid_candle("open, high, low, close must all be finite")
+
+
+def test_market_facilitation_index():
+    m = b.MarketFacilitationIndex()
+    assert m.update(bar(12, 10, 11, 4)) == 0.5 and m.update(bar(5, 5, 5, 3)) == 0.0
+    assert m.update(bar(12, 10, 11, 0)) is None and m.is_ready() and m.warmup_period() == 1
+    assert none_for_nan(b.MarketFacilitationIndex().batch([12.0, 12.0], [10.0, 10.0], [0.0, 4.0])) == [None, 0.5]
+
+
+# ---------------------------------------------------------------- BetterVolume
+
+BASE = [bar(11, 10, 10.5, 10), bar(11, 10, 10.5, 10)]
+
+
+@pytest.mark.parametrize("third, code", [
+    (bar(12, 10, 11.5, 30, o=10.5), 4.0),   # climax and churn
+    (bar(14, 10, 11, 20, o=12), -3.0),      # climax on a falling bar
+    (bar(14, 10, 12, 20, o=12), 3.0),       # climax, close = open
+    (bar(10.5, 10, 10.25, 8), 2.0),         # churn: 16 per unit of range
+    (bar(12, 10, 11, 4), 1.0),              # low volume
+    (bar(11, 10, 10.5, 10), 0.0),           # ties count for nothing
+])
+def test_better_volume_codes(third, code):
+    v = b.BetterVolume(3)
+    assert feed(v, BASE + [third]) == [None, None, code]
+
+
+def test_better_volume_edges():
+    flat = b.BetterVolume(3)
+    assert feed(flat, [bar(5, 5, 5, 5), bar(5, 5, 5, 5), bar(5, 5, 5, 3), bar(5, 5, 5, 7)])[2:] == [1.0, 0.0]
+    assert feed(b.BetterVolume(1), [bar(11, 10, 10.5, 1), bar(5, 5, 5, 1)]) == [4.0, 3.0]
+    d = b.BetterVolume()
+    assert feed(d, [bar(11, 10, 10.5, 1)] * 13) == [None] * 13 and d.warmup_period() == 14
+
+
+# ---------------------------------------------------------------- DemandIndex
+
+def test_demand_index_values():
+    one = b.DemandIndex(1)
+    assert one.update(bar(10, 9, 9.5, 100)) is None
+    p = (10.5 - 9.5) / 9.5
+    damped = 1.0 / math.exp(abs(p) * ((10.5 * 3.0) / 2.0))
+    assert one.update(bar(11, 10, 10.5, 100)) == (1.0 - damped / 1.0) * 100.0
+    mirror = b.DemandIndex(1)
+    mirror.update(bar(11, 10, 10.5, 100))
+    q = abs((9.5 - 10.5) / 9.5) * ((9.5 * 3.0) / 2.0)
+    assert mirror.update(bar(10, 9, 9.5, 100)) == (1.0 - (1.0 / math.exp(q)) / 1.0) * -100.0
+    # The exponent is capped at 88: the damped pressure is small, not 0.
+    cap = b.DemandIndex(1)
+    cap.update(bar(1, 1, 1, 10))
+    assert cap.update(bar(1000, 1, 1000, 10)) == (1.0 - (1.0 / math.exp(88.0)) / 1.0) * 100.0
+    d = b.DemandIndex()
+    assert d.warmup_period() == 11 and d.period == 10
+
+
+def test_demand_index_edges():
+    flat = b.DemandIndex(3)
+    assert feed(flat, [bar(5, 5, 5, 1)] * 5) == [None, None, None, 0.0, 0.0] and flat.is_ready()
+    same = b.DemandIndex(2)
+    assert feed(same, [bar(11, 9, 10, 5), bar(12, 8, 10, 5), bar(12, 8, 10, 5)])[-1] == 0.0
+    quiet = b.DemandIndex(2)
+    assert feed(quiet, [bar(11, 9, 10, 10), bar(12, 10, 11, 10), bar(13, 11, 12, 0)])[-1] == 0.0
+    up = feed(b.DemandIndex(2), [bar(11, 9, 10, 10), bar(12, 10, 11, 10), bar(13, 11, 12, 10)])[-1]
+    down = feed(b.DemandIndex(2), [bar(13, 11, 12, 10), bar(12, 10, 11, 10), bar(11, 9, 10, 10)])[-1]
+    assert 0.0 < up < 100.0 and -100.0 < down < 0.0
+
+
+def test_demand_index_flat_stretch_repeats_the_last_value():
+    # Mend: two-bar ranges 3.0, 0.7, 0.0, 0.0: subtracting 3.0 and 0.7 as
+    # they leave keeps a remainder in the plain range sum; the window of zero
+    # ranges still reads as a zero average range and repeats the last value.
+    assert ((0.7 + 3.0) - 3.0) - 0.7 != 0.0
+    e = b.DemandIndex(2)
+    out = feed(e, [bar(4, 1, 2, 1), bar(1, 1, 1, 1), bar(1.7, 1.7, 1.7, 1)] + [bar(1.7, 1.7, 1.7, 1)] * 3)
+    assert out[3] is not None and out[4] == out[3] and out[5] == out[3]
+
+
+def test_demand_index_heals_after_an_overflowing_volume():
+    # Mend: two volumes at the float limit make the plain volume sum infinite;
+    # once they have left the window it is rebuilt, so the fourth bar sees an
+    # average volume of 10 again (relative volume 1) instead of infinity.
+    d = b.DemandIndex(2)
+    out = feed(d, [bar(11, 9, 10, BIG), bar(12, 10, 11, BIG), bar(13, 11, 12, 10), bar(14, 12, 13, 10)])
+    assert out[:3] == [None, None, 0.0]
+    a = 2.0 / 3.0
+    p = (13.0 - 12.0) / 12.0
+    damped = 1.0 / math.exp(abs(p) * ((13.0 * 3.0) / 3.0))
+    buy, sell = fma(a, 1.0, (1.0 - a) * 0.0), fma(a, damped, (1.0 - a) * 0.0)
+    assert out[3] == (1.0 - sell / buy) * 100.0

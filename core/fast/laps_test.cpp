@@ -9,9 +9,9 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/blocks/co_moment_window.hpp"
+#include "core/blocks/linreg.hpp"
 #include "core/fast/kernels.hpp"
-#include "core/indicators/co_moment_window.hpp"
-#include "core/indicators/linreg.hpp"
 #include "core/numeric.hpp"
 #include "kernel_twins.hpp"
 

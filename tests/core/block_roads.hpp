@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "check.hpp"
+#include "core/blocks/running_mean.hpp"
 #include "core/candle_blocks.hpp"
-#include "core/indicators/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "kernel_twins.hpp"

@@ -1,6 +1,6 @@
 // The live exchange feed BinanceFeed and the REST history function
 // fetch_binance_klines. Both wait on the network with the interpreter lock
-// released; the network code itself (data/live) touches no Python object.
+// released; the network code itself (data/net) touches no Python object.
 #include <cxxabi.h>
 
 #include <atomic>
@@ -13,8 +13,8 @@
 #include <vector>
 
 #include "classes/interval_kind.hpp"
-#include "data/live/kline_stream.hpp"
-#include "data/live/rest_klines.hpp"
+#include "data/net/kline_stream.hpp"
+#include "data/net/rest_klines.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {

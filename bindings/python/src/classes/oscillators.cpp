@@ -1,29 +1,30 @@
 // Python classes of the bounded momentum oscillators.
-#include "core/indicators/adaptive_cci.hpp"
-#include "core/indicators/adaptive_rsi.hpp"
-#include "core/indicators/anchored_rsi.hpp"
-#include "core/indicators/cci.hpp"
-#include "core/indicators/cmo.hpp"
-#include "core/indicators/connors_rsi.hpp"
-#include "core/indicators/derivative_oscillator.hpp"
-#include "core/indicators/dynamic_momentum_index.hpp"
-#include "core/indicators/fisher_rsi.hpp"
-#include "core/indicators/imi.hpp"
-#include "core/indicators/inertia.hpp"
-#include "core/indicators/kase_permission_stochastic.hpp"
-#include "core/indicators/laguerre_rsi.hpp"
-#include "core/indicators/qqe.hpp"
-#include "core/indicators/rmi.hpp"
-#include "core/indicators/rsx.hpp"
-#include "core/indicators/rvi.hpp"
-#include "core/indicators/smi.hpp"
-#include "core/indicators/stoch_rsi.hpp"
-#include "core/indicators/stochastic.hpp"
-#include "core/indicators/stochastic_cci.hpp"
-#include "core/indicators/ultimate_oscillator.hpp"
-#include "core/indicators/universal_oscillator.hpp"
-#include "core/indicators/volume_rsi.hpp"
-#include "core/indicators/williams_r.hpp"
+#include "core/indicators/oscillators/adaptive_cci.hpp"
+#include "core/indicators/oscillators/adaptive_rsi.hpp"
+#include "core/indicators/oscillators/anchored_rsi.hpp"
+#include "core/indicators/oscillators/cci.hpp"
+#include "core/indicators/oscillators/cmo.hpp"
+#include "core/indicators/oscillators/connors_rsi.hpp"
+#include "core/indicators/oscillators/derivative_oscillator.hpp"
+#include "core/indicators/oscillators/dynamic_momentum_index.hpp"
+#include "core/indicators/oscillators/fisher_rsi.hpp"
+#include "core/indicators/oscillators/imi.hpp"
+#include "core/indicators/oscillators/inertia.hpp"
+#include "core/indicators/oscillators/kase_permission_stochastic.hpp"
+#include "core/indicators/oscillators/laguerre_rsi.hpp"
+#include "core/indicators/oscillators/qqe.hpp"
+#include "core/indicators/oscillators/rmi.hpp"
+#include "core/indicators/oscillators/rsi.hpp"
+#include "core/indicators/oscillators/rsx.hpp"
+#include "core/indicators/oscillators/rvi.hpp"
+#include "core/indicators/oscillators/smi.hpp"
+#include "core/indicators/oscillators/stoch_rsi.hpp"
+#include "core/indicators/oscillators/stochastic.hpp"
+#include "core/indicators/oscillators/stochastic_cci.hpp"
+#include "core/indicators/oscillators/ultimate_oscillator.hpp"
+#include "core/indicators/oscillators/universal_oscillator.hpp"
+#include "core/indicators/oscillators/volume_rsi.hpp"
+#include "core/indicators/oscillators/williams_r.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {
@@ -346,5 +347,19 @@ struct VolumeRsiClass {
     };
 };
 BRENZO_CLASS(VolumeRsiClass)
+
+struct RsiClass {
+    using State = core::Rsi;
+    using Params = py::Params<usize>;
+    static constexpr Options options{
+        .signature = "RSI(period=14)",
+        .fast = Fast::Kernel,
+        .getters = std::tuple{
+            Getter{"period", &State::period},
+            Getter{"value", &State::value},
+        },
+    };
+};
+BRENZO_CLASS(RsiClass)
 
 }  // namespace brenzo::py

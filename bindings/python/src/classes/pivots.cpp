@@ -1,12 +1,12 @@
 // Python classes of the pivot levels: the floor pivots, Murrey math lines and
 // volume-weighted support and resistance. None of them has a repr of its own.
-#include "core/indicators/camarilla.hpp"
-#include "core/indicators/central_pivot_range.hpp"
-#include "core/indicators/classic_pivots.hpp"
-#include "core/indicators/fibonacci_pivots.hpp"
-#include "core/indicators/murrey_math_lines.hpp"
-#include "core/indicators/volume_weighted_sr.hpp"
-#include "core/indicators/woodie_pivots.hpp"
+#include "core/indicators/pivots/camarilla.hpp"
+#include "core/indicators/pivots/central_pivot_range.hpp"
+#include "core/indicators/pivots/classic_pivots.hpp"
+#include "core/indicators/pivots/fibonacci_pivots.hpp"
+#include "core/indicators/pivots/murrey_math_lines.hpp"
+#include "core/indicators/pivots/volume_weighted_sr.hpp"
+#include "core/indicators/pivots/woodie_pivots.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {

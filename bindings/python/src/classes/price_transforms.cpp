@@ -1,16 +1,16 @@
 // Python classes of the per-candle price transforms and candle features, and
 // of the Heikin-Ashi candles and oscillator.
-#include "core/indicators/avgprice.hpp"
-#include "core/indicators/body_size_pct.hpp"
-#include "core/indicators/close_vs_open.hpp"
-#include "core/indicators/heikin_ashi.hpp"
-#include "core/indicators/heikin_ashi_oscillator.hpp"
-#include "core/indicators/high_low_range.hpp"
-#include "core/indicators/median_price.hpp"
-#include "core/indicators/smoothed_heikin_ashi.hpp"
-#include "core/indicators/typical_price.hpp"
-#include "core/indicators/weighted_close.hpp"
-#include "core/indicators/wick_ratio.hpp"
+#include "core/indicators/price_transforms/avgprice.hpp"
+#include "core/indicators/price_transforms/body_size_pct.hpp"
+#include "core/indicators/price_transforms/close_vs_open.hpp"
+#include "core/indicators/price_transforms/heikin_ashi.hpp"
+#include "core/indicators/price_transforms/heikin_ashi_oscillator.hpp"
+#include "core/indicators/price_transforms/high_low_range.hpp"
+#include "core/indicators/price_transforms/median_price.hpp"
+#include "core/indicators/price_transforms/smoothed_heikin_ashi.hpp"
+#include "core/indicators/price_transforms/typical_price.hpp"
+#include "core/indicators/price_transforms/weighted_close.hpp"
+#include "core/indicators/price_transforms/wick_ratio.hpp"
 #include "frame/declare.hpp"
 
 namespace brenzo::py {

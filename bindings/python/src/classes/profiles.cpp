@@ -6,14 +6,14 @@
 #include <span>
 #include <tuple>
 
-#include "core/indicators/composite_profile.hpp"
-#include "core/indicators/high_low_volume_nodes.hpp"
-#include "core/indicators/naked_poc.hpp"
-#include "core/indicators/profile_shape.hpp"
-#include "core/indicators/single_prints.hpp"
-#include "core/indicators/tpo_profile.hpp"
-#include "core/indicators/value_area.hpp"
-#include "core/indicators/volume_profile.hpp"
+#include "core/indicators/profiles/composite_profile.hpp"
+#include "core/indicators/profiles/high_low_volume_nodes.hpp"
+#include "core/indicators/profiles/naked_poc.hpp"
+#include "core/indicators/profiles/profile_shape.hpp"
+#include "core/indicators/profiles/single_prints.hpp"
+#include "core/indicators/profiles/tpo_profile.hpp"
+#include "core/indicators/profiles/value_area.hpp"
+#include "core/indicators/profiles/volume_profile.hpp"
 #include "frame/arrays.hpp"
 #include "frame/declare.hpp"
 

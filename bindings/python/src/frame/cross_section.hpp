@@ -13,7 +13,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/indicators/cross_section.hpp"
+#include "core/inputs/cross_section.hpp"
 #include "frame/args.hpp"
 #include "frame/arrays.hpp"
 #include "frame/columns.hpp"

@@ -10,7 +10,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/indicators/order_book.hpp"
+#include "core/inputs/order_book.hpp"
 #include "frame/args.hpp"
 #include "frame/arrays.hpp"
 #include "frame/columns.hpp"

@@ -1,0 +1,64 @@
+#include "core/blocks/cmo_state.hpp"
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+// Oldest first from +0.0, over the pairs held now.
+template <class Field>
+double resum(const Ring<CmoMove>& pairs, Field field) {
+    double s = 0.0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) s = s + pairs[i].*field;
+    return s;
+}
+}  // namespace
+
+std::optional<double> cmo_step(CmoState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!s.prev) {
+        s.prev = x;
+        return std::nullopt;
+    }
+    const double d = x - *s.prev;
+    s.prev = x;
+    if (s.pairs.full()) {
+        const CmoMove old = s.pairs.pop_front();
+        s.gain_sum = s.gain_sum - old.gain;
+        s.loss_sum = s.loss_sum - old.loss;
+    }
+    const bool gain_bad = !is_finite(s.gain_sum);
+    const bool loss_bad = !is_finite(s.loss_sum);
+    if (gain_bad || loss_bad) {
+        // A change entered at step t leaves at step t + n, so re-summing n
+        // steps after the sums went bad catches the first moment they can heal.
+        if (++s.overflow_steps >= s.period) {
+            if (gain_bad) s.gain_sum = resum(s.pairs, &CmoMove::gain);
+            if (loss_bad) s.loss_sum = resum(s.pairs, &CmoMove::loss);
+            s.overflow_steps = 0;
+        }
+    }
+    const double gain = d > 0.0 ? d : 0.0;
+    const double loss = -d > 0.0 ? -d : 0.0;
+    s.pairs.push_back({gain, loss});
+    s.gain_sum = s.gain_sum + gain;
+    s.loss_sum = s.loss_sum + loss;
+    if (!s.pairs.full()) return std::nullopt;
+    const double t = s.gain_sum + s.loss_sum;
+    const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;
+    s.last = value;
+    return value;
+}
+
+std::optional<double> CmoState::step(double x) { return cmo_step(*this, x); }
+
+void CmoState::reset() {
+    prev.reset();
+    last.reset();
+    pairs.clear();
+    gain_sum = 0.0;
+    loss_sum = 0.0;
+    overflow_steps = 0;
+}
+
+}  // namespace brenzo::core

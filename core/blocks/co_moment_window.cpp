@@ -1,0 +1,124 @@
+#include "core/blocks/co_moment_window.hpp"
+
+#include <cmath>
+#include <limits>
+
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+double correlation_readout(double sa, double sb, double saa, double sbb, double sab, double n) {
+    const double ma = sa / n;
+    const double mb = sb / n;
+    double va = saa / n - ma * ma;
+    double vb = sbb / n - mb * mb;
+    if (!(va > 0.0)) va = 0.0;
+    if (!(vb > 0.0)) vb = 0.0;
+    if (va == 0.0 || vb == 0.0) return 0.0;
+    const double d = vb * va;
+    const double cov = sab / n - mb * ma;
+    const bool root_of_product = d >= std::numeric_limits<double>::min() && is_finite(d);
+    double r = cov / (root_of_product ? std::sqrt(d) : std::sqrt(vb) * std::sqrt(va));
+    if (r < -1.0) r = -1.0;
+    if (r > 1.0) r = 1.0;
+    return r;
+}
+
+void AnchoredCoMoments::recentre() {
+    const std::size_t m = ring.size();
+    double ka = ring.back().a, kb = ring.back().b;
+    const bool flat_a = watch_a.flat(m), flat_b = watch_b.flat(m);
+    if (!flat_a || !flat_b) {
+        double ta = 0.0, tb = 0.0;
+        for (std::size_t i = 0; i < m; ++i) {
+            ta = ta + ring[i].a;
+            tb = tb + ring[i].b;
+        }
+        const double c = static_cast<double>(m);
+        if (!flat_a) ka = ta / c;
+        if (!flat_b) kb = tb / c;
+    }
+    anchor_a = ka;
+    anchor_b = kb;
+    anchor_set = true;
+    double a1 = 0.0, b1 = 0.0, aa = 0.0, bb = 0.0, ab = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double ja = ring[i].a - ka;
+        const double jb = ring[i].b - kb;
+        a1 = a1 + ja;
+        b1 = b1 + jb;
+        aa = aa + ja * ja;
+        bb = bb + jb * jb;
+        ab = ab + jb * ja;
+    }
+    sa = a1;
+    sb = b1;
+    saa = aa;
+    sbb = bb;
+    sab = ab;
+    const double c = static_cast<double>(m);
+    const bool lost_a = watch_a.recomputed(a1, aa, c, c * SPREAD_TOLERANCE_SQUARES);
+    const bool lost_b = watch_b.recomputed(b1, bb, c, c * SPREAD_TOLERANCE_SQUARES);
+    guard.idle = lost_a || lost_b;
+}
+
+void AnchoredCoMoments::settle() {
+    const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
+    const double n = static_cast<double>(period);
+    const bool lost = saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor;
+    const bool just_flat = watch_a.run == period || watch_b.run == period;
+    if (guard.recompute_due(finite, ring.full(), just_flat, lost, period)) recentre();
+}
+
+void AnchoredCoMoments::reset() {
+    ring.clear();
+    anchor_a = 0.0;
+    anchor_b = 0.0;
+    sa = 0.0;
+    sb = 0.0;
+    saa = 0.0;
+    sbb = 0.0;
+    sab = 0.0;
+    since_rebuild = 0;
+    anchor_set = false;
+    watch_a.reset();
+    watch_b.reset();
+    guard.reset();
+    wild_left = 0;
+}
+
+std::size_t co_moment_laps(AnchoredCoMoments& w, const double* a, const double* b, std::size_t n,
+                           CoMomentReadout kind, double* u, double* out) {
+    const std::size_t p = w.period;
+    double state[11] = {w.anchor_a,      w.anchor_b,      w.sa,
+                        w.sb,            w.saa,           w.sbb,
+                        w.sab,           w.watch_a.floor, w.watch_b.floor,
+                        static_cast<double>(w.watch_a.run), static_cast<double>(w.watch_b.run)};
+    const std::size_t k =
+        fast::co_moment_laps(a, b, n, p, SPREAD_TOLERANCE_SQUARES, static_cast<int>(kind), state, u, out);
+    if (k == 0) return 0;
+    // The window as the last lap's closing rebuild left it.
+    const double* la = a + k - p;
+    const double* lb = b + k - p;
+    w.ring.clear();
+    for (std::size_t j = 0; j < p; ++j) w.ring.push_back({la[j], lb[j]});
+    w.anchor_a = state[0];
+    w.anchor_b = state[1];
+    w.sa = state[2];
+    w.sb = state[3];
+    w.saa = state[4];
+    w.sbb = state[5];
+    w.sab = state[6];
+    w.watch_a.floor = state[7];
+    w.watch_b.floor = state[8];
+    w.watch_a.run = static_cast<std::size_t>(state[9]);
+    w.watch_b.run = static_cast<std::size_t>(state[10]);
+    w.watch_a.last = la[p - 1];
+    w.watch_b.last = lb[p - 1];
+    const double nf = static_cast<double>(p);
+    w.guard.idle = (state[4] * nf - state[2] * state[2] < state[7]) || (state[5] * nf - state[3] * state[3] < state[8]);
+    return k;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,198 @@
+// The co-moment window with its correlation readout, PearsonCorrelation,
+// and the two rank correlations.
+#include "core/blocks/co_moment_window.hpp"
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "core/indicators/statistics/kendall_tau.hpp"
+#include "core/indicators/statistics/pearson_correlation.hpp"
+#include "core/indicators/statistics/spearman_correlation.hpp"
+#include "statistics_test.hpp"
+
+using namespace brenzo::core;
+using namespace brenzo::testing;
+
+TEST(pearson_reference_values) {
+    PearsonCorrelation p = PearsonCorrelation::create(3).value();
+    CHECK_ANSWERS(feed_pairs(p, {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}}), none, none, 0.9819805060619659, 0.0,
+                  -1.153777611830139e-15);
+    CHECK_BITS(p.w.anchor_a, 2.0);
+    CHECK_BITS(p.w.anchor_b, 3.6666666666666665);
+    CHECK_ANSWERS(feed_pairs(p, {{6, 7}}), 0.9819805060619659);
+    CHECK_BITS(p.w.anchor_a, 5.0);
+    CHECK_BITS(p.w.anchor_b, 5.333333333333333);
+    PearsonCorrelation two = PearsonCorrelation::create(2).value();
+    CHECK_ANSWERS(feed_pairs(two, {{1, 5}, {2, 4}, {2, 9}, {3, 9}}), none, -1.0, 0.0, 0.0);
+}
+
+TEST(pearson_skips_non_finite_pairs_and_resets) {
+    PearsonCorrelation a = PearsonCorrelation::create(3).value();
+    PearsonCorrelation b = PearsonCorrelation::create(3).value();
+    const Answers dirty = feed_pairs(a, {{1, 2}, {NaN, 1}, {2, 4}, {3, Inf}, {3, 5}, {4, 4}});
+    const Answers clean = feed_pairs(b, {{1, 2}, {2, 4}, {3, 5}, {4, 4}});
+    CHECK_ANSWERS(Answers({dirty[0], dirty[2], dirty[4], dirty[5]}), clean[0], clean[1], clean[2], clean[3]);
+    CHECK(!dirty[1] && !dirty[3]);
+    a.reset();
+    CHECK(!a.is_ready() && a.w.size() == 0 && !a.w.anchor_set);
+    CHECK_ANSWERS(feed_pairs(a, {{1, 2}, {2, 4}, {3, 5}, {4, 4}}), clean[0], clean[1], clean[2], clean[3]);
+    CHECK(PearsonCorrelation::create(1).error() ==
+          CoreError::invalid_period("pearson correlation needs period >= 2"));
+    CHECK(PearsonCorrelation::create(MAX_PERIOD + 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
+}
+
+TEST(correlation_readout_survives_huge_and_tiny_variances) {
+    // Variances near 1e200 overflow their product; near 1e-170 it underflows.
+    PearsonCorrelation p = PearsonCorrelation::create(4).value();
+    Answers a = feed_pairs(p, {{1e100, -3e100}, {2e100, -6e100}, {4e100, -12e100}, {3e100, -9e100}});
+    CHECK(std::fabs(*a[3] + 1.0) < 1e-12);
+    PearsonCorrelation q = PearsonCorrelation::create(3).value();
+    a = feed_pairs(q, {{1e-85, 2e-85}, {2e-85, 5e-85}, {3e-85, 6e-85}});
+    CHECK(std::fabs(*a[2] - 0.9607689228305228) < 1e-12);  // corr of (1, 2, 3) and (2, 5, 6)
+    // Ordinary variances keep the root of the product: the same bits.
+    const double n = 3.0, sa = 1.0, sb = 2.0, saa = 5.0, sbb = 9.0, sab = 6.0;
+    const double ma = sa / n, mb = sb / n, va = saa / n - ma * ma, vb = sbb / n - mb * mb;
+    CHECK_BITS(correlation_readout(sa, sb, saa, sbb, sab, n), (sab / n - mb * ma) / std::sqrt(vb * va));
+    CHECK_BITS(correlation_readout(1, 1, 0.3333333, 5, 1, 3), 0.0);  // a negative variance is a zero one
+}
+
+TEST(co_moment_guard_flat_recovered_and_overflowing_windows) {
+    // x goes flat while y keeps moving: exactly 0.0, not residue.
+    PearsonCorrelation p = PearsonCorrelation::create(5).value();
+    Answers a = feed_pairs(p, {{3.7, 1}, {1.1, 2}, {9.2, 7}, {4.4, 1}, {0.3, 5}, {2.9, 2}, {7.7, 8}, {2.5, 1},
+                               {2.5, 3}, {2.5, 9}, {2.5, 4}, {2.5, 6}, {2.5, 2}});
+    CHECK_BITS(*a[11], 0.0);
+    CHECK_BITS(*a[12], 0.0);
+    // An outlier pair that left between scheduled rebuilds (5th, 10th, 15th).
+    PearsonCorrelation q = PearsonCorrelation::create(5).value();
+    a = feed_pairs(q, {{1, 1}, {2, 3}, {3, 2}, {4, 4}, {5, 5}, {1e12, -1e12}, {7, 7}, {8, 8}, {9, 9}, {10, 10},
+                       {11, 11}, {12, 12}, {13, 13}, {14, 14}});
+    for (std::size_t k = 10; k < 14; ++k) CHECK_BITS(*a[k], 1.0);
+    // A pair whose square overflows heals when it leaves (9th), before the
+    // next scheduled rebuild (12th).
+    PearsonCorrelation r = PearsonCorrelation::create(4).value();
+    a = feed_pairs(r, {{1, 1}, {2, 2}, {3, 3}, {4, 4}, {1e200, 1}, {6, 6}, {7, 7}, {8, 8}, {9, 9}, {10, 10}});
+    CHECK(r.w.since_rebuild != 0);
+    for (std::size_t k = 8; k < 10; ++k) CHECK_BITS(*a[k], 1.0);
+}
+
+TEST(rank_correlation_reference_values) {
+    SpearmanCorrelation s = SpearmanCorrelation::create(3).value();
+    KendallTau k = KendallTau::create(3).value();
+    const std::initializer_list<std::pair<double, double>> ps = {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}};
+    CHECK_ANSWERS(feed_pairs(s, ps), none, none, 1.0, 0.0, 0.0);
+    CHECK_ANSWERS(feed_pairs(k, ps), none, none, 1.0, 0.0, 0.0);
+    SpearmanCorrelation s4 = SpearmanCorrelation::create(4).value();
+    KendallTau k4 = KendallTau::create(4).value();
+    const std::initializer_list<std::pair<double, double>> tied = {{1, 1}, {2, 3}, {2, 2}, {3, 4}};
+    CHECK_ANSWERS(feed_pairs(s4, tied), none, none, none, 0.9486832980505138);
+    CHECK_ANSWERS(feed_pairs(k4, tied), none, none, none, 0.9128709291752769);
+    CHECK(k4.concordant == 5 && k4.discordant == 0 && k4.ties_x == 1 && k4.ties_y == 0);
+}
+
+TEST(rank_correlation_ties_flat_windows_and_reset) {
+    // -0.0 and 0.0 tie; a constant x answers 0.0.
+    SpearmanCorrelation s = SpearmanCorrelation::create(3).value();
+    SpearmanCorrelation t = SpearmanCorrelation::create(3).value();
+    CHECK_ANSWERS(feed_pairs(s, {{-0.0, 1}, {0.0, 2}, {1, 3}}), none, none, feed_pairs(t, {{0, 1}, {0, 2}, {1, 3}})[2]);
+    KendallTau z = KendallTau::create(3).value();
+    CHECK_ANSWERS(feed_pairs(z, {{-0.0, 1}, {0.0, 2}, {1, 3}}), none, none, 0.8164965809277261);
+    SpearmanCorrelation f = SpearmanCorrelation::create(3).value();
+    KendallTau g = KendallTau::create(3).value();
+    CHECK_ANSWERS(feed_pairs(f, {{7, 1}, {7, 5}, {7, 2}}), none, none, 0.0);
+    CHECK_ANSWERS(feed_pairs(g, {{7, 1}, {7, 5}, {7, 2}}), none, none, 0.0);
+    // A skipped pair keeps the last value; reset forgets it.
+    CHECK(!g.update(NaN, 1) && g.value() && *g.value() == 0.0 && g.is_ready());
+    g.reset();
+    CHECK(!g.is_ready() && !g.value() && g.ties_x == 0);
+    // The counts follow the pairs that leave: the same as a fresh window.
+    KendallTau long_run = KendallTau::create(4).value();
+    feed_pairs(long_run, {{5, 1}, {3, 3}, {1, 2}, {4, 4}, {2, 2}, {2, 6}, {7, 1}});
+    KendallTau fresh = KendallTau::create(4).value();
+    feed_pairs(fresh, {{4, 4}, {2, 2}, {2, 6}, {7, 1}});
+    CHECK(long_run.concordant == fresh.concordant && long_run.discordant == fresh.discordant &&
+          long_run.ties_x == fresh.ties_x && long_run.ties_y == fresh.ties_y);
+    CHECK(SpearmanCorrelation::create(1).error() ==
+          CoreError::invalid_period("spearman correlation needs period >= 2"));
+    CHECK(KendallTau::create(0).error() == CoreError::invalid_period("Kendall tau needs period >= 2"));
+    CHECK(KendallTau::create(MAX_PERIOD + 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
+}
+
+namespace {
+using Cols = std::array<std::span<const double>, 2>;
+std::vector<double> pair_walk(std::size_t n, double phase) {
+    std::vector<double> x;
+    double v = 50.0;
+    for (std::size_t i = 0; i < n; ++i) x.push_back(v += std::sin(phase + 0.9 * static_cast<double>(i * i % 61)));
+    return x;
+}
+std::vector<double> exact_pearson(PearsonCorrelation& p, const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < a.size(); ++i) out.push_back(p.update(a[i], b[i]).value_or(NaN));
+    return out;
+}
+std::vector<double> fast_pearson(PearsonCorrelation& p, const std::vector<double>& a, const std::vector<double>& b) {
+    std::vector<double> out(a.size(), -7.0);
+    p.batch_fast(Cols{std::span<const double>(a), std::span<const double>(b)}, out.data(), out.size());
+    return out;
+}
+bool close_values(const std::vector<double>& a, const std::vector<double>& b, bool exact) {
+    bool ok = a.size() == b.size();
+    for (std::size_t i = 0; ok && i < a.size(); ++i)
+        ok = (std::isnan(a[i]) && std::isnan(b[i])) || (exact ? same_bits(a[i], b[i]) : std::fabs(a[i] - b[i]) <= 1e-12);
+    return ok;
+}
+}  // namespace
+
+TEST(pearson_batch_fast_follows_batch_and_leaves_a_fresh_tail_state) {
+    for (std::size_t p : {2, 3, 15, 16, 20}) {
+        for (std::size_t n : {p, 2 * p, 17 * p + 3, std::size_t{2000}}) {
+            const auto a = pair_walk(n, 0.0), b = pair_walk(n, 1.0);
+            PearsonCorrelation f = PearsonCorrelation::create(p).value(), e = PearsonCorrelation::create(p).value();
+            const auto got = fast_pearson(f, a, b);
+            CHECK(close_values(got, exact_pearson(e, a, b), false));
+            PearsonCorrelation tail = PearsonCorrelation::create(p).value();
+            for (std::size_t i = n - p; i < n; ++i) tail.update(a[i], b[i]);
+            CHECK(f.is_ready() && same_bits(f.w.anchor_a, tail.w.anchor_a) && same_bits(f.w.sab, tail.w.sab));
+            const auto c = pair_walk(40, 2.0), d = pair_walk(40, 3.0);
+            CHECK(close_values(exact_pearson(f, c, d), exact_pearson(tail, c, d), true));
+        }
+    }
+}
+
+TEST(pearson_batch_fast_takes_the_exact_path_when_ineligible) {
+    const auto a = pair_walk(200, 0.0), b = pair_walk(200, 1.0);
+    struct Case {
+        std::vector<double> a, b;
+        bool held;
+    };
+    std::vector<Case> cases = {{a, b, true}, {a, b, false}, {a, b, false}, {{1, 2}, {3, 5}, false}};
+    cases[1].b[77] = NaN;
+    cases[2].a[150] = 1e101;
+    for (Case& c : cases) {
+        PearsonCorrelation f = PearsonCorrelation::create(3).value(), e = PearsonCorrelation::create(3).value();
+        if (c.held) {
+            f.update(1.0, 2.0);
+            e.update(1.0, 2.0);
+        }
+        CHECK(close_values(fast_pearson(f, c.a, c.b), exact_pearson(e, c.a, c.b), true));
+        CHECK(f.w.size() == e.w.size() && f.w.since_rebuild == e.w.since_rebuild && same_bits(f.w.sab, e.w.sab));
+    }
+    // Exactly `period` pairs: one answer, the object ready.
+    PearsonCorrelation f = PearsonCorrelation::create(3).value();
+    const auto out = fast_pearson(f, {1, 2, 3}, {2, 4, 5});
+    CHECK(std::isnan(out[0]) && std::isnan(out[1]) && std::fabs(out[2] - 0.9819805060619659) < 1e-15 && f.is_ready());
+    // 1e100-magnitude series still correlate through the kernel.
+    std::vector<double> x(40), y(40);
+    for (std::size_t i = 0; i < 40; ++i) {
+        x[i] = 1e99 * static_cast<double>((i * 7) % 10);
+        y[i] = 3e99 - 0.5 * x[i];
+    }
+    x[3] = 1e100;
+    y[3] = 3e99 - 5e99;
+    PearsonCorrelation g = PearsonCorrelation::create(6).value();
+    const auto big = fast_pearson(g, x, y);
+    for (std::size_t i = 5; i < 40; ++i) CHECK(std::fabs(big[i] + 1.0) < 1e-12);
+}

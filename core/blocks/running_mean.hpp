@@ -1,0 +1,95 @@
+// The running simple mean: the state of SMA, embedded by many indicators.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+// The running simple mean over the last n accepted values, with an exact
+// oldest-first re-sum every 16 * n accepted values.
+struct RunningMean {
+    std::vector<double> ring;
+    std::size_t period = 1;
+    std::size_t head = 0;
+    std::size_t filled = 0;
+    double sum = 0.0;
+    std::size_t since_reseed = 0;
+
+    RunningMean() = default;
+    // The caller has validated n (1 <= n; MAX_PERIOD where it applies).
+    explicit RunningMean(std::size_t n) : ring(n, 0.0), period(n) {}
+
+    // Inline: the step sits on every update and row loop that embeds it.
+    std::optional<double> step(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        advance(x, head, filled, sum, since_reseed);
+        if (filled == period) return sum / static_cast<double>(period);
+        return std::nullopt;
+    }
+    // step() over x[0 .. n) with the fields held in locals (a loop of step()
+    // calls keeps them in memory): on_row(j, mean) for every accepted value
+    // once the window is full, skip(j) for every other row. Same values and
+    // end state as the steps.
+    template <class OnRow, class Skip>
+    [[gnu::always_inline]] inline void steps(const double* x, std::size_t n, OnRow&& on_row, Skip&& skip) {
+        const double pd = static_cast<double>(period);
+        std::size_t h = head, f = filled, since = since_reseed;
+        double s = sum;
+        for (std::size_t j = 0; j < n; ++j) {
+            const double v = x[j];
+            if (!is_finite(v)) [[unlikely]] {
+                skip(j);
+                continue;
+            }
+            advance(v, h, f, s, since);
+            if (f == period) on_row(j, s / pd);
+            else skip(j);
+        }
+        head = h;
+        filled = f;
+        since_reseed = since;
+        sum = s;
+    }
+    bool ready() const { return filled == period; }
+    bool fresh() const { return filled == 0 && since_reseed == 0; }
+    std::optional<double> value() const {
+        return ready() ? std::optional<double>(sum / static_cast<double>(period)) : std::nullopt;
+    }
+    void reset() {
+        head = 0;
+        filled = 0;
+        sum = 0.0;
+        since_reseed = 0;
+    }
+    // Exact re-sum of the ring, oldest first, from -0.0.
+    double resum() const { return resum_at(head); }
+    // The same with the oldest value at ring[h].
+    double resum_at(std::size_t h) const;
+
+    // One accepted value: the window, its sum and the reseed count move on,
+    // in the fields or in the caller's locals for them.
+    [[gnu::always_inline]] inline void advance(double v, std::size_t& h, std::size_t& f, double& s,
+                                               std::size_t& since) {
+        if (f == period) {
+            const double old = ring[h];
+            ring[h] = v;
+            s = v + (s - old);
+        } else {
+            ring[h] = v;
+            s = v + s;
+            ++f;
+        }
+        if (++h == period) h = 0;
+        if (++since >= RESEED_LAPS * period) [[unlikely]] {
+            s = resum_at(h);
+            since = 0;
+        }
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,96 @@
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+#include "check.hpp"
+#include "core/blocks/running_mean.hpp"
+
+using namespace brenzo::core;
+
+namespace {
+const double NaN = std::nan("");
+constexpr double INF = std::numeric_limits<double>::infinity();
+}  // namespace
+
+TEST(running_mean_warmup_and_values) {
+    RunningMean m(3);
+    CHECK(!m.step(1) && !m.ready());
+    CHECK(!m.step(2) && !m.ready());
+    std::optional<double> v = m.step(3);
+    CHECK(m.ready() && v && *v == 2.0);
+    CHECK(m.value() && *m.value() == 2.0);
+    v = m.step(4);
+    CHECK(v && *v == 3.0);
+}
+
+TEST(running_mean_skips_non_finite) {
+    RunningMean m(3);
+    const double xs[] = {1, NaN, 2, INF, -INF, 3};
+    std::vector<std::optional<double>> out;
+    for (double x : xs) out.push_back(m.step(x));
+    for (int i = 0; i < 5; ++i) CHECK(!out[i]);
+    CHECK(out[5] && *out[5] == 2.0);
+    CHECK_EQ(m.since_reseed, std::size_t{3});
+    // A ready mean answers nothing for NaN and keeps its state.
+    CHECK(!m.step(NaN));
+    CHECK(m.value() && *m.value() == 2.0);
+    CHECK_EQ(m.head, std::size_t{0});
+}
+
+TEST(running_mean_period_one_and_negative_zero) {
+    RunningMean m(1);
+    CHECK_BITS(*m.step(-0.0), 0.0);  // +0.0 + -0.0
+    CHECK_BITS(*m.step(2.5), 2.5);
+    CHECK_BITS(*m.step(-0.0), 0.0);  // -0.0 + (2.5 - 2.5)
+    CHECK_BITS(*m.step(-7.0), -7.0);
+    for (int i = 5; i < 16; ++i) CHECK_BITS(*m.step(1.0 * i), 1.0 * i);
+    // The 16th input reseeds from -0.0, so a -0.0 there keeps its sign.
+    CHECK_BITS(*m.step(-0.0), -0.0);
+    CHECK_EQ(m.since_reseed, std::size_t{0});
+}
+
+TEST(running_mean_reseed_at_48th_input) {
+    // 1e17 swallows the small values; once it leaves, the running sum has
+    // lost them until the exact re-sum at 16 * 3 = 48 inputs.
+    RunningMean m(3);
+    std::vector<double> xs = {1e17};
+    while (xs.size() < 48) xs.push_back(xs.size() % 2 ? 3.0 : 5.0);
+    std::vector<std::optional<double>> out;
+    for (double x : xs) out.push_back(m.step(x));
+    // Inputs 4 .. 47: x + (sum - old) leaves only the newest value in the sum.
+    for (int i = 3; i < 47; ++i) CHECK_BITS(*out[i], xs[i] / 3.0);
+    const double exact47 = ((-0.0 + xs[44]) + xs[45]) + xs[46];
+    CHECK(*out[46] != exact47 / 3.0);
+    const double exact48 = ((-0.0 + xs[45]) + xs[46]) + xs[47];
+    CHECK_BITS(*out[47], exact48 / 3.0);
+    CHECK_BITS(m.sum, exact48);
+    CHECK_EQ(m.since_reseed, std::size_t{0});
+}
+
+TEST(running_mean_reset_matches_fresh) {
+    RunningMean used(4);
+    for (int i = 0; i < 37; ++i) used.step(i * 1.5 - 3.0);
+    used.reset();
+    CHECK(!used.ready() && used.fresh());
+    CHECK_BITS(used.sum, 0.0);
+    CHECK_EQ(used.ring.size(), std::size_t{4});
+    RunningMean fresh(4);
+    const double xs[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+    for (double x : xs) {
+        std::optional<double> a = used.step(x), b = fresh.step(x);
+        CHECK(a.has_value() == b.has_value());
+        if (a && b) CHECK_BITS(*a, *b);
+    }
+}
+
+TEST(running_mean_overflow_recovers_at_reseed) {
+    RunningMean m(3);
+    std::vector<std::optional<double>> out;
+    for (int i = 0; i < 3; ++i) out.push_back(m.step(1e308));
+    CHECK(out[2] && *out[2] == INF);
+    for (int i = 3; i < 48; ++i) out.push_back(m.step(1.0));
+    for (int i = 3; i < 47; ++i) CHECK(*out[i] == INF);  // inf - 1e308 stays inf
+    CHECK_BITS(*out[47], 1.0);                            // exact re-sum of 1, 1, 1
+    CHECK_BITS(*m.step(4.0), 2.0);
+}

@@ -1,0 +1,77 @@
+#include "core/blocks/window_sum.hpp"
+
+#include <limits>
+
+#include "check.hpp"
+
+using namespace brenzo::core;
+
+namespace {
+constexpr double BIG = std::numeric_limits<double>::max();
+}
+
+TEST(window_sum_runs_plain_and_counts_nonzero) {
+    WindowSum w(3);
+    for (double x : {1.0, 0.0, 2.0}) w.push(x);
+    CHECK(w.full() && w.sum == 3.0 && w.nonzero == 2);
+    w.push(0.0);  // 1.0 leaves
+    CHECK(w.sum == 2.0 && w.nonzero == 1 && w.size() == 3);
+    w.push(-0.0);  // a negative zero is a zero
+    CHECK_EQ(w.nonzero, std::size_t{1});
+    w.reset();
+    CHECK(w.size() == 0 && w.sum == 0.0 && w.nonzero == 0 && w.period() == 3);
+}
+
+TEST(window_sum_settles_a_window_of_zeros_to_zero) {
+    // 0.1 + 0.2 - 0.1 - 0.2 keeps a rounding remainder in the running sum.
+    WindowSum w(2);
+    for (double x : {0.1, 0.2, 0.0, 0.0}) w.push(x);
+    CHECK(w.sum != 0.0);
+    w.settle_zero();
+    CHECK_BITS(w.sum, 0.0);
+    // With a nonzero entry the sum is left as it runs.
+    w.push(0.3);
+    w.settle_zero();
+    CHECK(w.sum == 0.3);
+}
+
+TEST(window_sum_tells_a_lost_volume) {
+    // 1e20 swallows the 1 beside it; once 1e20 leaves the running sum reads 0
+    // although the window holds a volume of 1.
+    WindowSum w(2);
+    w.push(1e20);
+    w.push(1.0);
+    w.push(0.0);
+    CHECK(w.nonzero == 1 && w.sum == 0.0 && w.lost_positive());
+    // Amounts beside volumes are rebuilt together.
+    WindowSum a(2);
+    for (double x : {5e20, 3.0, 0.0}) a.push(x);
+    settle_weighted(a, w);
+    CHECK(w.sum == 1.0 && a.sum == 3.0 && !w.lost_positive());
+}
+
+TEST(window_sum_heals_when_the_overflowing_term_leaves) {
+    WindowSum w(3);
+    w.push(1.0);
+    w.push(BIG);
+    w.push(BIG);  // sum is +inf
+    CHECK(w.sum == std::numeric_limits<double>::infinity());
+    // The second BIG entered at push 3 and leaves at push 6: the sum stays
+    // spoilt until then and is exact from that push on.
+    w.push(2.0);
+    w.push(3.0);
+    CHECK(!is_finite(w.sum));
+    w.push(4.0);
+    CHECK(w.sum == 9.0 && w.bad_steps == 0);
+    w.push(5.0);
+    CHECK(w.sum == 12.0);
+    // An infinite term leaves inf - inf = NaN behind; the rebuild heals that
+    // on the push that removes the term.
+    WindowSum v(2);
+    v.push(1.0);
+    v.push(std::numeric_limits<double>::infinity());
+    v.push(2.0);
+    CHECK(!is_finite(v.sum));
+    v.push(3.0);
+    CHECK(v.sum == 5.0);
+}

@@ -1,0 +1,300 @@
+#include "core/indicators/bands/bollinger_state.hpp"
+
+#include <cmath>
+
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Status check_bollinger(std::size_t period, double multiplier) {
+    if (Status e = check_period(period)) return e;
+    return check_multiplier(multiplier);
+}
+
+namespace {
+
+// One accepted (finite) value on the given fields; the order of operations is
+// the one every road shares.
+inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
+    if (f.held == n) {
+        BRZ_ASSERT(f.next < n, "ring index within the window");
+        const double o = ring[f.next];
+        const double d = o - f.anchor;
+        const double t1 = f.s1 - d;
+        const double t2 = f.s2 - d * d;
+        ring[f.next] = x;
+        if (!f.anchored) {
+            f.anchor = x;
+            f.anchored = true;
+        }
+        const double e = x - f.anchor;
+        f.s1 = t1 + e;
+        f.s2 = t2 + e * e;
+    } else {
+        ring[f.next] = x;
+        if (!f.anchored) {
+            f.anchor = x;
+            f.anchored = true;
+        }
+        const double e = x - f.anchor;
+        f.s1 = f.s1 + e;
+        f.s2 = f.s2 + e * e;
+        ++f.held;
+    }
+    if (++f.next == n) f.next = 0;
+    if (++f.pushes == n) {
+        // Exact rebuild about the window mean, oldest first.
+        const std::size_t start = f.held == n ? f.next : 0;
+        const std::size_t m = f.held;
+        double sum = 0.0;
+        for (std::size_t i = start; i < m; ++i) sum = sum + ring[i];
+        for (std::size_t i = 0; i < start; ++i) sum = sum + ring[i];
+        const double mean = sum / static_cast<double>(m);
+        double a = 0.0, b = 0.0;
+        for (std::size_t i = start; i < m; ++i) {
+            const double e = ring[i] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        for (std::size_t i = 0; i < start; ++i) {
+            const double e = ring[i] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        f.anchor = mean;
+        f.anchored = true;
+        f.s1 = a;
+        f.s2 = b;
+        f.pushes = 0;
+    }
+    return f.held == n;
+}
+
+inline BollingerRow read_out(const BollingerFields& f, std::size_t n, double multiplier) {
+    const double nf = static_cast<double>(n);
+    const double m1 = f.s1 / nf;
+    const double mean = f.anchor + m1;
+    double var = f.s2 / nf - m1 * m1;
+    if (!(var > 0.0)) var = 0.0;
+    const double sd = std::sqrt(var);
+    const double w = multiplier * sd;
+    return {mean + w, mean, mean - w, sd};
+}
+
+inline void put_row(double* out, const BollingerRow& r) {
+    out[0] = r[0];
+    out[1] = r[1];
+    out[2] = r[2];
+    out[3] = r[3];
+}
+
+inline void put_nan_row(double* out) { out[0] = out[1] = out[2] = out[3] = NO_VALUE; }
+
+bool all_finite(const double* x, std::size_t n) {
+    bool ok = true;
+    for (std::size_t i = 0; i < n; ++i) ok &= is_finite(x[i]);
+    return ok;
+}
+
+// Rows waiting for their read-out: the sums and anchor of up to CAP
+// consecutive rows, read out in one vectorised pass.
+struct PendingRows {
+    static constexpr std::size_t CAP = 64;
+    double s1[CAP];
+    double s2[CAP];
+    double k[CAP];
+    std::size_t count = 0;
+    std::size_t first_row = 0;
+    double* out;
+    double n;
+    double mult;
+    bool stream;
+
+    void add(std::size_t row, const BollingerFields& f) {
+        if (count == 0) first_row = row;
+        s1[count] = f.s1;
+        s2[count] = f.s2;
+        k[count] = f.anchor;
+        if (++count == CAP) flush(false);
+    }
+    void flush(bool last) {
+        fast::bollinger_rows(s1, s2, k, count, n, mult, out + 4 * first_row, stream, last);
+        count = 0;
+    }
+};
+
+// The pushes of bollinger_step over a fresh state and an all-finite column,
+// with the fields in locals. From a fresh state value x[i] sits in ring slot
+// i mod n and the value it evicts is x[i - n]; every rebuild falls at the end
+// of a lap of n values and runs over exactly that lap's inputs, oldest first.
+// A rebuild depends on the inputs only, so its two passes run interleaved with
+// the rolling updates (the sum one lap ahead, the centred sums during the lap);
+// each sum keeps its own order of additions, so the bits are those of the
+// step. The ring is written once at the end.
+void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
+    const std::size_t n = st.period;
+    const double nf = static_cast<double>(n);
+    BollingerFields f = st.f;
+    const std::size_t first = len < n ? len : n;
+    // A large result is written past the caches: it is not read back soon.
+    PendingRows rows;
+    rows.out = out;
+    rows.n = nf;
+    rows.mult = st.multiplier;
+    rows.stream = len >= (std::size_t{1} << 16);
+    // First lap: the window fills; the sum of the second lap runs beside it.
+    double sum = 0.0, ahead = 0.0;
+    const bool second_full = len >= 2 * n;
+    for (std::size_t i = 0; i < first; ++i) {
+        if (!f.anchored) {
+            f.anchor = x[i];
+            f.anchored = true;
+        }
+        const double e = x[i] - f.anchor;
+        f.s1 = f.s1 + e;
+        f.s2 = f.s2 + e * e;
+        sum = sum + x[i];
+        if (second_full) ahead = ahead + x[n + i];
+        if (i + 1 < n) put_nan_row(out + 4 * i);
+    }
+    if (first == n) {
+        const double mean = sum / nf;
+        double a = 0.0, b = 0.0;
+        for (std::size_t k = 0; k < n; ++k) {
+            const double e = x[k] - mean;
+            a = a + e;
+            b = b + e * e;
+        }
+        f.anchor = mean;
+        f.s1 = a;
+        f.s2 = b;
+        rows.add(n - 1, f);
+    }
+    // Full windows, lap by lap: the oldest value leaves before the new one enters.
+    for (std::size_t lap = n; lap < len; lap += n) {
+        if (len - lap < n) {
+            for (std::size_t i = lap; i < len; ++i) {
+                const double d = x[i - n] - f.anchor;
+                const double t1 = f.s1 - d;
+                const double t2 = f.s2 - d * d;
+                const double e = x[i] - f.anchor;
+                f.s1 = t1 + e;
+                f.s2 = t2 + e * e;
+                rows.add(i, f);
+            }
+            break;
+        }
+        const double mean = ahead / nf;  // the rebuild at the end of this lap
+        const bool next_full = len - lap >= 2 * n;
+        const double* nx = x + lap + n;
+        ahead = 0.0;
+        double a = 0.0, b = 0.0;
+        const std::size_t last = lap + n - 1;
+        for (std::size_t i = lap; i < last; ++i) {
+            const double d = x[i - n] - f.anchor;
+            const double t1 = f.s1 - d;
+            const double t2 = f.s2 - d * d;
+            const double e = x[i] - f.anchor;
+            f.s1 = t1 + e;
+            f.s2 = t2 + e * e;
+            const double c = x[i] - mean;
+            a = a + c;
+            b = b + c * c;
+            if (next_full) ahead = ahead + nx[i - lap];
+            rows.add(i, f);
+        }
+        // The lap's last push: its rolling sums are replaced by the rebuild.
+        const double c = x[last] - mean;
+        a = a + c;
+        b = b + c * c;
+        if (next_full) ahead = ahead + nx[n - 1];
+        f.anchor = mean;
+        f.s1 = a;
+        f.s2 = b;
+        rows.add(last, f);
+    }
+    rows.flush(true);
+    // The state those pushes leave.
+    double* ring = st.ring.get();
+    const std::size_t from = len < n ? 0 : len - n;
+    for (std::size_t i = from; i < len; ++i) ring[i % n] = x[i];
+    f.held = first;
+    f.next = len % n;
+    f.pushes = len % n;
+    st.f = f;
+}
+
+}  // namespace
+
+std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!push_value(s.f, s.ring.get(), s.period, x)) return std::nullopt;
+    return read_out(s.f, s.period, s.multiplier);
+}
+
+void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
+    if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
+    if (s.f.held == 0 && all_finite(x, n)) {
+        batch_bands_fresh(s, x, n, out);
+        return;
+    }
+    for (std::size_t i = 0; i < n; ++i) {
+        auto r = bollinger_step(s, x[i]);
+        if (r)
+            put_row(out + 4 * i, *r);
+        else
+            put_nan_row(out + 4 * i);
+    }
+}
+
+void bollinger_batch_fast(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
+    const std::size_t p = s.period;
+    if (!(n >= p && s.f.held == 0 && fast_input_bounded(x, n))) {
+        batch_bands(s, x, n, out, out_len);
+        return;
+    }
+    if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
+    {
+        FastScratch::Lease u(2 * p);
+        fast::bollinger(x, n, p, s.multiplier, u.data(), out);
+    }
+    // The streaming state of a fresh object fed only the last p values.
+    s.reset();
+    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.ring.get(), p, x[i]);
+}
+
+Result<BollingerReading> BollingerReading::create(Kind kind, std::size_t period, double multiplier) {
+    if (Status e = check_bollinger(period, multiplier)) return *e;
+    BollingerReading r;
+    r.w = BollingerState(period, multiplier);
+    r.kind = kind;
+    return r;
+}
+
+std::optional<double> BollingerReading::update(double x) {
+    auto b = bollinger_step(w, x);
+    if (!b) return std::nullopt;
+    const double upper = (*b)[0], middle = (*b)[1], lower = (*b)[2];
+    double v;
+    if (kind == Kind::Bandwidth) {
+        const double width = upper - lower;
+        if (middle == 0.0) {
+            // A band with a width around a zero mean has no finite relative
+            // width: no value rather than a misleading 0.0.
+            if (width != 0.0) return std::nullopt;
+            v = 0.0;
+        } else {
+            v = width / middle;
+        }
+    } else {
+        const double width = upper - lower;
+        v = width == 0.0 ? 0.5 : (x - lower) / width;
+    }
+    last = v;
+    return v;
+}
+
+
+}  // namespace brenzo::core

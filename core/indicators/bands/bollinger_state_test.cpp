@@ -1,0 +1,149 @@
+#include "core/indicators/bands/bollinger_state.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <random>
+#include <vector>
+
+#include "check.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+#include "kernel_twins.hpp"
+
+using namespace brenzo::core;
+using brenzo::testing::same_bits;
+
+namespace {
+using brenzo::testing::walk;
+
+bool same_fields(const BollingerFields& a, const BollingerFields& b) {
+    return a.next == b.next && a.held == b.held && same_bits(a.anchor, b.anchor) && same_bits(a.s1, b.s1) &&
+           same_bits(a.s2, b.s2) && a.pushes == b.pushes && a.anchored == b.anchored;
+}
+
+bool rows_close(const std::vector<double>& a, const std::vector<double>& b, double tol) {
+    if (a.size() != b.size()) return false;
+    for (std::size_t i = 0; i < a.size(); ++i) {
+        if (std::isnan(a[i]) || std::isnan(b[i])) {
+            if (std::isnan(a[i]) != std::isnan(b[i])) return false;
+            continue;
+        }
+        if (std::fabs(a[i] - b[i]) > tol * (1.0 + std::fabs(b[i]))) return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+TEST(bollinger_first_window_is_an_exact_rebuild) {
+    BollingerState s(3, 2.0);
+    CHECK(!bollinger_step(s, 1.0));
+    CHECK(!bollinger_step(s, 2.0));
+    auto r = bollinger_step(s, 3.0);
+    CHECK(r.has_value());
+    CHECK_BITS(s.f.anchor, 2.0);
+    CHECK_BITS(s.f.s1, 0.0);
+    CHECK_BITS(s.f.s2, 2.0);
+    CHECK_EQ(s.f.pushes, std::size_t{0});
+    CHECK_BITS((*r)[1], 2.0);
+    CHECK_BITS((*r)[3], std::sqrt(2.0 / 3.0));
+}
+
+TEST(bollinger_batch_bands_matches_steps_bit_for_bit) {
+    for (std::size_t p : {1u, 2u, 7u, 20u}) {
+      for (std::size_t len : {std::size_t{0}, std::size_t{1}, p - 1, p, p + 1, 2 * p, 2 * p + 1, 3 * p - 1,
+                              std::size_t{500}}) {
+        std::vector<double> x = walk(len, 3 + static_cast<unsigned>(p));
+        for (int pass = 0; pass < 2; ++pass) {
+            if (pass == 1 && len < 300) continue;
+            if (pass == 1) x[37] = NO_VALUE, x[200] = INFINITY;  // the general branch
+            BollingerState a(p, 1.5), b(p, 1.5);
+            std::vector<double> out(4 * x.size());
+            batch_bands(a, x.data(), x.size(), out.data(), out.size());
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                auto r = bollinger_step(b, x[i]);
+                for (std::size_t k = 0; k < 4; ++k) {
+                    if (r)
+                        CHECK_BITS(out[4 * i + k], (*r)[k]);
+                    else
+                        CHECK(std::isnan(out[4 * i + k]));
+                }
+            }
+            CHECK(same_fields(a.f, b.f));
+            // The ring holds the same window: the next answers agree.
+            for (double y : {3.0, 4.5, -1.0}) {
+                auto ra = bollinger_step(a, y), rb = bollinger_step(b, y);
+                CHECK(ra.has_value() == rb.has_value());
+                if (ra && rb)
+                    for (std::size_t k = 0; k < 4; ++k) CHECK_BITS((*ra)[k], (*rb)[k]);
+            }
+        }
+      }
+    }
+}
+
+TEST(bollinger_kernel_near_exact) {
+    for (std::size_t p : {1u, 2u, 3u, 5u, 15u, 16u, 17u, 31u, 64u}) {
+        for (std::size_t len : {p, p + 1, p + 3, 16 * p + 5, 40 * p + 7, std::size_t{3001}}) {
+            if (len < p) continue;
+            std::vector<double> x = walk(len, static_cast<unsigned>(p * 1000 + len));
+            std::vector<double> u(2 * p), fast(4 * len), exact(4 * len);
+            brenzo::core::fast::bollinger(x.data(), len, p, 2.0, u.data(), fast.data());
+            BollingerState s(p, 2.0);
+            batch_bands(s, x.data(), len, exact.data(), exact.size());
+            CHECK(rows_close(fast, exact, 1e-11));
+        }
+    }
+}
+
+TEST(bollinger_fast_rebuilds_state_from_the_tail) {
+    std::vector<double> x = walk(1000, 99);
+    BollingerState fast(20, 2.0), tail(20, 2.0);
+    std::vector<double> out(4 * x.size());
+    bollinger_batch_fast(fast, x.data(), x.size(), out.data(), out.size());
+    for (std::size_t i = x.size() - 20; i < x.size(); ++i) bollinger_step(tail, x[i]);
+    CHECK(same_fields(fast.f, tail.f));
+    CHECK_EQ(fast.f.pushes, std::size_t{0});
+    auto a = bollinger_step(fast, 101.0), b = bollinger_step(tail, 101.0);
+    CHECK(a && b);
+    for (std::size_t k = 0; k < 4; ++k) CHECK_BITS((*a)[k], (*b)[k]);
+}
+
+TEST(bollinger_fast_falls_back_when_not_eligible) {
+    std::vector<double> x = walk(300, 5);
+    x[250] = 2e100;
+    BollingerState a(10, 2.0), b(10, 2.0);
+    std::vector<double> oa(4 * x.size()), ob(4 * x.size());
+    bollinger_batch_fast(a, x.data(), x.size(), oa.data(), oa.size());
+    batch_bands(b, x.data(), x.size(), ob.data(), ob.size());
+    for (std::size_t i = 0; i < oa.size(); ++i) CHECK(same_bits(oa[i], ob[i]) || (std::isnan(oa[i]) && std::isnan(ob[i])));
+    CHECK(same_fields(a.f, b.f));
+}
+
+TEST(bollinger_long_column_matches_steps_bit_for_bit) {
+    // Long enough for the cache-bypassing stores.
+    for (std::size_t p : {3u, 20u, 300u}) {
+        std::vector<double> x = walk(70001, 41 + static_cast<unsigned>(p));
+        BollingerState a(p, 2.0), b(p, 2.0);
+        std::vector<double> out(4 * x.size());
+        batch_bands(a, x.data(), x.size(), out.data(), out.size());
+        bool same = true;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            auto r = bollinger_step(b, x[i]);
+            for (std::size_t k = 0; k < 4; ++k)
+                same &= r ? same_bits(out[4 * i + k], (*r)[k]) : std::isnan(out[4 * i + k]);
+        }
+        CHECK(same);
+        CHECK(same_fields(a.f, b.f));
+    }
+}
+
+TEST(bollinger_kernel_long_column_with_streaming_stores) {
+    std::vector<double> x = walk(70003, 7);
+    const std::size_t p = 20;
+    std::vector<double> u(2 * p), fast(4 * x.size()), exact(4 * x.size());
+    brenzo::core::fast::bollinger(x.data(), x.size(), p, 2.0, u.data(), fast.data());
+    BollingerState s(p, 2.0);
+    batch_bands(s, x.data(), x.size(), exact.data(), exact.size());
+    CHECK(rows_close(fast, exact, 1e-10));
+}

@@ -1,0 +1,76 @@
+// Three lines (upper, middle, lower) drawn from each input by a few windows
+// and one factor, the factor checked before the periods in order. `Lines`
+// holds the windows and draws the lines from an `Input` and the factor.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/volatility/atr.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+template <class Lines, std::size_t Periods>
+struct Envelope {
+    Lines lines;
+    double factor = 0.0;
+
+    static Result<Envelope> create(std::size_t period, double factor)
+        requires(Periods == 1)
+    {
+        if (Status e = check_multiplier(factor)) return *e;
+        if (Status e = check_period(period)) return *e;
+        return Envelope{Lines(period), factor};
+    }
+    static Result<Envelope> create(std::size_t first, std::size_t second, double factor)
+        requires(Periods == 2)
+    {
+        if (Status e = check_multiplier(factor)) return *e;
+        if (Status e = check_period(first)) return *e;
+        if (Status e = check_period(second)) return *e;
+        return Envelope{Lines(first, second), factor};
+    }
+    std::optional<std::array<double, 3>> update(const typename Lines::Input& x) { return lines.draw(x, factor); }
+    void reset() { lines.reset(); }
+    bool is_ready() const { return lines.is_ready(); }
+    std::size_t warmup_period() const { return lines.warmup_period(); }
+};
+
+// The average true range times the factor above and below a centre, once
+// both are known.
+inline std::optional<std::array<double, 3>> atr_lines(std::optional<double> mid, std::optional<double> range,
+                                                      double multiplier) {
+    if (!range || !mid) return std::nullopt;
+    const double d = *range * multiplier;
+    return std::array<double, 3>{*mid + d, *mid, *mid - d};
+}
+
+// The ATR lines around an average of the close (`Centre`), both windows
+// stepped on every bar.
+template <class Centre>
+struct AtrAroundAverage {
+    using Input = Candle;
+    Centre centre;
+    AtrState atr;
+
+    AtrAroundAverage() = default;
+    AtrAroundAverage(std::size_t centre_period, std::size_t atr_period) : centre(centre_period), atr(atr_period) {}
+
+    std::optional<std::array<double, 3>> draw(const Candle& c, double multiplier) {
+        const std::optional<double> mid = centre.step(c.close);
+        const std::optional<double> range = atr_step(atr, c.high, c.low, c.close);
+        return atr_lines(mid, range, multiplier);
+    }
+    void reset() {
+        centre.reset();
+        atr.reset();
+    }
+    bool is_ready() const {
+        if constexpr (requires { centre.ready(); }) return centre.ready() && atr.seeded;
+        else return centre.seeded && atr.seeded;
+    }
+    std::size_t warmup_period() const { return centre.period > atr.period ? centre.period : atr.period; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,20 @@
+// Dragonfly doji: a doji with almost no upper shadow and a lower shadow of at
+// least half the range; +1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+struct DragonflyDojiRule {
+    static constexpr std::size_t span = 1;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        return b.doji(0.1) && b.upper_shadow() <= r * 0.1 && b.lower_shadow() >= r * 0.5 ? 1.0 : 0.0;
+    }
+};
+using DragonflyDoji = CandlePattern<DragonflyDojiRule>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,20 @@
+// High wave: both shadows at least 40% of the range, whatever the body; 1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+struct HighWaveRule {
+    static constexpr std::size_t span = 1;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        const V bound = r * 0.4;
+        return first_of(r <= 0.0, 0.0, b.upper_shadow() >= bound && b.lower_shadow() >= bound, 1.0, 0.0);
+    }
+};
+using HighWave = CandlePattern<HighWaveRule>;
+
+}  // namespace brenzo::core

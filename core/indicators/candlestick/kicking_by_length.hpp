@@ -1,0 +1,23 @@
+// Kicking by length: the kicking shape signed by the colour of the longer body
+// (white +1.0, black -1.0), the first bar's colour on equal bodies.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/kicking.hpp"
+
+namespace brenzo::core {
+
+struct KickingByLengthRule {
+    static constexpr std::size_t span = 2;
+    template <class V>
+    V operator()(const BarsOf<V, 2>& b) const {
+        const auto& [b1, b2] = b;
+        const V s1 = b1.body_size(), s2 = b2.body_size();
+        return first_of(!kicking_bodies(b1, b2), 0.0,
+                        b2.c - b2.o > 0.0 && b1.c - b1.o < 0.0, first_of(!(b2.l > b1.h), 0.0, s1 >= s2, -1.0, 1.0),
+                        b1.c - b1.o > 0.0 && b2.c - b2.o < 0.0 && b2.h < b1.l, first_of(s1 >= s2, 1.0, -1.0), 0.0);
+    }
+};
+using KickingByLength = CandlePattern<KickingByLengthRule>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,21 @@
+// Long line: a candle whose range exceeds the mean range of the five before it
+// and whose body fills at least half its own range; +1.0 white, -1.0 otherwise.
+#pragma once
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// A line against the mean range: Longer picks a range above (true) or below
+// (false) the mean, both strict; the body must be at least half the range.
+template <bool Longer>
+struct LineRule {
+    template <class V>
+    V operator()(const BarOf<V>& b, V mean) const {
+        const V r = b.range();
+        return first_of(!(Longer ? r > mean : r < mean), 0.0, !(b.body_size() >= r * 0.5), 0.0, b.colour());
+    }
+};
+using LongLine = RangeContextPattern<LineRule<true>>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,30 @@
+// Mat hold: a long white bar, three small bars of any colour, the first
+// opening a body gap above its close, all with lows above the middle of its
+// body, then a white bar closing above every high before it; +1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/rising_three_methods.hpp"
+
+namespace brenzo::core {
+
+struct MatHoldRule {
+    static constexpr std::size_t span = 5;
+    double penetration = 0.5;  // how deep into bar 1's body the pause may reach
+
+    template <class V>
+    V operator()(const BarsOf<V, 5>& b) const {
+        const auto& [b1, b2, b3, b4, b5] = b;
+        const V body1 = b1.c - b1.o;
+        const V small = body1 * 0.5;
+        return first_of(!long_first_bar(b1, body1), 0.0,
+                        magnitude(b2.c - b2.o) <= small && magnitude(b3.c - b3.o) <= small &&
+                            magnitude(b4.c - b4.o) <= small && b2.bottom() > b1.c &&
+                            smaller(smaller(b2.l, b3.l), b4.l) > b1.c - body1 * penetration &&
+                            b5.c > larger(larger(larger(b1.h, b2.h), b3.h), b4.h) && b5.c > b5.o,
+                        1.0, 0.0);
+    }
+};
+using MatHold = CandlePattern<MatHoldRule>;
+
+}  // namespace brenzo::core

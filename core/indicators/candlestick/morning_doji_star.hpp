@@ -1,0 +1,11 @@
+// Morning doji star: a long black bar, a doji whose body gaps below its close,
+// and a white bar above the doji closing deep into the first body; +1.0.
+#pragma once
+
+#include "core/indicators/candlestick/doji_star_reversal.hpp"
+
+namespace brenzo::core {
+
+using MorningDojiStar = CandlePattern<DojiStarReversalRule<true>>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,30 @@
+// Opening marubozu: a body of at least 70% of the range that opens at its
+// extreme (within 5% of the range of the low when white, of the high when
+// black); +1.0 white, -1.0 black.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// A body of at least range × fraction; then +1.0 when the bar is white and
+// its white_gap is at most range × limit, else -1.0 when it is black and its
+// black_gap is. Shared by the marubozu shapes that test one end of the body.
+template <class V>
+V long_body_end_score(const BarOf<V>& b, double fraction, double limit, V white_gap, V black_gap) {
+    const V r = b.range();
+    return first_of(r <= 0.0 || fraction * r > b.body_size(), 0.0, b.white() && white_gap <= r * limit, 1.0,
+                    b.black() && black_gap <= r * limit, -1.0, 0.0);
+}
+
+struct OpeningMarubozuRule {
+    static constexpr std::size_t span = 1;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        return long_body_end_score(b, 0.7, 0.05, b.o - b.l, b.h - b.o);
+    }
+};
+using OpeningMarubozu = CandlePattern<OpeningMarubozuRule>;
+
+}  // namespace brenzo::core

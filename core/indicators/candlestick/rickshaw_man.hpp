@@ -1,0 +1,20 @@
+// Rickshaw man: a long-legged doji whose body sits in the middle fifth of the
+// range (body position 0.4 to 0.6, both included); 1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/long_legged_doji.hpp"
+
+namespace brenzo::core {
+
+struct RickshawManRule {
+    static constexpr std::size_t span = 1;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V p = b.body_position();
+        return first_of(!long_legged(b), 0.0, p >= 0.4 && p <= 0.6, 1.0, 0.0);
+    }
+};
+using RickshawMan = CandlePattern<RickshawManRule>;
+
+}  // namespace brenzo::core

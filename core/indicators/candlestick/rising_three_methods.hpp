@@ -1,0 +1,44 @@
+// Rising three methods: a long white bar, three small black bars with falling
+// closes whose bodies reach into its high-low range, then a long white bar
+// opening above bar 4's close and closing above bar 1's close; +1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+// A long first bar: a positive range and body1 (its body in the pattern's
+// direction) of at least half of it. Shared with MatHold.
+template <class V>
+auto long_first_bar(const BarOf<V>& b1, V body1) {
+    const V r1 = b1.range();
+    return r1 > 0.0 && !(r1 * 0.5 > body1);
+}
+
+// The three-methods continuation in one direction (Up: white bars 1 and 5
+// around a black pause; otherwise the mirror image).
+template <bool Up>
+struct ThreeMethodsRule {
+    using D = Direction<Up>;
+    static constexpr std::size_t span = 5;
+
+    template <class V>
+    V operator()(const BarsOf<V, 5>& b) const {
+        const BarOf<V> &b1 = b[0], &b5 = b[4];
+        const V body1 = D::along(b1);
+        // Each bar of the pause against the trend, small, and within bar 1's range.
+        auto pause_holds = [&](const BarOf<V>& x) {
+            const V pause = D::against(x);
+            return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && pause <= body1 * 0.5;
+        };
+        return first_of(!long_first_bar(b1, body1), 0.0,
+                        !pause_holds(b[1]) || !pause_holds(b[2]) || !pause_holds(b[3]), 0.0,
+                        D::beyond(b[1].c, b[2].c) && D::beyond(b[2].c, b[3].c) && D::along(b5) > 0.0 &&
+                            D::beyond(b5.c, b1.c) && D::beyond(b5.o, b[3].c) && D::along(b5) >= b5.range() * 0.5,
+                        D::sign, 0.0);
+    }
+};
+using RisingThreeMethods = CandlePattern<ThreeMethodsRule<true>>;
+
+}  // namespace brenzo::core

@@ -1,0 +1,10 @@
+// Shooting star: the inverted hammer's shape read bearishly; -1.0.
+#pragma once
+
+#include "core/indicators/candlestick/hammer.hpp"
+
+namespace brenzo::core {
+
+using ShootingStar = CandlePattern<LongShadowRule<false, -1>>;
+
+}  // namespace brenzo::core

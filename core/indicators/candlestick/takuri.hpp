@@ -1,0 +1,20 @@
+// Takuri: a doji with almost no upper shadow and a lower shadow of at least
+// 70% of the range; 1.0.
+#pragma once
+#include <cstddef>
+
+#include "core/indicators/candlestick/pattern_frame.hpp"
+
+namespace brenzo::core {
+
+struct TakuriRule {
+    static constexpr std::size_t span = 1;
+    template <class V>
+    V operator()(const BarOf<V>& b) const {
+        const V r = b.range();
+        return b.doji(0.1) && b.upper_shadow() <= r * 0.05 && b.lower_shadow() >= r * 0.7 ? 1.0 : 0.0;
+    }
+};
+using Takuri = CandlePattern<TakuriRule>;
+
+}  // namespace brenzo::core

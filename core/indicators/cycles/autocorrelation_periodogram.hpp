@@ -1,0 +1,59 @@
+// AUTOCORRPGRAM: the dominant cycle in bars from an autocorrelation
+// periodogram. Each input is roofing-filtered; three-point correlations of the
+// newest filtered values with every lag are turned into a power per candidate
+// period, smoothed, normalised to a slowly decaying maximum, and the periods
+// whose power is at least half of it are averaged.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <tuple>
+#include <vector>
+
+#include "core/indicators/cycles/cycle_filters.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+// Pairs above this count are computed per input instead of tabled.
+inline constexpr std::size_t AUTOCORR_TABLE_LIMIT = 65536;
+
+// Whether (max - min + 1) * (max - 2) pairs fit the table, without overflow;
+// min < max and max >= 3.
+bool autocorr_table_fits(std::size_t min_period, std::size_t max_period);
+
+struct AutocorrelationPeriodogramState {
+    struct CosSin {
+        double cos;
+        double sin;
+    };
+
+    RoofingCore roofing;
+    Ring<double> filtered;     // the last max_period + 3 roofing outputs, oldest first
+    std::vector<double> power;  // smoothed power, indexed by period
+    std::vector<double> corr;   // lag correlations of one input, indexed by lag
+    std::vector<CosSin> table;  // per period, per lag 3 ..= max; empty when too large
+    std::size_t min_period = 10;
+    std::size_t max_period = 48;
+    double max_power = 0.0;
+    std::optional<double> last;
+
+    void reset();
+};
+
+std::optional<double> autocorrelation_periodogram_step(AutocorrelationPeriodogramState& s, double x);
+
+struct AutocorrelationPeriodogram {
+    AutocorrelationPeriodogramState state;
+
+    static Result<AutocorrelationPeriodogram> create(std::size_t min_period, std::size_t max_period);
+    std::optional<double> update(double x) { return autocorrelation_periodogram_step(state, x); }
+    void reset() { state.reset(); }
+    bool is_ready() const { return state.last.has_value(); }
+    std::size_t warmup_period() const { return state.max_period + 3; }
+    std::tuple<std::size_t, std::size_t> periods() const { return {state.min_period, state.max_period}; }
+    std::optional<double> value() const { return state.last; }
+};
+
+}  // namespace brenzo::core

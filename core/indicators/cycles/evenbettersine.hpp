@@ -1,0 +1,86 @@
+// EVENBETTERSINE: the mean of the last three smoothed high-pass values over
+// their root-mean-square, a wave in [-1, 1].
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <tuple>
+
+#include "core/blocks/period_checks.hpp"
+#include "core/indicators/cycles/cycle_filters.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct EvenBetterSineState {
+    SuperSmootherCore smoother;
+    std::optional<double> x1;  // the high-pass's previous input
+    double hp1 = 0.0;          // the previous high-pass value
+    std::optional<double> filt0, filt1, filt2;  // the last three smoother outputs, newest first
+    std::optional<double> last;
+    double alpha1 = 0.0;
+    std::size_t hp_period = 40;
+    std::size_t ssf_length = 10;
+
+    void reset() {
+        smoother.reset();
+        x1.reset();
+        hp1 = 0.0;
+        filt0.reset();
+        filt1.reset();
+        filt2.reset();
+        last.reset();
+    }
+};
+
+// A high-pass value that is not finite (only for inputs near the largest
+// finite magnitude) is treated like a non-finite input: nothing changes.
+inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const double a = s.x1 ? s.alpha1 * s.hp1 + (x - *s.x1) * midpoint(1.0, s.alpha1) : 0.0;
+    if (!is_finite(a)) return std::nullopt;
+    s.x1 = x;
+    s.hp1 = a;
+    const double d = s.smoother.step(a);
+    s.filt2 = s.filt1;
+    s.filt1 = s.filt0;
+    s.filt0 = d;
+    if (!s.filt1 || !s.filt2) return std::nullopt;
+    const double f0 = *s.filt0, f1 = *s.filt1, f2 = *s.filt2;
+    const double p = ((f2 * f2) + ((f1 * f1) + (f0 * f0))) / 3.0;
+    double v = 0.0;
+    if (p > 0.0) {
+        const double wave = (f2 + (f0 + f1)) / 3.0;
+        v = wave / std::sqrt(p);
+        if (v < -1.0) v = -1.0;
+        if (v > 1.0) v = 1.0;
+    }
+    s.last = v;
+    return v;
+}
+
+struct EvenBetterSine {
+    EvenBetterSineState state;
+
+    static Result<EvenBetterSine> create(std::size_t hp_period, std::size_t ssf_length) {
+        if (Status e = check_periods(hp_period, ssf_length)) return *e;
+        if (ssf_length > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        EvenBetterSineState s;
+        s.smoother = SuperSmootherCore(super_smoother_coefficients(static_cast<double>(ssf_length)));
+        const double v = TWO_PI / static_cast<double>(hp_period);
+        s.alpha1 = (1.0 - std::sin(v)) / std::cos(v);
+        s.hp_period = hp_period;
+        s.ssf_length = ssf_length;
+        return EvenBetterSine{s};
+    }
+    std::optional<double> update(double x) { return even_better_sine_step(state, x); }
+    void reset() { state.reset(); }
+    bool is_ready() const { return state.last.has_value(); }
+    std::size_t warmup_period() const { return 3; }
+    std::tuple<std::size_t, std::size_t> params() const { return {state.hp_period, state.ssf_length}; }
+    std::optional<double> value() const { return state.last; }
+};
+
+}  // namespace brenzo::core

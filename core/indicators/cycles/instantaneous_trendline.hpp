@@ -1,0 +1,65 @@
+// InstantaneousTrendline: a two-pole low-lag trendline with the factor
+// 2 / (period + 1), started from a three-tap average over its first six inputs.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/assert.hpp"
+#include "core/indicators/cycles/step_indicator.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct TrendlineCore {
+    std::optional<double> p1, p2;  // the last two finite inputs, newest first
+    std::optional<double> t1, t2;  // the last two trendline values
+    std::optional<double> last_value;
+    std::size_t period = 1;
+    double alpha = 1.0;
+    std::uint64_t count = 0;
+
+    TrendlineCore() = default;
+    explicit TrendlineCore(std::size_t n) : period(n), alpha(2.0 / (static_cast<double>(n) + 1.0)) {}
+
+    std::size_t warmup() const { return 1; }
+    void reset() {
+        p1.reset();
+        p2.reset();
+        t1.reset();
+        t2.reset();
+        last_value.reset();
+        count = 0;
+    }
+};
+
+inline std::optional<double> instantaneous_trendline_step(TrendlineCore& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    ++s.count;
+    double t;
+    if (s.count > 6) {
+        BRZ_ASSERT(s.p1 && s.p2 && s.t1 && s.t2, "filled");
+        const double a = s.alpha;
+        const double k0 = (a * a) * -0.25 + a;
+        const double k1 = (0.5 * a) * a;
+        const double k2 = (-0.75 * a) * a + a;
+        const double u = (*s.p1 * k1 + x * k0) - *s.p2 * k2;
+        const double w = (2.0 * (1.0 - a)) * *s.t1 + u;
+        t = w - ((1.0 - a) * (1.0 - a)) * *s.t2;
+    } else {
+        const double q1 = s.p1 ? *s.p1 : x;
+        const double q2 = s.p2 ? *s.p2 : x;
+        t = ((x + (q1 + q1)) + q2) * 0.25;
+    }
+    s.p2 = s.p1;
+    s.p1 = x;
+    s.t2 = s.t1;
+    s.t1 = t;
+    s.last_value = t;
+    return t;
+}
+
+using InstantaneousTrendline = StepIndicator<TrendlineCore, instantaneous_trendline_step>;
+
+}  // namespace brenzo::core

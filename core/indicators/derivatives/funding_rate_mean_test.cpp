@@ -1,0 +1,56 @@
+#include "core/indicators/derivatives/funding_rate_mean.hpp"
+
+#include <cmath>
+#include <limits>
+#include <vector>
+
+#include "check.hpp"
+#include "core/indicators/derivatives/funding_rate_z_score.hpp"
+
+using namespace brenzo::core;
+
+TEST(funding_rate_mean_values) {
+    auto m = FundingRateMean::create(3).value();
+    CHECK(!m.update(1.0).value());
+    CHECK(!m.update(2.0).value());
+    CHECK(!m.update(std::numeric_limits<double>::quiet_NaN()).ok());
+    CHECK(!m.is_ready());
+    CHECK_BITS(*m.update(3.0).value(), 2.0);
+    CHECK_BITS(*m.update(4.0).value(), 3.0);
+    m.reset();
+    CHECK(!m.is_ready());
+    CHECK(!m.update(1.0).value());
+    CHECK(FundingRateMean::create(0).error() == CoreError::period_zero());
+    CHECK(FundingRateMean::create(MAX_PERIOD + 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
+}
+
+// The sum is rebuilt from the window's own values: a rate that has left
+// cannot cancel the one that entered.
+TEST(funding_rate_mean_rebuilds_from_the_window) {
+    auto one = FundingRateMean::create(1).value();
+    CHECK_BITS(*one.update(1e20).value(), 1e20);
+    CHECK_BITS(*one.update(1.0).value(), 1.0);
+    auto three = FundingRateMean::create(3).value();
+    for (double x : {1e20, -1e20, 3.0, 1.0, 2.0}) three.update(x);
+    // The rebuild on the sixth rate covers exactly 1, 2 and 6.
+    CHECK_BITS(*three.update(6.0).value(), 3.0);
+}
+
+TEST(funding_rate_z_score_values) {
+    auto z = FundingRateZScore::create(3).value();
+    CHECK(!z.update(1.0).value());
+    CHECK(!z.update(2.0).value());
+    const double a = *z.update(3.0).value();
+    CHECK(std::fabs(a - std::sqrt(1.5)) < 1e-12);
+    CHECK(std::fabs(*z.update(4.0).value() - std::sqrt(1.5)) < 1e-12);
+    CHECK(std::fabs(*z.update(1.0).value() - -1.336306) < 1e-6);
+    auto flat = FundingRateZScore::create(3).value();
+    for (int i = 0; i < 2; ++i) flat.update(0.0001);
+    CHECK_BITS(*flat.update(0.0001).value(), 0.0);
+    CHECK(std::fabs(*flat.update(0.0002).value() - std::sqrt(2.0)) < 1e-9);
+    auto one = FundingRateZScore::create(1).value();
+    for (double x : {1.0, -5.0, 3.0}) CHECK_BITS(*one.update(x).value(), 0.0);
+    auto four = FundingRateZScore::create(4).value();
+    for (double x : {1.0, 2.0, 3.0}) CHECK(!four.update(x).value());
+    for (double x : {4.0, 5.0, 6.0}) CHECK(std::fabs(*four.update(x).value() - 3.0 / std::sqrt(5.0)) < 1e-12);
+}

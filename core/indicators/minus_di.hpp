@@ -1,9 +1,0 @@
-// MINUS_DI: the downward directional indicator.
-#pragma once
-#include "core/indicators/directional_movement.hpp"
-
-namespace brenzo::core {
-
-using MinusDi = DiLine<false>;
-
-}  // namespace brenzo::core

@@ -1,9 +1,0 @@
-// MINUS_DM: the Wilder sum of the downward directional movement.
-#pragma once
-#include "core/indicators/directional_movement.hpp"
-
-namespace brenzo::core {
-
-using MinusDm = DmSum<false>;
-
-}  // namespace brenzo::core

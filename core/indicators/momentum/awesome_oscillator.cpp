@@ -1,0 +1,34 @@
+#include "core/indicators/momentum/awesome_oscillator.hpp"
+
+#include <cstdint>
+#include <new>
+
+#include "core/blocks/period_checks.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+std::optional<double> AwesomeOscillatorState::step(double high, double low) {
+    const double m = midpoint(high, low);
+    std::optional<double> f = fast_mean.step(m);
+    std::optional<double> s = slow_mean.step(m);
+    if (!f || !s) return std::nullopt;
+    return *f - *s;
+}
+
+Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::size_t slow) {
+    if (Status e = check_periods(fast, slow)) return *e;
+    if (fast >= slow) return CoreError::invalid_period("AO fast period must be strictly less than slow");
+    if (fast > MAX_PERIOD || slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    return AwesomeOscillatorState{RunningMean(fast), RunningMean(slow), fast, slow};
+}
+
+Result<AwesomeOscillator> AwesomeOscillator::create(std::size_t fast, std::size_t slow) {
+    Result<AwesomeOscillatorState> s = awesome_oscillator_new(fast, slow);
+    if (!s) return s.error();
+    return AwesomeOscillator{std::move(s).value()};
+}
+
+}  // namespace brenzo::core

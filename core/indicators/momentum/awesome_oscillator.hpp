@@ -1,0 +1,40 @@
+// Awesome oscillator (fast minus slow simple mean of the median price) and the
+// two classes built on it: its change over a lag, and its distance from its
+// own simple mean (accelerator oscillator).
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <tuple>
+
+#include "core/blocks/running_mean.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct AwesomeOscillatorState {
+    RunningMean fast_mean;
+    RunningMean slow_mean;
+    std::size_t fast, slow;
+
+    std::optional<double> step(double high, double low);
+    void reset() {
+        fast_mean.reset();
+        slow_mean.reset();
+    }
+};
+
+Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::size_t slow);
+
+
+struct AwesomeOscillator {
+    AwesomeOscillatorState ao;
+
+    static Result<AwesomeOscillator> create(std::size_t fast, std::size_t slow);
+    std::optional<double> update(const Candle& c) { return ao.step(c.high, c.low); }
+    void reset() { ao.reset(); }
+    bool is_ready() const { return ao.slow_mean.ready(); }
+    std::size_t warmup_period() const { return ao.slow; }
+};
+
+}  // namespace brenzo::core

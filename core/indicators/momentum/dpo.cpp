@@ -1,0 +1,34 @@
+#include "core/indicators/momentum/dpo.hpp"
+
+namespace brenzo::core {
+
+Result<Dpo> Dpo::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    const std::size_t shift = period / 2 + 1;
+    const std::size_t g = period > shift + 1 ? period : shift + 1;
+    return Dpo{0, 0.0, Ring<double>(g + 1), period, shift, g, 0.0, 0};
+}
+
+std::optional<double> Dpo::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    window.push_back(x);
+    sum = x + sum;
+    ++counter;
+    const std::size_t len = window.size();
+    if (len > period_) sum = sum - window[len - 1 - period_];
+    if (window.size() > capacity) window.pop_front();
+    if (counter >= period_) {
+        const std::size_t m = window.size();
+        const std::size_t from = m > period_ ? m - period_ : 0;
+        double s = -0.0;
+        for (std::size_t i = from; i < m; ++i) s = s + window[i];
+        sum = s;
+        counter = 0;
+    }
+    if (window.size() < capacity) return std::nullopt;
+    value_ = window[window.size() - 1 - shift_] - sum / static_cast<double>(period_);
+    has_value = 1;
+    return value_;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,228 @@
+#include "core/indicators/momentum/macdext.hpp"
+
+#include <cfloat>
+
+#include "core/assert.hpp"
+#include "core/blocks/period_checks.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/indicators/momentum/macd.hpp"
+#include "core/indicators/moving_averages/ema.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<MovingAverageKind> MovingAverageKind::create(std::uint32_t code, std::size_t p) {
+    if (code == 5) {
+        Result<TrimaState> t = trima_new(p);
+        if (!t) return t.error();
+        return MovingAverageKind{std::move(t).value(), p};
+    }
+    if (p > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    switch (code) {
+        case 0: return MovingAverageKind{RunningMean(p), p};
+        case 1: return MovingAverageKind{ExponentialAverage(p), p};
+        case 2: return MovingAverageKind{WmaState(p), p};
+        case 3: return MovingAverageKind{DemaPair{p, ExponentialAverage(p), ExponentialAverage(p)}, p};
+        default: return MovingAverageKind{TemaState(p), p};
+    }
+}
+
+std::size_t MovingAverageKind::warmup() const {
+    switch (state.index()) {
+        case 3: return 2 * period - 1;
+        case 4: return 3 * period - 2;
+        default: return period;
+    }
+}
+
+void MovingAverageKind::reset() {
+    std::visit([](auto& s) { s.reset(); }, state);
+}
+
+std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x) {
+    switch (k.state.index()) {
+        case 0: return std::get<0>(k.state).step(x);
+        case 1:
+            if (!is_finite(x)) return std::nullopt;
+            return std::get<1>(k.state).step(x);
+        case 2: return wma_step(std::get<2>(k.state), x);
+        case 3: {
+            if (!is_finite(x)) return std::nullopt;
+            DemaPair& d = std::get<3>(k.state);
+            const std::optional<double> e1 = d.first.step(x);
+            if (!e1 || !is_finite(*e1)) return std::nullopt;
+            const std::optional<double> e2 = d.second.step(*e1);
+            if (!e2) return std::nullopt;
+            return (*e1 + *e1) - *e2;
+        }
+        case 4: return tema_step(std::get<4>(k.state), x);
+        default: return trima_step(std::get<5>(k.state), x);
+    }
+}
+
+Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
+                                std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype) {
+    constexpr const char* CODE = "unsupported moving-average type code (expected 0..=5)";
+    if (fast_matype > 5 || slow_matype > 5 || signal_matype > 5) return CoreError::invalid_period(CODE);
+    if (Status e = check_periods(fast, slow, signal)) return *e;
+    if (fast >= slow) return CoreError::invalid_period("fast period must be < slow period");
+    Result<MovingAverageKind> f = MovingAverageKind::create(fast_matype, fast);
+    if (!f) return f.error();
+    Result<MovingAverageKind> s = MovingAverageKind::create(slow_matype, slow);
+    if (!s) return s.error();
+    Result<MovingAverageKind> g = MovingAverageKind::create(signal_matype, signal);
+    if (!g) return g.error();
+    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false};
+}
+
+std::optional<std::array<double, 3>> MacdExt::update(double x) {
+    const std::optional<double> f = moving_average_kind_step(fast, x);
+    const std::optional<double> s = moving_average_kind_step(slow, x);
+    if (!f || !s) return std::nullopt;
+    const double m = *f - *s;
+    const std::optional<double> g = moving_average_kind_step(signal, m);
+    if (!g) return std::nullopt;
+    ready = true;
+    return std::array<double, 3>{m, *g, m - *g};
+}
+
+namespace {
+
+constexpr std::size_t LINE_CHUNK = 1024;
+
+// The simple, exponential and triangular averages never hold a NaN (their
+// sums of finite values overflow to an infinity of one sign at most), so in
+// their columns a NaN stands for "no value" alone.
+bool nan_means_none(const MovingAverageKind& k) {
+    const std::size_t i = k.state.index();
+    return i == 0 || i == 1 || i == 5;
+}
+
+// One average over m inputs: its value, or NaN where it holds none; by the
+// kind's column road where it has one, else by its step. `scratch` holds m
+// values (the triangular average's first stage).
+void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out, double* scratch) {
+    switch (k.state.index()) {
+        case 0: sma_batch_exact(std::get<0>(k.state), x, m, out, m); return;
+        case 1: ema_batch_exact(std::get<1>(k.state), x, m, out, m); return;
+        case 2: wma_batch_exact(std::get<2>(k.state), x, m, out, m); return;
+        case 5: {
+            TrimaState& t = std::get<5>(k.state);
+            sma_batch_exact(t.stage1, x, m, scratch, m);
+            sma_batch_exact(t.stage2, scratch, m, out, m);
+            return;
+        }
+        default:
+            for (std::size_t i = 0; i < m; ++i) {
+                const std::optional<double> v = moving_average_kind_step(k, x[i]);
+                out[i] = v ? *v : NO_VALUE;
+            }
+    }
+}
+
+}  // namespace
+
+// Full simple means for the fast and slow lines whose windows are the
+// column's own (the rows before a are taken and, with the chunk's, within
+// 1e300) and whose sums are finite, so that no sum overflows and every MACD
+// value is finite: rows [a, a + m)
+// in one pass, the MACD line into `line`, or, with a full simple mean for the
+// signal too, the rows into `rows` (answered true); their rings then written
+// from the column. Answers false, changing nothing, where that does not hold.
+MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::size_t m, double* line, double* rows) {
+    if (fast.state.index() != 0 || slow.state.index() != 0) return MeanRoad::None;
+    RunningMean& f = std::get<0>(fast.state);
+    RunningMean& s = std::get<0>(slow.state);
+    const std::size_t back = f.period > s.period ? f.period : s.period;
+    if (!(f.ready() && s.ready() && is_finite(f.sum) && is_finite(s.sum) && a >= back &&
+          fast::bounded(in + a - back, m + back, 1e300)))
+        return MeanRoad::None;
+    RunningMean* g = nullptr;
+    if (signal.state.index() == 0) {
+        RunningMean& r = std::get<0>(signal.state);
+        if (r.ready() && is_finite(r.sum)) g = &r;
+    }
+    const std::size_t p[3] = {f.period, s.period, g ? g->period : 1};
+    double sums[3] = {f.sum, s.sum, g ? g->sum : 0.0};
+    std::size_t since[3] = {f.since_reseed, s.since_reseed, g ? g->since_reseed : 0};
+    fast::macdext_means(in + a, m, p, sums, since, g ? g->ring.data() : nullptr, g ? &g->head : nullptr,
+                        g ? rows : line);
+    // Each ring as the steps would leave it: the head m slots on, the last
+    // period values from it.
+    const double* end = in + a + m;
+    for (RunningMean* r : {&f, &s}) {
+        const std::size_t q = r->period;
+        r->head = (r->head + m) % q;
+        for (std::size_t j = 0; j < q; ++j) r->ring[(r->head + j) % q] = end[j - q];
+    }
+    f.sum = sums[0];
+    s.sum = sums[1];
+    f.since_reseed = since[0];
+    s.since_reseed = since[1];
+    if (!g) return MeanRoad::Line;
+    g->sum = sums[2];
+    g->since_reseed = since[2];
+    ready = true;
+    return MeanRoad::Rows;
+}
+
+// The lines are independent: the fast and slow averages take every input, and
+// the signal takes the MACD value of the rows where both hold one; a NaN
+// there (either holds none, or a value that is NaN) changes nothing in the
+// signal, as update skips it.
+void MacdExt::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    BRZ_ASSERT(out_n / 3 == n && out_n % 3 == 0, "batch output must hold three values per input");
+    // Three exponential averages make MACD's step: its road.
+    if (fast.state.index() == 1 && slow.state.index() == 1 && signal.state.index() == 1) {
+        average_pair_road(
+            std::get<1>(fast.state), std::get<1>(slow.state), &std::get<1>(signal.state), 2, in, n, out,
+            [&](double, double) { ready = true; },
+            [&](std::size_t i) {
+                const auto t = update(in[i]);
+                for (std::size_t k = 0; k < 3; ++k) out[3 * i + k] = t ? (*t)[k] : NO_VALUE;
+            });
+        return;
+    }
+    double f[LINE_CHUNK], s[LINE_CHUNK], g[LINE_CHUNK];
+    for (std::size_t a = 0; a < n; a += LINE_CHUNK) {
+        const std::size_t m = n - a < LINE_CHUNK ? n - a : LINE_CHUNK;
+        double* o = out + 3 * a;
+        const MeanRoad road = simple_means(in, a, m, f, o);
+        if (road == MeanRoad::Rows) continue;
+        if (road == MeanRoad::None) {
+            kind_line(fast, in + a, m, f, g);
+            kind_line(slow, in + a, m, s, g);
+            for (std::size_t k = 0; k < m; ++k) f[k] = f[k] - s[k];
+        }
+        if (nan_means_none(signal)) {
+            kind_line(signal, f, m, g, s);
+            ready = fast::macd_line_rows(f, g, m, o) || ready;
+            continue;
+        }
+        for (std::size_t k = 0; k < m; ++k) {
+            const std::optional<double> v = moving_average_kind_step(signal, f[k]);
+            if (v) {
+                ready = true;
+                o[3 * k] = f[k];
+                o[3 * k + 1] = *v;
+                o[3 * k + 2] = f[k] - *v;
+            } else {
+                o[3 * k] = o[3 * k + 1] = o[3 * k + 2] = NO_VALUE;
+            }
+        }
+    }
+}
+
+void MacdExt::reset() {
+    fast.reset();
+    slow.reset();
+    signal.reset();
+    ready = false;
+}
+
+std::size_t MacdExt::warmup_period() const {
+    const std::size_t wf = fast.warmup(), ws = slow.warmup();
+    return (wf > ws ? wf : ws) + signal.warmup() - 1;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,35 @@
+// WaveTrend: a channel index of the typical price smoothed into wt1, with a
+// simple mean of wt1 as wt2.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <tuple>
+
+#include "core/blocks/running_mean.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+using WavePair = std::array<double, 2>;  // wt1, wt2
+
+struct WaveTrend {
+    std::optional<WavePair> last;
+    ExponentialAverage esa, deviation, wt1;
+    RunningMean wt2;
+    std::size_t channel_period, average_period, signal_period;
+
+    static Result<WaveTrend> create(std::size_t channel, std::size_t average, std::size_t signal);
+    // Built without checks (the fixed defaults are valid).
+    static WaveTrend build(std::size_t channel, std::size_t average, std::size_t signal);
+    std::optional<WavePair> update(const Candle& c);
+    void reset();
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return signal_period + 2 * channel_period + average_period - 3; }
+    std::tuple<std::size_t, std::size_t, std::size_t> periods() const {
+        return {channel_period, average_period, signal_period};
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,38 @@
+// Elastic volume-weighted moving average: each candle pulls the average toward
+// its close by its share of the window's volume.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/moving_averages/vwma.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+
+namespace brenzo::core {
+
+struct EvwmaState {
+    std::optional<double> value;
+    Ring<PriceVolume> pairs;  // the last `period` (close, volume) pairs
+    std::size_t period = 1;
+    double volume_sum = 0.0;  // plain running sum, never recomputed from the window
+};
+
+// price and volume come from a validated candle; the step tests nothing.
+std::optional<double> evwma_step(EvwmaState& s, double price, double volume);
+
+struct Evwma {
+    EvwmaState state;
+
+    static Result<Evwma> create(std::size_t period);
+    std::optional<double> update(const Candle& c) { return evwma_step(state, c.close, c.volume); }
+    void reset() {
+        state.value.reset();
+        state.pairs.clear();
+        state.volume_sum = 0.0;
+    }
+    bool is_ready() const { return state.value.has_value(); }
+    std::size_t warmup_period() const { return state.period; }
+    std::size_t period() const { return state.period; }
+};
+
+}  // namespace brenzo::core

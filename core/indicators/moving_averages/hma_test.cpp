@@ -1,0 +1,76 @@
+#include "core/indicators/moving_averages/hma.hpp"
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "block_roads.hpp"
+#include "check.hpp"
+#include "core/traits.hpp"
+
+using namespace brenzo::core;
+using brenzo::testing::batch_matches_updates;
+using brenzo::testing::walk_with_hazards;
+
+namespace {
+// Windows whose re-sums (every 16 laps of each of the three) fall inside the
+// blocks of a long column, and one whose root window is longer than a group.
+const std::size_t PERIODS[] = {1, 2, 3, 4, 5, 9, 14, 25, 64, 300};
+}  // namespace
+
+TEST(hma_batch_is_the_streaming_step_on_long_columns) {
+    for (std::size_t p : PERIODS) {
+        const std::string name = "HMA(" + std::to_string(p) + ")";
+        auto make = [p] { return Hma::create(p).value(); };
+        brenzo::testing::sweep_long_columns(name, make, p, {1.0, 2.0, std::nan(""), 3.0});
+    }
+}
+
+TEST(hma_batch_takes_every_block_a_raw_overflow_spoils_row_by_row) {
+    // (h + h) - f overflows for these inputs while the windows still take
+    // them; the block goes through the streaming step, which skips the root.
+    auto x = walk_with_hazards(9000, 3, {});
+    for (std::size_t i : {2047u, 2100u, 4096u, 8000u}) x[i] = 1.7e308;
+    batch_matches_updates("HMA(14) overflow", [] { return Hma::create(14).value(); }, {}, x);
+}
+
+TEST(hma_batch_fast_agrees_and_rebuilds_the_state) {
+    for (std::size_t p : {1u, 4u, 14u, 64u}) {
+        Hma fast = Hma::create(p).value(), exact = Hma::create(p).value();
+        const auto x = walk_with_hazards(20000, 7 + p, {});
+        std::vector<double> fo(x.size()), eo(x.size());
+        fast.batch_fast(x.data(), x.size(), fo.data(), fo.size());
+        exact.batch(x.data(), x.size(), eo.data(), eo.size());
+        const std::size_t need = fast.warmup_period();
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            if (i + 1 < need) {
+                CHECK_BITS(fo[i], NO_VALUE);
+                continue;
+            }
+            CHECK(std::fabs(fo[i] - eo[i]) <= 1e-11 * (1.0 + std::fabs(eo[i])));
+        }
+        // The first value is the streaming step's; the state is a fresh one
+        // fed the last n + r - 1 inputs.
+        CHECK_BITS(fo[need - 1], eo[need - 1]);
+        Hma rebuilt = Hma::create(p).value();
+        for (std::size_t k = x.size() - need; k < x.size(); ++k) rebuilt.update(x[k]);
+        for (double v : {101.0, 99.5, 100.25}) {
+            const auto a = fast.update(v), b = rebuilt.update(v);
+            CHECK(a && b);
+            CHECK_BITS(*a, *b);
+        }
+    }
+}
+
+TEST(hma_batch_fast_takes_the_exact_road_for_inputs_beyond_the_bound) {
+    for (std::size_t at : {0u, 10u, 17u, 2048u, 5000u, 19998u, 19999u}) {
+        auto x = walk_with_hazards(20000, at, {});
+        x[at] = std::nextafter(1e100, INFINITY);
+        Hma fast = Hma::create(14).value(), exact = Hma::create(14).value();
+        std::vector<double> fo(x.size()), eo(x.size());
+        fast.batch_fast(x.data(), x.size(), fo.data(), fo.size());
+        exact.batch(x.data(), x.size(), eo.data(), eo.size());
+        for (std::size_t i = 0; i < x.size(); ++i) CHECK(brenzo::testing::same_value(fo[i], eo[i]));
+        CHECK_BITS(*fast.update(1.0), *exact.update(1.0));
+    }
+}

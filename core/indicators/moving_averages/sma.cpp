@@ -1,0 +1,153 @@
+#include "core/indicators/moving_averages/sma.hpp"
+
+#include "core/blocks/steady_runs.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/numeric.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<Sma> Sma::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return Sma{RunningMean(period)};
+}
+
+void Sma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    sma_batch_exact(mean, in, n, out, out_n);
+}
+
+void Sma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    sma_fast_kernel(mean, in, n, out, out_n);
+}
+
+namespace {
+
+// A run of rows taken by the exact kernel from a full window: the ring as it
+// was at the run's start (oldest value at `head0`) followed by the column
+// from `start` is the sequence of accepted values, so the ring itself is
+// only written when the run ends.
+struct MeanRun {
+    RunningMean& s;
+    const double* in;
+    std::size_t start;
+    std::size_t head0;
+    double sum;
+    std::size_t since;
+
+    MeanRun(RunningMean& m, const double* column, std::size_t i)
+        : s(m), in(column), start(i), head0(m.head), sum(m.sum), since(m.since_reseed) {}
+
+    // The window sum after row start + k, oldest first from -0.0.
+    double window_sum(std::size_t k) const {
+        const std::size_t p = s.period;
+        double r = -0.0;
+        for (std::size_t j = k + 1; j < p; ++j) {
+            const std::size_t slot = head0 + j;
+            r = r + s.ring[slot < p ? slot : slot - p];
+        }
+        for (std::size_t m = k + 1 > p ? k + 1 - p : 0; m <= k; ++m) r = r + in[start + m];
+        return r;
+    }
+
+    // Writes the state the steps over rows [start, end) would leave.
+    void commit(std::size_t end) const {
+        const std::size_t p = s.period, taken = end - start;
+        for (std::size_t k = taken > p ? taken - p : 0; k < taken; ++k) s.ring[(head0 + k) % p] = in[start + k];
+        s.head = (head0 + taken) % p;
+        s.sum = sum;
+        s.since_reseed = since;
+    }
+};
+
+void step_rows(RunningMean& s, const double* in, std::size_t from, std::size_t to, double* out) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::optional<double> v = s.step(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+}
+
+// Rows from `i` on a full window by the kernel until the end or a block that
+// fails its judging, which the step then takes; answers the next row.
+std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_t n, double* out) {
+    const std::size_t p = s.period;
+    const double pf = static_cast<double>(p);
+    const std::size_t lap = RESEED_LAPS * p;
+    // A sum that has overflowed stays so until a re-sum: the step takes a
+    // block at a time until then.
+    if (!is_finite(s.sum)) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        return to;
+    }
+    MeanRun run(s, in, i);
+    while (i < n) {
+        const std::size_t k = i - run.start;
+        // The value leaving at row start + k is the ring's (head0 + k)-th
+        // slot while k < p, the column's row i - p after that.
+        std::size_t e = n;
+        const double* old;
+        if (k < p) {
+            const std::size_t slot = run.head0 + k;
+            e = slot < p ? i + (p - slot) : run.start + p;
+            old = s.ring.data() + (slot < p ? slot : slot - p);
+        } else {
+            old = in + (i - p);
+        }
+        const std::size_t reseed_row = i + (lap - 1 - run.since);
+        if (reseed_row < e) e = reseed_row;
+        if (n < e) e = n;
+        double sum = run.sum;
+        const std::size_t done = fast::sma_exact(in + i, old, e - i, pf, &sum, out + i);
+        run.sum = sum;
+        run.since += done;
+        i += done;
+        if (i < e) break;
+        if (i == reseed_row && i < n) {
+            if (!is_finite(in[i])) break;
+            run.sum = run.window_sum(i - run.start);
+            run.since = 0;
+            out[i] = run.sum / pf;
+            ++i;
+        }
+    }
+    run.commit(i);
+    if (i < n) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        i = to;
+    }
+    return i;
+}
+
+}  // namespace
+
+// The steps until the window is full; then runs of blocks on the kernel, each
+// block judged in its own pass and, where it fails, taken by the step. Values
+// and state are those of the step row by row.
+void sma_batch_exact(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !s.ready(); ++i) {
+        const std::optional<double> v = s.step(in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    while (i < n) i = mean_run(s, in, i, n, out);
+}
+
+void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    const std::size_t p = s.period;
+    if (!(n >= p && s.fresh() && fast::sma_bounded(in, n, p, FAST_INPUT_BOUND, out))) {
+        sma_batch_exact(s, in, n, out, out_n);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
+    for (std::size_t k = n - p; k < n; ++k) s.ring[k % p] = in[k];
+    s.head = n % p;
+    s.filled = p;
+    s.since_reseed = 0;
+    s.sum = s.resum();
+}
+
+}  // namespace brenzo::core

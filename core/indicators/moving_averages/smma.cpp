@@ -1,0 +1,103 @@
+#include "core/indicators/moving_averages/smma.hpp"
+
+#include "core/blocks/steady_runs.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<Smma> Smma::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    Smma s;
+    s.period_ = period;
+    return s;
+}
+
+std::optional<double> Smma::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const double n = static_cast<double>(period_);
+    if (held) {
+        value_ = (x + (n - 1.0) * value_) / n;
+        return value_;
+    }
+    ++seed_count;
+    seed_sum = seed_sum + x;
+    if (seed_count < period_) return std::nullopt;
+    value_ = seed_sum / static_cast<double>(seed_count);
+    held = true;
+    return value_;
+}
+
+// Steps until the average is held; then the step's arithmetic with the
+// average in a register, in blocks of STEP_BLOCK rows. A NaN or an infinity that
+// enters leaves the average non-finite to the block's end, so a block after
+// which it is not finite (that, or an overflow) is taken again by the step;
+// an average that has overflowed stays so, and the step takes the rest.
+// Values and state are those of the step row by row. It keeps its own loop:
+// the average in a register outruns both the frame's row loop and the shared
+// judged_road loop (whose block sits inside a lambda).
+void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    auto step_to = [&](std::size_t to) {
+        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
+        i = to;
+    };
+    const double pf = static_cast<double>(period_), pm1 = pf - 1.0;
+    while (i < n) {
+        if (!held) {
+            step_to(i + 1);
+            continue;
+        }
+        if (!is_finite(value_)) {
+            step_to(n);
+            return;
+        }
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        double v = value_;
+        for (std::size_t k = i; k < to; ++k) {
+            v = (in[k] + pm1 * v) / pf;
+            out[k] = v;
+        }
+        if (is_finite(v)) {
+            value_ = v;
+            i = to;
+        } else {
+            step_to(to);
+        }
+    }
+}
+
+void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    smma_fast_kernel(*this, in, n, out, out_n);
+}
+
+void smma_fast_kernel(Smma& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    const std::size_t p = s.period_;
+    if (!(s.seed_count == 0 && !s.held && n >= p)) {
+        s.batch(in, n, out, out_n);
+        return;
+    }
+    const double pf = static_cast<double>(p);
+    double sum = 0.0;
+    for (std::size_t i = 0; i < p; ++i) sum = sum + in[i];
+    double y = sum / pf;
+    out[p - 1] = y;
+    // The recurrence y = x g + y h is the exponential average's with
+    // alpha = g: its fast body, the input bound judged on the way.
+    const double g = 1.0 / pf;
+    const double h = (pf - 1.0) / pf;
+    if (!fast::ema_bounded(in, p, n, g, h, FAST_INPUT_BOUND, &y, out)) {
+        s.batch(in, n, out, out_n);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
+    s.seed_count = p;
+    s.seed_sum = sum;
+    s.value_ = y;
+    s.held = true;
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,111 @@
+#include "core/indicators/moving_averages/tema.hpp"
+
+#include <cmath>
+
+#include "core/blocks/steady_runs.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<TemaState> tema_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return TemaState(period);
+}
+
+std::optional<double> tema_step(TemaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const auto e1 = s.ema1.step(x);
+    if (!e1 || !is_finite(*e1)) return std::nullopt;
+    const auto e2 = s.ema2.step(*e1);
+    if (!e2 || !is_finite(*e2)) return std::nullopt;
+    const auto e3 = s.ema3.step(*e2);
+    if (!e3) return std::nullopt;
+    return (*e1 * 3.0 - *e2 * 3.0) + *e3;
+}
+
+namespace {
+// tema_step over a column: steps until the three averages are seeded; then
+// blocks on the exact kernel, each judged in its own pass and, where it
+// fails, taken by the step. A first or second average that has overflowed
+// stays so: the step takes the rest. Values and state are those of the step
+// row by row. The judged blocks keep the branches out of the steady rows
+// (the three chains bind).
+void tema_loop(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    judged_road(
+        n,
+        [&](std::size_t) {
+            if (!s.ema3.seeded) return RoadAt::step;
+            return is_finite(s.ema1.value) && is_finite(s.ema2.value) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[3] = {s.ema1.value, s.ema2.value, s.ema3.value};
+            const std::size_t done =
+                fast::tema_judged(in + i, n - i, s.ema1.alpha, s.ema1.one_minus_alpha, st, out + i);
+            s.ema1.value = st[0];
+            s.ema2.value = st[1];
+            s.ema3.value = st[2];
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return tema_step(s, x); });
+        });
+}
+}  // namespace
+
+void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    const std::size_t p = s.period;
+    const std::size_t need = 3 * p - 2;
+    if (!(s.ema1.fresh() && s.ema2.fresh() && s.ema3.fresh() && n >= need)) {
+        tema_loop(s, in, n, out, out_n);
+        return;
+    }
+    const double pf = static_cast<double>(p);
+    const double alpha = s.ema1.alpha;
+    const double oma = s.ema1.one_minus_alpha;
+    // The seeds, exactly as tema_step forms them.
+    double sum1 = -0.0;
+    for (std::size_t i = 0; i < p; ++i) sum1 = in[i] + sum1;
+    double e1 = sum1 / pf;
+    double sum2 = e1 + -0.0;
+    for (std::size_t i = p; i < 2 * p - 1; ++i) {
+        e1 = std::fma(alpha, in[i], oma * e1);
+        sum2 = e1 + sum2;
+    }
+    double e2 = sum2 / pf;
+    double sum3 = e2 + -0.0;
+    for (std::size_t i = 2 * p - 1; i < need; ++i) {
+        e1 = std::fma(alpha, in[i], oma * e1);
+        e2 = std::fma(alpha, e1, oma * e2);
+        sum3 = e2 + sum3;
+    }
+    double e3 = sum3 / pf;
+    const double first = (e1 * 3.0 - e2 * 3.0) + e3;
+    // The rest: the three averages in one sweep of the vectorised body, the
+    // input bound judged block by block on the way.
+    if (!fast::tema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e1, &e2, &e3, out)) {
+        tema_loop(s, in, n, out, out_n);
+        return;
+    }
+    for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
+    out[need - 1] = first;
+    s.ema1.value = e1;
+    s.ema1.seeded = true;
+    s.ema2.value = e2;
+    s.ema2.seeded = true;
+    s.ema3.value = e3;
+    s.ema3.seeded = true;
+}
+
+Result<Tema> Tema::create(std::size_t period) {
+    auto s = tema_new(period);
+    if (!s) return s.error();
+    return Tema{std::move(s).value()};
+}
+
+void Tema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) { tema_loop(st, in, n, out, out_n); }
+
+}  // namespace brenzo::core

@@ -1,0 +1,60 @@
+#include "core/indicators/moving_averages/vwma.hpp"
+
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+void VwmaState::reset() {
+    value.reset();
+    pairs.clear();
+    pv_sum = 0.0;
+    volume_sum = 0.0;
+    price_sum = 0.0;
+    pv_since_rebuild = 0;
+    volume_since_rebuild = 0;
+    price_since_rebuild = 0;
+}
+
+std::optional<double> vwma_step(VwmaState& s, double p, double v) {
+    if (s.pairs.full()) {
+        const PriceVolume old = s.pairs.pop_front();
+        s.pv_sum = s.pv_sum - old.price * old.volume;
+        s.volume_sum = s.volume_sum - old.volume;
+        s.price_sum = s.price_sum - old.price;
+    }
+    s.pairs.push_back({p, v});
+    s.pv_sum = p * v + s.pv_sum;
+    s.volume_sum = v + s.volume_sum;
+    s.price_sum = p + s.price_sum;
+    ++s.pv_since_rebuild;
+    ++s.volume_since_rebuild;
+    ++s.price_since_rebuild;
+    if (s.pv_since_rebuild >= s.period) {
+        double pv = -0.0, vol = -0.0, pr = -0.0;
+        for (std::size_t i = 0; i < s.pairs.size(); ++i) {
+            const PriceVolume& e = s.pairs[i];
+            pv = pv + e.price * e.volume;
+            vol = vol + e.volume;
+            pr = pr + e.price;
+        }
+        s.pv_sum = pv;
+        s.volume_sum = vol;
+        s.price_sum = pr;
+        s.pv_since_rebuild = 0;
+        s.volume_since_rebuild = 0;
+        s.price_since_rebuild = 0;
+    }
+    if (!s.pairs.full()) return std::nullopt;
+    const double r =
+        s.volume_sum > 0.0 ? s.pv_sum / s.volume_sum : s.price_sum / static_cast<double>(s.period);
+    s.value = r;
+    return r;
+}
+
+Result<Vwma> Vwma::create(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return Vwma{VwmaState(period)};
+}
+
+}  // namespace brenzo::core

@@ -1,0 +1,135 @@
+#include "core/indicators/moving_averages/wma.hpp"
+
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/numeric.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+
+// Oldest-first weighted sum and plain sum of a ring in position order.
+void resum_in_order(WmaState& s) {
+    double sum = -0.0;
+    double ws = -0.0;
+    for (std::size_t i = 0; i < s.period; ++i) {
+        sum = sum + s.ring[i];
+        ws = ws + static_cast<double>(i + 1) * s.ring[i];
+    }
+    s.sum = sum;
+    s.weighted_sum = ws;
+}
+
+}  // namespace
+
+Result<WmaState> wma_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return WmaState(period);
+}
+
+double wma_advance_full(WmaState& s, double x) {
+    const std::size_t p = s.period;
+    const double old = s.ring[s.head];
+    s.ring[s.head] = x;
+    s.weighted_sum = (s.weighted_sum - s.sum) + static_cast<double>(p) * x;
+    s.sum = (s.sum - old) + x;
+    if (++s.head == p) {
+        s.head = 0;
+        if (++s.laps_since_reseed == RESEED_LAPS) {
+            resum_in_order(s);
+            s.laps_since_reseed = 0;
+        }
+    }
+    return s.weighted_sum / s.denominator;
+}
+
+std::optional<double> wma_step(WmaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    const std::size_t p = s.period;
+    if (s.filled < p) {
+        s.ring[s.head] = x;
+        if (++s.head == p) s.head = 0;
+        s.sum = s.sum + x;
+        ++s.filled;
+        if (s.filled < p) return std::nullopt;
+        double ws = -0.0;
+        for (std::size_t j = 0; j < p; ++j) {
+            std::size_t at = s.head + j;
+            if (at >= p) at -= p;
+            ws = ws + static_cast<double>(j + 1) * s.ring[at];
+        }
+        s.weighted_sum = ws;
+        return ws / s.denominator;
+    }
+    return wma_advance_full(s, x);
+}
+
+void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !s.full(); ++i) {
+        auto v = wma_step(s, in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+    if (i == n) return;
+    BRZ_ASSERT(s.full(), "a steady run needs a full window");
+    const std::size_t p = s.period;
+    const double nf = static_cast<double>(p);
+    const double den = s.denominator;
+    double* ring = s.ring.data();
+    std::size_t head = s.head;
+    double ws = s.weighted_sum;
+    double sum = s.sum;
+    std::size_t laps = s.laps_since_reseed;
+    for (; i < n; ++i) {
+        const double x = in[i];
+        if (!is_finite(x)) {
+            out[i] = NO_VALUE;
+            continue;
+        }
+        const double old = ring[head];
+        ring[head] = x;
+        ws = (ws - sum) + nf * x;
+        sum = (sum - old) + x;
+        if (++head == p) {
+            head = 0;
+            if (++laps == RESEED_LAPS) {
+                double rs = -0.0;
+                double rw = -0.0;
+                for (std::size_t j = 0; j < p; ++j) {
+                    rs = rs + ring[j];
+                    rw = rw + static_cast<double>(j + 1) * ring[j];
+                }
+                sum = rs;
+                ws = rw;
+                laps = 0;
+            }
+        }
+        out[i] = ws / den;
+    }
+    s.head = head;
+    s.weighted_sum = ws;
+    s.sum = sum;
+    s.laps_since_reseed = laps;
+}
+
+void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    const std::size_t p = s.period;
+    if (!(n >= p && s.filled == 0 && fast_input_bounded(in, n))) {
+        wma_batch_exact(s, in, n, out, out_n);
+        return;
+    }
+    fast::wma(in, n, p, out);
+    s.reset();
+    for (std::size_t k = n - p; k < n; ++k) wma_step(s, in[k]);
+}
+
+Result<Wma> Wma::create(std::size_t period) {
+    auto s = wma_new(period);
+    if (!s) return s.error();
+    return Wma{std::move(s).value()};
+}
+
+}  // namespace brenzo::core

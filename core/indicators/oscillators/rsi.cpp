@@ -1,0 +1,169 @@
+#include "core/indicators/oscillators/rsi.hpp"
+
+#include <cmath>
+
+#include "core/blocks/steady_runs.hpp"
+#include "core/fast.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+
+inline double rsi_of(double avg_gain, double avg_loss) {
+    const double total = avg_gain + avg_loss;
+    if (total == 0.0) return 50.0;
+    return (avg_gain * 100.0) / total;
+}
+
+// Seeds from in[0 .. period]: NaN for the first `period` outputs, the seed
+// value at out[period]; the changes go to the seed buffers.
+void rsi_seed(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    const std::size_t p = s.period;
+    BRZ_ASSERT(n > p && out_n > p, "the seed needs period + 1 inputs");
+    for (std::size_t i = 0; i < p; ++i) out[i] = NO_VALUE;
+    double prev = in[0];
+    double gain_sum = 0.0;
+    double loss_sum = 0.0;
+    for (std::size_t i = 1; i <= p; ++i) {
+        const double diff = in[i] - prev;
+        const double gain = diff > 0.0 ? diff : 0.0;
+        const double loss = diff < 0.0 ? -diff : 0.0;
+        s.gains.push_back(gain);
+        s.losses.push_back(loss);
+        gain_sum = gain_sum + gain;
+        loss_sum = loss_sum + loss;
+        prev = in[i];
+    }
+    const double pf = static_cast<double>(p);
+    s.prev = prev;
+    s.avg_gain = gain_sum / pf;
+    s.avg_loss = loss_sum / pf;
+    out[p] = rsi_of(s.avg_gain, s.avg_loss);
+}
+
+bool fresh(const RsiState& s) { return !s.has_prev && !s.seeded && s.gains.empty(); }
+
+void finish(RsiState& s, const double* in, std::size_t n, double* out) {
+    s.has_prev = true;
+    s.seeded = true;
+    s.prev = in[n - 1];
+    s.value = out[n - 1];
+}
+
+}  // namespace
+
+void RsiState::reset() {
+    value.reset();
+    gains.clear();
+    losses.clear();
+    prev = 0.0;
+    avg_gain = 0.0;
+    avg_loss = 0.0;
+    has_prev = false;
+    seeded = false;
+}
+
+Result<RsiState> rsi_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    RsiState s;
+    s.gains.reserve(period);
+    s.losses.reserve(period);
+    s.period = period;
+    s.period_minus_one = static_cast<double>(period - 1);
+    s.inv_period = 1.0 / static_cast<double>(period);
+    return s;
+}
+
+std::optional<double> rsi_step(RsiState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!s.has_prev) {
+        s.prev = x;
+        s.has_prev = true;
+        return std::nullopt;
+    }
+    const double diff = x - s.prev;
+    s.prev = x;
+    const double gain = diff > 0.0 ? diff : 0.0;
+    const double loss = diff < -diff ? -diff : 0.0;
+    if (s.seeded) {
+        s.avg_gain = std::fma(s.avg_gain, s.period_minus_one, gain) * s.inv_period;
+        s.avg_loss = std::fma(s.avg_loss, s.period_minus_one, loss) * s.inv_period;
+    } else {
+        s.gains.push_back(gain);
+        s.losses.push_back(loss);
+        if (s.gains.size() < s.period) return std::nullopt;
+        double gs = -0.0;
+        double ls = -0.0;
+        for (double g : s.gains) gs = gs + g;
+        for (double l : s.losses) ls = ls + l;
+        const double pf = static_cast<double>(s.period);
+        s.avg_gain = gs / pf;
+        s.avg_loss = ls / pf;
+        s.seeded = true;
+    }
+    const double v = rsi_of(s.avg_gain, s.avg_loss);
+    s.value = v;
+    return v;
+}
+
+// Steps until seeded, and after a skipped input; then blocks on the exact
+// kernel, each judged in its own pass and, where it fails, taken by the step.
+// Averages that have overflowed stay so: the step takes the rest. Values and
+// state are those of the step row by row. The judged blocks keep the
+// branches out of the steady rows.
+void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    judged_road(
+        n,
+        [&](std::size_t i) {
+            // The kernel reads the previous input from the column.
+            if (!s.seeded || i == 0 || !is_finite(in[i - 1])) return RoadAt::step;
+            return is_finite(s.avg_gain) && is_finite(s.avg_loss) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[2] = {s.avg_gain, s.avg_loss};
+            const std::size_t done = fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, st, out + i);
+            if (done) {
+                s.prev = in[i + done - 1];
+                s.avg_gain = st[0];
+                s.avg_loss = st[1];
+                s.value = out[i + done - 1];
+            }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return rsi_step(s, x); });
+        });
+}
+
+void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    if (!(fresh(s) && s.period < n)) {
+        rsi_batch(s, in, n, out, out_n);
+        return;
+    }
+    rsi_seed(s, in, n, out, out_n);
+    const double r = s.period_minus_one * s.inv_period;
+    double ag = s.avg_gain, al = s.avg_loss;
+    // The blockwise recurrences, the input bound judged block by block on
+    // the way; a column that fails goes to the exact road from the fresh
+    // state it was given (the seed undone).
+    if (!fast::rsi_bounded(in, s.period + 1, n, r, s.inv_period, FAST_INPUT_BOUND, &ag, &al, out)) {
+        s.reset();
+        rsi_batch(s, in, n, out, out_n);
+        return;
+    }
+    s.avg_gain = ag;
+    s.avg_loss = al;
+    finish(s, in, n, out);
+}
+
+Result<Rsi> Rsi::create(std::size_t period) {
+    auto s = rsi_new(period);
+    if (!s) return s.error();
+    return Rsi{std::move(s).value()};
+}
+
+}  // namespace brenzo::core

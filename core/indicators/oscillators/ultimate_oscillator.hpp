@@ -1,0 +1,201 @@
+// Ultimate oscillator: buying pressure over true range in three windows,
+// weighted 4:2:1. The window sums are plain running sums over one shared ring
+// of (pressure, range) pairs.
+#pragma once
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <span>
+#include <tuple>
+
+#include "core/blocks/period_checks.hpp"
+#include "core/candle_blocks.hpp"
+#include "core/fast/dispatch.hpp"
+#include "core/fast/kernels.hpp"
+
+namespace brenzo::core {
+
+struct PressurePair {
+    double bp;
+    double tr;
+};
+
+struct UltimateOscillator {
+    // The scalar part of the state. The step works on it by reference, so a
+    // batch can run on a local copy that the compiler keeps in registers.
+    struct Core {
+        bool has_prev = false;
+        bool has_value = false;
+        double prev_close = 0.0;
+        double value = 0.0;
+        std::size_t cap = 1;   // max_window + 1
+        std::size_t head = 0;  // slot of the oldest pair
+        std::size_t size = 0;
+        std::size_t short_w = 7, mid_w = 14, long_w = 28;
+        std::size_t max_window = 28;
+        double sb = 0.0, st = 0.0, mb = 0.0, mt = 0.0, lb = 0.0, lt = 0.0;
+        std::size_t pushed = 0;
+    };
+    Core k;
+    std::unique_ptr<PressurePair[]> ring;
+
+    UltimateOscillator() = default;
+    UltimateOscillator(UltimateOscillator&&) noexcept = default;
+    UltimateOscillator& operator=(UltimateOscillator&&) noexcept = default;
+    UltimateOscillator(const UltimateOscillator& o) : k(o.k), ring(new PressurePair[o.k.cap]) {
+        std::copy(o.ring.get(), o.ring.get() + o.k.cap, ring.get());
+    }
+
+    static Result<UltimateOscillator> create(std::size_t s, std::size_t m, std::size_t l) {
+        if (Status e = check_periods(s, m, l)) return *e;
+        const std::size_t mx = std::max({s, m, l});
+        // The ring holds one pair more than the largest window.
+        if (mx == SIZE_MAX)
+            return CoreError::invalid_period("UltimateOscillator window must be less than 18446744073709551615");
+        UltimateOscillator u;
+        u.ring.reset(new PressurePair[mx + 1]);
+        u.k.cap = mx + 1;
+        u.k.short_w = s;
+        u.k.mid_w = m;
+        u.k.long_w = l;
+        u.k.max_window = mx;
+        return u;
+    }
+
+    // Buying pressure and true range against the previous close p.
+    [[gnu::always_inline]] static PressurePair pressure(double high, double low, double close, double p) {
+        const double true_low = low < p ? low : p;
+        const double true_high = high > p ? high : p;
+        return {close - true_low, true_high - true_low};
+    }
+
+    // One bar; answers false while there is no value.
+    [[gnu::always_inline]] static bool step(Core& k, PressurePair* ring, double high, double low, double close,
+                                            double& out) {
+        if (!k.has_prev) {
+            k.has_prev = true;
+            k.prev_close = close;
+            return false;
+        }
+        const PressurePair q = pressure(high, low, close, k.prev_close);
+        const double bp = q.bp, tr = q.tr;
+        k.prev_close = close;
+        std::size_t slot = k.head + k.size;
+        if (slot >= k.cap) slot -= k.cap;
+        ring[slot] = q;
+        ++k.size;
+        k.sb = k.sb + bp;
+        k.st = k.st + tr;
+        k.mb = k.mb + bp;
+        k.mt = k.mt + tr;
+        k.lb = k.lb + bp;
+        k.lt = k.lt + tr;
+        // The pair that leaves window w was appended w steps before this one.
+        auto back = [&](std::size_t w) -> const PressurePair& {
+            return ring[slot >= w ? slot - w : slot + k.cap - w];
+        };
+        if (k.size > k.short_w) {
+            const PressurePair& o = back(k.short_w);
+            k.sb = k.sb - o.bp;
+            k.st = k.st - o.tr;
+        }
+        if (k.size > k.mid_w) {
+            const PressurePair& o = back(k.mid_w);
+            k.mb = k.mb - o.bp;
+            k.mt = k.mt - o.tr;
+        }
+        if (k.size > k.long_w) {
+            const PressurePair& o = back(k.long_w);
+            k.lb = k.lb - o.bp;
+            k.lt = k.lt - o.tr;
+        }
+        if (k.size > k.max_window) {
+            if (++k.head == k.cap) k.head = 0;
+            --k.size;
+        }
+        ++k.pushed;
+        if (k.pushed < k.max_window) return false;
+        const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
+        const double m = k.mt == 0.0 ? 1.0 : (k.mb / k.mt) * 2.0;
+        const double l = k.lt == 0.0 ? 0.5 : k.lb / k.lt;
+        out = (((m + s) + l) * 100.0) / 7.0;
+        k.value = out;
+        k.has_value = true;
+        return true;
+    }
+
+    std::optional<double> update(const Candle& c) {
+        double v;
+        if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
+        return std::nullopt;
+    }
+    // The first max_window + 1 rows through the step (then the ring is full
+    // and the pairs leaving the windows are the column's own); the rest on
+    // the kernel, which judges the rows' rules on its way, the ring written
+    // once at the end (faster than the step's loop).
+    // Windows beyond the kernel's reach take the step's loop throughout.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data();
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n, out_len);
+        if (k.max_window > fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW) return step_rows(h, l, c, n, out);
+        const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
+        if (Status e = step_rows(h, l, c, head, out)) return e;
+        if (head == n) return std::nullopt;
+        double sums[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
+        const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
+        const std::size_t done =
+            fast::ultimate_oscillator_rows(h + head, l + head, c + head, n - head, windows, sums, out + head);
+        const std::size_t end = head + done;
+        if (done > 0) {
+            k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
+            k.pushed += done;
+            k.prev_close = c[end - 1];
+            k.value = out[end - 1];
+            k.has_value = true;
+            // The ring as the steps would leave it: the head `done` slots on,
+            // the last max_window pairs from it.
+            const std::size_t w = k.max_window;
+            k.head = (k.head + done) % k.cap;
+            for (std::size_t j = 0; j < w; ++j) {
+                const std::size_t row = end - w + j;
+                ring[(k.head + j) % k.cap] = pressure(h[row], l[row], c[row], c[row - 1]);
+            }
+        }
+        if (end < n) return hlc_row_error(h[end], l[end], c[end]);
+        return std::nullopt;
+    }
+    // Rows [0, n) through the step on a local copy of the core (its fields
+    // stay in registers), each row checked just before it is applied.
+    [[gnu::optimize("no-tree-slp-vectorize")]] Status step_rows(const double* h, const double* l, const double* c,
+                                                                std::size_t n, double* out) {
+        Core local = k;
+        PressurePair* r = ring.get();
+        const Status s = hlc_valid_runs(h, l, c, n, [&](std::size_t from, std::size_t count) {
+            for (std::size_t i = from; i < from + count; ++i) {
+                double v;
+                out[i] = step(local, r, h[i], l[i], c[i], v) ? v : NO_VALUE;
+            }
+        });
+        k = local;
+        return s;
+    }
+    void reset() {
+        Core fresh;
+        fresh.cap = k.cap;
+        fresh.short_w = k.short_w;
+        fresh.mid_w = k.mid_w;
+        fresh.long_w = k.long_w;
+        fresh.max_window = k.max_window;
+        k = fresh;
+    }
+    bool is_ready() const { return k.has_value; }
+    std::size_t warmup_period() const { return k.max_window + 1; }
+    std::tuple<std::size_t, std::size_t, std::size_t> periods() const { return {k.short_w, k.mid_w, k.long_w}; }
+    std::optional<double> current() const { return k.has_value ? std::optional<double>(k.value) : std::nullopt; }
+};
+
+}  // namespace brenzo::core

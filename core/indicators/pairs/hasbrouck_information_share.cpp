@@ -1,0 +1,72 @@
+#include "core/indicators/pairs/hasbrouck_information_share.hpp"
+
+#include <array>
+#include <cmath>
+
+#include "core/indicators/pairs/normal_equations.hpp"
+#include "core/numeric.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+std::optional<double> HasbrouckInformationShare::update(double a, double b) {
+    if (!is_finite(a) || !is_finite(b)) return std::nullopt;
+    if (prices.full()) {
+        const CoMomentPair older = prices[0];
+        const CoMomentPair newer = prices[1];
+        if (records.full()) records.pop_front();
+        records.push_back({a - newer.a, b - newer.b, newer.a - newer.b, newer.a - older.a, newer.b - older.b});
+        prices.pop_front();
+    }
+    prices.push_back({a, b});
+    if (!records.full()) return std::nullopt;
+    return share();
+}
+
+double HasbrouckInformationShare::share() const {
+    const std::size_t n = records.size();
+    std::array<double, 16> m{};
+    std::array<double, 4> ra{}, rb{};
+    for (std::size_t t = 0; t < n; ++t) {
+        const Record& rec = records[t];
+        const std::array<double, 4> x{1.0, rec.z, rec.da_prev, rec.db_prev};
+        for (std::size_t i = 0; i < 4; ++i) {
+            for (std::size_t j = 0; j < 4; ++j) m[i * 4 + j] = m[i * 4 + j] + x[i] * x[j];
+            ra[i] = ra[i] + rec.da * x[i];
+            rb[i] = rb[i] + rec.db * x[i];
+        }
+    }
+    const double tolerance = normal_pivot_tolerance(n, 4);
+    std::array<double, 4> ca{}, cb{};
+    if (!solve4_partial_pivoting(m, ra, ca, tolerance) || !solve4_partial_pivoting(m, rb, cb, tolerance)) return 0.5;
+    double saa = 0.0, sbb = 0.0, sab = 0.0;
+    for (std::size_t t = 0; t < n; ++t) {
+        const Record& rec = records[t];
+        const double fa = ((rec.z * ca[1] + ca[0]) + rec.da_prev * ca[2]) + rec.db_prev * ca[3];
+        const double fb = ((rec.z * cb[1] + cb[0]) + rec.da_prev * cb[2]) + rec.db_prev * cb[3];
+        const double ea = rec.da - fa;
+        const double eb = rec.db - fb;
+        saa = saa + ea * ea;
+        sbb = sbb + eb * eb;
+        sab = sab + ea * eb;
+    }
+    const double nf = static_cast<double>(n);
+    const double vaa = saa / nf, vbb = sbb / nf, vab = sab / nf;
+    if (!(vbb > 0.0) || !(vaa > 0.0)) return 0.5;
+    const double ga = ca[1], gb = cb[1];
+    const double d = ((gb * gb) * vaa - ((2.0 * ga) * gb) * vab) + (ga * ga) * vbb;
+    if (!(d > 0.0)) return 0.5;
+    const double root_a = std::sqrt(vaa);
+    const double root_b = std::sqrt(vbb);
+    const double u = gb * root_a - (ga * vab) / root_a;
+    double upper = (u * u) / d;
+    const double w = (gb * vab) / root_b - ga * root_b;
+    double lower = 1.0 - (w * w) / d;
+    if (upper > 1.0) upper = 1.0;
+    if (lower < 0.0) lower = 0.0;
+    if (lower > 1.0) lower = 1.0;
+    const double share = midpoint(upper, lower);
+    return is_finite(share) ? share : 0.5;
+}
+
+}  // namespace brenzo::core

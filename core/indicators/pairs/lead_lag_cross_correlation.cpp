@@ -1,0 +1,69 @@
+#include "core/indicators/pairs/lead_lag_cross_correlation.hpp"
+
+#include <cmath>
+#include <cstdint>
+
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t window, std::size_t max_lag) {
+    if (window < 2) return CoreError::invalid_period("lead-lag cross-correlation needs window >= 2");
+    if (window > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    if (max_lag == 0) return CoreError::invalid_period("lead-lag cross-correlation needs max_lag >= 1");
+    // The shifts are signed; window + 2 * max_lag must fit them too.
+    if (max_lag > (static_cast<std::size_t>(PTRDIFF_MAX) - window) / 2)
+        return CoreError::invalid_period("lead-lag cross-correlation history window + 2*max_lag is too large");
+    LeadLagCrossCorrelation c;
+    c.history = Ring<CoMomentPair>(window + 2 * max_lag);
+    c.window = window;
+    c.max_lag = max_lag;
+    return c;
+}
+
+// Pairs k = 0 .. window - 1 join a[max_lag + k] with b[max_lag + shift + k].
+double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
+    const std::size_t n = window;
+    const std::size_t xa = max_lag;
+    const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
+    double sx = 0.0, sy = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        sx = sx + history[xa + k].a;
+        sy = sy + history[yb + k].b;
+    }
+    const double nf = static_cast<double>(n);
+    const double mx = sx / nf;
+    const double my = sy / nf;
+    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
+        const double dx = history[xa + k].a - mx;
+        const double dy = history[yb + k].b - my;
+        sxx = sxx + dx * dx;
+        syy = syy + dy * dy;
+        sxy = sxy + dx * dy;
+    }
+    // Centred sums: the readout's shifted sums with zero first moments.
+    return correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
+}
+
+std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(double a, double b) {
+    if (!is_finite(a) || !is_finite(b)) return std::nullopt;
+    if (history.full()) history.pop_front();
+    history.push_back({a, b});
+    if (!history.full()) return std::nullopt;
+    std::ptrdiff_t best_lag = 0;
+    double best = correlation_at(0);
+    const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(max_lag);
+    for (std::ptrdiff_t u = 1; u <= m; ++u) {
+        for (std::ptrdiff_t s : {-u, u}) {
+            const double r = correlation_at(s);
+            if (std::fabs(r) > std::fabs(best)) {
+                best = r;
+                best_lag = s;
+            }
+        }
+    }
+    return Answer{static_cast<std::int64_t>(best_lag), best};
+}
+
+}  // namespace brenzo::core

@@ -1,9 +1,0 @@
-// PLUS_DI: the upward directional indicator.
-#pragma once
-#include "core/indicators/directional_movement.hpp"
-
-namespace brenzo::core {
-
-using PlusDi = DiLine<true>;
-
-}  // namespace brenzo::core

@@ -1,0 +1,79 @@
+// NakedPoc: the candle stream cut into consecutive sessions of `session_len`
+// candles; each completed session records the point of control of its
+// volume profile (the centre of its fullest bin) as a naked POC, which stays
+// open until a later candle's low-to-high range touches it. From the first
+// completed session on, every candle answers the open POC nearest to its
+// close (the older on equal distances), or the close when none is open.
+//
+// The open levels are kept in recording order and bounded: at most
+// `level_cap` (MAX_PERIOD unless given), the oldest dropped to make room for
+// a new one. Without a bound a market that never returns would grow the list
+// by one level a session for ever, and with it the two scans of every step.
+#pragma once
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+#include <optional>
+#include <vector>
+
+#include "core/indicators/profiles/price_bin_profile.hpp"
+
+namespace brenzo::core {
+
+struct NakedPoc {
+    ProfileWindow session;       // the candles of the session being collected
+    std::vector<double> levels;  // the open POCs, oldest first
+    std::size_t level_cap = MAX_PERIOD;
+    double last_close = 0.0;
+    bool completed = false;  // a session has completed since construction or reset
+
+    static Result<NakedPoc> create(std::size_t session_len, std::size_t bin_count,
+                                   std::size_t level_cap = MAX_PERIOD) {
+        if (Status e = check_profile_sizes(session_len, bin_count)) return *e;
+        NakedPoc p;
+        p.session = ProfileWindow(session_len, bin_count);
+        p.level_cap = level_cap > 0 ? level_cap : 1;
+        return p;
+    }
+
+    std::optional<double> update(const Candle& c) {
+        // Room for the level this candle may record is had before anything
+        // changes, so a refused allocation leaves the object as it was.
+        if (session.bars().size() + 1 == session.capacity() && levels.size() == levels.capacity() &&
+            levels.size() < level_cap)
+            levels.reserve(std::min(level_cap, std::max<std::size_t>(16, levels.size() * 2)));
+        std::erase_if(levels, [&](double p) { return c.low <= p && p <= c.high; });
+        last_close = c.close;
+        if (session.append(c)) {
+            const PriceSpan s = session.build(BinWeight::Volume);
+            const double poc = s.ranged ? s.centre(point_of_control(session.hist())) : s.low;
+            if (levels.size() == level_cap) levels.erase(levels.begin());
+            levels.push_back(poc);
+            session.clear();
+            completed = true;
+        }
+        if (!completed) return std::nullopt;
+        if (levels.empty()) return last_close;
+        double best = levels[0];
+        double gap = std::fabs(best - last_close);
+        for (std::size_t i = 1; i < levels.size(); ++i) {
+            const double d = std::fabs(levels[i] - last_close);
+            if (d < gap) {
+                best = levels[i];
+                gap = d;
+            }
+        }
+        return best;
+    }
+    void reset() {
+        session.clear();
+        levels.clear();
+        last_close = 0.0;
+        completed = false;
+    }
+    bool is_ready() const { return completed; }
+    std::size_t warmup_period() const { return session.capacity(); }
+    std::size_t open_levels() const { return levels.size(); }
+};
+
+}  // namespace brenzo::core

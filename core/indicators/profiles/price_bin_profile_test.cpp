@@ -1,0 +1,86 @@
+#include "core/indicators/profiles/price_bin_profile.hpp"
+
+#include <cmath>
+#include <cstdint>
+#include <new>
+#include <vector>
+
+#include "check.hpp"
+#include "core/indicators/profiles/value_area.hpp"
+#include "core/indicators/profiles/volume_profile.hpp"
+
+using namespace brenzo::core;
+
+namespace {
+
+Candle bar(double high, double low, double volume) { return {low, high, low, low, volume, 0}; }
+
+std::vector<double> bins_of(std::span<const double> h) { return {h.begin(), h.end()}; }
+
+}  // namespace
+
+TEST(price_bins_follow_the_quotient_and_cap_the_top) {
+    // Span 10 to 20 in five bins of width 2.
+    CHECK_EQ(price_bin_index(10.0, 10.0, 2.0, 5), 0u);
+    CHECK_EQ(price_bin_index(11.0, 10.0, 2.0, 5), 0u);
+    CHECK_EQ(price_bin_index(15.0, 10.0, 2.0, 5), 2u);
+    CHECK_EQ(price_bin_index(20.0, 10.0, 2.0, 5), 4u);  // q = 5 lands in the last bin
+    // A span too wide for a double gives an infinite width; inf / inf is NaN
+    // and lands in bin 0 instead of an undefined conversion.
+    CHECK_EQ(price_bin_index(1e308, -1e308, INFINITY, 4), 0u);
+}
+
+TEST(a_candle_spreads_its_volume_over_the_bins_it_covers) {
+    ProfileWindow w(3, 5);
+    w.push(bar(20, 10, 0));  // sets the span, adds nothing
+    w.push(bar(15, 11, 3));  // bins 0..2, 1 each
+    w.push(bar(20, 20, 2));  // the top: bin 4 alone
+    const PriceSpan s = w.build(BinWeight::Volume);
+    CHECK(s.ranged);
+    CHECK_EQ(s.width, 2.0);
+    CHECK(bins_of(w.hist()) == (std::vector<double>{1, 1, 1, 0, 2}));
+    w.build(BinWeight::Count);
+    CHECK(bins_of(w.hist()) == (std::vector<double>{2, 2, 2, 1, 2}));
+}
+
+TEST(point_of_control_takes_the_lowest_of_equal_maxima) {
+    const std::vector<double> tie{1, 4, 2, 4}, zeros(5, 0.0);
+    CHECK_EQ(point_of_control(tie), 1u);
+    CHECK_EQ(point_of_control(zeros), 0u);
+}
+
+TEST(value_area_grows_to_the_fuller_neighbour_up_on_ties) {
+    // Target 9.1: a tie (3, 3) goes up (8), then 3 beats 1 (11) and growth stops.
+    const std::vector<double> h{1, 3, 5, 3, 1};
+    const BinRun r = grow_value_area(h, 2, 0.7);
+    CHECK_EQ(r.lower, 1u);
+    CHECK_EQ(r.upper, 3u);
+    // The whole volume: the run ends at the outermost non-empty bins.
+    const std::vector<double> g{0, 2, 3, 0};
+    const BinRun all = grow_value_area(g, 2, 1.0);
+    CHECK_EQ(all.lower, 1u);
+    CHECK_EQ(all.upper, 2u);
+    // A fraction the sum can never reach runs out to both ends and stops.
+    const std::vector<double> third{0.1, 0.1, 0.1};
+    const BinRun ends = grow_value_area(third, 0, 1.0);
+    CHECK_EQ(ends.lower, 0u);
+    CHECK_EQ(ends.upper, 2u);
+}
+
+TEST(profile_sizes_without_storage_are_refused_as_memory) {
+    CHECK(VolumeProfile::create(0, 5).error() == CoreError::period_zero());
+    CHECK(VolumeProfile::create(5, 0).error() == CoreError::period_zero());
+    auto refused = [](auto make) {
+        try {
+            (void)make();
+        } catch (const std::bad_alloc&) {
+            return true;
+        }
+        return false;
+    };
+    // Byte sizes that would wrap, and sizes no machine has.
+    CHECK(refused([] { return VolumeProfile::create(SIZE_MAX, 4); }));
+    CHECK(refused([] { return VolumeProfile::create(4, SIZE_MAX); }));
+    CHECK(refused([] { return ValueArea::create(4, SIZE_MAX / 8, 0.7); }));
+    CHECK(refused([] { return VolumeProfile::create(SIZE_MAX / 32, 4); }));
+}

@@ -1,0 +1,25 @@
+// Rolling gain-to-pain ratio: the sum of the last `period` returns over the
+// sum of the magnitudes of their losses, both kept in constant time per value.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/risk/window_term_sums.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct GainToPainRatio : LossSummedWindow {
+    static Result<GainToPainRatio> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return GainToPainRatio{LossSummedWindow(period)};
+    }
+    // A window without a loss answers 0.0.
+    std::optional<double> update(double x) {
+        if (!accept(x)) return std::nullopt;
+        if (!(losses.value > 0.0)) return 0.0;
+        return total.value() / losses.value;
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,85 @@
+// Rolling upside potential ratio: the mean excess above mar of the last
+// `period` returns over their downside deviation below mar (divisor: the
+// whole window). The upside and downside sums run in constant time per value.
+#pragma once
+#include <cmath>
+#include <cstddef>
+#include <optional>
+
+#include "core/blocks/period_checks.hpp"
+#include "core/indicators/risk/window_term_sums.hpp"
+
+namespace brenzo::core {
+
+struct UpsidePotentialRatio {
+    ReturnWindow window;
+    double mar_ = 0.0;
+    TermSum upside;    // sum of max(x - mar, 0)
+    TermSum downside;  // sum of min(x - mar, 0)^2
+    std::size_t above = 0;  // values above mar
+    std::size_t below = 0;  // values below mar
+    SumGuard guard;
+
+    static Result<UpsidePotentialRatio> create(std::size_t period, double mar) {
+        if (Status e = check_min_period(period, 2, "upside potential ratio needs period >= 2")) return *e;
+        if (!is_finite(mar)) return CoreError::invalid_parameter("mar must be finite");
+        return UpsidePotentialRatio{ReturnWindow(period), mar, {}, {}, 0, 0, {}};
+    }
+    // A sum whose values have all left is exactly 0, and one that has lost
+    // its precision (or the term that overflowed it) is summed again, so a
+    // window without a value below mar answers 0.0.
+    std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        window.enter(x, [&](double o) { leave_terms(o); });
+        enter_terms(x);
+        if (above == 0) upside.set(0.0);
+        if (below == 0) downside.set(0.0);
+        if (term_sums_due(guard, window.period(), upside, downside)) [[unlikely]] {
+            upside.set(sum_terms(window.values, [&](double v) { return up_term(v - mar_); }));
+            downside.set(sum_terms(window.values, [&](double v) { return down_term(v - mar_); }));
+        }
+        if (!window.is_ready()) return std::nullopt;
+        const double n = static_cast<double>(window.period());
+        const double dd = downside.value / n;
+        if (!(dd > 0.0)) return 0.0;
+        return (upside.value / n) / std::sqrt(dd);
+    }
+    void reset() {
+        window.reset();
+        upside.reset();
+        downside.reset();
+        above = 0;
+        below = 0;
+        guard.reset();
+    }
+    bool is_ready() const { return window.is_ready(); }
+    std::size_t warmup_period() const { return window.period(); }
+    std::size_t period() const { return window.period(); }
+    double mar() const { return mar_; }
+
+private:
+    static double up_term(double d) { return d > 0.0 ? d : 0.0; }
+    static double down_term(double d) { return d < 0.0 ? d * d : 0.0; }
+    void enter_terms(double v) {
+        const double d = v - mar_;
+        if (d > 0.0) {
+            upside.enter(d);
+            ++above;
+        } else if (d < 0.0) {
+            downside.enter(d * d);
+            ++below;
+        }
+    }
+    void leave_terms(double v) {
+        const double d = v - mar_;
+        if (d > 0.0) {
+            upside.leave(d);
+            --above;
+        } else if (d < 0.0) {
+            downside.leave(d * d);
+            --below;
+        }
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,52 @@
+// SeasonalZScore: each close-to-close return scored against the running mean
+// and sample deviation of the earlier returns of its local hour.
+#pragma once
+#include <array>
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+#include "core/indicators/sessions/calendar_stats.hpp"
+#include "core/indicators/sessions/local_calendar.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct SeasonalZScore {
+    std::optional<double> prev_close{};
+    std::optional<double> last_score{};
+    std::array<RunningMoments, 24> hours{};
+    std::int32_t offset = 0;
+
+    static Result<SeasonalZScore> create(std::int32_t utc_offset_minutes) {
+        SeasonalZScore z;
+        z.offset = utc_offset_minutes;
+        return z;
+    }
+
+    std::optional<double> update(const Candle& c) {
+        const std::optional<double> prev = prev_close;
+        prev_close = c.close;
+        if (!prev) return std::nullopt;
+        RunningMoments& h = hours[local_hour(c.timestamp, offset)];
+        const double r = simple_return(c.close, *prev);
+        std::optional<double> z;
+        if (h.count >= 2) {
+            // Against the hour as it stood before r; a zero (or NaN) variance scores 0.
+            const double v = h.variance();
+            z = v > 0.0 ? (r - h.mean) / std::sqrt(v) : 0.0;
+        }
+        h.add(r);
+        if (z) last_score = z;
+        return z;
+    }
+    void reset() { *this = SeasonalZScore{.offset = offset}; }
+    bool is_ready() const { return last_score.has_value(); }
+    // An hour scores its third return: the first score comes with the fourth
+    // candle at the earliest (the first one only primes the previous close).
+    std::size_t warmup_period() const { return 4; }
+    std::int32_t utc_offset_minutes() const { return offset; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,46 @@
+// SessionVwap: the volume-weighted mean of the typical price since the first
+// candle of the local day; the typical price itself while the day has traded
+// no volume.
+#pragma once
+#include <cstdint>
+#include <optional>
+
+#include "core/indicators/sessions/local_calendar.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct SessionVwap {
+    std::optional<std::int64_t> day_key{};  // the local day number of the day in progress
+    std::optional<double> output{};
+    double pv_sum = 0.0;
+    double volume_sum = 0.0;
+    std::int32_t offset = 0;
+
+    static Result<SessionVwap> create(std::int32_t utc_offset_minutes) {
+        SessionVwap s;
+        s.offset = utc_offset_minutes;
+        return s;
+    }
+
+    double update(const Candle& c) {
+        const std::int64_t day = local_day_of(c.timestamp, offset);
+        if (opens_day(day_key, day)) {
+            pv_sum = 0.0;
+            volume_sum = 0.0;
+            day_key = day;
+        }
+        const double typical = ((c.high + c.low) + c.close) / 3.0;
+        pv_sum = c.volume * typical + pv_sum;
+        volume_sum = c.volume + volume_sum;
+        const double v = volume_sum > 0.0 ? pv_sum / volume_sum : typical;
+        output = v;
+        return v;
+    }
+    void reset() { *this = SessionVwap{.offset = offset}; }
+    bool is_ready() const { return output.has_value(); }
+    std::size_t warmup_period() const { return 1; }
+    std::int32_t utc_offset_minutes() const { return offset; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,75 @@
+#include "core/blocks/period_checks.hpp"
+#include "core/indicators/statistics/shannonent.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "core/blocks/window_extremes.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+// Truncation toward zero with saturation: NaN or negative gives 0.
+std::uint64_t saturating_u64(double q) {
+    if (!(q > 0.0)) return 0;
+    if (q >= 18446744073709551616.0) return UINT64_MAX;
+    return static_cast<std::uint64_t>(q);
+}
+}  // namespace
+
+Result<ShannonEntropy> ShannonEntropy::create(std::size_t period, std::size_t bins) {
+    if (Status e = check_periods(period, bins)) return *e;
+    if (bins == 1) return CoreError::invalid_period("Shannon entropy needs bins >= 2");
+    if (bins > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    ShannonEntropy s;
+    s.ring = Ring<double>(period);
+    s.bins = bins;
+    if (bins <= period) {
+        s.work.reset(new std::uint64_t[bins]());
+    } else {
+        s.work.reset(new std::uint64_t[period]);
+    }
+    return s;
+}
+
+double ShannonEntropy::entropy() {
+    const std::size_t count = ring.size();
+    const double lo = window_min(ring);
+    const double hi = window_max(ring);
+    if (lo >= hi) return 0.0;
+    // A span that overflows is binned at half scale, where halving is exact.
+    const double scale = is_finite(hi - lo) ? 1.0 : 0.5;
+    const double w = (hi * scale - lo * scale) / static_cast<double>(bins);
+    const std::uint64_t top = bins - 1;
+    auto bin_of = [&](double v) { return std::min(saturating_u64((v * scale - lo * scale) / w), top); };
+    const double n = static_cast<double>(count);
+    double h = 0.0;
+    auto add = [&](std::uint64_t k) {
+        const double p = static_cast<double>(k) / n;
+        h = h - std::log2(p) * p;
+    };
+    std::uint64_t* const c = work.get();
+    if (bins <= count) {
+        // Counters, left all zero again by the scan.
+        for (std::size_t i = 0; i < count; ++i) ++c[bin_of(ring[i])];
+        for (std::size_t b = 0; b < bins; ++b) {
+            if (c[b] != 0) add(c[b]);
+            c[b] = 0;
+        }
+    } else {
+        // Fewer values than bins: the sorted indices give the non-empty bins
+        // in ascending order, their counts as run lengths.
+        for (std::size_t i = 0; i < count; ++i) c[i] = bin_of(ring[i]);
+        std::sort(c, c + count);
+        for (std::size_t i = 0; i < count;) {
+            std::size_t j = i + 1;
+            while (j < count && c[j] == c[i]) ++j;
+            add(j - i);
+            i = j;
+        }
+    }
+    return h;
+}
+
+}  // namespace brenzo::core

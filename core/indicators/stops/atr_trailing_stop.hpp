@@ -1,0 +1,50 @@
+// ATR trailing stop: one line `multiplier` average true ranges from the close
+// that only rises while the closes stay above it and only falls while they
+// stay below it; a close crossing it moves it to the other side of the close.
+// The side is not stored: it follows from the last stop's close and the stop.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/stops/trailing_stop.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct AtrTrailingStop : AtrStopBase {
+    std::optional<double> stop_close;  // close of the bar of the last stop
+    std::optional<double> prev_stop;   // set together with stop_close
+
+    static Result<AtrTrailingStop> create(std::size_t atr_period, double multiplier) {
+        return make_atr_stop<AtrTrailingStop>(atr_period, multiplier);
+    }
+    std::optional<double> update(const Candle& c) {
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
+        const double x = c.close;
+        const double loss = *d;
+        double stop;
+        if (!prev_stop) {
+            stop = x - loss;
+        } else {
+            const double p = *prev_stop;
+            const double pc = *stop_close;
+            if (x > p && pc > p) stop = max_of(p, x - loss);
+            else if (x > p) stop = x - loss;
+            else if (x < p && pc < p) stop = min_of(p, x + loss);
+            else stop = x + loss;  // a close on the stop goes above it too
+        }
+        stop_close = x;
+        prev_stop = stop;
+        return stop;
+    }
+    void reset() {
+        atr.reset();
+        stop_close.reset();
+        prev_stop.reset();
+    }
+    bool is_ready() const { return prev_stop.has_value(); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,64 @@
+// Hi-lo activator: the simple averages of the highs and of the lows of the
+// last `period` bars; each bar answers the previous bar's low average while
+// long and its high average while short. A close above the previous high
+// average turns long, one below the previous low average turns short.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/blocks/rolling_sum.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct HiLoActivator {
+    struct Averages {
+        double high;
+        double low;
+    };
+    std::optional<Averages> previous;  // of the last bar whose window was full
+    // Re-summed exactly on the bar that fills them and every period bars.
+    RollingSum highs;
+    RollingSum lows;
+    std::size_t period_ = 3;
+    bool long_side = true;
+    bool ready = false;
+
+    static Result<HiLoActivator> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        HiLoActivator s;
+        s.highs = RollingSum(period);
+        s.lows = RollingSum(period);
+        s.period_ = period;
+        return s;
+    }
+    std::optional<double> update(const Candle& c) {
+        highs.push(c.high);
+        lows.push(c.low);
+        if (!highs.full()) return std::nullopt;
+        const double n = static_cast<double>(period_);
+        const Averages now{highs.sum / n, lows.sum / n};
+        if (!previous) {
+            previous = now;
+            return std::nullopt;
+        }
+        const Averages p = *previous;
+        if (c.close > p.high) long_side = true;
+        else if (c.close < p.low) long_side = false;
+        ready = true;
+        previous = now;
+        return long_side ? p.low : p.high;
+    }
+    void reset() {
+        previous.reset();
+        highs.reset();
+        lows.reset();
+        long_side = true;
+        ready = false;
+    }
+    bool is_ready() const { return ready; }
+    std::size_t warmup_period() const { return period_ + 1; }
+    std::size_t period() const { return period_; }
+};
+
+}  // namespace brenzo::core

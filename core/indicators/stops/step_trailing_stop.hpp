@@ -1,0 +1,26 @@
+// Step trailing stop: a stop on the grid of multiples of `step_size`, at or
+// below the price less one step while long (at or above the price plus one
+// step while short), reversing when the price crosses it.
+#pragma once
+#include <cmath>
+#include <optional>
+
+#include "core/indicators/stops/price_stop.hpp"
+#include "core/ohlcv.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct StepTrailingStop : PriceStopState {
+    static Result<StepTrailingStop> create(double step_size) {
+        if (Status e = check_multiplier(step_size)) return *e;
+        return StepTrailingStop{{std::nullopt, step_size, true}};
+    }
+    std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        const double s = factor_;
+        return trail(x, std::floor((x - s) / s) * s, std::ceil((x + s) / s) * s);
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,122 @@
+// Pieces shared by the trailing stops: the constructor rule and the common
+// state of the ATR-driven stops, the bar before for the two-bar measures, and
+// a held side with its stop that ratchets in the trade's favour and flips on
+// a strict crossing.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <initializer_list>
+#include <optional>
+#include <tuple>
+
+#include "core/indicators/volatility/atr.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+// The ATR-driven stops check every float factor before their window, so a bad
+// factor is reported even with a zero window.
+inline Status check_atr_stop(std::initializer_list<double> factors, std::size_t atr_period) {
+    for (double f : factors)
+        if (Status e = check_multiplier(f)) return e;
+    return check_period(atr_period);
+}
+
+// What every stop at a distance of `multiplier` average true ranges holds.
+struct AtrStopBase {
+    AtrState atr;
+    std::size_t atr_period = 14;
+    double multiplier = 2.0;
+
+    static Result<AtrStopBase> make(std::size_t atr_period, double multiplier) {
+        if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
+        return AtrStopBase{AtrState(atr_period), atr_period, multiplier};
+    }
+    // Steps the average; the distance of this bar, or nothing while seeding.
+    std::optional<double> atr_distance(const Candle& c) {
+        const std::optional<double> a = atr.step(c.high, c.low, c.close);
+        if (!a) return std::nullopt;
+        return *a * multiplier;
+    }
+    std::size_t warmup_period() const { return atr_period; }
+    std::tuple<std::size_t, double> params() const { return {atr_period, multiplier}; }
+};
+
+// Builds a stop on its ATR base; the rest of the stop starts fresh.
+template <class Stop>
+Result<Stop> make_atr_stop(std::size_t atr_period, double multiplier) {
+    Result<AtrStopBase> b = AtrStopBase::make(atr_period, multiplier);
+    if (!b) return b.error();
+    Stop s;
+    static_cast<AtrStopBase&>(s) = std::move(b).value();
+    return s;
+}
+
+// An anchor that is absent until the first answer and a side flag that
+// starts true (VoltyStop: long; YoyoExit: in the trade).
+struct AtrAnchorState : AtrStopBase {
+    std::optional<double> anchor;
+    bool side = true;
+
+    void reset() {
+        atr.reset();
+        anchor.reset();
+        side = true;
+    }
+    bool is_ready() const { return anchor.has_value(); }
+};
+
+// The high and low of the bar before, for the two-bar measures.
+struct PreviousBar {
+    double high = 0.0;
+    double low = 0.0;
+    bool present = false;
+
+    // Remembers this bar; answers whether there was one before it (then
+    // `before` holds its high and low).
+    bool exchange(double h, double l, PreviousBar& before) {
+        before = *this;
+        *this = PreviousBar{h, l, true};
+        return before.present;
+    }
+    void reset() { present = false; }
+};
+
+// A side (0.0 before the first value, then +1.0 long or -1.0 short) and its
+// stop. The trail steps ratchet the stop towards the candidate (a NaN
+// candidate keeps the stop), then a close strictly beyond the stop flips the
+// side and places the stop at `flip_to`; they answer whether it flipped.
+struct HeldSide {
+    double direction = 0.0;
+    double stop = 0.0;
+
+    bool started() const { return direction != 0.0; }
+    void start(double dir, double at) {
+        direction = dir;
+        stop = at;
+    }
+    bool trail_long(double candidate, double close, double flip_to) {
+        stop = max_of(stop, candidate);
+        if (stop > close) {
+            start(-1.0, flip_to);
+            return true;
+        }
+        return false;
+    }
+    bool trail_short(double candidate, double close, double flip_to) {
+        stop = min_of(stop, candidate);
+        if (close > stop) {
+            start(1.0, flip_to);
+            return true;
+        }
+        return false;
+    }
+    std::array<double, 2> answer() const { return {stop, direction}; }
+    void reset() {
+        direction = 0.0;
+        stop = 0.0;
+    }
+};
+
+}  // namespace brenzo::core

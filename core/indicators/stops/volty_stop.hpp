@@ -1,0 +1,49 @@
+// Volatility stop: a stop-and-reverse line `multiplier` average true ranges
+// behind the most favourable close of the current side (the highest close
+// while long, the lowest while short); a close beyond that distance from the
+// extreme reverses the side.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/indicators/stops/trailing_stop.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: long
+    static Result<VoltyStop> create(std::size_t atr_period, double multiplier) {
+        return make_atr_stop<VoltyStop>(atr_period, multiplier);
+    }
+    std::optional<double> update(const Candle& c) {
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
+        const double x = c.close;
+        const double loss = *d;
+        if (!anchor) {
+            anchor = x;
+            side = true;
+            return x - loss;
+        }
+        const double e = *anchor;
+        if (side) {
+            if (e - loss > x) {
+                side = false;
+                anchor = x;
+                return x + loss;
+            }
+            anchor = max_of(e, x);
+            return *anchor - loss;
+        }
+        if (x > loss + e) {
+            side = true;
+            anchor = x;
+            return x - loss;
+        }
+        anchor = min_of(e, x);
+        return *anchor + loss;
+    }
+};
+
+}  // namespace brenzo::core

@@ -1,9 +1,0 @@
-// Aggressive buy against aggressive sell volume: buy / sell, 0.0 without sell volume.
-#pragma once
-#include "core/indicators/derivatives_tick.hpp"
-
-namespace brenzo::core {
-
-struct TakerBuySellRatio : QuantityRatio<TakerBuySellRatio> {};
-
-}  // namespace brenzo::core

@@ -1,0 +1,47 @@
+// DX: the directional movement index.
+#pragma once
+#include "core/blocks/directional_movement.hpp"
+
+namespace brenzo::core {
+
+// DX: the directional movement index of each bar.
+struct Dx {
+    DmSums sums;
+
+    static Result<Dx> create(std::size_t period) {
+        if (Status e = check_dm_period(period)) return *e;
+        Dx d;
+        d.sums.n = period;
+        return d;
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return dx_step(c); }
+    [[gnu::always_inline]] std::optional<double> dx_step(const Candle& c) {
+        auto l = sums.step(c);
+        if (!l) return std::nullopt;
+        return l->dx;
+    }
+    // Rows [i, end) unchecked, answering whether every one passed the
+    // rules; rows after the warm-up go four at a time through the chain
+    // kernel, whose divisions sit in vector passes beside the Wilder sums'
+    // chain.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                        double* out) {
+        auto one = [&](std::size_t k) {
+            put_answer(out + k, dx_step(hlc_bar(h[k], l[k], c[k])));
+            return hlc_row_ok(h[k], l[k], c[k]);
+        };
+        auto group = [&](std::size_t from, std::size_t to) {
+            fast::DmRun run = sums.kernel_run(0.0);
+            const bool ok = fast::dx_rows(h, l, c, from, to, &run, out);
+            sums.take(run, h, l, c, to);
+            return ok;
+        };
+        return rows_then_groups_of_four(i, end, one, [&] { return !sums.s_tr; }, group);
+    }
+    void reset() { sums.reset(); }
+    bool is_ready() const { return sums.s_tr.has_value(); }
+    std::size_t warmup_period() const { return sums.n + 1; }
+    std::size_t period() const { return sums.n; }
+};
+
+}  // namespace brenzo::core

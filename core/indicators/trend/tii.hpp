@@ -1,0 +1,76 @@
+// Trend intensity index: upward deviations from the simple mean as a share of
+// all deviation magnitudes over the last dev_period bars. Plain running sums.
+#pragma once
+#include <array>
+#include <cstddef>
+#include <limits>
+#include <optional>
+
+#include "core/blocks/period_checks.hpp"
+#include "core/blocks/running_mean.hpp"
+#include "core/ohlcv.hpp"
+#include "core/ring.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+struct Tii {
+    std::optional<double> last;
+    Ring<double> devs;
+    RunningMean mean;
+    std::size_t sma_period = 60;
+    std::size_t dev_period = 30;
+    double sum_up = 0.0;
+    double sum_down = 0.0;
+
+    static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
+        if (Status e = check_periods(sma_period, dev_period)) return *e;
+        if (sma_period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+        // The warm-up sma_period + dev_period - 1 must be representable.
+        if (dev_period > std::numeric_limits<std::size_t>::max() - sma_period + 1)
+            return CoreError::invalid_period("dev_period is too large for the warm-up length");
+        Tii t;
+        t.devs = Ring<double>(dev_period);
+        t.mean = RunningMean(sma_period);
+        t.sma_period = sma_period;
+        t.dev_period = dev_period;
+        return t;
+    }
+    std::optional<double> update(double x) {
+        auto m = mean.step(x);
+        if (!m) return std::nullopt;
+        if (devs.full()) {
+            const double e = devs.pop_front();
+            if (e > 0.0) sum_up = sum_up - e;
+            else if (e < 0.0) sum_down = e + sum_down;
+        }
+        const double d = x - *m;
+        devs.push_back(d);
+        if (d > 0.0) sum_up = d + sum_up;
+        else if (d < 0.0) sum_down = sum_down - d;
+        if (!devs.full()) return std::nullopt;
+        const double total = sum_down + sum_up;
+        double r;
+        if (total <= 0.0) {
+            r = 50.0;
+        } else {
+            r = (sum_up * 100.0) / total;
+            if (r < 0.0) r = 0.0;
+            if (r > 100.0) r = 100.0;
+        }
+        last = r;
+        return last;
+    }
+    void reset() {
+        last.reset();
+        devs.clear();
+        mean.reset();
+        sum_up = sum_down = 0.0;
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return sma_period + dev_period - 1; }
+    std::array<std::size_t, 2> periods() const { return {sma_period, dev_period}; }
+    std::optional<double> value() const { return last; }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,30 @@
+// TTM trend: +1 when the close is above the simple mean of the median price.
+#pragma once
+#include <cstddef>
+#include <optional>
+
+#include "core/blocks/running_mean.hpp"
+#include "core/numeric.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct TtmTrend {
+    RunningMean mean;
+
+    static Result<TtmTrend> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return TtmTrend{RunningMean(period)};
+    }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
+        auto m = mean.step(midpoint(c.high, c.low));
+        if (!m) return std::nullopt;
+        return c.close > *m ? 1.0 : -1.0;
+    }
+    void reset() { mean.reset(); }
+    bool is_ready() const { return mean.ready(); }
+    std::size_t warmup_period() const { return mean.period; }
+    std::size_t period() const { return mean.period; }
+};
+
+}  // namespace brenzo::core

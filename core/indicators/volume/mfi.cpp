@@ -1,0 +1,264 @@
+#include "core/indicators/volume/mfi.hpp"
+
+#include <cstdint>
+
+#include "core/indicators/volume/volume_columns.hpp"
+#include "core/traits.hpp"
+
+namespace brenzo::core {
+
+namespace {
+
+// The whole-column routine once the window is full: chunks of rows, each in
+// passes while it is in cache. (1) The typical prices, a vector pass with the
+// rules folded in; a chunk it cannot vouch for is searched row by row and cut
+// at its first bad row. (2) The flows, a vector pass into a ring of the last
+// rows on the stack, with a code per row of which flows are nonzero. (3) The
+// running sums, with the nonzero entries of each window counted from the
+// codes (a window without one sums to exactly zero): a rebuild does not
+// depend on the sum before it, so LANES whole stretches from a rebuild to the
+// next run side by side, the rest one row after another. (4) The index, a
+// vector pass. The state's rings are read once at the start and written once
+// at the end. Hand-fused: the passes outrun the row loop
+// (benchmarks/bench_volume.py).
+constexpr std::size_t CHUNK = 512;
+constexpr std::size_t STAGE = 2048;  // rows of flows kept: a chunk and a window
+constexpr std::size_t MASK = STAGE - 1;
+constexpr std::size_t LANES = 4;  // stretches run side by side (z0 .. z3 below)
+// A row's code: 1 for a nonzero positive flow plus this for a negative one,
+// so that a sum of codes counts both sides at once.
+constexpr std::uint64_t DOWN_ONE = std::uint64_t{1} << 32;
+constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
+
+// tp[k + 1] = the typical price of row k, for k in [0, m); true when every
+// row surely is a valid candle (close as the open).
+[[gnu::optimize("vect-cost-model=dynamic")]] bool typical_pass(const double* __restrict h,
+                                                               const double* __restrict l,
+                                                               const double* __restrict c,
+                                                               const double* __restrict v, std::size_t m,
+                                                               double* __restrict tp) {
+    std::uint64_t finite = 0, order = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
+        const double above = c[k] - l[k], below = h[k] - c[k];
+        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
+        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+    }
+    return finite == 0 && (order >> 63) == 0;
+}
+
+// 1 when x is not zero (of either sign), else 0: a bit other than the sign
+// is set. In integer arithmetic, so that the pass below vectorises.
+[[gnu::always_inline]] inline std::uint64_t nonzero(double x) {
+    const std::uint64_t u = bits_of(x) << 1;
+    return (u | (std::uint64_t{0} - u)) >> 63;
+}
+
+// Rows [0, m): the positive and negative flows from tp (tp[k] the previous
+// typical price of row k, tp[k + 1] its own) and the rows' codes.
+[[gnu::optimize("vect-cost-model=dynamic")]] void flow_pass(const double* __restrict tp,
+                                                            const double* __restrict v, std::size_t m,
+                                                            double* __restrict up, double* __restrict down,
+                                                            std::uint64_t* __restrict code) {
+    for (std::size_t k = 0; k < m; ++k) {
+        const double prev = tp[k], cur = tp[k + 1], raw = v[k] * cur;
+        const double x = prev < cur ? raw : 0.0, y = cur < prev ? raw : 0.0;
+        up[k] = x;
+        down[k] = y;
+        code[k] = nonzero(x) + (nonzero(y) << 32);
+    }
+}
+
+// Rows [0, m): the index from the positive sums (in out) and the negative.
+[[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] void index_pass(double* __restrict out,
+                                                                                 const double* __restrict neg,
+                                                                                 std::size_t m) {
+    for (std::size_t k = 0; k < m; ++k) {
+        const double p = out[k], n = neg[k];
+        const double index = 100.0 - 100.0 / (p / n + 1.0);
+        out[k] = n != 0.0 ? index : (p == 0.0 ? 50.0 : 100.0);
+    }
+}
+
+bool row_ok(double h, double l, double c, double v) { return !candle_check(c, h, l, c, v); }
+
+// The window's entries become the stage's rows [end - p, end).
+void store_window(WindowSum& w, const double* stage, std::size_t end) {
+    const std::size_t p = w.period();
+    w.values.clear();
+    w.nonzero = 0;
+    for (std::size_t r = end - p; r < end; ++r) {
+        const double x = stage[r & MASK];
+        w.values.push_back(x);
+        w.nonzero += x != 0.0;
+    }
+}
+
+// The two running sums and the count of nonzero entries of their windows.
+struct Sums {
+    double up, down;
+    std::uint64_t count;
+    // A side whose window holds no nonzero entry sums to exactly zero.
+    [[gnu::always_inline]] void settle() {
+        if ((count & UP_COUNT) == 0) up = 0.0;
+        if ((count >> 32) == 0) down = 0.0;
+    }
+};
+
+struct Stage {
+    double up[STAGE], down[STAGE];
+    std::uint64_t code[STAGE];
+
+    // The window ending at stage row s, summed exactly, oldest first; with
+    // `count`, its nonzero entries counted too.
+    template <bool count = false>
+    [[gnu::always_inline]] void rebuild(Sums& z, std::size_t s, std::size_t p) const {
+        double u = -0.0, d = -0.0;
+        std::uint64_t k = 0;
+        for (std::size_t w = s + 1 - p; w <= s; ++w) {
+            u = u + up[w & MASK];
+            d = d + down[w & MASK];
+            if constexpr (count) k += code[w & MASK];
+        }
+        z.up = u;
+        z.down = d;
+        if constexpr (count) z.count = k;
+    }
+    // The running step of stage row s.
+    [[gnu::always_inline]] void advance(Sums& z, std::size_t s, std::size_t p) const {
+        const std::size_t old = (s - p) & MASK, now = s & MASK;
+        z.up = up[now] + (z.up - up[old]);
+        z.down = down[now] + (z.down - down[old]);
+        z.count = (z.count + code[now]) - code[old];
+    }
+};
+
+}  // namespace
+
+Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+    const std::size_t n = cols[0].size();
+    assert_batch_lengths(n, out_len);
+    const double *h = cols[0].data(), *l = cols[1].data(), *c = cols[2].data(), *v = cols[3].data();
+    const std::size_t p = period();
+    auto row = [&](std::size_t i) -> Status {
+        if (Status e = candle_check(c[i], h[i], l[i], c[i], v[i])) return e;
+        const std::optional<double> r = update(Candle{c[i], h[i], l[i], c[i], v[i], 0});
+        out[i] = r ? *r : NO_VALUE;
+        return std::nullopt;
+    };
+    std::size_t i = 0;
+    // Warm-up rows, and windows too long for the stage, row by row.
+    for (; i < n && (!prev_typical || !positive.full() || p > STAGE - CHUNK); ++i)
+        if (Status e = row(i)) return e;
+    if (i == n) return std::nullopt;
+
+    // Stage rows are numbered from `base`, so that the window before row i
+    // is rows [0, p) and no index wraps below zero.
+    const std::size_t base = i - p;
+    auto at = [&](std::size_t r) { return r - base; };
+    Stage st;
+    Sums z{positive.sum, negative.sum, 0};
+    for (std::size_t k = 0; k < p; ++k) {
+        const double x = positive.values[k], y = negative.values[k];
+        st.up[k] = x;
+        st.down[k] = y;
+        st.code[k] = nonzero(x) + (nonzero(y) << 32);
+        z.count += st.code[k];
+    }
+    std::size_t since = since_rebuild;
+    double tp[CHUNK + 1], neg[CHUNK];
+    tp[0] = *prev_typical;
+    Status error;
+    std::size_t end = n;
+
+    for (std::size_t a = i; a < n; a += CHUNK) {
+        std::size_t m = n - a < CHUNK ? n - a : CHUNK;
+        if (!typical_pass(h + a, l + a, c + a, v + a, m, tp)) {
+            for (std::size_t k = 0; k < m; ++k)
+                if (!row_ok(h[a + k], l[a + k], c[a + k], v[a + k])) {
+                    error = candle_check(c[a + k], h[a + k], l[a + k], c[a + k], v[a + k]);
+                    m = k;
+                    break;
+                }
+        }
+        const std::size_t s0 = at(a);
+        // The flows into the ring, in two pieces where the chunk wraps it.
+        for (std::size_t k = 0; k < m;) {
+            const std::size_t pos = (s0 + k) & MASK, len = m - k < STAGE - pos ? m - k : STAGE - pos;
+            flow_pass(tp + k, v + a + k, len, st.up + pos, st.down + pos, st.code + pos);
+            k += len;
+        }
+        // A row's sums; beside every eighth row the same row of the next
+        // chunk's columns is asked for, so that they arrive while this
+        // chunk's sums run (passes over a chunk at a time keep the
+        // processor's own prefetch from running ahead).
+        const std::size_t ahead = n - a > 2 * CHUNK ? CHUNK : 0;
+        auto put = [&](const Sums& y, std::size_t k) {
+            out[a + k] = y.up;
+            neg[k] = y.down;
+            if ((k & 7) == 0) {
+                __builtin_prefetch(h + a + ahead + k);
+                __builtin_prefetch(l + a + ahead + k);
+                __builtin_prefetch(c + a + ahead + k);
+                __builtin_prefetch(v + a + ahead + k);
+            }
+        };
+        // Row k of the chunk after the sums of row k - 1, one at a time.
+        auto one_row = [&](std::size_t k) {
+            const std::size_t s = s0 + k;
+            st.advance(z, s, p);
+            if (++since >= p) {
+                st.rebuild(z, s, p);
+                since = 0;
+            }
+            z.settle();
+            put(z, k);
+        };
+        std::size_t k = 0;
+        for (; k < m && since + 1 != p; ++k) one_row(k);
+        // Whole stretches from a rebuild row (since is p - 1 before one and
+        // after the stretch's last row), LANES of them side by side: each
+        // lane starts from its window, summed and counted.
+        for (; k + LANES * p <= m; k += LANES * p) {
+            Sums z0, z1, z2, z3;
+            auto first = [&](Sums& y, std::size_t r) {
+                st.rebuild<true>(y, s0 + r, p);
+                y.settle();
+                put(y, r);
+            };
+            auto next = [&](Sums& y, std::size_t r) {
+                st.advance(y, s0 + r, p);
+                y.settle();
+                put(y, r);
+            };
+            first(z0, k);
+            first(z1, k + p);
+            first(z2, k + 2 * p);
+            first(z3, k + 3 * p);
+            for (std::size_t t = 1; t < p; ++t) {
+                next(z0, k + t);
+                next(z1, k + p + t);
+                next(z2, k + 2 * p + t);
+                next(z3, k + 3 * p + t);
+            }
+            z = z3;
+        }
+        for (; k < m; ++k) one_row(k);
+        index_pass(out + a, neg, m);
+        if (m > 0) tp[0] = tp[m];
+        if (error) {
+            end = a + m;  // the state ends before the bad row
+            break;
+        }
+    }
+
+    prev_typical = tp[0];
+    positive.sum = z.up;
+    negative.sum = z.down;
+    since_rebuild = since;
+    store_window(positive, st.up, at(end));
+    store_window(negative, st.down, at(end));
+    return error;
+}
+
+}  // namespace brenzo::core

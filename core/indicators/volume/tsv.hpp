@@ -1,0 +1,40 @@
+// Time segmented volume: the sum over the last `period` bars of
+// volume * (close - previous close). A plain running sum, except that a sum an
+// overflowing contribution has made infinite or NaN is rebuilt from the
+// window once that contribution has left it, so the line heals.
+#pragma once
+#include <cstddef>
+#include <optional>
+#include <utility>
+
+#include "core/blocks/window_sum.hpp"
+#include "core/ohlcv.hpp"
+
+namespace brenzo::core {
+
+struct Tsv {
+    std::optional<double> prev_close;
+    WindowSum window;
+
+    static Result<Tsv> create(std::size_t period) {
+        if (Status e = check_period(period)) return *e;
+        return Tsv{std::nullopt, WindowSum(period)};
+    }
+    std::optional<double> step(double close, double volume) {
+        const std::optional<double> prev = std::exchange(prev_close, close);
+        if (!prev) return std::nullopt;
+        window.push(volume * (close - *prev));
+        if (!window.full()) return std::nullopt;
+        return window.sum;
+    }
+    std::optional<double> update(const Candle& c) { return step(c.close, c.volume); }
+    void reset() {
+        prev_close.reset();
+        window.reset();
+    }
+    bool is_ready() const { return window.full(); }
+    std::size_t warmup_period() const { return period() + 1; }
+    std::size_t period() const { return window.period(); }
+};
+
+}  // namespace brenzo::core

@@ -1,0 +1,1441 @@
+"""The cycle filters and oscillators: HIGHPASS, RoofingFilter, SuperSmoother,
+BANDPASS, Decycler, DecyclerOscillator, InstantaneousTrendline, EVENBETTERSINE,
+AUTOCORRPGRAM, EmpiricalModeDecomposition, FisherTransform,
+InverseFisherTransform, CenterOfGravity, CyberneticCycle, EhlersStochastic,
+REFLEX, TRENDFLEX and CTI. Contract, plain Python references (same order of
+operations; the coefficients from Python's math, so within a few units in the
+last place where libm enters), edges, the high-pass overflow mend and the
+constructor errors.
+
+The Hilbert-transform family: HT_PHASOR, HilbertDominantCycle, AdaptiveCycle,
+HT_DCPHASE, SineWave, HT_TRENDMODE, MAMA and FAMA. Contract, a plain Python
+reference of the kernel and of each step (same order of operations), edges and
+constructor errors. libm enters through atan2, atan and sin, so floats are
+compared within a few units in the last place."""
+import math
+import subprocess
+import sys
+import numpy as np
+import pytest
+from brenzo import (
+    AUTOCORRPGRAM, BANDPASS, CTI, EVENBETTERSINE, HIGHPASS, REFLEX, TRENDFLEX, CenterOfGravity, CyberneticCycle,
+    Decycler, DecyclerOscillator, EhlersStochastic, EmpiricalModeDecomposition, FisherTransform,
+    InstantaneousTrendline, InverseFisherTransform, RoofingFilter, SuperSmoother,
+)
+from harness import (
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, fma, invalid_parameter,
+    invalid_period, random_walk, refusal_tests, ulps,
+)
+from brenzo import AdaptiveCycle, FAMA, HT_DCPHASE, HT_PHASOR, HT_TRENDMODE, MAMA, HilbertDominantCycle, SineWave
+from harness import Case, accepted_tests, contract_tests, random_walk, refusal_tests, ulps
+
+
+NAN, INF = math.nan, math.inf
+TWO_PI = 6.283185307179586
+HALF_MAX = 8.988465674311579e307
+
+CASES = [
+    Case("HIGHPASS", lambda: HIGHPASS()),
+    Case("HIGHPASS(5)", lambda: HIGHPASS(5)),
+    Case("RoofingFilter", lambda: RoofingFilter()),
+    Case("RoofingFilter(2,3)", lambda: RoofingFilter(2, 3)),
+    Case("SuperSmoother(10)", lambda: SuperSmoother(10)),
+    Case("SuperSmoother(1)", lambda: SuperSmoother(1)),
+    Case("BANDPASS", lambda: BANDPASS()),
+    Case("BANDPASS(10,0.05)", lambda: BANDPASS(10, 0.05)),
+    Case("Decycler(20)", lambda: Decycler(20)),
+    Case("Decycler(2)", lambda: Decycler(2)),
+    Case("DecyclerOscillator(10,30)", lambda: DecyclerOscillator(10, 30)),
+    Case("InstantaneousTrendline(20)", lambda: InstantaneousTrendline(20)),
+    Case("InstantaneousTrendline(1)", lambda: InstantaneousTrendline(1)),
+    Case("EVENBETTERSINE", lambda: EVENBETTERSINE()),
+    Case("EVENBETTERSINE(10,3)", lambda: EVENBETTERSINE(10, 3)),
+    Case("AUTOCORRPGRAM", lambda: AUTOCORRPGRAM()),
+    Case("AUTOCORRPGRAM(4,11)", lambda: AUTOCORRPGRAM(4, 11)),
+    Case("EmpiricalModeDecomposition", lambda: EmpiricalModeDecomposition()),
+    Case("EmpiricalModeDecomposition(30,0.5)", lambda: EmpiricalModeDecomposition(30, 0.5)),
+    Case("EmpiricalModeDecomposition(1,1)", lambda: EmpiricalModeDecomposition(1, 1.0)),
+    Case("FisherTransform(10)", lambda: FisherTransform(10)),
+    Case("FisherTransform(1)", lambda: FisherTransform(1)),
+    Case("InverseFisherTransform", lambda: InverseFisherTransform()),
+    Case("InverseFisherTransform(0.01)", lambda: InverseFisherTransform(0.01)),
+    Case("CenterOfGravity(10)", lambda: CenterOfGravity(10)),
+    Case("CenterOfGravity(1)", lambda: CenterOfGravity(1)),
+    Case("CyberneticCycle(10)", lambda: CyberneticCycle(10)),
+    Case("EhlersStochastic(10)", lambda: EhlersStochastic(10)),
+    Case("EhlersStochastic(1)", lambda: EhlersStochastic(1)),
+    Case("REFLEX", lambda: REFLEX()),
+    Case("REFLEX(1)", lambda: REFLEX(1)),
+    Case("TRENDFLEX", lambda: TRENDFLEX()),
+    Case("TRENDFLEX(5)", lambda: TRENDFLEX(5)),
+    Case("CTI", lambda: CTI()),
+    Case("CTI(2)", lambda: CTI(2)),
+]
+
+globals().update(contract_tests(CASES))
+
+
+# ---- plain Python references ---------------------------------------------
+
+
+def mid(a, b):
+    if abs(a) <= HALF_MAX and abs(b) <= HALF_MAX:
+        return (a + b) * 0.5
+    return a * 0.5 + b * 0.5
+
+
+def smoother_coefficients(length):
+    w = 4.442882938158366 / length
+    a1 = math.exp(-w)
+    c2 = (a1 + a1) * math.cos(w)
+    c3 = (-a1) * a1
+    return (1.0 - c2) - c3, c2, c3
+
+
+def highpass_alpha(w):
+    return ((math.sin(w) + math.cos(w)) - 1.0) / math.cos(w)
+
+
+class RefSmoother:
+    def __init__(self, coefficients):
+        self.c = coefficients
+        self.x1 = self.f1 = self.f2 = None
+
+    def step(self, x):
+        c1, c2, c3 = self.c
+        f = x
+        if self.x1 is not None and self.f1 is not None and self.f2 is not None:
+            f = (c1 * mid(self.x1, x) + c2 * self.f1) + c3 * self.f2
+        self.f2, self.f1, self.x1 = self.f1, f, x
+        return f
+
+
+class RefTwoPole:
+    """The two-pole high-pass."""
+
+    def __init__(self, period):
+        self.a = highpass_alpha(4.442212012175967 / period)
+        self.x1 = self.x2 = None
+        self.hp1 = self.hp2 = 0.0
+
+    def step(self, x):
+        a, hp = self.a, 0.0
+        if self.x1 is not None and self.x2 is not None:
+            k = a * -0.5 + 1.0
+            hp = (((x - (self.x1 + self.x1)) + self.x2) * (k * k) + (2.0 * (1.0 - a)) * self.hp1) - (
+                (1.0 - a) * (1.0 - a)
+            ) * self.hp2
+        self.hp2, self.hp1, self.x2, self.x1 = self.hp1, hp, self.x1, x
+        return hp
+
+
+class RefRoofing:
+    """One-pole high-pass into a super smoother; an overflowing high-pass value is skipped."""
+
+    def __init__(self, alpha, coefficients):
+        self.a, self.x1, self.hp1 = alpha, None, 0.0
+        self.smoother = RefSmoother(coefficients)
+
+    def step(self, x):
+        h = 0.0 if self.x1 is None else (self.a * -0.5 + 1.0) * (x - self.x1) + (1.0 - self.a) * self.hp1
+        if not math.isfinite(h):
+            return None
+        self.x1, self.hp1 = x, h
+        return self.smoother.step(h)
+
+
+def run(step, xs):
+    return [step(x) if math.isfinite(x) else None for x in xs]
+
+
+def ref_super_smoother(xs, n):
+    return run(RefSmoother(smoother_coefficients(float(n))).step, xs)
+
+
+def ref_highpass(xs, n):
+    return run(RefTwoPole(float(n)).step, xs)
+
+
+def ref_decycler(xs, n):
+    f = RefTwoPole(float(n))
+    return run(lambda x: x - f.step(x), xs)
+
+
+def ref_decycler_oscillator(xs, fast, slow):
+    a, b = RefTwoPole(float(fast)), RefTwoPole(float(slow))
+
+    def step(x):
+        fv = x - a.step(x)
+        return fv - (x - b.step(x))
+
+    return run(step, xs)
+
+
+def ref_roofing(xs, lp, hp):
+    return run(RefRoofing(highpass_alpha(TWO_PI / hp), smoother_coefficients(float(lp))).step, xs)
+
+
+def ref_bandpass(xs, n, bw, angle=None):
+    p = float(n)
+    g = 1.0 / math.cos((12.566370614359172 * bw) / p if angle is None else angle)
+    alpha = g - math.sqrt(g * g - 1.0)
+    beta = math.cos(TWO_PI / p)
+    st = {"x1": None, "x2": None, "bp1": 0.0, "bp2": 0.0}
+
+    def step(x):
+        bp = 0.0
+        if st["x2"] is not None:
+            bp = ((x - st["x2"]) * ((1.0 - alpha) * 0.5) + ((1.0 + alpha) * beta) * st["bp1"]) - alpha * st["bp2"]
+        st.update(bp2=st["bp1"], bp1=bp, x2=st["x1"], x1=x)
+        return bp
+
+    return step
+
+
+def ref_trendline(xs, n):
+    a = 2.0 / (float(n) + 1.0)
+    st = {"n": 0, "p1": None, "p2": None, "t1": None, "t2": None}
+
+    def step(x):
+        st["n"] += 1
+        p1, p2, t1, t2 = st["p1"], st["p2"], st["t1"], st["t2"]
+        if st["n"] > 6:
+            k0, k1, k2 = (a * a) * -0.25 + a, (0.5 * a) * a, (-0.75 * a) * a + a
+            u = (p1 * k1 + x * k0) - p2 * k2
+            t = ((2.0 * (1.0 - a)) * t1 + u) - ((1.0 - a) * (1.0 - a)) * t2
+        else:
+            q1 = x if p1 is None else p1
+            q2 = x if p2 is None else p2
+            t = ((x + (q1 + q1)) + q2) * 0.25
+        st.update(p2=p1, p1=x, t2=t1, t1=t)
+        return t
+
+    return run(step, xs)
+
+
+def ref_even_better_sine(xs, hp_period=40, ssf_length=10):
+    v = TWO_PI / float(hp_period)
+    alpha1 = (1.0 - math.sin(v)) / math.cos(v)
+    k = mid(1.0, alpha1)
+    smoother = RefSmoother(smoother_coefficients(float(ssf_length)))
+    st = {"x1": None, "hp1": 0.0, "filt": []}
+
+    def step(x):
+        a = 0.0 if st["x1"] is None else alpha1 * st["hp1"] + (x - st["x1"]) * k
+        if not math.isfinite(a):
+            return None
+        st["x1"], st["hp1"] = x, a
+        filt = st["filt"]
+        filt.insert(0, smoother.step(a))
+        del filt[3:]
+        if len(filt) < 3:
+            return None
+        f0, f1, f2 = filt
+        p = ((f2 * f2) + ((f1 * f1) + (f0 * f0))) / 3.0
+        if not p > 0.0:
+            return 0.0
+        w = ((f2 + (f0 + f1)) / 3.0) / math.sqrt(p)
+        return min(max(w, -1.0), 1.0)
+
+    return run(step, xs)
+
+
+def ref_autocorrpgram(xs, m=10, big_m=48):
+    roofing = RefRoofing(highpass_alpha(TWO_PI / float(big_m)), smoother_coefficients(10.0))
+    ring, power, st = [], [0.0] * (big_m + 1), {"max": 0.0}
+
+    def step(x):
+        y = roofing.step(x)
+        if y is None:
+            return None
+        ring.append(y)
+        del ring[: -(big_m + 3)]
+        if len(ring) < big_m + 3:
+            return None
+        x0, x1, x2 = ring[-1], ring[-2], ring[-3]
+        sx, sxx = ((0.0 + x0) + x1) + x2, x2 * x2 + (x1 * x1 + x0 * x0)
+        corr = [0.0] * (big_m + 1)
+        for lag in range(3, big_m + 1):
+            y0, y1, y2 = ring[-1 - lag], ring[-2 - lag], ring[-3 - lag]
+            sy, syy = ((0.0 + y0) + y1) + y2, y2 * y2 + (y1 * y1 + y0 * y0)
+            sxy = x2 * y2 + (x1 * y1 + (x0 * y0 + 0.0))
+            d = (3.0 * syy - sy * sy) * (3.0 * sxx - sx * sx)
+            corr[lag] = (3.0 * sxy - sy * sx) / math.sqrt(d) if d > 0.0 else 0.0
+        st["max"] = st["max"] * 0.995
+        for p in range(m, big_m + 1):
+            c = s = 0.0
+            for n in range(3, big_m + 1):
+                t = (n * TWO_PI) / p
+                c = c + corr[n] * math.cos(t)
+                s = s + corr[n] * math.sin(t)
+            q = s * s + c * c
+            power[p] = power[p] * 0.8 + (q * 0.2) * q
+            if power[p] > st["max"]:
+                st["max"] = power[p]
+        dc = float(m)
+        if st["max"] > 0.0:
+            num = den = 0.0
+            for p in range(m, big_m + 1):
+                v = power[p] / st["max"]
+                if v >= 0.5:
+                    num, den = num + p * v, den + v
+            if den > 0.0:
+                dc = min(max(num / den, float(m)), float(big_m))
+        return dc
+
+    return run(step, xs)
+
+
+def ref_emd(xs, n=20, fraction=0.1):
+    """Trend values and the (upper, lower) thresholds after each input."""
+    bp_step = ref_bandpass(None, n, None, angle=1.2566370614359172 / float(n))
+    st = {"bp1": 0.0, "bp2": 0.0, "peak": 0.0, "valley": 0.0, "upper": 0.0, "lower": 0.0}
+    windows = {"band": ([], 2 * n), "peak": ([], 50), "valley": ([], 50)}
+    sums = {"band": 0.0, "peak": 0.0, "valley": 0.0}
+    out, thresholds = [], []
+
+    def push(name, v):
+        w, cap = windows[name]
+        if len(w) == cap:
+            sums[name] = sums[name] - w.pop(0)
+        w.append(v)
+        sums[name] = v + sums[name]
+
+    for x in xs:
+        if math.isfinite(x):
+            bp = bp_step(x)
+            bp1, bp2 = st["bp1"], st["bp2"]
+            if bp1 > bp and bp1 > bp2:
+                st["peak"] = bp1
+            if bp > bp1 and bp2 > bp1:
+                st["valley"] = bp1
+            st["bp2"], st["bp1"] = bp1, bp
+            push("band", bp)
+            push("peak", st["peak"])
+            push("valley", st["valley"])
+            if len(windows["band"][0]) == 2 * n and len(windows["peak"][0]) == 50:
+                st["upper"] = (fraction * sums["peak"]) / 50.0
+                st["lower"] = (fraction * sums["valley"]) / 50.0
+                out.append(sums["band"] / float(2 * n))
+            else:
+                out.append(None)
+        else:
+            out.append(None)
+        thresholds.append((st["upper"], st["lower"]))
+    return out, thresholds
+
+
+def window_ref(xs, n, f):
+    """f over the last n finite inputs, once n are held."""
+    window, out = [], []
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(None)
+            continue
+        window.append(x)
+        del window[:-n]
+        out.append(f(window) if len(window) == n else None)
+    return out
+
+
+def ref_fisher(xs, n):
+    st = {"s": 0.0, "last": None}
+
+    def f(w):
+        x, hi, lo = w[-1], max(w), min(w)
+        v = fma((x - lo) / (hi - lo), 2.0, -1.0) if hi - lo > 0 else 0.0
+        m = min(max(fma(v, 0.33, st["s"] * 0.67), -0.999), 0.999)
+        st["s"] = m
+        o = 0.0 if st["last"] is None else st["last"] * 0.5
+        st["last"] = fma(math.log((m + 1.0) / (1.0 - m)), 0.5, o)
+        return st["last"]
+
+    return window_ref(xs, n, f)
+
+
+def ref_center_of_gravity(xs, n):
+    def f(w):
+        num = den = 0.0
+        for k, v in enumerate(reversed(w)):
+            num = num + (k + 1.0) * v
+            den = den + v
+        return (float(n) + 1.0) * 0.5 - num / den if abs(den) > 2.220446049250313e-16 else 0.0
+
+    return window_ref(xs, n, f)
+
+
+def ref_cybernetic(xs, n):
+    a = 2.0 / (float(n) + 1.0)
+    p, s, c = [], [], []
+
+    def step(x):
+        sm = (p[2] + ((p[1] + p[1]) + ((p[0] + p[0]) + x))) / 6.0 if len(p) == 3 else x
+        if len(s) == 2 and len(c) == 2:
+            d = s[1] + (sm - (s[0] + s[0]))
+            h, b = -0.5 * a + 1.0, -a + 1.0
+            cycle = (d * (h * h) + c[0] * (2.0 * b)) - c[1] * (b * b)
+        else:
+            q1 = p[0] if p else x
+            q2 = p[1] if len(p) > 1 else x
+            cycle = ((x - (q1 + q1)) + q2) * 0.25
+        p.insert(0, x)
+        s.insert(0, sm)
+        c.insert(0, cycle)
+        del p[3:], s[2:], c[2:]
+        return cycle
+
+    return run(step, xs)
+
+
+def ref_ehlers_stochastic(xs, n):
+    roofing = RefRoofing(0.1230235370072432, (0.2531948016118099, 1.1580458998309644, -0.4112407014427743))
+    window, st = [], {"raw": None}
+
+    def step(x):
+        y = roofing.step(x)
+        if y is None:
+            return None
+        window.append(y)
+        del window[:-n]
+        if len(window) < n:
+            return None
+        hi, lo = max(window), min(window)
+        o = fma((y - lo) / (hi - lo), 2.0, -1.0) if hi - lo > 0 else 0.0
+        r = o if st["raw"] is None else mid(st["raw"], o)
+        st["raw"] = o
+        return r
+
+    return run(step, xs)
+
+
+def ref_flex(xs, n, reflex):
+    smoother = RefSmoother(smoother_coefficients(float(n) * 0.5))
+    window, st = [], {"ms": 0.0}
+
+    def step(x):
+        window.append(smoother.step(x))
+        del window[: -(n + 1)]
+        if len(window) < n + 1:
+            return None
+        newest = window[-1]
+        total = 0.0
+        if reflex:
+            slope = (window[0] - newest) / n
+            for i in range(1, n + 1):
+                total = (((i * slope) + newest) - window[-1 - i]) + total
+        else:
+            for i in range(1, n + 1):
+                total = (newest - window[-1 - i]) + total
+        dev = total / n
+        st["ms"] = st["ms"] * 0.96 + (0.04 * dev) * dev
+        return dev / math.sqrt(st["ms"]) if st["ms"] > 0.0 else 0.0
+
+    return run(step, xs)
+
+
+def ref_cti(xs, n):
+    def f(w):
+        nf = float(n)
+        total = -0.0
+        for v in w:
+            total = total + v
+        mean = total / nf
+        sx = sxx = sxy = 0.0
+        for i, v in enumerate(w):
+            d = v - mean
+            sx, sxx, sxy = sx + d, sxx + d * d, sxy + i * d
+        a = (nf - 1.0) * nf
+        si, sii = 0.5 * a, ((nf + nf) - 1.0) * a / 6.0
+        h = (nf * sxx - sx * sx) * (nf * sii - si * si)
+        if h == 0.0:
+            return 0.0
+        r = (sxy * nf - si * sx) / math.sqrt(h)
+        return r if math.isnan(r) else min(max(r, -1.0), 1.0)
+
+    return window_ref(xs, n, f)
+
+
+def assert_exact(got, want, what=""):
+    assert len(got) == len(want)
+    for i, (g, w) in enumerate(zip(got, want)):
+        assert (g is None and w is None) or (g is not None and w is not None and ulps(g, w) == 0), (
+            f"{what} {i}: {g!r} vs {w!r}"
+        )
+
+
+def wave(n=300, period=20.0, seed=3):
+    rng = np.random.default_rng(seed)
+    t = np.arange(n)
+    return 100.0 + 5.0 * np.sin(2 * math.pi * t / period) + rng.normal(0.0, 0.5, n) + 0.02 * t
+
+
+SERIES = {"walk": random_walk(300), "wave": wave()}
+
+# (id, make, reference, libm-free: compared bit for bit)
+REFERENCES = [
+    ("HIGHPASS(48)", lambda: HIGHPASS(48), lambda xs: ref_highpass(xs, 48), False),
+    ("RoofingFilter(10,48)", lambda: RoofingFilter(), lambda xs: ref_roofing(xs, 10, 48), False),
+    ("RoofingFilter(3,7)", lambda: RoofingFilter(3, 7), lambda xs: ref_roofing(xs, 3, 7), False),
+    ("SuperSmoother(10)", lambda: SuperSmoother(10), lambda xs: ref_super_smoother(xs, 10), False),
+    ("SuperSmoother(3)", lambda: SuperSmoother(3), lambda xs: ref_super_smoother(xs, 3), False),
+    ("BANDPASS", lambda: BANDPASS(), lambda xs: run(ref_bandpass(xs, 20, 0.3), xs), False),
+    ("BANDPASS(7,0.6)", lambda: BANDPASS(7, 0.6), lambda xs: run(ref_bandpass(xs, 7, 0.6), xs), False),
+    ("Decycler(20)", lambda: Decycler(20), lambda xs: ref_decycler(xs, 20), False),
+    ("DecyclerOscillator(10,30)", lambda: DecyclerOscillator(10, 30),
+     lambda xs: ref_decycler_oscillator(xs, 10, 30), False),
+    ("InstantaneousTrendline(20)", lambda: InstantaneousTrendline(20), lambda xs: ref_trendline(xs, 20), True),
+    ("InstantaneousTrendline(3)", lambda: InstantaneousTrendline(3), lambda xs: ref_trendline(xs, 3), True),
+    ("EVENBETTERSINE", lambda: EVENBETTERSINE(), lambda xs: ref_even_better_sine(xs), False),
+    ("EVENBETTERSINE(15,4)", lambda: EVENBETTERSINE(15, 4), lambda xs: ref_even_better_sine(xs, 15, 4), False),
+    ("AUTOCORRPGRAM", lambda: AUTOCORRPGRAM(), lambda xs: ref_autocorrpgram(xs), False),
+    ("AUTOCORRPGRAM(5,14)", lambda: AUTOCORRPGRAM(5, 14), lambda xs: ref_autocorrpgram(xs, 5, 14), False),
+    ("FisherTransform(9)", lambda: FisherTransform(9), lambda xs: ref_fisher(xs, 9), False),
+    ("CenterOfGravity(10)", lambda: CenterOfGravity(10), lambda xs: ref_center_of_gravity(xs, 10), True),
+    ("CyberneticCycle(8)", lambda: CyberneticCycle(8), lambda xs: ref_cybernetic(xs, 8), True),
+    ("EhlersStochastic(10)", lambda: EhlersStochastic(10), lambda xs: ref_ehlers_stochastic(xs, 10), True),
+    ("REFLEX(20)", lambda: REFLEX(20), lambda xs: ref_flex(xs, 20, True), False),
+    ("REFLEX(5)", lambda: REFLEX(5), lambda xs: ref_flex(xs, 5, True), False),
+    ("TRENDFLEX(20)", lambda: TRENDFLEX(20), lambda xs: ref_flex(xs, 20, False), False),
+    ("CTI(20)", lambda: CTI(20), lambda xs: ref_cti(xs, 20), False),
+    ("CTI(3)", lambda: CTI(3), lambda xs: ref_cti(xs, 3), False),
+]
+
+
+@pytest.mark.parametrize("name", SERIES)
+@pytest.mark.parametrize("make, ref, exact", [r[1:] for r in REFERENCES], ids=[r[0] for r in REFERENCES])
+def test_matches_reference(make, ref, exact, name):
+    xs = dirty(SERIES[name])
+    (assert_exact if exact else assert_close)(updates(make(), xs), ref(xs), name)
+
+
+@pytest.mark.parametrize("make, n, fraction", [(EmpiricalModeDecomposition, 20, 0.1),
+                                               (lambda: EmpiricalModeDecomposition(30, 0.7), 30, 0.7),
+                                               (lambda: EmpiricalModeDecomposition(5, 1.0), 5, 1.0)])
+def test_emd_trend_and_thresholds_match_reference(make, n, fraction):
+    xs = dirty(wave(400, period=15.0))
+    want, thresholds = ref_emd(xs, n, fraction)
+    obj = make()
+    got = []
+    for x, (up, lo) in zip(xs, thresholds):
+        got.append(obj.update(x))
+        assert ulps(obj.upper, up) <= ULPS or abs(obj.upper - up) <= 1e-13
+        assert ulps(obj.lower, lo) <= ULPS or abs(obj.lower - lo) <= 1e-13
+    assert_close(got, want)
+    assert obj.upper > 0.0 > obj.lower
+
+
+# ---- the high-pass overflow mend -----------------------------------------
+# One input whose high-pass value overflows is skipped like a non-finite
+# input: the state stays as it was and later inputs keep answering.
+
+MENDED = [
+    ("RoofingFilter", RoofingFilter),
+    ("EhlersStochastic(10)", lambda: EhlersStochastic(10)),
+    ("EVENBETTERSINE", EVENBETTERSINE),
+    ("AUTOCORRPGRAM", AUTOCORRPGRAM),
+]
+
+
+@pytest.mark.parametrize("make", [m[1] for m in MENDED], ids=[m[0] for m in MENDED])
+def test_high_pass_overflow_is_skipped(make):
+    clean = list(random_walk(200))
+    clean[120] = 1.7e308  # accepted: its high-pass value is large but finite
+    spoiled = clean[:121] + [-1.7e308] + clean[121:]  # x - x1 overflows to -inf
+    ref = make().batch(clean)
+    obj = make()
+    out = obj.batch(spoiled)
+    assert math.isnan(out[121])
+    kept = list(out[:121]) + list(out[122:])
+    assert [ulps(a, b) == 0 or (math.isnan(a) and math.isnan(b)) for a, b in zip(kept, ref)] == [True] * 200
+    # The series survives: answers keep coming after the overflowing input.
+    assert all(math.isfinite(v) for v in out[-20:])
+    assert obj.update(100.0) is not None
+    # update refuses the same input the same way and leaves the state alone.
+    a, b = make(), make()
+    a.batch(clean[:121])
+    b.batch(clean[:121])
+    assert a.update(-1.7e308) is None
+    assert a.batch(clean[121:]).tolist() == b.batch(clean[121:]).tolist()
+
+
+@pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
+def test_extreme_inputs_never_fail(case):
+    # Inputs near the largest finite magnitude may turn a filter's state
+    # infinite or NaN (kept as is, except for the high-pass skip above), but
+    # every input is answered without an error, by batch and by update alike.
+    xs = [1.7e308, -1.7e308, 1e308, 5.0, -1e308, 1.7e308, 3.0] * 20
+    obj = case.make()
+    out = obj.batch(xs)
+    assert len(out) == len(xs)
+    ref = case.make()
+    got = [ref.update(x) for x in xs]
+    assert [None if math.isnan(v) else v for v in out] == [None if v is None or math.isnan(v) else v for v in got]
+
+
+def test_highpass_answers_an_overflowing_result():
+    obj = HIGHPASS(48)
+    obj.batch([0.0, 1.7e308])
+    assert obj.update(-1.7e308) == -INF
+    assert obj.is_ready()
+
+
+def test_diverging_short_windows_answer_without_failing():
+    # Accepted although their recursions grow without bound.
+    xs = list(random_walk(3000))
+    for obj in (BANDPASS(2), Decycler(1), HIGHPASS(1)):
+        out = obj.batch(xs)
+        assert len(out) == len(xs)
+        assert not all(math.isfinite(v) for v in out) or max(abs(v) for v in out) > 1e100
+        assert obj.is_ready()
+
+
+# ---- values from the formulas --------------------------------------------
+
+
+def test_super_smoother_first_values():
+    c1, c2, c3 = smoother_coefficients(10.0)
+    assert abs(c1 - 0.2531948) < 1e-7 and abs(c2 - 1.1580459) < 1e-7 and abs(c3 + 0.4112407) < 1e-7
+    out = updates(SuperSmoother(10), [1.0, 2.0, 3.0])
+    assert out[:2] == [1.0, 2.0]
+    assert ulps(out[2], (c1 * 2.5 + c2 * 2.0) + c3 * 1.0) <= ULPS
+    assert abs(out[2] - 2.5378) < 1e-4
+
+
+def test_highpass_and_roofing_hand_values():
+    out = updates(HIGHPASS(48), [1.0, 2.0, 4.0, 8.0])
+    assert out[:2] == [0.0, 0.0]
+    assert f"{out[2]:.12g}" == "0.913445179489" and f"{out[3]:.12g}" == "3.49207629557"
+    assert updates(RoofingFilter(10, 48), [1.0, 2.0]) == [0.0, 0.9384882314963784]
+
+
+@pytest.mark.parametrize(
+    "make",
+    [HIGHPASS, RoofingFilter, BANDPASS, lambda: DecyclerOscillator(10, 30), lambda: EhlersStochastic(5), CTI,
+     lambda: CenterOfGravity(4), lambda: FisherTransform(4), lambda: CyberneticCycle(5), EVENBETTERSINE,
+     EmpiricalModeDecomposition, REFLEX, TRENDFLEX],
+    ids=["HIGHPASS", "RoofingFilter", "BANDPASS", "DecyclerOscillator", "EhlersStochastic", "CTI",
+         "CenterOfGravity", "FisherTransform", "CyberneticCycle", "EVENBETTERSINE", "EMD", "REFLEX", "TRENDFLEX"],
+)
+def test_constant_series_answers_zero(make):
+    obj = make()
+    out = obj.batch([3.0] * 120)
+    w = obj.warmup_period()
+    assert all(math.isnan(v) for v in out[: w - 1])
+    assert set(out[w - 1:]) == {0.0}
+
+
+def test_constant_series_autocorrpgram_answers_min_period():
+    out = AUTOCORRPGRAM().batch([50.0] * 80)
+    assert all(math.isnan(v) for v in out[:50])
+    assert set(out[50:]) == {10.0}
+    assert set(AUTOCORRPGRAM(6, 30).batch([50.0] * 80)[32:]) == {6.0}
+
+
+def test_autocorrpgram_finds_a_period_twenty_sine():
+    t = np.arange(400)
+    out = AUTOCORRPGRAM().batch(100.0 + 10.0 * np.sin(2 * math.pi * t / 20.0))
+    assert all(20.0 <= v <= 20.5 for v in out[250:])
+    assert all(10.0 <= v <= 48.0 for v in out[50:])
+
+
+@pytest.mark.parametrize("big_m, tabled", [(260, True), (262, False)])
+def test_autocorrpgram_with_and_without_table(big_m, tabled):
+    # 251 * 258 = 64758 pairs fit the table; 253 * 260 = 65780 are computed per input.
+    assert ((big_m - 10 + 1) * (big_m - 2) <= 65536) == tabled
+    xs = list(wave(big_m + 8, period=31.0))
+    assert_close(updates(AUTOCORRPGRAM(10, big_m), xs), ref_autocorrpgram(xs, 10, big_m))
+
+
+def test_autocorrpgram_without_window_limit():
+    # No MAX_PERIOD test: a large max_period is built (without the table) ...
+    obj = AUTOCORRPGRAM(10, 100_000)
+    assert obj.warmup_period() == 100_003 and obj.update(1.0) is None
+    # ... and storage that cannot be had is a MemoryError, never a crash.
+    with pytest.raises(MemoryError):
+        AUTOCORRPGRAM(10, 2**58)
+    code = (
+        "import resource\n"
+        "import brenzo\n"
+        "size = int(open('/proc/self/statm').read().split()[0]) * resource.getpagesize()\n"
+        "resource.setrlimit(resource.RLIMIT_AS, (size + (32 << 20), resource.RLIM_INFINITY))\n"
+        "try:\n"
+        "    brenzo.AUTOCORRPGRAM(10, 16777216)\n"
+        "except MemoryError:\n"
+        "    print('memory error')\n"
+    )
+    done = subprocess.run([sys.executable, "-c", code], capture_output=True, text=True)
+    assert done.returncode == 0, done.stderr
+    assert done.stdout.strip() == "memory error"
+
+
+def test_bandpass_and_decycler_coefficients_by_their_effect():
+    # BANDPASS answers 0.0 twice; Decycler answers its inputs while the second difference is 0.
+    assert updates(BANDPASS(), [5.0, 7.0]) == [0.0, 0.0]
+    assert updates(Decycler(20), [float(i) for i in range(1, 40)]) == [float(i) for i in range(1, 40)]
+    assert updates(Decycler(20), [3.0, 9.0]) == [3.0, 9.0]
+    assert updates(DecyclerOscillator(10, 30), [3.0, 9.0]) == [0.0, 0.0]
+    assert set(DecyclerOscillator(5, 9).batch([2.0 * i for i in range(50)])) == {0.0}
+    # BANDPASS(2) has beta = -1 and alpha about -6.3138; a decycler of length 1 has alpha about 8.357.
+    assert abs(highpass_alpha(4.442212012175967 / 1.0) - 8.357) < 1e-3
+    g = 1.0 / math.cos(12.566370614359172 * 0.3 / 2.0)
+    assert abs((g - math.sqrt(g * g - 1.0)) + 6.3138) < 1e-4
+
+
+def test_trendline_start_and_period_one():
+    assert updates(InstantaneousTrendline(20), [4.0, 8.0]) == [4.0, 6.0]
+    assert updates(InstantaneousTrendline(5), [1.0, 2.0, 3.0]) == [1.0, 1.5, 2.0]
+    xs = [1.0, 4.0, 2.0, 8.0, 5.0, 7.0, 3.0, 9.0, 6.0]
+    out = updates(InstantaneousTrendline(1), xs)
+    # alpha 1: the recursion is 0.75 x + 0.5 x[1] - 0.25 x[2] from the seventh input on.
+    for i in range(6, 9):
+        assert out[i] == (xs[i - 1] * 0.5 + xs[i] * 0.75) - xs[i - 2] * 0.25
+
+
+def test_even_better_sine_first_values_and_range():
+    obj = EVENBETTERSINE()
+    assert updates(obj, [1.0, 2.0]) == [None, None]
+    assert obj.update(3.0) is not None
+    out = EVENBETTERSINE(8, 2).batch(random_walk(500))
+    assert all(-1.0 <= v <= 1.0 for v in out[2:])
+
+
+def test_fisher_transform_hand_values():
+    assert [None if v is None else round(v, 6) for v in updates(FisherTransform(3), [1, 2, 3, 4, 5])] == [
+        None, None, 0.342828, 0.791374, 1.261493]
+    assert ulps(updates(FisherTransform(3), [1.0, 2.0, 3.0])[2], fma(math.log(1.33 / 0.67), 0.5, 0.0)) <= ULPS
+    assert set(FisherTransform(1).batch(random_walk(50))) == {0.0}
+    rising = FisherTransform(5).batch([float(i) for i in range(300)])
+    assert abs(rising[-1] - math.log(1999.0)) < 1e-9
+
+
+def test_center_of_gravity_and_cybernetic_hand_values():
+    assert updates(CenterOfGravity(3), [1.0, 2.0, 3.0]) == [None, None, 0.33333333333333326]
+    assert updates(CenterOfGravity(3), [-1.0, 0.0, 1.0])[2] == 0.0
+    assert updates(CenterOfGravity(2), [1.0, -1.0])[1] == 0.0
+    out = updates(CyberneticCycle(5), [1.0, 2.0, 3.0, 4.0, 5.0, 6.0])
+    assert out[:2] == [0.0, 0.5]
+    assert out[2:4] == pytest.approx([2.0 / 3.0, -0.375], rel=1e-15)
+    assert abs(out[4] - 0.245370) < 1e-6 and abs(out[5] - 0.493827) < 1e-6
+    assert updates(CyberneticCycle(9), [1.0, 3.0]) == [0.0, 1.0]
+
+
+def test_ehlers_stochastic_rising_series():
+    assert updates(EhlersStochastic(3), [1.0, 2.0, 3.0, 4.0, 5.0, 6.0]) == [None, None, 1.0, 1.0, 1.0, 1.0]
+    assert set(EhlersStochastic(3).batch([float(i) for i in range(1, 40)])[2:]) == {1.0}
+
+
+def test_inverse_fisher_values():
+    assert InverseFisherTransform().update(0.5) == math.tanh(0.5)
+    assert InverseFisherTransform(2.0).update(0.5) == math.tanh(1.0)
+    assert InverseFisherTransform(10.0).update(1e308) == 1.0
+    assert InverseFisherTransform(10.0).update(-1e308) == -1.0
+
+
+def test_flex_hand_values():
+    assert updates(TRENDFLEX(1), [1.0, 2.0]) == [None, 5.0]
+    assert updates(REFLEX(1), [1.0, 2.0]) == [None, 0.0]
+    assert set(REFLEX(4).batch([0.0] * 30)[4:]) == {0.0}
+    assert REFLEX(20).warmup_period() == 21
+    out = updates(REFLEX(20), list(random_walk(21)))
+    assert out[:20] == [None] * 20 and isinstance(out[20], float)
+
+
+def test_cti_hand_values():
+    assert updates(CTI(2), [1.0, 2.0]) == [None, 1.0]
+    assert updates(CTI(2), [2.0, 1.0]) == [None, -1.0]
+    assert updates(CTI(3), [1.0, 2.0, 3.0]) == [None, None, 1.0]
+    assert updates(CTI(3), [3.0, 2.0, 1.0])[2] == -1.0
+    assert CTI().update(0.1) is None and CTI().batch([0.1] * 20)[19] == 0.0
+
+
+def test_emd_warmup_zero_input_and_peaks():
+    assert EmpiricalModeDecomposition().warmup_period() == 50
+    assert EmpiricalModeDecomposition(30).warmup_period() == 60
+    assert EmpiricalModeDecomposition(25).warmup_period() == 50
+    assert EmpiricalModeDecomposition(26).warmup_period() == 52
+    obj = EmpiricalModeDecomposition()
+    assert obj.upper == 0.0 and obj.lower == 0.0
+    out = obj.batch([7.0] * 60)
+    assert all(math.isnan(v) for v in out[:49]) and set(out[49:]) == {0.0}
+    assert obj.upper == 0.0 and obj.lower == 0.0
+    # Peaks and valleys need a middle output strictly above (below) both neighbours; a
+    # series of plateaus checks the strict comparisons against the reference.
+    xs = [0.0, 0.0, 1.0, 1.0, 1.0, 1.0, 0.0, 0.0] * 10
+    want, thresholds = ref_emd(xs, 3, 1.0)
+    obj = EmpiricalModeDecomposition(3, 1.0)
+    assert_close(updates(obj, xs), want)
+    assert (obj.upper, obj.lower) == thresholds[-1]
+    obj.reset()
+    assert obj.upper == 0.0 and obj.lower == 0.0 and obj.fraction == 1.0 and obj.period == 3
+
+
+# ---- surface -------------------------------------------------------------
+
+SURFACE = [
+    (HIGHPASS(), "HighpassFilter", "HIGHPASS(period=48)", {"period": 48}),
+    (RoofingFilter(), "RoofingFilter", "RoofingFilter(lp_period=10, hp_period=48)", {"periods": (10, 48)}),
+    (SuperSmoother(7), "SuperSmoother", "SuperSmoother(period=7)", {"period": 7, "value": None}),
+    (BANDPASS(), "BandpassFilter", "BANDPASS(period=20, bandwidth=0.3)", {"params": (20, 0.3), "value": None}),
+    (Decycler(9), "Decycler", "Decycler(period=9)", {"period": 9, "value": None}),
+    (DecyclerOscillator(3, 8), "DecyclerOscillator", "DecyclerOscillator(fast=3, slow=8)", {"periods": (3, 8)}),
+    (InstantaneousTrendline(4), "InstantaneousTrendline", "InstantaneousTrendline(period=4)",
+     {"period": 4, "value": None}),
+    (EVENBETTERSINE(), "EvenBetterSinewave", "EVENBETTERSINE(hp_period=40, ssf_length=10)",
+     {"params": (40, 10), "value": None}),
+    (AUTOCORRPGRAM(), "AutocorrelationPeriodogram", "AUTOCORRPGRAM(min_period=10, max_period=48)",
+     {"periods": (10, 48), "value": None}),
+    (EmpiricalModeDecomposition(), "EmpiricalModeDecomposition", "EmpiricalModeDecomposition(period=20, fraction=0.1)",
+     {"period": 20, "fraction": 0.1, "upper": 0.0, "lower": 0.0}),
+    (FisherTransform(5), "FisherTransform", "FisherTransform(period=5)", {"period": 5, "value": None}),
+    (InverseFisherTransform(), "InverseFisherTransform", "InverseFisherTransform(scale=1)",
+     {"scale": 1.0, "value": None}),
+    (InverseFisherTransform(0.25), "InverseFisherTransform", "InverseFisherTransform(scale=0.25)", {"scale": 0.25}),
+    (CenterOfGravity(6), "CenterOfGravity", "CenterOfGravity(period=6)", {"period": 6, "value": None}),
+    (CyberneticCycle(6), "CyberneticCycle", "CyberneticCycle(period=6)", {"period": 6, "value": None}),
+    (EhlersStochastic(6), "EhlersStochastic", "EhlersStochastic(period=6)", {"period": 6, "value": None}),
+    (REFLEX(), "Reflex", "REFLEX(period=20)", {"period": 20}),
+    (TRENDFLEX(), "Trendflex", "TRENDFLEX(period=20)", {"period": 20}),
+    (CTI(), "CorrelationTrendIndicator", "CTI(period=20)", {"period": 20}),
+]
+
+
+@pytest.mark.parametrize("obj, name, text, getters", SURFACE, ids=[s[2] for s in SURFACE])
+def test_names_reprs_getters(obj, name, text, getters):
+    assert obj.name() == name
+    assert repr(obj) == text
+    for attr, want in getters.items():
+        got = getattr(obj, attr)
+        assert got == want and type(got) is type(want)
+    for method, text in (("update", "($self, value)"), ("batch", "($self, prices)"), ("batch_fast", "($self, prices)")):
+        assert getattr(type(obj), method).__text_signature__ == text
+    if name in ("HighpassFilter", "RoofingFilter", "DecyclerOscillator", "Reflex", "Trendflex",
+                "CorrelationTrendIndicator"):
+        assert not hasattr(obj, "value")
+
+
+def test_emd_threshold_docstrings():
+    assert EmpiricalModeDecomposition.upper.__doc__ == (
+        "Upper trend threshold `fraction \u00b7 SMA(peak, 50)` after the last update."
+    )
+    assert EmpiricalModeDecomposition.lower.__doc__ == (
+        "Lower trend threshold `fraction \u00b7 SMA(valley, 50)` after the last update."
+    )
+
+
+@pytest.mark.parametrize(
+    "make",
+    [lambda: SuperSmoother(4), lambda: InstantaneousTrendline(4), lambda: FisherTransform(4), EVENBETTERSINE,
+     lambda: AUTOCORRPGRAM(4, 11), lambda: CyberneticCycle(3), InverseFisherTransform, lambda: CenterOfGravity(3)],
+    ids=["SuperSmoother", "InstantaneousTrendline", "FisherTransform", "EVENBETTERSINE", "AUTOCORRPGRAM",
+         "CyberneticCycle", "InverseFisherTransform", "CenterOfGravity"],
+)
+def test_value_getter_keeps_the_last_answer(make):
+    obj = make()
+    assert obj.value is None
+    last = None
+    for x in random_walk(40):
+        a = obj.update(x)
+        last = a if a is not None else last
+        assert obj.value == last
+    assert obj.update(NAN) is None and obj.value == last
+    obj.reset()
+    assert obj.value is None and not obj.is_ready()
+
+
+ZERO = PERIOD_ZERO
+BIG = MAX_PERIOD + 1
+BANDWIDTH = invalid_parameter("bandpass bandwidth must be in (0, 1)")
+LP_HP = invalid_period("lp_period must be strictly less than hp_period")
+FAST_SLOW = invalid_period("fast period must be strictly less than slow period")
+AVG = invalid_period("autocorrelation periodogram needs AvgLength < min_period < max_period")
+SCALE = invalid_period("scale must be a positive finite number")
+CTI_MIN = invalid_period("CTI needs period >= 2")
+FRACTION = invalid_period("fraction must be in (0, 1]")
+
+globals().update(
+    refusal_tests(
+        [
+            ("HIGHPASS(0)", lambda: HIGHPASS(0), ValueError, ZERO),
+            ("HIGHPASS(big)", lambda: HIGHPASS(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("HIGHPASS(-1)", lambda: HIGHPASS(-1), OverflowError, None),
+            ("HIGHPASS(1.5)", lambda: HIGHPASS(1.5), TypeError, None),
+            ("RoofingFilter(10,10)", lambda: RoofingFilter(10, 10), ValueError, LP_HP),
+            ("RoofingFilter(11,10)", lambda: RoofingFilter(11, 10), ValueError, LP_HP),
+            ("RoofingFilter(0,0)", lambda: RoofingFilter(0, 0), ValueError, ZERO),
+            ("RoofingFilter(10,0)", lambda: RoofingFilter(10, 0), ValueError, ZERO),
+            ("RoofingFilter(big,big+1)", lambda: RoofingFilter(BIG, BIG + 1), ValueError, MAX_PERIOD_TEXT),
+            ("SuperSmoother(0)", lambda: SuperSmoother(0), ValueError, ZERO),
+            ("SuperSmoother(big)", lambda: SuperSmoother(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("SuperSmoother()", lambda: SuperSmoother(), TypeError, None),
+            ("BANDPASS(20,1)", lambda: BANDPASS(20, 1.0), ValueError, BANDWIDTH),
+            ("BANDPASS(20,0)", lambda: BANDPASS(20, 0.0), ValueError, BANDWIDTH),
+            ("BANDPASS(20,-0)", lambda: BANDPASS(20, -0.0), ValueError, BANDWIDTH),
+            ("BANDPASS(20,-0.1)", lambda: BANDPASS(20, -0.1), ValueError, BANDWIDTH),
+            ("BANDPASS(20,nan)", lambda: BANDPASS(20, NAN), ValueError, BANDWIDTH),
+            ("BANDPASS(20,inf)", lambda: BANDPASS(20, INF), ValueError, BANDWIDTH),
+            ("BANDPASS(0,5)", lambda: BANDPASS(0, 5.0), ValueError, ZERO),
+            ("BANDPASS(big,5)", lambda: BANDPASS(BIG, 5.0), ValueError, MAX_PERIOD_TEXT),
+            ("Decycler(0)", lambda: Decycler(0), ValueError, ZERO),
+            ("Decycler(big)", lambda: Decycler(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("DecyclerOscillator(30,10)", lambda: DecyclerOscillator(30, 10), ValueError, FAST_SLOW),
+            ("DecyclerOscillator(10,10)", lambda: DecyclerOscillator(10, 10), ValueError, FAST_SLOW),
+            ("DecyclerOscillator(0,10)", lambda: DecyclerOscillator(0, 10), ValueError, ZERO),
+            ("DecyclerOscillator(10,0)", lambda: DecyclerOscillator(10, 0), ValueError, ZERO),
+            ("DecyclerOscillator(10,big)", lambda: DecyclerOscillator(10, BIG), ValueError, MAX_PERIOD_TEXT),
+            ("InstantaneousTrendline(0)", lambda: InstantaneousTrendline(0), ValueError, ZERO),
+            ("InstantaneousTrendline(big)", lambda: InstantaneousTrendline(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("EVENBETTERSINE(0,10)", lambda: EVENBETTERSINE(0, 10), ValueError, ZERO),
+            ("EVENBETTERSINE(40,0)", lambda: EVENBETTERSINE(40, 0), ValueError, ZERO),
+            ("EVENBETTERSINE(40,big)", lambda: EVENBETTERSINE(40, BIG), ValueError, MAX_PERIOD_TEXT),
+            ("AUTOCORRPGRAM(3,48)", lambda: AUTOCORRPGRAM(3, 48), ValueError, AVG),
+            ("AUTOCORRPGRAM(20,20)", lambda: AUTOCORRPGRAM(20, 20), ValueError, AVG),
+            ("AUTOCORRPGRAM(4,10)", lambda: AUTOCORRPGRAM(4, 10), ValueError, LP_HP),
+            ("AUTOCORRPGRAM(0,48)", lambda: AUTOCORRPGRAM(0, 48), ValueError, ZERO),
+            ("AUTOCORRPGRAM(10,0)", lambda: AUTOCORRPGRAM(10, 0), ValueError, ZERO),
+            # A ring length max_period + 3 that would wrap is refused, never allocated.
+            ("AUTOCORRPGRAM(10,2**64-1)", lambda: AUTOCORRPGRAM(10, 2**64 - 1), ValueError, MAX_PERIOD_TEXT),
+            ("EMD(0,0.1)", lambda: EmpiricalModeDecomposition(0, 0.1), ValueError, ZERO),
+            ("EMD(0,-1)", lambda: EmpiricalModeDecomposition(0, -1.0), ValueError, ZERO),
+            ("EMD(big,nan)", lambda: EmpiricalModeDecomposition(BIG, NAN), ValueError, MAX_PERIOD_TEXT),
+            ("EMD(20,0)", lambda: EmpiricalModeDecomposition(20, 0.0), ValueError, FRACTION),
+            ("EMD(20,-0)", lambda: EmpiricalModeDecomposition(20, -0.0), ValueError, FRACTION),
+            ("EMD(20,-0.5)", lambda: EmpiricalModeDecomposition(20, -0.5), ValueError, FRACTION),
+            ("EMD(20,nan)", lambda: EmpiricalModeDecomposition(20, NAN), ValueError, FRACTION),
+            ("EMD(20,1.5)", lambda: EmpiricalModeDecomposition(20, 1.5), ValueError, FRACTION),
+            ("EMD(20,inf)", lambda: EmpiricalModeDecomposition(20, INF), ValueError, FRACTION),
+            ("FisherTransform(0)", lambda: FisherTransform(0), ValueError, ZERO),
+            ("FisherTransform(big)", lambda: FisherTransform(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("InverseFisherTransform(0)", lambda: InverseFisherTransform(0.0), ValueError, SCALE),
+            ("InverseFisherTransform(-0)", lambda: InverseFisherTransform(-0.0), ValueError, SCALE),
+            ("InverseFisherTransform(-1)", lambda: InverseFisherTransform(-1.0), ValueError, SCALE),
+            ("InverseFisherTransform(nan)", lambda: InverseFisherTransform(NAN), ValueError, SCALE),
+            ("InverseFisherTransform(inf)", lambda: InverseFisherTransform(INF), ValueError, SCALE),
+            ("InverseFisherTransform(-inf)", lambda: InverseFisherTransform(-INF), ValueError, SCALE),
+            ("CenterOfGravity(0)", lambda: CenterOfGravity(0), ValueError, ZERO),
+            ("CenterOfGravity(big)", lambda: CenterOfGravity(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("CyberneticCycle(0)", lambda: CyberneticCycle(0), ValueError, ZERO),
+            ("CyberneticCycle(big)", lambda: CyberneticCycle(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("EhlersStochastic(0)", lambda: EhlersStochastic(0), ValueError, ZERO),
+            ("EhlersStochastic(big)", lambda: EhlersStochastic(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("REFLEX(0)", lambda: REFLEX(0), ValueError, ZERO),
+            ("REFLEX(big)", lambda: REFLEX(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("TRENDFLEX(0)", lambda: TRENDFLEX(0), ValueError, ZERO),
+            ("TRENDFLEX(big)", lambda: TRENDFLEX(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("CTI(0)", lambda: CTI(0), ValueError, CTI_MIN),
+            ("CTI(1)", lambda: CTI(1), ValueError, CTI_MIN),
+            ("CTI(big)", lambda: CTI(BIG), ValueError, MAX_PERIOD_TEXT),
+            ("CTI(-1)", lambda: CTI(-1), OverflowError, None),
+        ]
+    )
+)
+
+globals().update(
+    accepted_tests(
+        [
+            ("RoofingFilter(10,big+100)", lambda: RoofingFilter(10, MAX_PERIOD + 100), "periods",
+             (10, MAX_PERIOD + 100)),
+            ("SuperSmoother(max)", lambda: SuperSmoother(MAX_PERIOD), "period", MAX_PERIOD),
+            ("BANDPASS subnormal", lambda: BANDPASS(20, 5e-324), "params", (20, 5e-324)),
+            ("DecyclerOscillator(max-1,max)", lambda: DecyclerOscillator(MAX_PERIOD - 1, MAX_PERIOD), "periods",
+             (MAX_PERIOD - 1, MAX_PERIOD)),
+            ("EVENBETTERSINE(big,10)", lambda: EVENBETTERSINE(BIG, 10), "params", (BIG, 10)),
+            ("AUTOCORRPGRAM(4,11)", lambda: AUTOCORRPGRAM(4, 11), "warmup_period", 14),
+            ("AUTOCORRPGRAM defaults", lambda: AUTOCORRPGRAM(), "warmup_period", 51),
+            ("CenterOfGravity(max)", lambda: CenterOfGravity(MAX_PERIOD), "period", MAX_PERIOD),
+            ("TRENDFLEX(max)", lambda: TRENDFLEX(MAX_PERIOD), "warmup_period", MAX_PERIOD + 1),
+            ("EMD fraction 1", lambda: EmpiricalModeDecomposition(20, 1.0), "fraction", 1.0),
+            ("EMD fraction subnormal", lambda: EmpiricalModeDecomposition(20, 5e-324), "fraction", 5e-324),
+            ("InverseFisherTransform subnormal", lambda: InverseFisherTransform(5e-324), "scale", 5e-324),
+            ("CTI(2)", lambda: CTI(2), "warmup_period", 2),
+            ("CyberneticCycle(max)", lambda: CyberneticCycle(MAX_PERIOD), "warmup_period", 1),
+            ("FisherTransform warm-up", lambda: FisherTransform(7), "warmup_period", 7),
+            ("EhlersStochastic warm-up", lambda: EhlersStochastic(7), "warmup_period", 7),
+            ("BANDPASS warm-up", lambda: BANDPASS(), "warmup_period", 1),
+            ("DecyclerOscillator warm-up", lambda: DecyclerOscillator(2, 3), "warmup_period", 1),
+        ]
+    )
+)
+
+
+NAN, INF = math.nan, math.inf
+LIMITS = "invalid period: fast_limit, slow_limit must satisfy 0 < slow_limit <= fast_limit <= 1"
+ULPS = 8
+
+
+def cycle_series(n=400, period=18.0, seed=5):
+    """A noisy cycle on a drift: every branch of the kernel and the phase gets used."""
+    rng = np.random.default_rng(seed)
+    t = np.arange(n)
+    return 100.0 + 0.05 * t + 4.0 * np.sin(2 * math.pi * t / period) + rng.normal(0.0, 0.4, n)
+
+
+CASES_HILBERT = [
+    Case("HT_PHASOR", lambda: HT_PHASOR(), width=2),
+    Case("HilbertDominantCycle", lambda: HilbertDominantCycle()),
+    Case("AdaptiveCycle", lambda: AdaptiveCycle()),
+    Case("HT_DCPHASE", lambda: HT_DCPHASE()),
+    Case("SineWave", lambda: SineWave()),
+    Case("HT_TRENDMODE", lambda: HT_TRENDMODE()),
+    Case("HT_TRENDMODE-cycle", lambda: HT_TRENDMODE(), data=lambda: [cycle_series()]),
+    Case("MAMA", lambda: MAMA(), width=2),
+    Case("MAMA(0.5,0.5)", lambda: MAMA(0.5, 0.5), width=2),
+    Case("FAMA", lambda: FAMA()),
+    Case("FAMA(1,0.01)", lambda: FAMA(1.0, 0.01)),
+]
+
+globals().update({f"{k}_hilbert": v for k, v in contract_tests(CASES_HILBERT).items()})
+
+
+# ---- plain Python reference ----------------------------------------------
+
+EPS = 2.220446049250313e-16
+
+
+def nmin(p, q):
+    """min passing over a NaN operand."""
+    if math.isnan(q):
+        return p
+    if math.isnan(p):
+        return q
+    return p if p < q else q
+
+
+def nmax(p, q):
+    if math.isnan(q):
+        return p
+    if math.isnan(p):
+        return q
+    return p if p > q else q
+
+
+def push(h, v, k):
+    h.insert(0, v)
+    del h[k:]
+
+
+class RefKernel:
+    def __init__(self):
+        self.price, self.smooth, self.det, self.q1, self.i1 = [], [], [], [], []
+        self.i2 = self.q2 = self.re = self.im = self.period = 0.0
+
+    @staticmethod
+    def f(h, g):
+        return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g
+
+    def advance(self, x):
+        """(stage reached, smoothed price, i1, q1); stage 'done' once the period moved."""
+        push(self.price, x, 4)
+        if len(self.price) < 4:
+            return "price", None, None, None
+        p = self.price
+        s = (((4.0 * x + 3.0 * p[1]) + 2.0 * p[2]) + p[3]) / 10.0
+        push(self.smooth, s, 7)
+        if len(self.smooth) < 7:
+            return "smooth", s, None, None
+        g = 0.075 * nmin(nmax(self.period, 6.0), 50.0) + 0.54
+        push(self.det, self.f(self.smooth, g), 7)
+        if len(self.det) < 7:
+            return "filling", s, None, None
+        q, i = self.f(self.det, g), self.det[3]
+        push(self.q1, q, 7)
+        push(self.i1, i, 7)
+        if len(self.q1) < 7:
+            return "filling", s, None, None
+        ji, jq = self.f(self.i1, g), self.f(self.q1, g)
+        i2p, q2p = self.i2, self.q2
+        self.i2 = 0.2 * (i - jq) + 0.8 * i2p
+        self.q2 = 0.2 * (q + ji) + 0.8 * q2p
+        self.re = 0.2 * (self.i2 * i2p + self.q2 * q2p) + 0.8 * self.re
+        self.im = 0.2 * (self.i2 * q2p - self.q2 * i2p) + 0.8 * self.im
+        prev = self.period
+        c = prev
+        if abs(self.re) > EPS and abs(self.im) > EPS:
+            c = 6.283185307179586 / math.atan2(self.im, self.re)
+        c = nmin(c, 1.5 * prev)
+        c = nmax(c, 0.67 * prev)
+        c = nmin(nmax(c, 6.0), 50.0)
+        self.period = 0.8 * prev + 0.2 * c
+        return "done", s, i, q
+
+
+def ref_phasor(xs):
+    k, out = RefKernel(), []
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(None)
+            continue
+        stage, _, i, q = k.advance(x)
+        out.append((i, q) if stage == "done" else None)
+    return out
+
+
+class RefCycleKernel(RefKernel):
+    """The kernel with the sample count, the smoothed period and the last 50
+    smoothed prices and inputs, as the dominant-cycle steps keep them."""
+
+    def __init__(self):
+        super().__init__()
+        self.n, self.sp, self.hist, self.inputs, self.s = 0, 0.0, [], [], None
+
+    def feed(self, x):
+        """True when the kernel completed and the smoothed period moved."""
+        self.n += 1
+        push(self.inputs, x, 50)
+        stage, self.s, _, _ = self.advance(x)
+        if self.s is not None:
+            push(self.hist, self.s, 50)
+        if stage != "done":
+            return False
+        self.sp = 0.67 * self.sp + 0.33 * self.period
+        return True
+
+
+def ref_cycle_series(xs, answer):
+    """answer(kernel) after each completed kernel step; None elsewhere."""
+    k = RefCycleKernel()
+    return [answer(k) if math.isfinite(x) and k.feed(x) else None for x in xs]
+
+
+def ref_dominant_cycle(xs):
+    return ref_cycle_series(xs, lambda k: k.sp if k.n >= 50 else None)
+
+
+def half_away(v):
+    f = math.floor(v)
+    return f + 1.0 if v - f >= 0.5 else f
+
+
+TABLE = [[(math.sin(((2 * i) * math.pi) / p), math.cos(((2 * i) * math.pi) / p)) for i in range(p)] for p in range(51)]
+
+
+def ref_phase(history, sp):
+    """The phase in degrees and the rounded period used."""
+    v = 0.5 + sp
+    k = 0 if math.isnan(v) or v < 0 else int(v)
+    n = len(history)
+    p = 1 if k == 0 else min(k, n)
+    row = TABLE[p]
+    real = imag = 0.0
+    for i in range(min(n, len(row))):
+        real = real + history[i] * row[i][0]
+        imag = imag + history[i] * row[i][1]
+    if abs(imag) > 0.001:
+        phase = math.atan(real / imag) * 57.29577951308232 + 90.0
+    else:
+        phase = 0.0 if real < 0 else 180.0
+    phase = 360.0 / sp + phase
+    if imag < 0:
+        phase = phase + 180.0
+    if phase > 315.0:
+        phase = phase - 360.0
+    return phase, p
+
+
+def ref_dcphase(xs):
+    return ref_cycle_series(xs, lambda k: ref_phase(k.hist, k.sp)[0] if k.n >= 50 else None)
+
+
+def ref_trendmode(xs):
+    st = {"phase": 0.0, "sine": 0.0, "lead": 0.0, "days": 0.0, "itrend": [0.0, 0.0, 0.0]}
+
+    def answer(k):
+        sp = k.sp
+        phase, p = ref_phase(k.hist, sp)
+        sine = math.sin((phase * math.pi) / 180.0)
+        lead = math.sin(((45.0 + phase) * math.pi) / 180.0)
+        total = 0.0
+        for i in range(p):
+            total = total + k.inputs[i]
+        it = total / p
+        ih = st["itrend"]
+        trendline = (((4.0 * it + 3.0 * ih[0]) + 2.0 * ih[1]) + ih[2]) / 10.0
+        st["itrend"] = [it, ih[0], ih[1]]
+        trend = 1.0
+        if (sine > lead and st["lead"] >= st["sine"]) or (lead > sine and st["sine"] >= st["lead"]):
+            st["days"], trend = 0.0, 0.0
+        st["days"] = st["days"] + 1.0
+        if st["days"] < 0.5 * sp:
+            trend = 0.0
+        delta = phase - st["phase"]
+        if sp != 0.0 and 241.20000000000002 / sp < delta < 540.0 / sp:
+            trend = 0.0
+        if trendline != 0.0 and abs((k.s - trendline) / trendline) >= 0.015:
+            trend = 1.0
+        st["phase"], st["sine"], st["lead"] = phase, sine, lead
+        return trend if k.n >= 50 else None
+
+    return ref_cycle_series(xs, answer)
+
+
+def ref_mama(xs, fast=0.5, slow=0.05):
+    k, n, phase, mama, fama, out = RefKernel(), 0, 0.0, 0.0, 0.0, []
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(None)
+            continue
+        n += 1
+        stage, s, i1, q1 = k.advance(x)
+        if stage == "smooth":
+            mama = fama = s
+        if stage != "done":
+            out.append(None)
+            continue
+        prev = phase
+        if abs(i1) > EPS:
+            phase = math.atan(q1 / i1) * 57.29577951308232
+        delta = prev - phase
+        if delta < 1.0:
+            delta = 1.0
+        alpha = fast / delta
+        if alpha < slow:
+            alpha = slow
+        mama = (1.0 - alpha) * mama + x * alpha
+        fama = (1.0 - alpha * 0.5) * fama + (alpha * 0.5) * mama
+        out.append((mama, fama) if n >= 33 else None)
+    return out
+
+
+def assert_close(got, want, what=""):
+    assert len(got) == len(want)
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None:
+            assert g is None, f"{what} {i}: {g!r}, expected None"
+            continue
+        assert g is not None, f"{what} {i}: None, expected {w!r}"
+        gs, ws = (g, w) if isinstance(w, tuple) else ((g,), (w,))
+        for a, b in zip(gs, ws):
+            assert ulps(a, b) <= ULPS or abs(a - b) <= 1e-13 * max(1.0, abs(b)), f"{what} {i}: {a!r} vs {b!r}"
+
+
+def updates(obj, xs):
+    return [obj.update(float(x)) for x in xs]
+
+
+def dirty(xs):
+    """The series with non-finite values mixed in."""
+    out = []
+    for i, x in enumerate(xs):
+        if i % 17 == 3:
+            out.append([NAN, INF, -INF][i % 3])
+        out.append(float(x))
+    return out
+
+
+SERIES_HILBERT = {"walk": random_walk(300), "cycle": cycle_series(300), "short-cycle": cycle_series(300, period=4.5)}
+
+
+@pytest.mark.parametrize("name", SERIES_HILBERT)
+@pytest.mark.parametrize(
+    "make, ref",
+    [
+        (HT_PHASOR, ref_phasor),
+        (HilbertDominantCycle, ref_dominant_cycle),
+        (HT_DCPHASE, ref_dcphase),
+        (HT_TRENDMODE, ref_trendmode),
+        (MAMA, ref_mama),
+        (lambda: MAMA(0.5, 0.5), lambda xs: ref_mama(xs, 0.5, 0.5)),
+    ],
+    ids=["HT_PHASOR", "HilbertDominantCycle", "HT_DCPHASE", "HT_TRENDMODE", "MAMA", "MAMA(0.5,0.5)"],
+)
+def test_matches_reference_hilbert(make, ref, name):
+    xs = dirty(SERIES_HILBERT[name])
+    assert_close(updates(make(), xs), ref(xs), name)
+
+
+@pytest.mark.parametrize("case", CASES_HILBERT, ids=[c.id for c in CASES_HILBERT])
+def test_extreme_inputs_never_fail_hilbert(case):
+    # Inputs near the largest finite magnitude may leave NaN in the kernel's
+    # state (kept as is), but every input is answered without an error.
+    xs = [1.7e308, -1.7e308, 1e308, 5.0, -1e308, 1.7e308, 3.0] * 20
+    out = case.make().batch(xs)
+    assert len(out) == len(xs)
+    obj = case.make()
+    for x in xs:
+        obj.update(x)
+    obj.reset()
+    assert not obj.is_ready()
+
+
+def test_trendmode_reference_sees_both_answers():
+    # The cycle series must exercise both decisions for the reference check to mean much.
+    answers = {v for v in ref_trendmode(list(cycle_series())) if v is not None}
+    assert answers == {0.0, 1.0}
+
+
+@pytest.mark.parametrize("name", SERIES_HILBERT)
+def test_derived_answers_follow_their_steps(name):
+    xs = dirty(SERIES_HILBERT[name])
+    period = updates(HilbertDominantCycle(), xs)
+    phase = updates(HT_DCPHASE(), xs)
+    pairs = updates(MAMA(), xs)
+    adaptive = updates(AdaptiveCycle(), xs)
+    sine_obj = SineWave()
+    fama_obj = FAMA()
+    for i, x in enumerate(xs):
+        s = sine_obj.update(x)
+        f = fama_obj.update(x)
+        if period[i] is None:
+            assert adaptive[i] is None
+        else:
+            assert adaptive[i] == min(max(half_away(0.5 * period[i]), 3.0), 25.0)
+        if phase[i] is None:
+            assert s is None
+        else:
+            r = phase[i] * 0.017453292519943295
+            assert s == math.sin(r)
+            assert sine_obj.lead == math.sin(r + 0.7853981633974483)
+        assert f == (None if pairs[i] is None else pairs[i][1])
+
+
+# ---- warm-up and readiness -----------------------------------------------
+
+
+@pytest.mark.parametrize(
+    "make, warmup",
+    [(HT_PHASOR, 22), (HilbertDominantCycle, 50), (AdaptiveCycle, 50), (HT_DCPHASE, 50), (SineWave, 50),
+     (HT_TRENDMODE, 50), (MAMA, 33), (FAMA, 33)],
+    ids=["HT_PHASOR", "HilbertDominantCycle", "AdaptiveCycle", "HT_DCPHASE", "SineWave", "HT_TRENDMODE", "MAMA",
+         "FAMA"],
+)
+def test_non_finite_inputs_do_not_count_towards_warmup(make, warmup):
+    obj = make()
+    assert obj.warmup_period() == warmup
+    xs = list(random_walk(warmup))
+    for x in xs[:-1]:
+        assert obj.update(x) is None
+        for bad in (NAN, INF, -INF):
+            assert obj.update(bad) is None
+        assert not obj.is_ready()
+    assert obj.update(xs[-1]) is not None
+    assert obj.is_ready()
+    obj.reset()
+    assert not obj.is_ready()
+    assert obj.warmup_period() == warmup
+
+
+def test_phasor_answers_two_floats_and_batch_shape():
+    xs = list(random_walk(40))
+    obj = HT_PHASOR()
+    first = [obj.update(x) for x in xs[:22]]
+    assert first[:21] == [None] * 21
+    assert isinstance(first[21], tuple) and len(first[21]) == 2 and all(isinstance(v, float) for v in first[21])
+    m = HT_PHASOR().batch(xs)
+    assert m.shape == (40, 2)
+    rows = m.tolist()
+    assert all(math.isnan(v) for r in rows[:21] for v in r)
+    assert tuple(rows[21]) == first[21]
+    assert HT_PHASOR().batch([]).shape == (0, 2)
+
+
+def test_mama_batch_of_forty_values():
+    m = MAMA().batch(list(random_walk(40)))
+    assert m.shape == (40, 2)
+    rows = m.tolist()
+    assert all(math.isnan(v) for r in rows[:32] for v in r)
+    assert not any(math.isnan(v) for r in rows[32:] for v in r)
+
+
+def test_value_getters_hold_the_last_answer():
+    xs = list(random_walk(60))
+    for make in (HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, FAMA):
+        obj = make()
+        assert obj.value is None
+        last = None
+        for x in xs:
+            a = obj.update(x)
+            last = a if a is not None else last
+            assert obj.value == last
+        assert obj.update(NAN) is None
+        assert obj.value == last
+        obj.reset()
+        assert obj.value is None
+
+
+def test_sinewave_lead_is_zero_before_the_first_sine_and_after_reset():
+    obj = SineWave()
+    assert obj.lead == 0.0 and obj.value is None
+    obj.batch(list(random_walk(49)))
+    assert obj.lead == 0.0
+    obj.update(100.0)
+    assert obj.lead != 0.0 and obj.value is not None
+    obj.reset()
+    assert obj.lead == 0.0 and obj.value is None
+
+
+# ---- values --------------------------------------------------------------
+
+
+def test_short_cycles_start_below_six_and_adaptive_cycle_answers_three():
+    xs = list(cycle_series(120, period=4.0))
+    first = [v for v in (HilbertDominantCycle().batch(xs)) if not math.isnan(v)][0]
+    assert 5.0 < first < 6.0
+    assert set(AdaptiveCycle().batch(xs)[49:]) == {3.0}
+
+
+def test_long_cycles_reach_the_upper_clamp_of_adaptive_cycle():
+    t = np.arange(600)
+    xs = 100.0 + 10.0 * np.sin(2 * math.pi * t / 120.0)
+    period = HilbertDominantCycle().batch(xs)
+    adaptive = AdaptiveCycle().batch(xs)
+    assert max(period[49:]) >= 49.0
+    assert 25.0 in set(adaptive[49:])
+    assert all(3.0 <= v <= 25.0 and v == int(v) for v in adaptive[49:])
+
+
+def test_all_zero_series_periods_follow_the_start_rule():
+    # re and im stay 0, so the period moves as P <- 0.8 P + 0.2 * 6 from 0.
+    p = 0.0
+    sp = 0.0
+    for _ in range(22, 51):
+        p = 0.8 * p + 0.2 * 6.0
+        sp = 0.67 * sp + 0.33 * p
+    assert HilbertDominantCycle().batch([0.0] * 50)[49] == sp
+
+
+def test_constant_series_mama_answers_the_constant():
+    out = MAMA().batch([100.0] * 60).tolist()
+    assert all(r == [100.0, 100.0] for r in out[32:])
+
+
+def test_limits_survive_reset():
+    for make in (MAMA, FAMA):
+        obj = make(0.4, 0.1)
+        obj.batch(list(random_walk(50)))
+        obj.reset()
+        assert obj.limits == (0.4, 0.1)
+        assert obj.value is None if make is FAMA else not obj.is_ready()
+
+
+# ---- surface -------------------------------------------------------------
+
+
+def test_names_reprs_and_docstrings():
+    for cls, name in [(HT_PHASOR, "HT_PHASOR"), (HilbertDominantCycle, "HilbertDominantCycle"),
+                      (AdaptiveCycle, "AdaptiveCycle"), (HT_DCPHASE, "HT_DCPHASE"), (SineWave, "SineWave"),
+                      (HT_TRENDMODE, "HT_TRENDMODE")]:
+        obj = cls()
+        assert obj.name() == name
+        assert repr(obj) == name + "()"
+    assert repr(MAMA()) == "MAMA(fast_limit=0.5, slow_limit=0.05)"
+    assert repr(FAMA(1, 0.25)) == "FAMA(fast_limit=1, slow_limit=0.25)"
+    assert MAMA().name() == "MAMA" and FAMA().name() == "FAMA"
+    assert HT_PHASOR.update.__doc__ == "Returns `(inphase, quadrature)` or `None` during warmup."
+    assert HT_PHASOR.batch.__doc__ == (
+        "Batch over a series of closes. Returns a 2D array of shape `(n, 2)`\n"
+        "with columns `[inphase, quadrature]`. Warmup rows are NaN."
+    )
+    assert MAMA.update.__doc__ == "Returns `(mama, fama)` or `None` during warmup."
+    assert MAMA.batch.__doc__ == "Batch returns shape `(n, 2)` columns `[mama, fama]`. Warmup rows NaN."
+    for cls in (HT_PHASOR, MAMA):
+        assert not hasattr(cls, "batch_fast") and not hasattr(cls, "value")
+    assert HT_PHASOR.update.__text_signature__ == "($self, value)"
+    assert MAMA.batch.__text_signature__ == "($self, prices)"
+    for cls in (HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, FAMA):
+        assert hasattr(cls, "batch_fast")
+    assert HT_PHASOR.__text_signature__ == "()"
+    assert MAMA.__text_signature__ == "(fast_limit=0.5, slow_limit=0.05)"
+
+
+globals().update({f"{k}_hilbert": v for k, v in refusal_tests([('HT_PHASOR(1)', lambda: HT_PHASOR(1), TypeError, None), ('HT_TRENDMODE(x=1)', lambda: HT_TRENDMODE(x=1), TypeError, None), ('MAMA slow>fast', lambda: MAMA(0.05, 0.5), ValueError, LIMITS), ('MAMA slow=0', lambda: MAMA(0.5, 0.0), ValueError, LIMITS), ('MAMA slow<0', lambda: MAMA(0.5, -0.1), ValueError, LIMITS), ('MAMA fast>1', lambda: MAMA(1.5, 0.05), ValueError, LIMITS), ('MAMA fast nan', lambda: MAMA(NAN, 0.05), ValueError, LIMITS), ('MAMA slow nan', lambda: MAMA(0.5, NAN), ValueError, LIMITS), ('MAMA fast inf', lambda: MAMA(INF, 0.05), ValueError, LIMITS), ('FAMA slow -inf', lambda: FAMA(0.5, -INF), ValueError, LIMITS), ('FAMA slow>1', lambda: FAMA(1.0, 1.5), ValueError, LIMITS), ('MAMA str', lambda: MAMA('a'), TypeError, None)]).items()})
+
+globals().update({f"{k}_hilbert": v for k, v in accepted_tests([('MAMA(0.5,0.5)', lambda: MAMA(0.5, 0.5), 'limits', (0.5, 0.5)), ('MAMA(1,1)', lambda: MAMA(1, 1), 'limits', (1.0, 1.0)), ('FAMA keywords', lambda: FAMA(slow_limit=0.1, fast_limit=0.2), 'limits', (0.2, 0.1))]).items()})
