@@ -201,7 +201,7 @@ struct TrendLabelClass {
     static constexpr Options options{
         .signature = "TrendLabel(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(TrendLabelClass)

@@ -131,7 +131,7 @@ struct HighpassClass {
         .signature = "HIGHPASS(period=48)",
         .name_text = "HighpassFilter",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(HighpassClass)
@@ -236,7 +236,7 @@ struct ReflexClass {
         .signature = "REFLEX(period=20)",
         .name_text = "Reflex",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ReflexClass)
@@ -248,7 +248,7 @@ struct TrendflexClass {
         .signature = "TRENDFLEX(period=20)",
         .name_text = "Trendflex",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(TrendflexClass)
@@ -260,7 +260,7 @@ struct CtiClass {
         .signature = "CTI(period=20)",
         .name_text = "CorrelationTrendIndicator",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(CtiClass)

@@ -156,18 +156,13 @@ struct ElderImpulseClass {
 };
 BRENZO_CLASS(ElderImpulseClass)
 
-template <class S>
-constexpr auto rate_getters() {
-    return std::tuple{Getter{"period", &S::period}};
-}
-
 struct RocClass {
     using State = core::Roc;
     using Params = py::Params<usize>;
     static constexpr Options options{
         .signature = "ROC(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = rate_getters<State>(),
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RocClass)
@@ -178,7 +173,7 @@ struct RocpClass {
     static constexpr Options options{
         .signature = "ROCP(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = rate_getters<State>(),
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RocpClass)
@@ -189,7 +184,7 @@ struct RocrClass {
     static constexpr Options options{
         .signature = "ROCR(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = rate_getters<State>(),
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RocrClass)
@@ -200,7 +195,7 @@ struct Rocr100Class {
     static constexpr Options options{
         .signature = "ROCR100(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = rate_getters<State>(),
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(Rocr100Class)
@@ -211,7 +206,7 @@ struct MomClass {
     static constexpr Options options{
         .signature = "MOM(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}, Getter{"value", &State::value}},
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(MomClass)
@@ -338,7 +333,7 @@ struct ElderRayClass {
         .signature = "ElderRay(period=13)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[bull_power, bear_power]`.",
         .repr_style = Repr::Object,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ElderRayClass)
@@ -363,7 +358,7 @@ struct QstickClass {
         .batch_doc = "Batch over open/close input columns (Qstick reads the body close-open).",
         .unequal = "open, close must be equal length",
         .repr_style = Repr::Object,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(QstickClass)
@@ -374,7 +369,7 @@ struct TsfOscillatorClass {
     static constexpr Options options{
         .signature = "TsfOscillator(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(TsfOscillatorClass)
@@ -385,7 +380,7 @@ struct CfoClass {
     static constexpr Options options{
         .signature = "CFO(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(CfoClass)
@@ -397,7 +392,7 @@ struct ProjectionOscillatorClass {
     static constexpr Options options{
         .signature = "ProjectionOscillator(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ProjectionOscillatorClass)
@@ -421,7 +416,7 @@ struct DisparityIndexClass {
     static constexpr Options options{
         .signature = "DisparityIndex(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(DisparityIndexClass)
@@ -433,7 +428,7 @@ struct PgoClass {
     static constexpr Options options{
         .signature = "PGO(period=14)",
         .unequal = "high, low and close must be equal length",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(PgoClass)

@@ -196,7 +196,7 @@ struct McGinleyDynamicClass {
     static constexpr Options options{
         .signature = "McGinleyDynamic(period=10)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(McGinleyDynamicClass)
@@ -207,7 +207,7 @@ struct SwmaClass {
     static constexpr Options options{
         .signature = "SWMA(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(SwmaClass)
@@ -296,7 +296,7 @@ struct FramaClass {
     static constexpr Options options{
         .signature = "FRAMA(period=16)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(FramaClass)
@@ -307,7 +307,7 @@ struct EhmaClass {
     static constexpr Options options{
         .signature = "EHMA(period=9)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(EhmaClass)
@@ -318,7 +318,7 @@ struct EvwmaClass {
     using Inputs = Candles<"close", "volume">;
     static constexpr Options options{
         .signature = "EVWMA(period=20)",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(EvwmaClass)
@@ -329,7 +329,7 @@ struct GmaClass {
     static constexpr Options options{
         .signature = "GMA(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(GmaClass)
@@ -340,7 +340,7 @@ struct AdaptiveLaguerreClass {
     static constexpr Options options{
         .signature = "AdaptiveLaguerre(period=13)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(AdaptiveLaguerreClass)
@@ -351,7 +351,7 @@ struct MedianMaClass {
     static constexpr Options options{
         .signature = "MedianMA(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(MedianMaClass)

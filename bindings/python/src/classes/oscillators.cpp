@@ -56,7 +56,7 @@ struct AdaptiveRsiClass {
         .signature = "ADAPTIVERSI(period=14)",
         .name_text = "AdaptiveRsi",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(AdaptiveRsiClass)
@@ -95,7 +95,7 @@ struct DynamicMomentumIndexClass {
     static constexpr Options options{
         .signature = "DynamicMomentumIndex(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(DynamicMomentumIndexClass)
@@ -134,7 +134,7 @@ struct UniversalOscillatorClass {
         .signature = "UNIVERSALOSC(period=20)",
         .name_text = "UniversalOscillator",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(UniversalOscillatorClass)
@@ -158,7 +158,7 @@ struct FisherRsiClass {
     static constexpr Options options{
         .signature = "FisherRSI(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(FisherRsiClass)
@@ -256,7 +256,7 @@ struct CciClass {
     using Inputs = Candles<"high", "low", "close">;
     static constexpr Options options{
         .signature = "CCI(period=20)",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(CciClass)
@@ -268,7 +268,7 @@ struct StochasticCciClass {
     static constexpr Options options{
         .signature = "StochasticCCI(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(StochasticCciClass)
@@ -281,7 +281,7 @@ struct ImiClass {
         .signature = "IMI(period)",
         .batch_doc = "Batch over open/high/low/close input columns (the IMI needs the open).",
         .repr_style = Repr::Object,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ImiClass)
@@ -308,7 +308,7 @@ struct RviClass {
     static constexpr Options options{
         .signature = "RVI(period=10)",
         .unequal = "open, high, low and close must be equal length",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RviClass)
@@ -320,7 +320,7 @@ struct AdaptiveCciClass {
     static constexpr Options options{
         .signature = "ADAPTIVECCI(period=20)",
         .name_text = "AdaptiveCci",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(AdaptiveCciClass)
@@ -343,7 +343,7 @@ struct VolumeRsiClass {
     static constexpr Options options{
         .signature = "VolumeRsi(period=14)",
         .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(VolumeRsiClass)

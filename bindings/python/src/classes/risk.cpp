@@ -189,7 +189,7 @@ struct InformationRatioClass : BenchmarkClass<core::InformationRatio> {
     static constexpr Options options{
         .signature = "InformationRatio(period)",
         .unequal = "asset and benchmark must have equal length",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(InformationRatioClass)

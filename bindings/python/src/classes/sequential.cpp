@@ -200,7 +200,7 @@ struct TdDeMarkerClass {
     using Inputs = Candles<"high", "low">;
     static constexpr Options options{
         .signature = "TDDeMarker(period=14)",
-        .getters = std::tuple{Getter{"period", &State::period}, Getter{"value", &State::value}},
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(TdDeMarkerClass)
@@ -212,7 +212,7 @@ struct TdPressureClass {
     static constexpr Options options{
         .signature = "TDPressure(period=5)",
         .batch_doc = "Batch over input columns: open, high, low, close, volume.",
-        .getters = std::tuple{Getter{"period", &State::period}, Getter{"value", &State::value}},
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(TdPressureClass)
@@ -224,7 +224,7 @@ struct TdReiClass {
     static constexpr Options options{
         .signature = "TDREI(period=5)",
         .unequal = "high, low and close must be equal length",
-        .getters = std::tuple{Getter{"period", &State::period}, Getter{"value", &State::value}},
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(TdReiClass)

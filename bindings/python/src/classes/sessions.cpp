@@ -200,7 +200,7 @@ struct OpeningRangeClass {
         .signature = "OpeningRange(period=6)",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 3)`\n"
             "with columns `[high, low, breakout_distance]`.",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
         .methods = std::tuple{reader("is_locked", &State::is_locked)},
     };
 };
@@ -214,7 +214,7 @@ struct InitialBalanceClass {
         .signature = "InitialBalance(period=12)",
         .batch_doc = "Batch over input columns high, low. Returns shape `(n, 2)` with\n"
             "columns `[high, low]`.",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
         .methods = std::tuple{reader("is_locked", &State::is_locked)},
     };
 };

@@ -168,7 +168,7 @@ struct MidpriceClass {
     static constexpr Options options{
         .signature = "MIDPRICE(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(MidpriceClass)

@@ -83,7 +83,7 @@ struct HiLoActivatorClass : StopHlc {
     using Params = py::Params<usize>;
     static constexpr Options options{
         .signature = "HiLoActivator(period=3)",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(HiLoActivatorClass)
@@ -119,7 +119,7 @@ struct DonchianStopClass {
     using Inputs = Candles<"high", "low">;
     static constexpr Options options{
         .signature = "DonchianStop(period=10)",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(DonchianStopClass)
@@ -209,7 +209,7 @@ struct ModifiedMaStopClass : SideStop {
     static constexpr Options options{
         .signature = "ModifiedMaStop(period=14)",
         .batch_doc = VALUE_DIRECTION_DOC,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ModifiedMaStopClass)

@@ -49,7 +49,7 @@ struct CandleHl {
             .signature = Sig,                                                   \
             .batch_doc = HLC_DOC,                                               \
             .rows = Rows::FoldedCheck,                                          \
-            .getters = std::tuple{Getter{"period", &State::period}},            \
+            .getters = period_only<State>,            \
         };                                                                      \
     };                                                                          \
     BRENZO_CLASS(Decl)
@@ -189,7 +189,7 @@ struct VortexClass : CandleHlc {
         .signature = "Vortex(period=14)",
         .update_doc = "Returns `(plus, minus)` or `None` during warmup.",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[plus, minus]`.",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(VortexClass)
@@ -201,7 +201,7 @@ struct RwiClass : CandleHlc {
         .signature = "RWI(period=14)",
         .update_doc = "Returns `(high, low)` or `None` during warmup.",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[high, low]`.",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RwiClass)
@@ -256,7 +256,7 @@ struct ChoppinessClass : CandleHlc {
     static constexpr Options options{
         .signature = "ChoppinessIndex(period=14)",
         .batch_doc = "Batch over input columns high, low, close (all equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(ChoppinessClass)
@@ -267,7 +267,7 @@ struct VhfClass {
     static constexpr Options options{
         .signature = "VerticalHorizontalFilter(period=28)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(VhfClass)
@@ -279,7 +279,7 @@ struct TrendStrengthClass {
         .signature = "TREND_STRENGTH_INDEX(period=20)",
         .name_text = "TrendStrengthIndex",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(TrendStrengthClass)
@@ -307,7 +307,7 @@ struct TtmTrendClass : CandleHlc {
         .signature = "TTM_TREND(period=6)",
         .name_text = "TtmTrend",
         .batch_doc = HLC_DOC,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(TtmTrendClass)

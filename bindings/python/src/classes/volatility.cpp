@@ -46,7 +46,7 @@ struct AtrClass {
         .signature = "ATR(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
         .fast = Fast::Kernel,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
         .batch = &batch,
     };
 };
@@ -84,7 +84,7 @@ struct VolatilityRatioClass {
     static constexpr Options options{
         .signature = "VolatilityRatio(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(VolatilityRatioClass)
@@ -206,7 +206,7 @@ struct RealizedVolatilityClass {
     static constexpr Options options{
         .signature = "RealizedVolatility(period=20)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(RealizedVolatilityClass)
@@ -217,7 +217,7 @@ struct BipowerVariationClass {
     static constexpr Options options{
         .signature = "BipowerVariation(period=20)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{Getter{"period", &State::period}},
+        .getters = period_only<State>,
     };
 };
 BRENZO_CLASS(BipowerVariationClass)
