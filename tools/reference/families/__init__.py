@@ -1,6 +1,13 @@
 """The families of the reference, in order; each module of this package holds
 TITLE and ENTRIES for one family (see generate.py). `results` is the result
 class Matrix, which belongs to no indicator family."""
+
+
+def candle_reads(fields: str) -> str:
+    """The `takes` text of a class whose update takes a candle and reads `fields`."""
+    return "a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads " + fields
+
+
 FAMILIES = [
     "moving_averages",
     "oscillators",

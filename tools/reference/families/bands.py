@@ -1,4 +1,6 @@
 """Bands and channels."""
+from families import candle_reads
+
 TITLE = "Bands and channels"
 ENTRIES = {
     "BollingerBands": dict(
@@ -12,14 +14,14 @@ ENTRIES = {
                 "`multiplier` average true ranges (over `atr_period`) above and below it.",
         outputs=("upper", "middle", "lower"),
         aliases=("KC", "keltner channels"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "Donchian": dict(
         summary="Donchian channels: the highest high, the midpoint and the lowest low of the last `period` "
                 "candles.",
         outputs=("upper", "middle", "lower"),
         aliases=("donchian channels", "DC", "price channel"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "BollingerBandwidth": dict(
         summary="Bollinger bandwidth: the width of the Bollinger band relative to its middle line, (upper − "
@@ -44,27 +46,27 @@ ENTRIES = {
                 "by `factor` times the bar's relative range.",
         outputs=("upper", "middle", "lower"),
         aliases=("ACCBANDS", "acceleration bands", "headley"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "StarcBands": dict(
         summary="STARC bands: a simple moving average of the close over `sma_period` with lines `multiplier` "
                 "average true ranges (over `atr_period`) above and below it.",
         outputs=("upper", "middle", "lower"),
         aliases=("STARC", "stoller"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AtrBands": dict(
         summary="ATR bands: lines `multiplier` average true ranges over `period` above and below the close.",
         outputs=("upper", "middle", "lower"),
         aliases=("atr bands", "atr channel"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "HurstChannel": dict(
         summary="Hurst channel: the simple mean of the close over `period` with a half-width of `multiplier` "
                 "times the range of the last `period` bars.",
         outputs=("upper", "middle", "lower"),
         aliases=(),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "LinRegChannel": dict(
         summary="Linear regression channel: the least-squares line of the last `period` values at the newest "
@@ -102,7 +104,7 @@ ENTRIES = {
                 "midpoint.",
         outputs=("upper", "middle", "lower"),
         aliases=("projection bands", "widner"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "DoubleBollinger": dict(
         summary="Double Bollinger bands: an inner band `k_inner` and an outer band `k_outer` population "
@@ -115,28 +117,27 @@ ENTRIES = {
                 "the least-squares momentum of the close against the mid of the recent range.",
         outputs=("squeeze", "momentum"),
         aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "FractalChaosBands": dict(
         summary="Fractal chaos bands: the high of the most recent fractal high and the low of the most recent "
                 "fractal low, a fractal standing strictly beyond the `k` candles on each side.",
         outputs=("upper", "lower"),
         aliases=("fractal chaos bands",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "VwapStdDevBands": dict(
         summary="VWAP deviation bands: the cumulative volume-weighted average of the typical price with lines "
                 "`multiplier` volume-weighted standard deviations above and below it, and that deviation.",
         outputs=("upper", "middle", "lower", "stddev"),
         aliases=("vwap bands", "standard deviation bands"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "AndrewsPitchfork": dict(
         summary="Andrews pitchfork: the median line and its two parallels through the last three alternating "
                 "swing pivots (each `strength` bars on each side), valued at the newest bar.",
         outputs=("median", "upper", "lower"),
         aliases=("pitchfork", "andrews"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
 }

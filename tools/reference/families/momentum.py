@@ -1,4 +1,6 @@
 """Rate-of-change and moving-average oscillators."""
+from families import candle_reads
+
 TITLE = "Rate-of-change and moving-average oscillators"
 ENTRIES = {
     "MACD": dict(
@@ -24,14 +26,14 @@ ENTRIES = {
                 "power (low minus the same average).",
         outputs=("bull_power", "bear_power"),
         aliases=("ERI", "elder ray index", "bull power", "bear power"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "PGO": dict(
         summary="Pretty good oscillator: the distance of the close from its `period`-bar simple mean in units "
                 "of an exponential average of the true range.",
         outputs=None,
         aliases=("pretty good oscillator",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "KST": dict(
         summary="Know sure thing: the weighted sum of four simple-averaged rates of change, and a simple moving "
@@ -53,7 +55,7 @@ ENTRIES = {
         summary="Awesome oscillator: the fast minus the slow simple mean of the median price (high + low) / 2.",
         outputs=None,
         aliases=("AO", "awesome"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "MOM": dict(
         summary="Momentum: the plain difference x − x[`period`].",
@@ -95,20 +97,19 @@ ENTRIES = {
                 "wt2.",
         outputs=("wt1", "wt2"),
         aliases=("wave trend", "WT"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AcceleratorOscillator": dict(
         summary="Accelerator oscillator: the awesome oscillator minus its own simple mean over `signal_period`.",
         outputs=None,
         aliases=("AC", "accelerator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "BalanceOfPower": dict(
         summary="Balance of power: the candle body (close − open) over its range (high − low).",
         outputs=None,
         aliases=("BOP", "balance of power"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "APO": dict(
         summary="Absolute price oscillator: the fast minus the slow exponential average.",
@@ -119,7 +120,7 @@ ENTRIES = {
         summary="Awesome oscillator change: the awesome oscillator minus its value `sma_period` bars earlier.",
         outputs=None,
         aliases=("AO histogram",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "CFO": dict(
         summary="Chande forecast oscillator: the distance, in percent of the value, of the newest value from "
@@ -170,7 +171,7 @@ ENTRIES = {
         summary="Qstick: the simple mean of the candle body (close − open) over the last `period` candles.",
         outputs=None,
         aliases=("q stick",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open and close",
+        takes=candle_reads("open and close"),
     ),
     "WAVE_PM": dict(
         summary="Whistler wave PM: the `length`-bar change against its exponential average through a "
@@ -200,6 +201,6 @@ ENTRIES = {
                 "bars, in percent.",
         outputs=None,
         aliases=("projection oscillator", "PO"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
 }

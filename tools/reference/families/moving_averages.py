@@ -1,4 +1,6 @@
 """Moving averages and smoothers."""
+from families import candle_reads
+
 TITLE = "Moving averages and smoothers"
 ENTRIES = {
     "SMA": dict(
@@ -83,7 +85,7 @@ ENTRIES = {
                 "volume (the plain mean of the closes when the volume sum is not positive).",
         outputs=None,
         aliases=("volume weighted moving average",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "ALMA": dict(
         summary="Arnaud Legoux moving average: a Gaussian-weighted mean of the last `period` values, centred at "
@@ -120,7 +122,7 @@ ENTRIES = {
                 "candle's share of the volume of the last `period` candles.",
         outputs=None,
         aliases=("elastic volume weighted moving average",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "SWMA": dict(
         summary="Sine-weighted moving average of the last `period` values, with weights sin((i + 1)·π / "

@@ -1,4 +1,6 @@
 """Bounded momentum oscillators."""
+from families import candle_reads
+
 TITLE = "Bounded momentum oscillators"
 ENTRIES = {
     "RSI": dict(
@@ -12,8 +14,7 @@ ENTRIES = {
                 "sizes of the last `period` candles.",
         outputs=None,
         aliases=("intraday momentum index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "QQE": dict(
         summary="Quantitative qualitative estimation: the exponentially smoothed RSI and a trailing line that "
@@ -26,22 +27,21 @@ ENTRIES = {
                 "to 100 scale, and %D, the simple mean of the last `d_period` %K values.",
         outputs=("k", "d"),
         aliases=("STOCH", "stochastic oscillator", "%K", "%D", "KD"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "RVI": dict(
         summary="Relative vigor index: the four-bar weighted candle body summed over `period` bars divided by "
                 "the four-bar weighted range summed likewise, between −1 and 1.",
         outputs=None,
         aliases=("RVGI", "relative vigor index", "relative vigour index"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "SMI": dict(
         summary="Stochastic momentum index: 100 × the doubly smoothed distance of the close from the midpoint "
                 "of the `period`-bar range over half the doubly smoothed range.",
         outputs=None,
         aliases=("stochastic momentum index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "LaguerreRSI": dict(
         summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter "
@@ -60,22 +60,21 @@ ENTRIES = {
                 "point of a least-squares line over `linreg_period` values.",
         outputs=None,
         aliases=(),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
-              "fields are validated only)",
+        takes=candle_reads("close (the other fields are validated only)"),
     ),
     "CCI": dict(
         summary="Commodity channel index: the distance of the typical price from its `period`-bar mean in units "
                 "of 0.015 × the mean absolute deviation.",
         outputs=None,
         aliases=("commodity channel index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "WilliamsR": dict(
         summary="Williams %R: where the close stands below the highest high of the last `period` bars as a "
                 "share of their range, from −100 to 0.",
         outputs=None,
         aliases=("WILLR", "williams %r", "%R"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "RMI": dict(
         summary="Relative momentum index: an RSI of the changes over `momentum` bars, Wilder-smoothed over "
@@ -106,7 +105,7 @@ ENTRIES = {
                 "`short`, `mid` and `long` windows, weighted 4, 2 and 1 and scaled to 0 to 100.",
         outputs=None,
         aliases=("ULTOSC", "UO", "ultimate oscillator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AnchoredRSI": dict(
         summary="Anchored RSI: 100 − 100 / (1 + gain sum / loss sum) over every change since the last anchor, "
@@ -137,22 +136,21 @@ ENTRIES = {
                 "CCI values, from 0 to 100.",
         outputs=None,
         aliases=("stochastic cci", "stoch cci"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "KasePermissionStochastic": dict(
         summary="Kase permission stochastic: a raw stochastic over `length` bars smoothed once (fast) and twice "
                 "(slow) by exponential averages over `smooth`.",
         outputs=("fast", "slow"),
         aliases=(),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "VolumeRsi": dict(
         summary="Volume RSI: a relative strength index of the bar-to-bar changes in volume, Wilder-smoothed "
                 "over `period`.",
         outputs=None,
         aliases=("volume rsi",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads volume (the close "
-              "is validated only)",
+        takes=candle_reads("volume (the close is validated only)"),
     ),
     "ADAPTIVERSI": dict(
         summary="Adaptive RSI: an RSI whose average gain and loss are blended with a smoothing constant set by "
@@ -171,6 +169,6 @@ ENTRIES = {
                 "the typical price over `period` bars.",
         outputs=None,
         aliases=("adaptive cci",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
 }

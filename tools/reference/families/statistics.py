@@ -1,4 +1,6 @@
 """Rolling statistics and regression."""
+from families import candle_reads
+
 TITLE = "Rolling statistics and regression"
 ENTRIES = {
     "LinearRegression": dict(
@@ -93,8 +95,7 @@ ENTRIES = {
                 "candles.",
         outputs=None,
         aliases=("mid price",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low (the "
-              "other fields are validated only)",
+        takes=candle_reads("high and low (the other fields are validated only)"),
     ),
     "MIDPOINT": dict(
         summary="Midpoint: the midpoint of the largest and the smallest of the last `period` values.",

@@ -1,4 +1,6 @@
 """Trailing stops and exits."""
+from families import candle_reads
+
 TITLE = "Trailing stops and exits"
 ENTRIES = {
     "ChandelierExit": dict(
@@ -6,49 +8,49 @@ ENTRIES = {
                 "last `period` bars and a short stop the same distance above the lowest low.",
         outputs=("long_stop", "short_stop"),
         aliases=("chandelier", "chandelier exit"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "ChandeKrollStop": dict(
         summary="Chande-Kroll stop: preliminary stops `atr_multiplier` average true ranges from the "
                 "`atr_period`-bar extremes, then the lowest and highest of them over `stop_period` bars.",
         outputs=("stop_long", "stop_short"),
         aliases=("CKSP", "chande kroll stop"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AtrTrailingStop": dict(
         summary="ATR trailing stop: a stop line `multiplier` average true ranges from the close that only moves "
                 "in the trade's favour and jumps to the other side when the close crosses it.",
         outputs=None,
         aliases=("atr trailing stop", "atr stop"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "HiLoActivator": dict(
         summary="Gann hi-lo activator: the previous bar's simple average of the lows over `period` while long, "
                 "of the highs while short, switching side when the close crosses them.",
         outputs=None,
         aliases=("HILO", "gann hilo", "hi lo activator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "VoltyStop": dict(
         summary="Volatility stop: a stop-and-reverse line `multiplier` average true ranges from the most "
                 "favourable close of the current side.",
         outputs=None,
         aliases=("volatility stop", "volty"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "YoyoExit": dict(
         summary="Yo-yo exit: a long-only stop `multiplier` average true ranges below the close that only rises, "
                 "freezes on exit and restarts on re-entry.",
         outputs=None,
         aliases=("yoyo", "yo-yo exit"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "DonchianStop": dict(
         summary="Donchian stop: the lowest low of the last `period` bars as the long stop and the highest high "
                 "as the short stop.",
         outputs=("long_stop", "short_stop"),
         aliases=("donchian stop", "turtle stop"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "PercentageTrailingStop": dict(
         summary="Percentage trailing stop: a stop `percent` per cent behind the price that moves only in the "
@@ -73,14 +75,14 @@ ENTRIES = {
                 "ranges from the extreme, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
         aliases=("dev stop", "devstop"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "ElderSafeZone": dict(
         summary="Elder safe zone stop: `coeff` times the average penetration beyond the previous bar's low "
                 "(long) or high (short) over `period`, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
         aliases=("safezone", "safe zone", "elder"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AtrRatchet": dict(
         summary="ATR ratchet: a stop placed `start_mult` average true ranges from the close on entering a side "
@@ -88,30 +90,27 @@ ENTRIES = {
                 "short).",
         outputs=("value", "direction"),
         aliases=("atr ratchet", "ratchet"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "Nrtr": dict(
         summary="Nick Rypock trailing reverse: a stop `pct` per cent from the most favourable close of the "
                 "current side, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
         aliases=("nick rypock",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
-              "fields are validated only)",
+        takes=candle_reads("close (the other fields are validated only)"),
     ),
     "ModifiedMaStop": dict(
         summary="Modified moving-average stop: a stop that follows the Wilder average of the closes over "
                 "`period` in the side's favour, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
         aliases=("mma stop", "moving average stop"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
-              "fields are validated only)",
+        takes=candle_reads("close (the other fields are validated only)"),
     ),
     "TimeBasedStop": dict(
         summary="Time-based stop: the progress toward an exit after `max_bars` bars, rising from 1/`max_bars` "
                 "to 1.0.",
         outputs=None,
         aliases=("time stop", "bar count exit"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads nothing of it "
-              "(every field is validated, none is used)",
+        takes=candle_reads("nothing of it (every field is validated, none is used)"),
     ),
 }

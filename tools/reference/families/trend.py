@@ -1,4 +1,6 @@
 """Trend and directional movement."""
+from families import candle_reads
+
 TITLE = "Trend and directional movement"
 ENTRIES = {
     "ADX": dict(
@@ -6,49 +8,49 @@ ENTRIES = {
                 "average of DX, their normalised spread.",
         outputs=("plus_di", "minus_di", "adx"),
         aliases=("average directional index", "DMI"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "ADXR": dict(
         summary="Average directional movement rating: the mean of the current ADX and the ADX of `period` − 1 "
                 "bars earlier.",
         outputs=None,
         aliases=("average directional movement rating",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "PLUS_DM": dict(
         summary="Plus directional movement: the Wilder sum over `period` of the upward reach of each bar beyond "
                 "the previous one.",
         outputs=None,
         aliases=("+DM", "plus dm"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "MINUS_DM": dict(
         summary="Minus directional movement: the Wilder sum over `period` of the downward reach of each bar "
                 "beyond the previous one.",
         outputs=None,
         aliases=("-DM", "minus dm"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "PSAR": dict(
         summary="Parabolic stop and reverse: a stop level that accelerates from `af_start` by `af_step` up to "
                 "`af_max` toward the trend's extreme point and flips to the other side of price when touched.",
         outputs=None,
         aliases=("SAR", "parabolic", "parabolic sar"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "SAREXT": dict(
         summary="Extended parabolic SAR with a start value, an offset added at reversals and separate "
                 "acceleration settings for the long and short sides; the level is negative while short.",
         outputs=None,
         aliases=("sar extended",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "Aroon": dict(
         summary="Aroon: how recently the highest high (up) and the lowest low (down) of the last `period` + 1 "
                 "bars occurred, from 0 to 100.",
         outputs=("up", "down"),
         aliases=("aroon up", "aroon down"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "TII": dict(
         summary="Trend intensity index: the upward deviations from the `sma_period` simple mean as a percentage "
@@ -60,14 +62,14 @@ ENTRIES = {
         summary="Aroon oscillator: Aroon up minus Aroon down over `period`.",
         outputs=None,
         aliases=("AROONOSC", "aroon oscillator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "Vortex": dict(
         summary="Vortex indicator: the positive and negative vortex movements summed over `period` transitions, "
                 "each divided by the summed true range.",
         outputs=("plus", "minus"),
         aliases=("VI", "vortex indicator", "VI+", "VI-"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "RWI": dict(
         summary="Random walk index: the largest ratio, over windows of 2 to `period` bars, of the distance "
@@ -75,21 +77,21 @@ ENTRIES = {
                 "the window.",
         outputs=("high", "low"),
         aliases=("random walk index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "SuperTrend": dict(
         summary="SuperTrend: a band `multiplier` average true ranges around the median price that ratchets "
                 "while the trend lasts, with the trend direction (+1 up, −1 down).",
         outputs=("value", "direction"),
         aliases=("super trend",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "ChoppinessIndex": dict(
         summary="Choppiness index: 100 × log10(sum of true ranges / (highest high − lowest low)) / "
                 "log10(`period`) over the last `period` bars.",
         outputs=None,
         aliases=("CHOP", "choppiness"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "VerticalHorizontalFilter": dict(
         summary="Vertical horizontal filter: the range of the last `period` values over the sum of their "
@@ -102,7 +104,7 @@ ENTRIES = {
                 "lips.",
         outputs=("jaw", "teeth", "lips"),
         aliases=("williams alligator",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "WilliamsFractals": dict(
         summary="Williams fractals: the high of the bar two bars back when it stands strictly above the two "
@@ -110,49 +112,49 @@ ENTRIES = {
                 "each side (down fractal).",
         outputs=("up_fractal", "down_fractal"),
         aliases=("fractal", "williams fractal"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "ZigZag": dict(
         summary="Zig zag: the swing pivot price and direction confirmed on the bar on which the path has "
                 "reversed by at least `threshold` from the extreme of the current leg.",
         outputs=("swing_price", "direction"),
         aliases=("zig zag", "swing"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "Ichimoku": dict(
         summary="Ichimoku cloud: the tenkan (conversion) and kijun (base) lines, the two leading spans senkou A "
                 "and B and the lagging chikou line.",
         outputs=("tenkan", "kijun", "senkou_a", "senkou_b", "chikou"),
         aliases=("ichimoku kinko hyo", "cloud", "kumo"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "PLUS_DI": dict(
         summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of "
                 "the Wilder-summed true range over `period`.",
         outputs=None,
         aliases=("+DI", "plus di"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "MINUS_DI": dict(
         summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage "
                 "of the Wilder-summed true range over `period`.",
         outputs=None,
         aliases=("-DI", "minus di"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "DX": dict(
         summary="Directional movement index: the spread between +DI and −DI over `period` as a percentage of "
                 "their sum, from 0 to 100.",
         outputs=None,
         aliases=("directional movement index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "TTM_TREND": dict(
         summary="TTM trend: +1 when the close is above the simple average of the median price over `period` "
                 "bars, −1 otherwise.",
         outputs=None,
         aliases=("ttm trend",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "TREND_STRENGTH_INDEX": dict(
         summary="Trend strength index: the r² of a least-squares line through the last `period` values, signed "
@@ -172,6 +174,6 @@ ENTRIES = {
                 "the lower bar.",
         outputs=("upper", "lower"),
         aliases=("gator",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
 }

@@ -1,25 +1,27 @@
 """Volatility estimators."""
+from families import candle_reads
+
 TITLE = "Volatility estimators"
 ENTRIES = {
     "ATR": dict(
         summary="Average true range: the true range of each bar smoothed by a Wilder average over `period`.",
         outputs=None,
         aliases=("average true range",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "MassIndex": dict(
         summary="Mass index: the sum over the last `sum_period` bars of the ratio of a single to a double "
                 "exponential average (over `ema_period`) of the high-low range.",
         outputs=None,
         aliases=("MASSI", "mass index"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "NATR": dict(
         summary="Normalized average true range: the average true range over `period` as a percentage of the "
                 "close.",
         outputs=None,
         aliases=("normalized atr", "normalised average true range"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "StdDev": dict(
         summary="Rolling population standard deviation of the last `period` values.",
@@ -42,14 +44,14 @@ ENTRIES = {
         summary="True range of each bar: max(high, previous close) − min(low, previous close).",
         outputs=None,
         aliases=("TRANGE", "TR", "true range"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "ChaikinVolatility": dict(
         summary="Chaikin volatility: the percentage change over `roc_period` bars of an exponential average of "
                 "the high-low range over `ema_period`.",
         outputs=None,
         aliases=("chaikin volatility",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "RVIVolatility": dict(
         summary="Relative volatility index: the rolling standard deviation assigned to up or down moves, "
@@ -62,31 +64,28 @@ ENTRIES = {
                 "percent.",
         outputs=None,
         aliases=("parkinson",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high and low",
+        takes=candle_reads("high and low"),
     ),
     "GarmanKlassVolatility": dict(
         summary="Garman-Klass volatility: the annualised open-high-low-close estimator over the last `period` "
                 "bars, in percent.",
         outputs=None,
         aliases=("garman klass",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "RogersSatchellVolatility": dict(
         summary="Rogers-Satchell volatility: the annualised drift-independent open-high-low-close estimator "
                 "over the last `period` bars, in percent.",
         outputs=None,
         aliases=("rogers satchell",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "YangZhangVolatility": dict(
         summary="Yang-Zhang volatility: overnight, open-to-close and Rogers-Satchell variances over the last "
                 "`period` bars combined and annualised, in percent.",
         outputs=None,
         aliases=("yang zhang",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low and "
-              "close",
+        takes=candle_reads("open, high, low and close"),
     ),
     "RealizedVolatility": dict(
         summary="Realized volatility: the square root of the sum of the squared log returns of the last "
@@ -111,7 +110,7 @@ ENTRIES = {
                 "it.",
         outputs=None,
         aliases=("volatility ratio",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "EwmaVolatility": dict(
         summary="EWMA volatility: the square root of an exponentially weighted average of squared log returns "
@@ -136,7 +135,6 @@ ENTRIES = {
                 "median and maximum of its last `lookback` values and its percentile rank among them.",
         outputs=("volatility", "minimum", "median", "maximum", "percentile"),
         aliases=("cone",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close (the other "
-              "fields are validated only)",
+        takes=candle_reads("close (the other fields are validated only)"),
     ),
 }

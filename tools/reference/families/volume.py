@@ -1,4 +1,6 @@
 """Volume and money flow."""
+from families import candle_reads
+
 TITLE = "Volume and money flow"
 ENTRIES = {
     "OBV": dict(
@@ -6,208 +8,192 @@ ENTRIES = {
                 "down-close.",
         outputs=None,
         aliases=("on balance volume", "on-balance volume"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "MFI": dict(
         summary="Money flow index: the positive against the negative raw money flow (typical price × volume) "
                 "over the last `period` bars, from 0 to 100.",
         outputs=None,
         aliases=("money flow index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "VWAP": dict(
         summary="Volume-weighted average price: Σ typical price × volume / Σ volume over every bar since "
                 "construction or reset.",
         outputs=None,
         aliases=("volume weighted average price",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "RollingVWAP": dict(
         summary="Rolling volume-weighted average price: Σ typical price × volume / Σ volume over the last "
                 "`period` bars.",
         outputs=None,
         aliases=("rolling vwap", "moving vwap"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "ADL": dict(
         summary="Accumulation/distribution line: the running sum of the close location value times the volume.",
         outputs=None,
         aliases=("AD", "A/D", "accumulation distribution", "chaikin ad line"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "VolumePriceTrend": dict(
         summary="Volume-price trend: a running line that adds the volume weighted by the relative change of the "
                 "close.",
         outputs=None,
         aliases=("PVT", "VPT", "price volume trend"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "ChaikinMoneyFlow": dict(
         summary="Chaikin money flow: the sum of money-flow volume over the last `period` bars divided by their "
                 "volume sum.",
         outputs=None,
         aliases=("CMF", "chaikin money flow"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "ChaikinOscillator": dict(
         summary="Chaikin oscillator: the fast minus the slow exponential average of the "
                 "accumulation/distribution line.",
         outputs=None,
         aliases=("ADOSC", "chaikin oscillator", "chaikin ad oscillator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "ForceIndex": dict(
         summary="Force index: the close-to-close change times the volume, smoothed by an exponential average "
                 "over `period`.",
         outputs=None,
         aliases=("EFI", "FI", "elder force index", "force index"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "KVO": dict(
         summary="Klinger volume oscillator: the fast minus the slow exponential average of the signed volume "
                 "force.",
         outputs=None,
         aliases=("klinger", "klinger volume oscillator", "klinger oscillator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "VolumeOscillator": dict(
         summary="Volume oscillator: the short minus the long simple mean of volume, in percent of the long "
                 "mean.",
         outputs=None,
         aliases=("PVO", "volume oscillator"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads volume",
+        takes=candle_reads("volume"),
     ),
     "NVI": dict(
         summary="Negative volume index: compounds the close's relative change into an index, from `baseline`, "
                 "only on bars whose volume fell.",
         outputs=None,
         aliases=("negative volume index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "PVI": dict(
         summary="Positive volume index: compounds the close's relative change into an index, from `baseline`, "
                 "only on bars whose volume rose.",
         outputs=None,
         aliases=("positive volume index",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "AdOscillator": dict(
         summary="Williams accumulation/distribution oscillator: the Williams A/D line minus the simple mean of "
                 "its last 13 values.",
         outputs=None,
         aliases=("williams ad oscillator",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "AnchoredVWAP": dict(
         summary="Anchored volume-weighted average price over the bars since the anchor, which `set_anchor` "
                 "moves to the next bar.",
         outputs=None,
         aliases=("anchored vwap", "AVWAP"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "DemandIndex": dict(
         summary="Demand index: smoothed buying against selling pressure from price moves and relative volume, "
                 "between −100 and 100.",
         outputs=None,
         aliases=("demand index", "sibbet"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "TSV": dict(
         summary="Time segmented volume: the sum over the last `period` candles of volume × (close − previous "
                 "close).",
         outputs=None,
         aliases=("time segmented volume",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "VZO": dict(
         summary="Volume zone oscillator: the exponentially averaged volume signed by the close's direction, in "
                 "percent of the averaged volume.",
         outputs=None,
         aliases=("volume zone oscillator",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "MarketFacilitationIndex": dict(
         summary="Market facilitation index: the bar's range per unit of volume, (high − low) / volume.",
         outputs=None,
         aliases=("BW MFI", "market facilitation index"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
-              "volume",
+        takes=candle_reads("high, low and volume"),
     ),
     "EaseOfMovement": dict(
         summary="Ease of movement: the simple mean over `period` candles of the midpoint move per box ratio "
                 "(volume / `divisor`) / (high − low).",
         outputs=None,
         aliases=("EOM", "EMV", "ease of movement"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
-              "volume",
+        takes=candle_reads("high, low and volume"),
     ),
     "Equivolume": dict(
         summary="Equivolume bar shape: the bar's height (high − low) and its width, its volume over the simple "
                 "mean of the volume of the last `period` bars.",
         outputs=("height", "width"),
         aliases=("arms",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and "
-              "volume",
+        takes=candle_reads("high, low and volume"),
     ),
     "CandleVolume": dict(
         summary="Candle-volume bar shape: the candle body (close − open) and its width, its volume over the "
                 "simple mean of the volume of the last `period` bars.",
         outputs=("body", "width"),
         aliases=("candle volume",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, close and "
-              "volume",
+        takes=candle_reads("open, close and volume"),
     ),
     "Wad": dict(
         summary="Williams accumulation/distribution: a running sum of the close's distance above the true low "
                 "on an up-close and below the true high on a down-close.",
         outputs=None,
         aliases=("williams ad", "williams accumulation distribution"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low and close",
+        takes=candle_reads("high, low and close"),
     ),
     "TwiggsMoneyFlow": dict(
         summary="Twiggs money flow: the Wilder-smoothed volume-weighted close location in the true range over "
                 "the Wilder-smoothed volume, over `period`.",
         outputs=None,
         aliases=("TMF", "twiggs"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "TradeVolumeIndex": dict(
         summary="Trade volume index: a running line adding the volume times a direction that changes only when "
                 "the close moves by more than `min_tick`.",
         outputs=None,
         aliases=("TVI", "trade volume index"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
     "IntradayIntensity": dict(
         summary="Intraday intensity: the close location value times the volume of the current bar alone.",
         outputs=None,
         aliases=("II", "intraday intensity"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads high, low, close "
-              "and volume",
+        takes=candle_reads("high, low, close and volume"),
     ),
     "BetterVolume": dict(
         summary="Better volume: codes each candle 4 (climax and churn), ±3 (climax, up or down), 2 (high-volume "
                 "churn), 1 (low volume) or 0 against the last `period` bars.",
         outputs=None,
         aliases=("better volume",),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads open, high, low, "
-              "close and volume",
+        takes=candle_reads("open, high, low, close and volume"),
     ),
     "VolumeWeightedMacd": dict(
         summary="Volume-weighted MACD: the fast minus the slow volume-weighted moving average of the close, its "
                 "exponential signal line, and their difference.",
         outputs=("macd", "signal", "histogram"),
         aliases=("VWMACD", "volume weighted macd"),
-        takes="a candle: 6-tuple (open, high, low, close, volume, timestamp) or dict; reads close and volume",
+        takes=candle_reads("close and volume"),
     ),
 }
