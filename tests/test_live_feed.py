@@ -376,6 +376,80 @@ def test_a_daemon_thread_in_next_at_exit(ws_server):
     assert (status, err) == (0, "")
 
 
+def test_an_exit_handler_registered_first_joins_a_reader(ws_server):
+    # A graceful shutdown: the handler comes before the feed's first call, and
+    # the reader's waits go on while exit handlers run.
+    ws_server.script = sends()
+    child = child_process.start("""
+        import atexit, sys, threading, time, brenzo
+        stop = threading.Event()
+        def shut_down():
+            stop.set()
+            started = time.monotonic()
+            reader.join(5)
+            print("alive" if reader.is_alive() else "joined", time.monotonic() - started, flush=True)
+        atexit.register(shut_down)
+        feed = brenzo.BinanceFeed("btcusdt", 1, sys.argv[1])
+        def read():
+            while not stop.is_set():
+                feed.next(200)
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        time.sleep(0.3)
+    """, ws_server.url())
+    out, err = child.communicate(timeout=30)
+    word, seconds = out.split()
+    assert (word, child.returncode, err) == ("joined", 0, "")
+    assert float(seconds) < 1.0
+
+
+IN_CALL_AT_EXIT = """
+    import sys, threading, time, brenzo
+    def wait():
+        {call}
+    for _ in range(int(sys.argv[2])):
+        threading.Thread(target=wait, daemon=True).start()
+    time.sleep(0.3)
+    print("exiting", flush=True)
+"""
+IN_CALLS = {
+    "time.sleep": "time.sleep(60)",
+    "next": "brenzo.BinanceFeed('btcusdt', 1, sys.argv[1]).next(60000)",
+    "a fetch": "brenzo.fetch_binance_klines('a', 1, 1, None, None, sys.argv[1])",
+}
+
+
+def seconds_to_exit(call, url, threads):
+    """Seconds from the end of the main module to the child's end; its status and stderr."""
+    child = child_process.start(IN_CALL_AT_EXIT.format(call=IN_CALLS[call]), url, threads)
+    try:
+        line = child.stdout.readline()
+        assert line == "exiting\n", line + child.stderr.read()
+        began = time.monotonic()
+        err = child.stderr.read()
+        child.wait(30)
+        return time.monotonic() - began, child.returncode, err
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+
+
+@pytest.mark.parametrize("threads", [1, 50])
+@pytest.mark.parametrize("call", ["next", "a fetch"])
+def test_threads_waiting_in_calls_do_not_hold_up_the_exit(ws_server, call, threads):
+    ws_server.script = sends()
+    with socket.socket() as silent:  # accepts through its backlog, never answers
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(64)
+        url = ws_server.url() if call == "next" else f"http://127.0.0.1:{silent.getsockname()[1]}"
+        baseline, status, err = seconds_to_exit("time.sleep", url, threads)
+        assert (status, err) == (0, "")
+        took, status, err = seconds_to_exit(call, url, threads)
+    assert (status, err) == (0, "")
+    assert took < baseline + 1.0  # a wait held up to its next wake, not a fixed grace time
+
+
 # ---- losing the connection ----
 
 def test_server_close_reconnects_within_the_call(ws_server):
