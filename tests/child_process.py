@@ -24,9 +24,9 @@ _sys.modules["_slow_exit"].keep = _SlowExit()
 """
 
 
-def start(code, *args):
+def start(code, *args, env=None):
     return subprocess.Popen([sys.executable, "-c", textwrap.dedent(code), *map(str, args)], cwd=ROOT,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
 
 
 def interrupt(code, *args, after=0.3):

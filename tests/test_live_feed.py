@@ -19,6 +19,7 @@ from brenzo import BinanceFeed
 import datetime
 import http.server
 import ipaddress
+import os
 import pathlib
 import re
 import shutil
@@ -971,6 +972,113 @@ def test_a_daemon_thread_in_a_fetch_at_exit(server):
         time.sleep(0.2)
     """, server.url())
     assert (status, err) == (0, "")
+
+
+# ---- name resolutions that hang ----
+
+# Preloaded into a child: names with "hang" in them take HANG_SECONDS to fail,
+# as a system resolver does whose servers do not answer.
+HANGING_RESOLVER = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <netdb.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+typedef int (*gai_fn)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
+    if (node && strstr(node, "hang") && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+        sleep((unsigned)atoi(getenv("HANG_SECONDS")));
+        return EAI_AGAIN;
+    }
+    return ((gai_fn)dlsym(RTLD_NEXT, "getaddrinfo"))(node, service, hints, res);
+}
+"""
+
+
+@pytest.fixture(scope="session")
+def hanging_resolver(tmp_path_factory):
+    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+    if not compiler:
+        pytest.skip("no C compiler to build the hanging resolver with")
+    directory = tmp_path_factory.mktemp("resolver")
+    (directory / "hang.c").write_text(HANGING_RESOLVER)
+    built = subprocess.run([compiler, "-shared", "-fPIC", "-o", str(directory / "hang.so"), str(directory / "hang.c"),
+                            "-ldl"], capture_output=True, text=True)
+    if built.returncode != 0:
+        pytest.skip("the hanging resolver does not build here: " + built.stderr[-300:])
+    return str(directory / "hang.so")
+
+
+def run_with_hanging_resolver(library, seconds, code, *args):
+    env = dict(os.environ, LD_PRELOAD=library, HANG_SECONDS=str(seconds))
+    child = child_process.start(code, *args, env=env)
+    try:
+        out, err = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    return out.splitlines(), child.returncode, err
+
+
+def test_interrupted_fetches_leave_a_bounded_number_of_resolutions(server, hanging_resolver):
+    server.routes["/api/v3/klines"] = json_route([row(9)])
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 20, """
+        import os, signal, sys, brenzo
+        def counts():
+            return len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
+        class Stop(Exception):
+            pass
+        def stop(*_):
+            raise Stop
+        signal.signal(signal.SIGALRM, stop)
+        threads, fds = counts()
+        stopped = 0
+        for _ in range(200):
+            try:
+                signal.setitimer(signal.ITIMER_REAL, 0.005)
+                brenzo.fetch_binance_klines("a", 1, 1, base_url="http://hang.invalid:1")
+            except Stop:
+                stopped += 1
+            finally:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+        now_threads, now_fds = counts()
+        print(stopped, now_threads - threads, now_fds - fds)
+        print(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1]))
+    """, server.url())
+    assert (status, err) == (0, ""), err
+    stopped, threads, fds = map(int, lines[0].split())
+    assert stopped == 200
+    assert threads <= 8 and fds <= 16, (threads, fds)
+    assert lines[1] == "[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]"
+
+
+def test_a_resolution_waits_its_turn(server, hanging_resolver):
+    # Every resolver slot is held by a name that takes a second; a name that
+    # resolves at once gets its turn as they end, within its own deadline.
+    server.routes["/api/v3/klines"] = json_route([row(9)])
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 1, """
+        import sys, threading, time, brenzo
+        errors = []
+        def slow():
+            try:
+                brenzo.fetch_binance_klines("a", 1, 1, base_url="http://hang.invalid:1")
+            except ValueError as e:
+                errors.append(str(e))
+        threads = [threading.Thread(target=slow) for _ in range(6)]
+        for t in threads:
+            t.start()
+        time.sleep(0.3)
+        print(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1]))
+        for t in threads:
+            t.join()
+        print(len(errors), sorted(set(errors)))
+    """, server.url("localhost"))
+    assert (status, err) == (0, ""), err
+    assert lines == ["[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]",
+                     "6 ['HTTP error: failed to lookup address information: "
+                     "Temporary failure in name resolution (hang.invalid)']"]
 
 
 def test_argument_checks_in_order():
