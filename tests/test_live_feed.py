@@ -23,6 +23,7 @@ import os
 import pathlib
 import re
 import shutil
+import signal
 import ssl
 import subprocess
 import urllib.parse
@@ -345,7 +346,21 @@ def test_ctrl_c_ends_next_and_the_feed_reads_on(ws_server):
     assert took < 1.0
 
 
-def test_ctrl_c_ends_a_connect_that_gets_no_answer():
+@pytest.fixture(params=["default", "ignored"], ids=["SIGINT default", "SIGINT ignored by the parent"])
+def sigint_as_inherited(request):
+    # `cmd &` in a script or nohup start the suite with SIGINT ignored, which a
+    # child inherits; the Ctrl-C tests must work either way.
+    if request.param == "default":
+        yield
+        return
+    before = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, before)
+
+
+def test_ctrl_c_ends_a_connect_that_gets_no_answer(sigint_as_inherited):
     with socket.socket() as silent:  # accepts through its backlog, never answers
         silent.bind(("127.0.0.1", 0))
         silent.listen(8)
