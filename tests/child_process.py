@@ -24,9 +24,15 @@ _sys.modules["_slow_exit"].keep = _SlowExit()
 """
 
 
-def start(code, *args):
+# A child inherits an ignored SIGINT (as `cmd &` in a script or nohup leave
+# it), and Python then keeps it ignored: the children that are to see Ctrl-C
+# set the handler they rely on.
+CTRL_C = "import signal as _signal; _signal.signal(_signal.SIGINT, _signal.default_int_handler)\n"
+
+
+def start(code, *args, env=None):
     return subprocess.Popen([sys.executable, "-c", textwrap.dedent(code), *map(str, args)], cwd=ROOT,
-                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True)
+                            stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
 
 
 def interrupt(code, *args, after=0.3):
@@ -34,7 +40,7 @@ def interrupt(code, *args, after=0.3):
     `after` seconds later. Returns the lines printed after "waiting", the
     seconds from the signal to the line "interrupted" (None without it), and
     the child's stderr."""
-    child = start(code, *args)
+    child = start(CTRL_C + textwrap.dedent(code), *args)
     try:
         line = child.stdout.readline()
         assert line == "waiting\n", line + child.stderr.read()

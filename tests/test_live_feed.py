@@ -19,9 +19,11 @@ from brenzo import BinanceFeed
 import datetime
 import http.server
 import ipaddress
+import os
 import pathlib
 import re
 import shutil
+import signal
 import ssl
 import subprocess
 import urllib.parse
@@ -344,7 +346,21 @@ def test_ctrl_c_ends_next_and_the_feed_reads_on(ws_server):
     assert took < 1.0
 
 
-def test_ctrl_c_ends_a_connect_that_gets_no_answer():
+@pytest.fixture(params=["default", "ignored"], ids=["SIGINT default", "SIGINT ignored by the parent"])
+def sigint_as_inherited(request):
+    # `cmd &` in a script or nohup start the suite with SIGINT ignored, which a
+    # child inherits; the Ctrl-C tests must work either way.
+    if request.param == "default":
+        yield
+        return
+    before = signal.signal(signal.SIGINT, signal.SIG_IGN)
+    try:
+        yield
+    finally:
+        signal.signal(signal.SIGINT, before)
+
+
+def test_ctrl_c_ends_a_connect_that_gets_no_answer(sigint_as_inherited):
     with socket.socket() as silent:  # accepts through its backlog, never answers
         silent.bind(("127.0.0.1", 0))
         silent.listen(8)
@@ -374,6 +390,80 @@ def test_a_daemon_thread_in_next_at_exit(ws_server):
         time.sleep(0.2)
     """, ws_server.url())
     assert (status, err) == (0, "")
+
+
+def test_an_exit_handler_registered_first_joins_a_reader(ws_server):
+    # A graceful shutdown: the handler comes before the feed's first call, and
+    # the reader's waits go on while exit handlers run.
+    ws_server.script = sends()
+    child = child_process.start("""
+        import atexit, sys, threading, time, brenzo
+        stop = threading.Event()
+        def shut_down():
+            stop.set()
+            started = time.monotonic()
+            reader.join(5)
+            print("alive" if reader.is_alive() else "joined", time.monotonic() - started, flush=True)
+        atexit.register(shut_down)
+        feed = brenzo.BinanceFeed("btcusdt", 1, sys.argv[1])
+        def read():
+            while not stop.is_set():
+                feed.next(200)
+        reader = threading.Thread(target=read, daemon=True)
+        reader.start()
+        time.sleep(0.3)
+    """, ws_server.url())
+    out, err = child.communicate(timeout=30)
+    word, seconds = out.split()
+    assert (word, child.returncode, err) == ("joined", 0, "")
+    assert float(seconds) < 1.0
+
+
+IN_CALL_AT_EXIT = """
+    import sys, threading, time, brenzo
+    def wait():
+        {call}
+    for _ in range(int(sys.argv[2])):
+        threading.Thread(target=wait, daemon=True).start()
+    time.sleep(0.3)
+    print("exiting", flush=True)
+"""
+IN_CALLS = {
+    "time.sleep": "time.sleep(60)",
+    "next": "brenzo.BinanceFeed('btcusdt', 1, sys.argv[1]).next(60000)",
+    "a fetch": "brenzo.fetch_binance_klines('a', 1, 1, None, None, sys.argv[1])",
+}
+
+
+def seconds_to_exit(call, url, threads):
+    """Seconds from the end of the main module to the child's end; its status and stderr."""
+    child = child_process.start(IN_CALL_AT_EXIT.format(call=IN_CALLS[call]), url, threads)
+    try:
+        line = child.stdout.readline()
+        assert line == "exiting\n", line + child.stderr.read()
+        began = time.monotonic()
+        err = child.stderr.read()
+        child.wait(30)
+        return time.monotonic() - began, child.returncode, err
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+
+
+@pytest.mark.parametrize("threads", [1, 50])
+@pytest.mark.parametrize("call", ["next", "a fetch"])
+def test_threads_waiting_in_calls_do_not_hold_up_the_exit(ws_server, call, threads):
+    ws_server.script = sends()
+    with socket.socket() as silent:  # accepts through its backlog, never answers
+        silent.bind(("127.0.0.1", 0))
+        silent.listen(64)
+        url = ws_server.url() if call == "next" else f"http://127.0.0.1:{silent.getsockname()[1]}"
+        baseline, status, err = seconds_to_exit("time.sleep", url, threads)
+        assert (status, err) == (0, "")
+        took, status, err = seconds_to_exit(call, url, threads)
+    assert (status, err) == (0, "")
+    assert took < baseline + 1.0  # a wait held up to its next wake, not a fixed grace time
 
 
 # ---- losing the connection ----
@@ -897,6 +987,113 @@ def test_a_daemon_thread_in_a_fetch_at_exit(server):
         time.sleep(0.2)
     """, server.url())
     assert (status, err) == (0, "")
+
+
+# ---- name resolutions that hang ----
+
+# Preloaded into a child: names with "hang" in them take HANG_SECONDS to fail,
+# as a system resolver does whose servers do not answer.
+HANGING_RESOLVER = r"""
+#define _GNU_SOURCE
+#include <dlfcn.h>
+#include <netdb.h>
+#include <stdlib.h>
+#include <string.h>
+#include <unistd.h>
+typedef int (*gai_fn)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
+int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
+    if (node && strstr(node, "hang") && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+        sleep((unsigned)atoi(getenv("HANG_SECONDS")));
+        return EAI_AGAIN;
+    }
+    return ((gai_fn)dlsym(RTLD_NEXT, "getaddrinfo"))(node, service, hints, res);
+}
+"""
+
+
+@pytest.fixture(scope="session")
+def hanging_resolver(tmp_path_factory):
+    compiler = shutil.which("cc") or shutil.which("gcc") or shutil.which("clang")
+    if not compiler:
+        pytest.skip("no C compiler to build the hanging resolver with")
+    directory = tmp_path_factory.mktemp("resolver")
+    (directory / "hang.c").write_text(HANGING_RESOLVER)
+    built = subprocess.run([compiler, "-shared", "-fPIC", "-o", str(directory / "hang.so"), str(directory / "hang.c"),
+                            "-ldl"], capture_output=True, text=True)
+    if built.returncode != 0:
+        pytest.skip("the hanging resolver does not build here: " + built.stderr[-300:])
+    return str(directory / "hang.so")
+
+
+def run_with_hanging_resolver(library, seconds, code, *args):
+    env = dict(os.environ, LD_PRELOAD=library, HANG_SECONDS=str(seconds))
+    child = child_process.start(code, *args, env=env)
+    try:
+        out, err = child.communicate(timeout=60)
+    finally:
+        if child.poll() is None:
+            child.kill()
+            child.wait()
+    return out.splitlines(), child.returncode, err
+
+
+def test_interrupted_fetches_leave_a_bounded_number_of_resolutions(server, hanging_resolver):
+    server.routes["/api/v3/klines"] = json_route([row(9)])
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 20, """
+        import os, signal, sys, brenzo
+        def counts():
+            return len(os.listdir("/proc/self/task")), len(os.listdir("/proc/self/fd"))
+        class Stop(Exception):
+            pass
+        def stop(*_):
+            raise Stop
+        signal.signal(signal.SIGALRM, stop)
+        threads, fds = counts()
+        stopped = 0
+        for _ in range(200):
+            try:
+                signal.setitimer(signal.ITIMER_REAL, 0.005)
+                brenzo.fetch_binance_klines("a", 1, 1, base_url="http://hang.invalid:1")
+            except Stop:
+                stopped += 1
+            finally:
+                signal.setitimer(signal.ITIMER_REAL, 0)
+        now_threads, now_fds = counts()
+        print(stopped, now_threads - threads, now_fds - fds)
+        print(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1]))
+    """, server.url())
+    assert (status, err) == (0, ""), err
+    stopped, threads, fds = map(int, lines[0].split())
+    assert stopped == 200
+    assert threads <= 8 and fds <= 16, (threads, fds)
+    assert lines[1] == "[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]"
+
+
+def test_a_resolution_waits_its_turn(server, hanging_resolver):
+    # Every resolver slot is held by a name that takes a second; a name that
+    # resolves at once gets its turn as they end, within its own deadline.
+    server.routes["/api/v3/klines"] = json_route([row(9)])
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 1, """
+        import sys, threading, time, brenzo
+        errors = []
+        def slow():
+            try:
+                brenzo.fetch_binance_klines("a", 1, 1, base_url="http://hang.invalid:1")
+            except ValueError as e:
+                errors.append(str(e))
+        threads = [threading.Thread(target=slow) for _ in range(6)]
+        for t in threads:
+            t.start()
+        time.sleep(0.3)
+        print(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1]))
+        for t in threads:
+            t.join()
+        print(len(errors), sorted(set(errors)))
+    """, server.url("localhost"))
+    assert (status, err) == (0, ""), err
+    assert lines == ["[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]",
+                     "6 ['HTTP error: failed to lookup address information: "
+                     "Temporary failure in name resolution (hang.invalid)']"]
 
 
 def test_argument_checks_in_order():

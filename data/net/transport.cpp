@@ -6,14 +6,18 @@
 #include <netinet/in.h>
 #include <netinet/tcp.h>
 #include <poll.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+#include <memory>
 #include <mutex>
 #include <system_error>
 #include <thread>
 #include <type_traits>
+#include <vector>
 
 #ifdef BRENZO_HAVE_OPENSSL
 #include <openssl/err.h>
@@ -95,10 +99,116 @@ Resolved resolve_host(const std::string& host, std::uint16_t port) {
 }
 
 struct Lookup::Shared {
+    std::string host;
+    std::uint16_t port = 0;
+    Fd read_end, write_end;
+    bool started = false;  // read and written by the lookup's owner only
     std::mutex mutex;
     std::optional<Resolved> result;
-    Fd read_end, write_end;
+
+    void signal() const {
+        const char byte = 1;
+        [[maybe_unused]] const ssize_t n = ::write(write_end.get(), &byte, 1);
+    }
+    void drain() const {
+        char buf[64];
+        while (::read(read_end.get(), buf, sizeof buf) > 0) {
+        }
+    }
 };
+
+namespace {
+
+// The resolutions running in the process and the lookups waiting for one.
+// Never destroyed: a detached worker may end after the process's statics.
+// A forked child starts with none running, as it has no workers.
+struct Slots {
+    std::mutex mutex;
+    int running = 0;
+    std::vector<std::weak_ptr<Lookup::Shared>> waiting;
+};
+Slots* slots_instance = nullptr;
+Slots& slots() {
+    static Slots* s = [] {
+        slots_instance = new Slots;
+        pthread_atfork([] { slots_instance->mutex.lock(); }, [] { slots_instance->mutex.unlock(); },
+                       [] {
+                           slots_instance->running = 0;
+                           slots_instance->waiting.clear();
+                           slots_instance->mutex.unlock();
+                       });
+        return slots_instance;
+    }();
+    return *s;
+}
+
+// Blocks every signal in the thread that creates a worker, so the worker
+// inherits the mask: signals go to the threads that handle them.
+class SignalsBlocked {
+public:
+    SignalsBlocked() {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_SETMASK, &all, &old_);
+    }
+    ~SignalsBlocked() { pthread_sigmask(SIG_SETMASK, &old_, nullptr); }
+    SignalsBlocked(const SignalsBlocked&) = delete;
+    SignalsBlocked& operator=(const SignalsBlocked&) = delete;
+
+private:
+    sigset_t old_;
+};
+
+// A resolution has ended: its slot goes to whichever waiting lookup asks first.
+void release_slot() {
+    Slots& s = slots();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    --s.running;
+    std::erase_if(s.waiting, [](const std::weak_ptr<Lookup::Shared>& w) {
+        const std::shared_ptr<Lookup::Shared> l = w.lock();
+        if (l) l->signal();
+        return !l;
+    });
+}
+
+// Starts the resolution of `shared` when a slot is free; else it waits in
+// line. Empty when started or waiting, else why it cannot start.
+std::optional<std::string> try_start(const std::shared_ptr<Lookup::Shared>& shared) {
+    Slots& s = slots();
+    {
+        std::lock_guard<std::mutex> lock(s.mutex);
+        shared->drain();  // the wake-ups so far are answered by this attempt
+        std::erase_if(s.waiting, [&](const std::weak_ptr<Lookup::Shared>& w) {
+            const std::shared_ptr<Lookup::Shared> l = w.lock();
+            return !l || l == shared;
+        });
+        if (s.running >= Lookup::MAX_RESOLUTIONS) {
+            s.waiting.push_back(shared);
+            return std::nullopt;
+        }
+        ++s.running;
+        shared->started = true;
+    }
+    try {
+        SignalsBlocked blocked;
+        // Detached, so that no thread object outlives the call that started it.
+        std::thread([shared] {
+            Resolved result = resolve_host(shared->host, shared->port);
+            {
+                std::lock_guard<std::mutex> lock(shared->mutex);
+                shared->result = std::move(result);
+                shared->signal();
+            }
+            release_slot();
+        }).detach();
+    } catch (const std::system_error& e) {
+        release_slot();
+        return std::string("cannot start name resolution: ") + e.what();
+    }
+    return std::nullopt;
+}
+
+}  // namespace
 
 Lookup::Lookup(const std::string& host, std::uint16_t port) {
     addrinfo* res = nullptr;
@@ -112,19 +222,12 @@ Lookup::Lookup(const std::string& host, std::uint16_t port) {
         return;
     }
     auto shared = std::make_shared<Shared>();
+    shared->host = host;
+    shared->port = port;
     shared->read_end = Fd(fds[0]);
     shared->write_end = Fd(fds[1]);
-    try {
-        // Detached, so that no thread object outlives the call that started it.
-        std::thread([shared, host, port] {
-            Resolved result = resolve_host(host, port);
-            std::lock_guard<std::mutex> lock(shared->mutex);
-            shared->result = std::move(result);
-            const char byte = 1;
-            [[maybe_unused]] const ssize_t n = ::write(shared->write_end.get(), &byte, 1);
-        }).detach();
-    } catch (const std::system_error& e) {
-        ready_ = std::string("cannot start name resolution: ") + e.what();
+    if (std::optional<std::string> failed = try_start(shared)) {
+        ready_ = std::move(*failed);
         return;
     }
     shared_ = std::move(shared);
@@ -139,6 +242,13 @@ std::optional<Resolved> Lookup::take() {
         return r;
     }
     if (!shared_) return std::nullopt;
+    if (!shared_->started) {
+        if (std::optional<std::string> failed = try_start(shared_)) {
+            shared_.reset();
+            return Resolved(std::move(*failed));
+        }
+        return std::nullopt;
+    }
     std::lock_guard<std::mutex> lock(shared_->mutex);
     return std::move(shared_->result);
 }

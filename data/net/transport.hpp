@@ -88,16 +88,23 @@ private:
 // worker thread, which makes fd() readable when the answer is in. Either side
 // may finish first; the last one frees the shared state, so an attempt given
 // up early leaves nothing behind but a worker that ends on its own.
+//
+// A system resolver that hangs holds its worker and the two descriptors of
+// the lookup until it returns, so at most MAX_RESOLUTIONS run at once in the
+// process. A lookup that finds none free waits its turn: fd() turns readable
+// when one ends, and take() then starts it (or it waits on).
 class Lookup {
 public:
+    static constexpr int MAX_RESOLUTIONS = 4;
     Lookup(const std::string& host, std::uint16_t port);
-    // Readable once the answer is in; -1 when it was there from the start.
+    // Readable once there is something to take; -1 when the answer was there from the start.
     int fd() const;
     // The answer, taken once it is in.
     std::optional<Resolved> take();
 
-private:
     struct Shared;
+
+private:
     std::shared_ptr<Shared> shared_;
     std::optional<Resolved> ready_;
 };

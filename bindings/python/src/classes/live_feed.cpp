@@ -1,14 +1,9 @@
 // The live exchange feed BinanceFeed and the REST history function
 // fetch_binance_klines. Both wait on the network with the interpreter lock
 // released; the network code itself (data/net) touches no Python object.
-#include <cxxabi.h>
-
-#include <atomic>
-#include <chrono>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <tuple>
 #include <vector>
 
@@ -21,73 +16,22 @@ namespace brenzo::py {
 
 namespace {
 
-// Waits with the interpreter lock released, and the interpreter's exit. Once
-// the runtime has begun to finalise, a thread that takes the lock back is
-// ended by the runtime inside that call, an end that C++ frames cannot survive
-// (the process would abort). So an exit hook, which the runtime runs before it
-// finalises, stops every such wait from taking the lock back: a call still
-// waiting then parks its (daemon) thread until the process ends, as a daemon
-// thread expects. The hook waits, with the lock released, for the calls that
-// are already taking the lock back.
-std::atomic<int> waits_unlocked{0};  // calls from releasing the lock until they have it back
-std::atomic<bool> exiting{false};
-std::atomic<std::thread::id> exit_thread{};
-bool exit_hook_registered = false;  // read and written with the lock held
-
-PyObject* on_interpreter_exit(PyObject*, PyObject*) {
-    exit_thread = std::this_thread::get_id();
-    exiting = true;
-    PyThreadState* state = PyEval_SaveThread();
-    // The waits look at `exiting` at least every STOP_CHECK_INTERVAL; the bound
-    // keeps the exit from hanging on anything unforeseen.
-    const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-    while (waits_unlocked.load() > 0 && std::chrono::steady_clock::now() < until)
-        std::this_thread::sleep_for(std::chrono::milliseconds(2));
-    PyEval_RestoreThread(state);
-    Py_INCREF(Py_None);
-    return Py_None;
-}
-
-// In a forked child only the forking thread lives on, and it holds the lock.
-PyObject* after_fork_in_child(PyObject*, PyObject*) {
-    waits_unlocked = 0;
-    Py_INCREF(Py_None);
-    return Py_None;
-}
-
-PyMethodDef exit_hook_def{"_network_waits_at_exit", on_interpreter_exit, METH_NOARGS, nullptr};
-PyMethodDef fork_hook_def{"_network_waits_after_fork", after_fork_in_child, METH_NOARGS, nullptr};
-
-void register_exit_hook() {
-    if (exit_hook_registered) return;
-    Ref atexit = check(PyImport_ImportModule("atexit"));
-    Ref hook = check(PyCFunction_New(&exit_hook_def, nullptr));
-    check(PyObject_CallMethod(atexit.get(), "register", "O", hook.get()));
-    Ref os = check(PyImport_ImportModule("os"));
-    if (PyObject_HasAttrString(os.get(), "register_at_fork")) {
-        Ref register_at_fork = check(PyObject_GetAttrString(os.get(), "register_at_fork"));
-        Ref fork_hook = check(PyCFunction_New(&fork_hook_def, nullptr));
-        Ref args = check(PyTuple_New(0));
-        Ref kwargs = check(PyDict_New());
-        if (PyDict_SetItemString(kwargs.get(), "after_in_child", fork_hook.get()) != 0) throw_pending();
-        check(PyObject_Call(register_at_fork.get(), args.get(), kwargs.get()));
-    }
-    exit_hook_registered = true;
-}
-
-// One call with the lock released. As the network code's stop check it takes
-// the lock at least every STOP_CHECK_INTERVAL and runs the pending signal
-// handlers; the exception one raises ends the call.
+// One call with the interpreter lock released. As the network code's stop
+// check it takes the lock at least every STOP_CHECK_INTERVAL and runs the
+// pending signal handlers; the exception one raises ends the call.
+//
+// Once the runtime finalises, taking the lock back ends the thread (a daemon
+// thread at the interpreter's exit) by a forced unwind. It passes through the
+// network code and the frame like any unwind, and nothing destroyed on its
+// way touches a Python object; until then every wait goes on as usual, so
+// exit handlers can still stop and join a thread that waits here.
 class UnlockedCall final : public live::StopCheck {
 public:
-    UnlockedCall() {
-        register_exit_hook();
-        unlock();
-    }
-    // Runs with the lock held: a call that ends through a C++ exception drops
-    // what a signal handler raised on the way.
+    UnlockedCall() { unlock(); }
+    // Drops what a signal handler raised on the way when the call ends through
+    // a C++ exception; without the lock (a thread being ended) it is left.
     ~UnlockedCall() {
-        if (!raised_) return;
+        if (!raised_ || !locked_) return;
         Py_XDECREF(type_);
         Py_XDECREF(value_);
         Py_XDECREF(traceback_);
@@ -105,12 +49,9 @@ public:
         return raised_;
     }
 
-    // Takes the lock back, or parks the thread for good once the interpreter exits.
     void relock() {
-        if (exiting.load() && std::this_thread::get_id() != exit_thread.load())
-            for (;;) std::this_thread::sleep_for(std::chrono::hours(24));
         PyEval_RestoreThread(state_);
-        --waits_unlocked;
+        locked_ = true;
     }
 
     // With the lock back: raises what a signal handler raised.
@@ -123,10 +64,11 @@ public:
 
 private:
     void unlock() {
-        ++waits_unlocked;
+        locked_ = false;
         state_ = PyEval_SaveThread();
     }
     PyThreadState* state_ = nullptr;
+    bool locked_ = true;
     bool raised_ = false;
     PyObject* type_ = nullptr;
     PyObject* value_ = nullptr;
@@ -140,10 +82,8 @@ auto unlocked(F&& f) {
     std::optional<decltype(f(call))> result;
     try {
         result.emplace(f(call));
-#ifdef __GLIBCXX__
-    } catch (abi::__forced_unwind&) {
+    } catch (ForcedUnwind&) {
         throw;  // the thread is being ended: the lock is not ours to take
-#endif
     } catch (...) {
         call.relock();
         throw;

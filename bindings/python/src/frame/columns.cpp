@@ -261,7 +261,7 @@ GcPause::GcPause(bool needed) {
 }
 
 GcPause::~GcPause() {
-    if (!paused_) return;
+    if (!paused_ || !runtime_running()) return;
     if (const GcFuncs* gc = gc_funcs()) {
         PyObject *t, *v, *tb;
         PyErr_Fetch(&t, &v, &tb);  // keep the call's own exception

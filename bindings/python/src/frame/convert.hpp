@@ -92,6 +92,8 @@ PyObject* to_python(const std::array<T, K>& v) {
         PyObject* item;
         try {
             item = to_python(v[i]);
+        } catch (ForcedUnwind&) {
+            throw;
         } catch (...) {
             Py_DECREF(t);
             throw;

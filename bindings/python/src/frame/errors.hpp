@@ -38,11 +38,16 @@ inline void unwrap(const core::Status& s) {
 void set_internal_error(const char* message, const char* file, int line);
 
 // Runs `body` and turns every way out of it into the host's convention:
-// the result, or `fail` with a Python exception set. No C++ exception leaves.
+// the result, or `fail` with a Python exception set. No C++ exception leaves;
+// the forced unwind by which the runtime ends a thread at its exit passes on
+// (which is why this is not noexcept, nor may anything be between here and a
+// call that runs Python code).
 template <class R, class F>
-R guarded(R fail, F&& body) noexcept {
+R guarded(R fail, F&& body) {
     try {
         return body();
+    } catch (ForcedUnwind&) {
+        throw;
     } catch (const PythonError&) {
         if (!PyErr_Occurred())
             PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");

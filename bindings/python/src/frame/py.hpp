@@ -8,6 +8,10 @@
 #define PY_SSIZE_T_CLEAN
 #include <Python.h>
 
+#if __has_include(<cxxabi.h>)
+#include <cxxabi.h>
+#endif
+
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -17,6 +21,20 @@ namespace brenzo::py {
 
 // Thrown once a Python exception is pending.
 struct PythonError {};
+
+// The unwind by which the runtime ends a thread that takes the interpreter
+// lock back while it finalises (pthread_exit on glibc). It must pass through
+// every frame of ours: each `catch (...)` catches it first and rethrows it.
+#ifdef __GLIBCXX__
+using ForcedUnwind = abi::__forced_unwind;
+#else
+struct ForcedUnwind {};  // never thrown where the runtime does not unwind
+#endif
+
+// False once the runtime finalises. A thread it ends then unwinds without
+// the interpreter lock, so what is destroyed on the way must leave Python
+// objects alone (the process is ending: a reference left is no leak).
+inline bool runtime_running() { return Py_IsInitialized() != 0; }
 
 [[noreturn]] inline void throw_pending() { throw PythonError{}; }
 
@@ -35,7 +53,9 @@ public:
         std::swap(p_, o.p_);
         return *this;
     }
-    ~Ref() { Py_XDECREF(p_); }
+    ~Ref() {
+        if (p_ && runtime_running()) Py_DECREF(p_);
+    }
 
     PyObject* get() const { return p_; }
     PyObject* release() { return std::exchange(p_, nullptr); }
