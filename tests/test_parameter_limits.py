@@ -6,7 +6,7 @@ updates in bounded memory. Each construction runs in a child process under an
 address-space cap, so a parameter that sizes a buffer without being checked
 shows as MemoryError (or as a killed child) instead of exhausting the machine.
 The parameters that size a buffer give the window-limit text, in each class's
-order of checks.
+order of checks; a non-finite number parameter is refused as well.
 """
 from __future__ import annotations
 
@@ -22,7 +22,7 @@ import pytest
 
 import brenzo
 from signatures import signature
-from harness import MAX_PERIOD, MAX_PERIOD_TEXT, invalid_period, refusal_tests
+from harness import MAX_PERIOD, MAX_PERIOD_TEXT, invalid_parameter, invalid_period, refusal_tests
 
 ROOT = Path(__file__).resolve().parent.parent
 PROBE_DIR = ROOT / "tools" / "reference"
@@ -188,3 +188,23 @@ globals().update(refusal_tests([
     ("TDSetup zero target first", lambda: B.TDSetup(ABOVE, 0), ValueError, "period must be greater than zero"),
 ]))
 
+
+@pytest.mark.parametrize("cls", [brenzo.NVI, brenzo.PVI], ids=["NVI", "PVI"])
+@pytest.mark.parametrize("baseline", [math.nan, math.inf, -math.inf], ids=["nan", "inf", "-inf"])
+def test_volume_index_refuses_a_non_finite_baseline(cls, baseline):
+    with pytest.raises(ValueError) as refused:
+        cls(baseline)
+    assert str(refused.value) == invalid_parameter("baseline must be finite")
+    with pytest.raises(ValueError):
+        cls(baseline=baseline)
+
+
+@pytest.mark.parametrize("cls", [brenzo.NVI, brenzo.PVI], ids=["NVI", "PVI"])
+@pytest.mark.parametrize("baseline", [0.0, -250.5, 1e308], ids=["zero", "negative", "huge"])
+def test_volume_index_keeps_any_finite_baseline(cls, baseline):
+    # The first candle answers the baseline unchanged, and reset returns there.
+    obj = cls(baseline)
+    candle = (10.0, 11.0, 9.0, 10.5, 100.0, 0)
+    assert obj.update(candle) == baseline
+    obj.reset()
+    assert obj.update(candle) == baseline
