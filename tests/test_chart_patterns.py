@@ -10,7 +10,7 @@ from brenzo import (
     HeadAndShoulders, PivotReversal, RectangleRange, Shark, ThreeDrives, Triangle, TripleTopBottom, Wedge,
 )
 from harness import (
-    PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period, refusal_tests,
+    MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period, refusal_tests,
 )
 
 OHLC = ("open", "high", "low", "close")
@@ -543,8 +543,10 @@ globals().update(refusal_tests([
      invalid_period("pivot reversal window left + right + 1 exceeds the largest supported count")),
     ("both at the top", lambda: PivotReversal(U64, U64), ValueError,
      invalid_period("pivot reversal window left + right + 1 exceeds the largest supported count")),
-    ("window that cannot be held", lambda: PivotReversal(U64 - 2, 1), MemoryError, None),
-    ("window too large for memory", lambda: PivotReversal(2**50, 2**50), MemoryError, None),
+    ("window that cannot be held", lambda: PivotReversal(U64 - 2, 1), ValueError, MAX_PERIOD_TEXT),
+    ("window too large for memory", lambda: PivotReversal(2**50, 2**50), ValueError, MAX_PERIOD_TEXT),
+    ("left above MAX_PERIOD", lambda: PivotReversal(2**24 + 1, 1), ValueError, MAX_PERIOD_TEXT),
+    ("right above MAX_PERIOD", lambda: PivotReversal(1, 2**24 + 1), ValueError, MAX_PERIOD_TEXT),
 ]))
 globals().update(accepted_tests([
     ("smallest window", lambda: PivotReversal(1, 1), "warmup_period", 3),

@@ -646,13 +646,15 @@ def test_autocorrpgram_with_and_without_table(big_m, tabled):
     assert_close(updates(AUTOCORRPGRAM(10, big_m), xs), ref_autocorrpgram(xs, 10, big_m))
 
 
-def test_autocorrpgram_without_window_limit():
-    # No MAX_PERIOD test: a large max_period is built (without the table) ...
+def test_autocorrpgram_window_limit():
+    # A large max_period is built (without the table) ...
     obj = AUTOCORRPGRAM(10, 100_000)
     assert obj.warmup_period() == 100_003 and obj.update(1.0) is None
-    # ... and storage that cannot be had is a MemoryError, never a crash.
-    with pytest.raises(MemoryError):
-        AUTOCORRPGRAM(10, 2**58)
+    # ... up to the window limit; above it nothing is allocated ...
+    with pytest.raises(ValueError) as refused:
+        AUTOCORRPGRAM(10, MAX_PERIOD + 1)
+    assert str(refused.value) == MAX_PERIOD_TEXT
+    # ... and at the limit storage that cannot be had is a MemoryError, never a crash.
     code = (
         "import resource\n"
         "import brenzo\n"

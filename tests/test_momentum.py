@@ -223,7 +223,7 @@ def test_matype_conversion_overflows():
         b.MACDEXT(slow_matype=2**32)
 
 
-# ---- unbounded windows: no wrap, no abort ----
+# ---- windows above the limit: refused before anything is allocated ----
 
 @pytest.mark.parametrize(
     "make",
@@ -234,16 +234,21 @@ def test_matype_conversion_overflows():
         lambda: b.AwesomeOscillatorHistogram(sma_period=2**64 - 1),  # sma_period + 1 would wrap
     ],
 )
-def test_unbounded_windows_refuse_with_memory_error(make):
-    with pytest.raises(MemoryError):
+def test_windows_above_max_period_are_refused(make):
+    with pytest.raises(ValueError) as refused:
         make()
+    assert str(refused.value) == MAX_PERIOD_TEXT
 
 
-def test_unbounded_windows_accept_beyond_max_period():
-    s = b.STC(schaff_period=MAX_PERIOD + 1)
-    assert s.warmup_period() == 50 + 2 * (MAX_PERIOD + 1) - 2
-    h = b.AwesomeOscillatorHistogram(sma_period=MAX_PERIOD + 1)
-    assert h.warmup_period() == 34 + MAX_PERIOD + 1
+def test_windows_accepted_up_to_max_period():
+    s = b.STC(schaff_period=MAX_PERIOD)
+    assert s.warmup_period() == 50 + 2 * MAX_PERIOD - 2
+    h = b.AwesomeOscillatorHistogram(sma_period=MAX_PERIOD)
+    assert h.warmup_period() == 34 + MAX_PERIOD
+    for make in (lambda: b.STC(schaff_period=MAX_PERIOD + 1), lambda: b.AwesomeOscillatorHistogram(sma_period=MAX_PERIOD + 1)):
+        with pytest.raises(ValueError) as refused:
+            make()
+        assert str(refused.value) == MAX_PERIOD_TEXT
 
 
 # ---- MACD family ----

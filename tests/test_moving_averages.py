@@ -1141,8 +1141,8 @@ globals().update(refusal_tests([
 
 
 @pytest.mark.parametrize("er_period", [2**62, 2**61 - 1, 2**59])
-def test_kama_window_beyond_memory_raises_memory_error(er_period):
-    with pytest.raises(MemoryError):
+def test_kama_window_beyond_the_limit_is_refused(er_period):
+    with pytest.raises(ValueError, match=r"\(see MAX_PERIOD\)$"):
         KAMA(er_period)
 
 

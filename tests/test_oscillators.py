@@ -121,25 +121,28 @@ globals().update(refusal_tests([
 
 @pytest.mark.parametrize(
     "make",
-    [lambda: b.StochRSI(14, 2**62), lambda: b.ConnorsRSI(3, 2, 2**64 - 1), lambda: b.RMI(14, 2**62), lambda: b.RMI(2**62, 5), lambda: b.UltimateOscillator(2**62, 1, 1)],
+    [lambda: b.StochRSI(14, 2**62), lambda: b.ConnorsRSI(3, 2, 2**64 - 1), lambda: b.RMI(14, 2**62), lambda: b.RMI(2**62, 5),
+     lambda: b.UltimateOscillator(2**62, 1, 1), lambda: b.RMI(2**24 + 1, 5), lambda: b.RMI(14, 2**24 + 1),
+     lambda: b.UltimateOscillator(1, 1, 2**24 + 1), lambda: b.StochRSI(14, 2**24 + 1), lambda: b.ConnorsRSI(3, 2, 2**24 + 1)],
 )
-def test_unbounded_windows_too_large_for_memory(make):
-    with pytest.raises(MemoryError):
+def test_windows_above_max_period_are_refused(make):
+    with pytest.raises(ValueError) as refused:
         make()
+    assert str(refused.value) == MAX_PERIOD_TEXT
 
 
-# MAX_PERIOD accepted, and the windows without that bound accepted above it.
+# MAX_PERIOD accepted.
 globals().update(accepted_tests([
     ("WilliamsR(MAX)", lambda: b.WilliamsR(2**24), "warmup_period", 2**24),
-    ("RMI(MAX+1, MAX+1)", lambda: b.RMI(2**24 + 1, 2**24 + 1), "warmup_period", 2 * (2**24 + 1)),
-    ("RMI(MAX+1, MAX+1).momentum", lambda: b.RMI(2**24 + 1, 2**24 + 1), "momentum", 2**24 + 1),
-    ("UltimateOscillator(1, 1, MAX+1)", lambda: b.UltimateOscillator(1, 1, 2**24 + 1), "warmup_period", 2**24 + 2),
-    ("UltimateOscillator(1, 1, MAX+1).periods", lambda: b.UltimateOscillator(1, 1, 2**24 + 1), "periods",
-     (1, 1, 2**24 + 1)),
-    ("StochRSI(MAX, MAX+1)", lambda: b.StochRSI(2**24, 2**24 + 1), "warmup_period", 2**25 + 1),
-    ("StochRSI(MAX, MAX+1).periods", lambda: b.StochRSI(2**24, 2**24 + 1), "periods", (2**24, 2**24 + 1)),
+    ("RMI(MAX, MAX)", lambda: b.RMI(2**24, 2**24), "warmup_period", 2 * 2**24),
+    ("RMI(MAX, MAX).momentum", lambda: b.RMI(2**24, 2**24), "momentum", 2**24),
+    ("UltimateOscillator(1, 1, MAX)", lambda: b.UltimateOscillator(1, 1, 2**24), "warmup_period", 2**24 + 1),
+    ("UltimateOscillator(1, 1, MAX).periods", lambda: b.UltimateOscillator(1, 1, 2**24), "periods",
+     (1, 1, 2**24)),
+    ("StochRSI(MAX, MAX)", lambda: b.StochRSI(2**24, 2**24), "warmup_period", 2**25),
+    ("StochRSI(MAX, MAX).periods", lambda: b.StochRSI(2**24, 2**24), "periods", (2**24, 2**24)),
     # The largest of period_rsi + 1, period_streak + 2 and period_rank + 1.
-    ("ConnorsRSI(3, 2, MAX+1)", lambda: b.ConnorsRSI(3, 2, 2**24 + 1), "warmup_period", 2**24 + 2),
+    ("ConnorsRSI(3, 2, MAX)", lambda: b.ConnorsRSI(3, 2, 2**24), "warmup_period", 2**24 + 1),
     # 5 * rsi_period + smoothing - 3
     ("QQE(MAX/2, 5, 5e-324)", lambda: b.QQE(8_388_608, 5, 5e-324), "warmup_period", 5 * 8_388_608 + 2),
     ("QQE(MAX/2, 5, 5e-324).factor", lambda: b.QQE(8_388_608, 5, 5e-324), "factor", 5e-324),

@@ -427,6 +427,9 @@ globals().update(refusal_tests(
     [(f"{cls.__name__}{args}", (lambda c=cls, a=args: c(*a)), ValueError, PERIOD_ZERO)
      for cls in (VolumeProfile, TpoProfile, ValueArea, CompositeProfile, HighLowVolumeNodes, NakedPoc, SinglePrints)
      for args in ((0,), (5, 0), (0, 0))]
+    + [(f"{cls.__name__}{args} above MAX_PERIOD", (lambda c=cls, a=args: c(*a)), ValueError, MAX_PERIOD_TEXT)
+       for cls in (VolumeProfile, TpoProfile, ValueArea, CompositeProfile, HighLowVolumeNodes, NakedPoc, SinglePrints)
+       for args in ((MAX_PERIOD + 1,), (5, MAX_PERIOD + 1))]
     + [(f"ValueArea pct {x}", (lambda x=x: ValueArea(20, 50, x)), ValueError, invalid_period(VA_PCT))
        for x in (0.0, -0.5, 1.5, NAN, math.inf, -math.inf)]
     + [(f"CompositeProfile pct {x}", (lambda x=x: CompositeProfile(20, 24, x)), ValueError, invalid_parameter(VA_PCT))
@@ -443,15 +446,15 @@ globals().update(refusal_tests(
         ("negative period", lambda: VolumeProfile(-1), OverflowError, None),
         ("period beyond 64 bits", lambda: NakedPoc(2**64), OverflowError, None),
         ("float period", lambda: SinglePrints(2.5), TypeError, None),
-        # Windows and bin counts have no bound but memory.
-        ("VolumeProfile window that wraps", lambda: VolumeProfile(U64, 4), MemoryError, None),
-        ("VolumeProfile bins that wrap", lambda: VolumeProfile(4, U64), MemoryError, None),
-        ("TpoProfile window beyond memory", lambda: TpoProfile(2**58, 4), MemoryError, None),
-        ("ValueArea bins beyond memory", lambda: ValueArea(4, 2**60, 0.7), MemoryError, None),
-        ("CompositeProfile window beyond memory", lambda: CompositeProfile(2**59, 3, 0.7), MemoryError, None),
-        ("HighLowVolumeNodes bins beyond memory", lambda: HighLowVolumeNodes(3, 2**61), MemoryError, None),
-        ("NakedPoc session beyond memory", lambda: NakedPoc(U64 // 2, 2), MemoryError, None),
-        ("SinglePrints bins that wrap", lambda: SinglePrints(3, U64), MemoryError, None),
+        # Windows and bin counts are held to the window limit, however large.
+        ("VolumeProfile window that wraps", lambda: VolumeProfile(U64, 4), ValueError, MAX_PERIOD_TEXT),
+        ("VolumeProfile bins that wrap", lambda: VolumeProfile(4, U64), ValueError, MAX_PERIOD_TEXT),
+        ("TpoProfile window beyond memory", lambda: TpoProfile(2**58, 4), ValueError, MAX_PERIOD_TEXT),
+        ("ValueArea bins beyond memory", lambda: ValueArea(4, 2**60, 0.7), ValueError, MAX_PERIOD_TEXT),
+        ("CompositeProfile window beyond memory", lambda: CompositeProfile(2**59, 3, 0.7), ValueError, MAX_PERIOD_TEXT),
+        ("HighLowVolumeNodes bins beyond memory", lambda: HighLowVolumeNodes(3, 2**61), ValueError, MAX_PERIOD_TEXT),
+        ("NakedPoc session beyond memory", lambda: NakedPoc(U64 // 2, 2), ValueError, MAX_PERIOD_TEXT),
+        ("SinglePrints bins that wrap", lambda: SinglePrints(3, U64), ValueError, MAX_PERIOD_TEXT),
     ]
 ))
 

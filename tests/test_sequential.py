@@ -451,13 +451,13 @@ globals().update(refusal_tests([
      invalid_period("TD lookback + target exceeds the largest supported count")),
     ("risk-first-index-wraps", lambda: TDRiskLevel(WORD, 1), ValueError,
      invalid_period("TD lookback + target exceeds the largest supported count")),
-    # A window that fits a machine word but not the memory.
-    ("setup-window-too-large", lambda: TDSetup(2**62), MemoryError, None),
-    ("countdown-window-too-large", lambda: TDCountdown(4, 9, 2**60, 13), MemoryError, None),
+    # A window that fits a machine word but not the window limit.
+    ("setup-window-too-large", lambda: TDSetup(2**62), ValueError, MAX_PERIOD_TEXT),
+    ("countdown-window-too-large", lambda: TDCountdown(4, 9, 2**60, 13), ValueError, MAX_PERIOD_TEXT),
 ]))
 
 globals().update(accepted_tests([
-    ("setup-above-max-period", lambda: TDSetup(2**24 + 1), "warmup_period", 2**24 + 2),
+    ("setup-at-max-period", lambda: TDSetup(2**24), "warmup_period", 2**24 + 1),
     ("sequential-warmup", lambda: TDSequential(2, 9, 4, 13), "warmup_period", 5),
     ("any-target", lambda: TDCombo(1, WORD, 1, WORD), "warmup_period", 2),
     ("lines-warmup", lambda: TDLines(3, 2), "warmup_period", 5),

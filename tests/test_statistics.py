@@ -585,13 +585,15 @@ globals().update(refusal_tests([
     ("KendallTau(1)", lambda: KendallTau(1), ValueError, ip("Kendall tau needs period >= 2")),
     ("Variance(-1)", lambda: Variance(-1), OverflowError, None),
     ("Variance(1.5)", lambda: Variance(1.5), TypeError, None),
-    # Windows without an upper bound: storage that cannot be had.
-    ("SHANNONENT(2**62)", lambda: SHANNONENT(2**62, 8), MemoryError, None),
-    ("SHANNONENT(2**64-1)", lambda: SHANNONENT(2**64 - 1, 8), MemoryError, None),
-    ("SAMPLEENT(2**62)", lambda: SAMPLEENT(2**62, 2), MemoryError, None),
-    ("Autocorrelation(2**62)", lambda: Autocorrelation(2**62, 1), MemoryError, None),
-    ("Autocorrelation(2**64-1)", lambda: Autocorrelation(2**64 - 1, 1), MemoryError, None),
-    ("HurstExponent(2**62)", lambda: HurstExponent(2**62, 4), MemoryError, None),
+    # Windows far above the window limit: refused before anything is allocated.
+    ("SHANNONENT(2**62)", lambda: SHANNONENT(2**62, 8), ValueError, MAX_PERIOD_TEXT),
+    ("SHANNONENT(2**64-1)", lambda: SHANNONENT(2**64 - 1, 8), ValueError, MAX_PERIOD_TEXT),
+    ("SAMPLEENT(2**62)", lambda: SAMPLEENT(2**62, 2), ValueError, MAX_PERIOD_TEXT),
+    ("Autocorrelation(2**62)", lambda: Autocorrelation(2**62, 1), ValueError, MAX_PERIOD_TEXT),
+    ("Autocorrelation(2**64-1)", lambda: Autocorrelation(2**64 - 1, 1), ValueError, MAX_PERIOD_TEXT),
+    ("HurstExponent(2**62)", lambda: HurstExponent(2**62, 4), ValueError, MAX_PERIOD_TEXT),
+    *[(f"{cls.__name__}(max+1)", (lambda c=cls, a=args: c(MAX_PERIOD + 1, *a)), ValueError, MAX_PERIOD_TEXT)
+      for cls, args in ((SHANNONENT, (8,)), (SAMPLEENT, (2,)), (Autocorrelation, (1,)), (HurstExponent, (4,)))],
 ]))
 
 globals().update(accepted_tests([

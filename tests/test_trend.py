@@ -265,13 +265,14 @@ globals().update(accepted_tests([
 ]))
 
 
-def test_unbounded_windows_that_cannot_be_had_raise_memory_error():
-    with pytest.raises(MemoryError):
-        Ichimoku(1, 2, 2**62, 1)
-    with pytest.raises(MemoryError):
-        Ichimoku(1, 2, 3, 2**62)
-    with pytest.raises(MemoryError):
-        TII(5, 2**62)
+@pytest.mark.parametrize("make", [
+    lambda: Ichimoku(1, 2, 2**62, 1), lambda: Ichimoku(1, 2, 3, 2**62), lambda: TII(5, 2**62),
+    lambda: Ichimoku(1, 2, 2**24 + 1, 1), lambda: Ichimoku(1, 2, 3, 2**24 + 1), lambda: TII(5, 2**24 + 1),
+], ids=["senkou_b-2**62", "displacement-2**62", "TII-dev-2**62", "senkou_b-max+1", "displacement-max+1", "TII-dev-max+1"])
+def test_windows_above_max_period_are_refused(make):
+    with pytest.raises(ValueError) as refused:
+        make()
+    assert str(refused.value) == MAX_PERIOD_TEXT
 
 
 @pytest.mark.parametrize("cls,cols,text", [

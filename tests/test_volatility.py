@@ -170,9 +170,9 @@ globals().update(accepted_tests([
     ("ATR(MAX_PERIOD).period", lambda: ATR(MAX_PERIOD), "period", MAX_PERIOD),
     ("StdDev(MAX_PERIOD)", lambda: StdDev(MAX_PERIOD), "warmup_period", MAX_PERIOD),
     ("StdDev(MAX_PERIOD).period", lambda: StdDev(MAX_PERIOD), "period", MAX_PERIOD),
-    # The range-based estimators have no upper bound.
-    ("ParkinsonVolatility(MAX_PERIOD+1)", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "warmup_period", MAX_PERIOD + 1),
-    ("ParkinsonVolatility(MAX_PERIOD+1).periods", lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252), "periods", (MAX_PERIOD + 1, 252)),
+    # The range-based estimators up to the window limit.
+    ("ParkinsonVolatility(MAX_PERIOD)", lambda: ParkinsonVolatility(MAX_PERIOD, 252), "warmup_period", MAX_PERIOD),
+    ("ParkinsonVolatility(MAX_PERIOD).periods", lambda: ParkinsonVolatility(MAX_PERIOD, 252), "periods", (MAX_PERIOD, 252)),
     ("Garch11 zero alpha, beta", lambda: Garch11(1e-6, -0.0, 0.0), "params", (1e-6, 0.0, 0.0)),
     # omega / ((1 - alpha) - beta) with alpha = beta = 0
     ("Garch11 zero alpha, beta: variance", lambda: Garch11(1e-6, -0.0, 0.0), "unconditional_variance", 1e-6),
@@ -192,11 +192,18 @@ globals().update(accepted_tests([
         lambda: VolatilityOfVolatility(20, 2**62),
         lambda: VolatilityCone(2**62, 60),
         lambda: VolatilityCone(20, 2**61),
+        lambda: MassIndex(9, MAX_PERIOD + 1),
+        lambda: ParkinsonVolatility(MAX_PERIOD + 1, 252),
+        lambda: RogersSatchellVolatility(MAX_PERIOD + 1, 252),
+        lambda: VolatilityOfVolatility(20, MAX_PERIOD + 1),
+        lambda: VolatilityCone(MAX_PERIOD + 1, 60),
+        lambda: VolatilityCone(20, MAX_PERIOD + 1),
     ],
 )
-def test_unbounded_window_without_storage_is_memory_error(make):
-    with pytest.raises(MemoryError):
+def test_windows_above_max_period_are_refused(make):
+    with pytest.raises(ValueError) as refused:
         make()
+    assert str(refused.value) == MAX_PERIOD_TEXT
 
 
 @pytest.mark.parametrize(

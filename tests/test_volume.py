@@ -193,8 +193,8 @@ globals().update(
             ("TVI(int)", lambda: b.TradeVolumeIndex(1), "min_tick", 1.0),
             ("EOM(subnormal)", lambda: b.EaseOfMovement(14, 5e-324), "divisor", 5e-324),
             ("EOM(int divisor)", lambda: b.EaseOfMovement(3, 2), "divisor", 2.0),
-            ("NVI(nan)", lambda: b.NVI(math.nan), "warmup_period", 1),
-            ("PVI(-inf)", lambda: b.PVI(-math.inf), "warmup_period", 1),
+            ("NVI(0)", lambda: b.NVI(0.0), "warmup_period", 1),
+            ("PVI(-1)", lambda: b.PVI(-1.0), "warmup_period", 1),
             ("NVI(int)", lambda: b.NVI(5), "is_ready", False),
             ("RollingVWAP(max)", lambda: b.RollingVWAP(MAX_PERIOD), "period", MAX_PERIOD),
         ]

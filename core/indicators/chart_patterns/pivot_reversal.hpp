@@ -33,6 +33,7 @@ struct PivotReversal {
         if (Status e = check_periods(left, right)) return *e;
         if (left >= SIZE_MAX - right)
             return CoreError::invalid_period("pivot reversal window left + right + 1 exceeds the largest supported count");
+        if (Status e = check_window_limits(left, right)) return *e;
         PivotReversal p;
         p.window = Ring<Candle>(left + right + 1);
         p.left = left;

@@ -15,14 +15,8 @@ TEST(pivot_reversal_refuses_zero_and_wrapping_windows) {
     CHECK(PivotReversal::create(SIZE_MAX - 1, 1).error().kind == ErrorKind::InvalidPeriod);
     CHECK(PivotReversal::create(1, SIZE_MAX).error().kind == ErrorKind::InvalidPeriod);
     CHECK(PivotReversal::create(SIZE_MAX, SIZE_MAX).error().kind == ErrorKind::InvalidPeriod);
-    // The largest count that fits is accepted as a size and fails for storage.
-    bool refused = false;
-    try {
-        (void)PivotReversal::create(SIZE_MAX - 2, 1);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    // The largest count that fits is held to the window limit.
+    CHECK(PivotReversal::create(SIZE_MAX - 2, 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
     auto one = PivotReversal::create(1, 1);
     CHECK(one.ok());
     CHECK_EQ(one.value().warmup_period(), 3u);

@@ -26,9 +26,9 @@ Result<AutocorrelationPeriodogram> AutocorrelationPeriodogram::create(std::size_
     if (min_period < 4 || max_period <= min_period)
         return CoreError::invalid_period("autocorrelation periodogram needs AvgLength < min_period < max_period");
     if (max_period <= 10) return CoreError::invalid_period("lp_period must be strictly less than hp_period");
-    // No window limit applies, but the ring length max_period + 3 and the
-    // byte sizes of the three buffers must not wrap.
-    if (max_period > SIZE_MAX / 16 - 3) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    // max_period sizes the ring and the two per-lag buffers; the trigonometric
+    // table is built only where it fits its own limit.
+    if (Status e = check_window_limits(max_period)) return *e;
 
     AutocorrelationPeriodogramState s;
     s.roofing = RoofingCore(OnePoleHighPass(static_cast<double>(max_period)), SUPER_SMOOTHER_10);

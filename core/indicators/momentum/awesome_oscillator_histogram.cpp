@@ -1,8 +1,5 @@
 #include "core/indicators/momentum/awesome_oscillator_histogram.hpp"
 
-#include <cstdint>
-#include <new>
-
 #include "core/blocks/period_checks.hpp"
 #include "core/indicators/momentum/awesome_oscillator.hpp"
 #include "core/numeric.hpp"
@@ -18,7 +15,7 @@ Result<AwesomeOscillatorHistogram> AwesomeOscillatorHistogram::create(std::size_
         return CoreError::invalid_period("AwesomeOscillatorHistogram fast must be strictly less than slow");
     Result<AwesomeOscillatorState> s = awesome_oscillator_new(fast, slow);
     if (!s) return s.error();
-    if (sma_period == SIZE_MAX) throw std::bad_alloc();
+    if (Status e = check_window_limits(sma_period)) return *e;
     Ring<double> history(sma_period + 1);
     return AwesomeOscillatorHistogram{std::move(history), std::move(s).value(), fast, slow, sma_period, false};
 }

@@ -34,7 +34,7 @@ Result<Stc> Stc::create(std::size_t fast, std::size_t slow, std::size_t schaff_p
     if (fast >= slow) return CoreError::invalid_period("STC fast period must be strictly less than slow");
     if (!is_finite(factor) || !(factor > 0.0) || factor > 1.0)
         return CoreError::invalid_period("STC factor must be a finite value in (0, 1]");
-    if (fast > MAX_PERIOD || slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    if (Status e = check_window_limits(fast, slow, schaff_period)) return *e;
     Ring<double> m(schaff_period);
     Ring<double> p(schaff_period);
     return Stc{std::nullopt,

@@ -30,10 +30,10 @@ std::optional<double> kama_step(KamaState& s, double x) {
 Result<Kama> Kama::create(std::size_t er_period, std::size_t fast, std::size_t slow) {
     if (Status e = check_periods(er_period, fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("KAMA fast period must be strictly less than slow");
-    // The window holds er_period + 1 values: that count must not wrap. Larger
-    // windows than memory allows fail in the allocation (std::bad_alloc).
+    // The window holds er_period + 1 values: that count must not wrap.
     if (er_period == std::numeric_limits<std::size_t>::max())
         return CoreError::invalid_period("KAMA er_period is too large");
+    if (Status e = check_window_limits(er_period)) return *e;
     Kama k;
     k.state.recent = Ring<double>(er_period + 1);
     k.state.er_period = er_period;

@@ -29,6 +29,7 @@ struct ConnorsRsi {
         if (!a) return a.error();
         auto b = rsi_new(ps);
         if (!b) return b.error();
+        if (Status e = check_window_limits(pk)) return *e;
         ConnorsRsi c;
         c.returns = Ring<double>(pk);
         c.price_rsi = std::move(a).value();

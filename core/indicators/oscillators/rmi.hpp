@@ -29,6 +29,7 @@ struct Rmi {
         if (Status e = check_periods(period, momentum)) return *e;
         if (period > SIZE_MAX - momentum)
             return CoreError::invalid_period("RMI period + momentum exceeds the largest supported count");
+        if (Status e = check_window_limits(period, momentum)) return *e;
         Rmi r;
         r.history = Ring<double>(momentum);
         r.gains.reserve(period);

@@ -26,6 +26,7 @@ struct StochRsi {
         if (Status e = check_periods(rp, sp)) return *e;
         auto r = rsi_new(rp);
         if (!r) return r.error();
+        if (Status e = check_window_limits(sp)) return *e;
         StochRsi s;
         s.window = Ring<double>(sp);
         s.rsi = std::move(r).value();

@@ -55,6 +55,7 @@ struct UltimateOscillator {
         // The ring holds one pair more than the largest window.
         if (mx == SIZE_MAX)
             return CoreError::invalid_period("UltimateOscillator window must be less than 18446744073709551615");
+        if (Status e = check_window_limits(mx)) return *e;
         UltimateOscillator u;
         u.ring.reset(new PressurePair[mx + 1]);
         u.k.cap = mx + 1;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/blocks/period_checks.hpp"
 #include "core/indicators/pairs/co_moment_fits.hpp"
 #include "core/indicators/pairs/normal_equations.hpp"
 #include "core/traits.hpp"
@@ -19,11 +20,13 @@ Result<Cointegration> Cointegration::create(std::size_t period, std::size_t adf_
     if (adf_lags > (SIZE_MAX - 4) / 2 || period < 2 * adf_lags + 4)
         return CoreError::invalid_period("cointegration needs period >= 2*adf_lags + 4");
     const std::size_t k = adf_lags + 1;
-    // Two k x k matrices and five k-vectors.
+    // Two k x k matrices and five k-vectors, held to the memory of one window.
     std::size_t kk = 0, doubled = 0, vectors = 0, total = 0;
     if (__builtin_mul_overflow(k, k, &kk) || __builtin_mul_overflow(kk, std::size_t{2}, &doubled) ||
-        __builtin_mul_overflow(k, std::size_t{5}, &vectors) || __builtin_add_overflow(doubled, vectors, &total))
+        __builtin_mul_overflow(k, std::size_t{5}, &vectors) || __builtin_add_overflow(doubled, vectors, &total) ||
+        total > MAX_PERIOD)
         return CoreError::invalid_period("cointegration regression size (adf_lags + 1)^2 is too large");
+    if (Status e = check_window_limits(period)) return *e;
     Cointegration c;
     c.w = AnchoredCoMoments(period);
     c.adf_lags = adf_lags;

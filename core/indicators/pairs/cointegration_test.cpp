@@ -27,13 +27,7 @@ TEST(cointegration_windows_and_refusals) {
     // A regression too large to size is refused before anything is reserved.
     CHECK(Cointegration::create(SIZE_MAX, std::size_t{1} << 32).error() ==
           CoreError::invalid_period("cointegration regression size (adf_lags + 1)^2 is too large"));
-    bool refused = false;
-    try {
-        Cointegration::create(std::size_t{1} << 60, 1);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(Cointegration::create(std::size_t{1} << 60, 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
     // The smallest windows answer on their period-th pair.
     Cointegration c = Cointegration::create(4, 0).value();
     CHECK(!c.update(1, 2) && !c.update(2, 3) && !c.update(4, 3));

@@ -1,5 +1,6 @@
 #include "core/indicators/pairs/granger_causality.hpp"
 
+#include "core/blocks/period_checks.hpp"
 #include "core/indicators/pairs/normal_equations.hpp"
 #include "core/traits.hpp"
 
@@ -9,10 +10,14 @@ Result<GrangerCausality> GrangerCausality::create(std::size_t period, std::size_
     if (lag == 0) return CoreError::invalid_period("granger causality needs lag >= 1");
     if (lag > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     if (period < 3 * lag + 2) return CoreError::invalid_period("granger causality needs period >= 3*lag + 2");
+    if (Status e = check_window_limits(period)) return *e;
+    // The fit's scratch, k * k + 3 * k values, is held to the memory of one
+    // window (k is at most 2^25 + 1 here, so k + 3 cannot wrap).
+    const std::size_t k = 2 * lag + 1;
+    if (!fits_window_memory(k, k + 3)) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     GrangerCausality g;
     g.ring = Ring<CoMomentPair>(period);
     g.lag = lag;
-    const std::size_t k = 2 * lag + 1;  // at most 2^25 + 1: k * k + 3 * k fits
     g.scratch.reset(new double[k * k + 3 * k]);
     return g;
 }

@@ -32,13 +32,7 @@ TEST(granger_refusals) {
     CHECK(GrangerCausality::create(0, 0).error() == CoreError::invalid_period("granger causality needs lag >= 1"));
     CHECK(GrangerCausality::create(SIZE_MAX, MAX_PERIOD + 1).error() ==
           CoreError::invalid_period(MAX_PERIOD_MESSAGE));
-    bool refused = false;
-    try {
-        GrangerCausality::create(std::size_t{1} << 60, 1);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(GrangerCausality::create(std::size_t{1} << 60, 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
     GrangerCausality g = GrangerCausality::create(5, 1).value();
     CHECK_ANSWERS(feed_pairs(g, {{1, 2}, {3, 1}, {2, 4}, {5, 3}}), none, none, none, none);
     CHECK(g.update(4, 6).has_value());

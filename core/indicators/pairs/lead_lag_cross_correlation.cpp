@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/blocks/period_checks.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -14,6 +15,7 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
     // The shifts are signed; window + 2 * max_lag must fit them too.
     if (max_lag > (static_cast<std::size_t>(PTRDIFF_MAX) - window) / 2)
         return CoreError::invalid_period("lead-lag cross-correlation history window + 2*max_lag is too large");
+    if (Status e = check_window_limits(max_lag)) return *e;
     LeadLagCrossCorrelation c;
     c.history = Ring<CoMomentPair>(window + 2 * max_lag);
     c.window = window;

@@ -35,13 +35,8 @@ TEST(lead_lag_refusals) {
           CoreError::invalid_period("lead-lag cross-correlation needs max_lag >= 1"));
     CHECK(LeadLagCrossCorrelation::create(20, SIZE_MAX / 2).error() ==
           CoreError::invalid_period("lead-lag cross-correlation history window + 2*max_lag is too large"));
-    bool refused = false;
-    try {
-        LeadLagCrossCorrelation::create(20, std::size_t{1} << 58);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(LeadLagCrossCorrelation::create(20, std::size_t{1} << 58).error() ==
+          CoreError::invalid_period(MAX_PERIOD_MESSAGE));
     LeadLagCrossCorrelation c = LeadLagCrossCorrelation::create(2, 1).value();
     CHECK(c.warmup_period() == 4);
 }

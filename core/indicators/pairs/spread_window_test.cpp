@@ -20,13 +20,7 @@ TEST(variance_ratio_hand_values_and_refusals) {
     CHECK(VarianceRatio::create(0, 0).error() == CoreError::invalid_period("variance ratio needs q >= 2"));
     CHECK(VarianceRatio::create(3, 2).error() == CoreError::invalid_period("variance ratio needs period >= q + 2"));
     CHECK(VarianceRatio::create(SIZE_MAX, MAX_PERIOD + 1).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
-    bool refused = false;
-    try {
-        VarianceRatio::create(std::size_t{1} << 61, 2);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(VarianceRatio::create(std::size_t{1} << 61, 2).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
 }
 
 TEST(spread_hurst_hand_values) {

@@ -1,11 +1,14 @@
 #include "core/indicators/pairs/variance_ratio.hpp"
 
+#include "core/blocks/period_checks.hpp"
+
 namespace brenzo::core {
 
 Result<VarianceRatio> VarianceRatio::create(std::size_t period, std::size_t q) {
     if (q < 2) return CoreError::invalid_period("variance ratio needs q >= 2");
     if (q > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     if (period < q + 2) return CoreError::invalid_period("variance ratio needs period >= q + 2");
+    if (Status e = check_window_limits(period)) return *e;
     VarianceRatio v;
     v.w = SpreadWindow(period);
     v.changes.reset(new double[period]);

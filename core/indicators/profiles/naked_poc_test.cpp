@@ -55,11 +55,5 @@ TEST(naked_poc_bounds_its_open_levels_dropping_the_oldest) {
 TEST(naked_poc_sizes_are_checked_then_reserved) {
     CHECK(NakedPoc::create(0, 2).error() == CoreError::period_zero());
     CHECK(NakedPoc::create(2, 0).error() == CoreError::period_zero());
-    bool refused = false;
-    try {
-        (void)NakedPoc::create(SIZE_MAX, 2);
-    } catch (const std::bad_alloc&) {
-        refused = true;
-    }
-    CHECK(refused);
+    CHECK(NakedPoc::create(SIZE_MAX, 2).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
 }

@@ -173,9 +173,11 @@ private:
     std::size_t bins_ = 0;
 };
 
-// Zero windows and zero bin counts, the rule of most profile classes.
+// Zero windows and zero bin counts, then the window limit on both, the rule
+// of most profile classes.
 inline Status check_profile_sizes(std::size_t period, std::size_t bins) {
     if (Status e = check_periods(period, bins)) return *e;
+    if (Status e = check_window_limits(period, bins)) return *e;
     return std::nullopt;
 }
 

@@ -67,20 +67,15 @@ TEST(value_area_grows_to_the_fuller_neighbour_up_on_ties) {
     CHECK_EQ(ends.upper, 2u);
 }
 
-TEST(profile_sizes_without_storage_are_refused_as_memory) {
+TEST(profile_sizes_above_the_window_limit_are_refused) {
     CHECK(VolumeProfile::create(0, 5).error() == CoreError::period_zero());
     CHECK(VolumeProfile::create(5, 0).error() == CoreError::period_zero());
-    auto refused = [](auto make) {
-        try {
-            (void)make();
-        } catch (const std::bad_alloc&) {
-            return true;
-        }
-        return false;
-    };
-    // Byte sizes that would wrap, and sizes no machine has.
-    CHECK(refused([] { return VolumeProfile::create(SIZE_MAX, 4); }));
-    CHECK(refused([] { return VolumeProfile::create(4, SIZE_MAX); }));
-    CHECK(refused([] { return ValueArea::create(4, SIZE_MAX / 8, 0.7); }));
-    CHECK(refused([] { return VolumeProfile::create(SIZE_MAX / 32, 4); }));
+    const CoreError limit = CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    // Byte sizes that would wrap, sizes no machine has, and the first past the limit.
+    CHECK(VolumeProfile::create(SIZE_MAX, 4).error() == limit);
+    CHECK(VolumeProfile::create(4, SIZE_MAX).error() == limit);
+    CHECK(ValueArea::create(4, SIZE_MAX / 8, 0.7).error() == limit);
+    CHECK(VolumeProfile::create(SIZE_MAX / 32, 4).error() == limit);
+    CHECK(VolumeProfile::create(MAX_PERIOD + 1, 4).error() == limit);
+    CHECK(VolumeProfile::create(4, MAX_PERIOD + 1).error() == limit);
 }

@@ -76,6 +76,7 @@ struct SetupMachine {
         if (Status e = check_periods(lookback, target)) return *e;
         if (lookback == std::numeric_limits<std::size_t>::max())
             return CoreError::invalid_period(TD_LOOKBACK_TOO_LARGE);
+        if (Status e = check_window_limits(lookback)) return *e;
         return SetupMachine{Ring<double>(lookback + 1), lookback, SetupCount{target}};
     }
     // Stores the close; answers what it did to the count once a close
@@ -180,6 +181,7 @@ struct CountdownEngine {
         if (Status e = check_periods(setup_lookback, setup_target, countdown_lookback, countdown_target)) return *e;
         const std::size_t m = setup_lookback > countdown_lookback ? setup_lookback : countdown_lookback;
         if (m == std::numeric_limits<std::size_t>::max()) return CoreError::invalid_period(TD_LOOKBACK_TOO_LARGE);
+        if (Status e = check_window_limits(m)) return *e;
         CountdownEngine e;
         e.ring = Ring<Candle>(m + 1);
         e.setup_lookback = setup_lookback;

@@ -178,14 +178,8 @@ TEST(td_parameters_whose_sizes_would_wrap_are_refused) {
     const auto e = TdSequential::create(2, 9, HUGE_WORD, 13);
     CHECK(!e.ok() && e.error().kind == ErrorKind::InvalidPeriod);
     CHECK(TdCombo::create(0, 9, HUGE_WORD, 13).error().kind == ErrorKind::PeriodZero);  // zero first
-    // A window that fits a machine word but not the memory is refused by the allocation.
-    bool threw = false;
-    try {
-        (void)TdSetup::create(HUGE_WORD / 2, 9);
-    } catch (const std::bad_alloc&) {
-        threw = true;
-    }
-    CHECK(threw);
+    // A window that fits a machine word but not the window limit.
+    CHECK(TdSetup::create(HUGE_WORD / 2, 9).error() == CoreError::invalid_period(MAX_PERIOD_MESSAGE));
     // Any target is accepted and saturates without wrapping.
     TdSetup big = TdSetup::create(1, HUGE_WORD).value();
     big.update(tight(10.0));

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/period_checks.hpp"
 #include "core/indicators/statistics/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
 
@@ -15,6 +16,7 @@ struct Autocorrelation : ValueRingIndicator {
     static Result<Autocorrelation> create(std::size_t period, std::size_t lag) {
         if (lag == 0) return CoreError::invalid_period("autocorrelation lag must be >= 1");
         if (period <= lag) return CoreError::invalid_period("autocorrelation needs period > lag");
+        if (Status e = check_window_limits(period)) return *e;
         return Autocorrelation{{Ring<double>(period)}, lag};
     }
     std::optional<double> update(double x);

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <limits>
 
+#include "core/blocks/period_checks.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -12,6 +13,7 @@ Result<HurstExponent> HurstExponent::create(std::size_t period, std::size_t chun
     if (chunks > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     // period < 2 * chunks, without forming the product.
     if (period / 2 < chunks) return CoreError::invalid_period("Hurst period must be >= 2 * chunks");
+    if (Status e = check_window_limits(period)) return *e;
     HurstExponent h;
     h.ring = Ring<double>(period);
     h.scratch.reset(new double[period]);

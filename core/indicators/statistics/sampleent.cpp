@@ -12,6 +12,7 @@ Result<SampleEntropy> SampleEntropy::create(std::size_t period, std::size_t m, d
     if (Status e = check_periods(period, m)) return *e;
     // period < m + 2, without forming m + 2.
     if (period < 2 || period - 2 < m) return CoreError::invalid_period("sample entropy needs period >= m + 2");
+    if (Status e = check_window_limits(period)) return *e;
     if (!is_finite(r_factor) || !(r_factor > 0.0))
         return CoreError::invalid_parameter("sample entropy r_factor must be finite and positive");
     SampleEntropy s;

@@ -21,7 +21,7 @@ std::uint64_t saturating_u64(double q) {
 Result<ShannonEntropy> ShannonEntropy::create(std::size_t period, std::size_t bins) {
     if (Status e = check_periods(period, bins)) return *e;
     if (bins == 1) return CoreError::invalid_period("Shannon entropy needs bins >= 2");
-    if (bins > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    if (Status e = check_window_limits(bins, period)) return *e;
     ShannonEntropy s;
     s.ring = Ring<double>(period);
     s.bins = bins;

@@ -32,6 +32,7 @@ struct Ichimoku {
         if (Status e = check_periods(t, k, b, d)) return *e;
         if (t >= k || k >= b)
             return CoreError::invalid_period("Ichimoku periods must satisfy tenkan < kijun < senkou_b");
+        if (Status e = check_window_limits(b, d)) return *e;
         Ichimoku s;
         s.highs = Ring<double>(b);
         s.lows = Ring<double>(b);

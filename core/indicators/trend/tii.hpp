@@ -29,6 +29,7 @@ struct Tii {
         // The warm-up sma_period + dev_period - 1 must be representable.
         if (dev_period > std::numeric_limits<std::size_t>::max() - sma_period + 1)
             return CoreError::invalid_period("dev_period is too large for the warm-up length");
+        if (Status e = check_window_limits(dev_period)) return *e;
         Tii t;
         t.devs = Ring<double>(dev_period);
         t.mean = RunningMean(sma_period);

@@ -26,7 +26,7 @@ struct MassIndex {
     // std::bad_alloc for the caller.
     static Result<MassIndex> create(std::size_t ema_period, std::size_t sum_period) {
         if (Status e = check_periods(ema_period, sum_period)) return *e;
-        if (Status e = check_period(ema_period)) return *e;
+        if (Status e = check_window_limits(ema_period, sum_period)) return *e;
         MassIndex m;
         m.window = Ring<double>(sum_period);
         m.first = ExponentialAverage(ema_period);

@@ -31,6 +31,7 @@ struct RangeWindow {
     // No upper bound on period: storage that cannot be had is a bad_alloc.
     static Result<RangeWindow> create(std::size_t period, std::size_t trading_periods) {
         if (Status e = check_periods(period, trading_periods)) return *e;
+        if (Status e = check_window_limits(period)) return *e;
         RangeWindow w;
         w.terms = Ring<double>(period);
         w.period = period;

@@ -29,6 +29,7 @@ struct VolConeState {
         if (Status e = check_periods(window, lookback)) return *e;
         if (window < 2 || lookback < 2)
             return CoreError::invalid_period("volatility cone window and lookback must both be >= 2");
+        if (Status e = check_window_limits(window, lookback)) return *e;
         VolConeState s;
         s.returns = AnchoredMoments(window);
         s.history = SortedWindow(lookback);

@@ -27,6 +27,7 @@ struct VolatilityOfVolatility {
         if (Status e = check_periods(vol_window, vov_window)) return *e;
         if (vol_window == 1 || vov_window == 1)
             return CoreError::invalid_period("vol-of-vol windows must both be >= 2");
+        if (Status e = check_window_limits(vol_window, vov_window)) return *e;
         VolatilityOfVolatility v;
         v.returns = AnchoredMoments(vol_window);
         v.vols = AnchoredMoments(vov_window);

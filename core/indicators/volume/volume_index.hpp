@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -19,8 +20,10 @@ struct VolumeIndex {
     bool has_value = false;
     double baseline = 1000.0;
 
-    // Any baseline is accepted, zero, negative and non-finite ones included.
+    // Any finite baseline is accepted, zero and negative ones included; a NaN
+    // or infinite one would hold the index there for ever.
     static Result<VolumeIndex> create(double baseline) {
+        if (!is_finite(baseline)) return CoreError::invalid_parameter("baseline must be finite");
         VolumeIndex v;
         v.index_value = baseline;
         v.baseline = baseline;

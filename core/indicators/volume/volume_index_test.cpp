@@ -41,7 +41,11 @@ TEST(volume_index_reset_returns_to_the_given_baseline) {
         CHECK_BITS(n.step(20.0, 5.0), baseline);
         CHECK((run(n, {{22, 4}}) == std::vector<double>{baseline * 0.1 + baseline}));
     }
-    Pvi p = Pvi::create(NAN).value();
-    p.reset();
-    CHECK(std::isnan(p.step(1.0, 1.0)));
+}
+
+TEST(volume_index_refuses_a_non_finite_baseline) {
+    for (double baseline : {NAN, INFINITY, -INFINITY}) {
+        CHECK(Nvi::create(baseline).error() == CoreError::invalid_parameter("baseline must be finite"));
+        CHECK(Pvi::create(baseline).error() == CoreError::invalid_parameter("baseline must be finite"));
+    }
 }

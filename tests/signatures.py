@@ -1,0 +1,38 @@
+"""The signature of a class or method of the module on every supported Python:
+`inspect.signature` where it answers, else read from `__text_signature__` or
+from the docstring's first line ("Name(param=default, ...)"), as Python 3.9
+gives no signature for some heap types."""
+from __future__ import annotations
+
+import ast
+import inspect
+from typing import Optional
+
+
+def _text_of(obj) -> Optional[str]:
+    text = getattr(obj, "__text_signature__", None)
+    if text:
+        return text
+    first = (getattr(obj, "__doc__", None) or "").split("\n", 1)[0].strip()
+    return first[first.index("("):] if "(" in first and first.endswith(")") else None
+
+
+def signature(obj) -> Optional[inspect.Signature]:
+    try:
+        return inspect.signature(obj)
+    except (ValueError, TypeError):
+        pass
+    text = _text_of(obj)
+    if text is None:
+        return None
+    try:
+        args = ast.parse(f"def f{text.replace('$', '')}: pass").body[0].args
+    except SyntaxError:
+        return None
+    P = inspect.Parameter
+    positional = [(a, P.POSITIONAL_ONLY) for a in args.posonlyargs] + [(a, P.POSITIONAL_OR_KEYWORD) for a in args.args]
+    defaults = [P.empty] * (len(positional) - len(args.defaults)) + [ast.literal_eval(d) for d in args.defaults]
+    params = [P(a.arg, kind, default=d) for (a, kind), d in zip(positional, defaults)]
+    params += [P(a.arg, P.KEYWORD_ONLY, default=P.empty if d is None else ast.literal_eval(d))
+               for a, d in zip(args.kwonlyargs, args.kw_defaults)]
+    return inspect.Signature([p for p in params if p.name != "self"])
