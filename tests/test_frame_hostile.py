@@ -426,9 +426,9 @@ CASES = {
     "keyword-candle-dropped-by-its-field": lambda: keyword_candle(F(101.0)),
 }
 
-for name, case in CASES.items():
+for name in sys.argv[1:]:
     try:
-        out = ["value", case()]
+        out = ["value", CASES[name]()]
     except Exception as e:
         out = [type(e).__name__, str(e)]
     print(json.dumps([name] + out), flush=True)
@@ -455,10 +455,20 @@ DROPPED_EXPECTED = {
 
 @pytest.fixture(scope="module")
 def dropped_reads():
+    """Case -> its outcome, or the status of the child that a signal ended in
+    it. Each case prints its line as it ends; the cases after one that ends
+    the child run in a new child."""
     env = dict(os.environ, PYTHONMALLOC="debug")
-    done = subprocess.run([sys.executable, "-c", DROPPED_READS], capture_output=True, text=True, timeout=120, env=env)
-    assert done.returncode == 0, f"status {done.returncode}: {done.stderr[-3000:]}"
-    return {row[0]: tuple(row[1:]) for row in map(json.loads, done.stdout.splitlines())}
+    results, left = {}, sorted(DROPPED_EXPECTED)
+    while left:
+        done = subprocess.run([sys.executable, "-c", DROPPED_READS, *left], capture_output=True, text=True,
+                              timeout=120, env=env)
+        for row in map(json.loads, done.stdout.splitlines()):
+            results[row[0]] = tuple(row[1:])
+        left = [c for c in left if c not in results]
+        if left:
+            results[left.pop(0)] = ("ended", f"status {done.returncode}: {done.stderr[-2000:]}")
+    return results
 
 
 @pytest.mark.parametrize("case", sorted(DROPPED_EXPECTED))
