@@ -85,17 +85,12 @@ bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
     return own;
 }
 
-// A tuple item by its kind: the item's own error is raised, any other
+// A tuple item that failed to convert: its own error is raised, any other
 // failure is the refusal.
-template <class Kind>
-typename Kind::value_type tuple_item(PyObject* item, std::initializer_list<const char*> hooks) {
-    try {
-        return Kind::convert(item);
-    } catch (const PythonError&) {
-        if (raised_by_item(item, hooks)) throw;
-        PyErr_Clear();
-        refuse();
-    }
+[[noreturn, gnu::cold]] void item_failed(PyObject* item, std::initializer_list<const char*> hooks) {
+    if (raised_by_item(item, hooks)) throw_pending();
+    PyErr_Clear();
+    refuse();
 }
 
 core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
@@ -109,16 +104,36 @@ core::Candle validated(double o, double h, double l, double c, double v, std::in
 }  // namespace
 
 core::Candle extract_candle(PyObject* obj) {
-    // Held for the whole read: the conversion of one field may run Python code
-    // that drops the caller's last other reference to the candle.
-    const Ref hold = Ref::borrow(obj);
+    // The candle is held from the first field whose conversion runs Python
+    // code: that code may drop the caller's last other reference to it (the
+    // call's keyword dict, say). Floats and ints run none.
+    Ref hold;
     const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
     if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) {
         // The tuple holds its items for as long as it lives.
         if (PyTuple_Size(obj) != 6) refuse();
         double f[5];
-        for (int i = 0; i < 5; ++i) f[i] = tuple_item<f64>(PyTuple_GetItem(obj, i), {"__float__", "__index__"});
-        const std::int64_t ts = tuple_item<i64>(PyTuple_GetItem(obj, 5), {"__index__"});
+        for (int i = 0; i < 5; ++i) {
+            PyObject* item = PyTuple_GetItem(obj, i);
+            if (!PyFloat_CheckExact(item) && !hold) hold = Ref::borrow(obj);
+            f[i] = PyFloat_AsDouble(item);
+            if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]]
+                item_failed(item, {"__float__", "__index__"});
+        }
+        PyObject* item = PyTuple_GetItem(obj, 5);
+        std::int64_t ts;
+        if (PyLong_Check(item)) [[likely]] {
+            ts = PyLong_AsLongLong(item);
+            if (ts == -1 && PyErr_Occurred()) [[unlikely]]
+                item_failed(item, {"__index__"});
+        } else {
+            if (!hold) hold = Ref::borrow(obj);
+            try {
+                ts = i64::convert(item);
+            } catch (const PythonError&) {
+                item_failed(item, {"__index__"});
+            }
+        }
         return validated(f[0], f[1], f[2], f[3], f[4], ts);
     }
     if (flags & Py_TPFLAGS_DICT_SUBCLASS) {
@@ -132,6 +147,7 @@ core::Candle extract_candle(PyObject* obj) {
             for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
             return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
         }
+        hold = Ref::borrow(obj);
         std::int64_t ts = 0;
         if (const Ref t = dict_value(obj, keys[TIMESTAMP])) ts = i64::convert(t.get());
         const double o = dict_field(obj, keys, OPEN);
