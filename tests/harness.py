@@ -22,6 +22,7 @@ from __future__ import annotations
 
 import math
 import struct
+import sys
 from array import array
 from dataclasses import dataclass
 from typing import Callable, Optional
@@ -674,3 +675,16 @@ def builder_tests(cases: list) -> dict:
         "test_builder_non_finite_input_refused_and_state_kept": test_builder_non_finite_input_refused_and_state_kept,
         "test_builder_surface": test_builder_surface,
     }
+
+
+# Python 3.9 shows no text signature for a class made from a type spec (its
+# methods keep theirs): there a class's __text_signature__ is None.
+CLASS_SIGNATURES = sys.version_info >= (3, 10)
+# The note naming the argument whose conversion failed exists from 3.11 on.
+ARGUMENT_NOTES = sys.version_info >= (3, 11)
+
+
+def class_signature(text):
+    """What a class's __text_signature__ shows on this interpreter when its
+    constructor's signature is `text`."""
+    return text if CLASS_SIGNATURES else None

@@ -12,7 +12,7 @@ from brenzo import (
     MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
     VwapStdDevBands,
 )
-from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, fast_eligibility_tests, random_candles, random_walk,
+from harness import (class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, fast_eligibility_tests, random_candles, random_walk,
                      refusal_tests)
 
 HL = ("high", "low")
@@ -615,8 +615,8 @@ def test_default_object_repr(cls):
 
 
 def test_signatures_and_names():
-    assert BollingerBands.__text_signature__ == "(period=20, multiplier=2.0)"
-    assert StarcBands.__text_signature__ == "(sma_period=6, atr_period=15, multiplier=2.0)"
+    assert BollingerBands.__text_signature__ == class_signature("(period=20, multiplier=2.0)")
+    assert StarcBands.__text_signature__ == class_signature("(sma_period=6, atr_period=15, multiplier=2.0)")
     assert Donchian().name() == "DonchianChannels"
     assert TtmSqueeze.update.__doc__.endswith("`1.0` while BB \u2282 KC, `0.0` otherwise.")
     assert VwapStdDevBands.batch.__text_signature__ == "($self, high, low, close, volume)"

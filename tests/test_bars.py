@@ -10,6 +10,7 @@ from brenzo import (
     RunBars, ThreeLineBreak, ThreeLineBreakBars, TickBars, TrendLabel, VolumeBars,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, NON_FINITE_PRICE, PERIOD_ZERO, BuilderCase, Case, accepted_tests,
     assert_rows_identical, bits, builder_batch, builder_tests, builder_updates, contract_tests, invalid_candle,
     invalid_parameter, invalid_period, random_candles, random_walk, refusal_tests,
@@ -105,7 +106,7 @@ def test_builder_signatures_reprs_and_getters():
     ]
     for obj, text, getters, sig in expected:
         assert repr(obj) == text
-        assert type(obj).__text_signature__ == sig
+        assert type(obj).__text_signature__ == class_signature(sig)
         for name, value in getters.items():
             got = getattr(obj, name)
             assert got == value and type(got) is type(value)

@@ -27,6 +27,7 @@ from brenzo import (
     UpDownVolumeRatio,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -438,14 +439,14 @@ def test_name_repr_and_signature(name):
     obj = cls()
     assert obj.name() == name
     assert repr(obj) == name + "()"
-    assert cls.__text_signature__ == "()"
+    assert cls.__text_signature__ == class_signature("()")
 
 
 def test_period_classes_frame():
     for cls in (BreadthThrust, HighLowIndex):
         assert repr(cls(20)) == cls.__name__ + "(period=20)"
         assert cls(20).name() == cls.__name__
-        assert cls.__text_signature__ == "(period)"
+        assert cls.__text_signature__ == class_signature("(period)")
         assert not hasattr(cls(20), "period")
 
 

@@ -15,6 +15,8 @@ import pytest
 
 import brenzo
 from harness import (
+    ARGUMENT_NOTES,
+    class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, Case, accepted_tests, bits, contract_tests, invalid_candle, invalid_period,
     refusal_tests,
 )
@@ -154,14 +156,14 @@ def test_signatures_name_and_repr(name):
     for method in ("reset", "name", "is_ready", "warmup_period"):
         assert getattr(cls, method).__text_signature__ == "($self)"
     if name in FORMATIONS:
-        assert cls.__text_signature__ == FORMATIONS[name]
+        assert cls.__text_signature__ == class_signature(FORMATIONS[name])
         assert cls.batch.__text_signature__ == "($self, high, low, close)"
         assert repr(obj).startswith(f"<brenzo._brenzo.{name} object at ")
     elif name == "Doji":
-        assert cls.__text_signature__ == "(signed=False)"
+        assert cls.__text_signature__ == class_signature("(signed=False)")
         assert repr(obj) == "Doji(signed=False)"
     else:
-        assert cls.__text_signature__ == "()"
+        assert cls.__text_signature__ == class_signature("()")
         assert cls.batch.__text_signature__ == "($self, open, high, low, close)"
         assert repr(obj) == f"{name}()"
     assert not hasattr(obj, "batch_fast")
@@ -210,7 +212,8 @@ def test_doji_signed_by_position_or_keyword():
 def test_doji_signed_refuses_what_is_no_bool(bad):
     with pytest.raises(TypeError) as info:
         brenzo.Doji(bad)
-    assert "signed" in str(info.value) or "signed" in "".join(getattr(info.value, "__notes__", []))
+    if ARGUMENT_NOTES:
+        assert "signed" in str(info.value) or "signed" in "".join(getattr(info.value, "__notes__", []))
     with pytest.raises(TypeError):
         brenzo.Doji(signed=bad)
 

@@ -10,7 +10,8 @@ from brenzo import (
     HeadAndShoulders, PivotReversal, RectangleRange, Shark, ThreeDrives, Triangle, TripleTopBottom, Wedge,
 )
 from harness import (
-    MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period, refusal_tests,
+    MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, invalid_candle, invalid_period,
+    refusal_tests,
 )
 
 OHLC = ("open", "high", "low", "close")
@@ -404,7 +405,7 @@ def test_swing_class_surface(cls):
     assert repr(obj) == name + "()"
     assert obj.name() == name
     assert obj.warmup_period() == SWING[cls] + 1
-    assert cls.__text_signature__ == "()"
+    assert cls.__text_signature__ == class_signature("()")
     assert cls.batch.__text_signature__ == "($self, open, high, low, close)"
     assert cls.update.__text_signature__ == "($self, candle)"
     assert not hasattr(obj, "batch_fast")
@@ -527,7 +528,7 @@ def test_pivot_reversal_surface():
     p = PivotReversal()
     assert repr(p).startswith("<brenzo._brenzo.PivotReversal object at ")
     assert p.name() == "PivotReversal"
-    assert PivotReversal.__text_signature__ == "(left=2, right=2)"
+    assert PivotReversal.__text_signature__ == class_signature("(left=2, right=2)")
     assert PivotReversal.batch.__text_signature__ == "($self, high, low, close)"
     assert "Batch over input columns: high, low, close (all 1-D, equal length)." in PivotReversal.batch.__doc__
 

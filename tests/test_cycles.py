@@ -28,6 +28,7 @@ from harness import (
 )
 from brenzo import AdaptiveCycle, FAMA, HT_DCPHASE, HT_PHASOR, HT_TRENDMODE, MAMA, HilbertDominantCycle, SineWave
 from harness import Case, accepted_tests, contract_tests, random_walk, refusal_tests, ulps
+from harness import class_signature
 
 
 NAN, INF = math.nan, math.inf
@@ -1434,8 +1435,8 @@ def test_names_reprs_and_docstrings():
     assert MAMA.batch.__text_signature__ == "($self, prices)"
     for cls in (HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, FAMA):
         assert hasattr(cls, "batch_fast")
-    assert HT_PHASOR.__text_signature__ == "()"
-    assert MAMA.__text_signature__ == "(fast_limit=0.5, slow_limit=0.05)"
+    assert HT_PHASOR.__text_signature__ == class_signature("()")
+    assert MAMA.__text_signature__ == class_signature("(fast_limit=0.5, slow_limit=0.05)")
 
 
 globals().update({f"{k}_hilbert": v for k, v in refusal_tests([('HT_PHASOR(1)', lambda: HT_PHASOR(1), TypeError, None), ('HT_TRENDMODE(x=1)', lambda: HT_TRENDMODE(x=1), TypeError, None), ('MAMA slow>fast', lambda: MAMA(0.05, 0.5), ValueError, LIMITS), ('MAMA slow=0', lambda: MAMA(0.5, 0.0), ValueError, LIMITS), ('MAMA slow<0', lambda: MAMA(0.5, -0.1), ValueError, LIMITS), ('MAMA fast>1', lambda: MAMA(1.5, 0.05), ValueError, LIMITS), ('MAMA fast nan', lambda: MAMA(NAN, 0.05), ValueError, LIMITS), ('MAMA slow nan', lambda: MAMA(0.5, NAN), ValueError, LIMITS), ('MAMA fast inf', lambda: MAMA(INF, 0.05), ValueError, LIMITS), ('FAMA slow -inf', lambda: FAMA(0.5, -INF), ValueError, LIMITS), ('FAMA slow>1', lambda: FAMA(1.0, 1.5), ValueError, LIMITS), ('MAMA str', lambda: MAMA('a'), TypeError, None)]).items()})

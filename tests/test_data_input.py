@@ -15,7 +15,7 @@ from hypothesis import HealthCheck, given, settings
 from hypothesis import strategies as st
 
 from brenzo import CandleReader, Resampler, TickAggregator
-from harness import accepted_tests, bits, invalid_candle, refusal_tests
+from harness import accepted_tests, bits, class_signature, invalid_candle, refusal_tests
 
 HEADER = "timestamp,open,high,low,close,volume"
 I64_MAX = 2**63 - 1
@@ -92,7 +92,8 @@ def test_docs(obj, text):
     # Python keeps the signature line apart from the docstring.
     sig, _, doc = text.partition("\n--\n\n")
     assert obj.__doc__ == doc
-    assert obj.__text_signature__ == sig[sig.index("("):]
+    shown = sig[sig.index("("):]
+    assert obj.__text_signature__ == (class_signature(shown) if isinstance(obj, type) else shown)
 
 
 def test_fills_gaps_docs():

@@ -8,7 +8,7 @@ from brenzo import (
     AutoFib, FibArcs, FibChannel, FibConfluence, FibExtension, FibFan, FibProjection, FibRetracement, FibTimeZones,
     GoldenPocket,
 )
-from harness import Case, contract_tests, invalid_candle
+from harness import Case, contract_tests, invalid_candle, class_signature
 from test_chart_patterns import swing_candles
 
 NAN = math.nan
@@ -175,7 +175,7 @@ def test_frame_surface(cls):
     t = cls()
     assert repr(t) == cls.__name__ + "()"
     assert t.name() == cls.__name__
-    assert cls.__text_signature__ == "()"
+    assert cls.__text_signature__ == class_signature("()")
     # The earliest input that can answer: the first bar only opens a leg.
     assert t.warmup_period() == needed + 1
     assert cls.batch.__doc__ == f"Batch over input columns high, low. Returns shape `(n, {width})`."

@@ -2,7 +2,9 @@
 module reads it, objects that no constructor built, and numpy columns of the
 wrong shape or kind. Each must end in correct results or an ordinary error."""
 import gc
+import json
 import math
+import os
 import subprocess
 import sys
 import textwrap
@@ -338,3 +340,143 @@ def test_running_out_of_memory_while_building_results_is_memory_error():
         # Row 25's middle band: the mean of 6 .. 25.
         ("after", [(2_000_000, 4), 15.5, [1.5, 2.5]]),
     ])
+
+
+# Numbers whose conversion drops the container's reference to them and then
+# answers: each case runs in one child under the debug allocator, where a read
+# of a freed object ends in a signal. The candle is TrueRange's first bar, so
+# its value is high - low (1.5 for the good candle, 2.5 when high answers 102).
+DROPPED_READS = r"""
+import json, sys, warnings
+import brenzo
+warnings.simplefilter("ignore")  # the interpreter's warning for a subclass answer
+
+class F(float): pass
+class I(int): pass
+FIELDS = ("open", "high", "low", "close", "volume", "timestamp")
+GOOD = dict(zip(FIELDS, (100.0, 101.0, 99.5, 100.5, 10.0, 7)))
+
+class Number:
+    # Does `act` to its container, keeping no reference to it, then answers.
+    def __init__(self, act, answer, box):
+        self.act, self.answer, self.box = act, answer, box
+    def __float__(self):
+        return self.run()
+    def __index__(self):
+        return self.run()
+    def run(self):
+        box, self.box = self.box, None
+        self.act(*box)
+        return self.answer
+
+def clear(container, _):
+    container.clear()
+
+def reinsert(d, key):
+    del d[key]
+    d[key] = GOOD[key]
+
+def replace(lst, i):
+    lst[i] = 5.0
+
+def dict_candle(field, act, answer):
+    d = dict(GOOD)
+    d[field] = Number(act, answer, (d, field))
+    return brenzo.TrueRange().update(d)
+
+class DropsKeywords(Number):
+    # Empties the keyword dict of the call that holds the tuple it is in.
+    def run(self):
+        import gc
+        for tup in gc.get_referrers(self):
+            if isinstance(tup, tuple):
+                for ref in gc.get_referrers(tup):
+                    if isinstance(ref, dict) and "candle" in ref:
+                        ref.clear()
+        return self.answer
+
+def keyword_candle(answer):
+    # The candle is held by the call's keyword dict alone.
+    return brenzo.TrueRange().update(**{"candle": (100.0, DropsKeywords(None, answer, ()), 99.5, 100.5, 10.0, 7)})
+
+def column(act, answer):
+    lst = [1.0, None, 3.0]
+    lst[1] = Number(act, answer, (lst, 1))
+    return brenzo.SMA(1).batch(lst).tolist()
+
+def timestamps(act, answer):
+    ts = [1, None, 3]
+    ts[1] = Number(act, answer, (ts, 1))
+    return brenzo.OvernightGap().batch([1.0] * 3, [2.0] * 3, [0.5] * 3, [1.5] * 3, [1.0] * 3, ts).tolist()
+
+CASES = {
+    "open-clears-dict-answers-float-subclass": lambda: dict_candle("open", clear, F(100.0)),
+    "open-clears-dict-answers-int": lambda: dict_candle("open", clear, 100),
+    "volume-clears-dict-answers-float-subclass": lambda: dict_candle("volume", clear, F(10.0)),
+    "volume-clears-dict-answers-int": lambda: dict_candle("volume", clear, 10),
+    "high-reinserts-key-answers-float-subclass": lambda: dict_candle("high", reinsert, F(102.0)),
+    "close-reinserts-key-answers-int": lambda: dict_candle("close", reinsert, 100),
+    "timestamp-clears-dict-answers-int": lambda: dict_candle("timestamp", clear, 7),
+    "timestamp-clears-dict-answers-int-subclass": lambda: dict_candle("timestamp", clear, I(7)),
+    "timestamp-reinserts-key-answers-int-subclass": lambda: dict_candle("timestamp", reinsert, I(7)),
+    "timestamp-clears-dict-answers-float": lambda: dict_candle("timestamp", clear, 7.0),
+    "column-element-clears-list": lambda: column(clear, F(2.0)),
+    "column-element-replaces-itself": lambda: column(replace, F(2.0)),
+    "timestamp-element-clears-list": lambda: timestamps(clear, I(2)),
+    "keyword-candle-dropped-by-its-field": lambda: keyword_candle(F(101.0)),
+}
+
+for name in sys.argv[1:]:
+    try:
+        out = ["value", CASES[name]()]
+    except Exception as e:
+        out = [type(e).__name__, str(e)]
+    print(json.dumps([name] + out), flush=True)
+"""
+
+# What each case must answer: a value, or the error and a piece of its text.
+DROPPED_EXPECTED = {
+    "open-clears-dict-answers-float-subclass": ("ValueError", "candle missing key 'high'"),
+    "open-clears-dict-answers-int": ("TypeError", "__float__ returned non-float (type int)"),
+    "volume-clears-dict-answers-float-subclass": ("value", 1.5),
+    "volume-clears-dict-answers-int": ("TypeError", "__float__ returned non-float (type int)"),
+    "high-reinserts-key-answers-float-subclass": ("value", 2.5),
+    "close-reinserts-key-answers-int": ("TypeError", "__float__ returned non-float (type int)"),
+    "timestamp-clears-dict-answers-int": ("ValueError", "candle missing key 'open'"),
+    "timestamp-clears-dict-answers-int-subclass": ("ValueError", "candle missing key 'open'"),
+    "timestamp-reinserts-key-answers-int-subclass": ("value", 1.5),
+    "timestamp-clears-dict-answers-float": ("TypeError", "__index__ returned non-int (type float)"),
+    "column-element-clears-list": ("value", [1.0, 2.0]),
+    "column-element-replaces-itself": ("value", [1.0, 2.0, 3.0]),
+    "timestamp-element-clears-list": ("ValueError", "open, high, low, close, volume, timestamp must be equal length"),
+    "keyword-candle-dropped-by-its-field": ("value", 1.5),
+}
+
+
+@pytest.fixture(scope="module")
+def dropped_reads():
+    """Case -> its outcome, or the status of the child that a signal ended in
+    it. Each case prints its line as it ends; the cases after one that ends
+    the child run in a new child."""
+    env = dict(os.environ, PYTHONMALLOC="debug")
+    results, left = {}, sorted(DROPPED_EXPECTED)
+    while left:
+        done = subprocess.run([sys.executable, "-c", DROPPED_READS, *left], capture_output=True, text=True,
+                              timeout=120, env=env)
+        for row in map(json.loads, done.stdout.splitlines()):
+            results[row[0]] = tuple(row[1:])
+        left = [c for c in left if c not in results]
+        if left:
+            results[left.pop(0)] = ("ended", f"status {done.returncode}: {done.stderr[-2000:]}")
+    return results
+
+
+@pytest.mark.parametrize("case", sorted(DROPPED_EXPECTED))
+def test_number_that_drops_its_container_while_it_converts(dropped_reads, case):
+    kind, want = DROPPED_EXPECTED[case]
+    got_kind, got = dropped_reads[case]
+    assert got_kind == kind, got
+    if kind == "value":
+        assert got == want
+    else:
+        assert want in got

@@ -12,6 +12,7 @@ import pytest
 import brenzo
 import brenzo._brenzo as m
 from brenzo import EMA, SMA, Matrix
+from harness import class_signature
 
 def project_version() -> str:
     """The version as the project metadata states it (the one place it is written)."""
@@ -84,7 +85,7 @@ def test_type_object_properties():
 
 
 def test_text_signatures():
-    assert EMA.__text_signature__ == "(period)"
+    assert EMA.__text_signature__ == class_signature("(period)")
     assert str(inspect.signature(EMA(3).update)) == "(value)"
     assert EMA.update.__text_signature__ == "($self, value)"
     assert SMA.batch.__text_signature__ == "($self, prices)"

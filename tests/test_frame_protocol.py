@@ -1,10 +1,12 @@
 """The class protocol: argument parsing, conversions, borrow flags, repr, name."""
 import math
 import sys
+import warnings
 
+import numpy as np
 import pytest
 
-from brenzo import EMA, SMA
+from brenzo import EMA, SMA, OvernightGap, TickAggregator, TrueRange, fetch_binance_klines
 
 NOTES = sys.version_info >= (3, 11)
 
@@ -44,6 +46,61 @@ def test_window_conversion_errors_carry_note(arg, exc):
         EMA(arg)
     if NOTES:
         assert info.value.__notes__ == ["while processing 'period'"]
+
+
+class OnlyInt:
+    """A number with __int__ and no __index__."""
+
+    def __int__(self):
+        return 3
+
+
+CANDLE = {"open": 100.0, "high": 101.0, "low": 99.5, "close": 100.5, "volume": 10.0}
+
+# Every integer parameter kind, given a non-integer; the text is the one the
+# interpreter gives from 3.10 on, where its own conversions take __index__ alone.
+NOT_INTEGERS = [
+    ("window", lambda x: EMA(x), "period"),
+    ("signed-32", lambda x: OvernightGap(x), "utc_offset_minutes"),
+    ("signed-64", lambda x: TickAggregator(x), "bucket"),
+    ("signed-64-method", lambda x: TickAggregator(60_000).push(1.0, 1.0, x), "timestamp"),
+    ("unsigned-8", lambda x: fetch_binance_klines("BTCUSDT", x, 10, base_url="http://127.0.0.1:9"), "interval"),
+]
+
+
+@pytest.mark.parametrize("value, type_name", [(1.5, "float"), (2.0, "float"), (OnlyInt(), "OnlyInt"),
+                                              (np.float64(2.0), "numpy.float64")],
+                         ids=["float", "integral-float", "only-int", "numpy-float"])
+@pytest.mark.parametrize("call, param", [c[1:] for c in NOT_INTEGERS], ids=[c[0] for c in NOT_INTEGERS])
+def test_integer_parameters_refuse_non_integers(call, param, value, type_name):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")  # no truncation with a mere warning
+        with pytest.raises(TypeError) as info:
+            call(value)
+    assert str(info.value) == f"'{type_name}' object cannot be interpreted as an integer"
+    if NOTES:
+        assert info.value.__notes__ == [f"while processing '{param}'"]
+
+
+@pytest.mark.parametrize("value, type_name", [(1.5, "float"), (OnlyInt(), "OnlyInt")], ids=["float", "only-int"])
+def test_candle_timestamp_refuses_non_integers(value, type_name):
+    with warnings.catch_warnings():
+        warnings.simplefilter("error")
+        with pytest.raises(TypeError) as info:
+            TrueRange().update({**CANDLE, "timestamp": value})
+    assert str(info.value) == f"'{type_name}' object cannot be interpreted as an integer"
+    with pytest.raises(TypeError, match="candle must be a 6-tuple"):
+        TrueRange().update((100.0, 101.0, 99.5, 100.5, 10.0, value))
+
+
+def test_integer_parameters_take_index_and_bool():
+    class Idx:
+        def __index__(self):
+            return -300
+
+    assert OvernightGap(Idx()).utc_offset_minutes == -300
+    assert OvernightGap(True).utc_offset_minutes == 1
+    assert TrueRange().update({**CANDLE, "timestamp": np.int64(5)}) == 1.5
 
 
 def test_window_accepts_bool_and_index():

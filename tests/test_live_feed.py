@@ -32,6 +32,7 @@ from cryptography.hazmat.primitives import hashes, serialization
 from cryptography.hazmat.primitives.asymmetric import ec
 from cryptography.x509.oid import ExtendedKeyUsageOID, NameOID
 from brenzo import fetch_binance_klines
+from harness import class_signature
 
 
 CLOSED = "binance feed closed"
@@ -121,7 +122,7 @@ def sends(*messages, then_wait=True):
 # ---- construction ----
 
 def test_class_texts():
-    assert BinanceFeed.__text_signature__ == "(symbols, interval, base_url=None)"
+    assert BinanceFeed.__text_signature__ == class_signature("(symbols, interval, base_url=None)")
     assert len(BinanceFeed.__doc__.splitlines()) == 3 and "`BinanceKlineStream`" in BinanceFeed.__doc__
     assert BinanceFeed.next.__text_signature__ == "($self, timeout_ms=1000.0)"
     assert BinanceFeed.next.__doc__.splitlines() == [

@@ -33,6 +33,7 @@ from brenzo import (
     Vpin,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -944,7 +945,7 @@ def test_names_and_reprs(obj, name, text):
     ],
 )
 def test_text_signatures(cls, signature, update, batch):
-    assert cls.__text_signature__ == signature
+    assert cls.__text_signature__ == class_signature(signature)
     assert cls.update.__text_signature__ == update
     assert cls.batch.__text_signature__ == batch
 

@@ -6,7 +6,7 @@ import sys
 import numpy as np
 import pytest
 from brenzo import DEMA, HMA, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, fast_eligibility_tests, random_walk, state_probe, update_values
+from harness import Case, bits, contract_tests, fast_eligibility_tests, random_walk, state_probe, update_values, class_signature
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import assert_same, column, hazard_column, walk
 from brenzo import EMA, SMA
@@ -1190,7 +1190,7 @@ def test_repr_name_warmup(obj, text, name, warmup):
     (AdaptiveLaguerre, "(period=13)"), (MedianMA, "(period=14)"),
 ])
 def test_signatures_and_methods(cls, sig):
-    assert cls.__text_signature__ == sig
+    assert cls.__text_signature__ == class_signature(sig)
     candle = cls in (VWMA, EVWMA)
     assert hasattr(cls, "batch_fast") is (not candle)
     assert cls.update.__text_signature__ == ("($self, candle)" if candle else "($self, value)")

@@ -30,6 +30,7 @@ from brenzo import (
     VarianceRatio,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -247,7 +248,7 @@ def test_signatures_and_docstrings():
     assert Beta.batch.__text_signature__ == "($self, asset, benchmark)"
     assert Beta.batch.__doc__ == "Batch over two equally-sized series: asset and benchmark."
     assert RollingCovariance.update.__text_signature__ == "($self, a, b)"
-    assert KalmanHedgeRatio.__text_signature__ == "(delta=1e-4, observation_var=1e-3)"
+    assert KalmanHedgeRatio.__text_signature__ == class_signature("(delta=1e-4, observation_var=1e-3)")
     assert PairwiseBeta.batch.__doc__ == "Batch over two equally-sized series of prices: `a` and `b`."
     assert SpreadAr1Coefficient.batch.__doc__ == "Batch over two equally-sized series of prices: `a` and `b`."
     assert OuHalfLife.batch.__doc__ == "Batch over two equally-sized series: `a` and `b`."

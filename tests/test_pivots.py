@@ -8,6 +8,7 @@ from brenzo import (
     Camarilla, CentralPivotRange, ClassicPivots, FibonacciPivots, MurreyMathLines, VolumeWeightedSr, WoodiePivots,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, refusal_tests,
 )
 
@@ -118,7 +119,7 @@ def test_floor_pivot_frame(cls):
     assert not o.is_ready()
     assert repr(o).startswith(f"<brenzo._brenzo.{cls.__name__} object at 0x")
     assert o.name() == cls.__name__
-    assert cls.__text_signature__ == "()"
+    assert cls.__text_signature__ == class_signature("()")
     # A bad first row leaves a fresh object not ready; a bad second row
     # leaves it ready.
     with pytest.raises(ValueError) as info:
@@ -278,5 +279,5 @@ globals().update(accepted_tests([
 def test_level_classes_keep_the_default_repr(obj):
     assert repr(obj).startswith(f"<brenzo._brenzo.{type(obj).__name__} object at 0x")
     assert obj.name() == type(obj).__name__
-    assert MurreyMathLines.__text_signature__ == "(period=64)"
-    assert VolumeWeightedSr.__text_signature__ == "(period=20)"
+    assert MurreyMathLines.__text_signature__ == class_signature("(period=64)")
+    assert VolumeWeightedSr.__text_signature__ == class_signature("(period=20)")

@@ -22,6 +22,7 @@ from brenzo import (
     WickRatio,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -135,7 +136,7 @@ def test_frame_of_the_transforms(cls, cols):
     obj = cls()
     assert (obj.is_ready(), obj.warmup_period()) == (False, 1)
     assert repr(obj) == obj.name() + "()" == cls.__name__ + "()"
-    assert cls.__text_signature__ == "()"
+    assert cls.__text_signature__ == class_signature("()")
     assert cls.update.__text_signature__ == "($self, candle)"
     assert cls.batch.__text_signature__ == "($self, " + ", ".join(cols) + ")"
     assert not (cls.__doc__ or "").strip()
@@ -297,10 +298,10 @@ def test_heikin_ashi_frame():
     assert HeikinAshi.batch.__doc__.strip().endswith(
         "Batch over OHLC input columns. Returns shape `(n, 4)` with columns\n`[ha_open, ha_high, ha_low, ha_close]`."
     )
-    assert SmoothedHeikinAshi.__text_signature__ == "(period=5)"
+    assert SmoothedHeikinAshi.__text_signature__ == class_signature("(period=5)")
     assert SmoothedHeikinAshi.update.__doc__.strip().endswith("Returns `(open, high, low, close)`.")
     assert not (SmoothedHeikinAshi.batch.__doc__ or "").strip()
-    assert HeikinAshiOscillator.__text_signature__ == "(period=5)"
+    assert HeikinAshiOscillator.__text_signature__ == class_signature("(period=5)")
     for obj in (SmoothedHeikinAshi(), HeikinAshiOscillator()):
         assert repr(obj).startswith("<brenzo._brenzo." + type(obj).__name__ + " object at ")
         assert (obj.is_ready(), obj.warmup_period()) == (False, 5)

@@ -9,6 +9,7 @@ from brenzo import (
     CompositeProfile, HighLowVolumeNodes, NakedPoc, ProfileShape, SinglePrints, TpoProfile, ValueArea, VolumeProfile,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, assert_rows_identical, contract_tests,
     invalid_candle, invalid_parameter, invalid_period, random_candles, refusal_tests,
 )
@@ -492,9 +493,9 @@ def test_repr_and_name(obj, text):
 
 
 def test_signatures_and_docstrings():
-    assert VolumeProfile.__text_signature__ == "(period=20, bin_count=50)"
-    assert ValueArea.__text_signature__ == "(period=20, bin_count=50, value_area_pct=0.70)"
-    assert NakedPoc.__text_signature__ == "(session_len=20, bin_count=24)"
+    assert VolumeProfile.__text_signature__ == class_signature("(period=20, bin_count=50)")
+    assert ValueArea.__text_signature__ == class_signature("(period=20, bin_count=50, value_area_pct=0.70)")
+    assert NakedPoc.__text_signature__ == class_signature("(session_len=20, bin_count=24)")
     assert VolumeProfile.update.__doc__ == (
         "Streaming update. Returns `(price_low, price_high, bins)` once warm, else `None`.")
     assert TpoProfile.update.__doc__ == (

@@ -17,6 +17,10 @@ sys.path.insert(0, str(ROOT / "tools" / "reference"))
 
 import generate  # noqa: E402
 import probe  # noqa: E402
+from harness import CLASS_SIGNATURES  # noqa: E402
+
+# The generator and its probe build each class from its signature.
+needs_class_signatures = pytest.mark.skipif(not CLASS_SIGNATURES, reason="this Python shows no class signatures")
 
 NAMES = [n for n in brenzo.__all__ if n != "__version__"]
 
@@ -53,6 +57,7 @@ def test_every_entry_of_all_is_in_the_reference_and_the_table():
     assert [n for n in rows if n not in NAMES] == [], "rows for names the module does not have"
 
 
+@needs_class_signatures
 def test_reference_signatures_are_the_modules():
     sections = reference_sections()
     wrong = []
@@ -76,6 +81,7 @@ def test_reference_signatures_are_the_modules():
 OTHER_VALUE = {"buckets": 6, "bin_count": 7}
 
 
+@needs_class_signatures
 def test_output_names_match_the_width_a_short_batch_answers():
     rows = table_rows()
     wrong = []
@@ -153,6 +159,7 @@ def test_aliases_name_one_class_each():
     assert (names_a_class, shared) == ([], [])
 
 
+@needs_class_signatures
 def test_short_run_width_is_read_from_batch():
     # The probe the width test rests on: a tuple-answering class answers one
     # column per tuple item, a one-output class an array, and a candle class
@@ -168,6 +175,7 @@ def test_short_run_width_is_read_from_batch():
     assert sum(s != "None" for s in bb.update_shapes) == 40 - 19
 
 
+@needs_class_signatures
 @pytest.mark.parametrize("rel", [generate.REFERENCE, generate.STUB, generate.PACKAGE_STUB, generate.MARKER,
                                  generate.README],
                          ids=str)

@@ -38,6 +38,7 @@ from brenzo import (
     WinRate,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -837,7 +838,7 @@ def test_repr(obj, text):
     (DrawdownDuration, "()"),
 ], ids=lambda v: getattr(v, "__name__", None))
 def test_signatures(cls, signature):
-    assert cls.__text_signature__ == signature
+    assert cls.__text_signature__ == class_signature(signature)
 
 
 def test_method_signatures():

@@ -17,6 +17,8 @@ import numpy as np
 import pytest
 import brenzo as b
 from harness import (
+    ARGUMENT_NOTES,
+    class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
@@ -205,8 +207,8 @@ def test_reprs(obj, text):
 
 
 def test_signatures_and_docs():
-    assert b.OpeningRange.__text_signature__ == "(period=6)"
-    assert b.TurnOfMonth.__text_signature__ == "(n_first=3, n_last=1, utc_offset_minutes=0)"
+    assert b.OpeningRange.__text_signature__ == class_signature("(period=6)")
+    assert b.TurnOfMonth.__text_signature__ == class_signature("(n_first=3, n_last=1, utc_offset_minutes=0)")
     assert b.SessionVwap.update.__text_signature__ == "($self, candle)"
     assert b.SessionVwap.batch.__text_signature__ == "($self, open, high, low, close, volume, timestamp)"
     assert b.OpeningRange.batch.__text_signature__ == "($self, high, low, close)"
@@ -541,7 +543,8 @@ def test_timed_batch_column_refusals(make):
     ):
         with pytest.raises(exc) as info:
             obj.batch(*cols[:5], ts)
-        assert "timestamp" in "".join(getattr(info.value, "__notes__", [])) + str(info.value)
+        if ARGUMENT_NOTES:
+            assert "timestamp" in "".join(getattr(info.value, "__notes__", [])) + str(info.value)
     assert not obj.is_ready()
     # Integer buffers of every width and sign are read as timestamps.
     ref = as_rows(make().batch(*cols[:5], [0, 1, 2, 3, 4]), 1)

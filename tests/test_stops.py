@@ -10,6 +10,7 @@ from brenzo import (
     VoltyStop, YoyoExit,
 )
 from harness import (
+    class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, MULTIPLIER, PERIOD_ZERO, Case, accepted_tests, assert_rows_identical,
     contract_tests, fma, invalid_candle, invalid_parameter, invalid_period, random_candles, random_walk,
     refusal_tests,
@@ -927,7 +928,7 @@ def test_class_surface(cls, rep, sig, batch_doc):
     assert repr(obj) == rep
     assert obj.name() == cls.__name__
     assert cls.__module__ == "brenzo._brenzo"
-    assert cls.__text_signature__ == sig
+    assert cls.__text_signature__ == class_signature(sig)
     assert (cls.batch.__doc__ or "") == batch_doc
     price = cls in (PercentageTrailingStop, StepTrailingStop, RenkoTrailingStop)
     assert hasattr(obj, "batch_fast") == price

@@ -10,7 +10,7 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
+from harness import (class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
                      contract_tests, invalid_candle, random_candles, refusal_tests, update_row)
 
 HL = ("high", "low")
@@ -173,7 +173,7 @@ def test_reprs_names_and_signatures():
     assert repr(Ichimoku()) == "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)"
     for cls in (ADX, Aroon, PSAR, GatorOscillator, POLARIZED_FRACTAL_EFFICIENCY, WilliamsFractals, ZigZag):
         assert repr(cls()).startswith(f"<brenzo._brenzo.{cls.__name__} object at")
-    assert PSAR.__text_signature__ == "(af_start=0.02, af_step=0.02, af_max=0.20)"
+    assert PSAR.__text_signature__ == class_signature("(af_start=0.02, af_step=0.02, af_max=0.20)")
     names = {TREND_STRENGTH_INDEX(): "TrendStrengthIndex", POLARIZED_FRACTAL_EFFICIENCY(): "PolarizedFractalEfficiency",
              TTM_TREND(): "TtmTrend", SAREXT(): "SAREXT", WilliamsFractals(): "WilliamsFractals", ADX(): "ADX"}
     for obj, text in names.items():

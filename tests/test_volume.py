@@ -34,6 +34,7 @@ import sys
 from harness import bits, invalid_candle, random_candles
 from array import array
 from harness import bits, fma, invalid_candle, random_candles
+from harness import class_signature
 
 
 CV = ("close", "volume")
@@ -321,7 +322,7 @@ def test_getters_are_attributes():
     ],
 )
 def test_signatures_and_docs(cls, signature, batch_signature, batch_doc):
-    assert cls.__text_signature__ == signature
+    assert cls.__text_signature__ == class_signature(signature)
     assert cls.batch.__text_signature__ == batch_signature
     assert cls.batch.__doc__ == batch_doc
     assert cls.update.__text_signature__ == "($self, candle)"

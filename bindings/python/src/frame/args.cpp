@@ -171,13 +171,38 @@ void raise_not_instance(PyObject* value, const char* expected, bool use_qualname
 
 // --- conversions ---
 
+double f64::held(PyObject* o) {
+    const Ref hold = Ref::borrow(o);
+    const double v = PyFloat_AsDouble(o);
+    if (v == -1.0 && PyErr_Occurred()) throw_pending();
+    return v;
+}
 double f64::parse_default(std::string_view t) { return std::strtod(std::string(t).c_str(), nullptr); }
 
+namespace {
+
+// The value of an int, or of any other object through its __index__ alone,
+// with the interpreter's TypeError for anything else: before 3.10 the
+// interpreter's long conversions also took __int__, so a float was truncated
+// with only a warning. The object is held while its __index__ runs.
+template <class T>
+T integer(PyObject* o, T (*as)(PyObject*)) {
+    T v;
+    if (PyLong_Check(o)) [[likely]] {
+        v = as(o);
+    } else {
+        const Ref hold = Ref::borrow(o);
+        const Ref index = check(PyNumber_Index(o));
+        v = as(index.get());
+    }
+    if (v == static_cast<T>(-1) && PyErr_Occurred()) throw_pending();
+    return v;
+}
+
+}  // namespace
+
 std::size_t usize::convert(PyObject* o) {
-    Ref idx = check(PyNumber_Index(o));
-    unsigned long long v = PyLong_AsUnsignedLongLong(idx.get());
-    if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_pending();
-    return static_cast<std::size_t>(v);
+    return static_cast<std::size_t>(integer<unsigned long long>(o, PyLong_AsUnsignedLongLong));
 }
 std::size_t usize::parse_default(std::string_view t) {
     return static_cast<std::size_t>(std::strtoull(std::string(t).c_str(), nullptr, 10));
@@ -191,16 +216,14 @@ std::uint32_t u32::convert(PyObject* o) {
 std::uint32_t u32::parse_default(std::string_view t) { return static_cast<std::uint32_t>(usize::parse_default(t)); }
 
 std::uint8_t u8::convert(PyObject* o) {
-    long v = PyLong_AsLong(o);
-    if (v == -1 && PyErr_Occurred()) throw_pending();
+    const long v = integer<long>(o, PyLong_AsLong);
     if (v < 0 || v > 255) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
     return static_cast<std::uint8_t>(v);
 }
 std::uint8_t u8::parse_default(std::string_view t) { return static_cast<std::uint8_t>(usize::parse_default(t)); }
 
 std::int32_t i32::convert(PyObject* o) {
-    long v = PyLong_AsLong(o);
-    if (v == -1 && PyErr_Occurred()) throw_pending();
+    const long v = integer<long>(o, PyLong_AsLong);
     if (v < INT32_MIN || v > INT32_MAX) raise(PyExc_OverflowError, "out of range integral type conversion attempted");
     return static_cast<std::int32_t>(v);
 }
@@ -208,11 +231,7 @@ std::int32_t i32::parse_default(std::string_view t) {
     return static_cast<std::int32_t>(std::strtol(std::string(t).c_str(), nullptr, 10));
 }
 
-std::int64_t i64::convert(PyObject* o) {
-    long long v = PyLong_AsLongLong(o);
-    if (v == -1 && PyErr_Occurred()) throw_pending();
-    return static_cast<std::int64_t>(v);
-}
+std::int64_t i64::convert(PyObject* o) { return static_cast<std::int64_t>(integer<long long>(o, PyLong_AsLongLong)); }
 std::int64_t i64::parse_default(std::string_view t) {
     return static_cast<std::int64_t>(std::strtoll(std::string(t).c_str(), nullptr, 10));
 }
@@ -236,6 +255,7 @@ bool numpy_truth(PyObject* method, PyObject* o) {
 bool boolean::convert(PyObject* o) {
     if (o == Py_True) return true;
     if (o == Py_False) return false;
+    const Ref hold = Ref::borrow(o);  // its __bool__ is Python code that may drop it
     PyObject* type = reinterpret_cast<PyObject*>(Py_TYPE(o));
     if (type == g_numpy_bool_type) return numpy_truth(g_numpy_bool_method, o);
     const std::string module = type_attr(type, "__module__");

@@ -56,12 +56,20 @@ struct Params {
 // --- parameter kinds ---
 struct f64 {
     using value_type = double;
-    // Inline: it is on every update of a value series.
+    // Inline: it is on every update of a value series. A float or an int
+    // converts without running Python code; any other object runs its own
+    // __float__ or __index__, which may drop the last other reference to it
+    // (by emptying the dict it came from), and the interpreter still reads
+    // the object afterwards: it is held for the conversion.
     static double convert(PyObject* o) {
-        const double v = PyFloat_AsDouble(o);
-        if (v == -1.0 && PyErr_Occurred()) throw_pending();
-        return v;
+        if (PyFloat_CheckExact(o) || PyLong_CheckExact(o)) [[likely]] {
+            const double v = PyFloat_AsDouble(o);
+            if (v == -1.0 && PyErr_Occurred()) throw_pending();
+            return v;
+        }
+        return held(o);
     }
+    static double held(PyObject* o);
     static double parse_default(std::string_view t);
 };
 struct usize {

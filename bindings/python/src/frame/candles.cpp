@@ -29,13 +29,19 @@ PyObject* const* dict_keys() {
     return keys;
 }
 
+// A value of a candle dict, held while it is converted: its __float__ or
+// __index__ may empty the dict or replace the entry, and so drop the dict's
+// reference. Null when the key is absent; a failed lookup raises.
+Ref dict_value(PyObject* dict, PyObject* key) {
+    Ref v = Ref::borrow(PyDict_GetItemWithError(dict, key));
+    if (!v && PyErr_Occurred()) throw_pending();
+    return v;
+}
+
 double dict_field(PyObject* dict, PyObject* const* keys, Key key) {
-    PyObject* v = PyDict_GetItemWithError(dict, keys[key]);
-    if (!v) {
-        if (PyErr_Occurred()) throw_pending();
-        raise(PyExc_ValueError, format("candle missing key '{}'", {KEY_TEXT[key]}));
-    }
-    return f64::convert(v);
+    const Ref v = dict_value(dict, keys[key]);
+    if (!v) raise(PyExc_ValueError, format("candle missing key '{}'", {KEY_TEXT[key]}));
+    return f64::convert(v.get());
 }
 
 // One pass over a candle dict's entries, for the common dict written with
@@ -79,6 +85,14 @@ bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
     return own;
 }
 
+// A tuple item that failed to convert: its own error is raised, any other
+// failure is the refusal.
+[[noreturn, gnu::cold]] void item_failed(PyObject* item, std::initializer_list<const char*> hooks) {
+    if (raised_by_item(item, hooks)) throw_pending();
+    PyErr_Clear();
+    refuse();
+}
+
 core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
     const core::Candle k{o, h, l, c, v, ts};
     // The rules without their messages first; the messages only for a refusal.
@@ -90,28 +104,35 @@ core::Candle validated(double o, double h, double l, double c, double v, std::in
 }  // namespace
 
 core::Candle extract_candle(PyObject* obj) {
+    // The candle is held from the first field whose conversion runs Python
+    // code: that code may drop the caller's last other reference to it (the
+    // call's keyword dict, say). Floats and ints run none.
+    Ref hold;
     const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
     if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) {
+        // The tuple holds its items for as long as it lives.
         if (PyTuple_Size(obj) != 6) refuse();
         double f[5];
         for (int i = 0; i < 5; ++i) {
             PyObject* item = PyTuple_GetItem(obj, i);
+            if (!PyFloat_CheckExact(item) && !hold) hold = Ref::borrow(obj);
             f[i] = PyFloat_AsDouble(item);
-            if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]] {
-                if (raised_by_item(item, {"__float__", "__index__"})) throw_pending();
-                PyErr_Clear();
-                refuse();
-            }
+            if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]]
+                item_failed(item, {"__float__", "__index__"});
         }
         PyObject* item = PyTuple_GetItem(obj, 5);
-        const long long ts = PyLong_AsLongLong(item);
-        if (ts == -1 && PyErr_Occurred()) [[unlikely]] {
-            // Interpreters before 3.10 also take an integer through __int__.
-            const bool own = python_at_least(3, 10) ? raised_by_item(item, {"__index__"})
-                                                    : raised_by_item(item, {"__index__", "__int__"});
-            if (own) throw_pending();
-            PyErr_Clear();
-            refuse();
+        std::int64_t ts;
+        if (PyLong_Check(item)) [[likely]] {
+            ts = PyLong_AsLongLong(item);
+            if (ts == -1 && PyErr_Occurred()) [[unlikely]]
+                item_failed(item, {"__index__"});
+        } else {
+            if (!hold) hold = Ref::borrow(obj);
+            try {
+                ts = i64::convert(item);
+            } catch (const PythonError&) {
+                item_failed(item, {"__index__"});
+            }
         }
         return validated(f[0], f[1], f[2], f[3], f[4], ts);
     }
@@ -119,15 +140,16 @@ core::Candle extract_candle(PyObject* obj) {
         PyObject* const* keys = dict_keys();
         PyObject* values[KEYS] = {};
         if (scan_dict(obj, keys, values)) [[likely]] {
+            // Floats and ints only: their conversions run no Python code, so
+            // the borrowed values stay valid.
             const std::int64_t ts = values[TIMESTAMP] ? i64::convert(values[TIMESTAMP]) : 0;
             double f[KEYS];
             for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
             return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
         }
+        hold = Ref::borrow(obj);
         std::int64_t ts = 0;
-        PyObject* t = PyDict_GetItemWithError(obj, keys[TIMESTAMP]);
-        if (t) ts = i64::convert(t);
-        else if (PyErr_Occurred()) throw_pending();
+        if (const Ref t = dict_value(obj, keys[TIMESTAMP])) ts = i64::convert(t.get());
         const double o = dict_field(obj, keys, OPEN);
         const double h = dict_field(obj, keys, HIGH);
         const double l = dict_field(obj, keys, LOW);
