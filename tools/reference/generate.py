@@ -6,9 +6,9 @@ module and the table of ours (tools/reference/families/<family>.py).
     python tools/reference/generate.py --out DIR  # write under DIR instead of the repository
 
 Signatures, parameter kinds and answer shapes come from the module itself (its
-text signatures, and a short run of every class built with its defaults); the
-one sentence, the output names and the other names users search for come from
-the table. The stubs depend on the module alone.
+text signatures, and a short and a long run of every class built with its
+defaults); the one sentence, the output names and the other names users
+search for come from the table. The stubs depend on the module alone.
 
 A row of the table is a dict with `summary`, `outputs`, `aliases` and, where
 the update signature does not say it, `takes` (a candle class without it
@@ -523,7 +523,8 @@ def render_entry(e: Entry) -> list:
         if e.getters:
             lines.append("- getters: " + ", ".join(f"`{g}`" for g in e.getters))
     elif e.name == "Matrix":
-        lines.append("- `shape`, `len(m)`, `m[i]`, `m[i, j]`, `tolist()`; no constructor")
+        lines.append("- `shape`, `len(m)`, `m[i]`, `m[i, j]`, `tolist()`, `for row in m` (rows as `array('d')`); "
+                     "no constructor")
     lines += ["- " + note for note in row.get("notes", ())]
     if row.get("aliases"):
         lines.append("- also searched as: " + ", ".join(row["aliases"]))

@@ -4,7 +4,8 @@ kind, and the shapes of the answers.
 
 A parameter's kind is read from the TypeError its conversion raises for an
 object of no kind at all; everything else comes from running the class on a
-short deterministic input. Nothing here reads the network: the live feed and
+short deterministic input and on a long one (a random walk of hourly candles,
+where the first value of every class comes). Nothing here reads the network: the live feed and
 the history request are described by hand in `generate.py`.
 """
 from __future__ import annotations
