@@ -33,6 +33,14 @@ batch = brenzo.EMA(10).batch(prices)
 assert batch[-1] == ema.value
 print(f"batch EMA(10) last value {batch[-1]:.6f} equals the streaming one")
 
+# Several outputs: a Matrix with one row per input (macd, signal, histogram),
+# iterated row by row, each row an array('d').
+macd = brenzo.MACD().batch(prices)
+for i, row in enumerate(macd):
+    if i >= len(prices) - 3:
+        macd_line, signal, histogram = row
+        print(f"MACD row {i}: {macd_line:8.4f} {signal:8.4f} {histogram:8.4f}")
+
 # Candle data: the bundled one-minute candles (CSV text), resampled to five
 # minutes (timestamps are epoch milliseconds), then ATR and RSI of the result.
 csv_text = (Path(__file__).parent / "candles_1m.csv").read_text()

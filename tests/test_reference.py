@@ -4,6 +4,7 @@ as many as the columns a short batch answers, and the committed files as the
 generator writes them."""
 import ast
 import inspect
+from array import array
 import re
 import sys
 from pathlib import Path
@@ -183,3 +184,197 @@ def test_committed_files_are_what_the_generator_writes(tmp_path, rel):
     assert generate.main(["--out", str(tmp_path)]) == 0
     assert (tmp_path / rel).read_text() == (ROOT / rel).read_text(), \
         "stale: run python tools/reference/generate.py"
+
+
+# ---- what update answers, in the stubs, in the reference and in a run ----
+
+def stub_update_returns() -> dict:
+    """Class name -> the return annotation of its update in the committed stub."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    out = {}
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef):
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and item.name == "update":
+                    out[node.name] = item.returns
+    return out
+
+
+def kinds_of_annotation(node) -> set:
+    """An annotation as a set of answer kinds: 'None', 'float', 'tuple3',
+    'list[tuple5]', 'array', 'Matrix', ..."""
+    if isinstance(node, ast.BinOp) and isinstance(node.op, ast.BitOr):
+        return kinds_of_annotation(node.left) | kinds_of_annotation(node.right)
+    if isinstance(node, ast.Constant) and node.value is None:
+        return {"None"}
+    if isinstance(node, ast.Name):
+        return {node.id}
+    assert isinstance(node, ast.Subscript), ast.dump(node)
+    base, arg = node.value.id, node.slice
+    if base == "tuple":
+        return {f"tuple{len(arg.elts) if isinstance(arg, ast.Tuple) else 1}"}
+    if base == "list":
+        return {"list[" + "|".join(sorted(kinds_of_annotation(arg))) + "]"}
+    assert base == "array", base
+    return {"array"}
+
+
+def kinds_of_words(text: str) -> set:
+    """The reference's "update answers" words as the same set of kinds."""
+    kinds = set()
+    if text.endswith(", or None while warming up"):
+        kinds.add("None")
+        text = text[:-len(", or None while warming up")]
+    text = re.sub(r" \(.*\)$", "", text)   # the output names
+    for part in text.split(" or "):
+        m = re.fullmatch(r"(list of )?(?:(float|int|bool|str|None)s?|tuples? of (\d+)|array\('d'\)|Matrix"
+                         r"(?: of \d+ columns)?)( objects)?", part)
+        assert m, part
+        one = m.group(2) or (f"tuple{m.group(3)}" if m.group(3) else "array" if part.startswith("array")
+                             or "array" in part else "Matrix")
+        kinds.add(f"list[{one}]" if m.group(1) else one)
+    return kinds
+
+
+def kinds_of_answer(shape) -> set:
+    """One answer's shape (probe.shape_of) as a kind; an empty list fits any list."""
+    if isinstance(shape, str):
+        return {shape}
+    tag, inner = shape
+    if tag == "tuple":
+        return {f"tuple{len(inner)}"}
+    assert tag == "list", shape
+    return {"list[*]"} if inner is None else {"list[" + "|".join(sorted(kinds_of_answer(inner))) + "]"}
+
+
+def fits(answer: set, declared: set) -> bool:
+    for kind in answer:
+        if kind == "list[*]":
+            ok = any(d.startswith("list[") for d in declared)
+        else:
+            ok = kind in declared or kind == "int" and "float" in declared
+        if not ok:
+            return False
+    return True
+
+
+def test_kinds_read_from_annotations_and_words():
+    # The readers the two tests below rest on.
+    ann = ast.parse("def f() -> tuple[float, float | None] | None: ...").body[0].returns
+    assert kinds_of_annotation(ann) == {"tuple2", "None"}
+    ann = ast.parse("def f() -> list[tuple[float, float, int]]: ...").body[0].returns
+    assert kinds_of_annotation(ann) == {"list[tuple3]"}
+    assert kinds_of_words("tuple of 2 (overnight, intraday), or None while warming up") == {"tuple2", "None"}
+    assert kinds_of_words("list of tuples of 5 (open, high, low, close, volume)") == {"list[tuple5]"}
+    assert kinds_of_words("float") == {"float"}
+    assert kinds_of_words("array('d'), or None while warming up") == {"array", "None"}
+    assert fits({"int"}, {"float", "None"}) and fits({"list[*]"}, {"list[tuple3]"})
+    assert not fits({"None"}, {"float"}) and not fits({"tuple2"}, {"tuple3", "None"})
+
+
+needs_signatures = pytest.mark.skipif(probe.signature_of(brenzo.SMA) is None,
+                                      reason="the probe builds and feeds classes from their signatures, which this "
+                                             "Python does not show for the module's types")
+
+
+@pytest.fixture(scope="module")
+def entries():
+    """Every class of __all__ as the generator sees it, probed once."""
+    return {e.name: e for e in generate.collect()[1] if e.is_class and e.pr is not None}
+
+
+def test_reference_and_stubs_agree_on_what_update_answers(entries):
+    stubs = stub_update_returns()
+    sections = reference_sections()
+    wrong = []
+    for name, e in entries.items():
+        if not hasattr(e.obj, "update"):
+            continue
+        words = [line[len("- update answers: "):] for line in sections[name] if line.startswith("- update answers: ")]
+        declared = kinds_of_annotation(stubs[name])
+        if len(words) != 1 or kinds_of_words(words[0]) != declared:
+            wrong.append((name, words, declared))
+    assert len(stubs) > 400 and wrong == []
+
+
+@needs_signatures
+def test_every_answer_of_a_long_run_is_what_the_stubs_declare(entries):
+    stubs = stub_update_returns()
+    wrong = []
+    for name, e in entries.items():
+        if not hasattr(e.obj, "update"):
+            continue
+        declared = kinds_of_annotation(stubs[name])
+        answered = set().union(*(kinds_of_answer(s) for s in e.pr.update_shapes + e.pr.walk_shapes))
+        if not fits(answered, declared):
+            wrong.append((name, sorted(answered), sorted(declared)))
+    assert wrong == []
+
+
+# ---- warmup_period against the first value of a long random walk ----
+
+def first_values(entries) -> dict:
+    """Class name -> (warmup_period() of a fresh object, the input from 1 of its
+    first value over the probe's long random walk)."""
+    out = {}
+    for name, e in entries.items():
+        if e.pr.obj is None or not hasattr(e.obj, "warmup_period") or not hasattr(e.obj, "update"):
+            continue
+        fresh = probe.build(e.obj, e.pr.kinds)[0]
+        out[name] = (fresh.warmup_period(), e.pr.walk_first)
+    return out
+
+
+@needs_signatures
+def test_no_class_answers_before_its_warmup_period(entries):
+    seen = first_values(entries)
+    early = {n: v for n, v in seen.items() if v[1] is not None and v[1] < v[0]}
+    never = sorted(n for n, v in seen.items() if v[1] is None)
+    # A plain average answers at input warmup_period() exactly; the walk
+    # reaches a first value in every class.
+    assert seen["SMA"][0] == seen["SMA"][1] > 1
+    assert len(seen) > 400 and (early, never) == ({}, [])
+
+
+@needs_signatures
+def test_classes_whose_first_value_comes_later_say_so(entries):
+    sections = reference_sections()
+    late = sorted(n for n, (wp, first) in first_values(entries).items() if first is None or first > wp)
+    marked = sorted(n for n in entries if any("`warmup_period()`" in line and "can come much later" in line
+                                               for line in sections[n]))
+    # The swing-pivot patterns and the day-counting session classes among them.
+    assert {"Crab", "ThreeDrives", "AutoFib", "AverageDailyRange", "TurnOfMonth"} <= set(late)
+    assert late == marked
+
+
+@needs_signatures
+def test_candle_entries_take_one_phrase(entries):
+    from families import CANDLE
+    sections = reference_sections()
+    wrong = [n for n, e in entries.items() if e.pr.update_kinds == ["candle"]
+             and not any(line.startswith(f"- update takes: `update(candle)`: {CANDLE}") for line in sections[n])]
+    assert sum(e.pr.update_kinds == ["candle"] for e in entries.values()) > 200 and wrong == []
+
+
+def test_matrix_iterates_by_rows_as_the_stub_says():
+    m = brenzo.MACD(3, 5, 2).batch([1.0, 2.0, 4.0, 3.0, 5.0, 6.0, 4.0])
+    rows = list(m)
+    assert len(rows) == 7 and all(isinstance(r, array) and r.typecode == "d" for r in rows)
+    assert [list(r) for r in rows[5:]] == [list(m[5]), list(m[6])] and len(rows[0]) == 3
+
+
+# The exchange's names of the kline intervals, by code.
+INTERVALS = ["1s", "1m", "3m", "5m", "15m", "30m", "1h", "2h", "4h", "6h", "8h", "12h", "1d", "3d", "1w", "1M"]
+
+
+def test_interval_codes_in_the_reference_and_the_readme():
+    sections = reference_sections()
+    for name in ("BinanceFeed", "fetch_binance_klines"):
+        line = [x for x in sections[name] if x.startswith("- interval: ")]
+        assert len(line) == 1, name
+        assert re.findall(r"(\d+) = (\w+)", line[0]) == [(str(i), t) for i, t in enumerate(INTERVALS)], name
+    readme = (ROOT / generate.README).read_text()
+    codes = re.search(r"^\| code \|(.*)\|\n\|[-|]+\|\n\| interval \|(.*)\|$", readme, flags=re.M)
+    assert codes, "the README's interval table"
+    assert [c.strip() for c in codes.group(1).split("|")] == [str(i) for i in range(16)]
+    assert [c.strip() for c in codes.group(2).split("|")] == INTERVALS

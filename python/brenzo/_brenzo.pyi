@@ -5,11 +5,12 @@
 # or input refused, a data error), TypeError (an argument of the wrong kind),
 # OverflowError (an integer outside its parameter's range), IndexError
 # (a Matrix index out of range), RuntimeError (an object in use by another
-# call; the live feed closed) and MemoryError. A failed internal check raises
-# brenzo._brenzo.InternalError, derived from BaseException and made on first
-# use (it is no attribute of the module).
+# call; the live feed closed, or one call of its next that failed to decode a
+# message or to reconnect, after which the feed reads on) and MemoryError.
+# A failed internal check raises brenzo._brenzo.InternalError, derived from
+# BaseException and made on first use (it is no attribute of the module).
 from array import array
-from collections.abc import Mapping, Sequence
+from collections.abc import Iterator, Mapping, Sequence
 from typing import Any, Protocol, SupportsIndex, final, overload
 
 from typing_extensions import TypeAlias
@@ -562,6 +563,7 @@ class Matrix:
     @overload
     def __getitem__(self, key: SupportsIndex, /) -> array[float]: ...
     def tolist(self) -> list[list[float]]: ...
+    def __iter__(self) -> Iterator[array[float]]: ...
 
 @final
 class SMA:

@@ -6,12 +6,16 @@ module and the table of ours (tools/reference/families/<family>.py).
     python tools/reference/generate.py --out DIR  # write under DIR instead of the repository
 
 Signatures, parameter kinds and answer shapes come from the module itself (its
-text signatures, and a short run of every class built with its defaults); the
-one sentence, the output names and the other names users search for come from
-the table. The stubs depend on the module alone.
+text signatures, and a short and a long run of every class built with its
+defaults); the one sentence, the output names and the other names users
+search for come from the table. The stubs depend on the module alone.
 
 A row of the table is a dict with `summary`, `outputs`, `aliases` and, where
-the update signature does not say it, `takes`. Where the number of columns
+the update signature does not say it, `takes` (a candle class without it
+takes the plain candle phrase). `warmup` says what `warmup_period()` counts
+for a class whose first value depends on the data and comes later than that
+number over the long run of the probe; `notes` holds further lines of the
+entry. Where the number of columns
 follows from the constructor's parameters, the row also has `width`: that
 number as an expression of the parameter names, integers, + - and * (e.g.
 "buckets" or "bin_count + 2"), and `outputs` names the fixed columns followed
@@ -24,6 +28,7 @@ from __future__ import annotations
 
 import argparse
 import ast
+import functools
 import importlib
 import importlib.util
 import inspect
@@ -37,7 +42,7 @@ ROOT = HERE.parent.parent
 sys.path.insert(0, str(HERE))
 
 import probe  # noqa: E402
-from families import FAMILIES  # noqa: E402
+from families import CANDLE, FAMILIES  # noqa: E402
 
 REFERENCE = Path("docs/reference.md")
 STUB = Path("python/brenzo/_brenzo.pyi")
@@ -198,13 +203,21 @@ def type_of(shape) -> str:
     return " | ".join(parts)
 
 
-def update_type(pr: probe.Probe) -> str:
-    shape = probe.merge(pr.update_shapes) if pr.update_shapes else None
-    if shape in (None, "None"):
-        # No answer in a short run: the batch width tells the form.
+def update_shape(pr: Optional[probe.Probe]) -> Any:
+    """What update answers, from the short run and the long one together: the
+    one source of the stubs' return type and the reference's words."""
+    shapes = (pr.update_shapes + pr.walk_shapes) if pr else []
+    shape = probe.merge(shapes) if shapes else None
+    if shape == "None":
+        # No answer in either run: the batch width tells the form.
         width = pr.width or 1
-        return "float | None" if width == 1 else "tuple[" + ", ".join(["float"] * width) + "] | None"
-    return type_of(shape)
+        return ("union", ("float" if width == 1 else ("tuple", ("float",) * width), "None"))
+    return shape
+
+
+def update_type(pr: probe.Probe) -> str:
+    shape = update_shape(pr)
+    return "Any" if shape is None else type_of(shape)
 
 
 def getter_type(shape) -> str:
@@ -325,6 +338,9 @@ MATRIX_STUB = [
     "    @overload",
     "    def __getitem__(self, key: SupportsIndex, /) -> array[float]: ...",
     "    def tolist(self) -> list[list[float]]: ...",
+    # The module iterates a Matrix through __getitem__ and __len__ (the
+    # sequence protocol); mypy needs __iter__ to see it (see the allowlist).
+    "    def __iter__(self) -> Iterator[array[float]]: ...",
 ]
 
 STUB_HEAD = '''# Type stubs of the extension module, written by tools/reference/generate.py
@@ -334,11 +350,12 @@ STUB_HEAD = '''# Type stubs of the extension module, written by tools/reference/
 # or input refused, a data error), TypeError (an argument of the wrong kind),
 # OverflowError (an integer outside its parameter's range), IndexError
 # (a Matrix index out of range), RuntimeError (an object in use by another
-# call; the live feed closed) and MemoryError. A failed internal check raises
-# brenzo._brenzo.InternalError, derived from BaseException and made on first
-# use (it is no attribute of the module).
+# call; the live feed closed, or one call of its next that failed to decode a
+# message or to reconnect, after which the feed reads on) and MemoryError.
+# A failed internal check raises brenzo._brenzo.InternalError, derived from
+# BaseException and made on first use (it is no attribute of the module).
 from array import array
-from collections.abc import Mapping, Sequence
+from collections.abc import Iterator, Mapping, Sequence
 from typing import Any, Protocol, SupportsIndex, final, overload
 
 from typing_extensions import TypeAlias
@@ -397,6 +414,8 @@ def plain_shape(shape) -> str:
     if tag == "list":
         if inner in ("Matrix", "array"):
             return f"list of {plain_shape(inner)} objects"
+        if isinstance(inner, tuple) and inner[0] == "tuple":
+            return f"list of tuples of {len(inner[1])}"
         return "list of " + (plain_shape(inner) + "s" if inner else "items")
     return " or ".join(plain_shape(s) for s in inner)
 
@@ -417,7 +436,7 @@ def answers(e: Entry) -> tuple:
     """What update answers and what batch answers, in words."""
     pr, row = e.pr, e.row or {}
     outputs = row.get("outputs")
-    shape = probe.merge(pr.update_shapes) if pr and pr.update_shapes else None
+    shape = update_shape(pr)
     args = pr.args if pr else {}
     if row.get("width") is not None:
         fixed, rep = list(outputs[:-1]), repeated_text(row, args)
@@ -457,6 +476,23 @@ def anchor(title: str) -> str:
     return keep.replace(" ", "-")
 
 
+LONG_RUN = f"{probe.WALK_ROWS:,} hourly candles of a random walk"
+
+
+def warmup_text(e: Entry) -> str:
+    """The warm-up line: the number at the defaults and, for a class whose
+    first value depends on the data, what the number counts and where the
+    first value came in the long run."""
+    wp = e.pr.obj.warmup_period() if e.pr.defaults else None
+    text = f"`warmup_period()` at the defaults: {wp if wp is not None else '— (no defaults for every parameter)'}"
+    counts = (e.row or {}).get("warmup")
+    if counts:
+        text += f"; it counts {counts}. The first value depends on the data and can come much later"
+        if e.pr.defaults and e.pr.walk_first is not None:
+            text += f" (at input {e.pr.walk_first} of {LONG_RUN})"
+    return text
+
+
 def render_entry(e: Entry) -> list:
     row = e.row or {}
     lines = [f"### {e.name}", ""]
@@ -467,6 +503,8 @@ def render_entry(e: Entry) -> list:
     if e.is_class and e.name != "Matrix":
         if hasattr(e.obj, "update"):
             takes = row.get("takes")
+            if takes is None and e.pr and e.pr.update_kinds == ["candle"]:
+                takes = CANDLE
             text = f"`{method_signature_text(e.obj.update, 'update')}`"
             lines.append(f"- update takes: {text}" + (f": {takes}" if takes else ""))
         up, batch = answers(e)
@@ -477,8 +515,7 @@ def render_entry(e: Entry) -> list:
         if hasattr(e.obj, "batch_fast"):
             lines.append("- batch_fast: the same columns, vectorised where a kernel applies")
         if e.pr and hasattr(e.obj, "warmup_period"):
-            wp = e.pr.obj.warmup_period() if e.pr.defaults else None
-            lines.append(f"- warmup_period at the defaults: {wp if wp is not None else '— (no defaults for every parameter)'}")
+            lines.append("- " + warmup_text(e))
         other = [f"`{method_signature_text(getattr(e.obj, m), m)}`" for m, _ in e.methods
                  if m not in ("update", "batch", "batch_fast", "reset", "name", "is_ready", "warmup_period")]
         if other:
@@ -486,7 +523,9 @@ def render_entry(e: Entry) -> list:
         if e.getters:
             lines.append("- getters: " + ", ".join(f"`{g}`" for g in e.getters))
     elif e.name == "Matrix":
-        lines.append("- `shape`, `len(m)`, `m[i]`, `m[i, j]`, `tolist()`; no constructor")
+        lines.append("- `shape`, `len(m)`, `m[i]`, `m[i, j]`, `tolist()`, `for row in m` (rows as `array('d')`); "
+                     "no constructor")
+    lines += ["- " + note for note in row.get("notes", ())]
     if row.get("aliases"):
         lines.append("- also searched as: " + ", ".join(row["aliases"]))
     lines.append("")
@@ -503,7 +542,7 @@ The module raises Python's own exception types:
 | `TypeError` | an argument of the wrong kind (a `str` given as a column included) |
 | `OverflowError` | an integer outside its parameter's range |
 | `IndexError` | a `Matrix` index out of range ("index out of range") |
-| `RuntimeError` | an object used by another call still running ("Already borrowed"); `BinanceFeed.next` after the stream ended ("binance feed closed") |
+| `RuntimeError` | an object used by another call still running ("Already borrowed"); `BinanceFeed.next` ("binance feed closed") after `close`, and for one call whose message failed to decode or whose reconnection gave up: the feed stays open and the next call reads on |
 | `MemoryError` | an allocation failed |
 | `brenzo._brenzo.InternalError` | a failed internal check; derived from `BaseException`, so `except Exception` does not catch it; made on first use, not an attribute of the module |
 """
@@ -540,8 +579,10 @@ def render_reference(version: str, groups: list, unsorted: list) -> str:
            "Written by `python tools/reference/generate.py` from the module and the table in "
            "`tools/reference/families/`; do not edit by hand.", "",
            "Signatures are the module's own (`inspect.signature`). \"update answers\" is what one `update` returns; "
-           "for tuples and `Matrix` columns the names are given in order. `warmup_period` is the number of inputs "
-           "up to and including the first value, for an object built with the defaults.", "",
+           "for tuples and `Matrix` columns the names are given in order. `warmup_period()` is a method: the number "
+           "of accepted inputs up to and including the first value, for an object built with the defaults. Where "
+           "the first value depends on the data (swing pivots, local days), it is the least such number, the entry "
+           "says what it counts, and the first value can come much later.", "",
            ] + family_table(groups, unsorted)
     out += ["| [Exceptions](#exceptions) | |", ""]
     out += ["`__version__`: the version string, \"" + version + "\".", ""]
@@ -559,6 +600,7 @@ def render_reference(version: str, groups: list, unsorted: list) -> str:
 
 # ---- putting it together ----
 
+@functools.lru_cache(maxsize=None)  # one probe of the module per process
 def collect():
     import brenzo
     module = brenzo._brenzo

@@ -4,7 +4,8 @@ kind, and the shapes of the answers.
 
 A parameter's kind is read from the TypeError its conversion raises for an
 object of no kind at all; everything else comes from running the class on a
-short deterministic input. Nothing here reads the network: the live feed and
+short deterministic input and on a long one (a random walk of hourly candles,
+where the first value of every class comes). Nothing here reads the network: the live feed and
 the history request are described by hand in `generate.py`.
 """
 from __future__ import annotations
@@ -19,6 +20,11 @@ ROWS = 160          # rows of a short run
 MEMBERS = 5         # members of a breadth cross-section
 START_MS = 1_704_153_600_000
 STEP_MS = 60_000
+# The long run: a random walk of hourly candles (about 42 days, across a month
+# end), long enough for the classes whose first value waits for swing pivots,
+# days or months.
+WALK_ROWS = 1000
+WALK_STEP_MS = 3_600_000
 
 NETWORK = ("BinanceFeed", "fetch_binance_klines")
 
@@ -110,7 +116,7 @@ def _walk(rng: random.Random, n: int, start: float = 100.0, step: float = 1.0) -
     return out
 
 
-def candle_columns(n: int = ROWS, seed: int = 11) -> dict:
+def candle_columns(n: int = ROWS, seed: int = 11, step_ms: int = STEP_MS) -> dict:
     rng = random.Random(seed)
     close = _walk(rng, n)
     cols = {k: [] for k in ("open", "high", "low", "close", "volume", "timestamp")}
@@ -122,7 +128,7 @@ def candle_columns(n: int = ROWS, seed: int = 11) -> dict:
         cols["low"].append(min(o, c) - rng.uniform(0.0, 1.0))
         cols["close"].append(c)
         cols["volume"].append(rng.uniform(100.0, 1000.0))
-        cols["timestamp"].append(START_MS + STEP_MS * i)
+        cols["timestamp"].append(START_MS + step_ms * i)
         prev = c
     return cols
 
@@ -140,14 +146,14 @@ def _books(n: int, rng: random.Random) -> list:
     return books
 
 
-def _scalar_column(name: str, kind: str, n: int, rng: random.Random, candles: dict) -> list:
+def _scalar_column(name: str, kind: str, n: int, rng: random.Random, candles: dict, step_ms: int) -> list:
     if name in candles and name != "volume" or name == "volume" and kind == "float":
         col = candles[name]
         return [int(v) for v in col] if kind == "int" else [float(v) for v in col]
     if kind == "bool":
         return [rng.random() < 0.55 for _ in range(n)]
     if kind == "int":
-        return [START_MS + STEP_MS * i for i in range(n)]
+        return [START_MS + step_ms * i for i in range(n)]
     if name in ("price", "mid", "value", "prices"):
         return _walk(rng, n)
     if name in ("size",):
@@ -166,11 +172,12 @@ class Inputs:
     batch_kwargs: dict = field(default_factory=dict)
 
 
-def inputs_for(cls, obj, n: int = ROWS, seed: int = 5) -> Optional[Inputs]:
+def inputs_for(cls, obj, n: int = ROWS, seed: int = 5, step_ms: int = STEP_MS) -> Optional[Inputs]:
     """Updates and batch columns of one class, made from the names and kinds
-    of its update and batch parameters; None for a class that has no update."""
+    of its update and batch parameters, timestamps `step_ms` apart; None for
+    a class that has no update."""
     rng = random.Random(seed)
-    candles = candle_columns(n, seed + 6)
+    candles = candle_columns(n, seed + 6, step_ms)
     up = method_params(getattr(obj, "update", None)) if hasattr(obj, "update") else []
     bp = method_params(getattr(obj, "batch", None)) if hasattr(obj, "batch") else []
     if not up:
@@ -192,11 +199,11 @@ def inputs_for(cls, obj, n: int = ROWS, seed: int = 5) -> Optional[Inputs]:
                                      for _ in range(MEMBERS)]
                                for p, k in zip(up, elems)))
         return Inputs(ticks, [[t[j] for t in ticks] for j in range(len(up))])
-    cols = [_scalar_column(p.name, k or "float", n, rng, candles) for p, k in zip(up, ukinds)]
+    cols = [_scalar_column(p.name, k or "float", n, rng, candles, step_ms) for p, k in zip(up, ukinds)]
     rows = [tuple(c[i] for c in cols) for i in range(n)]
     names = [p.name for p in up]
     batch_cols = [cols[names.index(p.name)] if p.name in names
-                  else _scalar_column(p.name, "float", n, rng, candles) for p in bp]
+                  else _scalar_column(p.name, "float", n, rng, candles, step_ms) for p in bp]
     return Inputs(rows, batch_cols)
 
 
@@ -315,12 +322,28 @@ class Probe:
     width: Optional[int] = None
     getters: dict = field(default_factory=dict)
     methods: dict = field(default_factory=dict)
+    walk_shapes: list = field(default_factory=list)   # update's answers over the long run
+    walk_first: Optional[int] = None   # the input (from 1) of the first answer that is not None there
+
+
+def walk(cls, kinds: list, overrides: Optional[dict] = None) -> tuple:
+    """Runs a fresh object over the long run (WALK_ROWS hourly inputs):
+    (the shapes of update's answers, the input from 1 of the first answer
+    that is not None, or None), or ([], None) for a class without update."""
+    obj = build(cls, kinds, overrides)[0]
+    data = inputs_for(cls, obj, WALK_ROWS, seed=7, step_ms=WALK_STEP_MS) if obj is not None else None
+    if data is None:
+        return [], None
+    shapes = [shape_of(obj.update(*args)) for args in data.updates]
+    first = next((i + 1 for i, s in enumerate(shapes) if s != "None"), None)
+    return shapes, first
 
 
 def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
     """Builds the class (at its defaults, or with `overrides` by name), runs
     updates over a short input on one object and batch over the same input on
-    another, and records the answers' shapes."""
+    another, updates over the long run on a third, and records the answers'
+    shapes."""
     pr = Probe(kinds=constructor_kinds(cls))
     obj, pr.defaults, pr.args = build(cls, pr.kinds, overrides)
     pr.obj = obj
@@ -342,6 +365,7 @@ def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
             pr.width = batch_width(result)
             if pr.width is None and isinstance(result, list) and result:
                 pr.width = batch_width(result[0])
+        pr.walk_shapes, pr.walk_first = walk(cls, pr.kinds, overrides)
     pr.getters = {name: merge([fresh[name], shape_of(getattr(obj, name))]) for name in fresh}
     for name in ("name", "is_ready", "warmup_period", "is_locked", "is_signed", "flush", "reset"):
         if hasattr(cls, name):

@@ -120,6 +120,7 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "FractalChaosBands": dict(
+        warmup="the candles of one fractal (2k + 1); the first value waits for the first fractal",
         summary="Fractal chaos bands: the high of the most recent fractal high and the low of the most recent "
                 "fractal low, a fractal standing strictly beyond the `k` candles on each side.",
         outputs=("upper", "lower"),
@@ -134,6 +135,7 @@ ENTRIES = {
         takes=candle_reads("high, low, close and volume"),
     ),
     "AndrewsPitchfork": dict(
+        warmup="the least number of candles up to the three swing pivots the pitchfork needs",
         summary="Andrews pitchfork: the median line and its two parallels through the last three alternating "
                 "swing pivots (each `strength` bars on each side), valued at the newest bar.",
         outputs=("median", "upper", "lower"),

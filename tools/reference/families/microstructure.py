@@ -89,6 +89,7 @@ ENTRIES = {
         takes=_BOOK,
     ),
     "Vpin": dict(
+        warmup="inputs; the first value waits until the first volume bucket is full",
         summary="VPIN: trades are poured by size into buckets of `bucket_volume`, and the answer is the sum of "
                 "the |buy - sell| imbalances of the last `num_buckets` full buckets over the volume they hold.",
         outputs=None,

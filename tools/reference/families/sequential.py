@@ -66,6 +66,7 @@ ENTRIES = {
         aliases=("TD countdown", "demark 13"),
     ),
     "TDLines": dict(
+        warmup="the least number of candles up to the earliest possible first value; it waits for a completed setup",
         summary="TDST setup lines: the resistance at the highest high of the last buy setup that reached `target` "
                 "and the support at the lowest low of the last sell setup that reached it (NaN while unset).",
         outputs=("resistance", "support"),
@@ -90,6 +91,7 @@ ENTRIES = {
         aliases=("TD open",),
     ),
     "TDRiskLevel": dict(
+        warmup="the least number of candles up to the earliest possible first value; it waits for a completed setup",
         summary="TD risk levels: the lowest low of the last completed buy setup minus that bar's true range "
                 "(buy risk) and the highest high of the last completed sell setup plus that bar's true range "
                 "(sell risk), NaN while unset.",

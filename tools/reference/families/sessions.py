@@ -1,7 +1,9 @@
 """Session and calendar analytics."""
+from families import CANDLE
 TITLE = "Session and calendar analytics"
 _LOCAL = "local time being UTC shifted by `utc_offset_minutes`"
-_TS = "a candle with its timestamp (milliseconds since the Unix epoch, UTC); batch takes the six candle columns"
+_TS = CANDLE + ", its timestamp in milliseconds since the Unix epoch (UTC); batch takes the six candle columns"
+_DAYS_WARMUP = "local days, not candles"
 ENTRIES = {
     "InitialBalance": dict(
         summary="Initial balance: the high and the low of the first `period` candles since construction or "
@@ -36,6 +38,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "AverageDailyRange": dict(
+        warmup=_DAYS_WARMUP,
         summary="Average daily range: the mean high-low range of the last `period` completed local days, "
                 + _LOCAL + ".",
         outputs=None,
@@ -43,6 +46,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "OvernightGap": dict(
+        warmup=_DAYS_WARMUP,
         summary="Overnight gap: the return from the last close before the local day to the day's first open, "
                 "answered for every candle of the day.",
         outputs=None,
@@ -50,6 +54,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "OvernightIntradayReturn": dict(
+        warmup=_DAYS_WARMUP,
         summary="Overnight and intraday returns: the overnight gap return of the local day and the return from "
                 "the day's first open to the current close.",
         outputs=("overnight", "intraday"),
@@ -57,6 +62,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "TurnOfMonth": dict(
+        warmup=_DAYS_WARMUP,
         summary="Turn-of-month effect: the running mean daily return of the first `n_first` and last "
                 "`n_last` local calendar days of each month.",
         outputs=None,
@@ -64,6 +70,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "SeasonalZScore": dict(
+        warmup="the least number of candles; the first value waits for returns of earlier local days",
         summary="Seasonal z-score: the close-to-close return scored against the running mean and standard "
                 "deviation of all earlier returns in the same local hour of the day.",
         outputs=None,

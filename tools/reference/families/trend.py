@@ -115,6 +115,7 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "ZigZag": dict(
+        warmup="the least number of inputs up to the first pivot, which the zigzag confirms only after a move of `threshold`",
         summary="Zig zag: the swing pivot price and direction confirmed on the bar on which the path has "
                 "reversed by at least `threshold` from the extreme of the current leg.",
         outputs=("swing_price", "direction"),
