@@ -308,9 +308,11 @@ def test_the_deadline_holds_under_a_flood(ws_server, frame):
     while got is None and time.monotonic() < end:
         got = feed.next(300)
     assert got == ("btcusdt", 1.5, 2.5, 1.0, 2.0, 10.0, 77, False)
-    end = time.monotonic() + 5
+    # The feed writes only while a call runs: a Pong the socket could not
+    # take yet goes out in a later call, so keep calling while the server waits.
+    end = time.monotonic() + 10
     while not ws_server.events and time.monotonic() < end:
-        time.sleep(0.01)
+        assert feed.next(50) is None
     assert ws_server.events == ["pong"]
 
 
