@@ -399,6 +399,20 @@ def keyword_candle(answer):
     # The candle is held by the call's keyword dict alone.
     return brenzo.TrueRange().update(**{"candle": (100.0, DropsKeywords(None, answer, ()), 99.5, 100.5, 10.0, 7)})
 
+class ClearsKeywords(Number):
+    # Empties the dict that holds it under the key in its box: the keyword
+    # dict of the constructor's call, the only holder of the other arguments.
+    def run(self):
+        import gc
+        for ref in gc.get_referrers(self):
+            if isinstance(ref, dict) and ref.get(self.box) is self:
+                ref.clear()
+        return self.answer
+
+def keyword_dropped_by_an_earlier_argument(answer):
+    made = brenzo.BollingerBands(**{"period": ClearsKeywords(None, answer, "period"), "multiplier": F(2.5)})
+    return repr(made)
+
 def column(act, answer):
     lst = [1.0, None, 3.0]
     lst[1] = Number(act, answer, (lst, 1))
@@ -424,6 +438,7 @@ CASES = {
     "column-element-replaces-itself": lambda: column(replace, F(2.0)),
     "timestamp-element-clears-list": lambda: timestamps(clear, I(2)),
     "keyword-candle-dropped-by-its-field": lambda: keyword_candle(F(101.0)),
+    "keyword-argument-dropped-by-an-earlier-one": lambda: keyword_dropped_by_an_earlier_argument(21),
 }
 
 for name in sys.argv[1:]:
@@ -450,6 +465,7 @@ DROPPED_EXPECTED = {
     "column-element-replaces-itself": ("value", [1.0, 2.0, 3.0]),
     "timestamp-element-clears-list": ("ValueError", "open, high, low, close, volume, timestamp must be equal length"),
     "keyword-candle-dropped-by-its-field": ("value", 1.5),
+    "keyword-argument-dropped-by-an-earlier-one": ("value", "BollingerBands(period=21, multiplier=2.5)"),
 }
 
 

@@ -105,19 +105,27 @@ void check_missing(const ArgumentSpec& spec, std::size_t n, PyObject** slots) {
 
 }  // namespace
 
-void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
+Ref parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots) {
     const std::size_t count = spec.sig->names.size();
     for (std::size_t i = 0; i < count; ++i) slots[i] = nullptr;
     const std::size_t n = args ? static_cast<std::size_t>(PyTuple_Size(args)) : 0;
     if (n > count) too_many(spec, n);
     for (std::size_t i = 0; i < n; ++i) slots[i] = PyTuple_GetItem(args, static_cast<Py_ssize_t>(i));
-    if (kwargs) {
-        Py_ssize_t pos = 0;
+    Ref held;
+    if (kwargs && PyDict_Size(kwargs) > 0) {
+        held = Ref(PyTuple_New(PyDict_Size(kwargs)));
+        if (!held) throw_pending();
+        Py_ssize_t pos = 0, k = 0;
         PyObject* key = nullptr;
         PyObject* value = nullptr;
-        while (PyDict_Next(kwargs, &pos, &key, &value)) put_keyword(spec, key, value, slots);
+        while (PyDict_Next(kwargs, &pos, &key, &value)) {
+            put_keyword(spec, key, value, slots);
+            Py_INCREF(value);
+            PyTuple_SetItem(held.get(), k++, value);
+        }
     }
     check_missing(spec, n, slots);
+    return held;
 }
 
 void parse_fast_arguments(const ArgumentSpec& spec, PyObject* const* args, std::size_t nargs, PyObject* kwnames,

@@ -31,9 +31,13 @@ struct ArgumentSpec {
 };
 
 // Fills `slots` (one per parameter) with borrowed references or nullptr.
-void parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
+// The keyword dict is reachable from Python code a conversion runs (through
+// the collector's referrers) and may be emptied there, so the keyword values
+// are held by the answered tuple, which the caller keeps for the whole call.
+[[nodiscard]] Ref parse_arguments(const ArgumentSpec& spec, PyObject* args, PyObject* kwargs, PyObject** slots);
 
-// The same over the vectorcall convention (positional array, keyword names).
+// The same over the vectorcall convention (positional array, keyword names),
+// whose values the caller holds for the whole call.
 void parse_fast_arguments(const ArgumentSpec& spec, PyObject* const* args, std::size_t nargs, PyObject* kwnames,
                           PyObject** slots);
 

@@ -645,7 +645,7 @@ struct Bind {
             static const ArgumentSpec spec{runtime_of(record).cls.function + "." + sig.function + "()", &sig};
             PyObject* slots[K::count + 1];
             record_of(self);
-            parse_arguments(spec, args, kwargs, slots);
+            const Ref kept = parse_arguments(spec, args, kwargs, slots);
             return detail::on_state<M::borrow_mode>(self, [&](auto st) {
                 using S = std::conditional_t<M::borrow_mode == Borrow::Write, State, const State>;
                 S& s = *static_cast<S*>(st);
@@ -750,7 +750,7 @@ struct BindFunction {
             static const Signature sig = Signature::parse(D::signature);
             static const ArgumentSpec spec{sig.function + "()", &sig};
             PyObject* slots[P::count + 1];
-            parse_arguments(spec, args, kwargs, slots);
+            const Ref kept = parse_arguments(spec, args, kwargs, slots);
             auto values = detail::convert_slots<P>(slots, sig);
             return std::apply([](auto&... a) { return to_python(D::call(a...)); }, values);
         });

@@ -62,7 +62,7 @@ PyObject* construct(PyTypeObject* type, PyObject* args, PyObject* kwargs, const 
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRuntime& rt = runtime_of(rec);
         PyObject* slots[32];
-        parse_arguments(rt.cls_spec, args, kwargs, slots);
+        const Ref kept = parse_arguments(rt.cls_spec, args, kwargs, slots);
         PyObject* self = alloc_instance(type);
         Ref guard(self);  // a refused argument frees the object unbuilt
         new (&head(self)->flag) BorrowFlag(0);
@@ -99,7 +99,7 @@ static PyObject* update_tuple(PyObject* self, PyObject* args, PyObject* kwargs) 
         const ClassRecord& rec = record_of(self);
         const ClassRuntime& rt = *rec.runtime;
         PyObject* slots[16];
-        parse_arguments(rt.update_spec, args, kwargs, slots);
+        const Ref kept = parse_arguments(rt.update_spec, args, kwargs, slots);
         WriteBorrow borrow(head(self)->flag);
         return rec.update(state_of(self, rec), slots, rt.update);
     });
@@ -126,7 +126,7 @@ static PyObject* batch_tuple(PyObject* self, PyObject* args, PyObject* kwargs) {
         const ClassRecord& rec = record_of(self);
         const ClassRuntime& rt = *rec.runtime;
         PyObject* slots[Columns::MAX];
-        parse_arguments(Fast ? rt.batch_fast_spec : rt.batch_spec, args, kwargs, slots);
+        const Ref kept = parse_arguments(Fast ? rt.batch_fast_spec : rt.batch_spec, args, kwargs, slots);
         WriteBorrow borrow(head(self)->flag);
         return run_batch(state_of(self, rec), rec, slots, Fast && rec.fast == Fast::Kernel);
     });
