@@ -1,18 +1,16 @@
 """Result arrays, Matrix, candle arguments and float reprs."""
-import ast
 import inspect
 import math
 import sys
 from array import array
 from collections import namedtuple
-from pathlib import Path
 
 import numpy as np
 import pytest
 
 import brenzo
 from brenzo import ATR, EMA, BollingerBands, Matrix, PercentB
-from harness import CLASS_SIGNATURES
+from signatures import signature
 
 NOTES = sys.version_info >= (3, 11)
 
@@ -173,35 +171,20 @@ def test_unequal_columns_refused():
     assert "must be equal length" in str(info.value)
 
 
-def _stub_required_counts():
-    """Class name -> how many constructor parameters have no default, as the
-    committed stubs declare them."""
-    tree = ast.parse((Path(brenzo.__file__).parent / "_brenzo.pyi").read_text())
-    counts = {}
-    for node in tree.body:
-        if isinstance(node, ast.ClassDef):
-            for f in node.body:
-                if isinstance(f, ast.FunctionDef) and f.name == "__new__":
-                    counts[node.name] = len(f.args.args) - 1 - len(f.args.defaults)
-    return counts
-
-
-def _required_count(cls, stub_counts):
+def _required_count(cls):
     # Where the interpreter shows no class signature (3.9), the stubs tell.
-    if not CLASS_SIGNATURES:
-        return stub_counts[cls.__name__]
-    return len([p for p in inspect.signature(cls).parameters.values() if p.default is inspect.Parameter.empty])
+    return len([p for p in signature(cls).parameters.values() if p.default is inspect.Parameter.empty])
 
 
 def _candle_classes():
     """Every class whose update takes one candle, built with its defaults (a
     required window gets 14)."""
-    made, stub_counts = [], _stub_required_counts()
+    made = []
     for name in brenzo.__all__:
         cls = getattr(brenzo, name)
         if getattr(getattr(cls, "update", None), "__text_signature__", None) != "($self, candle)":
             continue
-        made.append((name, lambda cls=cls, k=_required_count(cls, stub_counts): cls(*[14] * k)))
+        made.append((name, lambda cls=cls, k=_required_count(cls): cls(*[14] * k)))
     return made
 
 
