@@ -62,6 +62,9 @@ class Case:
     fast_ulps: the ULP budget of batch_fast against batch; None when the class
     has no vectorised kernel (then batch_fast must equal batch bit for bit).
     data: a function answering the input columns (a list of arrays).
+    warmup_exact: the first value comes at input warmup_period() exactly.
+    warmup_bound: no value comes before input warmup_period(); False where
+    the number counts something else (completed local days).
     """
 
     id: str
@@ -72,6 +75,7 @@ class Case:
     fast_ulps: Optional[int] = None
     data: Optional[Callable[[], list]] = None
     warmup_exact: bool = True
+    warmup_bound: bool = True
 
     def inputs(self) -> list:
         if self.data is not None:
@@ -330,7 +334,8 @@ def contract_tests(cases: list) -> dict:
         assert first is not None, "no value over the whole input"
         # No value comes before the published warm-up; for most classes the
         # first one comes exactly there.
-        assert first >= w - 1, f"value at {first}, before the warm-up index {w - 1}"
+        if case.warmup_bound:
+            assert first >= w - 1, f"value at {first}, before the warm-up index {w - 1}"
         if case.warmup_exact:
             assert first == w - 1, f"first value at {first}, warm-up says {w - 1}"
         assert probe.is_ready(), f"a value at {first} but not ready"

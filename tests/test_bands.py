@@ -448,9 +448,10 @@ def test_andrews_pitchfork():
 
 
 @pytest.mark.parametrize("s", [1, 2, 3])
-def test_pitchfork_warmup_is_the_earliest_answer(s):
+def test_pitchfork_earliest_answer(s):
     # Pivots as close as they can be: a high at bar s, a low at s + 1, a high
-    # at 2s + 1. The first fork comes at warmup_period(), 3s + 2.
+    # at 2s + 1. The first fork comes at 3s + 2; warmup_period() is the
+    # confirmation window, 2s + 1.
     n = 4 * s + 6
     highs, lows = [10.0] * n, [5.0] * n
     highs[s], lows[s + 1], highs[2 * s + 1] = 20.0, 1.0, 20.0
@@ -459,7 +460,8 @@ def test_pitchfork_warmup_is_the_earliest_answer(s):
     highs[s + 1] = 9.0
     p = AndrewsPitchfork(s)
     first = next(i for i in range(n) if p.update(candle(highs[i], lows[i])) is not None)
-    assert first + 1 == p.warmup_period() == 3 * s + 2
+    assert first + 1 == 3 * s + 2
+    assert p.warmup_period() == 2 * s + 1
 
 
 def test_vwap_std_dev_bands():

@@ -92,7 +92,7 @@ def planted_grid() -> dict:
 
 GRID = planted_grid()
 
-# class name -> (warmup_period, the values it may answer besides NaN)
+# class name -> (the candle of the first value, the values it may answer besides NaN)
 BOTH = {1.0, -1.0, 0.0}
 UP, DOWN = {1.0, 0.0}, {-1.0, 0.0}
 PATTERNS = {
@@ -121,13 +121,17 @@ PATTERNS = {
     "HikkakeModified": (4, BOTH),
 }
 assert len(PATTERNS) == 62
+# Where warmup_period() is not that candle: the lines publish the five
+# candles of context.
+PUBLISHED_WARMUP = {"LongLine": 5, "ShortLine": 5}
 
 
 def grid(columns):
     return lambda: [GRID[c] for c in columns]
 
 
-CASES = [Case(name, getattr(brenzo, name), kind="candle", columns=OHLC, data=grid(OHLC)) for name in PATTERNS] + [
+CASES = [Case(name, getattr(brenzo, name), kind="candle", columns=OHLC, data=grid(OHLC),
+              warmup_exact=name not in PUBLISHED_WARMUP) for name in PATTERNS] + [
     Case("Doji", lambda: brenzo.Doji(), kind="candle", columns=OHLC, data=grid(OHLC)),
     Case("Doji(signed)", lambda: brenzo.Doji(True), kind="candle", columns=OHLC, data=grid(OHLC)),
     Case("FryPanBottom", lambda: brenzo.FryPanBottom(), kind="candle", columns=HLC, data=grid(HLC)),
@@ -172,13 +176,14 @@ def test_signatures_name_and_repr(name):
 @pytest.mark.parametrize("name", list(PATTERNS))
 def test_answers_only_its_own_values(name):
     warmup, allowed = PATTERNS[name]
+    published = PUBLISHED_WARMUP.get(name, warmup)
     obj = getattr(brenzo, name)()
-    assert obj.warmup_period() == warmup
+    assert obj.warmup_period() == published
     out = obj.batch(*(GRID[c] for c in OHLC))
     assert all(math.isnan(v) for v in out[: warmup - 1])
     seen = {v for v in out[warmup - 1:]}
     assert seen <= allowed, seen - allowed
-    assert obj.warmup_period() == warmup
+    assert obj.warmup_period() == published
 
 
 def test_every_pattern_fires_on_the_contract_data():

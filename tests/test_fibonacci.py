@@ -26,7 +26,7 @@ def swing_columns():
 
 
 # The first value comes on the bar that confirms the needed pivot, which the
-# data decide: warm-up is the earliest input that can answer.
+# data decide: it never comes before the published warm-up.
 globals().update(contract_tests([
     Case(cls.__name__, cls, kind="candle", columns=("high", "low"), width=w, data=swing_columns, warmup_exact=False)
     for cls, (w, _) in TOOLS.items()
@@ -171,13 +171,13 @@ def test_confluence_of_the_legs():
 
 @pytest.mark.parametrize("cls", TOOLS)
 def test_frame_surface(cls):
-    width, needed = TOOLS[cls]
+    width, _ = TOOLS[cls]
     t = cls()
     assert repr(t) == cls.__name__ + "()"
     assert t.name() == cls.__name__
     assert cls.__text_signature__ == class_signature("()")
-    # The earliest input that can answer: the first bar only opens a leg.
-    assert t.warmup_period() == needed + 1
+    # The pivots the tool needs, at least 2; not the input of the first value.
+    assert t.warmup_period() == (3 if cls in (FibProjection, FibChannel, FibConfluence) else 2)
     assert cls.batch.__doc__ == f"Batch over input columns high, low. Returns shape `(n, {width})`."
     with pytest.raises(TypeError):
         cls(0.05)
@@ -194,7 +194,9 @@ def test_earliest_first_value():
     for cls, (width, needed) in TOOLS.items():
         got = run(cls, fast)
         first = next(i for i, g in enumerate(got) if g is not None)
-        assert first + 1 == needed + 1 == cls().warmup_period(), cls.__name__
+        # The first bar only opens a leg: the pivots needed, plus one.
+        assert first + 1 == needed + 1, cls.__name__
+        assert first + 1 >= cls().warmup_period(), cls.__name__
 
 
 UPDATE_DOCS = {

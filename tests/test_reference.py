@@ -340,7 +340,8 @@ def test_no_class_answers_before_its_warmup_period(entries):
 def test_classes_whose_first_value_comes_later_say_so(entries):
     sections = reference_sections()
     late = sorted(n for n, (wp, first) in first_values(entries).items() if first is None or first > wp)
-    marked = sorted(n for n in entries if any("`warmup_period()`" in line and "can come much later" in line
+    marked = sorted(n for n in entries if any("`warmup_period()`" in line
+                                               and ("can come much later" in line or "first value comes later" in line)
                                                for line in sections[n]))
     # The swing-pivot patterns and the day-counting session classes among them.
     assert {"Crab", "ThreeDrives", "AutoFib", "AverageDailyRange", "TurnOfMonth"} <= set(late)

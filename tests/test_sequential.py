@@ -349,9 +349,10 @@ def test_combo_completed_countdown_holds():
 
 # ---- TDLines and TDRiskLevel ----
 
-def test_lines_thirteen_falling_closes_and_true_first_index():
+def test_lines_thirteen_falling_closes_and_first_index():
     s = TDLines()
-    assert s.warmup_period() == 13
+    # The stored candles plus one; the first line comes with the thirteenth.
+    assert s.warmup_period() == 5
     bars = [candle(100.0 - i, 100.0 - i + (i % 3), 99.0 - i) for i in range(1, 14)]
     answers = [s.update(b) for b in bars]
     assert answers[:12] == [None] * 12
@@ -380,7 +381,8 @@ def test_lines_lookback_one_target_one():
 
 def test_risk_level_thirteen_falling_closes():
     s = TDRiskLevel()
-    assert s.warmup_period() == 13
+    # The stored candles plus one; the first level comes with the thirteenth.
+    assert s.warmup_period() == 5
     lows = [100.0, 99.0, 98.0, 97.0, 95.0, 94.0, 93.0, 90.0, 91.0, 90.0, 92.0, 91.0, 90.5]
     bars = [candle(110.0 - i, 111.0 - i, lows[i]) for i in range(13)]
     answers = [s.update(b) for b in bars]
@@ -460,9 +462,9 @@ globals().update(accepted_tests([
     ("setup-at-max-period", lambda: TDSetup(2**24), "warmup_period", 2**24 + 1),
     ("sequential-warmup", lambda: TDSequential(2, 9, 4, 13), "warmup_period", 5),
     ("any-target", lambda: TDCombo(1, WORD, 1, WORD), "warmup_period", 2),
-    ("lines-warmup", lambda: TDLines(3, 2), "warmup_period", 5),
-    ("lines-largest-first-index", lambda: TDLines(4, WORD - 4), "warmup_period", WORD),
-    ("risk-warmup", lambda: TDRiskLevel(), "warmup_period", 13),
+    ("lines-warmup", lambda: TDLines(3, 2), "warmup_period", 4),
+    ("lines-largest-target", lambda: TDLines(4, WORD - 4), "warmup_period", 5),
+    ("risk-warmup", lambda: TDRiskLevel(), "warmup_period", 5),
 ]))
 
 

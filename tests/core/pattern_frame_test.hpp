@@ -1,7 +1,7 @@
 // Test support for the candlestick patterns: a case is a run of bars (open,
 // high, low, close) fed to a fresh pattern, the last one scored. Each run is
-// exactly warmup_period bars long, so it also checks that every bar before
-// the last answers nothing.
+// exactly as long as the bars up to the first answer, so it also checks that
+// every bar before the last answers nothing.
 #pragma once
 #include <optional>
 #include <string>
@@ -31,13 +31,23 @@ inline PatternCase mirrored(const PatternCase& k, double axis) {
     return m;
 }
 
+// The bar of the first answer: warmup_period, except for the patterns judged
+// against a context window, whose warmup_period counts the context alone.
+template <class P>
+std::size_t first_answer_at(const P& p) {
+    if constexpr (requires { P::context_length; })
+        return P::context_length + 1;
+    else
+        return p.warmup_period();
+}
+
 template <class P>
 void check_cases(const char* name, const P& fresh, const std::vector<PatternCase>& cases) {
     for (const PatternCase& k : cases) {
         const std::string where = std::string(name) + " / " + k.what;
         P p = fresh;
-        if (k.bars.size() != p.warmup_period()) {
-            fail(__FILE__, __LINE__, where + ": run length is not warmup_period");
+        if (k.bars.size() != first_answer_at(p)) {
+            fail(__FILE__, __LINE__, where + ": run length is not the bar of the first answer");
             continue;
         }
         std::optional<double> last;

@@ -13,8 +13,9 @@ search for come from the table. The stubs depend on the module alone.
 A row of the table is a dict with `summary`, `outputs`, `aliases` and, where
 the update signature does not say it, `takes` (a candle class without it
 takes the plain candle phrase). `warmup` says what `warmup_period()` counts
-for a class whose first value depends on the data and comes later than that
-number over the long run of the probe; `notes` holds further lines of the
+for a class whose first value comes later than that number over the long run
+of the probe; that first value depends on the data unless the row also has
+`first`, which says where it comes; `notes` holds further lines of the
 entry. Where the number of columns
 follows from the constructor's parameters, the row also has `width`: that
 number as an expression of the parameter names, integers, + - and * (e.g.
@@ -481,12 +482,14 @@ LONG_RUN = f"{probe.WALK_ROWS:,} hourly candles of a random walk"
 
 def warmup_text(e: Entry) -> str:
     """The warm-up line: the number at the defaults and, for a class whose
-    first value depends on the data, what the number counts and where the
-    first value came in the long run."""
+    first value comes later, what the number counts and where the first value
+    comes (for the data to decide: where it came in the long run)."""
     wp = e.pr.obj.warmup_period() if e.pr.defaults else None
     text = f"`warmup_period()` at the defaults: {wp if wp is not None else '— (no defaults for every parameter)'}"
     counts = (e.row or {}).get("warmup")
-    if counts:
+    if counts and (e.row or {}).get("first"):
+        text += f"; it counts {counts}. The first value comes later, {e.row['first']}"
+    elif counts:
         text += f"; it counts {counts}. The first value depends on the data and can come much later"
         if e.pr.defaults and e.pr.walk_first is not None:
             text += f" (at input {e.pr.walk_first} of {LONG_RUN})"
@@ -581,8 +584,8 @@ def render_reference(version: str, groups: list, unsorted: list) -> str:
            "Signatures are the module's own (`inspect.signature`). \"update answers\" is what one `update` returns; "
            "for tuples and `Matrix` columns the names are given in order. `warmup_period()` is a method: the number "
            "of accepted inputs up to and including the first value, for an object built with the defaults. Where "
-           "the first value depends on the data (swing pivots, local days), it is the least such number, the entry "
-           "says what it counts, and the first value can come much later.", "",
+           "the first value comes later (as a rule because it depends on the data: swing pivots, local days), the "
+           "entry says what the number counts.", "",
            ] + family_table(groups, unsorted)
     out += ["| [Exceptions](#exceptions) | |", ""]
     out += ["`__version__`: the version string, \"" + version + "\".", ""]

@@ -34,10 +34,11 @@ struct AndrewsPitchfork {
         last.reset();
     }
     bool is_ready() const { return last.has_value(); }
-    // The earliest bar that can answer: three alternating pivots, the two of
-    // one kind more than `strength` bars apart, the last confirmed `strength`
-    // bars after it.
-    std::size_t warmup_period() const { return 3 * strength + 2; }
+    // Not the index of the first value: the length of the confirmation
+    // window. The first fork needs three alternating pivots, the two of one
+    // kind more than `strength` bars apart, the last confirmed `strength`
+    // bars after it: bar 3 * `strength` + 2 at the earliest.
+    std::size_t warmup_period() const { return 2 * strength + 1; }
 };
 
 std::optional<std::array<double, 3>> pitchfork_step(AndrewsPitchfork& s, const Candle& c);

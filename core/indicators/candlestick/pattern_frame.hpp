@@ -417,8 +417,7 @@ struct CandlePattern {
 
 // A candle judged against the mean range of the five candles before it. Rule
 // has a const call operator template (BarOf<V>, V mean) -> score. The first
-// five candles only fill the window; the sixth is the first to answer, so
-// warmup_period is 6.
+// five candles only fill the window; the sixth is the first to answer.
 template <class Rule>
 struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
@@ -469,7 +468,9 @@ struct RangeContextPattern {
         ready = false;
     }
     bool is_ready() const { return ready; }
-    std::size_t warmup_period() const { return context_length + 1; }
+    // Not the index of the first value: the candles of context, 5; the
+    // first score comes with the sixth candle.
+    std::size_t warmup_period() const { return context_length; }
 };
 
 }  // namespace brenzo::core

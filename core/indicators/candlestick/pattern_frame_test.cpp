@@ -97,7 +97,7 @@ TEST(lines_answer_from_the_sixth_candle_against_the_five_before) {
         CHECK(!lng.update(ten));
         CHECK(!sht.update(ten));
         CHECK(!lng.is_ready());
-        CHECK_EQ(lng.warmup_period(), 6u);  // the sixth candle is the first to answer
+        CHECK_EQ(lng.warmup_period(), 5u);  // the candles of context; the sixth is the first to answer
     }
     // A long candle does not raise its own yardstick ...
     CHECK(lng.update(as_candle({0, 1000, 0, 1000})) == std::optional<double>(1.0));
@@ -110,7 +110,7 @@ TEST(lines_answer_from_the_sixth_candle_against_the_five_before) {
     CHECK(!lng.is_ready());
     for (int i = 0; i < 5; ++i) CHECK(!lng.update(ten));
     CHECK(lng.update(as_candle({0, 20, 0, 15})) == std::optional<double>(1.0));
-    CHECK_EQ(lng.warmup_period(), 6u);
+    CHECK_EQ(lng.warmup_period(), 5u);
 }
 
 TEST(doji_keeps_its_mode_through_reset) {

@@ -8,6 +8,7 @@
 // `static std::array<double, width> at(std::span<const SwingPivot>, std::uint64_t bar)`,
 // the pivots oldest first and `bar` the index of the current bar from 0.
 #pragma once
+#include <algorithm>
 #include <array>
 #include <cstddef>
 #include <cstdint>
@@ -36,10 +37,11 @@ struct FibTool {
     // The pivot count only falls by reset, so a tool that answered once
     // answers on every later bar.
     bool is_ready() const { return tracker.pivot_count() >= Levels::needed; }
-    // The first bar only opens a leg and every pivot is confirmed on a bar
-    // after its own, so the first value can come on input `needed` + 1 and
-    // no earlier; the data decide when it does.
-    std::size_t warmup_period() const { return Levels::needed + 1; }
+    // Not the index of the first value: the number of swing pivots the tool
+    // needs, at least 2. The first bar only opens a leg and every pivot is
+    // confirmed on a bar after its own, so the first value comes on input
+    // `needed` + 1 at the earliest; the data decide when it does.
+    std::size_t warmup_period() const { return std::max<std::size_t>(Levels::needed, 2); }
 };
 
 }  // namespace brenzo::core

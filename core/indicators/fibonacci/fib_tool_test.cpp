@@ -29,20 +29,25 @@ std::size_t first_value(const std::vector<std::array<double, 2>>& bars) {
 
 }  // namespace
 
-TEST(fib_tools_warm_up_at_the_earliest_input_that_can_answer) {
+TEST(fib_tools_answer_at_the_earliest_input_that_can_answer) {
     // Every bar turns the leg: a swing high at bar 0 confirmed on bar 1, a
     // swing low on bar 2, a high on bar 3, a low on bar 4.
     const std::vector<std::array<double, 2>> fast{{100, 99}, {94, 90}, {96, 93}, {90, 85}, {91, 89}};
     CHECK_EQ(first_value<FibRetracement>(fast), 3u);
-    CHECK_EQ(FibRetracement::create().value().warmup_period(), 3u);
     CHECK_EQ(first_value<AutoFib>(fast), 3u);
-    CHECK_EQ(AutoFib::create().value().warmup_period(), 3u);
     CHECK_EQ(first_value<FibProjection>(fast), 4u);
-    CHECK_EQ(FibProjection::create().value().warmup_period(), 4u);
     CHECK_EQ(first_value<FibChannel>(fast), 4u);
     CHECK_EQ(first_value<FibConfluence>(fast), 4u);
-    CHECK_EQ(FibConfluence::create().value().warmup_period(), 4u);
     CHECK_EQ(first_value<FibTimeZones>(fast), 2u);
+}
+
+TEST(fib_tools_warm_up_by_the_pivots_they_need_at_least_two) {
+    CHECK_EQ(FibRetracement::create().value().warmup_period(), 2u);
+    CHECK_EQ(AutoFib::create().value().warmup_period(), 2u);
+    CHECK_EQ(FibProjection::create().value().warmup_period(), 3u);
+    CHECK_EQ(FibChannel::create().value().warmup_period(), 3u);
+    CHECK_EQ(FibConfluence::create().value().warmup_period(), 3u);
+    // One pivot suffices, the number stays 2.
     CHECK_EQ(FibTimeZones::create().value().warmup_period(), 2u);
 }
 

@@ -59,9 +59,10 @@ struct TdLines {
         ready = false;
     }
     bool is_ready() const { return ready; }
-    // The first line comes with the first setup reaching its target, on bar
-    // lookback + target at the earliest.
-    std::size_t warmup_period() const { return machine.lookback + machine.count.target; }
+    // Not the index of the first value: the candles stored before a setup
+    // can count, plus one. The first line comes with the first setup reaching
+    // its target, on bar lookback + target at the earliest.
+    std::size_t warmup_period() const { return machine.lookback + 1; }
 };
 
 }  // namespace brenzo::core

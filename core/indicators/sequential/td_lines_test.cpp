@@ -12,13 +12,14 @@ namespace {
 Candle bar(double close, double high, double low) { return Candle{close, high, low, close, 0.0, 0}; }
 }  // namespace
 
-TEST(td_level_classes_answer_their_true_first_index) {
+TEST(td_level_classes_answer_at_the_setups_target) {
     // Thirteen falling closes: the first buy setup reaches 9 on bar 13 = lookback + target.
     for (auto [lookback, target] : {std::pair<std::size_t, std::size_t>{4, 9}, {1, 1}, {2, 3}}) {
         TdLines lines = TdLines::create(lookback, target).value();
         TdRiskLevel risk = TdRiskLevel::create(lookback, target).value();
-        CHECK_EQ(lines.warmup_period(), lookback + target);
-        CHECK_EQ(risk.warmup_period(), lookback + target);
+        // The published warm-up counts the stored candles plus one.
+        CHECK_EQ(lines.warmup_period(), lookback + 1);
+        CHECK_EQ(risk.warmup_period(), lookback + 1);
         for (std::size_t i = 1; i <= lookback + target; ++i) {
             const double c = 100.0 - static_cast<double>(i);
             const auto a = lines.update(bar(c, c + 1.0, c - 1.0));
@@ -59,5 +60,5 @@ TEST(td_level_parameters_whose_first_index_would_wrap_are_refused) {
     CHECK(TdLines::create(4, top - 3).error().kind == ErrorKind::InvalidPeriod);
     CHECK(TdRiskLevel::create(2, top - 1).error().kind == ErrorKind::InvalidPeriod);
     CHECK(TdLines::create(0, top).error().kind == ErrorKind::PeriodZero);
-    CHECK_EQ(TdLines::create(4, top - 4).value().warmup_period(), top);
+    CHECK_EQ(TdLines::create(4, top - 4).value().warmup_period(), 5u);
 }

@@ -70,9 +70,11 @@ struct AverageDailyRange {
         peak = 0.0;
     }
     bool is_ready() const { return !ranges.empty(); }
-    // The first mean comes with the first candle of the second local day:
-    // the second candle at the earliest, whatever the period.
-    std::size_t warmup_period() const { return 2; }
+    // Not the index of the first value: the number of completed local days
+    // the window holds when full. The first mean comes earlier, with the
+    // first candle of the second local day (the second candle at the
+    // earliest).
+    std::size_t warmup_period() const { return period; }
     std::tuple<std::size_t, std::int32_t> params() const { return {period, offset}; }
 
 private:

@@ -25,7 +25,9 @@ std::vector<std::optional<double>> run(AverageDailyRange& a, std::initializer_li
 
 TEST(average_daily_range_means_completed_days) {
     AverageDailyRange a = AverageDailyRange::create(2, 0).value();
+    // It counts the completed days of a full window, not candles.
     CHECK(a.warmup_period() == 2);
+    CHECK(AverageDailyRange::create(5, 0).value().warmup_period() == 5);
     // Two candles on day 0 (range 4 overall), then days of ranges 3, 6 and 0.
     CHECK(!a.update(bar(0, 103, 100)) && !a.update(bar(0, 104, 101)) && !a.is_ready());
     CHECK(a.update(bar(1, 12, 10)) == 4.0 && a.is_ready());

@@ -43,9 +43,11 @@ struct SeasonalZScore {
     }
     void reset() { *this = SeasonalZScore{.offset = offset}; }
     bool is_ready() const { return last_score.has_value(); }
-    // An hour scores its third return: the first score comes with the fourth
-    // candle at the earliest (the first one only primes the previous close).
-    std::size_t warmup_period() const { return 4; }
+    // Not the index of the first value: the two closes of the first return.
+    // An hour scores its third return, so the first score comes with the
+    // fourth candle at the earliest (the first one only primes the previous
+    // close).
+    std::size_t warmup_period() const { return 2; }
     std::int32_t utc_offset_minutes() const { return offset; }
 };
 

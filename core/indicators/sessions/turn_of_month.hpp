@@ -58,9 +58,11 @@ struct TurnOfMonth {
     }
     void reset() { *this = TurnOfMonth{.n_first = n_first, .n_last = n_last, .offset = offset}; }
     bool is_ready() const { return count != 0; }
-    // The first return that can count is the second observed day's, scored
-    // by the first candle of the third: the third candle at the earliest.
-    std::size_t warmup_period() const { return 3; }
+    // Not the index of the first value: the two local days of the first
+    // return (a previous day's close and the day it scores). That return is
+    // scored by the first candle of the third day: the third candle at the
+    // earliest.
+    std::size_t warmup_period() const { return 2; }
     std::tuple<std::uint32_t, std::uint32_t, std::int32_t> params() const { return {n_first, n_last, offset}; }
 };
 

@@ -35,7 +35,7 @@ TEST(turn_of_month_qualifying_days) {
 TEST(turn_of_month_scores_a_day_at_the_next_observed_day) {
     // One candle a day from 1 January 2024 to 2 February, closes 100, 101, ...
     TurnOfMonth t = TurnOfMonth::create(3, 1, 0).value();
-    CHECK(t.warmup_period() == 3);
+    CHECK(t.warmup_period() == 2);
     const std::int64_t jan1 = 1'704'067'200'000;
     double total = 0.0;
     std::uint64_t n = 0;

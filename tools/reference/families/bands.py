@@ -135,7 +135,8 @@ ENTRIES = {
         takes=candle_reads("high, low, close and volume"),
     ),
     "AndrewsPitchfork": dict(
-        warmup="the least number of candles up to the three swing pivots the pitchfork needs",
+        warmup="the candles of one confirmation window (2 × `strength` + 1), not the candles up to the three "
+               "swing pivots the pitchfork needs",
         summary="Andrews pitchfork: the median line and its two parallels through the last three alternating "
                 "swing pivots (each `strength` bars on each side), valued at the newest bar.",
         outputs=("median", "upper", "lower"),

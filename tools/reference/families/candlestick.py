@@ -281,12 +281,16 @@ ENTRIES = {
         aliases=("CDLMATCHINGLOW", "matching low"),
     ),
     "LongLine": dict(
+        warmup="the five candles of context, not the candle it scores",
+        first="with the sixth candle",
         summary="Long line: a candle whose range exceeds the mean range of the five candles before it and whose "
                 "body is at least half its range; +1.0 when white, -1.0 otherwise, else 0.0.",
         outputs=None,
         aliases=("CDLLONGLINE", "long line"),
     ),
     "ShortLine": dict(
+        warmup="the five candles of context, not the candle it scores",
+        first="with the sixth candle",
         summary="Short line: a candle whose range is below the mean range of the five candles before it and whose "
                 "body is at least half its range; +1.0 when white, -1.0 otherwise, else 0.0.",
         outputs=None,

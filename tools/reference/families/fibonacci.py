@@ -1,7 +1,7 @@
 """Fibonacci tools."""
 TITLE = "Fibonacci tools"
 _ZZ = "of a 5% zigzag"
-_LEG_WARMUP = "the least number of inputs up to the first swing pivots the tool needs; the zigzag confirms them later"
+_LEG_WARMUP = "the swing pivots the tool needs (at least 2), not inputs; the zigzag confirms them later"
 ENTRIES = {
     "FibRetracement": dict(
         warmup=_LEG_WARMUP,
@@ -69,7 +69,7 @@ ENTRIES = {
         aliases=("fib channel", "fibonacci channel"),
     ),
     "FibTimeZones": dict(
-        warmup=_LEG_WARMUP,
+        warmup="2 swing pivots, though one suffices for this tool; not inputs; the zigzag confirms them later",
         summary="Fibonacci time zones: 1.0 when the number of bars since the last swing pivot is a Fibonacci "
                 "number (else 0.0), and the bars left to the next one.",
         outputs=("on_zone", "bars_to_next"),

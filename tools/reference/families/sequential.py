@@ -66,7 +66,8 @@ ENTRIES = {
         aliases=("TD countdown", "demark 13"),
     ),
     "TDLines": dict(
-        warmup="the least number of candles up to the earliest possible first value; it waits for a completed setup",
+        warmup="the candles stored before a setup can count, plus one (`lookback` + 1); the first value waits for a "
+               "setup that reaches `target`",
         summary="TDST setup lines: the resistance at the highest high of the last buy setup that reached `target` "
                 "and the support at the lowest low of the last sell setup that reached it (NaN while unset).",
         outputs=("resistance", "support"),
@@ -91,7 +92,8 @@ ENTRIES = {
         aliases=("TD open",),
     ),
     "TDRiskLevel": dict(
-        warmup="the least number of candles up to the earliest possible first value; it waits for a completed setup",
+        warmup="the candles stored before a setup can count, plus one (`lookback` + 1); the first value waits for a "
+               "setup that reaches `target`",
         summary="TD risk levels: the lowest low of the last completed buy setup minus that bar's true range "
                 "(buy risk) and the highest high of the last completed sell setup plus that bar's true range "
                 "(sell risk), NaN while unset.",

@@ -38,7 +38,7 @@ ENTRIES = {
         takes=_TS,
     ),
     "AverageDailyRange": dict(
-        warmup=_DAYS_WARMUP,
+        warmup="the completed local days of a full window, not candles",
         summary="Average daily range: the mean high-low range of the last `period` completed local days, "
                 + _LOCAL + ".",
         outputs=None,
@@ -70,7 +70,8 @@ ENTRIES = {
         takes=_TS,
     ),
     "SeasonalZScore": dict(
-        warmup="the least number of candles; the first value waits for returns of earlier local days",
+        warmup="the two closes of a first return, not the candles up to a first score; the first value waits "
+               "for returns of earlier local days in the same hour",
         summary="Seasonal z-score: the close-to-close return scored against the running mean and standard "
                 "deviation of all earlier returns in the same local hour of the day.",
         outputs=None,
