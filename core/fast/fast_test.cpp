@@ -11,6 +11,10 @@
 #include <unistd.h>
 #endif
 
+#if BRENZO_X86_KERNELS
+#include <cpuid.h>
+#endif
+
 #include "check.hpp"
 #include "kernel_twins.hpp"
 #include "core/assert.hpp"
@@ -27,6 +31,21 @@ using brenzo::testing::QNAN;
 
 // ----- CPU level -----
 
+#if BRENZO_X86_KERNELS
+// F16C as the compiler runtime reports it. Clang before 19 does not know the
+// name in __builtin_cpu_supports; there the CPUID bit (leaf 1, ECX bit 29) is
+// read directly: F16C needs no OS state beyond the AVX state that the
+// runtime's avx512f already checks.
+bool runtime_has_f16c() {
+#if defined(__clang__) && __clang_major__ < 19
+    unsigned a = 0, b = 0, c = 0, d = 0;
+    return __get_cpuid(1, &a, &b, &c, &d) && ((c >> 29) & 1u) != 0;
+#else
+    return __builtin_cpu_supports("f16c");
+#endif
+}
+#endif
+
 TEST(cpu_level_follows_features) {
     const CpuLevel level = cpu_level();
     CHECK(level == cpu_level());
@@ -38,7 +57,7 @@ TEST(cpu_level_follows_features) {
     const bool rt_avx2_fma = __builtin_cpu_supports("avx2") && __builtin_cpu_supports("fma");
     CHECK_EQ(cpu_has_avx2_fma(), rt_avx2_fma);
     const bool rt_avx512 =
-        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && __builtin_cpu_supports("f16c");
+        __builtin_cpu_supports("avx512f") && __builtin_cpu_supports("fma") && runtime_has_f16c();
     CHECK_EQ(cpu_has_avx512f(), rt_avx512);
 #else
     // Without the x86 sets nothing is detected.

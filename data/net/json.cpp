@@ -14,6 +14,13 @@ std::string JsonError::text() const {
     return message + " at line " + std::to_string(line) + " column " + std::to_string(column);
 }
 
+JsonValue::JsonValue() = default;
+JsonValue::JsonValue(const JsonValue&) = default;
+JsonValue::JsonValue(JsonValue&&) noexcept = default;
+JsonValue& JsonValue::operator=(const JsonValue&) = default;
+JsonValue& JsonValue::operator=(JsonValue&&) noexcept = default;
+JsonValue::~JsonValue() = default;
+
 const JsonValue* JsonValue::find(std::string_view key) const {
     auto it = std::lower_bound(members.begin(), members.end(), key,
                                [](const auto& m, std::string_view k) { return std::string_view(m.first) < k; });

@@ -37,6 +37,17 @@ struct JsonValue {
     // Object members sorted by key bytes, each key once (the later of duplicates kept).
     std::vector<std::pair<std::string, JsonValue>> members;
 
+    // Declared here and defaulted in json.cpp, where the member pair is
+    // complete: an inline implicit destructor would be needed while the pair
+    // of a still incomplete JsonValue is being instantiated, which Clang
+    // (with libstdc++) rejects.
+    JsonValue();
+    JsonValue(const JsonValue&);
+    JsonValue(JsonValue&&) noexcept;
+    JsonValue& operator=(const JsonValue&);
+    JsonValue& operator=(JsonValue&&) noexcept;
+    ~JsonValue();
+
     const JsonValue* find(std::string_view key) const;
 };
 

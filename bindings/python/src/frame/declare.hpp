@@ -380,9 +380,11 @@ struct Bind {
     // ---- construction ----
     static core::Result<State> make_state(const Values& v) {
         return std::apply(
-            [](const auto&... a) {
+            // S keeps State::create dependent, looked up only without a create
+            // hook (Clang looks up a non-dependent name in the branch not taken).
+            []<class S = State>(const auto&... a) {
                 if constexpr (requires { O.create(a...); }) return O.create(a...);
-                else return State::create(a...);
+                else return S::create(a...);
             },
             v);
     }
@@ -667,7 +669,7 @@ struct Bind {
     static constexpr MethodRecord method_entry() {
         const auto& m = std::get<I>(O.methods);
         if constexpr (requires { m.fn(); })
-            return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, reinterpret_cast<PyCFunction>(&noargs_method<I>)};
+            return {m.name, nullptr, "", METH_NOARGS | METH_STATIC, &noargs_method<I>};
         else if constexpr (requires { m.signature; })
             return {m.name, m.signature, m.doc, METH_VARARGS | METH_KEYWORDS, nullptr, &args_method<I>};
         else

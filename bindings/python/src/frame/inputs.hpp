@@ -159,7 +159,7 @@ struct Candles : detail::Names<C...> {
     static constexpr Loop loop = Loop::Candles;
     using Update = Params<candle>;
     static constexpr const char* update_signature = "update($self, candle)";
-    static constexpr const char* names[] = {C.text...};
+    static constexpr const char* names[sizeof...(C)] = {C.text...};
     // The column of each candle field, or -1 when there is none.
     static constexpr int column(const char* field) {
         for (std::size_t i = 0; i < sizeof...(C); ++i)
