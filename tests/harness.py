@@ -20,6 +20,8 @@ input; `refusal_tests` and `accepted_tests` take constructor edges;
 """
 from __future__ import annotations
 
+import ast
+import functools
 import math
 import struct
 import sys
@@ -105,6 +107,63 @@ class Case:
             lo = c.get("low", min(o, close))
             return ((o, h, lo, close, c.get("volume", 0.0), c.get("timestamp", 0)),)
         return tuple(float(col[i]) for col in cols)
+
+
+# ---- readable ids of parametrized rows ----
+
+@functools.lru_cache(maxsize=None)
+def _lambda_ids(filename: str) -> dict:
+    """The lambdas of a source file by first line: (key of their code, body
+    as written with spaces squeezed) pairs; the key only where a line holds
+    several."""
+    try:
+        with open(filename, "rb") as f:
+            source = f.read()
+    except OSError:
+        return {}
+    lines = source.splitlines(keepends=True)
+
+    def written(node) -> str:  # ast offsets count UTF-8 bytes
+        first, last = node.lineno - 1, node.end_lineno - 1
+        if first == last:
+            text = lines[first][node.col_offset:node.end_col_offset]
+        else:
+            text = lines[first][node.col_offset:] + b"".join(lines[first + 1:last]) + lines[last][:node.end_col_offset]
+        return " ".join(text.decode("utf-8").split())
+
+    by_line: dict = {}
+    for node in ast.walk(ast.parse(source)):
+        if isinstance(node, ast.Lambda):
+            by_line.setdefault(node.lineno, []).append(node)
+    ids = {}
+    for line, nodes in by_line.items():
+        keys = [None] * len(nodes)
+        if len(nodes) > 1:
+            for i, node in enumerate(nodes):
+                expr = compile(ast.Expression(node), filename, "eval")
+                keys[i] = _code_key(next(k for k in expr.co_consts if hasattr(k, "co_code")))
+        ids[line] = [(k, written(n.body)) for k, n in zip(keys, nodes)]
+    return ids
+
+
+def _code_key(code) -> tuple:
+    # The names and constants a lambda uses tell the lambdas of one line
+    # apart (the bytecode itself depends on the scope it was compiled in).
+    return code.co_names, code.co_varnames, tuple(k for k in code.co_consts if not hasattr(k, "co_code"))
+
+
+def row_id(value) -> Optional[str]:
+    """The id of a lambda in a table of cases: its body as written, spaces
+    squeezed (`lambda: b.MACD(1, 2, 1)` reads "b.MACD(1, 2, 1)"); None for
+    other values, which keep pytest's own ids."""
+    code = getattr(value, "__code__", None)
+    if code is None or getattr(value, "__name__", None) != "<lambda>":
+        return None
+    found = _lambda_ids(code.co_filename).get(code.co_firstlineno, [])
+    if len(found) > 1:
+        key = _code_key(code)
+        found = [f for f in found if f[0] == key] or found
+    return (found[0][1] or None) if found else None
 
 
 # ---- the core's error texts ----

@@ -36,6 +36,7 @@ from harness import (
     bits,
     fma,
     refusal_tests,
+    row_id,
     stream_tests,
 )
 
@@ -373,7 +374,7 @@ def test_numbers_that_convert_themselves_are_read():
          [math.nan, 25.0, 37.5]),
         (lambda: HighLowIndex(1), [tick([-1], high=[True], low=[True])], [50.0]),
     ],
-    ids=lambda v: getattr(v, "__name__", None) if callable(v) else None,
+    ids=lambda v: (row_id(v) or getattr(v, "__name__", None)) if callable(v) else None,
 )
 def test_values_by_hand(make, ticks, expected):
     obj = make()

@@ -1,41 +1,36 @@
-"""The cycle filters and oscillators: HIGHPASS, RoofingFilter, SuperSmoother,
-BANDPASS, Decycler, DecyclerOscillator, InstantaneousTrendline, EVENBETTERSINE,
-AUTOCORRPGRAM, EmpiricalModeDecomposition, FisherTransform,
+"""The cycle family. The filters and oscillators: HIGHPASS, RoofingFilter,
+SuperSmoother, BANDPASS, Decycler, DecyclerOscillator, InstantaneousTrendline,
+EVENBETTERSINE, AUTOCORRPGRAM, EmpiricalModeDecomposition, FisherTransform,
 InverseFisherTransform, CenterOfGravity, CyberneticCycle, EhlersStochastic,
-REFLEX, TRENDFLEX and CTI. Contract, plain Python references (same order of
-operations; the coefficients from Python's math, so within a few units in the
-last place where libm enters), edges, the high-pass overflow mend and the
-constructor errors.
-
-The Hilbert-transform family: HT_PHASOR, HilbertDominantCycle, AdaptiveCycle,
-HT_DCPHASE, SineWave, HT_TRENDMODE, MAMA and FAMA. Contract, a plain Python
-reference of the kernel and of each step (same order of operations), edges and
-constructor errors. libm enters through atan2, atan and sin, so floats are
-compared within a few units in the last place."""
+REFLEX, TRENDFLEX and CTI; and the Hilbert-transform family: HT_PHASOR,
+HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, MAMA
+and FAMA. For each: the contract, plain Python references (same order of
+operations, the coefficients from Python's math; libm enters through the
+coefficients and through atan2, atan and sin, so floats are compared within a
+few units in the last place), edges, the high-pass overflow mend and the
+constructor errors."""
 import math
 import subprocess
 import sys
+
 import numpy as np
 import pytest
 from brenzo import (
-    AUTOCORRPGRAM, BANDPASS, CTI, EVENBETTERSINE, HIGHPASS, REFLEX, TRENDFLEX, CenterOfGravity, CyberneticCycle,
-    Decycler, DecyclerOscillator, EhlersStochastic, EmpiricalModeDecomposition, FisherTransform,
-    InstantaneousTrendline, InverseFisherTransform, RoofingFilter, SuperSmoother,
+    AUTOCORRPGRAM, BANDPASS, CTI, EVENBETTERSINE, FAMA, HIGHPASS, HT_DCPHASE, HT_PHASOR, HT_TRENDMODE, MAMA, REFLEX,
+    TRENDFLEX, AdaptiveCycle, CenterOfGravity, CyberneticCycle, Decycler, DecyclerOscillator, EhlersStochastic,
+    EmpiricalModeDecomposition, FisherTransform, HilbertDominantCycle, InstantaneousTrendline, InverseFisherTransform,
+    RoofingFilter, SineWave, SuperSmoother,
 )
 from harness import (
-    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, fma, invalid_parameter,
-    invalid_period, random_walk, refusal_tests, ulps,
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, fma,
+    invalid_parameter, invalid_period, random_walk, refusal_tests, ulps,
 )
-from brenzo import AdaptiveCycle, FAMA, HT_DCPHASE, HT_PHASOR, HT_TRENDMODE, MAMA, HilbertDominantCycle, SineWave
-from harness import Case, accepted_tests, contract_tests, random_walk, refusal_tests, ulps
-from harness import class_signature
-
 
 NAN, INF = math.nan, math.inf
 TWO_PI = 6.283185307179586
 HALF_MAX = 8.988465674311579e307
 
-CASES = [
+FILTERS = [
     Case("HIGHPASS", lambda: HIGHPASS()),
     Case("HIGHPASS(5)", lambda: HIGHPASS(5)),
     Case("RoofingFilter", lambda: RoofingFilter()),
@@ -73,10 +68,26 @@ CASES = [
     Case("CTI(2)", lambda: CTI(2)),
 ]
 
+HILBERT = [
+    Case("HT_PHASOR", lambda: HT_PHASOR(), width=2),
+    Case("HilbertDominantCycle", lambda: HilbertDominantCycle()),
+    Case("AdaptiveCycle", lambda: AdaptiveCycle()),
+    Case("HT_DCPHASE", lambda: HT_DCPHASE()),
+    Case("SineWave", lambda: SineWave()),
+    Case("HT_TRENDMODE", lambda: HT_TRENDMODE()),
+    Case("HT_TRENDMODE-cycle", lambda: HT_TRENDMODE(), data=lambda: [cycle_series()]),
+    Case("MAMA", lambda: MAMA(), width=2),
+    Case("MAMA(0.5,0.5)", lambda: MAMA(0.5, 0.5), width=2),
+    Case("FAMA", lambda: FAMA()),
+    Case("FAMA(1,0.01)", lambda: FAMA(1.0, 0.01)),
+]
+
+CASES = FILTERS + HILBERT
+
 globals().update(contract_tests(CASES))
 
 
-# ---- plain Python references ---------------------------------------------
+# ---- plain Python references ----
 
 
 def mid(a, b):
@@ -525,7 +536,7 @@ def test_emd_trend_and_thresholds_match_reference(make, n, fraction):
     assert obj.upper > 0.0 > obj.lower
 
 
-# ---- the high-pass overflow mend -----------------------------------------
+# ---- the high-pass overflow mend ----
 # One input whose high-pass value overflows is skipped like a non-finite
 # input: the state stays as it was and later inputs keep answering.
 
@@ -559,7 +570,7 @@ def test_high_pass_overflow_is_skipped(make):
     assert a.batch(clean[121:]).tolist() == b.batch(clean[121:]).tolist()
 
 
-@pytest.mark.parametrize("case", CASES, ids=[c.id for c in CASES])
+@pytest.mark.parametrize("case", FILTERS, ids=[c.id for c in FILTERS])
 def test_extreme_inputs_never_fail(case):
     # Inputs near the largest finite magnitude may turn a filter's state
     # infinite or NaN (kept as is, except for the high-pass skip above), but
@@ -590,7 +601,7 @@ def test_diverging_short_windows_answer_without_failing():
         assert obj.is_ready()
 
 
-# ---- values from the formulas --------------------------------------------
+# ---- values from the formulas ----
 
 
 def test_super_smoother_first_values():
@@ -772,7 +783,7 @@ def test_emd_warmup_zero_input_and_peaks():
     assert obj.upper == 0.0 and obj.lower == 0.0 and obj.fraction == 1.0 and obj.period == 3
 
 
-# ---- surface -------------------------------------------------------------
+# ---- surface ----
 
 SURFACE = [
     (HIGHPASS(), "HighpassFilter", "HIGHPASS(period=48)", {"period": 48}),
@@ -854,6 +865,7 @@ AVG = invalid_period("autocorrelation periodogram needs AvgLength < min_period <
 SCALE = invalid_period("scale must be a positive finite number")
 CTI_MIN = invalid_period("CTI needs period >= 2")
 FRACTION = invalid_period("fraction must be in (0, 1]")
+LIMITS = "invalid period: fast_limit, slow_limit must satisfy 0 < slow_limit <= fast_limit <= 1"
 
 globals().update(
     refusal_tests(
@@ -928,6 +940,18 @@ globals().update(
             ("CTI(1)", lambda: CTI(1), ValueError, CTI_MIN),
             ("CTI(big)", lambda: CTI(BIG), ValueError, MAX_PERIOD_TEXT),
             ("CTI(-1)", lambda: CTI(-1), OverflowError, None),
+            ("HT_PHASOR(1)", lambda: HT_PHASOR(1), TypeError, None),
+            ("HT_TRENDMODE(x=1)", lambda: HT_TRENDMODE(x=1), TypeError, None),
+            ("MAMA slow>fast", lambda: MAMA(0.05, 0.5), ValueError, LIMITS),
+            ("MAMA slow=0", lambda: MAMA(0.5, 0.0), ValueError, LIMITS),
+            ("MAMA slow<0", lambda: MAMA(0.5, -0.1), ValueError, LIMITS),
+            ("MAMA fast>1", lambda: MAMA(1.5, 0.05), ValueError, LIMITS),
+            ("MAMA fast nan", lambda: MAMA(NAN, 0.05), ValueError, LIMITS),
+            ("MAMA slow nan", lambda: MAMA(0.5, NAN), ValueError, LIMITS),
+            ("MAMA fast inf", lambda: MAMA(INF, 0.05), ValueError, LIMITS),
+            ("FAMA slow -inf", lambda: FAMA(0.5, -INF), ValueError, LIMITS),
+            ("FAMA slow>1", lambda: FAMA(1.0, 1.5), ValueError, LIMITS),
+            ("MAMA str", lambda: MAMA("a"), TypeError, None),
         ]
     )
 )
@@ -955,13 +979,14 @@ globals().update(
             ("EhlersStochastic warm-up", lambda: EhlersStochastic(7), "warmup_period", 7),
             ("BANDPASS warm-up", lambda: BANDPASS(), "warmup_period", 1),
             ("DecyclerOscillator warm-up", lambda: DecyclerOscillator(2, 3), "warmup_period", 1),
+            ("MAMA(0.5,0.5)", lambda: MAMA(0.5, 0.5), "limits", (0.5, 0.5)),
+            ("MAMA(1,1)", lambda: MAMA(1, 1), "limits", (1.0, 1.0)),
+            ("FAMA keywords", lambda: FAMA(slow_limit=0.1, fast_limit=0.2), "limits", (0.2, 0.1)),
         ]
     )
 )
 
 
-NAN, INF = math.nan, math.inf
-LIMITS = "invalid period: fast_limit, slow_limit must satisfy 0 < slow_limit <= fast_limit <= 1"
 ULPS = 8
 
 
@@ -972,24 +997,7 @@ def cycle_series(n=400, period=18.0, seed=5):
     return 100.0 + 0.05 * t + 4.0 * np.sin(2 * math.pi * t / period) + rng.normal(0.0, 0.4, n)
 
 
-CASES_HILBERT = [
-    Case("HT_PHASOR", lambda: HT_PHASOR(), width=2),
-    Case("HilbertDominantCycle", lambda: HilbertDominantCycle()),
-    Case("AdaptiveCycle", lambda: AdaptiveCycle()),
-    Case("HT_DCPHASE", lambda: HT_DCPHASE()),
-    Case("SineWave", lambda: SineWave()),
-    Case("HT_TRENDMODE", lambda: HT_TRENDMODE()),
-    Case("HT_TRENDMODE-cycle", lambda: HT_TRENDMODE(), data=lambda: [cycle_series()]),
-    Case("MAMA", lambda: MAMA(), width=2),
-    Case("MAMA(0.5,0.5)", lambda: MAMA(0.5, 0.5), width=2),
-    Case("FAMA", lambda: FAMA()),
-    Case("FAMA(1,0.01)", lambda: FAMA(1.0, 0.01)),
-]
-
-globals().update({f"{k}_hilbert": v for k, v in contract_tests(CASES_HILBERT).items()})
-
-
-# ---- plain Python reference ----------------------------------------------
+# ---- the Hilbert family: plain Python reference ----
 
 EPS = 2.220446049250313e-16
 
@@ -1245,7 +1253,7 @@ def test_matches_reference_hilbert(make, ref, name):
     assert_close(updates(make(), xs), ref(xs), name)
 
 
-@pytest.mark.parametrize("case", CASES_HILBERT, ids=[c.id for c in CASES_HILBERT])
+@pytest.mark.parametrize("case", HILBERT, ids=[c.id for c in HILBERT])
 def test_extreme_inputs_never_fail_hilbert(case):
     # Inputs near the largest finite magnitude may leave NaN in the kernel's
     # state (kept as is), but every input is answered without an error.
@@ -1290,7 +1298,7 @@ def test_derived_answers_follow_their_steps(name):
         assert f == (None if pairs[i] is None else pairs[i][1])
 
 
-# ---- warm-up and readiness -----------------------------------------------
+# ---- the Hilbert family: warm-up and readiness ----
 
 
 @pytest.mark.parametrize(
@@ -1365,7 +1373,7 @@ def test_sinewave_lead_is_zero_before_the_first_sine_and_after_reset():
     assert obj.lead == 0.0 and obj.value is None
 
 
-# ---- values --------------------------------------------------------------
+# ---- the Hilbert family: values ----
 
 
 def test_short_cycles_start_below_six_and_adaptive_cycle_answers_three():
@@ -1409,7 +1417,7 @@ def test_limits_survive_reset():
         assert obj.value is None if make is FAMA else not obj.is_ready()
 
 
-# ---- surface -------------------------------------------------------------
+# ---- the Hilbert family: surface ----
 
 
 def test_names_reprs_and_docstrings():
@@ -1437,8 +1445,3 @@ def test_names_reprs_and_docstrings():
         assert hasattr(cls, "batch_fast")
     assert HT_PHASOR.__text_signature__ == class_signature("()")
     assert MAMA.__text_signature__ == class_signature("(fast_limit=0.5, slow_limit=0.05)")
-
-
-globals().update({f"{k}_hilbert": v for k, v in refusal_tests([('HT_PHASOR(1)', lambda: HT_PHASOR(1), TypeError, None), ('HT_TRENDMODE(x=1)', lambda: HT_TRENDMODE(x=1), TypeError, None), ('MAMA slow>fast', lambda: MAMA(0.05, 0.5), ValueError, LIMITS), ('MAMA slow=0', lambda: MAMA(0.5, 0.0), ValueError, LIMITS), ('MAMA slow<0', lambda: MAMA(0.5, -0.1), ValueError, LIMITS), ('MAMA fast>1', lambda: MAMA(1.5, 0.05), ValueError, LIMITS), ('MAMA fast nan', lambda: MAMA(NAN, 0.05), ValueError, LIMITS), ('MAMA slow nan', lambda: MAMA(0.5, NAN), ValueError, LIMITS), ('MAMA fast inf', lambda: MAMA(INF, 0.05), ValueError, LIMITS), ('FAMA slow -inf', lambda: FAMA(0.5, -INF), ValueError, LIMITS), ('FAMA slow>1', lambda: FAMA(1.0, 1.5), ValueError, LIMITS), ('MAMA str', lambda: MAMA('a'), TypeError, None)]).items()})
-
-globals().update({f"{k}_hilbert": v for k, v in accepted_tests([('MAMA(0.5,0.5)', lambda: MAMA(0.5, 0.5), 'limits', (0.5, 0.5)), ('MAMA(1,1)', lambda: MAMA(1, 1), 'limits', (1.0, 1.0)), ('FAMA keywords', lambda: FAMA(slow_limit=0.1, fast_limit=0.2), 'limits', (0.2, 0.1))]).items()})

@@ -1,22 +1,26 @@
-"""The remaining moving averages and smoothers: contract, plain Python
-references (same order of operations), edge cases and constructor errors."""
+"""Moving averages and smoothers: every class through the contract harness,
+plain Python references (same order of operations), the block roads and the
+exact column roads of batch against update, edge cases and constructor
+errors."""
 import math
 import subprocess
 import sys
+
 import numpy as np
 import pytest
-from brenzo import DEMA, HMA, SMMA, TEMA, TRIMA, WMA
-from harness import Case, bits, contract_tests, fast_eligibility_tests, random_walk, state_probe, update_values, class_signature
+from brenzo import (
+    ALMA, DEMA, EHMA, EMA, EVWMA, FRAMA, GD, GMA, HMA, JMA, KAMA, SMA, SMMA, SWMA, T3, TEMA, TRIMA, VIDYA, VWMA, WMA,
+    ZLEMA, AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
+)
+from harness import (
+    MAX_PERIOD_TEXT, PERIOD_ZERO, Case, assert_rows_identical, bits, class_signature, contract_tests,
+    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe, update_values,
+)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import assert_same, column, hazard_column, walk
-from brenzo import EMA, SMA
-from harness import Case, contract_tests
-from brenzo import (
-    ALMA, EHMA, EVWMA, FRAMA, GD, GMA, JMA, KAMA, SWMA, T3, VIDYA, VWMA, ZLEMA,
-    AdaptiveLaguerre, HoltWinters, McGinleyDynamic, MedianMA,
-)
-from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, assert_rows_identical, bits, contract_tests, fma,
-                     random_candles, random_walk, refusal_tests)
+
+NAN = math.nan
+INF = math.inf
 
 
 CLASSES = {"WMA": WMA, "HMA": HMA, "DEMA": DEMA, "TEMA": TEMA, "SMMA": SMMA, "TRIMA": TRIMA}
@@ -30,7 +34,42 @@ def window_cases(name, cls):
     return cases + [Case(f"{name}(5)-long", lambda: cls(5), fast_ulps=64, data=lambda: [random_walk(2500, seed=21)])]
 
 
-CASES = [case for name, cls in CLASSES.items() for case in window_cases(name, cls)]
+def positive_walk():
+    return [np.abs(random_walk()) + 1.0]
+
+
+CASES = [case for name, cls in CLASSES.items() for case in window_cases(name, cls)] + [
+    Case("SMA(1)", lambda: SMA(1), fast_ulps=64),
+    Case("SMA(14)", lambda: SMA(14), fast_ulps=64),
+    Case("EMA(1)", lambda: EMA(1), fast_ulps=64),
+    Case("EMA(14)", lambda: EMA(14), fast_ulps=64),
+    Case("ZLEMA(1)", lambda: ZLEMA(1)),
+    Case("ZLEMA(10)", lambda: ZLEMA(10)),
+    Case("GD(5)", lambda: GD(5)),
+    Case("GD(3,v=0)", lambda: GD(3, v=0.0)),
+    Case("T3(5)", lambda: T3(5)),
+    Case("T3(1)", lambda: T3(1)),
+    Case("McGinleyDynamic", lambda: McGinleyDynamic()),
+    Case("SWMA", lambda: SWMA()),
+    Case("SWMA(1)", lambda: SWMA(1)),
+    Case("ALMA", lambda: ALMA()),
+    Case("JMA", lambda: JMA()),
+    Case("VIDYA", lambda: VIDYA()),
+    Case("HoltWinters", lambda: HoltWinters()),
+    Case("VWMA(20)", lambda: VWMA(20), kind="candle", columns=("close", "volume")),
+    Case("VWMA(1)", lambda: VWMA(1), kind="candle", columns=("close", "volume")),
+    Case("KAMA", lambda: KAMA()),
+    Case("KAMA(1,2,3)", lambda: KAMA(1, 2, 3)),
+    Case("FRAMA", lambda: FRAMA()),
+    Case("FRAMA(2)", lambda: FRAMA(2)),
+    Case("EHMA", lambda: EHMA()),
+    Case("EHMA(1)", lambda: EHMA(1)),
+    Case("EVWMA", lambda: EVWMA(), kind="candle", columns=("close", "volume")),
+    Case("GMA", lambda: GMA(), data=positive_walk),
+    Case("AdaptiveLaguerre", lambda: AdaptiveLaguerre()),
+    Case("MedianMA", lambda: MedianMA()),
+    Case("MedianMA(5)", lambda: MedianMA(5)),
+]
 
 globals().update(contract_tests(CASES))
 
@@ -433,57 +472,11 @@ def test_batch_is_update_row_by_row(name, make, seed, cuts, before):
     check_block_road(make, seed, cuts, before)
 
 
-CASES_CONTRACT = [
-    Case("SMA(1)", lambda: SMA(1), fast_ulps=64),
-    Case("SMA(14)", lambda: SMA(14), fast_ulps=64),
-    Case("EMA(1)", lambda: EMA(1), fast_ulps=64),
-    Case("EMA(14)", lambda: EMA(14), fast_ulps=64),
-]
-
-globals().update({f"{k}_contract": v for k, v in contract_tests(CASES_CONTRACT).items()})
 
 
-NAN = math.nan
-INF = math.inf
 
 
-def positive_walk():
-    return [np.abs(random_walk()) + 1.0]
-
-
-CASES_SMOOTHERS = [
-    Case("ZLEMA(1)", lambda: ZLEMA(1)),
-    Case("ZLEMA(10)", lambda: ZLEMA(10)),
-    Case("GD(5)", lambda: GD(5)),
-    Case("GD(3,v=0)", lambda: GD(3, v=0.0)),
-    Case("T3(5)", lambda: T3(5)),
-    Case("T3(1)", lambda: T3(1)),
-    Case("McGinleyDynamic", lambda: McGinleyDynamic()),
-    Case("SWMA", lambda: SWMA()),
-    Case("SWMA(1)", lambda: SWMA(1)),
-    Case("ALMA", lambda: ALMA()),
-    Case("JMA", lambda: JMA()),
-    Case("VIDYA", lambda: VIDYA()),
-    Case("HoltWinters", lambda: HoltWinters()),
-    Case("VWMA(20)", lambda: VWMA(20), kind="candle", columns=("close", "volume")),
-    Case("VWMA(1)", lambda: VWMA(1), kind="candle", columns=("close", "volume")),
-    Case("KAMA", lambda: KAMA()),
-    Case("KAMA(1,2,3)", lambda: KAMA(1, 2, 3)),
-    Case("FRAMA", lambda: FRAMA()),
-    Case("FRAMA(2)", lambda: FRAMA(2)),
-    Case("EHMA", lambda: EHMA()),
-    Case("EHMA(1)", lambda: EHMA(1)),
-    Case("EVWMA", lambda: EVWMA(), kind="candle", columns=("close", "volume")),
-    Case("GMA", lambda: GMA(), data=positive_walk),
-    Case("AdaptiveLaguerre", lambda: AdaptiveLaguerre()),
-    Case("MedianMA", lambda: MedianMA()),
-    Case("MedianMA(5)", lambda: MedianMA(5)),
-]
-
-globals().update({f"{k}_smoothers": v for k, v in contract_tests(CASES_SMOOTHERS).items()})
-
-
-# ---- plain Python references --------------------------------------------
+# ---- plain Python references of the smoothers ----
 
 
 class RefEma:
@@ -929,7 +922,7 @@ def test_candle_classes_match_reference(cls, n, ref):
     assert_rows_identical(as_floats(got), expected)
 
 
-# ---- edge cases ------------------------------------------------------------
+# ---- edge cases ----
 
 
 def feed(obj, xs):

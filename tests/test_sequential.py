@@ -1,20 +1,18 @@
-"""Sequential count family: setup and countdown counts and the setup levels.
-
-Sequential count family: bar signals, DeMark levels and the companion oscillators."""
+"""Sequential count family: setup and countdown counts and the setup levels,
+bar signals, DeMark levels and the companion oscillators."""
 import math
+
 import numpy as np
 import pytest
-from brenzo import TDCombo, TDCountdown, TDLines, TDRiskLevel, TDSequential, TDSetup
-from harness import PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period, refusal_tests
 from brenzo import (
-    DemarkPivots, TDCamouflage, TDClop, TDClopwin, TDDeMarker, TDDifferential, TDDWave, TDMovingAverage, TDOpen,
-    TDPressure, TDPropulsion, TDRangeProjection, TDREI, TDTrap,
+    DemarkPivots, TDCamouflage, TDClop, TDClopwin, TDCombo, TDCountdown, TDDeMarker, TDDifferential, TDDWave, TDLines,
+    TDMovingAverage, TDOpen, TDPressure, TDPropulsion, TDRangeProjection, TDREI, TDRiskLevel, TDSequential, TDSetup,
+    TDTrap,
 )
 from harness import (
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period,
     random_candles, refusal_tests,
 )
-
 
 NAN = math.nan
 INF = math.inf
@@ -171,6 +169,33 @@ def reference_levels(bars, lookback, target, risk=False):
     return out
 
 
+OHLC = ("open", "high", "low", "close")
+HLC = ("high", "low", "close")
+HL = ("high", "low")
+
+
+def bar(o, h, lo, c, v=0.0):
+    return (o, h, lo, c, v, 0)
+
+
+def ordered_sum(values):
+    """Oldest first from -0.0 (not the builtin sum, which compensates)."""
+    s = -0.0
+    for v in values:
+        s = s + v
+    return s
+
+
+def swing_candles(n=600, seed=21):
+    """Candles with clear swings, so that D-wave pivots are confirmed."""
+    rng = np.random.default_rng(seed)
+    t = np.arange(n)
+    close = 100.0 + 8.0 * np.sin(t / 6.0) + np.cumsum(rng.normal(0.0, 0.3, n))
+    high = close + rng.uniform(0.1, 1.0, n)
+    low = close - rng.uniform(0.1, 1.0, n)
+    return [high, low, close]
+
+
 # ---- the contract ----
 
 CASES = [
@@ -190,6 +215,27 @@ CASES = [
     Case("TDRiskLevel()", lambda: TDRiskLevel(), kind="candle", width=2, warmup_exact=False),
     Case("TDRiskLevel(2,3)/trend", lambda: TDRiskLevel(2, 3), kind="candle", width=2, warmup_exact=False,
          data=trending_columns),
+    Case("TDClop()", lambda: TDClop(), kind="candle", columns=OHLC),
+    Case("TDClopwin()", lambda: TDClopwin(), kind="candle", columns=OHLC),
+    Case("TDCamouflage()", lambda: TDCamouflage(), kind="candle", columns=OHLC),
+    Case("TDPropulsion()", lambda: TDPropulsion(), kind="candle", columns=OHLC),
+    Case("TDOpen()", lambda: TDOpen(), kind="candle", columns=OHLC),
+    Case("TDTrap()", lambda: TDTrap(), kind="candle", columns=OHLC),
+    Case("TDDifferential()", lambda: TDDifferential(), kind="candle", columns=HLC),
+    Case("DemarkPivots()", lambda: DemarkPivots(), kind="candle", columns=OHLC, width=3),
+    Case("TDRangeProjection()", lambda: TDRangeProjection(), kind="candle", columns=OHLC, width=2),
+    Case("TDDeMarker()", lambda: TDDeMarker(), kind="candle", columns=HL),
+    Case("TDDeMarker(1)", lambda: TDDeMarker(1), kind="candle", columns=HL),
+    Case("TDPressure()", lambda: TDPressure(), kind="candle", columns=OHLC + ("volume",)),
+    Case("TDPressure(1)", lambda: TDPressure(1), kind="candle", columns=OHLC + ("volume",)),
+    Case("TDREI()", lambda: TDREI(), kind="candle", columns=HLC),
+    Case("TDREI(1)", lambda: TDREI(1), kind="candle", columns=HLC),
+    # The first wave needs a confirmed pivot: data-dependent.
+    Case("TDDWave()", lambda: TDDWave(), kind="candle", columns=HLC, warmup_exact=False),
+    Case("TDDWave(1)/swings", lambda: TDDWave(1), kind="candle", columns=HLC, warmup_exact=False,
+         data=swing_candles),
+    Case("TDMovingAverage()", lambda: TDMovingAverage(), kind="candle", columns=HL, width=2),
+    Case("TDMovingAverage(1,2)", lambda: TDMovingAverage(1, 2), kind="candle", columns=HL, width=2),
 ]
 
 globals().update(contract_tests(CASES))
@@ -433,6 +479,8 @@ def test_column_batch_errors(cls):
 
 # ---- parameters ----
 
+ST_ORDER = invalid_period("TD moving average ST1 period must be strictly less than ST2")
+
 globals().update(refusal_tests([
     ("setup-lookback-0", lambda: TDSetup(0), ValueError, PERIOD_ZERO),
     ("setup-target-0", lambda: TDSetup(4, 0), ValueError, PERIOD_ZERO),
@@ -456,6 +504,21 @@ globals().update(refusal_tests([
     # A window that fits a machine word but not the window limit.
     ("setup-window-too-large", lambda: TDSetup(2**62), ValueError, MAX_PERIOD_TEXT),
     ("countdown-window-too-large", lambda: TDCountdown(4, 9, 2**60, 13), ValueError, MAX_PERIOD_TEXT),
+    ("demarker-0", lambda: TDDeMarker(0), ValueError, PERIOD_ZERO),
+    ("demarker-max", lambda: TDDeMarker(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("pressure-0", lambda: TDPressure(0), ValueError, PERIOD_ZERO),
+    ("pressure-max", lambda: TDPressure(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("rei-0", lambda: TDREI(0), ValueError, PERIOD_ZERO),
+    ("rei-max", lambda: TDREI(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("dwave-0", lambda: TDDWave(0), ValueError, PERIOD_ZERO),
+    ("dwave-max", lambda: TDDWave(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ma-0-0", lambda: TDMovingAverage(0, 0), ValueError, PERIOD_ZERO),
+    ("ma-7-0", lambda: TDMovingAverage(7, 0), ValueError, PERIOD_ZERO),
+    ("ma-5-5", lambda: TDMovingAverage(5, 5), ValueError, ST_ORDER),
+    ("ma-8-3", lambda: TDMovingAverage(8, 3), ValueError, ST_ORDER),
+    ("ma-max", lambda: TDMovingAverage(5, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT),
+    ("ma-order-before-max", lambda: TDMovingAverage(MAX_PERIOD + 2, MAX_PERIOD + 1), ValueError, ST_ORDER),
+    ("dwave-negative", lambda: TDDWave(-2), OverflowError, None),
 ]))
 
 globals().update(accepted_tests([
@@ -465,63 +528,16 @@ globals().update(accepted_tests([
     ("lines-warmup", lambda: TDLines(3, 2), "warmup_period", 4),
     ("lines-largest-target", lambda: TDLines(4, WORD - 4), "warmup_period", 5),
     ("risk-warmup", lambda: TDRiskLevel(), "warmup_period", 5),
+    ("demarker-max", lambda: TDDeMarker(MAX_PERIOD), "period", MAX_PERIOD),
+    ("demarker-warmup", lambda: TDDeMarker(), "warmup_period", 15),
+    ("pressure-warmup", lambda: TDPressure(), "warmup_period", 5),
+    ("rei-max", lambda: TDREI(MAX_PERIOD), "warmup_period", MAX_PERIOD + 8),
+    ("dwave-max", lambda: TDDWave(MAX_PERIOD), "warmup_period", 2 * MAX_PERIOD + 1),
+    ("ma-max", lambda: TDMovingAverage(1, MAX_PERIOD), "warmup_period", MAX_PERIOD),
+    ("signals-warmup", lambda: TDClop(), "warmup_period", 2),
+    ("trap-warmup", lambda: TDTrap(), "warmup_period", 3),
+    ("pivots-warmup", lambda: DemarkPivots(), "warmup_period", 1),
 ]))
-
-
-OHLC = ("open", "high", "low", "close")
-HLC = ("high", "low", "close")
-HL = ("high", "low")
-
-
-def bar(o, h, lo, c, v=0.0):
-    return (o, h, lo, c, v, 0)
-
-
-def ordered_sum(values):
-    """Oldest first from -0.0 (not the builtin sum, which compensates)."""
-    s = -0.0
-    for v in values:
-        s = s + v
-    return s
-
-
-def swing_candles(n=600, seed=21):
-    """Candles with clear swings, so that D-wave pivots are confirmed."""
-    rng = np.random.default_rng(seed)
-    t = np.arange(n)
-    close = 100.0 + 8.0 * np.sin(t / 6.0) + np.cumsum(rng.normal(0.0, 0.3, n))
-    high = close + rng.uniform(0.1, 1.0, n)
-    low = close - rng.uniform(0.1, 1.0, n)
-    return [high, low, close]
-
-
-# ---- the contract ----
-
-CASES_SIGNALS = [
-    Case("TDClop()", lambda: TDClop(), kind="candle", columns=OHLC),
-    Case("TDClopwin()", lambda: TDClopwin(), kind="candle", columns=OHLC),
-    Case("TDCamouflage()", lambda: TDCamouflage(), kind="candle", columns=OHLC),
-    Case("TDPropulsion()", lambda: TDPropulsion(), kind="candle", columns=OHLC),
-    Case("TDOpen()", lambda: TDOpen(), kind="candle", columns=OHLC),
-    Case("TDTrap()", lambda: TDTrap(), kind="candle", columns=OHLC),
-    Case("TDDifferential()", lambda: TDDifferential(), kind="candle", columns=HLC),
-    Case("DemarkPivots()", lambda: DemarkPivots(), kind="candle", columns=OHLC, width=3),
-    Case("TDRangeProjection()", lambda: TDRangeProjection(), kind="candle", columns=OHLC, width=2),
-    Case("TDDeMarker()", lambda: TDDeMarker(), kind="candle", columns=HL),
-    Case("TDDeMarker(1)", lambda: TDDeMarker(1), kind="candle", columns=HL),
-    Case("TDPressure()", lambda: TDPressure(), kind="candle", columns=OHLC + ("volume",)),
-    Case("TDPressure(1)", lambda: TDPressure(1), kind="candle", columns=OHLC + ("volume",)),
-    Case("TDREI()", lambda: TDREI(), kind="candle", columns=HLC),
-    Case("TDREI(1)", lambda: TDREI(1), kind="candle", columns=HLC),
-    # The first wave needs a confirmed pivot: data-dependent.
-    Case("TDDWave()", lambda: TDDWave(), kind="candle", columns=HLC, warmup_exact=False),
-    Case("TDDWave(1)/swings", lambda: TDDWave(1), kind="candle", columns=HLC, warmup_exact=False,
-         data=swing_candles),
-    Case("TDMovingAverage()", lambda: TDMovingAverage(), kind="candle", columns=HL, width=2),
-    Case("TDMovingAverage(1,2)", lambda: TDMovingAverage(1, 2), kind="candle", columns=HL, width=2),
-]
-
-globals().update({f"{k}_signals": v for k, v in contract_tests(CASES_SIGNALS).items()})
 
 
 # ---- one-bar signals ----
@@ -963,10 +979,3 @@ def test_moving_average_near_the_largest_double():
     assert top.update(bar(1e308, 1.7e308, 1e308, 1e308)) is None
     st1, st2 = top.update(bar(1.6e308, 1.7e308, 1.6e308, 1.6e308))
     assert st1 == pytest.approx(1.65e308) and st2 == pytest.approx(1.5e308)
-
-
-# ---- parameters ----
-
-globals().update({f"{k}_signals": v for k, v in refusal_tests([('demarker-0', lambda: TDDeMarker(0), ValueError, PERIOD_ZERO), ('demarker-max', lambda: TDDeMarker(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT), ('pressure-0', lambda: TDPressure(0), ValueError, PERIOD_ZERO), ('pressure-max', lambda: TDPressure(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT), ('rei-0', lambda: TDREI(0), ValueError, PERIOD_ZERO), ('rei-max', lambda: TDREI(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT), ('dwave-0', lambda: TDDWave(0), ValueError, PERIOD_ZERO), ('dwave-max', lambda: TDDWave(MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT), ('ma-0-0', lambda: TDMovingAverage(0, 0), ValueError, PERIOD_ZERO), ('ma-7-0', lambda: TDMovingAverage(7, 0), ValueError, PERIOD_ZERO), ('ma-5-5', lambda: TDMovingAverage(5, 5), ValueError, invalid_period('TD moving average ST1 period must be strictly less than ST2')), ('ma-8-3', lambda: TDMovingAverage(8, 3), ValueError, invalid_period('TD moving average ST1 period must be strictly less than ST2')), ('ma-max', lambda: TDMovingAverage(5, MAX_PERIOD + 1), ValueError, MAX_PERIOD_TEXT), ('ma-order-before-max', lambda: TDMovingAverage(MAX_PERIOD + 2, MAX_PERIOD + 1), ValueError, invalid_period('TD moving average ST1 period must be strictly less than ST2')), ('dwave-negative', lambda: TDDWave(-2), OverflowError, None)]).items()})
-
-globals().update({f"{k}_signals": v for k, v in accepted_tests([('demarker-max', lambda: TDDeMarker(MAX_PERIOD), 'period', MAX_PERIOD), ('demarker-warmup', lambda: TDDeMarker(), 'warmup_period', 15), ('pressure-warmup', lambda: TDPressure(), 'warmup_period', 5), ('rei-max', lambda: TDREI(MAX_PERIOD), 'warmup_period', MAX_PERIOD + 8), ('dwave-max', lambda: TDDWave(MAX_PERIOD), 'warmup_period', 2 * MAX_PERIOD + 1), ('ma-max', lambda: TDMovingAverage(1, MAX_PERIOD), 'warmup_period', MAX_PERIOD), ('signals-warmup', lambda: TDClop(), 'warmup_period', 2), ('trap-warmup', lambda: TDTrap(), 'warmup_period', 3), ('pivots-warmup', lambda: DemarkPivots(), 'warmup_period', 1)]).items()})

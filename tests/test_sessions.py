@@ -1,18 +1,19 @@
 """Session and calendar classes: every class through the contract harness
-(timestamped candles in update and batch), their constructors, the values
-and edges of each class, and the six-column batches that check every row
-before the first step.
-
-The local calendar of the session classes against Python's datetime, over
-every signed 64-bit timestamp and 32-bit offset: the local minute (through
-VolumeByTimeProfile), the weekday (DayOfWeekProfile), the day of the month
-and the month's length (TurnOfMonth) and the day boundaries
-(SessionHighLow). datetime covers the years 1 to 9999; the proleptic
-Gregorian calendar repeats every 400 years (146,097 days, a whole number of
-weeks), so other instants are moved by whole cycles into its range and the
-cycles are added back to the year."""
+(timestamped candles in update and batch), their constructors, the values and
+edges of each class, and the six-column batches that check every row before
+the first step; and the local calendar of the session classes against Python's
+datetime, over every signed 64-bit timestamp and 32-bit offset: the local
+minute (through VolumeByTimeProfile), the weekday (DayOfWeekProfile), the day
+of the month and the month's length (TurnOfMonth) and the day boundaries
+(SessionHighLow). datetime covers the years 1 to 9999; the proleptic Gregorian
+calendar repeats every 400 years (146,097 days, a whole number of weeks), so
+other instants are moved by whole cycles into its range and the cycles are
+added back to the year."""
+import calendar
+import datetime as dt
 import math
 from array import array
+
 import numpy as np
 import pytest
 import brenzo as b
@@ -32,8 +33,6 @@ from harness import (
     refusal_tests,
     state_probe,
 )
-import calendar
-import datetime as dt
 
 
 SIX = ("open", "high", "low", "close", "volume", "timestamp")
@@ -105,8 +104,9 @@ UNTIMED = [
     Case("InitialBalance(40)", lambda: b.InitialBalance(40), kind="candle", columns=("high", "low"), width=2),
 ]
 
-globals().update({f"{k}_timed": v for k, v in contract_tests(TIMED).items()})
-globals().update(contract_tests(UNTIMED))
+CASES = TIMED + UNTIMED
+
+globals().update(contract_tests(CASES))
 
 
 @pytest.mark.parametrize("case", TIMED, ids=[c.id for c in TIMED])

@@ -1,28 +1,31 @@
 """Volume and money flow: every class through the contract harness, their
 constructors, the surface Python sees (names, reprs, getters, docs) and the
-batch refusals every candle class shares.
-
-Volume and money flow: the whole-column routines of OBV, ADL, MFI and
-ChaikinOscillator against update, bar for bar and bit for bit, over long
-columns with hazards at block edges and inside blocks: valid bars that leave
-the vectorised passes (a -0.0 volume, a range that overflows, lines that
-overflow, windows of zero flows) and invalid rows, which end the batch with
-their rule after the rows before them (ChaikinOscillator: before any row).
-
-Volume and money flow: the values of each class, worked out by hand or by a
-plain reference written here, its edges, and the mended behaviours."""
+batch refusals every candle class shares; the whole-column routines of OBV,
+ADL, MFI and ChaikinOscillator against update, bar for bar and bit for bit,
+over long columns with hazards at block edges and inside blocks: valid bars
+that leave the vectorised passes (a -0.0 volume, a range that overflows, lines
+that overflow, windows of zero flows) and invalid rows, which end the batch
+with their rule after the rows before them (ChaikinOscillator: before any
+row); and the values of each class, worked out by hand or by a plain reference
+written here, its edges, and the mended behaviours."""
 import math
+import sys
+from array import array
+
 import numpy as np
 import pytest
 import brenzo as b
 from harness import (
+    Case,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
     MULTIPLIER,
     PERIOD_ZERO,
-    Case,
     accepted_tests,
+    bits,
+    class_signature,
     contract_tests,
+    fma,
     invalid_candle,
     invalid_parameter,
     invalid_period,
@@ -30,12 +33,6 @@ from harness import (
     refusal_tests,
     state_probe,
 )
-import sys
-from harness import bits, invalid_candle, random_candles
-from array import array
-from harness import bits, fma, invalid_candle, random_candles
-from harness import class_signature
-
 
 CV = ("close", "volume")
 HLC = ("high", "low", "close")

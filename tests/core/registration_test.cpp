@@ -2,6 +2,7 @@
 // a class registered twice, built but left out of the order, or listed but
 // never built, is a fault.
 #include <algorithm>
+#include <cstddef>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -65,11 +66,19 @@ TEST(registration_refuses_an_order_listing_a_name_twice) {
 }
 
 TEST(registration_order_is_the_modules) {
-    // 519 classes and the module function, each once.
-    CHECK(std::size(REGISTRATION_ORDER) == 520);
+    // What the order holds whatever classes are added: every name once, the
+    // first five, and the module function directly between BinanceFeed and
+    // Doji. A new class is appended at the end; the import itself refuses a
+    // class built but not listed, or listed but not built.
     const std::vector<std::string> order(std::begin(REGISTRATION_ORDER), std::end(REGISTRATION_ORDER));
     CHECK(registration_faults(order, {}).empty());
-    CHECK(order[0] == "Matrix" && order[1] == "SMA" && order[2] == "EMA" && order[3] == "WMA" && order[4] == "RSI");
-    CHECK(order[257] == "BinanceFeed" && order[258] == "fetch_binance_klines" && order[259] == "Doji");
-    CHECK(order[519] == "M2Measure");
+    const std::vector<std::string> head = {"Matrix", "SMA", "EMA", "WMA", "RSI"};
+    CHECK(order.size() >= head.size() && std::equal(head.begin(), head.end(), order.begin()));
+    const std::vector<std::string> feed = {"BinanceFeed", "fetch_binance_klines", "Doji"};
+    CHECK(std::search(order.begin(), order.end(), feed.begin(), feed.end()) != order.end());
+    // One module function; every other entry is a class (capitalised).
+    const auto functions = std::count_if(order.begin(), order.end(), [](const std::string& n) {
+        return !n.empty() && n[0] >= 'a' && n[0] <= 'z';
+    });
+    CHECK_EQ(functions, std::ptrdiff_t{1});
 }

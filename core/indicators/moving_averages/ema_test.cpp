@@ -15,6 +15,7 @@
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "kernel_eligibility.hpp"
 #include "kernel_reference.hpp"
 #include "kernel_twins.hpp"
 
@@ -26,6 +27,7 @@ using brenzo::testing::ulp_distance;
 
 using brenzo::testing::ABOVE_BOUND;
 using brenzo::testing::answer;
+using brenzo::testing::prices;
 using brenzo::testing::INF;
 using brenzo::testing::QNAN;
 const std::uint64_t WARMUP_BITS = 0x7FF8000000000000ULL;
@@ -66,15 +68,6 @@ void check_same_state(const ExponentialAverage& a, const ExponentialAverage& b) 
 }
 
 Ema make(std::size_t p) { return Ema::create(p).value(); }
-
-std::vector<double> prices(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> step(0.0, 0.5);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (double& y : x) y = v = v + step(g);
-    return x;
-}
 
 std::vector<double> wide(std::size_t n, std::uint64_t seed) {
     std::mt19937_64 g(seed);
@@ -187,48 +180,26 @@ void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::si
     if (bad) brenzo::testing::fail(__FILE__, __LINE__, std::string("kernel result: ") + name);
 }
 
-void check_exact_result(const FastRun& r, const char* name) {
-    std::size_t bad = 0;
-    for (std::size_t i = 0; i < r.out_fast.size(); ++i) bad += !same_bits(r.out_fast[i], r.out_exact[i]);
-    if (bad) brenzo::testing::fail(__FILE__, __LINE__, std::string("exact path: ") + name);
-    check_same_state(r.fast.avg, r.exact.avg);
-}
-
 TEST(ema_kernel_eligibility) {
-    struct Case {
-        const char* name;
-        std::size_t p;
-        std::vector<double> before;
-        std::size_t n;
-        std::size_t pos;
-        double value;
-        bool kernel;
-    };
-    const Case cases[] = {
-        {"one shorter than the period", 9, {}, 8, 99, 0.0, false},
-        {"exactly the period: only the seed", 9, {}, 9, 99, 0.0, true},
-        {"empty", 4, {}, 0, 99, 0.0, false},
-        {"long clean column", 12, {}, 1237, 99, 0.0, true},
-        {"value exactly 1e100", 12, {}, 1237, 300, 1e100, true},
-        {"value exactly -1e100 in the seed", 12, {}, 1237, 3, -1e100, true},
-        {"next double above 1e100", 12, {}, 1237, 300, ABOVE_BOUND, false},
-        {"its negative as the last value", 12, {}, 1237, 1236, -ABOVE_BOUND, false},
-        {"NaN in the seed", 12, {}, 1237, 2, QNAN, false},
-        {"NaN in block 3", 12, {}, 2000, 1100, QNAN, false},
-        {"infinity at the end", 12, {}, 1237, 1236, -INF, false},
-        {"seeding in progress", 12, {1.0}, 1237, 99, 0.0, false},
-        {"fed only NaN before: still fresh", 12, {QNAN, INF}, 1237, 99, 0.0, true},
-        {"period 1", 1, {}, 103, 99, 0.0, true},
-    };
-    for (const Case& c : cases) {
-        auto x = prices(c.n, 200 + c.n);
-        if (c.pos < c.n) x[c.pos] = c.value;
-        const FastRun r = run_both(c.p, c.before, x);
-        if (c.kernel)
-            check_kernel_result(r, x, c.p, c.name);
-        else
-            check_exact_result(r, c.name);
-    }
+    brenzo::testing::check_kernel_eligibility<Ema>(
+        {
+            {"one shorter than the period", 9, {}, 8, 99, 0.0, false},
+            {"exactly the period: only the seed", 9, {}, 9, 99, 0.0, true},
+            {"empty", 4, {}, 0, 99, 0.0, false},
+            {"long clean column", 12, {}, 1237, 99, 0.0, true},
+            {"value exactly 1e100", 12, {}, 1237, 300, 1e100, true},
+            {"value exactly -1e100 in the seed", 12, {}, 1237, 3, -1e100, true},
+            {"next double above 1e100", 12, {}, 1237, 300, ABOVE_BOUND, false},
+            {"its negative as the last value", 12, {}, 1237, 1236, -ABOVE_BOUND, false},
+            {"NaN in the seed", 12, {}, 1237, 2, QNAN, false},
+            {"NaN in block 3", 12, {}, 2000, 1100, QNAN, false},
+            {"infinity at the end", 12, {}, 1237, 1236, -INF, false},
+            {"seeding in progress", 12, {1.0}, 1237, 99, 0.0, false},
+            {"fed only NaN before: still fresh", 12, {QNAN, INF}, 1237, 99, 0.0, true},
+            {"period 1", 1, {}, 103, 99, 0.0, true},
+        },
+        200, make, check_kernel_result,
+        [](const Ema& fast, const Ema& exact) { check_same_state(fast.avg, exact.avg); });
 }
 
 TEST(ema_kernel_within_a_few_ulp_of_batch) {

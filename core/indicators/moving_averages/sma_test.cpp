@@ -15,6 +15,7 @@
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "kernel_eligibility.hpp"
 #include "kernel_reference.hpp"
 #include "kernel_twins.hpp"
 
@@ -26,6 +27,7 @@ using brenzo::testing::ulp_distance;
 
 using brenzo::testing::ABOVE_BOUND;
 using brenzo::testing::answer;
+using brenzo::testing::prices;
 using brenzo::testing::INF;
 using brenzo::testing::QNAN;
 const std::uint64_t WARMUP_BITS = 0x7FF8000000000000ULL;
@@ -90,15 +92,6 @@ std::vector<double> drifting(std::size_t n, std::uint64_t seed) {
     std::uniform_int_distribution<int> e(-20, 30);
     std::vector<double> x(n);
     for (double& v : x) v = std::ldexp(u(g), e(g));
-    return x;
-}
-
-std::vector<double> prices(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::normal_distribution<double> step(0.0, 0.5);
-    std::vector<double> x(n);
-    double v = 100.0;
-    for (double& y : x) y = v = v + step(g);
     return x;
 }
 
@@ -245,47 +238,25 @@ void check_kernel_result(const FastRun& r, const std::vector<double>& x, std::si
     if (bad) brenzo::testing::fail(__FILE__, __LINE__, std::string("kernel result: ") + name);
 }
 
-void check_exact_result(const FastRun& r, const char* name) {
-    std::size_t bad = 0;
-    for (std::size_t i = 0; i < r.out_fast.size(); ++i) bad += !same_bits(r.out_fast[i], r.out_exact[i]);
-    if (bad) brenzo::testing::fail(__FILE__, __LINE__, std::string("exact path: ") + name);
-    check_same_state(r.fast.mean, r.exact.mean);
-}
-
 TEST(sma_kernel_eligibility) {
-    struct Case {
-        const char* name;
-        std::size_t p;
-        std::vector<double> before;
-        std::size_t n;
-        std::size_t pos;  // where `value` is planted (when n > pos)
-        double value;
-        bool kernel;
-    };
-    const Case cases[] = {
-        {"one shorter than the period", 9, {}, 8, 99, 0.0, false},
-        {"exactly the period", 9, {}, 9, 99, 0.0, true},
-        {"empty", 4, {}, 0, 99, 0.0, false},
-        {"long clean column", 5, {}, 1234, 99, 0.0, true},
-        {"value exactly 1e100", 5, {}, 1234, 300, 1e100, true},
-        {"value exactly -1e100", 5, {}, 1234, 1233, -1e100, true},
-        {"next double above 1e100", 5, {}, 1234, 300, ABOVE_BOUND, false},
-        {"its negative in the last block", 5, {}, 1234, 1233, -ABOVE_BOUND, false},
-        {"NaN at the start", 5, {}, 1234, 0, QNAN, false},
-        {"NaN in block 3", 5, {}, 2000, 1100, QNAN, false},
-        {"infinity at the end", 5, {}, 1234, 1233, INF, false},
-        {"state not fresh", 5, {1.0}, 1234, 99, 0.0, false},
-        {"fed only NaN before: still fresh", 5, {QNAN, QNAN, QNAN}, 1234, 99, 0.0, true},
-    };
-    for (const Case& c : cases) {
-        auto x = prices(c.n, 100 + c.n);
-        if (c.pos < c.n) x[c.pos] = c.value;
-        const FastRun r = run_both(c.p, c.before, x);
-        if (c.kernel)
-            check_kernel_result(r, x, c.p, c.name);
-        else
-            check_exact_result(r, c.name);
-    }
+    brenzo::testing::check_kernel_eligibility<Sma>(
+        {
+            {"one shorter than the period", 9, {}, 8, 99, 0.0, false},
+            {"exactly the period", 9, {}, 9, 99, 0.0, true},
+            {"empty", 4, {}, 0, 99, 0.0, false},
+            {"long clean column", 5, {}, 1234, 99, 0.0, true},
+            {"value exactly 1e100", 5, {}, 1234, 300, 1e100, true},
+            {"value exactly -1e100", 5, {}, 1234, 1233, -1e100, true},
+            {"next double above 1e100", 5, {}, 1234, 300, ABOVE_BOUND, false},
+            {"its negative in the last block", 5, {}, 1234, 1233, -ABOVE_BOUND, false},
+            {"NaN at the start", 5, {}, 1234, 0, QNAN, false},
+            {"NaN in block 3", 5, {}, 2000, 1100, QNAN, false},
+            {"infinity at the end", 5, {}, 1234, 1233, INF, false},
+            {"state not fresh", 5, {1.0}, 1234, 99, 0.0, false},
+            {"fed only NaN before: still fresh", 5, {QNAN, QNAN, QNAN}, 1234, 99, 0.0, true},
+        },
+        100, make, check_kernel_result,
+        [](const Sma& fast, const Sma& exact) { check_same_state(fast.mean, exact.mean); });
 }
 
 TEST(sma_kernel_at_exactly_the_period) {
