@@ -162,7 +162,6 @@ struct ChaikinOscillatorClass : Hlcv {
         .signature = "ChaikinOscillator(fast=3, slow=10)",
         .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
         .fast = Fast::Kernel,
-        .rows = Rows::CheckedFirst,
         .getters = std::tuple{Getter{"periods", &State::periods}},
         .batch = &batch,
     };
@@ -268,16 +267,23 @@ struct VolumeOscillatorClass {
     using Params = py::Params<usize, usize>;
     using Inputs = Values<"volume">;
     using Update = py::Params<candle>;
-    static core::Result<std::optional<double>> update(State& s, double volume) {
-        if (core::Status e = core::candle_check(0.0, 0.0, 0.0, 0.0, volume)) return *e;
-        return s.step(volume);
-    }
+    // The step of update (a candle, checked when it was built) and of each
+    // batch row (a volume, checked here).
+    struct Step {
+        [[gnu::always_inline]] std::optional<double> operator()(State& s, const core::Candle& k) const {
+            return s.update(k);
+        }
+        [[gnu::always_inline]] core::Result<std::optional<double>> operator()(State& s, double volume) const {
+            if (core::Status e = core::candle_check(0.0, 0.0, 0.0, 0.0, volume)) return *e;
+            return s.step(volume);
+        }
+    };
     static constexpr Options options{
         .signature = "VolumeOscillator(fast=14, slow=28)",
         .update_signature = "update($self, candle)",
         .batch_doc = "Batch over a 1-D volume series.",
         .getters = std::tuple{Getter{"periods", &State::periods}},
-        .update = &update,
+        .update = Step{},
     };
 };
 BRENZO_CLASS(VolumeOscillatorClass)
