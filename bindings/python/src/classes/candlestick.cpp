@@ -312,11 +312,6 @@ struct ThrustingClass : Pattern<core::Thrusting> {
 };
 BRENZO_CLASS(ThrustingClass)
 
-}  // namespace brenzo::py
-
-namespace brenzo::py {
-
-
 struct MorningEveningStarClass : Pattern<core::MorningEveningStar> {
     static constexpr Options options{
         .signature = "MorningEveningStar()",

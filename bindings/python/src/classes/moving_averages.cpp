@@ -57,10 +57,6 @@ struct EmaClass {
 };
 BRENZO_CLASS(EmaClass)
 
-}  // namespace brenzo::py
-
-namespace brenzo::py {
-
 struct WmaClass {
     using State = core::Wma;
     using Params = py::Params<usize>;
@@ -141,10 +137,6 @@ struct TrimaClass {
     };
 };
 BRENZO_CLASS(TrimaClass)
-
-}  // namespace brenzo::py
-
-namespace brenzo::py {
 
 struct ZlemaClass {
     using State = core::Zlema;
