@@ -34,10 +34,7 @@ struct SmaClass {
     static constexpr Options options{
         .signature = "SMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SmaClass)
@@ -63,10 +60,7 @@ struct WmaClass {
     static constexpr Options options{
         .signature = "WMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(WmaClass)
@@ -116,10 +110,7 @@ struct SmmaClass {
     static constexpr Options options{
         .signature = "SMMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SmmaClass)
@@ -130,10 +121,7 @@ struct TrimaClass {
     static constexpr Options options{
         .signature = "TRIMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(TrimaClass)
@@ -263,10 +251,7 @@ struct VwmaClass {
     static constexpr Options options{
         .signature = "VWMA(period)",
         .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(VwmaClass)

@@ -67,10 +67,7 @@ struct CmoClass {
     static constexpr Options options{
         .signature = "CMO(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CmoClass)
@@ -354,10 +351,7 @@ struct RsiClass {
     static constexpr Options options{
         .signature = "RSI(period=14)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(RsiClass)

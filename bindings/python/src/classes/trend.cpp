@@ -79,10 +79,7 @@ struct AdxrClass : CandleHlc {
     using Params = py::Params<usize>;
     static constexpr Options options{
         .signature = "ADXR(period=14)",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(AdxrClass)
@@ -174,10 +171,7 @@ struct AroonOscillatorClass : CandleHl {
     static constexpr Options options{
         .signature = "AroonOscillator(period=14)",
         .batch_doc = "Batch over high + low columns (both 1-D, equal length).",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(AroonOscillatorClass)
