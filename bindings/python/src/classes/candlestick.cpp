@@ -528,7 +528,7 @@ template <class S>
 struct Formation {
     using State = S;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
 };
 
 struct FryPanBottomClass : Formation<core::FryPanBottom> {

@@ -40,9 +40,6 @@ struct CloseVolume {
 struct Hlcv {
     using Inputs = Candles<"high", "low", "close", "volume">;
 };
-struct Hlc {
-    using Inputs = Candles<"high", "low", "close">;
-};
 struct Hlv {
     using Inputs = Candles<"high", "low", "volume">;
 };
@@ -127,8 +124,9 @@ struct IntradayIntensityClass : Hlcv {
 };
 BRENZO_CLASS(IntradayIntensityClass)
 
-struct WadClass : Hlc {
+struct WadClass {
     using State = core::Wad;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Wad()",
         .batch_doc = "Batch over high, low, close series (all 1-D, equal length).",
@@ -136,8 +134,9 @@ struct WadClass : Hlc {
 };
 BRENZO_CLASS(WadClass)
 
-struct AdOscillatorClass : Hlc {
+struct AdOscillatorClass {
     using State = core::AdOscillator;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AdOscillator()",
         .name_text = "WilliamsAdOscillator",
