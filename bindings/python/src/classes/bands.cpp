@@ -84,16 +84,14 @@ BRENZO_CLASS(DoubleBollingerClass)
 
 // Candle classes read their candle through the candle argument; their batch
 // joins the named columns into candles row by row.
-struct HlcBatch {
-    using Inputs = Candles<"high", "low", "close">;
-};
 struct HlBatch {
     using Inputs = Candles<"high", "low">;
 };
 
-struct TtmSqueezeClass : HlcBatch {
+struct TtmSqueezeClass {
     using State = core::TtmSqueeze;
     using Params = py::Params<usize, f64, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TtmSqueeze(period=20, bb_mult=2.0, kc_mult=1.5)",
         .update_doc = "Returns `(squeeze, momentum)` or `None` during warmup. `squeeze` is\n`1.0` while BB \u2282 KC, `0.0` otherwise.",
@@ -103,9 +101,10 @@ struct TtmSqueezeClass : HlcBatch {
 };
 BRENZO_CLASS(TtmSqueezeClass)
 
-struct KeltnerClass : HlcBatch {
+struct KeltnerClass {
     using State = core::Keltner;
     using Params = py::Params<usize, usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Keltner(ema_period=20, atr_period=10, multiplier=2.0)",
         .name_text = "KeltnerChannels",
@@ -116,9 +115,10 @@ struct KeltnerClass : HlcBatch {
 };
 BRENZO_CLASS(KeltnerClass)
 
-struct AtrBandsClass : HlcBatch {
+struct AtrBandsClass {
     using State = core::AtrBands;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AtrBands(period=14, multiplier=3.0)",
         .repr_style = Repr::Object,
@@ -126,9 +126,10 @@ struct AtrBandsClass : HlcBatch {
 };
 BRENZO_CLASS(AtrBandsClass)
 
-struct StarcBandsClass : HlcBatch {
+struct StarcBandsClass {
     using State = core::StarcBands;
     using Params = py::Params<usize, usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "StarcBands(sma_period=6, atr_period=15, multiplier=2.0)",
         .repr_style = Repr::Object,
@@ -148,9 +149,10 @@ struct MaEnvelopeClass {
 };
 BRENZO_CLASS(MaEnvelopeClass)
 
-struct AccelerationBandsClass : HlcBatch {
+struct AccelerationBandsClass {
     using State = core::AccelerationBands;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AccelerationBands(period=20, factor=4.0)",
         .repr_style = Repr::Object,
@@ -158,9 +160,10 @@ struct AccelerationBandsClass : HlcBatch {
 };
 BRENZO_CLASS(AccelerationBandsClass)
 
-struct HurstChannelClass : HlcBatch {
+struct HurstChannelClass {
     using State = core::HurstChannel;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "HurstChannel(period=10, multiplier=0.5)",
         .repr_style = Repr::Object,

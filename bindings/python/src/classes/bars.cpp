@@ -187,7 +187,7 @@ BRENZO_CLASS(RunBarsClass)
 struct ThreeLineBreakClass {
     using State = core::ThreeLineBreak;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ThreeLineBreak(lines=3)",
         .repr_style = Repr::Object,

@@ -312,11 +312,6 @@ struct ThrustingClass : Pattern<core::Thrusting> {
 };
 BRENZO_CLASS(ThrustingClass)
 
-}  // namespace brenzo::py
-
-namespace brenzo::py {
-
-
 struct MorningEveningStarClass : Pattern<core::MorningEveningStar> {
     static constexpr Options options{
         .signature = "MorningEveningStar()",
@@ -533,7 +528,7 @@ template <class S>
 struct Formation {
     using State = S;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
 };
 
 struct FryPanBottomClass : Formation<core::FryPanBottom> {

@@ -51,7 +51,7 @@ BRENZO_SWING_PATTERN(ThreeDrivesClass, ThreeDrives)
 struct PivotReversalClass {
     using State = core::PivotReversal;
     using Params = py::Params<usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "PivotReversal(left=2, right=2)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",

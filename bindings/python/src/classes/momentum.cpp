@@ -302,7 +302,7 @@ BRENZO_CLASS(AcceleratorOscillatorClass)
 struct WaveTrendClass {
     using State = core::WaveTrend;
     using Params = py::Params<usize, usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     using Values = Params::values;
     static constexpr Options options{
         .signature = "WaveTrend(channel_period=10, average_period=21, signal_period=4)",
@@ -328,7 +328,7 @@ BRENZO_CLASS(WavePmClass)
 struct ElderRayClass {
     using State = core::ElderRay;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ElderRay(period=13)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[bull_power, bear_power]`.",
@@ -388,7 +388,7 @@ BRENZO_CLASS(CfoClass)
 struct ProjectionOscillatorClass {
     using State = core::ProjectionOscillator;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ProjectionOscillator(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
@@ -424,7 +424,7 @@ BRENZO_CLASS(DisparityIndexClass)
 struct PgoClass {
     using State = core::Pgo;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "PGO(period=14)",
         .unequal = "high, low and close must be equal length",

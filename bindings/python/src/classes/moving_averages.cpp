@@ -34,10 +34,7 @@ struct SmaClass {
     static constexpr Options options{
         .signature = "SMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SmaClass)
@@ -57,20 +54,13 @@ struct EmaClass {
 };
 BRENZO_CLASS(EmaClass)
 
-}  // namespace brenzo::py
-
-namespace brenzo::py {
-
 struct WmaClass {
     using State = core::Wma;
     using Params = py::Params<usize>;
     static constexpr Options options{
         .signature = "WMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(WmaClass)
@@ -120,10 +110,7 @@ struct SmmaClass {
     static constexpr Options options{
         .signature = "SMMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(SmmaClass)
@@ -134,17 +121,10 @@ struct TrimaClass {
     static constexpr Options options{
         .signature = "TRIMA(period)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(TrimaClass)
-
-}  // namespace brenzo::py
-
-namespace brenzo::py {
 
 struct ZlemaClass {
     using State = core::Zlema;
@@ -271,10 +251,7 @@ struct VwmaClass {
     static constexpr Options options{
         .signature = "VWMA(period)",
         .batch_doc = "Batch over close + volume series (both 1-D, equal length).",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(VwmaClass)

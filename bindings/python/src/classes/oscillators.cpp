@@ -67,10 +67,7 @@ struct CmoClass {
     static constexpr Options options{
         .signature = "CMO(period=14)",
         .fast = Fast::SameAsBatch,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(CmoClass)
@@ -207,7 +204,7 @@ BRENZO_CLASS(DerivativeOscillatorClass)
 struct StochasticClass {
     using State = core::Stochastic;
     using Params = py::Params<usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Stochastic(k_period=14, d_period=3)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for `[k, d]`.",
@@ -219,7 +216,7 @@ BRENZO_CLASS(StochasticClass)
 struct KaseClass {
     using State = core::KasePermissionStochastic;
     using Params = py::Params<usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "KasePermissionStochastic(length=9, smooth=3)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[fast, slow]`.",
@@ -231,7 +228,7 @@ BRENZO_CLASS(KaseClass)
 struct SmiClass {
     using State = core::Smi;
     using Params = py::Params<usize, usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "SMI(period=5, d_period=3, d2_period=3)",
         .unequal = "high, low and close must be equal length",
@@ -242,7 +239,7 @@ BRENZO_CLASS(SmiClass)
 struct WilliamsRClass {
     using State = core::WilliamsR;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "WilliamsR(period=14)",
         .repr_style = Repr::Object,
@@ -253,7 +250,7 @@ BRENZO_CLASS(WilliamsRClass)
 struct CciClass {
     using State = core::Cci;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "CCI(period=20)",
         .getters = period_only<State>,
@@ -264,7 +261,7 @@ BRENZO_CLASS(CciClass)
 struct StochasticCciClass {
     using State = core::StochasticCci;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "StochasticCCI(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
@@ -289,7 +286,7 @@ BRENZO_CLASS(ImiClass)
 struct UltimateOscillatorClass {
     using State = core::UltimateOscillator;
     using Params = py::Params<usize, usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "UltimateOscillator(short=7, mid=14, long=28)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
@@ -316,7 +313,7 @@ BRENZO_CLASS(RviClass)
 struct AdaptiveCciClass {
     using State = core::AdaptiveCci;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ADAPTIVECCI(period=20)",
         .name_text = "AdaptiveCci",
@@ -354,10 +351,7 @@ struct RsiClass {
     static constexpr Options options{
         .signature = "RSI(period=14)",
         .fast = Fast::Kernel,
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(RsiClass)

@@ -14,7 +14,7 @@ namespace brenzo::py {
 namespace {
 
 struct FloorPivotClass {
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
 };
 
 }  // namespace

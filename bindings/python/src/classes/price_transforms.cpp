@@ -31,7 +31,7 @@ BRENZO_CLASS(AvgpriceClass)
 
 struct TypicalPriceClass {
     using State = core::TypicalPrice;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TypicalPrice()",
         .batch_doc = HLC_DOC,
@@ -51,7 +51,7 @@ BRENZO_CLASS(MedianPriceClass)
 
 struct WeightedCloseClass {
     using State = core::WeightedClose;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "WeightedClose()",
         .batch_doc = HLC_DOC,

@@ -25,7 +25,6 @@
 
 namespace brenzo::py {
 
-using TdColumns = Candles<"high", "low", "close">;
 using OhlcColumns = Candles<"open", "high", "low", "close">;
 
 // The counting classes without a repr of their own.
@@ -33,7 +32,7 @@ template <class S, class P>
 struct TdCountClass {
     using State = S;
     using Params = P;
-    using Inputs = TdColumns;
+    using Inputs = Hlc;
 };
 using EngineParams = Params<usize, usize, usize, usize>;
 using LevelParams = Params<usize, usize>;
@@ -43,7 +42,7 @@ using LevelParams = Params<usize, usize>;
 struct TdSetupClass {
     using State = core::TdSetup;
     using Params = py::Params<usize, usize>;
-    using Inputs = TdColumns;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TDSetup(lookback=4, target=9)",
         .getters = std::tuple{Getter{"value", &State::value}},
@@ -156,7 +155,7 @@ struct TdTrapClass : TdSignalClass<core::TdTrap> {
 };
 BRENZO_CLASS(TdTrapClass)
 
-struct TdDifferentialClass : TdSignalClass<core::TdDifferential, TdColumns> {
+struct TdDifferentialClass : TdSignalClass<core::TdDifferential, Hlc> {
     static constexpr Options options{
         .signature = "TDDifferential()",
         .repr_style = Repr::Object,
@@ -220,7 +219,7 @@ BRENZO_CLASS(TdPressureClass)
 struct TdReiClass {
     using State = core::TdRei;
     using Params = py::Params<usize>;
-    using Inputs = TdColumns;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TDREI(period=5)",
         .unequal = "high, low and close must be equal length",
@@ -232,7 +231,7 @@ BRENZO_CLASS(TdReiClass)
 struct TdDWaveClass {
     using State = core::TdDWave;
     using Params = py::Params<usize>;
-    using Inputs = TdColumns;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TDDWave(strength=2)",
         .repr_style = Repr::Object,

@@ -195,7 +195,7 @@ BRENZO_CLASS(TurnOfMonthClass)
 struct OpeningRangeClass {
     using State = core::OpeningRange;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "OpeningRange(period=6)",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 3)`\n"

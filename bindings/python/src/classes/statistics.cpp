@@ -164,7 +164,7 @@ BRENZO_CLASS(SampleEntropyClass)
 struct MidpriceClass {
     using State = core::Midprice;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "MIDPRICE(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",

@@ -25,17 +25,10 @@ constexpr const char* VALUE_DIRECTION_DOC =
     "columns `[value, direction]`; warmup rows are `NaN`.";
 }  // namespace
 
-// Candle stops over (high, low, close) columns.
-struct StopHlc {
-    using Inputs = Candles<"high", "low", "close">;
-};
-// Stops answering (value, direction).
-struct SideStop : StopHlc {
-};
-
-struct AtrTrailingStopClass : StopHlc {
+struct AtrTrailingStopClass {
     using State = core::AtrTrailingStop;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AtrTrailingStop(atr_period=14, multiplier=3.0)",
         .batch_doc = "Batch over input columns high, low, close (all equal length).",
@@ -44,9 +37,10 @@ struct AtrTrailingStopClass : StopHlc {
 };
 BRENZO_CLASS(AtrTrailingStopClass)
 
-struct VoltyStopClass : StopHlc {
+struct VoltyStopClass {
     using State = core::VoltyStop;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "VoltyStop(atr_period=14, multiplier=2.0)",
         .getters = std::tuple{Getter{"params", &State::params}},
@@ -54,9 +48,10 @@ struct VoltyStopClass : StopHlc {
 };
 BRENZO_CLASS(VoltyStopClass)
 
-struct YoyoExitClass : StopHlc {
+struct YoyoExitClass {
     using State = core::YoyoExit;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "YoyoExit(atr_period=14, multiplier=2.0)",
         .getters = std::tuple{
@@ -67,9 +62,10 @@ struct YoyoExitClass : StopHlc {
 };
 BRENZO_CLASS(YoyoExitClass)
 
-struct AtrRatchetClass : SideStop {
+struct AtrRatchetClass {
     using State = core::AtrRatchet;
     using Params = py::Params<usize, f64, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AtrRatchet(atr_period=14, start_mult=4.0, increment=0.1)",
         .batch_doc = VALUE_DIRECTION_DOC,
@@ -78,9 +74,10 @@ struct AtrRatchetClass : SideStop {
 };
 BRENZO_CLASS(AtrRatchetClass)
 
-struct HiLoActivatorClass : StopHlc {
+struct HiLoActivatorClass {
     using State = core::HiLoActivator;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "HiLoActivator(period=3)",
         .getters = period_only<State>,
@@ -88,9 +85,10 @@ struct HiLoActivatorClass : StopHlc {
 };
 BRENZO_CLASS(HiLoActivatorClass)
 
-struct ChandelierExitClass : StopHlc {
+struct ChandelierExitClass {
     using State = core::ChandelierExit;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ChandelierExit(period=22, multiplier=3.0)",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
@@ -100,9 +98,10 @@ struct ChandelierExitClass : StopHlc {
 };
 BRENZO_CLASS(ChandelierExitClass)
 
-struct ChandeKrollStopClass : StopHlc {
+struct ChandeKrollStopClass {
     using State = core::ChandeKrollStop;
     using Params = py::Params<usize, f64, usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ChandeKrollStop(atr_period=10, atr_multiplier=1.0, stop_period=9)",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 2)` with\n"
@@ -124,9 +123,10 @@ struct DonchianStopClass {
 };
 BRENZO_CLASS(DonchianStopClass)
 
-struct KaseDevStopClass : SideStop {
+struct KaseDevStopClass {
     using State = core::KaseDevStop;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "KaseDevStop(period=30, dev=1.0)",
         .batch_doc = VALUE_DIRECTION_DOC,
@@ -135,9 +135,10 @@ struct KaseDevStopClass : SideStop {
 };
 BRENZO_CLASS(KaseDevStopClass)
 
-struct ElderSafeZoneClass : SideStop {
+struct ElderSafeZoneClass {
     using State = core::ElderSafeZone;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ElderSafeZone(period=14, coeff=2.0)",
         .batch_doc = VALUE_DIRECTION_DOC,
@@ -180,9 +181,10 @@ struct RenkoTrailingStopClass : PriceStop<core::RenkoTrailingStop> {
 };
 BRENZO_CLASS(RenkoTrailingStopClass)
 
-struct TimeBasedStopClass : StopHlc {
+struct TimeBasedStopClass {
     using State = core::TimeBasedStop;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TimeBasedStop(max_bars=5)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).\n"
@@ -192,9 +194,10 @@ struct TimeBasedStopClass : StopHlc {
 };
 BRENZO_CLASS(TimeBasedStopClass)
 
-struct NrtrClass : SideStop {
+struct NrtrClass {
     using State = core::Nrtr;
     using Params = py::Params<f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Nrtr(pct=2.0)",
         .batch_doc = VALUE_DIRECTION_DOC,
@@ -203,9 +206,10 @@ struct NrtrClass : SideStop {
 };
 BRENZO_CLASS(NrtrClass)
 
-struct ModifiedMaStopClass : SideStop {
+struct ModifiedMaStopClass {
     using State = core::ModifiedMaStop;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ModifiedMaStop(period=14)",
         .batch_doc = VALUE_DIRECTION_DOC,

@@ -32,19 +32,16 @@ namespace {
 constexpr const char* HLC_DOC = "Batch over input columns: high, low, close (all 1-D, equal length).";
 }  // namespace
 
-// Candle classes over (high, low, close) columns.
-struct CandleHlc {
-    using Inputs = Candles<"high", "low", "close">;
-};
 // Candle classes over (high, low) columns.
 struct CandleHl {
     using Inputs = Candles<"high", "low">;
 };
 
 #define BRENZO_DM_CLASS(Decl, Core, Sig)                                        \
-    struct Decl : CandleHlc {                                                   \
+    struct Decl {                                                               \
         using State = core::Core;                                               \
         using Params = py::Params<usize>;                                       \
+        using Inputs = Hlc;                                                     \
         static constexpr Options options{                                       \
             .signature = Sig,                                                   \
             .batch_doc = HLC_DOC,                                               \
@@ -61,9 +58,10 @@ BRENZO_DM_CLASS(MinusDiClass, MinusDi, "MINUS_DI(period=14)")
 BRENZO_DM_CLASS(DxClass, Dx, "DX(period=14)")
 #undef BRENZO_DM_CLASS
 
-struct AdxClass : CandleHlc {
+struct AdxClass {
     using State = core::Adx;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ADX(period=14)",
         .update_doc = "Returns `(plus_di, minus_di, adx)` or None during warmup.",
@@ -74,22 +72,21 @@ struct AdxClass : CandleHlc {
 };
 BRENZO_CLASS(AdxClass)
 
-struct AdxrClass : CandleHlc {
+struct AdxrClass {
     using State = core::Adxr;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ADXR(period=14)",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(AdxrClass)
 
-struct PsarClass : CandleHlc {
+struct PsarClass {
     using State = core::Psar;
     using Params = py::Params<f64, f64, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "PSAR(af_start=0.02, af_step=0.02, af_max=0.20)",
         .repr_style = Repr::Object,
@@ -98,9 +95,10 @@ struct PsarClass : CandleHlc {
 };
 BRENZO_CLASS(PsarClass)
 
-struct SarExtClass : CandleHlc {
+struct SarExtClass {
     using State = core::SarExt;
     using Params = py::Params<f64, f64, f64, f64, f64, f64, f64, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "SAREXT(start_value=0.0, offset_on_reverse=0.0, accel_init_long=0.02, accel_long=0.02, "
             "accel_max_long=0.2, accel_init_short=0.02, accel_short=0.02, accel_max_short=0.2)",
@@ -111,9 +109,10 @@ struct SarExtClass : CandleHlc {
 };
 BRENZO_CLASS(SarExtClass)
 
-struct SuperTrendClass : CandleHlc {
+struct SuperTrendClass {
     using State = core::SuperTrend;
     using Params = py::Params<usize, f64>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "SuperTrend(atr_period=10, multiplier=3.0)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n"
@@ -132,9 +131,10 @@ struct AlligatorClass : CandleHl {
 };
 BRENZO_CLASS(AlligatorClass)
 
-struct GatorClass : CandleHlc {
+struct GatorClass {
     using State = core::GatorOscillator;
     using Params = py::Params<usize, usize, usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "GatorOscillator(jaw_period=13, teeth_period=8, lips_period=5)",
         .batch_doc = "Batch over high/low/close input columns. Returns shape `(n, 2)` for\n`[upper, lower]`.",
@@ -143,9 +143,10 @@ struct GatorClass : CandleHlc {
 };
 BRENZO_CLASS(GatorClass)
 
-struct IchimokuClass : CandleHlc {
+struct IchimokuClass {
     using State = core::Ichimoku;
     using Params = py::Params<usize, usize, usize, usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Ichimoku(tenkan_period=9, kijun_period=26, senkou_b_period=52, displacement=26)",
         .update_doc = "Returns `(tenkan, kijun, senkou_a, senkou_b, chikou)` as a 5-tuple\n"
@@ -174,17 +175,15 @@ struct AroonOscillatorClass : CandleHl {
     static constexpr Options options{
         .signature = "AroonOscillator(period=14)",
         .batch_doc = "Batch over high + low columns (both 1-D, equal length).",
-        .getters = std::tuple{
-            Getter{"period", &State::period},
-            Getter{"value", &State::value},
-        },
+        .getters = period_and_value<State>,
     };
 };
 BRENZO_CLASS(AroonOscillatorClass)
 
-struct VortexClass : CandleHlc {
+struct VortexClass {
     using State = core::Vortex;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Vortex(period=14)",
         .update_doc = "Returns `(plus, minus)` or `None` during warmup.",
@@ -194,9 +193,10 @@ struct VortexClass : CandleHlc {
 };
 BRENZO_CLASS(VortexClass)
 
-struct RwiClass : CandleHlc {
+struct RwiClass {
     using State = core::Rwi;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "RWI(period=14)",
         .update_doc = "Returns `(high, low)` or `None` during warmup.",
@@ -250,9 +250,10 @@ struct WilliamsFractalsClass : CandleHl {
 };
 BRENZO_CLASS(WilliamsFractalsClass)
 
-struct ChoppinessClass : CandleHlc {
+struct ChoppinessClass {
     using State = core::ChoppinessIndex;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "ChoppinessIndex(period=14)",
         .batch_doc = "Batch over input columns high, low, close (all equal length).",
@@ -300,9 +301,10 @@ struct PfeClass {
 };
 BRENZO_CLASS(PfeClass)
 
-struct TtmTrendClass : CandleHlc {
+struct TtmTrendClass {
     using State = core::TtmTrend;
     using Params = py::Params<usize>;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TTM_TREND(period=6)",
         .name_text = "TtmTrend",

@@ -37,7 +37,7 @@ using Cols3 = std::array<std::span<const double>, 3>;
 struct AtrClass {
     using State = core::Atr;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static void batch(State& s, const Cols3& c, double* out, std::size_t out_len, bool fast) {
         if (!core::atr_columns(s.s, c[0].data(), c[1].data(), c[2].data(), c[0].size(), out, out_len, fast))
             raise(PyExc_ValueError, "high, low, close must be finite with low <= close <= high");
@@ -55,7 +55,7 @@ BRENZO_CLASS(AtrClass)
 struct TrueRangeClass {
     using State = core::TrueRange;
     using Params = py::Params<>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "TrueRange()",
         .batch_doc = "Batch over input columns high, low, close (all equal length).",
@@ -67,7 +67,7 @@ BRENZO_CLASS(TrueRangeClass)
 struct NatrClass {
     using State = core::Natr;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "NATR(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
@@ -80,7 +80,7 @@ BRENZO_CLASS(NatrClass)
 struct VolatilityRatioClass {
     using State = core::VolatilityRatio;
     using Params = py::Params<usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "VolatilityRatio(period=14)",
         .batch_doc = "Batch over input columns: high, low, close (all 1-D, equal length).",
@@ -296,7 +296,7 @@ BRENZO_CLASS(UlcerIndexClass)
 struct VolatilityConeClass {
     using State = core::VolConeState;
     using Params = py::Params<usize, usize>;
-    using Inputs = Candles<"high", "low", "close">;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "VolatilityCone(window=20, lookback=60)",
         .repr_style = Repr::Object,

@@ -40,9 +40,6 @@ struct CloseVolume {
 struct Hlcv {
     using Inputs = Candles<"high", "low", "close", "volume">;
 };
-struct Hlc {
-    using Inputs = Candles<"high", "low", "close">;
-};
 struct Hlv {
     using Inputs = Candles<"high", "low", "volume">;
 };
@@ -127,8 +124,9 @@ struct IntradayIntensityClass : Hlcv {
 };
 BRENZO_CLASS(IntradayIntensityClass)
 
-struct WadClass : Hlc {
+struct WadClass {
     using State = core::Wad;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "Wad()",
         .batch_doc = "Batch over high, low, close series (all 1-D, equal length).",
@@ -136,8 +134,9 @@ struct WadClass : Hlc {
 };
 BRENZO_CLASS(WadClass)
 
-struct AdOscillatorClass : Hlc {
+struct AdOscillatorClass {
     using State = core::AdOscillator;
+    using Inputs = Hlc;
     static constexpr Options options{
         .signature = "AdOscillator()",
         .name_text = "WilliamsAdOscillator",
@@ -162,7 +161,6 @@ struct ChaikinOscillatorClass : Hlcv {
         .signature = "ChaikinOscillator(fast=3, slow=10)",
         .batch_doc = "Batch over input columns: high, low, close, volume (all equal length).",
         .fast = Fast::Kernel,
-        .rows = Rows::CheckedFirst,
         .getters = std::tuple{Getter{"periods", &State::periods}},
         .batch = &batch,
     };
@@ -268,16 +266,23 @@ struct VolumeOscillatorClass {
     using Params = py::Params<usize, usize>;
     using Inputs = Values<"volume">;
     using Update = py::Params<candle>;
-    static core::Result<std::optional<double>> update(State& s, double volume) {
-        if (core::Status e = core::candle_check(0.0, 0.0, 0.0, 0.0, volume)) return *e;
-        return s.step(volume);
-    }
+    // The step of update (a candle, checked when it was built) and of each
+    // batch row (a volume, checked here).
+    struct Step {
+        [[gnu::always_inline]] std::optional<double> operator()(State& s, const core::Candle& k) const {
+            return s.update(k);
+        }
+        [[gnu::always_inline]] core::Result<std::optional<double>> operator()(State& s, double volume) const {
+            if (core::Status e = core::candle_check(0.0, 0.0, 0.0, 0.0, volume)) return *e;
+            return s.step(volume);
+        }
+    };
     static constexpr Options options{
         .signature = "VolumeOscillator(fast=14, slow=28)",
         .update_signature = "update($self, candle)",
         .batch_doc = "Batch over a 1-D volume series.",
         .getters = std::tuple{Getter{"periods", &State::periods}},
-        .update = &update,
+        .update = Step{},
     };
 };
 BRENZO_CLASS(VolumeOscillatorClass)

@@ -24,6 +24,10 @@
 //   using Params = Params<...>  Params<>                 kinds of the constructor's arguments
 //
 // The fields of Options (below) are given in their order; each says its default.
+// What a declaration asks for is checked when its class is bound: a hook it
+// gives takes the form the frame calls, and an option that relies on the
+// state (`.fast = Fast::Kernel` on its batch_fast, `.rows` on the frame's row
+// loop) finds it, else the class does not compile.
 #pragma once
 #include <array>
 #include <concepts>
@@ -42,6 +46,7 @@
 #include "frame/candles.hpp"
 #include "frame/convert.hpp"
 #include "frame/errors.hpp"
+#include "frame/hooks.hpp"
 #include "frame/inputs.hpp"
 #include "frame/record.hpp"
 #include "frame/rows.hpp"
@@ -65,8 +70,9 @@ inline constexpr bool given = !std::is_same_v<std::remove_cvref_t<T>, Absent>;
 enum class Rows : std::uint8_t { Checked, CheckedFirst, FoldedCheck };
 
 // Everything a declaration sets besides its types, by designated initializer.
-// The hooks are callables (a function, a lambda); left out, the state's own
-// member of that name is used (create, update) or the frame's default.
+// The hooks are callables (a function, a lambda, an object with overloads);
+// left out, the state's own member of that name is used (create, update) or
+// the frame's default. A hook given is always the one called.
 template <class Getters = std::tuple<>, class Methods = std::tuple<>, class Create = Absent,
           class Update = Absent, class Batch = Absent, class WidthOf = Absent, class ReprFn = Absent,
           class BatchObjects = Absent>
@@ -81,16 +87,17 @@ struct Options {
     const char* unequal = nullptr;           // nullptr: the preset's "high, low, close must be equal length"
     const char* unequal_last = nullptr;      // the text when only the last column's length differs
     Repr repr_style = Repr::Params;
-    Fast fast = Fast::None;
+    Fast fast = Fast::None;                  // Kernel: the state's batch_fast, or the .batch hook's
     bool indicator = true;                   // false: no update, batch, reset, name (data classes)
     bool readiness = indicator;              // false: no is_ready / warmup_period
     bool has_update = indicator;             // update without the rest (Resampler)
-    Rows rows = Rows::Checked;               // candle rows: when each is checked (above)
+    Rows rows = Rows::Checked;               // candle rows in the frame's loop: when each is checked (above)
     std::size_t width = 0;                   // batch output columns; 0: from update's answer
     Getters getters{};                       // Getter{"name", member pointer or callable, "doc"}
     Methods methods{};                       // writer/reader/StaticFactory/ArgMethod entries
     Create create{};                         // (values...) -> core::Result<State>; else State::create
-    Update update{};                         // (State&, values...): the step; else State::update
+    Update update{};                         // (State&, values...): the step of update and of each
+                                             // batch row; else State::update
     Batch batch{};                           // (State&, spans, out, out_len, fast): a whole-column routine
     WidthOf width_of{};                      // (const State&) -> a batch width the object sets (bins, slots)
     ReprFn repr{};                           // (const State&, const values&) -> the text, for Repr::Custom
@@ -161,6 +168,10 @@ struct StaticFactory {
 };
 template <class F>
 StaticFactory(const char*, F) -> StaticFactory<F>;
+
+// The binding of a declaration (below); its method table reaches its record.
+template <class D>
+struct Bind;
 
 namespace detail {
 
@@ -321,33 +332,33 @@ PyObject* answer(Call&& call) {
     }
 }
 
-}  // namespace detail
+// Whether f can be called with the state and the values of a tuple.
+template <class F, class S, class Tuple>
+struct callable_with_values : std::false_type {};
+template <class F, class S, class... A>
+struct callable_with_values<F, S, std::tuple<A...>> : std::bool_constant<std::is_invocable_v<const F&, S&, A&...>> {};
+template <class F, class Tuple>
+struct callable_on_values : std::false_type {};
+template <class F, class... A>
+struct callable_on_values<F, std::tuple<A...>> : std::bool_constant<std::is_invocable_v<const F&, const A&...>> {};
 
+// What a declaration says: its types, its options and its step, and the
+// width of its batch.
 template <class D>
-struct Bind {
+struct Declared {
     using State = typename D::State;
-    using P = typename detail::params_of<D>::type;
+    using P = typename params_of<D>::type;
     using Values = typename P::values;
-    using In = typename detail::inputs_of<D, py::Values<>>::type;
-    using U = typename detail::update_of<D, typename In::Update>::type;
+    using In = typename inputs_of<D, py::Values<>>::type;
+    using U = typename update_of<D, typename In::Update>::type;
     using UValues = typename U::values;
-
+    using Spans = ColumnSpans<In::count>;
     static constexpr const auto& O = D::options;
-    static_assert(O.signature != nullptr, "a declaration names its signature");
-    static_assert(O.rows == Rows::FoldedCheck ||
-                      !requires(State& s, const double* p, double* out) { s.unchecked_rows(p, p, p, 0, 0, out); },
-                  "a state with unchecked_rows is declared with .rows = Rows::FoldedCheck");
 
-    static constexpr bool indicator() { return O.indicator; }
-    static constexpr bool has_update() { return O.has_update; }
-    static constexpr Fast fast_mode() { return O.fast; }
-    static constexpr Repr repr_style() { return O.repr_style; }
-    static constexpr bool readiness() { return O.readiness; }
-
-    // ---- the step ----
+    // ---- the step: the declaration's update hook, else the state's ----
     template <class... A>
     [[gnu::always_inline]] static decltype(auto) step(State& s, A&&... a) {
-        if constexpr (requires { O.update(s, std::forward<A>(a)...); }) return O.update(s, std::forward<A>(a)...);
+        if constexpr (given<decltype(O.update)>) return O.update(s, std::forward<A>(a)...);
         else return s.update(std::forward<A>(a)...);
     }
     // A state without any update (a data class) answers nothing.
@@ -361,54 +372,79 @@ struct Bind {
         using type = decltype(step(std::declval<State&>(), std::declval<A&>()...));
     };
     using Answer = typename answer_of<UValues>::type;
+
+    // ---- the batch width ----
     // Builders answer a list (std::vector) of rows per input.
-    static constexpr bool grows() {
-        return !dynamic_width() && detail::is_row_list<std::remove_cvref_t<Answer>>::value;
-    }
+    static constexpr bool grows() { return !dynamic_width() && is_row_list<std::remove_cvref_t<Answer>>::value; }
     // A batch width that the object fixes at construction (a bin or slot count).
-    static constexpr bool dynamic_width() {
-        return requires(const State& s) { O.width_of(s); };
-    }
+    static constexpr bool dynamic_width() { return given<decltype(O.width_of)>; }
     static constexpr std::size_t width() {
         if constexpr (O.width != 0) return O.width;
-        else if constexpr (!has_update() || std::is_void_v<Answer>) return 1;
+        else if constexpr (!O.has_update || std::is_void_v<Answer>) return 1;
         else if constexpr (dynamic_width()) return 0;  // the object's (width_of)
-        else if constexpr (grows()) return detail::is_row_list<std::remove_cvref_t<Answer>>::width;
+        else if constexpr (grows()) return is_row_list<std::remove_cvref_t<Answer>>::width;
         else return RowOf<std::remove_cvref_t<Answer>>::width;
     }
 
-    // ---- construction ----
-    static core::Result<State> make_state(const Values& v) {
-        return std::apply(
-            // S keeps State::create dependent, looked up only without a create
-            // hook (Clang looks up a non-dependent name in the branch not taken).
-            []<class S = State>(const auto&... a) {
-                if constexpr (requires { O.create(a...); }) return O.create(a...);
-                else return S::create(a...);
-            },
-            v);
+    // ---- the batch road ----
+    static constexpr bool batch_hook() { return given<decltype(O.batch)>; }
+    static constexpr BatchRoad road{In::count, In::loop == Loop::Values, batch_hook(), O.rows == Rows::FoldedCheck};
+    // The state's own whole-column routine, which the road takes in place of the row loop.
+    static constexpr bool state_routine() { return StateRoutine<State, In::count, road.one_series>; }
+    // Whether the frame's row loop is what a batch runs.
+    static constexpr bool frame_rows() {
+        return O.indicator && !given<decltype(O.batch_objects)> && !batch_hook() && !state_routine();
     }
-    static void build(void* st, Stored* stored, const Values& v) {
-        State s = unwrap(make_state(v));
-        std::size_t i = 0;
-        std::apply([&](const auto&... a) { ((stored[i++] = detail::store(a)), ...); }, v);
-        new (st) State(std::move(s));
-    }
-    static void create(void* st, Stored* stored, PyObject* const* slots, const Signature& sig) {
-        build(st, stored, detail::convert_slots<P>(slots, sig));
-    }
-    static void destroy(void* st) { static_cast<State*>(st)->~State(); }
+};
 
-    // ---- update ----
-    static PyObject* update(void* st, PyObject* const* slots, const Signature& sig) {
-        State& s = *static_cast<State*>(st);
-        UValues values = detail::convert_slots<U>(slots, sig);
-        return std::apply([&](auto&... a) { return detail::answer<Answer>([&]() -> decltype(auto) { return step(s, a...); }); },
-                          values);
-    }
+// The declaration's promises, checked when its class is bound: every hook
+// it gives has the form the frame calls, and every option that asks for
+// something of the state finds it there.
+template <class D>
+consteval bool declaration_checked() {
+    using Dc = Declared<D>;
+    using State = typename Dc::State;
+    using In = typename Dc::In;
+    constexpr const auto& O = Dc::O;
+    static_assert(O.signature != nullptr, "a declaration names its signature");
+    static_assert(!given<decltype(O.create)> || callable_on_values<decltype(O.create), typename Dc::Values>::value,
+                  "the .create hook takes the constructor's values");
+    static_assert(!given<decltype(O.update)> ||
+                      callable_with_values<decltype(O.update), State, typename Dc::UValues>::value,
+                  "the .update hook takes the state and update's values");
+    static_assert(!Dc::batch_hook() || std::is_invocable_v<const decltype(O.batch)&, State&, const typename Dc::Spans&,
+                                                           double*, std::size_t, bool>,
+                  "the .batch hook takes (State&, the columns' spans, out, out_len, fast)");
+    static_assert(!Dc::dynamic_width() || std::is_invocable_r_v<std::size_t, const decltype(O.width_of)&, const State&>,
+                  "the .width_of hook takes (const State&) and answers the batch width");
+    static_assert((O.repr_style == Repr::Custom) == given<decltype(O.repr)>,
+                  ".repr_style = Repr::Custom and a .repr hook go together");
+    static_assert(!given<decltype(O.repr)> ||
+                      std::is_invocable_v<const decltype(O.repr)&, const State&, const typename Dc::Values&>,
+                  "the .repr hook takes (const State&, the constructor's values)");
+    static_assert(O.fast != Fast::Kernel || kernel_reachable<State, Dc::road>,
+                  ".fast = Fast::Kernel needs the state's batch_fast in the form its columns call "
+                  "(or a .batch hook, which takes the fast flag)");
+    static_assert(O.fast != Fast::None || O.batch_fast_doc == nullptr, "a .batch_fast_doc needs a .fast mode");
+    static_assert(O.rows == Rows::FoldedCheck || !UncheckedRows<State>,
+                  "a state with unchecked_rows is declared with .rows = Rows::FoldedCheck");
+    static_assert(O.rows == Rows::Checked || (In::loop == Loop::Candles && Dc::frame_rows() && !Dc::grows()),
+                  "a .rows choice needs candle inputs that go through the frame's row loop "
+                  "(no .batch hook, no whole-column routine of the state, no builder)");
+    return true;
+}
 
-    // ---- batch: the row loop ----
-    using Spans = std::array<std::span<const double>, In::count>;
+// The row loop of a batch: the declaration's hook, the folded check, the
+// state's own routine and kernel, or the frame's own loop over the rows.
+template <class D>
+struct BatchRows {
+    using Dc = Declared<D>;
+    using State = typename Dc::State;
+    using In = typename Dc::In;
+    using Answer = typename Dc::Answer;
+    using Spans = typename Dc::Spans;
+    static constexpr const auto& O = Dc::O;
+
     static Spans spans(const Columns& c) {
         Spans v;
         for (std::size_t i = 0; i < In::count; ++i) v[i] = {c.f64(i), c.n};
@@ -423,47 +459,44 @@ struct Bind {
             return f();
         }
     }
+    [[gnu::always_inline]] static decltype(auto) state_batch(State& s, const Columns& c, double* out,
+                                                             std::size_t len) {
+        if constexpr (In::count == 1) return s.batch(c.f64(0), c.n, out, len);
+        else return s.batch(spans(c), out, len);
+    }
+    [[gnu::always_inline]] static decltype(auto) state_kernel(State& s, const Columns& c, double* out,
+                                                              std::size_t len) {
+        if constexpr (In::count == 1) return s.batch_fast(c.f64(0), c.n, out, len);
+        else return s.batch_fast(spans(c), out, len);
+    }
     static core::Status rows(void* st, const Columns& c, double* out, bool fast) {
         State& s = *static_cast<State*>(st);
-        constexpr std::size_t W = width();
+        constexpr std::size_t W = Dc::width();
         const std::size_t n = c.n;
-        if constexpr (requires { O.batch(s, spans(c), out, n * W, fast); }) {
+        if constexpr (Dc::batch_hook()) {
             return as_status([&] { return O.batch(s, spans(c), out, n * W, fast); });
         } else if constexpr (O.rows == Rows::FoldedCheck) {
             return folded_rows(s, c, out);
-        } else if constexpr (In::count == 1 && In::loop == Loop::Values &&
-                             (requires { s.batch(c.f64(0), n, out, n * W); } ||
-                              requires { s.batch_fast(c.f64(0), n, out, n * W); })) {
-            // A whole-column routine or kernel of the core.
-            if constexpr (fast_mode() == Fast::Kernel) {
-                if (fast) return as_status([&] { return s.batch_fast(c.f64(0), n, out, n * W); });
-            }
-            if constexpr (requires { s.batch(c.f64(0), n, out, n * W); })
-                return as_status([&] { return s.batch(c.f64(0), n, out, n * W); });
-            else
-                return generic_rows(s, c, out);
-        } else if constexpr (In::count > 1 && (requires { s.batch(spans(c), out, n * W); } ||
-                                               requires { s.batch_fast(spans(c), out, n * W); })) {
-            if constexpr (fast_mode() == Fast::Kernel) {
-                if (fast) return as_status([&] { return s.batch_fast(spans(c), out, n * W); });
-            }
-            if constexpr (requires { s.batch(spans(c), out, n * W); })
-                return as_status([&] { return s.batch(spans(c), out, n * W); });
-            else
-                return generic_rows(s, c, out);
         } else {
-            return generic_rows(s, c, out);
+            // A kernel or whole-column routine of the core.
+            if constexpr (O.fast == Fast::Kernel) {
+                if (fast) return as_status([&] { return state_kernel(s, c, out, n * W); });
+            }
+            if constexpr (Dc::state_routine())
+                return as_status([&] { return state_batch(s, c, out, n * W); });
+            else
+                return generic_rows(s, c, out);
         }
     }
     // Candle rows with the check folded into the pass (Rows::FoldedCheck).
     static core::Status folded_rows(State& s, const Columns& shared, double* out) {
         static_assert(In::loop == Loop::Candles && In::count == 3, "folded checks take high, low, close columns");
-        static_assert(!detail::is_result<std::remove_cvref_t<Answer>>::value, "folded checks take answers that are no error");
+        static_assert(!is_result<std::remove_cvref_t<Answer>>::value, "folded checks take answers that are no error");
         const Columns c = shared;
-        return core::hlc_folded_rows<width()>(s, c.f64(0), c.f64(1), c.f64(2), c.n, out,
-                                              [](State& t, const core::Candle& k) __attribute__((always_inline)) {
-                                                  return step(t, k);
-                                              });
+        return core::hlc_folded_rows<Dc::width()>(s, c.f64(0), c.f64(1), c.f64(2), c.n, out,
+                                                  [](State& t, const core::Candle& k) __attribute__((always_inline)) {
+                                                      return Dc::step(t, k);
+                                                  });
     }
     // The frame's own row loop: candle rows checked just before they are
     // applied (or all of them first), or the zip of the columns.
@@ -483,7 +516,7 @@ struct Bind {
                 }
                 return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                     for (std::size_t i = 0; i < n; ++i)
-                        if (core::Status e = put(out + i * W, step(l, In::row(c, i)), W)) return e;
+                        if (core::Status e = put(out + i * W, Dc::step(l, In::row(c, i)), W)) return e;
                     return std::nullopt;
                 });
             }
@@ -493,7 +526,7 @@ struct Bind {
                     if (!candle_ok(k)) [[unlikely]] {
                         if (core::Status e = candle_error(k)) return e;
                     }
-                    if (core::Status e = put(out + i * W, step(l, k), W)) return e;
+                    if (core::Status e = put(out + i * W, Dc::step(l, k), W)) return e;
                 }
                 return std::nullopt;
             });
@@ -514,19 +547,19 @@ struct Bind {
     [[gnu::always_inline]] static core::Status zip_rows(State& l, const Columns& c, double* out, std::size_t W,
                                                         std::index_sequence<I...>) {
         for (std::size_t i = 0; i < c.n; ++i)
-            if (core::Status e = put(out + i * W, step(l, cell<I>(c, i)...), W)) return e;
+            if (core::Status e = put(out + i * W, Dc::step(l, cell<I>(c, i)...), W)) return e;
         return std::nullopt;
     }
     // A row of the result: of the class's fixed width, or of the width its
     // object sets (the width_of hook), each answer writing its own values.
     template <class R>
     [[gnu::always_inline]] static core::Status put(double* row, const R& v, [[maybe_unused]] std::size_t w) {
-        if constexpr (dynamic_width()) return put_row_width(row, v, w);
+        if constexpr (Dc::dynamic_width()) return put_row_width(row, v, w);
         else return put_row(row, v);
     }
     static std::size_t row_width(const State& s) {
-        if constexpr (dynamic_width()) return O.width_of(s);
-        else return width();
+        if constexpr (Dc::dynamic_width()) return O.width_of(s);
+        else return Dc::width();
     }
     static std::size_t width_of(const void* st) { return O.width_of(*static_cast<const State*>(st)); }
     // Builders whose update answers a list of rows: each input's rows in turn.
@@ -541,7 +574,7 @@ struct Bind {
                     if (!candle_ok(k)) [[unlikely]] {
                         if (core::Status e = candle_error(k)) return e;
                     }
-                    if (core::Status e = put_rows(sink, step(l, k))) return e;
+                    if (core::Status e = put_rows(sink, Dc::step(l, k))) return e;
                 } else {
                     if (core::Status e = grow_one(l, c, i, sink, std::make_index_sequence<In::count>{})) return e;
                 }
@@ -552,11 +585,11 @@ struct Bind {
     template <std::size_t... I>
     [[gnu::always_inline]] static core::Status grow_one(State& l, const Columns& c, std::size_t i, RowSink& sink,
                                                         std::index_sequence<I...>) {
-        return put_rows(sink, step(l, cell<I>(c, i)...));
+        return put_rows(sink, Dc::step(l, cell<I>(c, i)...));
     }
     template <class R>
     [[gnu::always_inline]] static core::Status put_rows(RowSink& sink, const R& answer) {
-        if constexpr (detail::is_result<R>::value) {
+        if constexpr (is_result<R>::value) {
             if (!answer.ok()) return answer.error();
             return put_rows(sink, const_cast<R&>(answer).value());
         } else {
@@ -571,30 +604,17 @@ struct Bind {
     static PyObject* object_batch(void* st, PyObject* const* slots, const ClassRecord& rec, bool fast) {
         return O.batch_objects(*static_cast<State*>(st), slots, rec.runtime->batch, fast);
     }
+};
 
-    // ---- the rest of the contract ----
-    static void reset(void* st) { static_cast<State*>(st)->reset(); }
-    static bool is_ready(const void* st) { return static_cast<bool>(static_cast<const State*>(st)->is_ready()); }
-    static std::size_t warmup(const void* st) {
-        return static_cast<std::size_t>(static_cast<const State*>(st)->warmup_period());
-    }
-    static std::string repr_custom(const void* st, const Stored* stored) {
-        if constexpr (requires { O.repr(std::declval<const State&>(), std::declval<const Values&>()); }) {
-            Values v = load_values(stored, std::make_index_sequence<P::count>{});
-            return O.repr(*static_cast<const State*>(st), v);
-        } else {
-            return {};
-        }
-    }
-    template <std::size_t... I>
-    static Values load_values(const Stored* stored, std::index_sequence<I...>) {
-        return Values{detail::load<std::tuple_element_t<I, Values>>(stored[I])...};
-    }
+// The getters and the class's own methods, as the tables of the record.
+template <class D>
+struct Members {
+    using Dc = Declared<D>;
+    using State = typename Dc::State;
+    static constexpr const auto& O = Dc::O;
 
     // ---- getters ----
-    static constexpr std::size_t getter_count() {
-        return std::tuple_size_v<std::remove_cvref_t<decltype(O.getters)>>;
-    }
+    static constexpr std::size_t getter_count() { return std::tuple_size_v<std::remove_cvref_t<decltype(O.getters)>>; }
     template <std::size_t I>
     static PyObject* get(const void* st) {
         const auto& g = std::get<I>(O.getters);
@@ -608,31 +628,30 @@ struct Bind {
     static constexpr auto getters = getter_table(std::make_index_sequence<getter_count()>{});
 
     // ---- the class's own methods ----
-    static constexpr std::size_t method_count() {
-        return std::tuple_size_v<std::remove_cvref_t<decltype(O.methods)>>;
-    }
+    static constexpr std::size_t method_count() { return std::tuple_size_v<std::remove_cvref_t<decltype(O.methods)>>; }
     template <std::size_t I>
     static PyObject* noargs_method(PyObject* self, PyObject*) {
         return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
             const auto& m = std::get<I>(O.methods);
             using M = std::remove_cvref_t<decltype(m)>;
             if constexpr (requires { m.fn(); }) {  // static factory
+                const ClassRecord& record = Bind<D>::record;
                 PyTypeObject* type = reinterpret_cast<PyTypeObject*>(record_type(record));
                 PyObject* obj = alloc_instance(type);
                 Ref guard(obj);
                 InstanceHead* h = head(obj);
-                build(state_of(obj, record), stored_of(obj), m.fn());
+                Bind<D>::build(state_of(obj, record), stored_of(obj), m.fn());
                 h->rec = &record;
                 return guard.release();
             } else if constexpr (M::borrow_mode == Borrow::Write) {
-                return detail::on_state<Borrow::Write>(self, [&](void* st) {
+                return on_state<Borrow::Write>(self, [&](void* st) {
                     State& s = *static_cast<State*>(st);
-                    return detail::answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
+                    return answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
                 });
             } else {
-                return detail::on_state<Borrow::Read>(self, [&](const void* st) {
+                return on_state<Borrow::Read>(self, [&](const void* st) {
                     const State& s = *static_cast<const State*>(st);
-                    return detail::answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
+                    return answer<decltype(std::invoke(m.fn, s))>([&] { return std::invoke(m.fn, s); });
                 });
             }
         });
@@ -644,18 +663,17 @@ struct Bind {
             using M = std::remove_cvref_t<decltype(m)>;
             using K = typename M::Kinds;
             static const Signature sig = Signature::parse(m.signature);
-            static const ArgumentSpec spec{runtime_of(record).cls.function + "." + sig.function + "()", &sig};
+            static const ArgumentSpec spec{runtime_of(Bind<D>::record).cls.function + "." + sig.function + "()", &sig};
             PyObject* slots[K::count + 1];
             record_of(self);
             const Ref kept = parse_arguments(spec, args, kwargs, slots);
-            return detail::on_state<M::borrow_mode>(self, [&](auto st) {
+            return on_state<M::borrow_mode>(self, [&](auto st) {
                 using S = std::conditional_t<M::borrow_mode == Borrow::Write, State, const State>;
                 S& s = *static_cast<S*>(st);
-                auto values = detail::convert_slots<K>(slots, sig);
+                auto values = convert_slots<K>(slots, sig);
                 return std::apply(
                     [&](auto&... a) {
-                        return detail::answer<decltype(std::invoke(m.fn, s, a...))>(
-                            [&] { return std::invoke(m.fn, s, a...); });
+                        return answer<decltype(std::invoke(m.fn, s, a...))>([&] { return std::invoke(m.fn, s, a...); });
                     },
                     values);
             });
@@ -676,6 +694,73 @@ struct Bind {
             return {m.name, nullptr, m.doc, METH_NOARGS, &noargs_method<I>};
     }
     static constexpr auto methods = method_table(std::make_index_sequence<method_count()>{});
+};
+
+}  // namespace detail
+
+// The constant record of a declaration: construction, update and the rest of
+// the contract here, the batch road in detail::BatchRows, the getters and
+// methods in detail::Members.
+template <class D>
+struct Bind {
+    using Dc = detail::Declared<D>;
+    using State = typename Dc::State;
+    using P = typename Dc::P;
+    using Values = typename Dc::Values;
+    using In = typename Dc::In;
+    using U = typename Dc::U;
+    using UValues = typename Dc::UValues;
+    using Answer = typename Dc::Answer;
+    using Road = detail::BatchRows<D>;
+    using Tables = detail::Members<D>;
+    static constexpr const auto& O = Dc::O;
+    static_assert(detail::declaration_checked<D>());
+
+    // ---- construction ----
+    static core::Result<State> make_state(const Values& v) {
+        return std::apply(
+            // S keeps State::create dependent, looked up only without a create
+            // hook (Clang looks up a non-dependent name in the branch not taken).
+            []<class S = State>(const auto&... a) {
+                if constexpr (given<decltype(O.create)>) return O.create(a...);
+                else return S::create(a...);
+            },
+            v);
+    }
+    static void build(void* st, Stored* stored, const Values& v) {
+        State s = unwrap(make_state(v));
+        std::size_t i = 0;
+        std::apply([&](const auto&... a) { ((stored[i++] = detail::store(a)), ...); }, v);
+        new (st) State(std::move(s));
+    }
+    static void create(void* st, Stored* stored, PyObject* const* slots, const Signature& sig) {
+        build(st, stored, detail::convert_slots<P>(slots, sig));
+    }
+    static void destroy(void* st) { static_cast<State*>(st)->~State(); }
+
+    // ---- update ----
+    static PyObject* update(void* st, PyObject* const* slots, const Signature& sig) {
+        State& s = *static_cast<State*>(st);
+        UValues values = detail::convert_slots<U>(slots, sig);
+        return std::apply(
+            [&](auto&... a) { return detail::answer<Answer>([&]() -> decltype(auto) { return Dc::step(s, a...); }); },
+            values);
+    }
+
+    // ---- the rest of the contract ----
+    static void reset(void* st) { static_cast<State*>(st)->reset(); }
+    static bool is_ready(const void* st) { return static_cast<bool>(static_cast<const State*>(st)->is_ready()); }
+    static std::size_t warmup(const void* st) {
+        return static_cast<std::size_t>(static_cast<const State*>(st)->warmup_period());
+    }
+    static std::string repr_custom(const void* st, const Stored* stored) {
+        Values v = load_values(stored, std::make_index_sequence<P::count>{});
+        return O.repr(*static_cast<const State*>(st), v);
+    }
+    template <std::size_t... I>
+    static Values load_values(const Stored* stored, std::index_sequence<I...>) {
+        return Values{detail::load<std::tuple_element_t<I, Values>>(stored[I])...};
+    }
 
     // ---- the record ----
     static PyObject* tp_new(PyTypeObject* type, PyObject* args, PyObject* kwargs) {
@@ -692,34 +777,34 @@ struct Bind {
         r.signature = O.signature;
         r.name_text = O.name_text;
         r.docstring = O.docstring;
-        if constexpr (has_update()) {
+        if constexpr (O.has_update) {
             r.update_signature = O.update_signature ? O.update_signature : In::update_signature;
             r.update = &update;
         }
         r.update_doc = O.update_doc;
-        if constexpr (indicator()) {
+        if constexpr (O.indicator) {
             r.batch_signature = In::batch_signature.c_str();
             r.unequal = O.unequal ? O.unequal : In::unequal.c_str();
             r.unequal_last = O.unequal_last;
             r.columns = static_cast<std::uint8_t>(In::count);
             for (std::size_t i = 0; i < In::count; ++i) r.column_kinds[i] = In::kind(i);
             if constexpr (given<decltype(O.batch_objects)>)
-                r.object_batch = &object_batch;
-            else if constexpr (grows())
-                r.grow_rows = &grow_rows;
+                r.object_batch = &Road::object_batch;
+            else if constexpr (Dc::grows())
+                r.grow_rows = &Road::grow_rows;
             else
-                r.rows = &rows;
-            if constexpr (dynamic_width()) r.width_of = &width_of;
+                r.rows = &Road::rows;
+            if constexpr (Dc::dynamic_width()) r.width_of = &Road::width_of;
             r.reset = &reset;
         }
         r.batch_doc = O.batch_doc;
         r.batch_fast_doc = O.batch_fast_doc;
-        r.width = static_cast<std::uint16_t>(width());
-        r.fast = fast_mode();
-        r.repr = repr_style();
-        r.readiness = readiness();
-        r.indicator = indicator();
-        if constexpr (readiness()) {
+        r.width = static_cast<std::uint16_t>(Dc::width());
+        r.fast = O.fast;
+        r.repr = O.repr_style;
+        r.readiness = O.readiness;
+        r.indicator = O.indicator;
+        if constexpr (O.readiness) {
             r.is_ready = &is_ready;
             r.warmup = &warmup;
         }
@@ -731,10 +816,10 @@ struct Bind {
         r.basicsize = state_offset() + sizeof(State);
         r.create = &create;
         r.destroy = &destroy;
-        if constexpr (repr_style() == Repr::Custom) r.repr_custom = &repr_custom;
-        r.getters = getters.data();
-        r.getter_count = getter_count();
-        r.methods = methods.data();
+        if constexpr (O.repr_style == Repr::Custom) r.repr_custom = &repr_custom;
+        r.getters = Tables::getters.data();
+        r.getter_count = Tables::getter_count();
+        r.methods = Tables::methods.data();
         r.tp_new = &tp_new;
         r.runtime = &runtime;
         return r;

@@ -4,7 +4,7 @@
 //
 //   Values<"prices">                 update(value)       batch(prices)
 //   Zip<"a", "b">                    update(a, b)        batch(a, b)
-//   Candles<"high", "low", "close">  update(candle)      batch(high, low, close)
+//   Candles<"high", "low", "close">  update(candle)      batch(high, low, close)   (the preset Hlc)
 //
 // A candle preset's columns are candle fields (open, high, low, close,
 // volume, timestamp); a bar built from them takes an absent open as the close
@@ -193,5 +193,8 @@ struct Candles : detail::Names<C...> {
         return core::Candle{o, h, l, c, v, ts};
     }
 };
+
+// The candle columns most classes take.
+using Hlc = Candles<"high", "low", "close">;
 
 }  // namespace brenzo::py

@@ -1,6 +1,6 @@
 // The Python side of the frame: the limited C API, owned references, and the
 // convention that a failed Python call throws PythonError after the Python
-// exception has been set. Every entry point catches it (see entry.hpp).
+// exception has been set. Every entry point catches it (see entry.cpp).
 #pragma once
 #ifndef Py_LIMITED_API
 #error "the bindings build against the limited API: CMake defines Py_LIMITED_API"
