@@ -3,9 +3,7 @@
 // another.
 #pragma once
 #include <array>
-#include <bit>
 #include <cmath>
-#include <cstdint>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -18,10 +16,6 @@
 
 namespace brenzo::core {
 
-// v when take, else +0.0, without a branch (the tests are unpredictable).
-inline double keep_if(bool take, double v) {
-    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - std::uint64_t{take}));
-}
 inline double plus_dm(double up, double down) { return keep_if((down < up) & (up > 0.0), up); }
 inline double minus_dm(double up, double down) { return keep_if((up < down) & (down > 0.0), down); }
 
