@@ -8,7 +8,7 @@
 #include <optional>
 #include <span>
 
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"
