@@ -408,6 +408,11 @@ inline double pick(bool c, double a, double b) {
     return std::bit_cast<double>((std::bit_cast<std::uint64_t>(a) & m) | (std::bit_cast<std::uint64_t>(b) & ~m));
 }
 
+// v when take, else +0.0, without a branch.
+inline double keep_if(bool take, double v) {
+    return std::bit_cast<double>(std::bit_cast<std::uint64_t>(v) & (std::uint64_t{0} - std::uint64_t{take}));
+}
+
 // The two-bar true range of finite prices (where no NaN can arise, the
 // shared form's NaN skipping never applies), without branches.
 inline double true_range_finite(double h, double l, double pc) {

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -95,6 +96,16 @@ Result<Candle> candle_new(double open, double high, double low, double close, do
                           std::int64_t timestamp) {
     if (Status s = candle_check(open, high, low, close, volume)) return *s;
     return Candle{open, high, low, close, volume, timestamp};
+}
+
+// The whole-column candle validators; the vectorised bodies sit in core/fast/.
+bool hlc_columns_valid(const double* high, const double* low, const double* close, std::size_t n) {
+    return fast::hlc_valid(high, low, close, n);
+}
+
+bool ohlcv_columns_within(const double* open, const double* high, const double* low,
+                          const double* close, const double* volume, std::size_t n, double bound) {
+    return fast::ohlcv_within(open, high, low, close, volume, n, bound);
 }
 
 }  // namespace brenzo::core

@@ -49,7 +49,7 @@ public:
         --size_;
         return v;
     }
-    // Evicts the oldest entry when full, then appends; answers the evicted one.
+    // Evicts the oldest entry when full, handing it to on_evict, then appends.
     template <class F>
     void push_evict(const T& v, F&& on_evict) {
         if (size_ == cap_) on_evict(pop_front());

@@ -11,7 +11,7 @@
 #include <vector>
 
 #include "core/assert.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"

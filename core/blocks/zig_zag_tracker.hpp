@@ -3,7 +3,7 @@
 // swing high (low) when a bar's low (high) turns back from that extreme by the
 // fraction `deviation`, and keeps the last N confirmed pivots, oldest first.
 //
-// The leg itself is ZigZag's: the first bar opens an up-leg at its high, a
+// The leg (SwingLeg, which ZigZag wraps): the first bar opens an up-leg at its high, a
 // strictly higher high (strictly lower low) extends the leg, and otherwise a
 // low at or below (1 - deviation) × extreme, or a high at or above
 // (deviation + 1) × extreme, turns it; the turning bar's other end opens the
@@ -16,11 +16,56 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 
-#include "core/indicators/trend/zig_zag.hpp"
-
 namespace brenzo::core {
+
+// The leg in progress: its direction (+1.0 up, -1.0 down) and running extreme;
+// a step answers the (price, kind) of the pivot a bar confirms, if any.
+struct SwingLeg {
+    double threshold = 0.05;
+    bool has_leg = false;
+    double direction = 1.0;
+    double extreme = 0.0;
+
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double h, double l) {
+        if (!has_leg) {
+            has_leg = true;
+            direction = 1.0;
+            extreme = h;
+            return std::nullopt;
+        }
+        const double e = extreme;
+        if (direction > 0.0) {
+            if (h > e) {
+                extreme = h;
+                return std::nullopt;
+            }
+            if (l <= (1.0 - threshold) * e) {
+                direction = -1.0;
+                extreme = l;
+                return std::array<double, 2>{e, 1.0};
+            }
+            return std::nullopt;
+        }
+        if (l < e) {
+            extreme = l;
+            return std::nullopt;
+        }
+        if (h >= (threshold + 1.0) * e) {
+            direction = 1.0;
+            extreme = h;
+            return std::array<double, 2>{e, -1.0};
+        }
+        return std::nullopt;
+    }
+    void reset() {
+        has_leg = false;
+        direction = 1.0;
+        extreme = 0.0;
+    }
+};
 
 struct SwingPivot {
     double price;             // the extreme at which the leg turned
@@ -38,7 +83,7 @@ public:
     static constexpr std::size_t max_pivots = N;
 
     // Nothing to validate: every user passes its own fraction (0.05 so far).
-    explicit ZigZagTracker(double deviation = 0.05) : leg_{.threshold_ = deviation} {}
+    explicit ZigZagTracker(double deviation = 0.05) : leg_{.threshold = deviation} {}
 
     // Steps one bar (finite, high >= low); true when the bar confirmed a pivot.
     bool update(double high, double low) {
@@ -62,7 +107,7 @@ public:
     // Bars stepped since construction or reset; the bar just stepped has
     // index bar_count() - 1.
     std::uint64_t bar_count() const { return bars_; }
-    double deviation() const { return leg_.threshold(); }
+    double deviation() const { return leg_.threshold; }
 
     void reset() {
         leg_.reset();
@@ -83,7 +128,7 @@ private:
         held_[N - 1] = p;
     }
 
-    ZigZag leg_;
+    SwingLeg leg_;
     std::uint64_t extreme_index_ = 0;
     std::array<SwingPivot, N> held_{};
     std::size_t count_ = 0;

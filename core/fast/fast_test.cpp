@@ -19,7 +19,7 @@
 #include "kernel_twins.hpp"
 #include "core/assert.hpp"
 #include "core/cpu.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 
 namespace {
 

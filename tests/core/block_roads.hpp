@@ -18,7 +18,7 @@
 
 #include "check.hpp"
 #include "core/blocks/running_mean.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "kernel_twins.hpp"

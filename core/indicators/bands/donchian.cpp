@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "core/blocks/window_extremes.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 

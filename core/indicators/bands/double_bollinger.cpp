@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/bands/bollinger_state.hpp"
 #include "core/traits.hpp"

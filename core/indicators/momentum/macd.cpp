@@ -4,7 +4,7 @@
 
 #include "core/assert.hpp"
 #include "core/blocks/period_checks.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 

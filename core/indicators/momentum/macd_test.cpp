@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 

@@ -1,7 +1,7 @@
 #include "core/indicators/moving_averages/sma.hpp"
 
 #include "core/blocks/steady_runs.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "core/blocks/steady_runs.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"

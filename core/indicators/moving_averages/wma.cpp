@@ -1,6 +1,6 @@
 #include "core/indicators/moving_averages/wma.hpp"
 
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"

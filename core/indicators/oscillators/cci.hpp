@@ -9,7 +9,7 @@
 #include <span>
 #include <vector>
 
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {

@@ -14,7 +14,7 @@
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/blocks/window_extremes.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

@@ -12,7 +12,7 @@
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 

@@ -7,7 +7,7 @@
 #include <span>
 
 #include "core/blocks/window_extremes.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/ring.hpp"
 

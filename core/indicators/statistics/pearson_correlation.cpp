@@ -1,7 +1,7 @@
 #include "core/indicators/statistics/pearson_correlation.hpp"
 
 #include "core/assert.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 

@@ -1,6 +1,6 @@
 #include "core/indicators/statistics/skewness.hpp"
 
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 
 namespace brenzo::core {

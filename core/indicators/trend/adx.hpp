@@ -8,20 +8,20 @@ namespace brenzo::core {
 // The seed is summed as the values arrive (oldest first, from -0.0), which is
 // the sum of the collected list taken in order.
 struct Adx {
-    DmSums sums;
+    WilderSums<3> sums;
     std::optional<double> adx;
     double dx_seed = -0.0;
     std::size_t dx_count = 0;
 
     static Result<Adx> create(std::size_t period) {
-        if (Status e = check_dm_period(period)) return *e;
+        if (Status e = check_period(period)) return *e;
         Adx a;
         a.sums.n = period;
         return a;
     }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> adx_step(const Candle& c) {
-        auto l = sums.step(c);
+        auto l = dm_line(sums, c);
         if (!l) return std::nullopt;
         const double nf = static_cast<double>(sums.n);
         if (adx) {

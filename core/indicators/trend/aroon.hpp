@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/blocks/window_extremes.hpp"
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"

@@ -6,17 +6,17 @@ namespace brenzo::core {
 
 // DX: the directional movement index of each bar.
 struct Dx {
-    DmSums sums;
+    WilderSums<3> sums;
 
     static Result<Dx> create(std::size_t period) {
-        if (Status e = check_dm_period(period)) return *e;
+        if (Status e = check_period(period)) return *e;
         Dx d;
         d.sums.n = period;
         return d;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return dx_step(c); }
     [[gnu::always_inline]] std::optional<double> dx_step(const Candle& c) {
-        auto l = sums.step(c);
+        auto l = dm_line(sums, c);
         if (!l) return std::nullopt;
         return l->dx;
     }
@@ -36,10 +36,10 @@ struct Dx {
             sums.take(run, h, l, c, to);
             return ok;
         };
-        return rows_then_groups_of_four(i, end, one, [&] { return !sums.s_tr; }, group);
+        return rows_then_groups_of_four(i, end, one, [&] { return !sums.seeded; }, group);
     }
     void reset() { sums.reset(); }
-    bool is_ready() const { return sums.s_tr.has_value(); }
+    bool is_ready() const { return sums.seeded; }
     std::size_t warmup_period() const { return sums.n + 1; }
     std::size_t period() const { return sums.n; }
 };

@@ -51,3 +51,20 @@ TEST(psar_acceleration_reaches_the_cap) {
     p.step(12, 11);
     CHECK_BITS(p.af, 0.2);
 }
+
+TEST(psar_reversal_level_keeps_a_negative_zero) {
+    // Long from the first two bars with the stop at the low -2; the third low
+    // breaks it, so the stop turns short at the highest of the extreme point
+    // and the last two highs, all -0.0. PSAR keeps that level as it is;
+    // SAREXT stores -0.0 + |-0.0| * 0.0 = +0.0 and answers it negated.
+    auto p = Psar::create(0.02, 0.02, 0.2).value();
+    auto e = SarExt::create(0.0, 0.0, 0.02, 0.02, 0.2, 0.02, 0.02, 0.2).value();
+    CHECK(!p.step(-0.0, -2.0));
+    CHECK(!e.step(-0.0, -2.0));
+    CHECK_BITS(*p.step(-0.0, -1.0), -2.0);
+    CHECK_BITS(*e.step(-0.0, -1.0), -2.0);
+    CHECK_BITS(*p.step(-0.0, -3.0), -0.0);
+    CHECK(p.is_short);
+    CHECK_BITS(*e.step(-0.0, -3.0), -0.0);
+    CHECK_BITS(e.sar, 0.0);
+}

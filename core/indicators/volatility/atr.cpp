@@ -3,7 +3,7 @@
 #include <cmath>
 
 #include "core/assert.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 

@@ -5,7 +5,7 @@
 #include <span>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/indicators/volatility/atr.hpp"

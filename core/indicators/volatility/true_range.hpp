@@ -6,7 +6,7 @@
 #include <span>
 #include <optional>
 
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 

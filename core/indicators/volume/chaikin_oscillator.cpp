@@ -5,7 +5,7 @@
 
 #include "core/assert.hpp"
 #include "core/blocks/period_checks.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 
 namespace brenzo::core {

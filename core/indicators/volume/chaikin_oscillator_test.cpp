@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "check.hpp"
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "kernel_twins.hpp"

@@ -11,9 +11,9 @@
 #include <span>
 #include <utility>
 
-#include "core/blocks/directional_movement.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/indicators/volume/money_flow.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {

@@ -40,7 +40,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 #include "core/traits.hpp"
 #include "frame/args.hpp"
 #include "frame/candles.hpp"

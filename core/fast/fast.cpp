@@ -1,4 +1,4 @@
-#include "core/fast.hpp"
+#include "core/fast/fast.hpp"
 
 #include "core/assert.hpp"
 #include "core/fast/dispatch.hpp"

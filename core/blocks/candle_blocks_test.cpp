@@ -1,4 +1,4 @@
-#include "core/candle_blocks.hpp"
+#include "core/blocks/candle_blocks.hpp"
 
 #include <cmath>
 #include <random>
