@@ -122,7 +122,8 @@ core::Candle extract_candle(PyObject* obj) {
         }
         PyObject* item = PyTuple_GetItem(obj, 5);
         std::int64_t ts;
-        if (PyLong_Check(item)) [[likely]] {
+        // The exact check first: a type compare, where PyLong_Check is a call.
+        if (PyLong_CheckExact(item) || PyLong_Check(item)) [[likely]] {
             ts = PyLong_AsLongLong(item);
             if (ts == -1 && PyErr_Occurred()) [[unlikely]]
                 item_failed(item, {"__index__"});
