@@ -196,7 +196,8 @@ namespace {
 template <class T>
 T integer(PyObject* o, T (*as)(PyObject*)) {
     T v;
-    if (PyLong_Check(o)) [[likely]] {
+    // The exact check first: a type compare, where PyLong_Check is a call.
+    if (PyLong_CheckExact(o) || PyLong_Check(o)) [[likely]] {
         v = as(o);
     } else {
         const Ref hold = Ref::borrow(o);

@@ -104,10 +104,8 @@ core::Candle validated(double o, double h, double l, double c, double v, std::in
 }  // namespace
 
 core::Candle extract_candle(PyObject* obj) {
-    // The candle is held from the first field whose conversion runs Python
-    // code: that code may drop the caller's last other reference to it (the
-    // call's keyword dict, say). Floats and ints run none.
-    Ref hold;
+    // The candle is an argument of the call, which holds it (keyword values
+    // included) for the whole call, whatever its fields' conversions run.
     const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
     if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) {
         // The tuple holds its items for as long as it lives.
@@ -115,25 +113,16 @@ core::Candle extract_candle(PyObject* obj) {
         double f[5];
         for (int i = 0; i < 5; ++i) {
             PyObject* item = PyTuple_GetItem(obj, i);
-            if (!PyFloat_CheckExact(item) && !hold) hold = Ref::borrow(obj);
             f[i] = PyFloat_AsDouble(item);
             if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]]
                 item_failed(item, {"__float__", "__index__"});
         }
         PyObject* item = PyTuple_GetItem(obj, 5);
         std::int64_t ts;
-        // The exact check first: a type compare, where PyLong_Check is a call.
-        if (PyLong_CheckExact(item) || PyLong_Check(item)) [[likely]] {
-            ts = PyLong_AsLongLong(item);
-            if (ts == -1 && PyErr_Occurred()) [[unlikely]]
-                item_failed(item, {"__index__"});
-        } else {
-            if (!hold) hold = Ref::borrow(obj);
-            try {
-                ts = i64::convert(item);
-            } catch (const PythonError&) {
-                item_failed(item, {"__index__"});
-            }
+        try {
+            ts = i64::convert(item);
+        } catch (const PythonError&) {
+            item_failed(item, {"__index__"});
         }
         return validated(f[0], f[1], f[2], f[3], f[4], ts);
     }
@@ -148,7 +137,6 @@ core::Candle extract_candle(PyObject* obj) {
             for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
             return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
         }
-        hold = Ref::borrow(obj);
         std::int64_t ts = 0;
         if (const Ref t = dict_value(obj, keys[TIMESTAMP])) ts = i64::convert(t.get());
         const double o = dict_field(obj, keys, OPEN);
