@@ -46,6 +46,24 @@ def test_matrix_iteration_and_tolist(m3x4):
     assert all(math.isnan(v) for v in listed[0])
 
 
+def test_matrix_rows_into_one_buffer_give_the_table(m3x4):
+    # The routes to numpy without a Python float per cell: each row is an
+    # array('d') of the row's values, so joined rows are the row-major block.
+    expected = [[math.nan] * 4, [2.5, 1.5, 0.5, 0.5], [3.5, 2.5, 1.5, 0.5]]
+    flat = array("d")
+    for row in m3x4:
+        flat.extend(row)
+    for table in (np.frombuffer(flat).reshape(m3x4.shape), np.frombuffer(b"".join(m3x4)).reshape(m3x4.shape)):
+        assert table.shape == (3, 4)
+        np.testing.assert_array_equal(table, np.array(expected))
+    it = iter(m3x4)
+    assert [list(next(it)) for _ in range(2)][1] == expected[1]
+    assert list(next(it)) == expected[2]
+    with pytest.raises(StopIteration):
+        next(it)
+    assert b"".join(BollingerBands(2).batch([])) == b""
+
+
 @pytest.mark.parametrize("key", [3, -4, (3, 0), (0, 4), (-4, 0), (0, -5)])
 def test_matrix_index_out_of_range(m3x4, key):
     with pytest.raises(IndexError) as info:

@@ -27,10 +27,20 @@ PyObject* template_array() {
     return tmpl;
 }
 
+// Made once: a row of a Matrix calls buffer_info, and a name made per call
+// costs about as much as the call.
+PyObject* buffer_info_name() {
+    static PyObject* name = nullptr;
+    if (!name) name = check(PyUnicode_InternFromString("buffer_info")).release();
+    return name;
+}
+
+// PyLong_AsSize_t reads a small integer's digits directly; the 64-bit unsigned
+// conversion goes through a byte array first.
 std::size_t as_size(PyObject* o) {
-    unsigned long long v = PyLong_AsUnsignedLongLong(o);
-    if (v == static_cast<unsigned long long>(-1) && PyErr_Occurred()) throw_pending();
-    return static_cast<std::size_t>(v);
+    const std::size_t v = PyLong_AsSize_t(o);
+    if (v == static_cast<std::size_t>(-1) && PyErr_Occurred()) throw_pending();
+    return v;
 }
 
 }  // namespace
@@ -56,7 +66,7 @@ FreshArray new_f64_array(std::size_t n) {
     // Only the genuine type's own buffer is written.
     if (reinterpret_cast<PyObject*>(Py_TYPE(arr.get())) != array_type())
         raise(PyExc_TypeError, "repeating the result template did not make an array");
-    Ref info = check(PyObject_CallMethod(arr.get(), "buffer_info", nullptr));
+    Ref info = check(PyObject_CallMethodObjArgs(arr.get(), buffer_info_name(), nullptr));
     if (!PyTuple_Check(info.get())) raise(PyExc_TypeError, "buffer_info() did not answer a tuple");
     if (PyTuple_Size(info.get()) != 2) raise(PyExc_TypeError, "buffer_info() did not answer a pair");
     const std::size_t addr = as_size(PyTuple_GetItem(info.get(), 0));

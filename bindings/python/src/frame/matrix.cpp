@@ -57,6 +57,13 @@ bool as_index(PyObject* o, long long& out) {
     return true;
 }
 
+// Row i (wrapped once when negative) as a new array('d') holding a copy.
+PyObject* row_copy(const MatrixObject& m, long long i) {
+    if (!wrap_index(i, m.rows)) raise(PyExc_IndexError, "index out of range");
+    return f64_array_from_slice(std::span<const double>(m.data.data() + static_cast<std::size_t>(i) * m.cols, m.cols))
+        .release();
+}
+
 PyObject* subscript(PyObject* self, PyObject* key) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         MatrixObject* m = mat(self);
@@ -71,10 +78,18 @@ PyObject* subscript(PyObject* self, PyObject* key) {
         }
         long long i = 0;
         if (!as_index(key, i)) throw_pending();
-        if (!wrap_index(i, m->rows)) raise(PyExc_IndexError, "index out of range");
-        return f64_array_from_slice(
-                   std::span<const double>(m->data.data() + static_cast<std::size_t>(i) * m->cols, m->cols))
-            .release();
+        return row_copy(*m, i);
+    });
+}
+
+// The row slot of iteration (`for row in m`, `list(m)`, `b"".join(m)`): without
+// it the runtime reaches each row through a lookup of `__getitem__` and a new
+// index object, which costs more than making the row.
+PyObject* item(PyObject* self, Py_ssize_t i) {
+    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
+        MatrixObject* m = mat(self);
+        ReadBorrow borrow(m->flag);
+        return row_copy(*m, i);
     });
 }
 
@@ -132,6 +147,7 @@ ClassDescription& describe() {
         d.getters.push_back({"shape", &shape, nullptr, nullptr, nullptr});
         d.slots.push_back({Py_mp_length, reinterpret_cast<void*>(&length)});
         d.slots.push_back({Py_mp_subscript, reinterpret_cast<void*>(&subscript)});
+        d.slots.push_back({Py_sq_item, reinterpret_cast<void*>(&item)});
         d.slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&repr)});
         d.slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)});
         return d;
