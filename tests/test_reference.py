@@ -219,12 +219,19 @@ def kinds_of_annotation(node) -> set:
     return {"array"}
 
 
+# When update answers None, in the reference's words.
+NONE_REASONS = ("while warming up", "for a skipped input", "for a candle of zero volume",
+                "until a candle with volume comes")
+NONE_WORDS = re.compile(r", or None (?:%s)(?: or (?:%s))*$" % (("|".join(NONE_REASONS),) * 2))
+
+
 def kinds_of_words(text: str) -> set:
     """The reference's "update answers" words as the same set of kinds."""
     kinds = set()
-    if text.endswith(", or None while warming up"):
+    m = NONE_WORDS.search(text)
+    if m:
         kinds.add("None")
-        text = text[:-len(", or None while warming up")]
+        text = text[:m.start()]
     text = re.sub(r" \(.*\)$", "", text)   # the output names
     for part in text.split(" or "):
         m = re.fullmatch(r"(list of )?(?:(float|int|bool|str|None)s?|tuples? of (\d+)|array\('d'\)|Matrix"
@@ -268,6 +275,8 @@ def test_kinds_read_from_annotations_and_words():
     assert kinds_of_words("list of tuples of 5 (open, high, low, close, volume)") == {"list[tuple5]"}
     assert kinds_of_words("float") == {"float"}
     assert kinds_of_words("array('d'), or None while warming up") == {"array", "None"}
+    assert kinds_of_words("float, or None for a skipped input") == {"float", "None"}
+    assert kinds_of_words("tuple of 3 (a, b, c), or None while warming up or for a skipped input") == {"tuple3", "None"}
     assert fits({"int"}, {"float", "None"}) and fits({"list[*]"}, {"list[tuple3]"})
     assert not fits({"None"}, {"float"}) and not fits({"tuple2"}, {"tuple3", "None"})
 
@@ -379,3 +388,137 @@ def test_interval_codes_in_the_reference_and_the_readme():
     assert codes, "the README's interval table"
     assert [c.strip() for c in codes.group(1).split("|")] == [str(i) for i in range(16)]
     assert [c.strip() for c in codes.group(2).split("|")] == INTERVALS
+
+
+# ---- the inputs a class skips or refuses, against the stubs ----
+
+NON_FINITE = (float("nan"), float("inf"), float("-inf"))
+
+
+def stub_update_params() -> dict:
+    """Class name -> the annotations of its update's parameters (self left out)
+    in the committed stub."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    out = {}
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef):
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and item.name == "update":
+                    args = item.args.posonlyargs + item.args.args
+                    out[node.name] = [a.annotation for a in args if a.arg != "self"]
+    return out
+
+
+def answer_or_refusal(obj, args):
+    """update's answer as a set of kinds, or "refused" for a ValueError (the
+    refusal of the classes that do not skip non-finite values)."""
+    try:
+        return kinds_of_answer(probe.shape_of(obj.update(*args)))
+    except ValueError:
+        return "refused"
+
+
+def fed(e, valid: bool):
+    """A fresh object of the class, run over the probe's short valid input
+    when `valid`, and that input."""
+    obj = probe.build(e.obj, e.pr.kinds)[0]
+    data = probe.inputs_for(e.obj, obj, 60)
+    if valid:
+        for args in data.updates:
+            obj.update(*args)
+    return obj, data
+
+
+@needs_signatures
+def test_non_finite_inputs_answer_what_the_stubs_declare(entries):
+    # Every position the stub types as a float, given NaN, +inf or -inf alone,
+    # on a fresh object and on one that holds a value: the answer (None for a
+    # class that skips it) fits the stub's return type, or the input is
+    # refused with ValueError.
+    returns, params = stub_update_returns(), stub_update_params()
+    wrong, skipped = [], set()
+    for name, e in entries.items():
+        if not hasattr(e.obj, "update") or e.pr.obj is None:
+            continue
+        floats = [j for j, a in enumerate(params[name]) if isinstance(a, ast.Name) and a.id == "float"]
+        declared = kinds_of_annotation(returns[name])
+        for valid in (False, True):
+            obj, data = fed(e, valid)
+            for j in floats:
+                for bad in NON_FINITE:
+                    args = list(data.updates[-1])
+                    args[j] = bad
+                    got = answer_or_refusal(obj, args)
+                    if got == {"None"}:
+                        skipped.add(name)
+                    if got != "refused" and not fits(got, declared):
+                        wrong.append((name, j, bad, valid, sorted(got), sorted(declared)))
+    # Classes that answer from their first input skip NaN all the same.
+    assert {"JMA", "LaguerreRSI", "EstimatedLeverageRatio", "KalmanHedgeRatio", "SMA"} <= skipped
+    assert wrong == []
+
+
+@needs_signatures
+def test_a_candle_of_zero_volume_answers_what_the_stubs_declare(entries):
+    returns = stub_update_returns()
+    wrong, nones = [], set()
+    for name, e in entries.items():
+        if e.pr.update_kinds != ["candle"] or e.pr.obj is None:
+            continue
+        for valid in (False, True):
+            obj, data = fed(e, valid)
+            last = data.updates[-1][0]
+            c = last[3]
+            got = answer_or_refusal(obj, [(c, c, c, c, 0.0, last[5] + 60_000)])
+            if got == {"None"}:
+                nones.add(name)
+            if got == "refused" or not fits(got, kinds_of_annotation(returns[name])):
+                wrong.append((name, valid, got))
+    # (high - low) / volume has no value at zero volume, nor a VWAP before any volume.
+    assert {"MarketFacilitationIndex", "VWAP"} <= nones
+    assert wrong == []
+
+
+def batch_words(sections, name: str) -> str:
+    line = [x for x in sections[name] if x.startswith("- batch: ")]
+    assert len(line) == 1, name
+    return line[0]
+
+
+@needs_signatures
+def test_batch_words_say_what_puts_nan_in_a_column(entries):
+    # A one-column batch over valid columns on a fresh object: a class whose
+    # words name no warm-up writes no NaN there (the words name a skipped
+    # input only for a class that skips one); a warm-up writes NaN at the
+    # first row.
+    sections = reference_sections()
+    wrong, seen = [], set()
+    for name, e in entries.items():
+        if e.pr.batch_shape != "array" or e.pr.obj is None:
+            continue
+        words = batch_words(sections, name)
+        nan_words = re.findall(r"\(NaN ([^)]*)\)$", words)
+        obj, data = fed(e, False)
+        column = list(obj.batch(*data.batch))
+        nans = [i for i, v in enumerate(column) if v != v]
+        if not nan_words:
+            seen.add("none")
+            ok = nans == []
+        elif nan_words[0] == "while warming up":
+            seen.add("warm-up")
+            ok = 0 in nans
+        else:
+            seen.add("other")
+            ok = nans == []
+            if "for a skipped input" in nan_words[0]:
+                # NaN first in the first column: NaN in the first row.
+                spoiled = [[float("nan")] + list(col[1:]) if j == 0 else list(col) for j, col in enumerate(data.batch)]
+                first = probe.build(e.obj, e.pr.kinds)[0].batch(*spoiled)[0]
+                ok = ok and first != first
+        if not ok:
+            wrong.append((name, words, nans[:5]))
+    assert seen == {"none", "warm-up", "other"} and wrong == []
+    ad = batch_words(sections, "ADL")
+    assert ad.endswith("one value per input") and "NaN" not in ad
+    assert batch_words(sections, "JMA").endswith("(NaN for a skipped input)")
+    assert batch_words(sections, "SMA").endswith("(NaN while warming up)")

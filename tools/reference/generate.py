@@ -205,9 +205,10 @@ def type_of(shape) -> str:
 
 
 def update_shape(pr: Optional[probe.Probe]) -> Any:
-    """What update answers, from the short run and the long one together: the
-    one source of the stubs' return type and the reference's words."""
-    shapes = (pr.update_shapes + pr.walk_shapes) if pr else []
+    """What update answers, from the short run and the long one together (the
+    skipped inputs included): the one source of the stubs' return type and the
+    reference's words."""
+    shapes = (pr.update_shapes + pr.walk_shapes + pr.skip_shapes + ["None"] * bool(pr.zero_volume)) if pr else []
     shape = probe.merge(shapes) if shapes else None
     if shape == "None":
         # No answer in either run: the batch width tells the form.
@@ -433,6 +434,37 @@ def _core(shape):
     return shape, False
 
 
+ZERO_VOLUME = {"after": "for a candle of zero volume", "fresh": "until a candle with volume comes"}
+
+
+def none_reasons(pr: probe.Probe) -> list:
+    """Why update answers None, in words: while warming up (a None in the runs
+    of valid inputs), for a skipped input, for a candle of zero volume."""
+    valid = pr.update_shapes + pr.walk_shapes
+    reasons = ["while warming up"] if "None" in valid or probe.merge(valid) == "None" else []
+    if "None" in pr.skip_shapes:
+        reasons.append("for a skipped input")
+    if pr.zero_volume:
+        reasons.append(ZERO_VOLUME["after" if "after" in pr.zero_volume else "fresh"])
+    return reasons
+
+
+def none_text(pr: Optional[probe.Probe]) -> str:
+    reasons = none_reasons(pr) if pr else []
+    return ", or None " + " or ".join(reasons) if reasons else ""
+
+
+def batch_nan_text(pr: probe.Probe) -> str:
+    """What puts NaN into a one-column batch: the warm-up, unless the first
+    value comes at input 1 of both runs and update never answers None for a
+    valid input of the runs; then what else answers None, or nothing."""
+    valid = pr.update_shapes + pr.walk_shapes
+    if pr.first != 1 or pr.walk_first != 1 or "None" in valid:
+        return " (NaN while warming up)"
+    reasons = none_reasons(pr)
+    return " (NaN " + " or ".join(reasons) + ")" if reasons else ""
+
+
 def answers(e: Entry) -> tuple:
     """What update answers and what batch answers, in words."""
     pr, row = e.pr, e.row or {}
@@ -457,11 +489,11 @@ def answers(e: Entry) -> tuple:
         up = plain_shape(core)
         if core == "Matrix" and outputs:
             up += f" of {len(outputs)} columns"
-        up += (" " + up_names if outputs else "") + (", or None while warming up" if warming else "")
+        up += (" " + up_names if outputs else "") + (none_text(pr) if warming else "")
     if pr is None or pr.batch_shape is None:
         batch = "—"
     elif pr.batch_shape == "array":
-        batch = "array('d'), one value per input (NaN while warming up)"
+        batch = "array('d'), one value per input" + batch_nan_text(pr)
     elif row.get("width") is not None:
         batch = "Matrix of " + batch_names
     elif pr.batch_shape == "Matrix":
