@@ -522,3 +522,87 @@ def test_batch_words_say_what_puts_nan_in_a_column(entries):
     assert ad.endswith("one value per input") and "NaN" not in ad
     assert batch_words(sections, "JMA").endswith("(NaN for a skipped input)")
     assert batch_words(sections, "SMA").endswith("(NaN while warming up)")
+
+
+# ---- the answers of the feed, the history request and the data classes ----
+
+CANDLE_FIELDS = "(open, high, low, close, volume, timestamp)"
+KLINE_FIELDS = "(symbol, open, high, low, close, volume, open_time, is_closed)"
+
+
+def stub_returns_of(cls_name, method) -> str:
+    """The return annotation of a method (or, for None, a module function) in
+    the committed stub, as text."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    for node in tree.body:
+        if method is None and isinstance(node, ast.FunctionDef) and node.name == cls_name:
+            return ast.unparse(node.returns)
+        if isinstance(node, ast.ClassDef) and node.name == cls_name:
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and item.name == method:
+                    return ast.unparse(item.returns)
+    raise KeyError((cls_name, method))
+
+
+ANSWERS = [
+    # (entry, method, the line's head, fields, the stub's return type)
+    ("BinanceFeed", "next", "`next(timeout_ms=1000.0)` answers: tuple of 8 ", KLINE_FIELDS,
+     "tuple[str, float, float, float, float, float, int, bool] | None"),
+    ("fetch_binance_klines", None, "answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("CandleReader", "read", "`read()` answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("TickAggregator", "push", "`push(price, size, timestamp)` answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("Resampler", "flush", "`flush()` answers: tuple of 6 ", CANDLE_FIELDS,
+     "tuple[float, float, float, float, float, int] | None"),
+]
+
+
+@pytest.mark.parametrize("name, method, head, fields, stub", ANSWERS, ids=[a[0] for a in ANSWERS])
+def test_entries_name_the_fields_of_the_tuples_answered(name, method, head, fields, stub):
+    lines = [x for x in reference_sections()[name] if x.startswith("- " + head)]
+    assert len(lines) == 1 and lines[0].startswith(f"- {head}{fields}")
+    assert ("or None" in lines[0]) == stub.endswith("| None")
+    assert stub_returns_of(name, method) == stub
+
+
+def test_module_docstrings_name_the_same_fields():
+    # The module's own words for the feed's event and the history rows.
+    assert KLINE_FIELDS.replace("(", "`(").replace(")", ")`") in " ".join(brenzo.BinanceFeed.next.__doc__.split())
+    assert CANDLE_FIELDS in brenzo.fetch_binance_klines.__doc__
+
+
+def test_data_classes_answer_the_named_candle_tuples():
+    # Hand-made inputs, expected answers by hand: (open, high, low, close, volume, timestamp).
+    csv = "timestamp,open,high,low,close,volume\n5,1,2,0.5,1.5,10\n65,1.5,3,1,2,4\n"
+    assert brenzo.CandleReader(csv).read() == [(1.0, 2.0, 0.5, 1.5, 10.0, 5), (1.5, 3.0, 1.0, 2.0, 4.0, 65)]
+    agg = brenzo.TickAggregator(60_000, True)
+    assert agg.push(1.0, 2.0, 0) == [] and agg.push(3.0, 1.0, 30_000) == []
+    assert agg.push(2.0, 1.0, 180_000) == [(1.0, 3.0, 1.0, 3.0, 3.0, 0), (3.0, 3.0, 3.0, 3.0, 0.0, 60_000),
+                                           (3.0, 3.0, 3.0, 3.0, 0.0, 120_000)]
+    res = brenzo.Resampler(300_000)
+    assert res.flush() is None
+    assert res.update(1.0, 2.0, 0.5, 1.5, 3.0, 0) == [] and res.update(1.5, 4.0, 1.0, 2.0, 1.0, 60_000) == []
+    flushed = res.flush()
+    assert flushed == (1.0, 4.0, 0.5, 2.0, 4.0, 0) and res.flush() is None
+    # Five floats and an int, as the stubs type them, even from an int input.
+    for got in (brenzo.CandleReader(csv).read()[0], flushed, agg.push(5, 1, 240_000)[0]):
+        assert [type(v) for v in got] == [float] * 5 + [int]
+
+
+def test_feed_entry_says_symbols_is_one_text():
+    # The list's refusal comes from the argument's conversion, before any
+    # connection is tried.
+    with pytest.raises(TypeError) as caught:
+        brenzo.BinanceFeed(["BTCUSDT", "ETHUSDT"], 1)
+    with pytest.raises(ValueError, match="^at least one symbol is required$"):
+        brenzo.BinanceFeed(" , ,", 1)
+    line = [x for x in reference_sections()["BinanceFeed"] if x.startswith("- symbols: ")]
+    assert len(line) == 1 and "comma-separated" in line[0]
+    assert f'TypeError "{caught.value}"' in line[0] and str(caught.value) == "'list' object is not an instance of 'str'"
+    assert 'ValueError "at least one symbol is required"' in line[0]
+    feed = next(n for n in ast.parse((ROOT / generate.STUB).read_text()).body
+                if isinstance(n, ast.ClassDef) and n.name == "BinanceFeed")
+    new = next(f for f in feed.body if isinstance(f, ast.FunctionDef) and f.name == "__new__")
+    assert [(a.arg, ast.unparse(a.annotation)) for a in new.args.args[1:2]] == [("symbols", "str")]
