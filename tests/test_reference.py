@@ -431,30 +431,41 @@ def fed(e, valid: bool):
 
 @needs_signatures
 def test_non_finite_inputs_answer_what_the_stubs_declare(entries):
-    # Every position the stub types as a float, given NaN, +inf or -inf alone,
-    # on a fresh object and on one that holds a value: the answer (None for a
-    # class that skips it) fits the stub's return type, or the input is
-    # refused with ValueError.
+    # Every position the stub types as a float, given NaN, +inf or -inf alone
+    # (and the first value of a candle or of a sequence of floats), on a fresh
+    # object and on one that holds a value: the answer (None for a class that
+    # skips it) fits the stub's return type, or the input is refused with
+    # ValueError.
     returns, params = stub_update_returns(), stub_update_params()
-    wrong, skipped = [], set()
+    wrong, skipped, refused = [], set(), set()
     for name, e in entries.items():
         if not hasattr(e.obj, "update") or e.pr.obj is None:
             continue
-        floats = [j for j, a in enumerate(params[name]) if isinstance(a, ast.Name) and a.id == "float"]
+        spoil = {}
+        for j, a in enumerate(params[name]):
+            text = ast.unparse(a)
+            if text == "float":
+                spoil[j] = lambda v, bad: bad
+            elif text in ("_Candle", "Sequence[float]"):
+                spoil[j] = lambda v, bad: type(v)([bad, *v[1:]])
         declared = kinds_of_annotation(returns[name])
         for valid in (False, True):
             obj, data = fed(e, valid)
-            for j in floats:
+            for j, put in spoil.items():
                 for bad in NON_FINITE:
                     args = list(data.updates[-1])
-                    args[j] = bad
+                    args[j] = put(args[j], bad)
                     got = answer_or_refusal(obj, args)
                     if got == {"None"}:
                         skipped.add(name)
-                    if got != "refused" and not fits(got, declared):
+                    if got == "refused":
+                        refused.add(name)
+                    elif not fits(got, declared):
                         wrong.append((name, j, bad, valid, sorted(got), sorted(declared)))
     # Classes that answer from their first input skip NaN all the same.
     assert {"JMA", "LaguerreRSI", "EstimatedLeverageRatio", "KalmanHedgeRatio", "SMA"} <= skipped
+    # A candle, a cross-section, a derivatives tick and a bar builder refuse them.
+    assert {"ATR", "AdvanceDecline", "FundingRate", "RenkoBars"} <= refused - skipped
     assert wrong == []
 
 

@@ -90,7 +90,7 @@ def hand_shape_text(ret: str) -> str:
     return f"list of tuples of {count}" if m.group(1) else f"tuple of {count}"
 
 
-def hand_answer_lines(e) -> list:
+def hand_answer_lines(e: "Entry") -> list:
     """What the hand-typed methods (or the function) answer: their shape, the
     row's output names in order and the row's `answers` words for the method
     ("" for a function)."""
@@ -475,7 +475,7 @@ def none_reasons(pr: probe.Probe) -> list:
     """Why update answers None, in words: while warming up (a None in the runs
     of valid inputs), for a skipped input, for a candle of zero volume."""
     valid = pr.update_shapes + pr.walk_shapes
-    reasons = ["while warming up"] if "None" in valid or probe.merge(valid) == "None" else []
+    reasons = ["while warming up"] if "None" in valid else []
     if "None" in pr.skip_shapes:
         reasons.append("for a skipped input")
     if pr.zero_volume:

@@ -9,8 +9,8 @@ where the first value of every class comes). Both runs also feed a class over
 a value series (one float or a pair of floats per update) the inputs it skips,
 NaN, +inf and -inf in each position alone, once on the fresh object and once
 after the run; a candle class is also given a candle of zero volume, fresh and
-after the short run. Nothing here reads the network: the live feed and the history
-request are described by hand in `generate.py`.
+after the short run. Nothing here reads the network: the live feed and the
+history request are described by hand in `generate.py`.
 """
 from __future__ import annotations
 
@@ -402,11 +402,6 @@ class Probe:
     walk_first: Optional[int] = None   # the input (from 1) of the first answer that is not None there
     skip_shapes: list = field(default_factory=list)   # update's answers to skipped inputs, both runs
     zero_volume: list = field(default_factory=list)   # "fresh", "after": None for a candle of zero volume
-
-    @property
-    def skips(self) -> bool:
-        """Whether update answered a non-finite input instead of refusing it."""
-        return bool(self.skip_shapes)
 
 
 def walk(cls, kinds: list, update_kinds: list, overrides: Optional[dict] = None) -> tuple:
