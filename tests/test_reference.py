@@ -499,9 +499,9 @@ def batch_words(sections, name: str) -> str:
 @needs_signatures
 def test_batch_words_say_what_puts_nan_in_a_column(entries):
     # A one-column batch over valid columns on a fresh object: a class whose
-    # words name no warm-up writes no NaN there (the words name a skipped
-    # input only for a class that skips one); a warm-up writes NaN at the
-    # first row.
+    # words name no warm-up writes no NaN there; a warm-up writes NaN at the
+    # first row; a class whose words name a skipped input writes NaN where
+    # its first column holds NaN (the last row here).
     sections = reference_sections()
     wrong, seen = [], set()
     for name, e in entries.items():
@@ -509,30 +509,28 @@ def test_batch_words_say_what_puts_nan_in_a_column(entries):
             continue
         words = batch_words(sections, name)
         nan_words = re.findall(r"\(NaN ([^)]*)\)$", words)
+        reasons = nan_words[0].split(" or ") if nan_words else []
         obj, data = fed(e, False)
         column = list(obj.batch(*data.batch))
         nans = [i for i, v in enumerate(column) if v != v]
-        if not nan_words:
-            seen.add("none")
-            ok = nans == []
-        elif nan_words[0] == "while warming up":
-            seen.add("warm-up")
-            ok = 0 in nans
-        else:
-            seen.add("other")
-            ok = nans == []
-            if "for a skipped input" in nan_words[0]:
-                # NaN first in the first column: NaN in the first row.
-                spoiled = [[float("nan")] + list(col[1:]) if j == 0 else list(col) for j, col in enumerate(data.batch)]
-                first = probe.build(e.obj, e.pr.kinds)[0].batch(*spoiled)[0]
-                ok = ok and first != first
+        warm = "while warming up" in reasons
+        seen.add("warm-up" if warm else "other" if reasons else "none")
+        ok = 0 in nans if warm else nans == []
+        if "for a skipped input" in reasons:
+            seen.add("skip")
+            spoiled = [list(col[:-1]) + [float("nan")] if j == 0 else list(col) for j, col in enumerate(data.batch)]
+            last = probe.build(e.obj, e.pr.kinds)[0].batch(*spoiled)[-1]
+            # (a class still warming up at the end of the short run shows nothing here)
+            ok = ok and (column[-1] != column[-1] or last != last)
         if not ok:
             wrong.append((name, words, nans[:5]))
-    assert seen == {"none", "warm-up", "other"} and wrong == []
+    assert seen == {"none", "warm-up", "other", "skip"}
+    assert wrong == [], [w[0] for w in wrong]
     ad = batch_words(sections, "ADL")
     assert ad.endswith("one value per input") and "NaN" not in ad
     assert batch_words(sections, "JMA").endswith("(NaN for a skipped input)")
-    assert batch_words(sections, "SMA").endswith("(NaN while warming up)")
+    assert batch_words(sections, "SMA").endswith("(NaN while warming up or for a skipped input)")
+    assert batch_words(sections, "ATR").endswith("(NaN while warming up)")
 
 
 # ---- the answers of the feed, the history request and the data classes ----

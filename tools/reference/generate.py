@@ -489,12 +489,8 @@ def none_text(pr: Optional[probe.Probe]) -> str:
 
 
 def batch_nan_text(pr: probe.Probe) -> str:
-    """What puts NaN into a one-column batch: the warm-up, unless the first
-    value comes at input 1 of both runs and update never answers None for a
-    valid input of the runs; then what else answers None, or nothing."""
-    valid = pr.update_shapes + pr.walk_shapes
-    if pr.first != 1 or pr.walk_first != 1 or "None" in valid:
-        return " (NaN while warming up)"
+    """What puts NaN into a one-column batch: the reasons update answers None
+    (the warm-up, a skipped input, a candle of zero volume), or nothing."""
     reasons = none_reasons(pr)
     return " (NaN " + " or ".join(reasons) + ")" if reasons else ""
 
