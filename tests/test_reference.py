@@ -219,12 +219,19 @@ def kinds_of_annotation(node) -> set:
     return {"array"}
 
 
+# When update answers None, in the reference's words.
+NONE_REASONS = ("while warming up", "for a skipped input", "for a candle of zero volume",
+                "until a candle with volume comes")
+NONE_WORDS = re.compile(r", or None (?:%s)(?: or (?:%s))*$" % (("|".join(NONE_REASONS),) * 2))
+
+
 def kinds_of_words(text: str) -> set:
     """The reference's "update answers" words as the same set of kinds."""
     kinds = set()
-    if text.endswith(", or None while warming up"):
+    m = NONE_WORDS.search(text)
+    if m:
         kinds.add("None")
-        text = text[:-len(", or None while warming up")]
+        text = text[:m.start()]
     text = re.sub(r" \(.*\)$", "", text)   # the output names
     for part in text.split(" or "):
         m = re.fullmatch(r"(list of )?(?:(float|int|bool|str|None)s?|tuples? of (\d+)|array\('d'\)|Matrix"
@@ -268,6 +275,8 @@ def test_kinds_read_from_annotations_and_words():
     assert kinds_of_words("list of tuples of 5 (open, high, low, close, volume)") == {"list[tuple5]"}
     assert kinds_of_words("float") == {"float"}
     assert kinds_of_words("array('d'), or None while warming up") == {"array", "None"}
+    assert kinds_of_words("float, or None for a skipped input") == {"float", "None"}
+    assert kinds_of_words("tuple of 3 (a, b, c), or None while warming up or for a skipped input") == {"tuple3", "None"}
     assert fits({"int"}, {"float", "None"}) and fits({"list[*]"}, {"list[tuple3]"})
     assert not fits({"None"}, {"float"}) and not fits({"tuple2"}, {"tuple3", "None"})
 
@@ -379,3 +388,230 @@ def test_interval_codes_in_the_reference_and_the_readme():
     assert codes, "the README's interval table"
     assert [c.strip() for c in codes.group(1).split("|")] == [str(i) for i in range(16)]
     assert [c.strip() for c in codes.group(2).split("|")] == INTERVALS
+
+
+# ---- the inputs a class skips or refuses, against the stubs ----
+
+NON_FINITE = (float("nan"), float("inf"), float("-inf"))
+
+
+def stub_update_params() -> dict:
+    """Class name -> the annotations of its update's parameters (self left out)
+    in the committed stub."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    out = {}
+    for node in tree.body:
+        if isinstance(node, ast.ClassDef):
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and item.name == "update":
+                    args = item.args.posonlyargs + item.args.args
+                    out[node.name] = [a.annotation for a in args if a.arg != "self"]
+    return out
+
+
+def answer_or_refusal(obj, args):
+    """update's answer as a set of kinds, or "refused" for a ValueError (the
+    refusal of the classes that do not skip non-finite values)."""
+    try:
+        return kinds_of_answer(probe.shape_of(obj.update(*args)))
+    except ValueError:
+        return "refused"
+
+
+def fed(e, valid: bool):
+    """A fresh object of the class, run over the probe's short valid input
+    when `valid`, and that input."""
+    obj = probe.build(e.obj, e.pr.kinds)[0]
+    data = probe.inputs_for(e.obj, obj, 60)
+    if valid:
+        for args in data.updates:
+            obj.update(*args)
+    return obj, data
+
+
+@needs_signatures
+def test_non_finite_inputs_answer_what_the_stubs_declare(entries):
+    # Every position the stub types as a float, given NaN, +inf or -inf alone
+    # (and the first value of a candle or of a sequence of floats), on a fresh
+    # object and on one that holds a value: the answer (None for a class that
+    # skips it) fits the stub's return type, or the input is refused with
+    # ValueError.
+    returns, params = stub_update_returns(), stub_update_params()
+    wrong, skipped, refused = [], set(), set()
+    for name, e in entries.items():
+        if not hasattr(e.obj, "update") or e.pr.obj is None:
+            continue
+        spoil = {}
+        for j, a in enumerate(params[name]):
+            text = ast.unparse(a)
+            if text == "float":
+                spoil[j] = lambda v, bad: bad
+            elif text in ("_Candle", "Sequence[float]"):
+                spoil[j] = lambda v, bad: type(v)([bad, *v[1:]])
+        declared = kinds_of_annotation(returns[name])
+        for valid in (False, True):
+            obj, data = fed(e, valid)
+            for j, put in spoil.items():
+                for bad in NON_FINITE:
+                    args = list(data.updates[-1])
+                    args[j] = put(args[j], bad)
+                    got = answer_or_refusal(obj, args)
+                    if got == {"None"}:
+                        skipped.add(name)
+                    if got == "refused":
+                        refused.add(name)
+                    elif not fits(got, declared):
+                        wrong.append((name, j, bad, valid, sorted(got), sorted(declared)))
+    # Classes that answer from their first input skip NaN all the same.
+    assert {"JMA", "LaguerreRSI", "EstimatedLeverageRatio", "KalmanHedgeRatio", "SMA"} <= skipped
+    # A candle, a cross-section, a derivatives tick and a bar builder refuse them.
+    assert {"ATR", "AdvanceDecline", "FundingRate", "RenkoBars"} <= refused - skipped
+    assert wrong == []
+
+
+@needs_signatures
+def test_a_candle_of_zero_volume_answers_what_the_stubs_declare(entries):
+    returns = stub_update_returns()
+    wrong, nones = [], set()
+    for name, e in entries.items():
+        if e.pr.update_kinds != ["candle"] or e.pr.obj is None:
+            continue
+        for valid in (False, True):
+            obj, data = fed(e, valid)
+            last = data.updates[-1][0]
+            c = last[3]
+            got = answer_or_refusal(obj, [(c, c, c, c, 0.0, last[5] + 60_000)])
+            if got == {"None"}:
+                nones.add(name)
+            if got == "refused" or not fits(got, kinds_of_annotation(returns[name])):
+                wrong.append((name, valid, got))
+    # (high - low) / volume has no value at zero volume, nor a VWAP before any volume.
+    assert {"MarketFacilitationIndex", "VWAP"} <= nones
+    assert wrong == []
+
+
+def batch_words(sections, name: str) -> str:
+    line = [x for x in sections[name] if x.startswith("- batch: ")]
+    assert len(line) == 1, name
+    return line[0]
+
+
+@needs_signatures
+def test_batch_words_say_what_puts_nan_in_a_column(entries):
+    # A one-column batch over valid columns on a fresh object: a class whose
+    # words name no warm-up writes no NaN there; a warm-up writes NaN at the
+    # first row; a class whose words name a skipped input writes NaN where
+    # its first column holds NaN (the last row here).
+    sections = reference_sections()
+    wrong, seen = [], set()
+    for name, e in entries.items():
+        if e.pr.batch_shape != "array" or e.pr.obj is None:
+            continue
+        words = batch_words(sections, name)
+        nan_words = re.findall(r"\(NaN ([^)]*)\)$", words)
+        reasons = nan_words[0].split(" or ") if nan_words else []
+        obj, data = fed(e, False)
+        column = list(obj.batch(*data.batch))
+        nans = [i for i, v in enumerate(column) if v != v]
+        warm = "while warming up" in reasons
+        seen.add("warm-up" if warm else "other" if reasons else "none")
+        ok = 0 in nans if warm else nans == []
+        if "for a skipped input" in reasons:
+            seen.add("skip")
+            spoiled = [list(col[:-1]) + [float("nan")] if j == 0 else list(col) for j, col in enumerate(data.batch)]
+            last = probe.build(e.obj, e.pr.kinds)[0].batch(*spoiled)[-1]
+            # (a class still warming up at the end of the short run shows nothing here)
+            ok = ok and (column[-1] != column[-1] or last != last)
+        if not ok:
+            wrong.append((name, words, nans[:5]))
+    assert seen == {"none", "warm-up", "other", "skip"}
+    assert wrong == [], [w[0] for w in wrong]
+    ad = batch_words(sections, "ADL")
+    assert ad.endswith("one value per input") and "NaN" not in ad
+    assert batch_words(sections, "JMA").endswith("(NaN for a skipped input)")
+    assert batch_words(sections, "SMA").endswith("(NaN while warming up or for a skipped input)")
+    assert batch_words(sections, "ATR").endswith("(NaN while warming up)")
+
+
+# ---- the answers of the feed, the history request and the data classes ----
+
+CANDLE_FIELDS = "(open, high, low, close, volume, timestamp)"
+KLINE_FIELDS = "(symbol, open, high, low, close, volume, open_time, is_closed)"
+
+
+def stub_returns_of(cls_name, method) -> str:
+    """The return annotation of a method (or, for None, a module function) in
+    the committed stub, as text."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    for node in tree.body:
+        if method is None and isinstance(node, ast.FunctionDef) and node.name == cls_name:
+            return ast.unparse(node.returns)
+        if isinstance(node, ast.ClassDef) and node.name == cls_name:
+            for item in node.body:
+                if isinstance(item, ast.FunctionDef) and item.name == method:
+                    return ast.unparse(item.returns)
+    raise KeyError((cls_name, method))
+
+
+ANSWERS = [
+    # (entry, method, the line's head, fields, the stub's return type)
+    ("BinanceFeed", "next", "`next(timeout_ms=1000.0)` answers: tuple of 8 ", KLINE_FIELDS,
+     "tuple[str, float, float, float, float, float, int, bool] | None"),
+    ("fetch_binance_klines", None, "answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("CandleReader", "read", "`read()` answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("TickAggregator", "push", "`push(price, size, timestamp)` answers: list of tuples of 6 ", CANDLE_FIELDS,
+     "list[tuple[float, float, float, float, float, int]]"),
+    ("Resampler", "flush", "`flush()` answers: tuple of 6 ", CANDLE_FIELDS,
+     "tuple[float, float, float, float, float, int] | None"),
+]
+
+
+@pytest.mark.parametrize("name, method, head, fields, stub", ANSWERS, ids=[a[0] for a in ANSWERS])
+def test_entries_name_the_fields_of_the_tuples_answered(name, method, head, fields, stub):
+    lines = [x for x in reference_sections()[name] if x.startswith("- " + head)]
+    assert len(lines) == 1 and lines[0].startswith(f"- {head}{fields}")
+    assert ("or None" in lines[0]) == stub.endswith("| None")
+    assert stub_returns_of(name, method) == stub
+
+
+def test_module_docstrings_name_the_same_fields():
+    # The module's own words for the feed's event and the history rows.
+    assert KLINE_FIELDS.replace("(", "`(").replace(")", ")`") in " ".join(brenzo.BinanceFeed.next.__doc__.split())
+    assert CANDLE_FIELDS in brenzo.fetch_binance_klines.__doc__
+
+
+def test_data_classes_answer_the_named_candle_tuples():
+    # Hand-made inputs, expected answers by hand: (open, high, low, close, volume, timestamp).
+    csv = "timestamp,open,high,low,close,volume\n5,1,2,0.5,1.5,10\n65,1.5,3,1,2,4\n"
+    assert brenzo.CandleReader(csv).read() == [(1.0, 2.0, 0.5, 1.5, 10.0, 5), (1.5, 3.0, 1.0, 2.0, 4.0, 65)]
+    agg = brenzo.TickAggregator(60_000, True)
+    assert agg.push(1.0, 2.0, 0) == [] and agg.push(3.0, 1.0, 30_000) == []
+    assert agg.push(2.0, 1.0, 180_000) == [(1.0, 3.0, 1.0, 3.0, 3.0, 0), (3.0, 3.0, 3.0, 3.0, 0.0, 60_000),
+                                           (3.0, 3.0, 3.0, 3.0, 0.0, 120_000)]
+    res = brenzo.Resampler(300_000)
+    assert res.flush() is None
+    assert res.update(1.0, 2.0, 0.5, 1.5, 3.0, 0) == [] and res.update(1.5, 4.0, 1.0, 2.0, 1.0, 60_000) == []
+    flushed = res.flush()
+    assert flushed == (1.0, 4.0, 0.5, 2.0, 4.0, 0) and res.flush() is None
+    # Five floats and an int, as the stubs type them, even from an int input.
+    for got in (brenzo.CandleReader(csv).read()[0], flushed, agg.push(5, 1, 240_000)[0]):
+        assert [type(v) for v in got] == [float] * 5 + [int]
+
+
+def test_feed_entry_says_symbols_is_one_text():
+    # The list's refusal comes from the argument's conversion, before any
+    # connection is tried.
+    with pytest.raises(TypeError) as caught:
+        brenzo.BinanceFeed(["BTCUSDT", "ETHUSDT"], 1)
+    with pytest.raises(ValueError, match="^at least one symbol is required$"):
+        brenzo.BinanceFeed(" , ,", 1)
+    line = [x for x in reference_sections()["BinanceFeed"] if x.startswith("- symbols: ")]
+    assert len(line) == 1 and "comma-separated" in line[0]
+    assert f'TypeError "{caught.value}"' in line[0] and str(caught.value) == "'list' object is not an instance of 'str'"
+    assert 'ValueError "at least one symbol is required"' in line[0]
+    feed = next(n for n in ast.parse((ROOT / generate.STUB).read_text()).body
+                if isinstance(n, ast.ClassDef) and n.name == "BinanceFeed")
+    new = next(f for f in feed.body if isinstance(f, ast.FunctionDef) and f.name == "__new__")
+    assert [(a.arg, ast.unparse(a.annotation)) for a in new.args.args[1:2]] == [("symbols", "str")]

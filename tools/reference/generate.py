@@ -16,7 +16,9 @@ takes the plain candle phrase). `warmup` says what `warmup_period()` counts
 for a class whose first value comes later than that number over the long run
 of the probe; that first value depends on the data unless the row also has
 `first`, which says where it comes; `notes` holds further lines of the
-entry. Where the number of columns
+entry. For the methods typed by hand (HAND_TYPES), `answers` maps a method's
+name ("" for a function) to the words that follow its answer's shape and
+output names. Where the number of columns
 follows from the constructor's parameters, the row also has `width`: that
 number as an expression of the parameter names, integers, + - and * (e.g.
 "buckets" or "bin_count + 2"), and `outputs` names the fixed columns followed
@@ -33,6 +35,7 @@ import functools
 import importlib
 import importlib.util
 import inspect
+import re
 import sys
 from dataclasses import dataclass, field
 from pathlib import Path
@@ -74,6 +77,37 @@ HAND_TYPES = {
 }
 
 NUMERIC = {"int": "int", "float": "float", "bool": "bool", "str": "str"}
+
+
+def hand_shape_text(ret: str) -> str:
+    """A hand-typed answer of tuples in words ("tuple of 8", "list of tuples
+    of 6"); a None it may also be is for the row's `answers` words to say."""
+    core = re.sub(r" \| None$", "", ret)
+    m = re.fullmatch(r"(list\[)?tuple\[([^\]]*)\]\]?", core)
+    if not m:
+        raise ValueError(f"no words for the answer {ret!r}")
+    count = len(m.group(2).split(","))
+    return f"list of tuples of {count}" if m.group(1) else f"tuple of {count}"
+
+
+def hand_answer_lines(e: "Entry") -> list:
+    """What the hand-typed methods (or the function) answer: their shape, the
+    row's output names in order and the row's `answers` words for the method
+    ("" for a function)."""
+    row = e.row or {}
+    lines = []
+    for (name, method), value in HAND_TYPES.items():
+        if name != e.name or method == "__init__" or method == "update" or value[1] == "None":
+            continue
+        text = hand_shape_text(value[1])
+        if row.get("outputs"):
+            text += " (" + ", ".join(row["outputs"]) + ")"
+        extra = row.get("answers", {}).get(method or "")
+        if extra:
+            text += ", " + extra
+        head = f"`{method_signature_text(getattr(e.obj, method), method)}` answers" if method else "answers"
+        lines.append(f"- {head}: {text}")
+    return lines
 
 
 # ---- the table ----
@@ -205,9 +239,10 @@ def type_of(shape) -> str:
 
 
 def update_shape(pr: Optional[probe.Probe]) -> Any:
-    """What update answers, from the short run and the long one together: the
-    one source of the stubs' return type and the reference's words."""
-    shapes = (pr.update_shapes + pr.walk_shapes) if pr else []
+    """What update answers, from the short run and the long one together (the
+    skipped inputs included): the one source of the stubs' return type and the
+    reference's words."""
+    shapes = (pr.update_shapes + pr.walk_shapes + pr.skip_shapes + ["None"] * bool(pr.zero_volume)) if pr else []
     shape = probe.merge(shapes) if shapes else None
     if shape == "None":
         # No answer in either run: the batch width tells the form.
@@ -433,6 +468,33 @@ def _core(shape):
     return shape, False
 
 
+ZERO_VOLUME = {"after": "for a candle of zero volume", "fresh": "until a candle with volume comes"}
+
+
+def none_reasons(pr: probe.Probe) -> list:
+    """Why update answers None, in words: while warming up (a None in the runs
+    of valid inputs), for a skipped input, for a candle of zero volume."""
+    valid = pr.update_shapes + pr.walk_shapes
+    reasons = ["while warming up"] if "None" in valid else []
+    if "None" in pr.skip_shapes:
+        reasons.append("for a skipped input")
+    if pr.zero_volume:
+        reasons.append(ZERO_VOLUME["after" if "after" in pr.zero_volume else "fresh"])
+    return reasons
+
+
+def none_text(pr: Optional[probe.Probe]) -> str:
+    reasons = none_reasons(pr) if pr else []
+    return ", or None " + " or ".join(reasons) if reasons else ""
+
+
+def batch_nan_text(pr: probe.Probe) -> str:
+    """What puts NaN into a one-column batch: the reasons update answers None
+    (the warm-up, a skipped input, a candle of zero volume), or nothing."""
+    reasons = none_reasons(pr)
+    return " (NaN " + " or ".join(reasons) + ")" if reasons else ""
+
+
 def answers(e: Entry) -> tuple:
     """What update answers and what batch answers, in words."""
     pr, row = e.pr, e.row or {}
@@ -457,11 +519,11 @@ def answers(e: Entry) -> tuple:
         up = plain_shape(core)
         if core == "Matrix" and outputs:
             up += f" of {len(outputs)} columns"
-        up += (" " + up_names if outputs else "") + (", or None while warming up" if warming else "")
+        up += (" " + up_names if outputs else "") + (none_text(pr) if warming else "")
     if pr is None or pr.batch_shape is None:
         batch = "—"
     elif pr.batch_shape == "array":
-        batch = "array('d'), one value per input (NaN while warming up)"
+        batch = "array('d'), one value per input" + batch_nan_text(pr)
     elif row.get("width") is not None:
         batch = "Matrix of " + batch_names
     elif pr.batch_shape == "Matrix":
@@ -523,11 +585,14 @@ def render_entry(e: Entry) -> list:
                  if m not in ("update", "batch", "batch_fast", "reset", "name", "is_ready", "warmup_period")]
         if other:
             lines.append("- other methods: " + ", ".join(other))
+        lines += hand_answer_lines(e)
         if e.getters:
             lines.append("- getters: " + ", ".join(f"`{g}`" for g in e.getters))
     elif e.name == "Matrix":
         lines.append("- `shape`, `len(m)`, `m[i]`, `m[i, j]`, `tolist()`, `for row in m` (rows as `array('d')`); "
                      "no constructor")
+    else:
+        lines += hand_answer_lines(e)
     lines += ["- " + note for note in row.get("notes", ())]
     if row.get("aliases"):
         lines.append("- also searched as: " + ", ".join(row["aliases"]))

@@ -5,8 +5,12 @@ kind, and the shapes of the answers.
 A parameter's kind is read from the TypeError its conversion raises for an
 object of no kind at all; everything else comes from running the class on a
 short deterministic input and on a long one (a random walk of hourly candles,
-where the first value of every class comes). Nothing here reads the network: the live feed and
-the history request are described by hand in `generate.py`.
+where the first value of every class comes). Both runs also feed a class over
+a value series (one float or a pair of floats per update) the inputs it skips,
+NaN, +inf and -inf in each position alone, once on the fresh object and once
+after the run; a candle class is also given a candle of zero volume, fresh and
+after the short run. Nothing here reads the network: the live feed and the
+history request are described by hand in `generate.py`.
 """
 from __future__ import annotations
 
@@ -207,6 +211,77 @@ def inputs_for(cls, obj, n: int = ROWS, seed: int = 5, step_ms: int = STEP_MS) -
     return Inputs(rows, batch_cols)
 
 
+# ---- inputs a value series skips ----
+
+NON_FINITE = (float("nan"), float("inf"), float("-inf"))
+
+
+def skip_inputs(kinds: list, row: tuple) -> list:
+    """The non-finite inputs of a class over a value series (update takes one
+    float or a pair of floats, `kinds` as parameter_kinds reads them): each of
+    NaN, +inf and -inf in each position alone, the other position taken from
+    the valid `row`; [] for a class of any other input."""
+    if kinds not in (["float"], ["float", "float"]):
+        return []
+    out = []
+    for bad in NON_FINITE:
+        for j in range(len(kinds)):
+            args = list(row)
+            args[j] = bad
+            out.append(tuple(args))
+    return out
+
+
+def answers_to(obj, inputs: list) -> list:
+    """The shapes of update's answers to `inputs`; an input refused with an
+    error gives no answer and no shape."""
+    shapes = []
+    for args in inputs:
+        try:
+            value = obj.update(*args)
+        except Exception:  # noqa: BLE001 - a refusal is not an answer
+            continue
+        shapes.append(shape_of(value))
+    return shapes
+
+
+def feed(obj, kinds: list, updates: list) -> tuple:
+    """Runs `updates` on `obj`, with the skipped inputs before the first and
+    after the last: (the shapes of the answers to `updates`, the shapes of the
+    answers to the skipped inputs)."""
+    if not updates:
+        return [], []
+    skipped = answers_to(obj, skip_inputs(kinds, updates[0]))
+    shapes = [shape_of(obj.update(*args)) for args in updates]
+    skipped += answers_to(obj, skip_inputs(kinds, updates[-1]))
+    return shapes, skipped
+
+
+def first_answer(shapes: list) -> Optional[int]:
+    """The input (from 1) of the first answer that is not None, or None."""
+    return next((i + 1 for i, s in enumerate(shapes) if s != "None"), None)
+
+
+def zero_volume_nones(make: Callable, updates: list) -> list:
+    """Where a candle class answers None for a candle of zero volume and an
+    answer for the same candle with volume: "fresh" (the first candle of a
+    fresh object) and "after" (the candle after the run `updates`), each
+    tried on objects of their own from `make`."""
+    last = updates[-1][0]
+    c, ts = last[3], last[5] + STEP_MS
+    out = []
+    for when in ("fresh", "after"):
+        objs = [make(), make()]
+        if when == "after":
+            for o in objs:
+                for args in updates:
+                    o.update(*args)
+        zero, some = (answers_to(o, [((c, c, c, c, v, ts),)]) for o, v in zip(objs, (0.0, 1.0)))
+        if zero == ["None"] and some and some != ["None"]:
+            out.append(when)
+    return out
+
+
 # ---- building with defaults ----
 
 def constructor_kinds(cls) -> list:
@@ -322,28 +397,31 @@ class Probe:
     width: Optional[int] = None
     getters: dict = field(default_factory=dict)
     methods: dict = field(default_factory=dict)
+    first: Optional[int] = None   # the input (from 1) of the first answer that is not None in the short run
     walk_shapes: list = field(default_factory=list)   # update's answers over the long run
     walk_first: Optional[int] = None   # the input (from 1) of the first answer that is not None there
+    skip_shapes: list = field(default_factory=list)   # update's answers to skipped inputs, both runs
+    zero_volume: list = field(default_factory=list)   # "fresh", "after": None for a candle of zero volume
 
 
-def walk(cls, kinds: list, overrides: Optional[dict] = None) -> tuple:
-    """Runs a fresh object over the long run (WALK_ROWS hourly inputs):
-    (the shapes of update's answers, the input from 1 of the first answer
-    that is not None, or None), or ([], None) for a class without update."""
+def walk(cls, kinds: list, update_kinds: list, overrides: Optional[dict] = None) -> tuple:
+    """Runs a fresh object over the long run (WALK_ROWS hourly inputs, and
+    the skipped ones): (the shapes of update's answers, the input from 1 of
+    the first answer that is not None, or None, the shapes of the answers to
+    the skipped inputs), or ([], None, []) for a class without update."""
     obj = build(cls, kinds, overrides)[0]
     data = inputs_for(cls, obj, WALK_ROWS, seed=7, step_ms=WALK_STEP_MS) if obj is not None else None
     if data is None:
-        return [], None
-    shapes = [shape_of(obj.update(*args)) for args in data.updates]
-    first = next((i + 1 for i, s in enumerate(shapes) if s != "None"), None)
-    return shapes, first
+        return [], None, []
+    shapes, skipped = feed(obj, update_kinds, data.updates)
+    return shapes, first_answer(shapes), skipped
 
 
 def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
     """Builds the class (at its defaults, or with `overrides` by name), runs
-    updates over a short input on one object and batch over the same input on
-    another, updates over the long run on a third, and records the answers'
-    shapes."""
+    updates over a short input on one object (with the skipped inputs) and
+    batch over the same input on another, updates over the long run on a
+    third, and records the answers' shapes."""
     pr = Probe(kinds=constructor_kinds(cls))
     obj, pr.defaults, pr.args = build(cls, pr.kinds, overrides)
     pr.obj = obj
@@ -357,7 +435,10 @@ def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
         pr.update_kinds = parameter_kinds(obj.update, up, lambda j, k: SAMPLE[k])
         if "seq" in pr.update_kinds:  # per-member or per-level sequences throughout
             pr.update_kinds = ["seq:" + k for k in sequence_element_kinds(obj, len(up))]
-        pr.update_shapes = [shape_of(obj.update(*args)) for args in data.updates]
+        pr.update_shapes, pr.skip_shapes = feed(obj, pr.update_kinds, data.updates)
+        pr.first = first_answer(pr.update_shapes)
+        if pr.update_kinds == ["candle"]:
+            pr.zero_volume = zero_volume_nones(lambda: build(cls, pr.kinds, overrides)[0], data.updates)
         if hasattr(cls, "batch"):
             other = build(cls, pr.kinds, overrides)[0]
             result = other.batch(*data.batch)
@@ -365,7 +446,8 @@ def run(cls, rows: int = ROWS, overrides: Optional[dict] = None) -> Probe:
             pr.width = batch_width(result)
             if pr.width is None and isinstance(result, list) and result:
                 pr.width = batch_width(result[0])
-        pr.walk_shapes, pr.walk_first = walk(cls, pr.kinds, overrides)
+        pr.walk_shapes, pr.walk_first, walk_skipped = walk(cls, pr.kinds, pr.update_kinds, overrides)
+        pr.skip_shapes += walk_skipped
     pr.getters = {name: merge([fresh[name], shape_of(getattr(obj, name))]) for name in fresh}
     for name in ("name", "is_ready", "warmup_period", "is_locked", "is_signed", "flush", "reset"):
         if hasattr(cls, name):

@@ -10,8 +10,13 @@ ENTRIES = {
                 "reconnects on its own when the connection drops.",
         outputs=("symbol", "open", "high", "low", "close", "volume", "open_time", "is_closed"),
         aliases=("binance websocket", "kline stream", "live candles"),
-        takes="next(timeout_ms=1000.0) polls for one kline event; close() ends the stream",
-        notes=(_INTERVALS,
+        answers={"next": "or None on time-out; symbol in lower case, open_time the kline's open time (Unix "
+                         "milliseconds, the field to compare for klines skipped or repeated across a reconnection), "
+                         "is_closed True once the kline is final"},
+        notes=("symbols: one text of comma-separated symbols, such as \"BTCUSDT,ETHUSDT\", each trimmed of white "
+               "space, empty parts dropped; a list raises TypeError \"'list' object is not an instance of 'str'\", "
+               "a text without a symbol ValueError \"at least one symbol is required\"",
+               _INTERVALS,
                "next raises RuntimeError \"binance feed closed\" after `close` (and on every later call), and "
                "also for one call whose reconnection gave up or whose message failed to decode (a kline with high "
                "below low or NaN prices, text that is no JSON, an empty frame, JSON nested too deep): then the "
@@ -22,6 +27,7 @@ ENTRIES = {
                 "REST endpoint, optionally bounded by `start_ms` and `end_ms`, as a list of candles.",
         outputs=("open", "high", "low", "close", "volume", "timestamp"),
         aliases=("binance klines", "REST history", "download candles"),
+        answers={"": "one per row of the answer, in its order; timestamp the kline's open time (Unix milliseconds)"},
         notes=(_INTERVALS,),
     ),
 }
