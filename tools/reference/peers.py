@@ -820,16 +820,20 @@ def verdicts(text: str) -> dict:
             continue
         peer, head, rest = m.groups()
         found = []
+        exact = lambda b: "exact" if b == "exactly" else b  # noqa: E731
         for seg in re.findall(r"\[([^\[\]]*)\]", rest):
             v = _VERDICT.search(seg)
             if v is None:
                 continue
             if v.group(1):
-                found.append(("agrees", int(v.group(1)), 0, v.group(2)))
+                found.append(("agrees", int(v.group(1)), 0, exact(v.group(2))))
             elif v.group(3):
-                found.append(("seed", int(v.group(4)), int(v.group(3)), v.group(5)))
+                found.append(("seed", int(v.group(4)), int(v.group(3)), exact(v.group(5))))
             else:
                 found.append(("differs", None, None, None))
+        m = re.search(r"different on (\d+) of", rest)
+        if m and not found:
+            found.append(("signals", None, int(m.group(1)), None))
         out[(cls, peer)] = (head, found)
     return out
 
