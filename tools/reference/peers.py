@@ -327,8 +327,8 @@ TALIPP = [
 SEED_EMA = "the seed: ours seeds each exponential average with the mean of its own first `period` inputs"
 SEED_ATR = ("the seed: ours seeds the Wilder average with the mean of the first `period` true ranges, the first "
             "bar's (no previous close) being its high − low")
-SEED_DM = ("the seed of the Wilder smoothing: ours starts the directional sums on the first bar's movement and "
-           "seeds them with the mean of the first `period` values")
+SEED_DM = ("the seed: ours seeds the Wilder smoothing with the plain sums of the movements and true ranges of "
+           "the first `period` bars after the first one (the first bar's range never enters)")
 SEED_HT = ("the start of the Hilbert-transform recursions: ours runs them from the first input with zeroed "
            "history; the peer begins at another bar")
 PATTERN = ("ours reads only the pattern's own candles and measures bodies and shadows by fixed fractions of their "
@@ -342,8 +342,8 @@ REASONS = {
                          "oscillator answers (input `cmo_period` + 1)",
     ("MACD", "ta-lib"): SEED_EMA + "; ta-lib's MACD starts its fast average elsewhere (its MACDEXT does as ours)",
     ("MACDFIX", "ta-lib"): SEED_EMA + "; ta-lib's MACDFIX starts its fast average elsewhere",
-    ("STC", "ta-lib"): "the seed: ours seeds the two averages of the MACD line with the mean of their first inputs "
-                       "and starts each stochastic pass from its first value",
+    ("STC", "ta-lib"): "the seed: ours seeds the two averages of the MACD line with the plain mean of their first "
+                       "inputs and takes the first stochastic of each pass unsmoothed",
     ("ADX", "ta-lib"): SEED_DM, ("ADXR", "ta-lib"): SEED_DM, ("PLUS_DM", "ta-lib"): SEED_DM,
     ("MINUS_DM", "ta-lib"): SEED_DM, ("PLUS_DI", "ta-lib"): SEED_DM, ("MINUS_DI", "ta-lib"): SEED_DM,
     ("DX", "ta-lib"): SEED_DM,
@@ -351,7 +351,8 @@ REASONS = {
                        "ratio of the two indicators, does not show it",
     ("ATR", "ta-lib"): SEED_ATR, ("NATR", "ta-lib"): SEED_ATR, ("SuperTrend", "ta-lib"): SEED_ATR,
     ("ChandeKrollStop", "ta-lib"): SEED_ATR,
-    ("SuperTrend", "talipp"): SEED_ATR,
+    ("SuperTrend", "talipp"): "the start: ours begins long (direction +1, value = median price − `multiplier` × "
+                              "ATR on the first answer); talipp begins on the short side",
     ("ChaikinOscillator", "ta-lib"): "the seed: ours seeds the fast and the slow exponential average of the "
                                      "accumulation/distribution line with the mean of their first values",
     ("KVO", "talipp"): "the seed: ours seeds the fast and the slow average of the volume force with the mean of "
@@ -399,9 +400,10 @@ REASONS = {
                          "with the mean of the first `period` de-lagged values",
     ("STC", "talipp"): "smoothing: ours smooths each stochastic pass towards its previous value by `factor` (0.5), "
                        "where talipp averages it over `stoch_smoothing_period` values",
-    ("PSAR", "talipp"): "the start: on the second bar ours picks the side from the two bars' movement (short when "
-                        "the low fell further than the high rose) and sets the SAR at the first bar's extreme; talipp "
-                        "starts later from other values, and the paths part again where a reversal falls differently",
+    ("PSAR", "talipp"): "the start and the touch: on the second bar ours picks the side from the two bars' movement "
+                        "(short when the low fell further than the high rose) and sets the SAR at the first bar's "
+                        "extreme, where talipp starts later; and ours reverses when a bar touches the SAR (low ≤ SAR "
+                        "while long), where talipp holds the side",
     ("TtmSqueeze", "talipp"): "the definitions: ours answers squeeze 1.0 while the Bollinger band lies inside the "
                               "Keltner-type channel (equality inside), and as momentum the least-squares line's value "
                               "at the newest bar through the closes taken relative to the average of their mean and "
@@ -677,10 +679,14 @@ def _bound_value(b: str) -> float:
     return 0.0 if b == "exact" else float(b[2:])
 
 
+def rows(n: int, word: str = "row") -> str:
+    return f"{n} {word}" + ("" if n == 1 else "s")
+
+
 def pattern_summary(ours: int, theirs: int, mismatch: int) -> str:
     if mismatch == 0:
-        return "agrees on every row" + (f" ({ours} signals)" if ours else " (neither finds the pattern here)")
-    return f"differs on {mismatch} rows"
+        return "agrees on every row" + (f" ({rows(ours, 'signal')})" if ours else " (neither finds the pattern here)")
+    return f"differs on {rows(mismatch)}"
 
 
 def render(results, patterns, versions) -> str:
@@ -736,7 +742,7 @@ def render(results, patterns, versions) -> str:
                 continue
             if isinstance(got, tuple):
                 row, (ours, theirs, mismatch) = got
-                detail = f"`{' + '.join(row.func)}` beside ours `{cls}()`: signals on {ours} rows (ours) and " \
+                detail = f"`{' + '.join(row.func)}` beside ours `{cls}()`: signals on {rows(ours)} (ours) and " \
                          f"{theirs} (ta-lib), different on {mismatch} of {ROWS:,}"
                 if mismatch:
                     detail += f". Why: {PATTERN}"
