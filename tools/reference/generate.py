@@ -558,6 +558,27 @@ def warmup_text(e: Entry) -> str:
     return text
 
 
+PEERS_PAGE = Path("docs/peers.md")
+
+
+def peer_lines(name: str) -> list:
+    """The verdicts of the committed peers page (tools/reference/peers.py) for
+    the class `name`: one line per peer, linked to its row. Reads the page
+    only, so the reference needs neither ta-lib nor talipp."""
+    path = ROOT / PEERS_PAGE
+    if not path.exists():
+        return []
+    out, here = [], False
+    for line in path.read_text().splitlines():
+        if line.startswith("### "):
+            here = line[4:].strip() == name
+        elif here and line.startswith("- **") and "**: " in line:
+            peer, _, rest = line[4:].partition("**: ")
+            link = "".join(ch for ch in name.lower() if ch.isalnum() or ch in "-_")
+            out.append(f"- {peer}: {rest.split(' · ')[0]} — [peers](peers.md#{link})")
+    return out
+
+
 def render_entry(e: Entry) -> list:
     row = e.row or {}
     lines = [f"### {e.name}", ""]
@@ -596,6 +617,7 @@ def render_entry(e: Entry) -> list:
     lines += ["- " + note for note in row.get("notes", ())]
     if row.get("aliases"):
         lines.append("- also searched as: " + ", ".join(row["aliases"]))
+    lines += peer_lines(e.name)
     lines.append("")
     return lines
 
