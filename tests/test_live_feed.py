@@ -524,16 +524,20 @@ def test_reconnection_schedule_carries_over_short_polls(ws_server):
             await ws.wait_closed()
     ws_server.script = script
     feed = feed_for(ws_server)
-    got, polls = None, 0
-    while got is None and polls < 100:
+    got, calls, end = None, [], time.monotonic() + 20
+    while got is None and time.monotonic() < end:
+        calls.append(time.monotonic())
         got = feed.next(200)
-        polls += 1
     assert got is not None and got[6] == 2
     lost = ws_server.events[0]
     first, second = ws_server.arrivals[1][0] - lost, ws_server.arrivals[2][0] - lost
     assert 0.9 <= first < 1.9
     assert 1.9 <= second - first < 2.9
-    assert polls > 10
+    # Each attempt came in a call that began after most of its back-off had
+    # passed: the waits were counted across the short calls, not in one call.
+    for arrival, backoff in ((ws_server.arrivals[1][0], 1.0), (ws_server.arrivals[2][0], 2.0)):
+        began = max(t for t in calls if t <= arrival)
+        assert arrival - began < backoff
 
 
 def test_failed_reconnection_raises_but_does_not_close(ws_server):
@@ -557,10 +561,9 @@ def test_close_sends_a_close_frame_once(ws_server):
     ws_server.script = script
     feed = feed_for(ws_server)
     assert feed.close() is None
-    for _ in range(50):
-        if ws_server.events:
-            break
-        time.sleep(0.05)
+    end = time.monotonic() + 10
+    while not ws_server.events and time.monotonic() < end:
+        time.sleep(0.01)
     assert ws_server.events == [1005]  # a Close frame without a status code
     assert feed.close() is None
     for timeout in (0, 5000):
