@@ -169,10 +169,11 @@ std::shared_ptr<Lookup::Shared> next_in_line() {
 // A worker holds one slot: it resolves `job`, then the lookups it is handed
 // from the head of the line, until nobody waits. The hand-over happens under
 // the lock a waiter leaves the line under, so a slot cannot go to a lookup
-// that has given up, nor be lost between them.
+// that has given up, nor be lost between them; one whose owner has gone the
+// moment after is passed over.
 void resolve_in_turn(std::shared_ptr<Lookup::Shared> job) {
     while (job) {
-        job->finish(resolve_host(job->host, job->port));
+        if (job.use_count() > 1) job->finish(resolve_host(job->host, job->port));
         job = next_in_line();
     }
 }
@@ -184,7 +185,7 @@ void start_worker(std::shared_ptr<Lookup::Shared> job) {
         try {
             SignalsBlocked blocked;
             // Detached, so that no thread object outlives the call that started it.
-            std::thread([job] { resolve_in_turn(job); }).detach();
+            std::thread([job]() mutable { resolve_in_turn(std::move(job)); }).detach();
             return;
         } catch (const std::system_error& e) {
             job->finish(std::string("cannot start name resolution: ") + e.what());
