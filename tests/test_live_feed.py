@@ -524,16 +524,20 @@ def test_reconnection_schedule_carries_over_short_polls(ws_server):
             await ws.wait_closed()
     ws_server.script = script
     feed = feed_for(ws_server)
-    got, polls = None, 0
-    while got is None and polls < 100:
+    got, calls, end = None, [], time.monotonic() + 20
+    while got is None and time.monotonic() < end:
+        calls.append(time.monotonic())
         got = feed.next(200)
-        polls += 1
     assert got is not None and got[6] == 2
     lost = ws_server.events[0]
     first, second = ws_server.arrivals[1][0] - lost, ws_server.arrivals[2][0] - lost
     assert 0.9 <= first < 1.9
     assert 1.9 <= second - first < 2.9
-    assert polls > 10
+    # Each attempt came in a call that began after most of its back-off had
+    # passed: the waits were counted across the short calls, not in one call.
+    for arrival, backoff in ((ws_server.arrivals[1][0], 1.0), (ws_server.arrivals[2][0], 2.0)):
+        began = max(t for t in calls if t <= arrival)
+        assert arrival - began < backoff
 
 
 def test_failed_reconnection_raises_but_does_not_close(ws_server):
@@ -557,10 +561,9 @@ def test_close_sends_a_close_frame_once(ws_server):
     ws_server.script = script
     feed = feed_for(ws_server)
     assert feed.close() is None
-    for _ in range(50):
-        if ws_server.events:
-            break
-        time.sleep(0.05)
+    end = time.monotonic() + 10
+    while not ws_server.events and time.monotonic() < end:
+        time.sleep(0.01)
     assert ws_server.events == [1005]  # a Close frame without a status code
     assert feed.close() is None
     for timeout in (0, 5000):
@@ -995,17 +998,32 @@ def test_a_daemon_thread_in_a_fetch_at_exit(server):
 # ---- name resolutions that hang ----
 
 # Preloaded into a child: names with "hang" in them take HANG_SECONDS to fail,
-# as a system resolver does whose servers do not answer.
+# as a system resolver does whose servers do not answer. With HANG_LOG set,
+# each such lookup appends "<CLOCK_MONOTONIC seconds> <name>" to that file as
+# it starts.
 HANGING_RESOLVER = r"""
 #define _GNU_SOURCE
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <netdb.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
+#include <time.h>
 #include <unistd.h>
 typedef int (*gai_fn)(const char*, const char*, const struct addrinfo*, struct addrinfo**);
 int getaddrinfo(const char* node, const char* service, const struct addrinfo* hints, struct addrinfo** res) {
     if (node && strstr(node, "hang") && !(hints && (hints->ai_flags & AI_NUMERICHOST))) {
+        const char* log = getenv("HANG_LOG");
+        if (log) {
+            struct timespec now;
+            clock_gettime(CLOCK_MONOTONIC, &now);
+            char line[300];
+            int n = snprintf(line, sizeof line, "%lld.%09ld %s\n", (long long)now.tv_sec, now.tv_nsec, node);
+            int fd = open(log, O_WRONLY | O_APPEND | O_CREAT | O_CLOEXEC, 0600);
+            if (fd >= 0 && n > 0 && n < (int)sizeof line && write(fd, line, (size_t)n) < 0) n = 0;
+            if (fd >= 0) close(fd);
+        }
         sleep((unsigned)atoi(getenv("HANG_SECONDS")));
         return EAI_AGAIN;
     }
@@ -1028,8 +1046,10 @@ def hanging_resolver(tmp_path_factory):
     return str(directory / "hang.so")
 
 
-def run_with_hanging_resolver(library, seconds, code, *args):
+def run_with_hanging_resolver(library, seconds, code, *args, log=None):
     env = dict(os.environ, LD_PRELOAD=library, HANG_SECONDS=str(seconds))
+    if log:
+        env["HANG_LOG"] = str(log)
     child = child_process.start(code, *args, env=env)
     try:
         out, err = child.communicate(timeout=60)
@@ -1097,6 +1117,97 @@ def test_a_resolution_waits_its_turn(server, hanging_resolver):
     assert lines == ["[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]",
                      "6 ['HTTP error: failed to lookup address information: "
                      "Temporary failure in name resolution (hang.invalid)']"]
+
+
+def logged_lookups(log):
+    """{name: start time} of the hanging lookups, in the order they started."""
+    starts = {}
+    for line in log.read_text().splitlines():
+        t, name = line.split()
+        assert name not in starts, f"{name} looked up twice"
+        starts[name] = float(t)
+    return starts
+
+
+def test_resolution_slots_go_in_the_order_they_were_asked_for(hanging_resolver, tmp_path):
+    # Twelve fetches 0.2 s apart, of names whose lookup takes 2 s: four run at
+    # once; each slot that frees goes to the fetch that has waited longest, so
+    # the lookups run in three waves of four, in the order the fetches came.
+    log = tmp_path / "lookups"
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 2, """
+        import threading, time, brenzo
+        def fetch(i):
+            try:
+                brenzo.fetch_binance_klines("a", 1, 1, base_url=f"http://hang{i:02d}.invalid:1")
+            except ValueError:
+                pass
+        t0 = time.monotonic()
+        threads = []
+        for i in range(12):
+            time.sleep(max(0.0, t0 + 0.2 * i - time.monotonic()))
+            threads.append(threading.Thread(target=fetch, args=(i,)))
+            threads[-1].start()
+        for t in threads:
+            t.join()
+        print(t0)
+    """, log=log)
+    assert (status, err) == (0, ""), err
+    t0 = float(lines[0])
+    starts = logged_lookups(log)
+    names = [f"hang{i:02d}.invalid" for i in range(12)]
+    assert list(starts) == names
+    at = [starts[name] - t0 for name in names]
+    for i in range(4, 12):
+        # A slot frees only when a lookup of 2 s has ended ...
+        assert at[i] >= at[i - 4] + 2.0 - 1e-3, at
+    for i in range(12):
+        # ... and the fetch whose turn it is takes it at once: the i-th in wave i // 4.
+        assert at[i] < 2.0 * (i // 4) + 1.4, at
+
+
+def test_a_waiter_that_gives_up_leaves_the_line(server, hanging_resolver, tmp_path):
+    # Four names hold the slots for 2 s. A fetch interrupted while it waits
+    # leaves the line: the first slot that frees goes to the fetch behind it.
+    server.routes["/api/v3/klines"] = json_route([row(9)])
+    log = tmp_path / "lookups"
+    lines, status, err = run_with_hanging_resolver(hanging_resolver, 2, """
+        import signal, sys, threading, time, brenzo
+        def hang(i):
+            try:
+                brenzo.fetch_binance_klines("a", 1, 1, base_url=f"http://hang{i}.invalid:1")
+            except ValueError:
+                pass
+        t0 = time.monotonic()
+        for i in range(4):
+            threading.Thread(target=hang, args=(i,)).start()
+        time.sleep(0.3)
+        behind = []
+        def fetch_behind():
+            time.sleep(0.2)  # in line after the fetch below
+            behind.append(brenzo.fetch_binance_klines("a", 1, 1, base_url=sys.argv[1]))
+            behind.append(time.monotonic() - t0)
+        waiter = threading.Thread(target=fetch_behind)
+        waiter.start()
+        class Stop(Exception):
+            pass
+        def stop(*_):
+            raise Stop
+        signal.signal(signal.SIGALRM, stop)
+        signal.setitimer(signal.ITIMER_REAL, 0.5)
+        try:
+            brenzo.fetch_binance_klines("a", 1, 1, base_url="http://hang-left.invalid:1")
+        except Stop:
+            print("stopped", time.monotonic() - t0)
+        waiter.join()
+        print(behind[0])
+        print(behind[1])
+    """, server.url("localhost"), log=log)
+    assert (status, err) == (0, ""), err
+    word, stopped_at = lines[0].split()
+    assert word == "stopped" and float(stopped_at) < 1.9  # while in line
+    assert lines[1] == "[(1.5, 2.5, 1.0, 2.0, 10.0, 9)]"
+    assert 2.0 <= float(lines[2]) < 3.5  # the first slot to free, at 2 s
+    assert sorted(logged_lookups(log)) == [f"hang{i}.invalid" for i in range(4)]
 
 
 def test_argument_checks_in_order():

@@ -11,6 +11,7 @@
 #include <mutex>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "check.hpp"
 #include "data/net/http.hpp"
@@ -388,24 +389,35 @@ TEST(stream_reconnects_a_stale_connection) {
     CHECK(waited >= 0.45 && waited < 3.0);  // 0.3 s of silence, then the 0.2 s back-off
 }
 
-// The silence deadline runs on across calls: polling with deadlines far
-// shorter than stale_timeout still notices the silent connection.
+// The silence deadline runs on across calls: calls with deadlines far
+// shorter than stale_timeout still notice the silent connection. Were the
+// limit counted afresh in each call, only a call of a whole second could
+// reconnect; here the call that does began well within that second.
 TEST(stream_silence_deadline_counts_across_short_calls) {
     ScriptedWsPeer peer([](int n, int fd) {
         if (n > 0) send_all(fd, server_frame(static_cast<int>(WsOpcode::Text), kline_json(2000 + n)));
     });
-    auto stream = open_on(peer, std::chrono::milliseconds(300), std::chrono::milliseconds(100));
+    const auto stale = std::chrono::seconds(1);
+    auto stream = open_on(peer, stale, std::chrono::milliseconds(100));
     if (!stream) return;
+    const auto opened = Clock::now();
     std::optional<std::int64_t> got;
-    int polls = 0;
-    for (; !got && polls < 200; ++polls) {
+    std::vector<Clock::time_point> call_starts;
+    while (!got && Clock::now() < opened + std::chrono::seconds(10)) {
+        call_starts.push_back(Clock::now());
         const KlineStream::Next r = stream->next_event(Clock::now() + std::chrono::milliseconds(40));
         CHECK(open_time_of(r) || std::holds_alternative<KlineStream::TimedOut>(r));
         got = open_time_of(r);
     }
     CHECK(got == std::optional<std::int64_t>(2001));
-    CHECK(polls > 5);
     CHECK_EQ(peer.count(), std::size_t{2});
+    if (peer.count() != 2) return;
+    const Clock::time_point again = peer.arrival(1);
+    CHECK(seconds_between(opened, again) >= 1.0);  // the whole silence, then the 0.1 s back-off
+    Clock::time_point last_start = opened;
+    for (const Clock::time_point t : call_starts)
+        if (t <= again) last_start = t;
+    CHECK(seconds_between(last_start, again) < 1.0);
 }
 
 // Any message, a Ping included, restarts the silence deadline: pings every

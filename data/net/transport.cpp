@@ -19,6 +19,8 @@
 #include <type_traits>
 #include <vector>
 
+#include "data/net/fifo_slots.hpp"
+
 #ifdef BRENZO_HAVE_OPENSSL
 #include <openssl/err.h>
 #include <openssl/ssl.h>
@@ -102,30 +104,27 @@ struct Lookup::Shared {
     std::string host;
     std::uint16_t port = 0;
     Fd read_end, write_end;
-    bool started = false;  // read and written by the lookup's owner only
     std::mutex mutex;
     std::optional<Resolved> result;
 
-    void signal() const {
+    // The answer is in: fd() turns readable.
+    void finish(Resolved answer) {
+        std::lock_guard<std::mutex> lock(mutex);
+        result = std::move(answer);
         const char byte = 1;
         [[maybe_unused]] const ssize_t n = ::write(write_end.get(), &byte, 1);
-    }
-    void drain() const {
-        char buf[64];
-        while (::read(read_end.get(), buf, sizeof buf) > 0) {
-        }
     }
 };
 
 namespace {
 
-// The resolutions running in the process and the lookups waiting for one.
-// Never destroyed: a detached worker may end after the process's statics.
-// A forked child starts with none running, as it has no workers.
+// The resolutions running in the process and the lookups waiting in line for
+// one. Never destroyed: a detached worker may end after the process's statics.
+// A forked child starts with none running and nobody in line, as it has none
+// of the workers.
 struct Slots {
     std::mutex mutex;
-    int running = 0;
-    std::vector<std::weak_ptr<Lookup::Shared>> waiting;
+    FifoSlots<std::shared_ptr<Lookup::Shared>> line{Lookup::MAX_RESOLUTIONS};
 };
 Slots* slots_instance = nullptr;
 Slots& slots() {
@@ -133,8 +132,7 @@ Slots& slots() {
         slots_instance = new Slots;
         pthread_atfork([] { slots_instance->mutex.lock(); }, [] { slots_instance->mutex.unlock(); },
                        [] {
-                           slots_instance->running = 0;
-                           slots_instance->waiting.clear();
+                           slots_instance->line.clear();
                            slots_instance->mutex.unlock();
                        });
         return slots_instance;
@@ -159,53 +157,41 @@ private:
     sigset_t old_;
 };
 
-// A resolution has ended: its slot goes to whichever waiting lookup asks first.
-void release_slot() {
+// A slot's resolution has ended: the slot goes to the longest waiter, which
+// is returned, or is freed.
+std::shared_ptr<Lookup::Shared> next_in_line() {
     Slots& s = slots();
     std::lock_guard<std::mutex> lock(s.mutex);
-    --s.running;
-    std::erase_if(s.waiting, [](const std::weak_ptr<Lookup::Shared>& w) {
-        const std::shared_ptr<Lookup::Shared> l = w.lock();
-        if (l) l->signal();
-        return !l;
-    });
+    std::optional<std::shared_ptr<Lookup::Shared>> next = s.line.pass_on();
+    return next ? std::move(*next) : nullptr;
 }
 
-// Starts the resolution of `shared` when a slot is free; else it waits in
-// line. Empty when started or waiting, else why it cannot start.
-std::optional<std::string> try_start(const std::shared_ptr<Lookup::Shared>& shared) {
-    Slots& s = slots();
-    {
-        std::lock_guard<std::mutex> lock(s.mutex);
-        shared->drain();  // the wake-ups so far are answered by this attempt
-        std::erase_if(s.waiting, [&](const std::weak_ptr<Lookup::Shared>& w) {
-            const std::shared_ptr<Lookup::Shared> l = w.lock();
-            return !l || l == shared;
-        });
-        if (s.running >= Lookup::MAX_RESOLUTIONS) {
-            s.waiting.push_back(shared);
-            return std::nullopt;
+// A worker holds one slot: it resolves `job`, then the lookups it is handed
+// from the head of the line, until nobody waits. The hand-over happens under
+// the lock a waiter leaves the line under, so a slot cannot go to a lookup
+// that has given up, nor be lost between them; one whose owner has gone the
+// moment after is passed over.
+void resolve_in_turn(std::shared_ptr<Lookup::Shared> job) {
+    while (job) {
+        if (job.use_count() > 1) job->finish(resolve_host(job->host, job->port));
+        job = next_in_line();
+    }
+}
+
+// Starts a worker on the slot `job` holds. When no thread can be started,
+// `job` fails and the slot passes on (to be tried for the next in line).
+void start_worker(std::shared_ptr<Lookup::Shared> job) {
+    while (job) {
+        try {
+            SignalsBlocked blocked;
+            // Detached, so that no thread object outlives the call that started it.
+            std::thread([job]() mutable { resolve_in_turn(std::move(job)); }).detach();
+            return;
+        } catch (const std::system_error& e) {
+            job->finish(std::string("cannot start name resolution: ") + e.what());
+            job = next_in_line();
         }
-        ++s.running;
-        shared->started = true;
     }
-    try {
-        SignalsBlocked blocked;
-        // Detached, so that no thread object outlives the call that started it.
-        std::thread([shared] {
-            Resolved result = resolve_host(shared->host, shared->port);
-            {
-                std::lock_guard<std::mutex> lock(shared->mutex);
-                shared->result = std::move(result);
-                shared->signal();
-            }
-            release_slot();
-        }).detach();
-    } catch (const std::system_error& e) {
-        release_slot();
-        return std::string("cannot start name resolution: ") + e.what();
-    }
-    return std::nullopt;
 }
 
 }  // namespace
@@ -226,11 +212,21 @@ Lookup::Lookup(const std::string& host, std::uint16_t port) {
     shared->port = port;
     shared->read_end = Fd(fds[0]);
     shared->write_end = Fd(fds[1]);
-    if (std::optional<std::string> failed = try_start(shared)) {
-        ready_ = std::move(*failed);
-        return;
+    shared_ = shared;
+    bool slot_free;
+    {
+        Slots& s = slots();
+        std::lock_guard<std::mutex> lock(s.mutex);
+        slot_free = s.line.enter(shared);
     }
-    shared_ = std::move(shared);
+    if (slot_free) start_worker(std::move(shared));
+}
+
+Lookup::~Lookup() {
+    if (!shared_) return;
+    Slots& s = slots();
+    std::lock_guard<std::mutex> lock(s.mutex);
+    s.line.leave(shared_);
 }
 
 int Lookup::fd() const { return shared_ ? shared_->read_end.get() : -1; }
@@ -242,15 +238,13 @@ std::optional<Resolved> Lookup::take() {
         return r;
     }
     if (!shared_) return std::nullopt;
-    if (!shared_->started) {
-        if (std::optional<std::string> failed = try_start(shared_)) {
-            shared_.reset();
-            return Resolved(std::move(*failed));
-        }
-        return std::nullopt;
+    std::optional<Resolved> r;
+    {
+        std::lock_guard<std::mutex> lock(shared_->mutex);
+        r = std::move(shared_->result);
     }
-    std::lock_guard<std::mutex> lock(shared_->mutex);
-    return std::move(shared_->result);
+    if (r) shared_.reset();  // answered: no longer in line, nothing to wait on
+    return r;
 }
 
 namespace {

@@ -91,12 +91,16 @@ private:
 //
 // A system resolver that hangs holds its worker and the two descriptors of
 // the lookup until it returns, so at most MAX_RESOLUTIONS run at once in the
-// process. A lookup that finds none free waits its turn: fd() turns readable
-// when one ends, and take() then starts it (or it waits on).
+// process. A lookup that finds none free waits in line, and the slots go to
+// the waiters in the order they came: the worker whose resolution ends goes
+// on with the head of the line. A lookup destroyed while in line leaves it.
 class Lookup {
 public:
     static constexpr int MAX_RESOLUTIONS = 4;
     Lookup(const std::string& host, std::uint16_t port);
+    ~Lookup();
+    Lookup(const Lookup&) = delete;
+    Lookup& operator=(const Lookup&) = delete;
     // Readable once there is something to take; -1 when the answer was there from the start.
     int fd() const;
     // The answer, taken once it is in.
