@@ -188,16 +188,16 @@ def test_committed_files_are_what_the_generator_writes(tmp_path, rel):
 
 # ---- what update answers, in the stubs, in the reference and in a run ----
 
+def stub_updates() -> dict:
+    """Class name -> the definition of its update in the committed stub."""
+    tree = ast.parse((ROOT / generate.STUB).read_text())
+    return {node.name: item for node in tree.body if isinstance(node, ast.ClassDef)
+            for item in node.body if isinstance(item, ast.FunctionDef) and item.name == "update"}
+
+
 def stub_update_returns() -> dict:
     """Class name -> the return annotation of its update in the committed stub."""
-    tree = ast.parse((ROOT / generate.STUB).read_text())
-    out = {}
-    for node in tree.body:
-        if isinstance(node, ast.ClassDef):
-            for item in node.body:
-                if isinstance(item, ast.FunctionDef) and item.name == "update":
-                    out[node.name] = item.returns
-    return out
+    return {name: f.returns for name, f in stub_updates().items()}
 
 
 def kinds_of_annotation(node) -> set:
@@ -398,15 +398,8 @@ NON_FINITE = (float("nan"), float("inf"), float("-inf"))
 def stub_update_params() -> dict:
     """Class name -> the annotations of its update's parameters (self left out)
     in the committed stub."""
-    tree = ast.parse((ROOT / generate.STUB).read_text())
-    out = {}
-    for node in tree.body:
-        if isinstance(node, ast.ClassDef):
-            for item in node.body:
-                if isinstance(item, ast.FunctionDef) and item.name == "update":
-                    args = item.args.posonlyargs + item.args.args
-                    out[node.name] = [a.annotation for a in args if a.arg != "self"]
-    return out
+    return {name: [a.annotation for a in f.args.posonlyargs + f.args.args if a.arg != "self"]
+            for name, f in stub_updates().items()}
 
 
 def answer_or_refusal(obj, args):
