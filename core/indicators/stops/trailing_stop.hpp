@@ -39,6 +39,18 @@ struct AtrStopBase {
         if (!a) return std::nullopt;
         return *a * multiplier;
     }
+    // The stop of a line that starts its distance below the first close and
+    // is then placed by next(close, distance, last stop); `last` takes it.
+    // Nothing while the average seeds.
+    template <class Next>
+    std::optional<double> trail_close(const Candle& c, std::optional<double>& last, Next&& next) {
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
+        const double x = c.close;
+        const double stop = last ? next(x, *d, *last) : x - *d;
+        last = stop;
+        return stop;
+    }
     std::size_t warmup_period() const { return atr_period; }
     std::tuple<std::size_t, double> params() const { return {atr_period, multiplier}; }
 };
