@@ -20,15 +20,16 @@ struct AtrTrailingStop : AtrStopBase {
         return make_atr_stop<AtrTrailingStop>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> stop = trail_close(c, prev_stop, [&](double x, double loss, double p) {
-            const double pc = *stop_close;
-            if (x > p && pc > p) return max_of(p, x - loss);
-            if (x > p) return x - loss;
-            if (x < p && pc < p) return min_of(p, x + loss);
-            return x + loss;  // a close on the stop goes above it too
-        });
-        if (stop) stop_close = c.close;
-        return stop;
+        return trail_close(
+            c, prev_stop,
+            [&](double x, double loss, double p) {
+                const double pc = *stop_close;
+                if (x > p && pc > p) return max_of(p, x - loss);
+                if (x > p) return x - loss;
+                if (x < p && pc < p) return min_of(p, x + loss);
+                return x + loss;  // a close on the stop goes above it too
+            },
+            [&](double x) { stop_close = x; });
     }
     void reset() {
         atr.reset();
