@@ -121,13 +121,19 @@ Status hlc_folded_rows(S& self, const double* h, const double* l, const double* 
                               [](S& s, const Candle& k) __attribute__((always_inline)) { return s.update(k); });
 }
 
-// An unchecked pass over rows [i, end) whose rows after the warm-up go
-// through a chain kernel in whole groups of four: one(k) steps row k and
-// answers whether it passed the rules, warm() whether the warm-up is still
+// An unchecked pass over rows [i, end) of the columns h, l and c whose rows
+// after the warm-up go through a chain kernel in whole groups of four: the
+// others step one by one, step(bar) answering row k of out (W values a row)
+// beside the check of its rules; warm() answers whether the warm-up is still
 // on, group(from, to) runs the kernel and answers whether its rows passed.
-template <class One, class Warm, class Group>
-[[gnu::always_inline]] inline bool rows_then_groups_of_four(std::size_t i, std::size_t end, One&& one, Warm&& warm,
-                                                            Group&& group) {
+template <std::size_t W, class Step, class Warm, class Group>
+[[gnu::always_inline]] inline bool rows_then_groups_of_four(const double* h, const double* l, const double* c,
+                                                            std::size_t i, std::size_t end, double* out, Step&& step,
+                                                            Warm&& warm, Group&& group) {
+    auto one = [&](std::size_t k) {
+        put_answer(out + W * k, step(hlc_bar(h[k], l[k], c[k])));
+        return hlc_row_ok(h[k], l[k], c[k]);
+    };
     bool ok = true;
     for (; i < end && warm(); ++i) ok &= one(i);
     if (const std::size_t m4 = (end - i) & ~std::size_t{3}) {

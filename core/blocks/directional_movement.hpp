@@ -140,17 +140,14 @@ struct DiLine : WilderSums<2> {
     // chain.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
-        auto one = [&](std::size_t k) {
-            put_answer(out + k, update(hlc_bar(h[k], l[k], c[k])));
-            return hlc_row_ok(h[k], l[k], c[k]);
-        };
         auto group = [&](std::size_t from, std::size_t to) {
             fast::DmRun run = kernel_run(0.0);
             const bool ok = fast::di_rows(h, l, c, from, to, Plus, &run, out);
             take(run, h, l, c, to);
             return ok;
         };
-        return rows_then_groups_of_four(i, end, one, [&] { return !seeded; }, group);
+        return rows_then_groups_of_four<1>(h, l, c, i, end, out, [&](const Candle& b) { return update(b); },
+                                           [&] { return !seeded; }, group);
     }
 };
 // The three Wilder sums behind DX and ADX (+DM, -DM, true range), and the

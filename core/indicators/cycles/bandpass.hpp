@@ -11,9 +11,7 @@
 
 namespace brenzo::core {
 
-struct Bandpass {
-    BandPassCore filter;
-    std::optional<double> last;
+struct Bandpass : FilteredSeries<BandPassCore> {
     std::size_t length = 20;
     double width = 0.3;
 
@@ -22,19 +20,8 @@ struct Bandpass {
         if (!is_finite(bandwidth) || !(bandwidth > 0.0) || !(bandwidth < 1.0))
             return CoreError::invalid_parameter("bandpass bandwidth must be in (0, 1)");
         const double p = static_cast<double>(period);
-        return Bandpass{BandPassCore((12.566370614359172 * bandwidth) / p, p), std::nullopt, period, bandwidth};
+        return Bandpass{{BandPassCore((12.566370614359172 * bandwidth) / p, p), std::nullopt}, period, bandwidth};
     }
-    std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
-        last = filter.step(x);
-        return last;
-    }
-    void reset() {
-        filter.reset();
-        last.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return 1; }
     std::tuple<std::size_t, double> params() const { return {length, width}; }
     std::optional<double> value() const { return last; }
 };

@@ -1,10 +1,12 @@
 // The small recursive filters of the cycle family: the one-pole and two-pole
-// high-passes, the super smoother and the two-pole band-pass. Each object
+// high-passes, the super smoother and the two-pole band-pass, and the state of
+// an indicator that is one such filter on a value series. Each object
 // embeds its own filter states by value. Plain multiplies and adds in the
 // order written; no fused multiply-add. Every step takes a finite input; the
 // callers test first.
 #pragma once
 #include <cmath>
+#include <cstddef>
 #include <optional>
 
 #include "core/numeric.hpp"
@@ -178,6 +180,26 @@ struct RoofingCore {
         hp.reset();
         smoother.reset();
     }
+};
+
+// One filter on a value series: each finite input steps it and its output is
+// the answer; a non-finite input changes nothing and answers nothing.
+template <class Filter>
+struct FilteredSeries {
+    Filter filter;
+    std::optional<double> last;
+
+    std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        last = filter.step(x);
+        return last;
+    }
+    void reset() {
+        filter.reset();
+        last.reset();
+    }
+    bool is_ready() const { return last.has_value(); }
+    std::size_t warmup_period() const { return 1; }
 };
 
 }  // namespace brenzo::core

@@ -10,26 +10,13 @@
 
 namespace brenzo::core {
 
-struct Highpass {
-    HighpassFilter filter;
-    std::optional<double> last;
+struct Highpass : FilteredSeries<HighpassFilter> {
     std::size_t length = 48;
 
     static Result<Highpass> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return Highpass{HighpassFilter(static_cast<double>(period)), std::nullopt, period};
+        return Highpass{{HighpassFilter(static_cast<double>(period)), std::nullopt}, period};
     }
-    std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
-        last = filter.step(x);
-        return last;
-    }
-    void reset() {
-        filter.reset();
-        last.reset();
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return 1; }
     std::size_t period() const { return length; }
 };
 

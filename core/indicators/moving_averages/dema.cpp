@@ -1,7 +1,8 @@
 #include "core/indicators/moving_averages/dema.hpp"
 
-#include <cmath>
+#include <array>
 
+#include "core/blocks/ema_chain.hpp"
 #include "core/blocks/steady_runs.hpp"
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
@@ -59,32 +60,19 @@ void dema_fast_kernel(Dema& s, const double* in, std::size_t n, double* out, std
         s.batch(in, n, out, out_n);
         return;
     }
-    const double pf = static_cast<double>(p);
     const double alpha = s.ema1.alpha;
     const double oma = s.ema1.one_minus_alpha;
-    // The seeds, exactly as the streaming step forms them.
-    double sum1 = -0.0;
-    for (std::size_t i = 0; i < p; ++i) sum1 = in[i] + sum1;
-    double e1 = sum1 / pf;
-    double sum2 = e1 + -0.0;
-    for (std::size_t i = p; i < need; ++i) {
-        e1 = std::fma(alpha, in[i], oma * e1);
-        sum2 = e1 + sum2;
-    }
-    double e2 = sum2 / pf;
-    const double first = (e1 + e1) - e2;
+    std::array<double, 2> e = ema_chain_seeds<2>(in, p, alpha, oma);
+    const double first = (e[0] + e[0]) - e[1];
     // The rest: both averages in one sweep of the vectorised body, the input
     // bound judged block by block on the way.
-    if (!fast::dema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e1, &e2, out)) {
+    if (!fast::dema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e[0], &e[1], out)) {
         s.batch(in, n, out, out_n);
         return;
     }
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = first;
-    s.ema1.value = e1;
-    s.ema1.seeded = true;
-    s.ema2.value = e2;
-    s.ema2.seeded = true;
+    take_chain_values<2>({&s.ema1, &s.ema2}, e);
 }
 
 }  // namespace brenzo::core

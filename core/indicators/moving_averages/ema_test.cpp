@@ -6,12 +6,11 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
-#include <random>
 #include <string>
 #include <vector>
 
+#include "average_column_test.hpp"
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/assert.hpp"
@@ -22,15 +21,7 @@
 namespace {
 
 using namespace brenzo::core;
-using brenzo::testing::same_bits;
-using brenzo::testing::ulp_distance;
-
-using brenzo::testing::ABOVE_BOUND;
-using brenzo::testing::answer;
-using brenzo::testing::prices;
-using brenzo::testing::INF;
-using brenzo::testing::QNAN;
-const std::uint64_t WARMUP_BITS = 0x7FF8000000000000ULL;
+using namespace brenzo::testing::average_columns;
 
 // The exponential average written out plainly: seed with the mean of the
 // first p finite inputs summed from -0.0, then fma(alpha, x, (1 - alpha) * v).
@@ -69,53 +60,26 @@ void check_same_state(const ExponentialAverage& a, const ExponentialAverage& b) 
 
 Ema make(std::size_t p) { return Ema::create(p).value(); }
 
-std::vector<double> wide(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_int_distribution<int> e(-20, 30);
-    std::vector<double> x(n);
-    for (double& v : x) v = std::ldexp(u(g), e(g));
-    return x;
-}
+std::vector<double> wide(std::size_t n, std::uint64_t seed) { return wide_magnitudes(n, seed); }
 
 // ----- exact batch -----
 
 TEST(ema_batch_matches_steps_bit_for_bit) {
-    struct Case {
-        const char* name;
-        std::size_t p;
-        std::vector<double> before;
-        std::vector<double> column;
-    };
-    auto with = [](std::vector<double> v, std::size_t at, double x) {
-        v[at] = x;
-        return v;
-    };
-    const std::vector<Case> cases = {
-        {"fresh long column", 10, {}, wide(500, 1)},
-        {"period 1", 1, {}, wide(40, 2)},
-        {"exactly the period", 6, {}, wide(6, 3)},
-        {"shorter than the period", 6, {}, wide(4, 4)},
-        {"empty column", 3, {}, {}},
-        {"NaN during seeding", 3, {}, {1.0, QNAN, 2.0, 3.0, 4.0}},
-        {"infinity after seeding", 4, {}, with(wide(100, 5), 50, INF)},
-        {"not fresh: seeding in progress", 5, {1.0, 2.0}, wide(60, 6)},
-        {"not fresh: seeded", 5, wide(9, 7), wide(60, 8)},
-        {"only NaN fed before: still fresh", 5, {QNAN}, wide(60, 9)},
-    };
-    for (const Case& c : cases) {
-        Ema ema = make(c.p);
-        RefEma ref(c.p);
-        for (double x : c.before) CHECK(ema.update(x).has_value() == ref.step(x).has_value());
-        std::vector<double> out(c.column.size(), -7.0);
-        ema.batch(c.column.data(), c.column.size(), out.data(), out.size());
-        std::size_t mismatches = 0;
-        for (std::size_t i = 0; i < c.column.size(); ++i)
-            mismatches += !same_bits(out[i], answer(ref.step(c.column[i])));
-        if (mismatches) brenzo::testing::fail(__FILE__, __LINE__, std::string("batch vs steps: ") + c.name);
-        check_same_state(ema.avg, ref);
-        for (double x : wide(30, 10)) CHECK_BITS(answer(ema.update(x)), answer(ref.step(x)));
-    }
+    check_batch_matches_steps<RefEma>(
+        {
+            {"fresh long column", 10, {}, wide(500, 1)},
+            {"period 1", 1, {}, wide(40, 2)},
+            {"exactly the period", 6, {}, wide(6, 3)},
+            {"shorter than the period", 6, {}, wide(4, 4)},
+            {"empty column", 3, {}, {}},
+            {"NaN during seeding", 3, {}, {1.0, QNAN, 2.0, 3.0, 4.0}},
+            {"infinity after seeding", 4, {}, with_value(wide(100, 5), 50, INF)},
+            {"not fresh: seeding in progress", 5, {1.0, 2.0}, wide(60, 6)},
+            {"not fresh: seeded", 5, wide(9, 7), wide(60, 8)},
+            {"only NaN fed before: still fresh", 5, {QNAN}, wide(60, 9)},
+        },
+        make, [](const Ema& e, const RefEma& ref) { check_same_state(e.avg, ref); },
+        [](std::size_t) { return wide(30, 10); });
 }
 
 bool same_average(const Ema& a, const Ema& b) {
@@ -216,20 +180,8 @@ TEST(ema_kernel_within_a_few_ulp_of_batch) {
 }
 
 TEST(ema_second_batch_fast_takes_the_exact_path) {
-    const std::size_t p = 7;
-    const auto x1 = prices(500, 41), x2 = prices(300, 42);
-    Ema e = make(p);
-    std::vector<double> first(x1.size()), second(x2.size());
-    e.batch_fast(x1.data(), x1.size(), first.data(), first.size());
-    Ema twin = e;
-    e.batch_fast(x2.data(), x2.size(), second.data(), second.size());
-    for (std::size_t i = 0; i < x2.size(); ++i) CHECK_BITS(second[i], answer(twin.update(x2[i])));
-    check_same_state(e.avg, twin.avg);
-
-    e.reset();
-    std::vector<double> again(x1.size());
-    e.batch_fast(x1.data(), x1.size(), again.data(), again.size());
-    for (std::size_t i = 0; i < x1.size(); ++i) CHECK_BITS(again[i], first[i]);
+    check_second_batch_fast(make, 7, prices(500, 41), prices(300, 42),
+                                             [](const Ema& a, const Ema& b) { check_same_state(a.avg, b.avg); });
 }
 
 TEST(ema_updates_after_kernel_follow_batch_closely) {
@@ -242,19 +194,7 @@ TEST(ema_updates_after_kernel_follow_batch_closely) {
 
 TEST(ema_batch_length_mismatch_is_an_assertion) {
     Ema e = make(2);
-    double x[4] = {1, 2, 3, 4}, out[5];
-    int threw = 0;
-    for (bool fast : {false, true}) {
-        try {
-            if (fast)
-                e.batch_fast(x, 4, out, 5);
-            else
-                e.batch(x, 4, out, 5);
-        } catch (const AssertionFailure& a) {
-            threw += a.message.find("batch output length must equal input length") != std::string::npos;
-        }
-    }
-    CHECK_EQ(threw, 2);
+    CHECK_EQ(length_mismatch_checks(e, 4, 5), 2);
     CHECK(e.avg.fresh());
 }
 

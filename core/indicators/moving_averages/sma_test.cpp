@@ -6,12 +6,12 @@
 #include <bit>
 #include <cmath>
 #include <cstdint>
-#include <limits>
 #include <optional>
 #include <random>
 #include <string>
 #include <vector>
 
+#include "average_column_test.hpp"
 #include "block_roads.hpp"
 #include "check.hpp"
 #include "core/assert.hpp"
@@ -22,15 +22,7 @@
 namespace {
 
 using namespace brenzo::core;
-using brenzo::testing::same_bits;
-using brenzo::testing::ulp_distance;
-
-using brenzo::testing::ABOVE_BOUND;
-using brenzo::testing::answer;
-using brenzo::testing::prices;
-using brenzo::testing::INF;
-using brenzo::testing::QNAN;
-const std::uint64_t WARMUP_BITS = 0x7FF8000000000000ULL;
+using namespace brenzo::testing::average_columns;
 
 // The running simple mean written out plainly: subtract the leaving value,
 // add the new one, re-sum oldest first from -0.0 every 16 * p accepted values.
@@ -85,63 +77,30 @@ void check_same_state(const RunningMean& a, const RunningMean& b) {
 
 Sma make(std::size_t p) { return Sma::create(p).value(); }
 
-// Wide-ranging magnitudes so that the running sum rounds and drifts.
-std::vector<double> drifting(std::size_t n, std::uint64_t seed) {
-    std::mt19937_64 g(seed);
-    std::uniform_real_distribution<double> u(-1.0, 1.0);
-    std::uniform_int_distribution<int> e(-20, 30);
-    std::vector<double> x(n);
-    for (double& v : x) v = std::ldexp(u(g), e(g));
-    return x;
-}
+std::vector<double> drifting(std::size_t n, std::uint64_t seed) { return wide_magnitudes(n, seed); }
 
 // ----- exact batch -----
 
+// Later updates continue bit-identically, across further reseeds.
 TEST(sma_batch_matches_steps_bit_for_bit) {
-    struct Case {
-        const char* name;
-        std::size_t p;
-        std::vector<double> before;  // fed through update first
-        std::vector<double> column;
-    };
-    auto with = [](std::vector<double> v, std::size_t at, double x) {
-        v[at] = x;
-        return v;
-    };
-    const std::vector<Case> cases = {
-        {"fresh, lap path across reseeds", 3, {}, drifting(200, 1)},
-        {"fresh, period 7, many laps and a partial one", 7, {}, drifting(16 * 7 * 3 + 5, 2)},
-        {"period 1", 1, {}, drifting(50, 3)},
-        {"shorter than the period", 10, {}, drifting(6, 4)},
-        {"exactly one period", 10, {}, drifting(10, 5)},
-        {"empty column", 4, {}, {}},
-        {"NaN inside: element road", 2, {}, {1.0, QNAN, 2.0, 3.0}},
-        {"infinity inside a long column", 5, {}, with(drifting(300, 6), 170, -INF)},
-        {"NaN during warm-up of a long column", 5, {}, with(drifting(300, 7), 2, QNAN)},
-        {"not fresh: continues the series", 4, {1.5, 2.5, 3.5}, drifting(150, 8)},
-        {"not fresh: full window, mid-lap", 3, drifting(20, 9), drifting(120, 10)},
-        {"only NaN fed before: still fresh", 3, {QNAN, QNAN}, drifting(100, 11)},
-        {"not fresh and empty", 3, {1.0, 2.0}, {}},
-    };
-    for (const Case& c : cases) {
-        Sma sma = make(c.p);
-        RefMean ref(c.p);
-        for (double x : c.before) {
-            const auto a = sma.update(x), b = ref.step(x);
-            CHECK(a.has_value() == b.has_value());
-        }
-        std::vector<double> out(c.column.size(), -7.0);
-        sma.batch(c.column.data(), c.column.size(), out.data(), out.size());
-        std::size_t mismatches = 0;
-        for (std::size_t i = 0; i < c.column.size(); ++i)
-            mismatches += !same_bits(out[i], answer(ref.step(c.column[i])));
-        if (mismatches) brenzo::testing::fail(__FILE__, __LINE__, std::string("batch vs steps: ") + c.name);
-        check_same_state(sma.mean, ref);
-        // Later updates continue bit-identically, across further reseeds.
-        const auto more = drifting(40 * c.p, 99);
-        for (double x : more) CHECK_BITS(answer(sma.update(x)), answer(ref.step(x)));
-        check_same_state(sma.mean, ref);
-    }
+    check_batch_matches_steps<RefMean>(
+        {
+            {"fresh, lap path across reseeds", 3, {}, drifting(200, 1)},
+            {"fresh, period 7, many laps and a partial one", 7, {}, drifting(16 * 7 * 3 + 5, 2)},
+            {"period 1", 1, {}, drifting(50, 3)},
+            {"shorter than the period", 10, {}, drifting(6, 4)},
+            {"exactly one period", 10, {}, drifting(10, 5)},
+            {"empty column", 4, {}, {}},
+            {"NaN inside: element road", 2, {}, {1.0, QNAN, 2.0, 3.0}},
+            {"infinity inside a long column", 5, {}, with_value(drifting(300, 6), 170, -INF)},
+            {"NaN during warm-up of a long column", 5, {}, with_value(drifting(300, 7), 2, QNAN)},
+            {"not fresh: continues the series", 4, {1.5, 2.5, 3.5}, drifting(150, 8)},
+            {"not fresh: full window, mid-lap", 3, drifting(20, 9), drifting(120, 10)},
+            {"only NaN fed before: still fresh", 3, {QNAN, QNAN}, drifting(100, 11)},
+            {"not fresh and empty", 3, {1.0, 2.0}, {}},
+        },
+        make, [](const Sma& s, const RefMean& ref) { check_same_state(s.mean, ref); },
+        [](std::size_t p) { return drifting(40 * p, 99); });
 }
 
 bool same_mean(const Sma& a, const Sma& b) {
@@ -195,19 +154,7 @@ TEST(sma_batch_after_reset_repeats_fresh_results) {
 
 TEST(sma_batch_length_mismatch_is_an_assertion) {
     Sma s = make(3);
-    double x[4] = {1, 2, 3, 4}, out[3];
-    bool fast_threw = false, exact_threw = false;
-    try {
-        s.batch(x, 4, out, 3);
-    } catch (const AssertionFailure& a) {
-        exact_threw = a.message.find("batch output length must equal input length") != std::string::npos;
-    }
-    try {
-        s.batch_fast(x, 4, out, 3);
-    } catch (const AssertionFailure& a) {
-        fast_threw = a.message.find("batch output length must equal input length") != std::string::npos;
-    }
-    CHECK(exact_threw && fast_threw);
+    CHECK_EQ(length_mismatch_checks(s, 4, 3), 2);
     CHECK(s.mean.fresh());
 }
 
@@ -348,22 +295,10 @@ TEST(sma_kernel_period_one) {
     }
 }
 
+// After reset the kernel is eligible again and repeats its first answer.
 TEST(sma_second_batch_fast_takes_the_exact_path) {
-    const std::size_t p = 6;
-    const auto x1 = prices(900, 21), x2 = prices(700, 22);
-    Sma s = make(p);
-    std::vector<double> first(x1.size()), second(x2.size());
-    s.batch_fast(x1.data(), x1.size(), first.data(), first.size());
-    Sma twin = s;
-    s.batch_fast(x2.data(), x2.size(), second.data(), second.size());
-    for (std::size_t i = 0; i < x2.size(); ++i) CHECK_BITS(second[i], answer(twin.update(x2[i])));
-    check_same_state(s.mean, twin.mean);
-
-    // After reset the kernel is eligible again and repeats its first answer.
-    s.reset();
-    std::vector<double> again(x1.size());
-    s.batch_fast(x1.data(), x1.size(), again.data(), again.size());
-    for (std::size_t i = 0; i < x1.size(); ++i) CHECK_BITS(again[i], first[i]);
+    const Sma s = check_second_batch_fast(
+        make, 6, prices(900, 21), prices(700, 22), [](const Sma& a, const Sma& b) { check_same_state(a.mean, b.mean); });
     CHECK_EQ(s.mean.since_reseed, std::size_t{0});
 }
 

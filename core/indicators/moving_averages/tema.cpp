@@ -1,7 +1,8 @@
 #include "core/indicators/moving_averages/tema.hpp"
 
-#include <cmath>
+#include <array>
 
+#include "core/blocks/ema_chain.hpp"
 #include "core/blocks/steady_runs.hpp"
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
@@ -63,41 +64,19 @@ void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out
         tema_loop(s, in, n, out, out_n);
         return;
     }
-    const double pf = static_cast<double>(p);
     const double alpha = s.ema1.alpha;
     const double oma = s.ema1.one_minus_alpha;
-    // The seeds, exactly as tema_step forms them.
-    double sum1 = -0.0;
-    for (std::size_t i = 0; i < p; ++i) sum1 = in[i] + sum1;
-    double e1 = sum1 / pf;
-    double sum2 = e1 + -0.0;
-    for (std::size_t i = p; i < 2 * p - 1; ++i) {
-        e1 = std::fma(alpha, in[i], oma * e1);
-        sum2 = e1 + sum2;
-    }
-    double e2 = sum2 / pf;
-    double sum3 = e2 + -0.0;
-    for (std::size_t i = 2 * p - 1; i < need; ++i) {
-        e1 = std::fma(alpha, in[i], oma * e1);
-        e2 = std::fma(alpha, e1, oma * e2);
-        sum3 = e2 + sum3;
-    }
-    double e3 = sum3 / pf;
-    const double first = (e1 * 3.0 - e2 * 3.0) + e3;
+    std::array<double, 3> e = ema_chain_seeds<3>(in, p, alpha, oma);
+    const double first = (e[0] * 3.0 - e[1] * 3.0) + e[2];
     // The rest: the three averages in one sweep of the vectorised body, the
     // input bound judged block by block on the way.
-    if (!fast::tema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e1, &e2, &e3, out)) {
+    if (!fast::tema_bounded(in, need, n, alpha, oma, FAST_INPUT_BOUND, &e[0], &e[1], &e[2], out)) {
         tema_loop(s, in, n, out, out_n);
         return;
     }
     for (std::size_t i = 0; i + 1 < need; ++i) out[i] = NO_VALUE;
     out[need - 1] = first;
-    s.ema1.value = e1;
-    s.ema1.seeded = true;
-    s.ema2.value = e2;
-    s.ema2.seeded = true;
-    s.ema3.value = e3;
-    s.ema3.seeded = true;
+    take_chain_values<3>({&s.ema1, &s.ema2, &s.ema3}, e);
 }
 
 Result<Tema> Tema::create(std::size_t period) {

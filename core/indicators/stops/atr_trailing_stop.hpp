@@ -20,24 +20,16 @@ struct AtrTrailingStop : AtrStopBase {
         return make_atr_stop<AtrTrailingStop>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> d = atr_distance(c);
-        if (!d) return std::nullopt;
-        const double x = c.close;
-        const double loss = *d;
-        double stop;
-        if (!prev_stop) {
-            stop = x - loss;
-        } else {
-            const double p = *prev_stop;
-            const double pc = *stop_close;
-            if (x > p && pc > p) stop = max_of(p, x - loss);
-            else if (x > p) stop = x - loss;
-            else if (x < p && pc < p) stop = min_of(p, x + loss);
-            else stop = x + loss;  // a close on the stop goes above it too
-        }
-        stop_close = x;
-        prev_stop = stop;
-        return stop;
+        return trail_close(
+            c, prev_stop,
+            [&](double x, double loss, double p) {
+                const double pc = *stop_close;
+                if (x > p && pc > p) return max_of(p, x - loss);
+                if (x > p) return x - loss;
+                if (x < p && pc < p) return min_of(p, x + loss);
+                return x + loss;  // a close on the stop goes above it too
+            },
+            [&](double x) { stop_close = x; });
     }
     void reset() {
         atr.reset();

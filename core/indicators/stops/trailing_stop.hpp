@@ -39,6 +39,24 @@ struct AtrStopBase {
         if (!a) return std::nullopt;
         return *a * multiplier;
     }
+    // The stop of a line that starts its distance below the first close and
+    // is then placed by next(close, distance, last stop); `last` takes it,
+    // and kept(close) sees the close of every bar that has one. Nothing while
+    // the average seeds.
+    struct NothingKept {
+        void operator()(double) const {}
+    };
+    template <class Next, class Kept = NothingKept>
+    std::optional<double> trail_close(const Candle& c, std::optional<double>& last, Next&& next,
+                                      Kept&& kept = NothingKept{}) {
+        const std::optional<double> d = atr_distance(c);
+        if (!d) return std::nullopt;
+        const double x = c.close;
+        const double stop = last ? next(x, *d, *last) : x - *d;
+        kept(x);
+        last = stop;
+        return stop;
+    }
     std::size_t warmup_period() const { return atr_period; }
     std::tuple<std::size_t, double> params() const { return {atr_period, multiplier}; }
 };

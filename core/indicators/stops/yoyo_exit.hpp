@@ -17,31 +17,20 @@ struct YoyoExit : AtrAnchorState {  // anchor: the last stop; side: in the trade
         return make_atr_stop<YoyoExit>(atr_period, multiplier);
     }
     std::optional<double> update(const Candle& c) {
-        const std::optional<double> d = atr_distance(c);
-        if (!d) return std::nullopt;
-        const double x = c.close;
-        const double loss = *d;
-        double stop;
-        if (!anchor) {
-            stop = x - loss;
-        } else {
-            const double p = *anchor;
+        return trail_close(c, anchor, [&](double x, double loss, double p) {
             if (side) {
                 if (x < p) {
                     side = false;
-                    stop = p;
-                } else {
-                    stop = max_of(p, x - loss);
+                    return p;
                 }
-            } else if (x > loss + p) {
-                side = true;
-                stop = x - loss;
-            } else {
-                stop = p;
+                return max_of(p, x - loss);
             }
-        }
-        anchor = stop;
-        return stop;
+            if (x > loss + p) {
+                side = true;
+                return x - loss;
+            }
+            return p;
+        });
     }
     bool in_trade() const { return side; }
 };

@@ -39,10 +39,6 @@ struct Adx {
     // chain.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
-        auto one = [&](std::size_t k) {
-            put_answer(out + 3 * k, adx_step(hlc_bar(h[k], l[k], c[k])));
-            return hlc_row_ok(h[k], l[k], c[k]);
-        };
         auto group = [&](std::size_t from, std::size_t to) {
             fast::DmRun run = sums.kernel_run(*adx);
             const bool ok = fast::adx_rows(h, l, c, from, to, &run, out);
@@ -50,7 +46,8 @@ struct Adx {
             adx = run.adx;
             return ok;
         };
-        return rows_then_groups_of_four(i, end, one, [&] { return !adx; }, group);
+        return rows_then_groups_of_four<3>(h, l, c, i, end, out, [&](const Candle& b) { return adx_step(b); },
+                                           [&] { return !adx; }, group);
     }
     void reset() {
         sums.reset();

@@ -26,17 +26,14 @@ struct Dx {
     // chain.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
-        auto one = [&](std::size_t k) {
-            put_answer(out + k, dx_step(hlc_bar(h[k], l[k], c[k])));
-            return hlc_row_ok(h[k], l[k], c[k]);
-        };
         auto group = [&](std::size_t from, std::size_t to) {
             fast::DmRun run = sums.kernel_run(0.0);
             const bool ok = fast::dx_rows(h, l, c, from, to, &run, out);
             sums.take(run, h, l, c, to);
             return ok;
         };
-        return rows_then_groups_of_four(i, end, one, [&] { return !sums.seeded; }, group);
+        return rows_then_groups_of_four<1>(h, l, c, i, end, out, [&](const Candle& b) { return dx_step(b); },
+                                           [&] { return !sums.seeded; }, group);
     }
     void reset() { sums.reset(); }
     bool is_ready() const { return sums.seeded; }

@@ -5,20 +5,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/blocks/return_window.hpp"
-#include "core/indicators/statistics/log_return.hpp"
+#include "core/indicators/volatility/return_estimate.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
 
-struct BipowerVariation {
-    PriceReturns prices;
-    std::optional<double> last;
-    ReturnWindow window;
-    double sum = 0.0;
-    std::size_t products = 0;
-
+struct BipowerVariation : ReturnSumWindow {  // the terms: products of adjacent returns
     static Result<BipowerVariation> create(std::size_t period) {
         if (period == 0) return CoreError::period_zero();
         if (period > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
@@ -35,36 +28,24 @@ struct BipowerVariation {
         const std::size_t n = window.period();
         if (!w.empty()) {
             sum = std::fabs(w.back() * r) + sum;
-            ++products;
+            ++terms;
         }
         // The oldest product leaves once r's has entered: the oldest return
         // times the one after it.
         bool resum = false;
         window.enter(r, [&](double o) {
             sum = sum - std::fabs(o * w.front());
-            resum = products >= n;
+            resum = terms >= n;
         });
         if (resum) {
             double s = 0.0;
             for (std::size_t i = 0; i + 1 < w.size(); ++i) s = s + std::fabs(w[i] * w[i + 1]);
             sum = s;
-            products = 0;
+            terms = 0;
         }
         if (!window.is_ready()) return std::nullopt;
-        const double v = (sum >= 0.0 ? sum : 0.0) * 1.5707963267948966;
-        last = v;
-        return v;
+        return answer(clamped_sum() * 1.5707963267948966);
     }
-    void reset() {
-        prices.reset();
-        last.reset();
-        window.reset();
-        sum = 0.0;
-        products = 0;
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return window.period() + 1; }
-    std::size_t period() const { return window.period(); }
 };
 
 }  // namespace brenzo::core

@@ -8,13 +8,12 @@
 
 #include "core/blocks/period_checks.hpp"
 #include "core/indicators/statistics/log_return.hpp"
+#include "core/indicators/volatility/return_estimate.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
-struct HistoricalVolatility {
-    PriceReturns prices;
-    std::optional<double> last;
+struct HistoricalVolatility : ReturnEstimate {
     AnchoredMoments window;
     std::size_t period = 2;
     std::size_t trading_periods = 1;
@@ -35,16 +34,12 @@ struct HistoricalVolatility {
         window.push(*r);
         if (!window.full()) return std::nullopt;
         const double sd = std::sqrt(sample_variance(window));
-        const double v = std::sqrt(static_cast<double>(trading_periods)) * sd * 100.0;
-        last = v;
-        return v;
+        return answer(std::sqrt(static_cast<double>(trading_periods)) * sd * 100.0);
     }
     void reset() {
-        prices.reset();
-        last.reset();
+        ReturnEstimate::reset();
         window.reset();
     }
-    bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return period + 1; }
     std::tuple<std::size_t, std::size_t> periods() const { return {period, trading_periods}; }
     std::optional<double> value() const { return last; }

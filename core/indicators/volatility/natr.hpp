@@ -32,10 +32,6 @@ struct Natr {
     // four.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
-        auto one = [&](std::size_t k) {
-            put_answer(out + k, update(hlc_bar(h[k], l[k], c[k])));
-            return hlc_row_ok(h[k], l[k], c[k]);
-        };
         auto group = [&](std::size_t from, std::size_t to) {
             fast::NatrRun run{atr.value_, atr.n_minus_1, atr.recip, *atr.prev_close};
             const bool ok = fast::natr_rows(h, l, c, from, to, &run, out);
@@ -44,7 +40,8 @@ struct Natr {
             last = out[to - 1];
             return ok;
         };
-        return rows_then_groups_of_four(i, end, one, [&] { return !atr.seeded; }, group);
+        return rows_then_groups_of_four<1>(h, l, c, i, end, out, [&](const Candle& b) { return update(b); },
+                                           [&] { return !atr.seeded; }, group);
     }
     void reset() {
         atr.reset();

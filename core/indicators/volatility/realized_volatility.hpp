@@ -5,20 +5,13 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/blocks/return_window.hpp"
-#include "core/indicators/statistics/log_return.hpp"
+#include "core/indicators/volatility/return_estimate.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
 
-struct RealizedVolatility {
-    PriceReturns prices;
-    std::optional<double> last;
-    ReturnWindow window;
-    double sum = 0.0;
-    std::size_t pushes = 0;
-
+struct RealizedVolatility : ReturnSumWindow {
     static Result<RealizedVolatility> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         RealizedVolatility r;
@@ -31,28 +24,16 @@ struct RealizedVolatility {
         const double r = *rr;
         window.enter(r, [&](double o) { sum = sum - o * o; });
         sum = r * r + sum;
-        if (++pushes == window.period()) {
+        if (++terms == window.period()) {
             const Ring<double>& w = window.values;
             double s = 0.0;
             for (std::size_t i = 0; i < w.size(); ++i) s = s + w[i] * w[i];
             sum = s;
-            pushes = 0;
+            terms = 0;
         }
         if (!window.is_ready()) return std::nullopt;
-        const double v = std::sqrt(sum >= 0.0 ? sum : 0.0);
-        last = v;
-        return v;
+        return answer(std::sqrt(clamped_sum()));
     }
-    void reset() {
-        prices.reset();
-        last.reset();
-        window.reset();
-        sum = 0.0;
-        pushes = 0;
-    }
-    bool is_ready() const { return last.has_value(); }
-    std::size_t warmup_period() const { return window.period() + 1; }
-    std::size_t period() const { return window.period(); }
 };
 
 }  // namespace brenzo::core
