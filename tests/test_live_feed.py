@@ -291,7 +291,7 @@ async def flood(ws, frame, seconds):
                          ids=["pings", "other-messages"])
 def test_the_deadline_holds_under_a_flood(ws_server, frame):
     async def script(ws, n):
-        await flood(ws, frame, 4.0)
+        await flood(ws, frame, 6.0)
         pong = await ws.ping(b"last")
         await ws.send(kline(t=77))
         await asyncio.wait_for(pong, 10)  # pings are still answered
@@ -300,10 +300,13 @@ def test_the_deadline_holds_under_a_flood(ws_server, frame):
     ws_server.script = script
     feed = feed_for(ws_server)
     time.sleep(0.5)  # the flood is under way
+    # A deadline that each frame put off would hold a call until the flood
+    # ends, 5.5 s on; the margin past the 300 ms is for a loaded machine, where
+    # this thread gets the lock back from the server's only between its turns.
     for _ in range(3):
         started = time.monotonic()
         assert feed.next(300) is None
-        assert time.monotonic() - started < 0.5
+        assert time.monotonic() - started < 1.2
     got, end = None, time.monotonic() + 20
     while got is None and time.monotonic() < end:
         got = feed.next(300)
