@@ -22,6 +22,10 @@ def decade(bound):
 def test_page_verdicts_hold_against_fresh_runs():
     pytest.importorskip("talib", reason="ta-lib is not installed: the peers page cannot be checked")
     pytest.importorskip("talipp", reason="talipp is not installed: the peers page cannot be checked")
+    written, installed = peers.written_versions(PAGE.read_text()), peers.installed_versions()
+    if written != installed:
+        pytest.skip(f"the page was written with {written}, and {installed} are installed: "
+                    "python tools/reference/peers.py writes it for these")
     fresh = peers.verdicts(peers.build())
     written = peers.verdicts(PAGE.read_text())
     assert sorted(fresh) == sorted(written)

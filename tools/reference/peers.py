@@ -795,14 +795,23 @@ def _families():
     return out
 
 
+def installed_versions() -> dict:
+    """The versions of the peers installed here, by the names the page uses."""
+    import importlib.metadata as md
+    return {"ta-lib": md.version("TA-Lib"), "talipp": md.version("talipp")}
+
+
+def written_versions(text: str) -> dict:
+    """The versions a page names for the peers it was written with."""
+    return dict(re.findall(r"\b(ta-lib|talipp) \(([^)\s]+)\)", text))
+
+
 def build() -> str:
     """The page, from fresh runs of the three libraries."""
-    import importlib.metadata as md
     data = data_columns()
     results = [run_row(row, data) for row in TALIB + TALIPP]
     patterns = [(row, run_pattern(row, data)) for row in pattern_rows()]
-    versions = {"ta-lib": md.version("TA-Lib"), "talipp": md.version("talipp")}
-    return render(results, patterns, versions)
+    return render(results, patterns, installed_versions())
 
 
 # ---- reading the page back ----
