@@ -530,12 +530,85 @@ def test_coppock():
 def test_stc():
     xs = [5, 4, 3, 2, 1, 2, 3, 4, 5]
     assert feed(b.STC(1, 2, 2, 0.5), xs) == [None, None, None, 0.0, 0.0, 50.0, 75.0, 87.5, 93.75]
-    assert feed(b.STC(1, 2, 2, 1.0), xs) == [None, None, None, 0.0, 0.0, 100.0, 0.0, 0.0, 0.0]
+    # factor 1: the second pass settles at 100 from the sixth input, its window goes flat and repeats the 100.
+    assert feed(b.STC(1, 2, 2, 1.0), xs) == [None, None, None, 0.0, 0.0, 100.0, 100.0, 100.0, 100.0]
     assert feed(b.STC(1, 2, 1, 0.5), xs)[1:] == [0.0] * 8
     s = b.STC()
     assert s.warmup_period() == 68 and repr(s) == "STC(fast=23, slow=50, schaff_period=10, factor=0.5)"
     vals = [v for v in s.batch(random_walk(400)).tolist() if not math.isnan(v)]
     assert vals and all(0.0 <= v <= 100.0 for v in vals)
+
+
+def sine_then(rate, n, start=300):
+    """`start` bars of 100 + 5 sin(i/6), then `n` bars moving by `rate` a bar."""
+    xs = [100.0 + 5.0 * math.sin(i / 6) for i in range(start)]
+    for _ in range(n):
+        xs.append(xs[-1] * rate)
+    return xs
+
+
+RISE = sine_then(1.01, 120)
+FALL = sine_then(0.99, 400)
+
+
+def stc_reference(xs, fast=23, slow=50, period=10, factor=0.5):
+    """Plain Schaff trend cycle; a flat window repeats the pass's previous raw stochastic (0 at first)."""
+    def ema(n):
+        out, seed = [], []
+        for x in xs:
+            if len(seed) < n:
+                seed.append(x)
+                out.append(sum(seed) / n if len(seed) == n else None)
+            else:
+                out.append(out[-1] + 2.0 / (n + 1) * (x - out[-1]))
+        return out
+
+    def stoch(window, v, held):
+        hi, lo = max(window), min(window)
+        return (v - lo) * 100.0 / (hi - lo) if hi > lo else held
+
+    out, macd, passes, raw, k, d = [], [], [], [0.0, 0.0], None, None
+    for f, s in zip(ema(fast), ema(slow)):
+        if s is None:
+            out.append(None)
+            continue
+        macd = (macd + [f - s])[-period:]
+        if len(macd) < period:
+            out.append(None)
+            continue
+        raw[0] = stoch(macd, macd[-1], raw[0])
+        k = raw[0] if k is None else (raw[0] - k) * factor + k
+        passes = (passes + [k])[-period:]
+        if len(passes) < period:
+            out.append(None)
+            continue
+        raw[1] = stoch(passes, k, raw[1])
+        d = raw[1] if d is None else (raw[1] - d) * factor + d
+        out.append(min(100.0, max(0.0, d)))
+    return out
+
+
+@pytest.mark.parametrize("xs", [RISE, FALL], ids=["rise", "fall"])
+def test_stc_holds_the_top_when_its_first_pass_settles_there(xs):
+    # On a steady rise (or geometric fall) the MACD line keeps making new highs, the first pass settles at
+    # exactly 100 and its window goes flat: the answer stays at 100 instead of halving towards 0.
+    got = b.STC().batch(xs).tolist()
+    want = stc_reference(xs)
+    assert all(w is None and math.isnan(g) or abs(g - w) <= 1e-9 for g, w in zip(got, want))
+    top = next(i for i in range(300, len(xs)) if got[i] == 100.0)
+    assert top < len(xs) - 50 and got[top:] == [100.0] * (len(xs) - top)
+    s = b.STC()
+    assert [s.update(x) for x in xs][top:] == got[top:]
+
+
+def test_stc_flat_window_memory_resets():
+    s = b.STC(1, 2, 2, 1.0)
+    xs = [5, 4, 3, 2, 1, 2, 3, 4, 5]
+    assert feed(s, xs)[-1] == 100.0
+    s.reset()
+    # After reset no stochastic is held: flat windows answer 0 again, as on a fresh object.
+    assert feed(s, [7.0] * 6) == [None, None, None, 0.0, 0.0, 0.0]
+    assert feed(b.STC(), [1.0] * 200)[67:] == [0.0] * 133
 
 
 # ---- candle classes ----

@@ -79,3 +79,22 @@ def test_compare_counts_a_missing_answer_as_a_difference():
     ours = np.array([1.0, 2.0, 3.0, math.nan, 5.0] * 20)
     theirs = np.array([1.0, 2.0, 3.0, 4.0, 5.0] * 20)
     assert peers.compare(ours, theirs)[0] == "differs"
+
+
+# (fixture, rate a bar after 300 bars of 100 + 5 sin(i/6), bars of the move): ta-lib's STC holds the top where
+# the first pass settles at 100; from row 300 on the seeds of the two have faded.
+STC_MOVES = [("rise", 1.01, 120), ("fall", 0.99, 400)]
+
+
+@pytest.mark.parametrize("fixture, rate, n", STC_MOVES, ids=[m[0] for m in STC_MOVES])
+def test_stc_agrees_with_talib_over_a_steady_move(fixture, rate, n):
+    talib = pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    import brenzo
+    xs = [100.0 + 5.0 * math.sin(i / 6) for i in range(300)]
+    for _ in range(n):
+        xs.append(xs[-1] * rate)
+    ours = brenzo.STC(23, 50, 10, 0.5).batch(xs).tolist()
+    theirs = talib.STC(np.array(xs), fastperiod=23, slowperiod=50, cycleperiod=10).tolist()
+    assert max(abs(a - t) for a, t in zip(ours[300:], theirs[300:])) < 1e-9
+    assert ours[-50:] == [100.0] * 50

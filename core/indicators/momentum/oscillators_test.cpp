@@ -77,11 +77,12 @@ TEST(stc_clamps_and_keeps_unclamped_pass) {
     Stc s = Stc::create(1, 2, 2, 1.0).value();
     std::vector<std::optional<double>> out;
     for (double x : {5.0, 4.0, 3.0, 2.0, 1.0, 2.0, 3.0, 4.0, 5.0}) out.push_back(s.update(x));
-    const double want[] = {0.0, 0.0, 100.0, 0.0, 0.0, 0.0};
+    const double want[] = {0.0, 0.0, 100.0, 100.0, 100.0, 100.0};
     for (int i = 0; i < 6; ++i) CHECK(out[3 + i] && *out[3 + i] == want[i]);
     CHECK(s.is_ready());
     s.reset();
     CHECK(!s.is_ready() && s.macd_window.empty() && s.pass_window.empty());
+    CHECK(s.first_raw == 0.0 && s.second_raw == 0.0);
 }
 
 TEST(kst_all_windows_one) {

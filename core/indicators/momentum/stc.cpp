@@ -6,7 +6,9 @@
 namespace brenzo::core {
 
 namespace {
-double stochastic(const Ring<double>& w, double v) {
+// A flat window answers `held`, the pass's previous raw stochastic, which is
+// then kept; otherwise the new one is stored there.
+double stochastic(const Ring<double>& w, double v, double& held) {
     double hi = -std::numeric_limits<double>::infinity();
     double lo = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < w.size(); ++i) {
@@ -14,8 +16,8 @@ double stochastic(const Ring<double>& w, double v) {
         if (x > hi) hi = x;
         if (x < lo) lo = x;
     }
-    if (hi > lo) return ((v - lo) * 100.0) / (hi - lo);
-    return 0.0;
+    if (hi > lo) held = ((v - lo) * 100.0) / (hi - lo);
+    return held;
 }
 
 double smooth(double k, const std::optional<double>& prev, double factor) {
@@ -39,6 +41,8 @@ Result<Stc> Stc::create(std::size_t fast, std::size_t slow, std::size_t schaff_p
     Ring<double> p(schaff_period);
     return Stc{std::nullopt,
                std::nullopt,
+               0.0,
+               0.0,
                std::move(m),
                std::move(p),
                ExponentialAverage(fast),
@@ -58,11 +62,11 @@ std::optional<double> Stc::update(double x) {
     const double m = fast_avg.value - *s;
     push(macd_window, m);
     if (!macd_window.full()) return std::nullopt;
-    const double k = smooth(stochastic(macd_window, m), first_pass, factor);
+    const double k = smooth(stochastic(macd_window, m, first_raw), first_pass, factor);
     first_pass = k;
     push(pass_window, k);
     if (!pass_window.full()) return std::nullopt;
-    const double d = smooth(stochastic(pass_window, k), second_pass, factor);
+    const double d = smooth(stochastic(pass_window, k, second_raw), second_pass, factor);
     second_pass = d;
     return d < 0.0 ? 0.0 : (d > 100.0 ? 100.0 : d);
 }
@@ -70,6 +74,8 @@ std::optional<double> Stc::update(double x) {
 void Stc::reset() {
     first_pass.reset();
     second_pass.reset();
+    first_raw = 0.0;
+    second_raw = 0.0;
     macd_window.clear();
     pass_window.clear();
     fast_avg.reset();

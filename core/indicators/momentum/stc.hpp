@@ -1,6 +1,7 @@
 // Schaff trend cycle: the MACD line passed twice through a stochastic over the
 // last schaff_period values, each pass smoothed towards its previous value by
-// `factor`; answers clamped to [0, 100].
+// `factor`; answers clamped to [0, 100]. A flat window repeats the pass's last
+// raw stochastic: a pass settled exactly at 100 keeps the next one there.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -15,6 +16,9 @@ namespace brenzo::core {
 struct Stc {
     std::optional<double> first_pass;
     std::optional<double> second_pass;
+    // Last raw (unsmoothed) stochastic of each pass; 0.0 until one is taken.
+    double first_raw = 0.0;
+    double second_raw = 0.0;
     Ring<double> macd_window;
     Ring<double> pass_window;
     ExponentialAverage fast_avg, slow_avg;
