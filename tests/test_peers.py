@@ -106,7 +106,8 @@ def test_compare_counts_a_missing_answer_as_a_difference():
 def test_verdict_texts_read_back():
     # The start of a "differs" is not printed: it reads back as None.
     for v, back in [(("agrees", 13, 0, "< 1e-15"), None), (("agrees", 0, 0, "exact"), None),
-                    (("seed", 30, 904, "< 1e-14"), None), (("differs", 13, 415, "< 1e00"), ("differs", None, 415, "< 1e00")),
+                    (("seed", 30, 904, "< 1e-14"), None),
+                    (("differs", 13, 415, "< 1e00"), ("differs", None, 415, "< 1e00")),
                     (("differs", 0, 1295, "alone"), ("differs", None, 1295, "alone")),
                     (("differs", None, None, None), None)]:
         line = f"### X\n- **ta-lib**: h · `F()` beside ours `X()`; on the walk [{peers.verdict_text(v)}]."

@@ -498,6 +498,7 @@ UO_FLAT = ("over a halt every true range is 0: a window whose true-range sum is 
 HT_ROUGH = ("the recursions of ours run from the first input with zeroed history (see why); on the rough input a "
             "halt or a held close arrives before that start difference dies out, and over it the components decay "
             "towards 0, so their ratios (period and phase) come from what is left of it")
+FLAT_HL = "over a halt the window's highest high equals its lowest low, and ours answers "
 PATTERNS_MEET = ("no bar of the rough input falls where the two definitions part (see why): its walk stretches are "
                  "short, and its halts, held closes and trends make none of the candles they read apart")
 ROUGH = {
@@ -507,21 +508,16 @@ ROUGH = {
     ("RSI", "talipp"): "the rough input opens on a held close: a constant series gives both Wilder averages 0, "
                        "and ours answers exactly 50.0 there (talipp 100) until the first change",
     # A window without range or without volume.
-    ("Stochastic", "ta-lib"): "over a halt the window's highest high equals its lowest low, and ours answers %K = "
-                              "50.0 exactly (ta-lib 0); %D averages it",
-    ("Stochastic", "talipp"): "over a halt the window's highest high equals its lowest low, and ours answers %K = "
-                              "50.0 exactly (talipp 100); %D averages it",
-    ("WilliamsR", "ta-lib"): "over a halt the window's highest high equals its lowest low, and ours answers −50.0 "
-                             "exactly (ta-lib 0)",
-    ("WilliamsR", "talipp"): "over a halt the window's highest high equals its lowest low, and ours answers −50.0 "
-                             "exactly (talipp keeps another value, −81.6 at row 415)",
+    ("Stochastic", "ta-lib"): FLAT_HL + "%K = 50.0 exactly (ta-lib 0); %D averages it",
+    ("Stochastic", "talipp"): FLAT_HL + "%K = 50.0 exactly (talipp 100); %D averages it",
+    ("WilliamsR", "ta-lib"): FLAT_HL + "−50.0 exactly (ta-lib 0)",
+    ("WilliamsR", "talipp"): FLAT_HL + "−50.0 exactly (talipp another value, −81.6 at row 415)",
     ("StochRSI", "ta-lib"): STOCHRSI_FLAT + " (ta-lib 0)",
     ("StochRSI", "talipp"): STOCHRSI_FLAT + " (talipp 100)",
     ("CCI", "ta-lib"): CCI_FLAT + " (ta-lib 0)",
     ("CCI", "talipp"): CCI_FLAT + " (talipp the opposite sign)",
     ("UltimateOscillator", "ta-lib"): UO_FLAT, ("UltimateOscillator", "talipp"): UO_FLAT,
-    ("ChoppinessIndex", "talipp"): "over a halt the window's highest high equals its lowest low, and ours answers "
-                                   "100.0 (talipp 0)",
+    ("ChoppinessIndex", "talipp"): FLAT_HL + "100.0 (talipp 0)",
     ("BalanceOfPower", "talipp"): "a one-price bar has no range, and ours answers 0.0 for it (talipp another value, "
                                   "−0.68 at row 402)",
     ("Vortex", "talipp"): "over a halt every true range is 0: ours answers (0.0, 0.0) where the sum of the true "
@@ -968,7 +964,8 @@ def head(r: Result) -> str:
             text = "agrees " + to(bound)
         else:
             n = [max(o[3][2] for o in run if o[3][0] == "seed") for run in runs]
-            text = f"differs in the first {n[0]} rows of the walk and {n[1]} of the rough input, then agrees {to(bound)}"
+            text = (f"differs in the first {n[0]} rows of the walk and {n[1]} of the rough input, "
+                    f"then agrees {to(bound)}")
     elif len(set(kinds)) == 1:
         texts = [summary(run).split(" from row")[0] for run in runs]
         text = texts[0] if texts[0] == texts[1] else "differs"
