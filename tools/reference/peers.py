@@ -1,5 +1,7 @@
 """Writes docs/peers.md: how the classes of brenzo that have a counterpart in
-ta-lib or talipp compare with it, run on one seeded random walk.
+ta-lib or talipp compare with it, run on two seeded inputs: a random walk, and
+a rough input with what the walk lacks (halts of one-price bars, held closes,
+gaps, long trends, bars without volume).
 
     python tools/reference/peers.py            # rewrite docs/peers.md
     python tools/reference/peers.py --check    # fail if the page's verdicts are stale
@@ -14,9 +16,16 @@ across machines:
 
 - "agrees": every compared row within TOLERANCE;
 - "differs in the first N rows": the rows after the first N are within
-  TOLERANCE and N is under half the compared rows (a different seed that the
-  recursion forgets);
-- "differs": neither; the row says why, from our class's definition.
+  TOLERANCE and within ten times the level of the later half, and the first N
+  rows are not (a different seed that the recursion forgets);
+- "differs": neither (also where errors reach TOLERANCE but none passes ten
+  times that level: no head sets the lines apart); the row says from which
+  row and why, from our class's definition.
+
+A verdict that holds on both inputs stands; where they part, the row gives
+both and says why the rough input parts. Every mapping of one side to the
+other (a scale, a peer parameter away from its default, shifted rows,
+signals, another input column) follows the verdict it qualifies.
 
 Candlestick patterns compare signals: the peer's sign (it answers ±100 or
 ±200) against ours (±1).
@@ -58,13 +67,74 @@ def candles():
         # Round to cents, as a feed does: equal prices (doji, equal lows) then occur.
         open_, high, low, close = (round(v, 2) for v in (open_, high, low, close))
         high, low = max(high, open_, close), min(low, open_, close)
-        cols["open"].append(open_)
-        cols["high"].append(high)
-        cols["low"].append(low)
-        cols["close"].append(close)
-        cols["volume"].append(round(1000.0 * math.exp(rng.gauss(0.0, 0.5)), 3))
-        cols["timestamp"].append(START_MS + i * HOUR_MS)
+        _append(cols, i, open_, high, low, close, round(1000.0 * math.exp(rng.gauss(0.0, 0.5)), 3))
     return cols
+
+
+def _append(cols, i, open_, high, low, close, volume):
+    for k, v in zip(("open", "high", "low", "close", "volume"), (open_, high, low, close, volume)):
+        cols[k].append(v)
+    cols["timestamp"].append(START_MS + i * HOUR_MS)
+
+
+ROUGH_SEED = 20240612
+
+
+def rough_candles():
+    """What the walk lacks, seeded the same way and in cents: stretches of one
+    kind after another, drawn in turn:
+
+    - walk: the walk's own bars, 20 to 80 of them;
+    - halt: one-price bars (open = high = low = close) at the last close, 20 to
+      60 of them, half the halts without volume;
+    - pin: the close held while the bars keep a range, 15 to 40 bars;
+    - gap: one bar that opens 3 % to 8 % away from the last close, either way;
+    - trend: a geometric climb or fall of 0.3 % to 0.8 % a bar with a little
+      noise, 100 to 250 bars.
+
+    Besides, one bar in twenty-five trades no volume."""
+    rng = random.Random(ROUGH_SEED)
+    cols = {k: [] for k in ("open", "high", "low", "close", "volume", "timestamp")}
+    close, i = 100.0, 0
+
+    def bar(open_, high, low, close_, quiet=False):
+        nonlocal i
+        open_, high, low, close_ = (round(v, 2) for v in (open_, high, low, close_))
+        high, low = max(high, open_, close_), min(low, open_, close_)
+        volume = 0.0 if quiet or rng.random() < 0.04 else round(1000.0 * math.exp(rng.gauss(0.0, 0.5)), 3)
+        _append(cols, i, open_, high, low, close_, volume)
+        i += 1
+        return close_
+
+    while i < ROWS:
+        kind = rng.choice(("walk", "walk", "halt", "pin", "gap", "trend"))
+        if kind == "walk":
+            for _ in range(rng.randint(20, 80)):
+                open_ = close * (1.0 + rng.gauss(0.0, 0.002))
+                c = open_ * math.exp(rng.gauss(0.0, 0.01))
+                close = bar(open_, max(open_, c) * (1.0 + abs(rng.gauss(0.0, 0.004))),
+                            min(open_, c) * (1.0 - abs(rng.gauss(0.0, 0.004))), c)
+        elif kind == "halt":
+            quiet = rng.random() < 0.5
+            for _ in range(rng.randint(20, 60)):
+                close = bar(close, close, close, close, quiet)
+        elif kind == "pin":
+            for _ in range(rng.randint(15, 40)):
+                close = bar(close, close * (1.0 + abs(rng.gauss(0.0, 0.004))),
+                            close * (1.0 - abs(rng.gauss(0.0, 0.004))), close)
+        elif kind == "gap":
+            open_ = close * (1.0 + rng.choice((-1.0, 1.0)) * rng.uniform(0.03, 0.08))
+            c = open_ * math.exp(rng.gauss(0.0, 0.01))
+            close = bar(open_, max(open_, c) * 1.002, min(open_, c) * 0.998, c)
+        else:
+            step = rng.choice((-1.0, 1.0)) * rng.uniform(0.003, 0.008)
+            for _ in range(rng.randint(100, 250)):
+                open_ = close
+                c = close * math.exp(step + rng.gauss(0.0, 0.001))
+                close = bar(open_, max(open_, c) * 1.001, min(open_, c) * 0.999, c)
+        if i >= ROWS:
+            break
+    return {k: v[:ROWS] for k, v in cols.items()}
 
 
 # ---- the pairs ----
@@ -81,15 +151,17 @@ class Row:
     feed: dict = dataclasses.field(default_factory=dict)  # our batch argument -> data column, beyond the usual
     their_feed: dict = dataclasses.field(default_factory=dict)  # ta-lib input -> data column
     note: str = ""               # what the row maps, said in the page
+    mapping: str = ""            # a mapping no column or parameter shows, as a clause after the verdict
 
 
-def T(cls, func, ours=None, theirs=None, outputs=None, reason="", feed=None, their_feed=None, note=""):
+def T(cls, func, ours=None, theirs=None, outputs=None, reason="", feed=None, their_feed=None, note="", mapping=""):
     funcs = func if isinstance(func, tuple) else (func,)
-    return Row(cls, "ta-lib", funcs, ours or {}, theirs or {}, outputs, reason, feed or {}, their_feed or {}, note)
+    return Row(cls, "ta-lib", funcs, ours or {}, theirs or {}, outputs, reason, feed or {}, their_feed or {}, note,
+               mapping)
 
 
-def L(cls, ind, ours=None, theirs=(), outputs=None, reason="", note=""):
-    return Row(cls, "talipp", (ind,), ours or {}, tuple(theirs), outputs, reason, {}, {}, note)
+def L(cls, ind, ours=None, theirs=(), outputs=None, reason="", note="", mapping=""):
+    return Row(cls, "talipp", (ind,), ours or {}, tuple(theirs), outputs, reason, {}, {}, note, mapping)
 
 
 def P(n):
@@ -104,7 +176,8 @@ TALIB = [
     T("DEMA", "DEMA", P(30)),
     T("TEMA", "TEMA", P(30)),
     T("HMA", "HMA", P(20)),
-    T("KAMA", "KAMA", {"er_period": 30, "fast": 2, "slow": 30}),
+    T("KAMA", "KAMA", {"er_period": 30, "fast": 2, "slow": 30},
+      mapping="with ours at `er_period`=30 (default 10), as ta-lib's `timeperiod`"),
     T("SMMA", "RMA", P(30)),
     T("TRIMA", "TRIMA", P(30)),
     T("ZLEMA", "ZLEMA", P(30)),
@@ -273,7 +346,7 @@ TALIPP = [
     L("CCI", "CCI", P(20), (20,)),
     L("WilliamsR", "Williams", P(14), (14,)),
     L("StochRSI", "StochRSI", {"rsi_period": 14, "stoch_period": 14}, (14, 14, 1, 3), [(0, "k")],
-      note="talipp's %K smoothing set to 1 (ours has none)"),
+      note="talipp's %K smoothing set to 1 (ours has none)", mapping="with talipp's `k_smoothing_period`=1"),
     L("UltimateOscillator", "UO", {"short": 7, "mid": 14, "long": 28}, (7, 14, 28)),
     L("MACD", "MACD", {"fast": 12, "slow": 26, "signal": 9}, (12, 26, 9),
       [("macd", "macd"), ("signal", "signal"), ("histogram", "histogram")]),
@@ -303,7 +376,7 @@ TALIPP = [
     L("NATR", "NATR", P(14), (14,)),
     L("StdDev", "StdDev", P(20), (20,)),
     L("RogersSatchellVolatility", "RogersSatchell", {"period": 20, "trading_periods": 252}, (20,),
-      [(0, "value", {"factor": 100.0 * math.sqrt(252.0)})],
+      [(0, "value", {"factor": 100.0 * math.sqrt(252.0), "label": "talipp × 100 × √252"})],
       note="ours annualised over 252 periods and in percent, talipp's per bar as a fraction: talipp × 100 × √252"),
     L("BollingerBands", "BB", {"period": 20, "multiplier": 2.0}, (20, 2.0),
       [("upper", "ub"), ("middle", "cb"), ("lower", "lb")]),
@@ -410,6 +483,95 @@ REASONS = {
                               "the midpoint of the range",
 }
 
+# Why the rough input parts from the walk, in the terms of our class's definition; (class, peer).
+ONE_PRICE = ("ours answers 0 on a one-price bar (open = high = low = close): every rule needs a range, and a range "
+             "≤ 0 scores 0")
+SEEDS_MEET = ("the rough input opens on a held close (100.00 for its first 15 bars), where every seed, ours and the "
+              "peer's, is that close: the seeds meet from the start")
+STOCHRSI_FLAT = ("over a held close the RSI is exactly 50.0 and the window's range 0, where ours answers 50.0; where "
+                 "the window's RSI values differ by rounding noise only, ours answers the quotient of that noise")
+CCI_FLAT = ("over a halt reached after motion the mean, from a running sum, keeps a rounding residue while the mean "
+            "deviation is recomputed from the window: tp − mean and the deviation are the same residue, and ours "
+            "answers ±1 / 0.015 = ±66.67 (0.0 only where the deviation is exactly 0)")
+UO_FLAT = ("over a halt every true range is 0: a window whose true-range sum is exactly 0.0 scores its weight × 0.5 "
+           "(2.0, 1.0, 0.5), and the running sums, never recomputed, can hold residues instead")
+HT_ROUGH = ("the recursions of ours run from the first input with zeroed history (see why); on the rough input a "
+            "halt or a held close arrives before that start difference dies out, and over it the components decay "
+            "towards 0, so their ratios (period and phase) come from what is left of it")
+FLAT_HL = "over a halt the window's highest high equals its lowest low, and ours answers "
+PATTERNS_MEET = ("no bar of the rough input falls where the two definitions part (see why): its walk stretches are "
+                 "short, and its halts, held closes and trends make none of the candles they read apart")
+ROUGH = {
+    # The seeds meet on the rough input's opening stretch.
+    ("KAMA", "talipp"): SEEDS_MEET, ("VIDYA", "ta-lib"): SEEDS_MEET, ("MACD", "ta-lib"): SEEDS_MEET,
+    ("MACDFIX", "ta-lib"): SEEDS_MEET,
+    ("RSI", "talipp"): "the rough input opens on a held close: a constant series gives both Wilder averages 0, "
+                       "and ours answers exactly 50.0 there (talipp 100) until the first change",
+    # A window without range or without volume.
+    ("Stochastic", "ta-lib"): FLAT_HL + "%K = 50.0 exactly (ta-lib 0); %D averages it",
+    ("Stochastic", "talipp"): FLAT_HL + "%K = 50.0 exactly (talipp 100); %D averages it",
+    ("WilliamsR", "ta-lib"): FLAT_HL + "−50.0 exactly (ta-lib 0)",
+    ("WilliamsR", "talipp"): FLAT_HL + "−50.0 exactly (talipp another value, −81.6 at row 415)",
+    ("StochRSI", "ta-lib"): STOCHRSI_FLAT + " (ta-lib 0)",
+    ("StochRSI", "talipp"): STOCHRSI_FLAT + " (talipp 100)",
+    ("CCI", "ta-lib"): CCI_FLAT + " (ta-lib 0)",
+    ("CCI", "talipp"): CCI_FLAT + " (talipp the opposite sign)",
+    ("UltimateOscillator", "ta-lib"): UO_FLAT, ("UltimateOscillator", "talipp"): UO_FLAT,
+    ("ChoppinessIndex", "talipp"): FLAT_HL + "100.0 (talipp 0)",
+    ("BalanceOfPower", "talipp"): "a one-price bar has no range, and ours answers 0.0 for it (talipp another value, "
+                                  "−0.68 at row 402)",
+    ("Vortex", "talipp"): "over a halt every true range is 0: ours answers (0.0, 0.0) where the sum of the true "
+                          "ranges is exactly 0.0, the quotient of the sums' rounding residues otherwise",
+    ("VWMA", "ta-lib"): "over a stretch without volume the volume sum is 0, and ours answers the plain mean of the "
+                        "window's prices (ta-lib nothing)",
+    ("VWMA", "talipp"): "over a stretch without volume the volume sum is 0, and ours answers the plain mean of the "
+                        "window's prices",
+    ("EaseOfMovement", "talipp"): "a bar without volume gives the value 0.0 instead of a division by zero",
+    ("MarketFacilitationIndex", "ta-lib"): "a bar without volume answers nothing (NaN in `batch`) rather than 0",
+    ("VolumeOscillator", "ta-lib"): "the two means are running sums rebuilt every `period` pushes: over a stretch "
+                                    "without volume they hold rounding residues rather than 0, and ours answers "
+                                    "their quotient (a slow mean of exactly 0 answers 0.0; ta-lib 0)",
+    ("MFI", "ta-lib"): "equal typical prices that round apart: ours compares the typical prices as computed, "
+                       "(high + low + close) / 3, so rows 8 and 9 ((100.21 + 99.83 + 100) / 3 and (100.17 + 99.87 "
+                       "+ 100) / 3, one unit in the last place apart) count a fall, and the flows part from there",
+    ("KAMA", "ta-lib"): "over a held close the volatility of the window is 0, and ours takes an efficiency ratio of "
+                        "0 there (the slowest constant); the lines then stay apart for hundreds of rows",
+    # Rounding residues of running sums over a window that has gone flat after motion.
+    ("BollingerBandwidth", "ta-lib"): "over a halt reached after motion the running sums of the window keep a "
+                                      "rounding residue until their exact rebuild every `period` pushes, so the "
+                                      "deviation is about 3e-8 and the width about 1e-9 (ta-lib 0)",
+    ("RogersSatchellVolatility", "ta-lib"): "over a halt reached after motion the running sum of the terms keeps a "
+                                            "rounding residue until its exact re-sum, so ours answers about 1e-7 "
+                                            "(ta-lib 0)",
+    ("RogersSatchellVolatility", "talipp"): "a one-price bar's term is 0, and over a window of them ours answers "
+                                            "0.0 once its sum is exact (talipp another value, 6.0 at row 421)",
+    ("WaveTrend", "ta-lib"): "over a halt the deviation average decays towards 0, and ours answers a channel index "
+                             "of exactly 0 once it is near zero; the averages carry that difference, by up to 4e-9, "
+                             "for some rows after the halt",
+    ("PearsonCorrelation", "ta-lib"): "rounding: over windows of a held close the variance is small against the "
+                                      "prices, and the running co-moments of ours leave errors of about 1e-9 on two "
+                                      "rows",
+    # The recursions of the Hilbert transform: their start never dies out before a halt.
+    ("HT_PHASOR", "ta-lib"): HT_ROUGH, ("HilbertDominantCycle", "ta-lib"): HT_ROUGH,
+    ("HT_DCPHASE", "ta-lib"): HT_ROUGH + "; over a halt the phase's imaginary sum falls to |imag| ≤ 0.001, where "
+                                         "ours answers a phase of 0 or 180",
+    ("SineWave", "ta-lib"): HT_ROUGH + "; the sine is that of the phase, 0 or 180 over a halt",
+    ("MAMA", "ta-lib"): "the rough input opens on a held close, where ours seeds `mama` and `fama` with the "
+                        "smoothed prices, 100.0, and stays there (ta-lib 99.9997 at row 32); " + HT_ROUGH,
+    ("KVO", "talipp"): "the lines never meet: the rough input's halts and held closes bring ours's rules for an "
+                       "unchanged high + low + close (the stored trend kept and the range added to the cumulative "
+                       "range) and for a zero cumulative range (a force of 0.0) into play again and again, before "
+                       "the seed difference has died out",
+    # Candlestick patterns.
+    ("TwoCrows", "ta-lib"): "ours asks nothing of bar 1 but that it is white: at row 269 bar 1 (row 267) is a "
+                            "white body of 0.78 after the taller bars of a climb, and ta-lib takes no pattern there",
+    ("TasukiGap", "ta-lib"): "the colour of bar 1 chooses ours's test: at row 1978 bar 1 (row 1976) is white by one "
+                             "cent (21.53 to 21.54), so only the upward form is tried, and bar 2 is black; ta-lib "
+                             "signals the downward form",
+    ("OnNeck", "ta-lib"): PATTERNS_MEET, ("Thrusting", "ta-lib"): PATTERNS_MEET,
+    ("RisingThreeMethods", "ta-lib"): PATTERNS_MEET, ("Tristar", "ta-lib"): PATTERNS_MEET,
+}
+
 
 # ---- running ----
 
@@ -465,13 +627,23 @@ def talipp_columns(name, args, data):
                   zip(data["open"], data["high"], data["low"], data["close"], data["volume"])]
     else:
         values = list(data["close"])
-    ind = cls(*args, input_values=values)
-    out = list(ind)
+    # Fed one value at a time, so a value the peer raises on is known by its row; the rows from it on stay empty.
+    ind = cls(*args)
+    raised = None
+    for i, v in enumerate(values):
+        try:
+            ind.add(v)
+        except ArithmeticError as e:
+            raised = (i, type(e).__name__)
+            break
+    kept = len(values) if raised is None else raised[0]
+    out = list(ind)[:kept] + [None] * (len(values) - kept)
     first = next((v for v in out if v is not None), None)
     if first is not None and dataclasses.is_dataclass(first):
         names = [f.name for f in dataclasses.fields(first)]
-        return [np.array([_number(None if v is None else getattr(v, n)) for v in out]) for n in names], names
-    return [np.array([np.nan if v is None else float(v) for v in out])], ["value"]
+        cols = [np.array([_number(None if v is None else getattr(v, n)) for v in out]) for n in names]
+        return cols, names, raised
+    return [np.array([np.nan if v is None else float(v) for v in out])], ["value"], raised
 
 
 def _number(v) -> float:
@@ -493,8 +665,11 @@ def order(e: float) -> str:
 
 def compare(a, b):
     """Verdict of one column: (kind, start, n, bound). kind is "agrees",
-    "seed" or "differs"; start the first row where both answer; n the rows
-    that differ at the head (seed) ; bound the order of the error after them."""
+    "seed" or "differs"; start the first row where both answer. For "seed" n
+    counts the rows that differ at the head and bound is the order of the
+    error after them; for "differs" n is the first row at or above TOLERANCE
+    and bound the order of the largest error ("alone" where one answers and
+    the other does not)."""
     np = _np()
     both = np.isfinite(a) & np.isfinite(b)
     either = np.isfinite(a) | np.isfinite(b)
@@ -512,17 +687,24 @@ def compare(a, b):
     lone[:start] = False
     err[lone] = np.inf
     compared = len(a) - start
-    if not (err >= TOLERANCE).any():
+    bad = np.flatnonzero(err >= TOLERANCE)
+    if len(bad) == 0:
         return ("agrees", start, 0, order(float(err.max())))
+    worst = float(err.max())
+    differs = ("differs", start, int(bad[0]), "alone" if math.isinf(worst) else order(worst))
     # The level the two lines settle at: the largest error of the later half.
     floor = float(err[start + compared // 2:].max())
     if floor >= TOLERANCE:
-        return ("differs", start, None, None)
-    # The head that differs: up to the last row above ten times that level.
-    limit = max(10.0 * floor, 1e-15)
-    last = int(np.flatnonzero(err > limit)[-1])
-    n = last - start + 1
-    return ("seed", start, n, order(float(err[last + 1:].max())))
+        return differs
+    # The head that differs: up to the last row above ten times that level. Where no row passes it, the rows at
+    # or above TOLERANCE are within ten times the level the lines settle at: no head sets them apart, and the
+    # lines do not agree either.
+    above = np.flatnonzero(err > max(10.0 * floor, 1e-15))
+    if len(above) == 0:
+        return differs
+    # "then agrees" holds to its word: the head also takes in any later row at or above TOLERANCE.
+    last = max(int(above[-1]), int(bad[-1]))
+    return ("seed", start, last - start + 1, order(float(err[last + 1:].max())))
 
 
 def first_finite(a):
@@ -531,8 +713,8 @@ def first_finite(a):
     return int(idx[0]) if len(idx) else None
 
 
-def data_columns():
-    cols = candles()
+def data_columns(cols=None):
+    cols = candles() if cols is None else cols
     cols["median"] = [(h + lo) / 2.0 for h, lo in zip(cols["high"], cols["low"])]
     prev = [cols["close"][0]] + cols["close"][:-1]
     cols["change"] = [100.0 * (c / p - 1.0) for c, p in zip(cols["close"], prev)]
@@ -552,51 +734,122 @@ def _column(cols, names, key):
 class Result:
     row: Row
     call: str                      # the peer's call, with every argument
-    our_call: str
-    outputs: list                  # (our name, their name, factor, verdict tuple)
+    our_call: str                  # ours, with every argument
+    mapping: list                  # what the comparison maps, each a short clause
+    runs: dict                     # input -> Run
 
 
-def run_row(row: Row, data) -> Result:
+@dataclasses.dataclass
+class Run:
+    outputs: list                  # (our name, their name, how, verdict tuple)
+    raised: object = None          # (row, exception name) where talipp raised
+
+
+def our_call_text(cls, args) -> str:
+    """Our constructor call with every argument: those given, then the defaults."""
+    import inspect
     import brenzo
-    np = _np()
-    feed = dict(row.feed)
-    ours, obj = our_columns(row.cls, row.ours, data, feed)
-    our_names = list(_our_output_names(row.cls) or ["value"])
-    if row.peer == "ta-lib":
-        theirs, their_names, params = None, None, None
-        for func in row.func:
-            cols, their_names, params = talib_columns(func, row.theirs, data, row.their_feed)
-            theirs = cols if theirs is None else [t + c for t, c in zip(theirs, cols)]
-        shown = ", ".join(f"{k}={v!r}" for k, v in params.items())
-        call = " + ".join(f"{f}({shown})" for f in row.func)
+    try:
+        params = inspect.signature(getattr(brenzo, cls)).parameters.values()
+    except (TypeError, ValueError):
+        params = ()
+    shown = {p.name: args.get(p.name, p.default) for p in params}
+    shown.update(args)
+    return f"{cls}({', '.join(f'{k}={v!r}' for k, v in shown.items())})"
+
+
+# How a data column fed in place of the usual one is named in the page.
+COLUMN_TEXT = {"median": "the median price (high + low) / 2", "change": "the close's percent change",
+               "low_return": "the simple returns of low", "high_return": "the simple returns of high"}
+
+
+def _number_text(x: float) -> str:
+    return f"{x:g}"
+
+
+def mapping_parts(row: Row, pairs, changed) -> list:
+    """Every way the row maps one side to the other, as clauses that follow
+    a verdict: "agrees to < 1e-12, once talipp ÷ 100". `changed` holds the
+    peer's parameters set away from its defaults, (name, value, default)."""
+    peer = row.peer
+    parts = []
+    if changed:
+        parts.append(f"with {peer}'s " + ", ".join(f"`{k}`={v!r} (default {d!r})" for k, v, d in changed))
+    if row.mapping:
+        parts.append(row.mapping)
+    hows = [(p[1], p[2]) for p in pairs if len(p) > 2]
+    factors = sorted({h["factor"] for _, h in hows if "factor" in h})
+    for f in factors:
+        label = next((h.get("label") for _, h in hows if h.get("factor") == f and h.get("label")), None)
+        if label is None:
+            label = f"{peer} × {_number_text(f)}" if f > 1 else f"{peer} ÷ {_number_text(1.0 / f)}"
+        parts.append(f"once {label}")
+    shifts = [(name, h["shift"]) for name, h in hows if h.get("shift")]
+    if shifts:
+        parts.append(f"once {peer}'s " + ", ".join(
+            f"`{name}` moved {rows(abs(k))} {'later' if k > 0 else 'earlier'}" for name, k in shifts))
+    if any(h.get("signal") for _, h in hows):
+        parts.append("as signals")
+    ours = sorted(set(row.feed.values()))
+    theirs = sorted(set(row.their_feed.values()))
+    if ours and ours == theirs:
+        parts.append("both fed " + " and ".join(COLUMN_TEXT[c] for c in ours))
     else:
-        theirs, their_names = talipp_columns(row.func[0], row.theirs, data)
-        call = f"{row.func[0]}({', '.join(repr(a) for a in row.theirs)})"
-    our_call = repr(obj)
-    if not our_call.startswith(row.cls):
-        our_call = f"{row.cls}({', '.join(f'{k}={v!r}' for k, v in row.ours.items())})"
+        if ours:
+            parts.append("ours fed " + " and ".join(f"{COLUMN_TEXT[c]} as `{k}`" for k, c in row.feed.items()))
+        if theirs:
+            parts.append(f"{peer} fed " + " and ".join(COLUMN_TEXT[c] for c in theirs))
+    return parts
+
+
+def run_row(row: Row, inputs: dict) -> Result:
+    np = _np()
+    our_names = list(_our_output_names(row.cls) or ["value"])
     pairs = row.outputs or [(0, 0)]
-    outs = []
-    for p in pairs:
-        mine, its = p[0], p[1]
-        how = p[2] if len(p) > 2 else {}
-        a = _column(ours, our_names, mine)
-        b = _column(theirs, their_names, its) * how.get("factor", 1.0)
-        if how.get("shift"):
-            # The peer's row r compared with our row r + shift; rows without a partner leave the comparison.
-            k = how["shift"]
-            a = a.copy()
-            if k > 0:
-                b = np.concatenate([np.full(k, np.nan), b[:-k]])
-                a[:k] = np.nan
-            else:
-                b = np.concatenate([b[-k:], np.full(-k, np.nan)])
-                a[k:] = np.nan
-        if how.get("signal"):
-            a, b = np.where(np.isfinite(a), 1.0, 0.0), np.where(b != 0, 1.0, 0.0)
-        outs.append((our_names[mine] if isinstance(mine, int) else mine,
-                     their_names[its] if isinstance(its, int) else its, how, compare(a, b)))
-    return Result(row, call, our_call, outs)
+    runs, call, changed = {}, None, []
+    for name, data in inputs.items():
+        ours, _ = our_columns(row.cls, row.ours, data, dict(row.feed))
+        raised = None
+        if row.peer == "ta-lib":
+            theirs, their_names, params = None, None, None
+            for func in row.func:
+                cols, their_names, params = talib_columns(func, row.theirs, data, row.their_feed)
+                theirs = cols if theirs is None else [t + c for t, c in zip(theirs, cols)]
+            shown = ", ".join(f"{k}={v!r}" for k, v in params.items())
+            call = " + ".join(f"{f}({shown})" for f in row.func)
+            defaults = talib_defaults(row.func[0])
+            changed = [(k, v, defaults[k]) for k, v in row.theirs.items() if k in defaults and defaults[k] != v]
+        else:
+            theirs, their_names, raised = talipp_columns(row.func[0], row.theirs, data)
+            call = f"{row.func[0]}({', '.join(repr(a) for a in row.theirs)})"
+        outs = []
+        for p in pairs:
+            mine, its = p[0], p[1]
+            how = p[2] if len(p) > 2 else {}
+            a = _column(ours, our_names, mine)
+            b = _column(theirs, their_names, its) * how.get("factor", 1.0)
+            if how.get("shift"):
+                # The peer's row r compared with our row r + shift; rows without a partner leave the comparison.
+                k = how["shift"]
+                a = a.copy()
+                if k > 0:
+                    b = np.concatenate([np.full(k, np.nan), b[:-k]])
+                    a[:k] = np.nan
+                else:
+                    b = np.concatenate([b[-k:], np.full(-k, np.nan)])
+                    a[k:] = np.nan
+            if how.get("signal"):
+                a, b = np.where(np.isfinite(a), 1.0, 0.0), np.where(b != 0, 1.0, 0.0)
+            outs.append((our_names[mine] if isinstance(mine, int) else mine,
+                         their_names[its] if isinstance(its, int) else its, how, compare(a, b)))
+        runs[name] = Run(outs, raised)
+    named = [(p[0], their_names[p[1]] if isinstance(p[1], int) else p[1]) + tuple(p[2:]) for p in pairs]
+    return Result(row, call, our_call_text(row.cls, row.ours), mapping_parts(row, named, changed), runs)
+
+
+def talib_defaults(func) -> dict:
+    import talib.abstract as abstract
+    return dict(abstract.Function(func).info["parameters"])
 
 
 def _our_output_names(cls):
@@ -629,19 +882,33 @@ def pattern_rows():
     return rows
 
 
-def run_pattern(row: Row, data):
+@dataclasses.dataclass
+class Signals:
+    ours: int                      # rows where ours signals
+    theirs: int                    # rows where ta-lib signals
+    mismatch: int                  # rows where the signs differ
+    first: object = None           # the first of them
+    one_price: int = 0             # of them, the one-price bars (open = high = low = close)
+
+
+def run_pattern(row: Row, data) -> Signals:
     import brenzo
     import talib
     np = _np()
     o, h, lo, c = (np.asarray(data[k], dtype=float) for k in ("open", "high", "low", "close"))
     ours = np.sign(np.nan_to_num(np.asarray(getattr(brenzo, row.cls)().batch(o, h, lo, c), dtype=float)))
     theirs = np.sign(sum(getattr(talib, f)(o, h, lo, c).astype(float) for f in row.func))
-    return int((ours != 0).sum()), int((theirs != 0).sum()), int((ours != theirs).sum())
+    off = np.flatnonzero(ours != theirs)
+    flat = (o == h) & (h == lo) & (lo == c)
+    return Signals(int((ours != 0).sum()), int((theirs != 0).sum()), len(off),
+                   int(off[0]) if len(off) else None, int(flat[off].sum()))
 
 
 # ---- the page ----
 
 PEERS = ("ta-lib", "talipp")
+INPUTS = ("walk", "rough")
+ON = {"walk": "on the walk", "rough": "on the rough input"}
 RANK = {"agrees": 0, "seed": 1, "differs": 2}
 
 
@@ -655,11 +922,15 @@ def verdict_text(v) -> str:
         return f"agrees from row {start}, {to(bound)}"
     if kind == "seed":
         return f"differs in the first {n} rows from row {start}, then agrees {to(bound)}"
-    return "differs"
+    if start is None:
+        return "differs: no row where both answer"
+    if bound == "alone":
+        return f"differs from row {n}, where one answers and the other does not"
+    return f"differs from row {n}, largest error {bound}"
 
 
 def summary(outputs) -> str:
-    """One verdict for all the outputs of a row: the worst of them."""
+    """One verdict for all the outputs of a row on one input: the worst of them."""
     worst = max(outputs, key=lambda o: RANK[o[3][0]])[3][0]
     if worst == "agrees":
         bounds = [o[3][3] for o in outputs]
@@ -669,53 +940,134 @@ def summary(outputs) -> str:
         n = max(v[2] for v in seeds)
         bound = max((o[3][3] for o in outputs), key=_bound_value)
         return f"differs in the first {n} rows, then agrees {to(bound)}"
-    differing = [o[0] for o in outputs if o[3][0] == "differs"]
+    differing = [o for o in outputs if o[3][0] == "differs"]
+    text = "differs"
     if len(outputs) > 1 and len(differing) < len(outputs):
-        return "differs in " + ", ".join(differing)
-    return "differs"
+        text += " in " + ", ".join(o[0] for o in differing)
+    firsts = [o[3][2] for o in differing if o[3][2] is not None]
+    return text + (f" from row {min(firsts)}" if firsts else "")
+
+
+def worst_kind(outputs) -> str:
+    return max((o[3][0] for o in outputs), key=RANK.get)
+
+
+def head(r: Result) -> str:
+    """The verdict of a row over both inputs: one that holds on both stands;
+    where they part, each input's. Then what the row maps."""
+    runs = [r.runs[i].outputs for i in INPUTS]
+    kinds = [worst_kind(o) for o in runs]
+    if len(set(kinds)) == 1 and kinds[0] != "differs":
+        outs = [o for run in runs for o in run]
+        bound = max((o[3][3] for o in outs), key=_bound_value)
+        if kinds[0] == "agrees":
+            text = "agrees " + to(bound)
+        else:
+            n = [max(o[3][2] for o in run if o[3][0] == "seed") for run in runs]
+            text = (f"differs in the first {n[0]} rows of the walk and {n[1]} of the rough input, "
+                    f"then agrees {to(bound)}")
+    elif len(set(kinds)) == 1:
+        texts = [summary(run).split(" from row")[0] for run in runs]
+        text = texts[0] if texts[0] == texts[1] else "differs"
+    else:
+        text = "; ".join(f"{summary(run)} {ON[i]}" for i, run in zip(INPUTS, runs))
+    return ", ".join([text] + r.mapping)
 
 
 def _bound_value(b: str) -> float:
-    return 0.0 if b == "exact" else float(b[2:])
+    return 0.0 if b == "exact" else math.inf if b in ("alone", None) else float(b[2:])
 
 
 def rows(n: int, word: str = "row") -> str:
     return f"{n} {word}" + ("" if n == 1 else "s")
 
 
-def pattern_summary(ours: int, theirs: int, mismatch: int) -> str:
-    if mismatch == 0:
-        return "agrees on every row" + (f" ({rows(ours, 'signal')})" if ours else " (neither finds the pattern here)")
-    return f"differs on {rows(mismatch)}"
+def pattern_summary(s: Signals) -> str:
+    if s.mismatch == 0:
+        return "agrees on every row" + (f" ({rows(s.ours, 'signal')})" if s.ours else " (neither finds the pattern)")
+    return f"differs on {rows(s.mismatch)}"
+
+
+def pattern_head(runs: dict) -> str:
+    walk, rough = runs["walk"], runs["rough"]
+    if walk.mismatch == 0 and rough.mismatch == 0:
+        return "agrees on every row of both inputs"
+    if walk.mismatch and rough.mismatch:
+        return f"differs on {rows(walk.mismatch)} of the walk and {rough.mismatch} of the rough input"
+    return "; ".join(f"{pattern_summary(runs[i])} {ON[i]}" for i in INPUTS)
+
+
+def pattern_detail(s: Signals) -> str:
+    text = f"signals on {rows(s.ours)} (ours) and {s.theirs} (ta-lib), different on {s.mismatch} of {ROWS:,}"
+    if s.mismatch:
+        text += f" from row {s.first}"
+    if s.one_price:
+        text += f", {s.one_price} of them one-price bars"
+    return text
+
+
+INTRO = """\
+Every class that has a counterpart in ta-lib ({talib}) or talipp ({talipp}), by its name or one of the names it is \
+also searched as in the [reference](reference.md), run on two seeded inputs of {rows:,} hourly candles each, prices \
+in cents, our class at the peer's parameters (its defaults where it has them, mapped by meaning):
+
+- **the walk** (seed {seed}): a random walk, every bar with a range and a volume;
+- **the rough input** (seed {rough_seed}): what the walk lacks, stretches drawn in turn: the walk's own bars; halts \
+of one-price bars (open = high = low = close), half of them without volume; a held close while the bars keep a \
+range; single bars that open 3 % to 8 % away from the last close; geometric climbs and falls of 0.3 % to 0.8 % a \
+bar; and one bar in twenty-five without volume.
+
+Each output is compared on the rows where both answer; rows count from 0. The error of a row is relative to the \
+larger of the two values and the mean magnitude of the peer's column, and is printed as a power of ten.
+
+- **agrees**: every compared row within {tol:g}.
+- **differs in the first N rows, then agrees**: the lines start apart (a different seed) and meet; after the first \
+N rows every error is within {tol:g} and within ten times the level of the later half.
+- **differs**: neither; the row says from which row, and why in the terms of ours. Where the largest errors are no \
+larger than ten times the level of the later half yet reach {tol:g}, no head sets the lines apart: that too differs.
+- A verdict that holds on both inputs stands; where the inputs part, the row gives each input's verdict, and why \
+the rough input parts.
+- Candlestick patterns compare signals: ta-lib's sign (it answers ±100 or ±200) against ours (±1) on every row.
+- No value of ours is changed to match a peer.
+
+Where a row maps one side to the other (a scale, a peer parameter away from its default, rows shifted, signals, \
+another input column), the verdict says so: "agrees to < 1e-12, once talipp ÷ 100" agrees only after that mapping.
+"""
+
+
+def why(r: Result) -> list:
+    """The reasons a row owes: why it differs on the walk, and why the rough input parts from the walk."""
+    cls, peer = r.row.cls, r.row.peer
+    kinds = {i: worst_kind(r.runs[i].outputs) for i in INPUTS}
+    out = []
+    if kinds["walk"] != "agrees":
+        reason = REASONS.get((cls, peer))
+        if reason is None:
+            raise SystemExit(f"no reason written for {cls} beside {peer}")
+        out.append("why: " + reason)
+    rough = ROUGH.get((cls, peer))
+    if kinds["walk"] != kinds["rough"] and rough is None:
+        raise SystemExit(f"no reason written for {cls} beside {peer} on the rough input")
+    if rough:
+        out.append("why on the rough input: " + rough)
+    return out
 
 
 def render(results, patterns, versions) -> str:
     by_class = {}
     for r in results:
         by_class.setdefault(r.row.cls, {})[r.row.peer] = r
-    for row, counts in patterns:
-        by_class.setdefault(row.cls, {})["ta-lib"] = (row, counts)
+    for row, runs in patterns:
+        by_class.setdefault(row.cls, {})["ta-lib"] = (row, runs)
     order = [name for fam in _families().values() for name in fam if name in by_class]
-    tally = {p: {"agrees": 0, "seed": 0, "differs": 0} for p in PEERS}
-    signals = {"agrees": 0, "differs": 0}
+    tally = {p: {"agrees": 0, "seed": 0, "differs": 0, "parts": 0} for p in PEERS}
+    signals = {"agrees": 0, "differs": 0, "parts": 0}
     lines = [
         "# brenzo beside ta-lib and talipp", "",
         "Written by `python tools/reference/peers.py` from runs of the three libraries; do not edit by hand. "
         "`tests/test_peers.py` runs it again where the peers are installed and checks every verdict.", "",
-        f"Every class that has a counterpart in ta-lib ({versions['ta-lib']}) or talipp ({versions['talipp']}), "
-        "by its name or one of the names it is also searched as in the [reference](reference.md), run on the same "
-        f"seeded random walk of {ROWS:,} hourly candles (prices rounded to cents, seed {SEED}), our class at the "
-        "peer's parameters (its defaults where it has them, mapped by meaning). Each output is compared on the rows "
-        "where both answer; rows count from 0. The error of a row is relative to the larger of the two values and "
-        "the mean magnitude of the peer's column, and is printed as a power of ten.", "",
-        f"- **agrees**: every compared row within {TOLERANCE:g}.",
-        "- **differs in the first N rows, then agrees**: the lines start apart (a different seed) and meet; after "
-        "the first N rows the error stays within ten times the level of the later half.",
-        "- **differs**: a different definition; the row says which, in the terms of ours. No value of ours is "
-        "changed to match a peer.",
-        "- Candlestick patterns compare signals: ta-lib's sign (it answers ±100 or ±200) against ours (±1) on "
-        "every row.", "",
-        "Where scale, order or row differ, the row maps the peer's column and says so.", "",
+        INTRO.format(talib=versions["ta-lib"], talipp=versions["talipp"], rows=ROWS, seed=SEED,
+                     rough_seed=ROUGH_SEED, tol=TOLERANCE),
         "| class | ta-lib | talipp |", "|---|---|---|",
     ]
     body = []
@@ -727,12 +1079,14 @@ def render(results, patterns, versions) -> str:
                 cells.append("—")
                 continue
             if isinstance(got, tuple):
-                text = pattern_summary(*got[1])
-                signals["agrees" if got[1][2] == 0 else "differs"] += 1
+                runs = got[1]
+                text = pattern_head(runs)
+                same = {runs[i].mismatch == 0 for i in INPUTS}
+                signals["parts" if len(same) > 1 else "agrees" if same == {True} else "differs"] += 1
             else:
-                text = summary(got.outputs)
-                kind = "seed" if text.startswith("differs in the first") else text.split(" ")[0]
-                tally[peer][kind] += 1
+                text = head(got)
+                kinds = {worst_kind(got.runs[i].outputs) for i in INPUTS}
+                tally[peer]["parts" if len(kinds) > 1 else kinds.pop()] += 1
             cells.append(text)
         lines.append(f"| [{cls}](#{anchor(cls)}) | {cells[0]} | {cells[1]} |")
         body += [f"### {cls}", ""]
@@ -741,37 +1095,46 @@ def render(results, patterns, versions) -> str:
             if got is None:
                 continue
             if isinstance(got, tuple):
-                row, (ours, theirs, mismatch) = got
-                detail = f"`{' + '.join(row.func)}` beside ours `{cls}()`: signals on {rows(ours)} (ours) and " \
-                         f"{theirs} (ta-lib), different on {mismatch} of {ROWS:,}"
-                if mismatch:
-                    detail += f". Why: {PATTERN}"
-                body.append(f"- **{peer}**: {pattern_summary(ours, theirs, mismatch)} · {detail}.")
+                row, runs = got
+                parts = [f"`{' + '.join(row.func)}` beside ours `{our_call_text(cls, {})}`"]
+                parts += [f"{ON[i]} [{pattern_detail(runs[i])}]" for i in INPUTS]
+                if runs["walk"].mismatch:
+                    parts.append("why: " + PATTERN)
+                rough = [ONE_PRICE] if runs["rough"].one_price else []
+                if (runs["walk"].mismatch == 0) != (runs["rough"].mismatch == 0) or ROUGH.get((cls, peer)):
+                    if ROUGH.get((cls, peer)):
+                        rough.append(ROUGH[(cls, peer)])
+                    elif not runs["rough"].one_price:
+                        raise SystemExit(f"no reason written for {cls} beside {peer} on the rough input")
+                if rough:
+                    parts.append("why on the rough input: " + "; ".join(rough))
+                body.append(f"- **{peer}**: {pattern_head(runs)} · " + "; ".join(parts) + ".")
                 continue
             r = got
             parts = [f"`{r.call}` beside ours `{r.our_call}`"]
-            if r.row.outputs:
-                parts.append("outputs " + "; ".join(
-                    f"[{o[0]} ↔ {o[1]}: {verdict_text(o[3])}]" for o in r.outputs))
-            else:
-                parts.append(f"[{verdict_text(r.outputs[0][3])}]")
+            for i in INPUTS:
+                run = r.runs[i]
+                if r.row.outputs:
+                    segs = " ".join(f"[{o[0]} ↔ {o[1]}: {verdict_text(o[3])}]" for o in run.outputs)
+                else:
+                    segs = f"[{verdict_text(run.outputs[0][3])}]"
+                parts.append(f"{ON[i]} {segs}")
+                if run.raised:
+                    parts.append(f"{peer} raises {run.raised[1]} on row {run.raised[0]} of {ON[i][3:]} and answers "
+                                 "nothing after it")
             if r.row.note:
                 parts.append(r.row.note)
-            reason = REASONS.get((cls, peer), "")
-            worst = max(RANK[o[3][0]] for o in r.outputs)
-            if worst and reason:
-                parts.append("why: " + reason)
-            elif worst:
-                raise SystemExit(f"no reason written for {cls} beside {peer}")
-            body.append(f"- **{peer}**: {summary(r.outputs)} · " + "; ".join(parts) + ".")
+            parts += why(r)
+            body.append(f"- **{peer}**: {head(r)} · " + "; ".join(parts) + ".")
         body.append("")
     counts = []
     for peer in PEERS:
         t = tally[peer]
-        counts.append(f"Beside {peer}: {sum(t.values())} classes, {t['agrees']} agree, {t['seed']} differ in their "
-                      f"first rows, {t['differs']} differ.")
-    counts.append(f"Candlestick patterns beside ta-lib: {sum(signals.values())}, {signals['agrees']} give the same "
-                  f"signals on every row, {signals['differs']} differ.")
+        counts.append(f"Beside {peer}: {sum(t.values())} classes; on both inputs {t['agrees']} agree, {t['seed']} "
+                      f"differ in their first rows, {t['differs']} differ; {t['parts']} part between the inputs.")
+    counts.append(f"Candlestick patterns beside ta-lib: {sum(signals.values())}; {signals['agrees']} give the same "
+                  f"signals on every row of both inputs, {signals['differs']} differ on both, {signals['parts']} "
+                  "part between the inputs.")
     lines += ["", f"{len(order)} classes have a row. " + " ".join(counts), ""]
     return "\n".join(lines + body).rstrip() + "\n"
 
@@ -806,26 +1169,49 @@ def written_versions(text: str) -> dict:
     return dict(re.findall(r"\b(ta-lib|talipp) \(([^)\s]+)\)", text))
 
 
+def inputs() -> dict:
+    return {"walk": data_columns(candles()), "rough": data_columns(rough_candles())}
+
+
 def build() -> str:
-    """The page, from fresh runs of the three libraries."""
-    data = data_columns()
+    """The page, from fresh runs of the three libraries on both inputs."""
+    data = inputs()
     results = [run_row(row, data) for row in TALIB + TALIPP]
-    patterns = [(row, run_pattern(row, data)) for row in pattern_rows()]
+    patterns = [(row, {i: run_pattern(row, data[i]) for i in INPUTS}) for row in pattern_rows()]
     return render(results, patterns, installed_versions())
 
 
 # ---- reading the page back ----
 
 _ROW = re.compile(r"^- \*\*(ta-lib|talipp)\*\*: (.*?) · (.*)$")
-_BOUND = r"(?:to )?(exactly|< 1e-\d+)"
+_BOUND = r"(?:to )?(exactly|< 1e-?\d+)"
 _VERDICT = re.compile(r"agrees from row (\d+), " + _BOUND
                       + r"|differs in the first (\d+) rows from row (\d+), then agrees " + _BOUND
+                      + r"|differs from row (\d+), (?:largest error (< 1e-?\d+)|where one answers)"
                       + r"|(differs)")
+_INPUT = re.compile(r"on (the walk|the rough input) ((?:\[[^\[\]]*\] ?)+)")
+
+
+def _verdict(seg: str):
+    v = _VERDICT.search(seg)
+    if v is None:
+        m = re.search(r"different on (\d+) of [\d,]+(?: from row (\d+))?", seg)
+        return None if m is None else ("signals", int(m.group(2)) if m.group(2) else None, int(m.group(1)), None)
+    exact = lambda b: "exact" if b == "exactly" else b  # noqa: E731
+    if v.group(1):
+        return ("agrees", int(v.group(1)), 0, exact(v.group(2)))
+    if v.group(3):
+        return ("seed", int(v.group(4)), int(v.group(3)), exact(v.group(5)))
+    if v.group(6):
+        return ("differs", None, int(v.group(6)), v.group(7) or "alone")
+    return ("differs", None, None, None)
 
 
 def verdicts(text: str) -> dict:
-    """(class, peer) -> (summary, [(kind, start, n, bound) per output]) of a page."""
+    """(class, peer) -> (summary, {input: [(kind, start, n, bound) per output]}) of a page. The start of a
+    "differs" is not printed and reads None."""
     out, cls = {}, None
+    names = {"the walk": "walk", "the rough input": "rough"}
     for line in text.splitlines():
         if line.startswith("### "):
             cls = line[4:].strip()
@@ -833,23 +1219,11 @@ def verdicts(text: str) -> dict:
         m = _ROW.match(line)
         if not m or cls is None:
             continue
-        peer, head, rest = m.groups()
-        found = []
-        exact = lambda b: "exact" if b == "exactly" else b  # noqa: E731
-        for seg in re.findall(r"\[([^\[\]]*)\]", rest):
-            v = _VERDICT.search(seg)
-            if v is None:
-                continue
-            if v.group(1):
-                found.append(("agrees", int(v.group(1)), 0, exact(v.group(2))))
-            elif v.group(3):
-                found.append(("seed", int(v.group(4)), int(v.group(3)), exact(v.group(5))))
-            else:
-                found.append(("differs", None, None, None))
-        m = re.search(r"different on (\d+) of", rest)
-        if m and not found:
-            found.append(("signals", None, int(m.group(1)), None))
-        out[(cls, peer)] = (head, found)
+        peer, summary_text, rest = m.groups()
+        found = {}
+        for inp, segs in _INPUT.findall(rest):
+            found[names[inp]] = [v for v in map(_verdict, re.findall(r"\[([^\[\]]*)\]", segs)) if v is not None]
+        out[(cls, peer)] = (summary_text, found)
     return out
 
 
