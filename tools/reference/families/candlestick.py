@@ -402,16 +402,16 @@ ENTRIES = {
         aliases=("tower top", "tower bottom"),
     ),
     "FryPanBottom": dict(
-        summary="Fry-pan bottom: +1.0 when the first lowest of the last `period` closes lies at one of the window's "
-                "positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and the newest close has risen "
-                "above the window's first close, else 0.0.",
+        summary="Fry-pan bottom: +1.0 when the lowest of the last `period` closes, at its first occurrence, lies "
+                "at one of the window's positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and "
+                "the newest close has risen above the window's first close, else 0.0.",
         outputs=None,
         aliases=("frying pan bottom", "rounding bottom"),
     ),
     "DumplingTop": dict(
-        summary="Dumpling top: -1.0 when the first highest of the last `period` closes lies at one of the window's "
-                "positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and the newest close has fallen "
-                "below the window's first close, else 0.0.",
+        summary="Dumpling top: -1.0 when the highest of the last `period` closes, at its first occurrence, lies "
+                "at one of the window's positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and "
+                "the newest close has fallen below the window's first close, else 0.0.",
         outputs=None,
         aliases=("rounding top", "dumpling top"),
     ),
