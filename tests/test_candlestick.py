@@ -6,7 +6,9 @@ up often; then the surface the patterns share (signatures, name, repr,
 warm-up, the values a class may answer), Doji's bool-only parameter, the
 constructor refusals of the close formations and the candle rows of batch.
 The rule of each pattern, its firing runs and near misses, are checked in the
-core's tables (core/indicators/candlestick/*_patterns_test.cpp)."""
+core's tables (core/indicators/candlestick/*_patterns_test.cpp); here, last,
+the reference's one-line definitions, each on candles that fire it and a
+control that flips the answer."""
 import math
 from array import array
 
@@ -468,3 +470,117 @@ def test_bad_row_anywhere_ends_batch_after_the_rows_before(name):
                 assert obj.is_ready() == ref.is_ready(), (at, bad)
                 assert bit_list(update_answers(obj, probe_rows)) == bit_list(update_answers(ref, probe_rows)), \
                     (at, bad)
+
+
+# ---- the one-line definitions, each with a control that flips its answer ----
+
+def mirrored(bars, level=30.0):
+    """The bars reflected about level/2: white turns black, highs turn lows."""
+    return [(level - o, level - l, level - h, level - c) for o, h, l, c in bars]
+
+
+RISING_METHODS = [(10, 12.2, 9.8, 12), (12.5, 12.6, 11.4, 11.6), (11.9, 12, 11, 11.2), (10.5, 10.6, 9.5, 9.6),
+                  (9.8, 12.5, 9.7, 12.4)]
+RISING_METHODS_OUTSIDE = RISING_METHODS[:3] + [(9.7, 9.75, 9.0, 9.1)] + RISING_METHODS[4:]
+STALLED = [(10, 11.2, 9.8, 11), (11, 12.2, 10.9, 12)]
+ADVANCE = [(10, 20, 9.5, 11), (10.5, 11.8, 10.4, 11.4)]
+SOUTH = [(110, 111, 90, 100), (105, 106, 95, 101)]
+BABY_SIDES = ((10, 10.5, 8.5, 9), (8.5, 9.5, 8.5, 9.25))
+MAT = [(10, 12.1, 9.9, 12), (12.3, 12.8, 12.2, 12.6), (11.8, 12.0, 11.5, 11.6), (11.6, 11.9, 11.2, 11.7),
+       (11.8, 13.1, 11.7, 13)]
+STRIKE = [(100, 106, 99, 105), (104, 111, 103, 110), (109, 116, 108, 115)]
+SOLDIERS = [(10, 11.2, 9.9, 11), (10.5, 12.2, 10.4, 12)]
+
+# (class, bars oldest first as (open, high, low, close), the last bar's answer by the rule)
+DEFINITIONS = [
+    # TwoCrows: bar 1 need only be white; a short body with long shadows fires, a black bar 1 does not.
+    ("TwoCrows", [(10, 12, 9, 10.5), (11.5, 12, 10.8, 11), (11.2, 11.3, 10.1, 10.2)], -1.0),
+    ("TwoCrows", [(10.5, 12, 9, 10), (11.5, 12, 10.8, 11), (11.2, 11.3, 10.1, 10.2)], 0.0),
+    # StalledPattern: bar 3 may open far above bar 2's close, not more than a tenth of bar 2's range (0.13) below.
+    ("StalledPattern", STALLED + [(13, 13.6, 12.9, 13.1)], -1.0),
+    ("StalledPattern", STALLED + [(11.9, 12.5, 11.6, 12.05)], -1.0),
+    ("StalledPattern", STALLED + [(11.8, 12.5, 11.6, 12.05)], 0.0),
+    # AdvanceBlock: bar 1's upper shadow (9) is not read; bar 3's (0.6, then 0.3) against bar 2's (0.4) decides.
+    ("AdvanceBlock", ADVANCE + [(11, 12.4, 10.9, 11.8)], -1.0),
+    ("AdvanceBlock", ADVANCE + [(11, 12.1, 10.9, 11.8)], 0.0),
+    # ThreeStarsInSouth: bar 3's body (9.5) may outgrow bar 2's (4); its range must lie strictly inside bar 2's.
+    ("ThreeStarsInSouth", SOUTH + [(105.5, 105.5, 96, 96)], 1.0),
+    ("ThreeStarsInSouth", SOUTH + [(106, 106, 96, 96)], 0.0),
+    # RisingThreeMethods: bar 4 closes below bar 1's low, its body still reaching into bar 1's range; a body
+    # wholly below that range stops it. FallingThreeMethods is the mirror image.
+    ("RisingThreeMethods", RISING_METHODS, 1.0),
+    ("RisingThreeMethods", RISING_METHODS_OUTSIDE, 0.0),
+    ("FallingThreeMethods", mirrored(RISING_METHODS), -1.0),
+    ("FallingThreeMethods", mirrored(RISING_METHODS_OUTSIDE), 0.0),
+    # MatHold: only bar 2 gaps above bar 1's close; bars 3 and 4 lie below it, above the middle of bar 1's body.
+    ("MatHold", MAT, 1.0),
+    ("MatHold", [MAT[0], (11.9, 12.8, 11.8, 12.6)] + MAT[2:], 0.0),
+    # AbandonedBaby: the middle bar's open and close within 0.1% of the price (0.008 of 0.008008), whatever its
+    # range: no doji by the Doji rule fires, a doji by that rule with a body of 0.02 does not.
+    ("AbandonedBaby", [BABY_SIDES[0], (8, 8.03, 7.98, 8.008), BABY_SIDES[1]], 1.0),
+    ("AbandonedBaby", [BABY_SIDES[0], (8, 8.2, 7.8, 8.02), BABY_SIDES[1]], 0.0),
+    # ThreeLineStrike: bar 4 must open strictly beyond bar 3's close.
+    ("ThreeLineStrike", STRIKE + [(116, 117, 98, 99)], 1.0),
+    ("ThreeLineStrike", STRIKE + [(115, 117, 98, 99)], 0.0),
+    # IdenticalThreeCrows: an open 0.005 from the close before is within 0.1% of 11.005, 0.02 is not.
+    ("IdenticalThreeCrows", [(12, 12.1, 10.9, 11), (11.005, 11.1, 9.9, 10), (10, 10.1, 8.9, 9)], -1.0),
+    ("IdenticalThreeCrows", [(12, 12.1, 10.9, 11), (11.02, 11.1, 9.9, 10), (10, 10.1, 8.9, 9)], 0.0),
+    # StickSandwich: bar 3 closes within a tenth of bar 1's range (1.2) of its close: 0.5 away fires, 1.5 not.
+    ("StickSandwich", [(110, 111, 99, 100), (102, 112, 101, 111), (112, 113, 99, 100.5)], 1.0),
+    ("StickSandwich", [(110, 111, 99, 100), (102, 112, 101, 111), (112, 113, 99, 101.5)], 0.0),
+    # ThreeInside and ThreeOutside: the third bar closing beyond must have the second bar's colour.
+    ("ThreeInside", [(110, 111, 99, 100), (101, 109, 100.5, 108), (105, 113, 104, 112)], 1.0),
+    ("ThreeInside", [(110, 111, 99, 100), (101, 109, 100.5, 108), (114, 115, 110, 111)], 0.0),
+    ("ThreeOutside", [(105, 106, 99, 100), (99, 112, 98, 111), (111, 114, 110, 113)], 1.0),
+    ("ThreeOutside", [(105, 106, 99, 100), (99, 112, 98, 111), (114, 115, 111, 112)], 0.0),
+    # The doji stars: bar 3 closes more than 30% of bar 1's body (0.6) beyond bar 1's close.
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 13, 12.25, 12.55), (12.25, 12.4, 11, 11.35)], -1.0),
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 13, 12.25, 12.55), (12.25, 12.4, 11, 11.45)], 0.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.75, 9, 9.45), (9.75, 11, 9.6, 10.8)], 1.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.75, 9, 9.45), (9.75, 11, 9.6, 10.55)], 0.0),
+    # GapSideBySideWhite: opens within a tenth of bar 2's range (0.12), neither body more than twice the other.
+    ("GapSideBySideWhite", [(10, 10.5, 9.5, 10.2), (11, 12, 10.8, 11.5), (11.1, 12.2, 11, 11.9)], 1.0),
+    ("GapSideBySideWhite", [(10, 10.5, 9.5, 10.2), (11, 12, 10.8, 11.5), (11.1, 12.3, 11, 12.2)], 0.0),
+    ("GapSideBySideWhite", [(10, 10.5, 9.5, 10.2), (11, 12, 10.8, 11.5), (11.2, 12.2, 11.1, 11.9)], 0.0),
+    # ThreeSoldiersOrCrows: each bar opens inside the body before it; a gap above bar 2's close stops it.
+    ("ThreeSoldiersOrCrows", SOLDIERS + [(11.5, 13.2, 11.4, 13)], 1.0),
+    ("ThreeSoldiersOrCrows", SOLDIERS + [(12.1, 13.2, 12.0, 13)], 0.0),
+    # MorningEveningStar: the star's body (0.75) at most half of each neighbour's: bar 3's 1.25 is too short.
+    ("MorningEveningStar", [(10, 10.5, 7.5, 8), (7, 7.75, 6.75, 7.75), (7.5, 9, 7.25, 9)], 1.0),
+    ("MorningEveningStar", [(10, 10.5, 7.5, 8), (7, 7.75, 6.75, 7.75), (7.5, 9, 7.25, 8.75)], 0.0),
+    # Kicking: bodies of at least 95% of the range (0.98 and 0.97 fire, 0.9 does not).
+    ("Kicking", [(10, 10, 9, 9.02), (10.5, 11.5, 10.5, 11.47)], 1.0),
+    ("Kicking", [(10, 10, 9, 9.02), (10.5, 11.5, 10.5, 11.4)], 0.0),
+]
+
+
+@pytest.mark.parametrize("name, bars, expected", DEFINITIONS,
+                         ids=[f"{n}-{i}" for i, (n, _, _) in enumerate(DEFINITIONS)])
+def test_each_definition_holds_with_its_control(name, bars, expected):
+    obj = getattr(brenzo, name)()
+    answers = [obj.update((float(o), float(h), float(l), float(c), 0.0, 0)) for o, h, l, c in bars]
+    assert answers[-1] == expected
+
+
+def test_the_abandoned_babys_middle_bar_needs_no_doji():
+    # The middle bar of the firing row above: body 0.008 over a range of 0.05.
+    assert brenzo.Doji().update((8.0, 8.03, 7.98, 8.008, 0.0, 0)) == 0.0
+
+
+# FryPanBottom with period 9 (q = 2): the first lowest close at positions 2 to 6 fires, at 1 or 7 it does not.
+# DumplingTop is the mirror image about 10.
+PAN_CLOSES = [
+    ([10, 9.9, 9.8, 9.7, 9.6, 9.5, 9.0, 9.4, 11], 1.0),
+    ([10, 9.9, 9.8, 9.7, 9.6, 9.5, 9.4, 9.0, 11], 0.0),
+    ([10, 9.5, 9.0, 9.6, 9.7, 9.8, 9.9, 9.95, 11], 1.0),
+    ([10, 9.0, 9.5, 9.6, 9.7, 9.8, 9.9, 9.95, 11], 0.0),
+]
+
+
+@pytest.mark.parametrize("closes, expected", PAN_CLOSES)
+def test_rounded_formations_take_positions_q_to_period_minus_q_minus_1(closes, expected):
+    for cls, prices, answer in ((brenzo.FryPanBottom, closes, expected),
+                                (brenzo.DumplingTop, [20.0 - x for x in closes], -expected)):
+        obj = cls(9)
+        answers = [obj.update((x, x, x, x, 0.0, 0)) for x in map(float, prices)]
+        assert answers[-1] == answer and answers[-2] is None

@@ -71,6 +71,67 @@ def same(a, b):
             assert x == y, f"bar {i}: {x} vs {y}"
 
 
+# ---- the one-line definitions, each with a control that flips its answer ----
+
+# (what the reference says, class, flat prices whose last bar confirms the newest pivot, that bar's answer by the
+# rule)
+DEFINITIONS = [
+    # TripleTopBottom: highs 100, 103, 106 are level first to second and second to third; the outer two differ by
+    # 6%. A third high of 106.5 is 3.5 from 103, more than 3% of 106.5.
+    ("triple: outer highs 6% apart", TripleTopBottom, [100, 94, 103, 97, 106, 100], -1.0),
+    ("triple: third high off the second", TripleTopBottom, [100, 94, 103, 97, 106.5, 100], 0.0),
+    # HeadAndShoulders: neckline pivots 95 and 96 are level, 95 and 99 are not (4 > 0.03 x 99).
+    ("neckline level", HeadAndShoulders, [100, 110, 104, 95, 101, 118, 112, 96, 101, 109, 103], -1.0),
+    ("neckline uneven", HeadAndShoulders, [100, 110, 104, 95, 101, 118, 112, 99, 104, 109, 103], 0.0),
+    # Triangle: lows 95 then 100 rise by more than 3%; 95 then 97 are flat, so flat highs and flat lows are none.
+    ("lows rising by more than 3%", Triangle, [100, 110, 104, 95, 101, 109, 103, 100, 106], 1.0),
+    ("lows rising by 2%", Triangle, [100, 110, 104, 95, 101, 109, 103, 97, 102], 0.0),
+    # Wedge: lows 80 to 95 with highs 100 to 104 is rising; with highs 100 to 99.8 the highs fall: no wedge.
+    ("lows and highs rising", Wedge, [100, 80, 100, 95, 104, 98], -1.0),
+    ("lows rising, highs falling", Wedge, [100, 80, 100, 95, 99.8, 94], 0.0),
+    # CupAndHandle: rims 110 and 107 are level (3 <= 3.3), 110 and 106 are not.
+    ("rims within 3%", CupAndHandle, [100, 110, 104, 90, 95, 107, 100, 105], 1.0),
+    ("rims 4 apart", CupAndHandle, [100, 110, 104, 90, 95, 106, 100, 105], 0.0),
+    # The XABCD classes test four windows (Cypher three): each firing case below sits inside all of them, and
+    # each control moves one window the older sentences did not name out of its bounds.
+    # Gartley X 100, A 200, B 138.2, C 170, D 121.4: AB/XA 0.618, BC/AB 0.515, CD/BC 1.528, AD/XA 0.786.
+    ("Gartley inside its windows", Gartley, [150, 100, 200, 138.2, 170, 121.4, 130], 1.0),
+    # C 193.82: BC/AB 0.9 > 0.886 (CD/BC 1.302 and AD/XA 0.786 inside).
+    ("Gartley BC/AB 0.9", Gartley, [150, 100, 200, 138.2, 193.82, 121.4, 130], 0.0),
+    # D 117: CD/BC 53 / 31.8 = 1.667 > 1.618 (AD/XA 0.83 inside).
+    ("Gartley CD/BC 1.667", Gartley, [150, 100, 200, 138.2, 170, 117, 130], 0.0),
+    # Bat B 155, C 191, D 112: AB/XA 0.45, BC/AB 0.8, CD/BC 2.194, AD/XA 0.88; C 197.75 makes BC/AB 0.95.
+    ("Bat inside its windows", Bat, [150, 100, 200, 155, 191, 112, 120], 1.0),
+    ("Bat BC/AB 0.95", Bat, [150, 100, 200, 155, 197.75, 112, 120], 0.0),
+    # Butterfly B 121.4, C 168.56, D 60: AB/XA 0.786, BC/AB 0.6, CD/BC 2.302, AD/XA 1.4; C 196.07 makes BC/AB 0.95.
+    ("Butterfly inside its windows", Butterfly, [150, 100, 200, 121.4, 168.56, 60, 70], 1.0),
+    ("Butterfly BC/AB 0.95", Butterfly, [150, 100, 200, 121.4, 196.07, 60, 70], 0.0),
+    # Crab B 140, C 188, D 40: AB/XA 0.6, BC/AB 0.8, CD/BC 3.083, AD/XA 1.6; C 158 makes BC/AB 0.3.
+    ("Crab inside its windows", Crab, [150, 100, 200, 140, 188, 40, 50], 1.0),
+    ("Crab BC/AB 0.3", Crab, [150, 100, 200, 140, 158, 40, 50], 0.0),
+    # Shark B 70, C 304, D 100: AB/XA 1.3, BC/AB 1.8, CD/BC 0.872, AD/XA 1.0; C 265 makes BC/AB 1.5.
+    ("Shark inside its windows", Shark, [150, 100, 200, 70, 304, 100, 110], 1.0),
+    ("Shark BC/AB 1.5", Shark, [150, 100, 200, 70, 265, 100, 110], 0.0),
+    # Cypher B 150, C 235, D 127: AB/XA 0.5, XC/XA 1.35, CD/XC 0.8; D 120.25 makes CD/XC 0.85.
+    ("Cypher inside its windows", Cypher, [150, 100, 200, 150, 235, 127, 135], 1.0),
+    ("Cypher CD/XC 0.85", Cypher, [150, 100, 200, 150, 235, 120.25, 135], 0.0),
+    # ThreeDrives: lead-in 20, drives 30, 30, 36, corrections 20, 24: ratios 1.5, drives within 20% (6 <= 7.2),
+    # corrections within 30%. A third drive of 40 after a correction of 26 (ratio 1.54) is 10 off drive 2, more
+    # than 20% of 40; a second correction of 29 is 9 off the first, more than 30% of 29.
+    ("drives within 20%", ThreeDrives, [250, 200, 220, 190, 210, 180, 204, 168, 178], 1.0),
+    ("third drive 33% longer", ThreeDrives, [250, 200, 220, 190, 210, 180, 206, 166, 176], 0.0),
+    ("second correction 45% longer", ThreeDrives, [250, 200, 220, 190, 210, 180, 209, 173, 183], 0.0),
+]
+
+
+@pytest.mark.parametrize("cls, prices, want", [c[1:] for c in DEFINITIONS], ids=[c[0] for c in DEFINITIONS])
+def test_each_definition_holds_with_its_control(cls, prices, want):
+    obj = cls()
+    before = [obj.update(flat(float(p))) for p in prices[:-1]]
+    assert before[-1] is None or before[-1] == 0.0
+    assert obj.update(flat(float(prices[-1]))) == want
+
+
 # ---- the bar-by-bar answers fixed for each class ----
 
 def answers(cls, n_none, tail):

@@ -232,6 +232,7 @@ def kinds_of_words(text: str) -> set:
     if m:
         kinds.add("None")
         text = text[:m.start()]
+    text = re.sub(r" of [A-Za-z ]+ each$", "", text)   # what each place of a tuple holds
     text = re.sub(r" \(.*\)$", "", text)   # the output names
     for part in text.split(" or "):
         m = re.fullmatch(r"(list of )?(?:(float|int|bool|str|None)s?|tuples? of (\d+)|array\('d'\)|Matrix"
@@ -277,6 +278,8 @@ def test_kinds_read_from_annotations_and_words():
     assert kinds_of_words("array('d'), or None while warming up") == {"array", "None"}
     assert kinds_of_words("float, or None for a skipped input") == {"float", "None"}
     assert kinds_of_words("tuple of 3 (a, b, c), or None while warming up or for a skipped input") == {"tuple3", "None"}
+    assert kinds_of_words("tuple of 2 (up, down) of float or None each, or None while warming up") == \
+        {"tuple2", "None"}
     assert fits({"int"}, {"float", "None"}) and fits({"list[*]"}, {"list[tuple3]"})
     assert not fits({"None"}, {"float"}) and not fits({"tuple2"}, {"tuple3", "None"})
 
@@ -304,6 +307,45 @@ def test_reference_and_stubs_agree_on_what_update_answers(entries):
         if len(words) != 1 or kinds_of_words(words[0]) != declared:
             wrong.append((name, words, declared))
     assert len(stubs) > 400 and wrong == []
+
+
+def answer_alternatives(line: str) -> list:
+    """The alternatives of one "answers" line of the reference, in words: the
+    text after "answers" up to the output names, the place words, a comma or
+    the None reasons, split at " or "."""
+    text = re.sub(r"^- .*?answers:? ", "", line)
+    text = NONE_WORDS.sub("", text)
+    text = re.split(r" \(| of [A-Za-z ]+ each|, ", text)[0]
+    return text.split(" or ")
+
+
+def test_every_answer_line_names_each_type_once():
+    # Tuples of one length answered on different bars are one tuple, not an
+    # alternative each.
+    lines = [line for section in reference_sections().values() for line in section
+             if re.match(r"- (update answers|batch|`[^`]*` answers):", line)]
+    twice = [line for line in lines if len(set(answer_alternatives(line))) != len(answer_alternatives(line))]
+    assert len(lines) > 800 and twice == []
+    fractals = [line for line in reference_sections()["WilliamsFractals"] if line.startswith("- update answers: ")]
+    assert fractals == ["- update answers: tuple of 2 (up_fractal, down_fractal) of float or None each, "
+                        "or None while warming up"]
+    assert stub_update_returns()["WilliamsFractals"] is not None
+    assert ast.unparse(stub_update_returns()["WilliamsFractals"]) == "tuple[float | None, float | None] | None"
+
+
+def test_tuples_of_one_length_fold_into_one_and_words_name_each_type_once():
+    union = ("union", (("tuple", ("float", "None")), ("tuple", ("None", "None")), ("tuple", ("None", "float")),
+                       ("tuple", ("float", "float")), "None"))
+    folded = generate.one_tuple_a_length(union)
+    assert folded[0] == "union" and len(folded[1]) == 2 and folded[1][1] == "None"
+    assert [sorted(generate.flat_alternatives(s)) for s in folded[1][0][1]] == [["None", "float"]] * 2
+    assert generate.type_of(folded) == "tuple[float | None, float | None] | None"
+    assert generate.plain_shape(("union", ("float", "None", "float"))) == "float or None"
+    assert generate.elements_text(folded[1][0]) == " of float or None each"
+    # Tuples of other lengths stay apart; a tuple of plain floats needs no words.
+    apart = ("union", (("tuple", ("float",)), ("tuple", ("float", "float"))))
+    assert generate.one_tuple_a_length(apart) == apart
+    assert generate.elements_text(("tuple", ("float", "float"))) == ""
 
 
 @needs_signatures

@@ -353,6 +353,30 @@ def test_sequential_completing_bar_and_final_count_held_back():
     assert s.update(candle(120.0, 121.0, 119.0))[1] == 13.0
 
 
+# The final count's qualifier with setup_lookback 1, setup_target 2, countdown_lookback 1, countdown_target 6: the
+# buy setup completes on the third bar, which is countdown bar 1 (close 98 at or below the low 98.8 before it) and
+# so stores the reference close 98; bars 4 to 7 count 2 to 5; bar 8 rallies (one higher close, no sell setup).
+QUALIFIER_RUN = [(100, 100.5, 99.5, 100), (99.2, 99.6, 98.8, 99), (98.3, 98.6, 97.8, 98), (97.5, 97.7, 96.8, 97),
+                 (96.5, 96.7, 95.8, 96), (95.5, 95.7, 94.8, 95), (94.5, 94.7, 93.8, 94), (100, 110.2, 99.9, 110)]
+# (bars after the run, the last answer by the rule)
+FINAL_COUNT = [
+    # Close 99 at or below the low 99.9 before it, but its low 98.5 above the reference close: held at 5.
+    ([(99.5, 99.8, 98.5, 99)], (1.0, 5.0, 1.0)),
+    # The next such bar, low 97.5 at or below 98, is the final count.
+    ([(99.5, 99.8, 98.5, 99), (98.4, 98.6, 97.5, 97.8)], (2.0, 6.0, 1.0)),
+    # The same bar with a low of 97.9 at or below 98 is the final count at once.
+    ([(99.5, 99.8, 97.9, 99)], (1.0, 6.0, 1.0)),
+]
+
+
+@pytest.mark.parametrize("tail, want", FINAL_COUNT)
+def test_sequential_final_count_needs_the_reference_close(tail, want):
+    s = TDSequential(1, 2, 1, 6)
+    answers = [s.update(tuple(map(float, b)) + (0.0, 0)) for b in QUALIFIER_RUN + tail]
+    assert answers[2] == (2.0, 1.0, 1.0) and answers[6] == (2.0, 5.0, 1.0) and answers[7] == (-1.0, 5.0, 1.0)
+    assert answers[-1] == want
+
+
 def test_sequential_batch_shape_and_state():
     cols = trending_columns()
     s = TDSequential()

@@ -238,12 +238,40 @@ def type_of(shape) -> str:
     return " | ".join(parts)
 
 
+def one_tuple_a_length(shape) -> Any:
+    """A union whose tuples of one length are folded into one tuple, position
+    by position: (float, None) and (None, float) answered on different bars
+    are one tuple of float or None, not two alternatives."""
+    if not (isinstance(shape, tuple) and shape[0] == "union"):
+        return shape
+    alternatives: list = []
+    for s in shape[1]:
+        same = next((i for i, t in enumerate(alternatives) if is_tuple(t) and is_tuple(s)
+                     and len(t[1]) == len(s[1])), None)
+        if same is None:
+            alternatives.append(s)
+        else:
+            had = alternatives[same][1]
+            alternatives[same] = ("tuple", tuple(probe.merge(flat_alternatives(a) + flat_alternatives(b))
+                                                 for a, b in zip(had, s[1])))
+    return alternatives[0] if len(alternatives) == 1 else ("union", tuple(alternatives))
+
+
+def is_tuple(shape) -> bool:
+    return isinstance(shape, tuple) and shape[0] == "tuple"
+
+
+def flat_alternatives(shape) -> list:
+    """The alternatives of a shape, a union's members or the shape alone."""
+    return list(shape[1]) if isinstance(shape, tuple) and shape[0] == "union" else [shape]
+
+
 def update_shape(pr: Optional[probe.Probe]) -> Any:
     """What update answers, from the short run and the long one together (the
     skipped inputs included): the one source of the stubs' return type and the
     reference's words."""
     shapes = (pr.update_shapes + pr.walk_shapes + pr.skip_shapes + ["None"] * bool(pr.zero_volume)) if pr else []
-    shape = probe.merge(shapes) if shapes else None
+    shape = one_tuple_a_length(probe.merge(shapes)) if shapes else None
     if shape == "None":
         # No answer in either run: the batch width tells the form.
         width = pr.width or 1
@@ -453,7 +481,28 @@ def plain_shape(shape) -> str:
         if isinstance(inner, tuple) and inner[0] == "tuple":
             return f"list of tuples of {len(inner[1])}"
         return "list of " + (plain_shape(inner) + "s" if inner else "items")
-    return " or ".join(plain_shape(s) for s in inner)
+    return alternatives_text(inner)
+
+
+def alternatives_text(shapes) -> str:
+    """Alternatives in words, each named once and None last."""
+    words: list = []
+    for s in shapes:
+        w = plain_shape(s)
+        if w not in words:
+            words.append(w)
+    if "None" in words:
+        words = [w for w in words if w != "None"] + ["None"]
+    return " or ".join(words)
+
+
+def elements_text(shape) -> str:
+    """What each place of a tuple holds, where that is not a plain float: " of
+    float or None each" when every place holds the same; nothing otherwise."""
+    if not is_tuple(shape):
+        return ""
+    kinds = {alternatives_text(flat_alternatives(s)) for s in shape[1]}
+    return f" of {kinds.pop()} each" if len(kinds) == 1 and kinds != {"float"} else ""
 
 
 def names_text(outputs) -> str:
@@ -519,7 +568,7 @@ def answers(e: Entry) -> tuple:
         up = plain_shape(core)
         if core == "Matrix" and outputs:
             up += f" of {len(outputs)} columns"
-        up += (" " + up_names if outputs else "") + (none_text(pr) if warming else "")
+        up += (" " + up_names if outputs else "") + elements_text(core) + (none_text(pr) if warming else "")
     if pr is None or pr.batch_shape is None:
         batch = "—"
     elif pr.batch_shape == "array":

@@ -45,15 +45,15 @@ ENTRIES = {
         aliases=("CDLHARAMI", "inside bar"),
     ),
     "MorningEveningStar": dict(
-        summary="Morning and evening star: a first bar, a small star whose body lies beyond the first close, and a "
-                "third bar of the other colour closing more than 30% of the first body back; +1.0 for the "
-                "morning star, -1.0 for the evening star.",
+        summary="Morning and evening star: a first bar, a star whose body is at most half of each neighbour's and "
+                "lies beyond the first close, and a third bar of the other colour closing more than 30% of the first "
+                "body back; +1.0 for the morning star, -1.0 for the evening star.",
         outputs=None,
         aliases=("CDLMORNINGSTAR", "CDLEVENINGSTAR", "morning star", "evening star"),
     ),
     "ThreeSoldiersOrCrows": dict(
-        summary="Three white soldiers (+1.0) or three black crows (-1.0): three rising white or three falling "
-                "black bars, each following on from the one before.",
+        summary="Three white soldiers (+1.0) or three black crows (-1.0): three white bars with rising closes or "
+                "three black bars with falling closes, each opening inside the body before it.",
         outputs=None,
         aliases=("CDL3WHITESOLDIERS", "CDL3BLACKCROWS", "three white soldiers", "three black crows"),
     ),
@@ -82,20 +82,20 @@ ENTRIES = {
         aliases=("CDLSPINNINGTOP", "spinning top"),
     ),
     "ThreeInside": dict(
-        summary="Three inside up (+1.0) or down (-1.0): a harami confirmed by a third bar closing beyond the "
-                "first bar's open.",
+        summary="Three inside up (+1.0) or down (-1.0): a harami confirmed by a third bar of the second bar's colour "
+                "closing beyond the first bar's open.",
         outputs=None,
         aliases=("CDL3INSIDE", "three inside up", "three inside down"),
     ),
     "ThreeOutside": dict(
-        summary="Three outside up (+1.0) or down (-1.0): an engulfing pair confirmed by a third bar closing beyond "
-                "the engulfing bar's close.",
+        summary="Three outside up (+1.0) or down (-1.0): an engulfing pair confirmed by a third bar of the engulfing "
+                "bar's colour closing beyond the engulfing bar's close.",
         outputs=None,
         aliases=("CDL3OUTSIDE", "three outside up", "three outside down"),
     ),
     "TwoCrows": dict(
-        summary="Two crows: -1.0 for a long white bar followed by two black bars, the second of which reaches "
-                "back into the white body, else 0.0.",
+        summary="Two crows: -1.0 for a white bar 1, a black bar 2 whose body lies above bar 1's close, and a black "
+                "bar 3 opening inside bar 2's body and closing inside bar 1's body, else 0.0.",
         outputs=None,
         aliases=("CDL2CROWS", "two crows"),
     ),
@@ -106,34 +106,38 @@ ENTRIES = {
         aliases=("CDLUPSIDEGAP2CROWS", "upside gap two crows"),
     ),
     "IdenticalThreeCrows": dict(
-        summary="Identical three crows: -1.0 for three falling black bars, each opening at the close before it, "
-                "else 0.0.",
+        summary="Identical three crows: -1.0 for three black bars with falling closes, each opening at the close "
+                "before it within 0.1% of the price, else 0.0.",
         outputs=None,
         aliases=("CDLIDENTICAL3CROWS", "identical three crows"),
     ),
     "ThreeLineStrike": dict(
         summary="Three-line strike: three bars of one colour, each opening inside the body before it and closing "
-                "beyond the close before it, struck back by a fourth bar of the other colour closing beyond the "
-                "first open; +1.0 after three white bars, -1.0 after three black bars.",
+                "beyond the close before it, struck back by a fourth bar of the other colour opening beyond the "
+                "third close and closing beyond the first open; +1.0 after three white bars, -1.0 after three black "
+                "bars.",
         outputs=None,
         aliases=("CDL3LINESTRIKE", "three line strike"),
     ),
     "ThreeStarsInSouth": dict(
-        summary="Three stars in the south: +1.0 for three shrinking black bars that stop falling (a long lower "
-                "shadow, then a smaller bar with a higher low, then a shadowless bar inside the second), else "
-                "0.0.",
+        summary="Three stars in the south: +1.0 for three black bars, bar 1 with a lower shadow at least as long as "
+                "its body, bar 2 opening inside bar 1's body with a shorter body, a higher close and a higher low, "
+                "and bar 3 with both shadows at most 0.1% of its price level and its range strictly inside bar 2's, "
+                "else 0.0.",
         outputs=None,
         aliases=("CDL3STARSINSOUTH", "three stars in the south"),
     ),
     "AbandonedBaby": dict(
-        summary="Abandoned baby: a doji whose whole range gaps away from the bars on both sides; +1.0 for the "
-                "bullish form, -1.0 for the bearish form.",
+        summary="Abandoned baby: a middle bar whose open and close match within 0.1% of the price and whose whole "
+                "range gaps away from the ranges of the bars on both sides; +1.0 below a black bar 1 and a white bar "
+                "3, -1.0 above a white bar 1 and a black bar 3.",
         outputs=None,
         aliases=("CDLABANDONEDBABY", "abandoned baby"),
     ),
     "AdvanceBlock": dict(
-        summary="Advance block: -1.0 for three rising white bars whose bodies shrink while the upper shadows "
-                "grow, else 0.0.",
+        summary="Advance block: -1.0 for three white bars with rising closes, each opening inside the body before "
+                "it, whose bodies shrink strictly and whose bar 3 has an upper shadow longer than zero and at least "
+                "as long as bar 2's (bar 1's high is not read), else 0.0.",
         outputs=None,
         aliases=("CDLADVANCEBLOCK", "advance block"),
     ),
@@ -185,20 +189,23 @@ ENTRIES = {
         aliases=("CDLRICKSHAWMAN", "rickshaw man"),
     ),
     "EveningDojiStar": dict(
-        summary="Evening doji star: -1.0 for a long white bar, a doji gapping above it and a black bar gapping "
-                "below the doji that closes deep into the first body, else 0.0.",
+        summary="Evening doji star: -1.0 for a white bar 1 with a body of at least half its range, a doji whose body "
+                "gaps above bar 1's close and a black bar 3 whose body gaps below the doji's and that closes more "
+                "than 30% of bar 1's body below bar 1's close, else 0.0.",
         outputs=None,
         aliases=("CDLEVENINGDOJISTAR", "evening doji star"),
     ),
     "MorningDojiStar": dict(
-        summary="Morning doji star: +1.0 for a long black bar, a doji gapping below it and a white bar gapping "
-                "above the doji that closes deep into the first body, else 0.0.",
+        summary="Morning doji star: +1.0 for a black bar 1 with a body of at least half its range, a doji whose body "
+                "gaps below bar 1's close and a white bar 3 whose body gaps above the doji's and that closes more "
+                "than 30% of bar 1's body above bar 1's close, else 0.0.",
         outputs=None,
         aliases=("CDLMORNINGDOJISTAR", "morning doji star"),
     ),
     "GapSideBySideWhite": dict(
-        summary="Side-by-side white lines: two white bars of similar size opening at about the same level after a "
-                "body gap; +1.0 when the gap is upward, -1.0 when downward.",
+        summary="Side-by-side white lines: after a body gap between bars 1 and 2, two white bars 2 and 3 opening "
+                "within a tenth of bar 2's range of each other, neither body more than twice the other; +1.0 when "
+                "the gap is upward, -1.0 when downward.",
         outputs=None,
         aliases=("CDLGAPSIDESIDEWHITE", "side by side white lines"),
     ),
@@ -251,8 +258,8 @@ ENTRIES = {
         aliases=("CDLSEPARATINGLINES", "separating lines"),
     ),
     "Kicking": dict(
-        summary="Kicking: two near-marubozu bars of opposite colour with a gap between their whole ranges; the "
-                "second bar's colour gives +1.0 (white) or -1.0 (black).",
+        summary="Kicking: two bars of opposite colour whose bodies are each at least 95% of their range, with a gap "
+                "between their whole ranges; the second bar's colour gives +1.0 (white) or -1.0 (black).",
         outputs=None,
         aliases=("CDLKICKING",),
     ),
@@ -269,8 +276,10 @@ ENTRIES = {
         aliases=("CDLLADDERBOTTOM", "ladder bottom"),
     ),
     "MatHold": dict(
-        summary="Mat hold: +1.0 for a long white bar, three small bars gapping above it whose lows hold above the "
-                "middle of its body, and a white fifth bar closing above every earlier high, else 0.0.",
+        summary="Mat hold: +1.0 for a white bar 1 with a body of at least half its range, three bars of either "
+                "colour with bodies of at most half of bar 1's body, of which bar 2 opens a body gap above bar 1's "
+                "close and all hold their lows above the middle of bar 1's body, and a white bar 5 closing above "
+                "every earlier high, else 0.0.",
         outputs=None,
         aliases=("CDLMATHOLD", "mat hold"),
     ),
@@ -297,14 +306,18 @@ ENTRIES = {
         aliases=("CDLSHORTLINE", "short line"),
     ),
     "RisingThreeMethods": dict(
-        summary="Rising three methods: +1.0 for a long white bar, three small black bars with falling closes "
-                "inside its range, and a long white fifth bar closing above the first close, else 0.0.",
+        summary="Rising three methods: +1.0 for a white bar 1 with a body of at least half its range, three black "
+                "bars with bodies of at most half of bar 1's body and falling closes, each body reaching into bar "
+                "1's high-low range, and a white bar 5 with a body of at least half its range opening above bar 4's "
+                "close and closing above bar 1's close, else 0.0.",
         outputs=None,
         aliases=("CDLRISEFALL3METHODS", "rising three methods"),
     ),
     "FallingThreeMethods": dict(
-        summary="Falling three methods: -1.0 for a long black bar, three small white bars with rising closes "
-                "inside its range, and a long black fifth bar closing below the first close, else 0.0.",
+        summary="Falling three methods: -1.0 for a black bar 1 with a body of at least half its range, three white "
+                "bars with bodies of at most half of bar 1's body and rising closes, each body reaching into bar 1's "
+                "high-low range, and a black bar 5 with a body of at least half its range opening below bar 4's "
+                "close and closing below bar 1's close, else 0.0.",
         outputs=None,
         aliases=("falling three methods",),
     ),
@@ -321,14 +334,15 @@ ENTRIES = {
         aliases=("downside gap three methods",),
     ),
     "StalledPattern": dict(
-        summary="Stalled pattern: -1.0 for two long rising white bars followed by a small white bar opening near "
-                "the second close, else 0.0.",
+        summary="Stalled pattern: -1.0 for three white bars with rising closes, bars 1 and 2 with bodies of at least "
+                "half their range, and a bar 3 with a body of at most 0.3 of its range that opens no lower than a "
+                "tenth of bar 2's range below bar 2's close (however far above it), else 0.0.",
         outputs=None,
         aliases=("CDLSTALLEDPATTERN", "stalled pattern", "deliberation"),
     ),
     "StickSandwich": dict(
-        summary="Stick sandwich: +1.0 for a black bar, a white bar trading wholly above the first close, and a "
-                "black bar closing where the first one closed, else 0.0.",
+        summary="Stick sandwich: +1.0 for a black bar, a white bar trading wholly above the first close, and a black "
+                "bar closing within a tenth of the first bar's range of the first close, else 0.0.",
         outputs=None,
         aliases=("CDLSTICKSANDWICH", "stick sandwich"),
     ),
@@ -388,14 +402,16 @@ ENTRIES = {
         aliases=("tower top", "tower bottom"),
     ),
     "FryPanBottom": dict(
-        summary="Fry-pan bottom: +1.0 when the lowest of the last `period` closes lies in the middle half of the "
-                "window and the newest close has risen above the window's first close, else 0.0.",
+        summary="Fry-pan bottom: +1.0 when the lowest of the last `period` closes, at its first occurrence, lies "
+                "at one of the window's positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and "
+                "the newest close has risen above the window's first close, else 0.0.",
         outputs=None,
         aliases=("frying pan bottom", "rounding bottom"),
     ),
     "DumplingTop": dict(
-        summary="Dumpling top: -1.0 when the highest of the last `period` closes lies in the middle half of the "
-                "window and the newest close has fallen below the window's first close, else 0.0.",
+        summary="Dumpling top: -1.0 when the highest of the last `period` closes, at its first occurrence, lies "
+                "at one of the window's positions q to `period` - q - 1 (counted from 0, q = `period` // 4) and "
+                "the newest close has fallen below the window's first close, else 0.0.",
         outputs=None,
         aliases=("rounding top", "dumpling top"),
     ),

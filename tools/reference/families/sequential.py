@@ -15,15 +15,17 @@ ENTRIES = {
         aliases=("TD Sequential setup", "TD setup", "demark 9"),
     ),
     "TDSequential": dict(
-        summary="TD Sequential: the signed setup count and, once a setup completes, the signed countdown of bars "
-                "closing at or beyond the low (buy) or high (sell) `countdown_lookback` bars earlier up to "
-                "`countdown_target`, with the phase's direction.",
+        summary="TD Sequential: the signed setup count, the signed countdown that a completed setup starts (the "
+                "bars closing at or below the low (buy) or at or above the high (sell) `countdown_lookback` bars "
+                "earlier, up to `countdown_target`, the final one only on a bar whose low (buy) is at or below, or "
+                "whose high (sell) at or above, the close of the bar that brought the count to `countdown_target` - "
+                "5) and the phase's direction.",
         outputs=("setup", "countdown", "direction"),
         aliases=("TD Sequential", "demark sequential", "9-13"),
     ),
     "TDDeMarker": dict(
         summary="TD DeMarker: over the last `period` bars, the share of the summed high expansions (DeMax) in the "
-                "sum of high and low expansions (DeMax plus DeMin), between 0 and 1.",
+                "sum of high and low expansions (DeMax plus DeMin), between 0 and 1, and 0.5 when neither expanded.",
         outputs=None,
         aliases=("DeMarker", "DEM", "demark oscillator"),
     ),
