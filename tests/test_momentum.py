@@ -842,3 +842,24 @@ def hlc_walk(n, seed):
     h[100:140] = lo[100:140] = o[100:140] = c[100:140] = 7.0
     return o, h, lo, c
 
+
+
+# ---- the one-line definition of WAVE_PM: the squared change against the average of squared changes ----
+
+@pytest.mark.parametrize(
+    "xs, q, v",
+    [
+        # changes +1 then -1: squared 1 and 1, so q / v = 1 although the changes average 0
+        ([0, 0, 1, -1], 1.0, 1.0),
+        # changes +1 then +3: squared 1 and 9, their mean 5 seeds the average
+        ([0, 0, 1, 3], 9.0, 5.0),
+        # no change at all: the average of squares is 0, the score 0
+        ([2, 2, 2, 2], 0.0, 0.0),
+    ],
+)
+def test_wave_pm_definition(xs, q, v):
+    w = b.WAVE_PM(2, 1)
+    got = [w.update(float(x)) for x in xs]
+    assert got[:3] == [None] * 3
+    want = 0.0 if v <= 0 else 100.0 * (1.0 - math.exp(-q / (v + v)))
+    assert got[3] == pytest.approx(want, rel=1e-12, abs=1e-15)

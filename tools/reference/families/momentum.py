@@ -42,7 +42,7 @@ ENTRIES = {
         aliases=("know sure thing",),
     ),
     "ROC": dict(
-        summary="Rate of change in percent: 100 × (x − x[`period`]) / x[`period`].",
+        summary="Rate of change in percent: 100 × (x − x[`period`]) / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change",),
     ),
@@ -147,17 +147,17 @@ ENTRIES = {
         aliases=("schaff trend cycle", "schaff"),
     ),
     "ROCP": dict(
-        summary="Rate of change as a fraction: (x − x[`period`]) / x[`period`].",
+        summary="Rate of change as a fraction: (x − x[`period`]) / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change percentage",),
     ),
     "ROCR": dict(
-        summary="Rate of change ratio: x / x[`period`].",
+        summary="Rate of change ratio: x / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change ratio",),
     ),
     "ROCR100": dict(
-        summary="Rate of change ratio times 100: 100 × x / x[`period`].",
+        summary="Rate of change ratio times 100: 100 × x / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change ratio 100",),
     ),
@@ -174,8 +174,9 @@ ENTRIES = {
         takes=candle_reads("open and close"),
     ),
     "WAVE_PM": dict(
-        summary="Whistler wave PM: the `length`-bar change against its exponential average through a "
-                "Gaussian-shaped curve, smoothed and scaled to 0 to 100.",
+        summary="Whistler wave PM: the squared `length`-bar change q against the exponential average v over "
+                "`length` of the squared changes, scored 1 − exp(−q / 2v) (0 when v is not positive), smoothed "
+                "exponentially over `smoothing` and scaled to 0 to 100.",
         outputs=None,
         aliases=("wave pm", "whistler"),
     ),
@@ -198,7 +199,7 @@ ENTRIES = {
     ),
     "ProjectionOscillator": dict(
         summary="Projection oscillator: the close's position between the projection bands of the last `period` "
-                "bars, in percent.",
+                "bars, in percent (50 when the bands meet).",
         outputs=None,
         aliases=("projection oscillator", "PO"),
         takes=candle_reads("high, low and close"),

@@ -18,15 +18,17 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "PLUS_DM": dict(
-        summary="Plus directional movement: the Wilder sum over `period` of the upward reach of each bar beyond "
-                "the previous one.",
+        summary="Plus directional movement: the Wilder sum over `period` of each bar's rise of the high above "
+                "the previous high, counted only when it is positive and exceeds the fall of the low below the "
+                "previous low (0 otherwise).",
         outputs=None,
         aliases=("+DM", "plus dm"),
         takes=candle_reads("high, low and close"),
     ),
     "MINUS_DM": dict(
-        summary="Minus directional movement: the Wilder sum over `period` of the downward reach of each bar "
-                "beyond the previous one.",
+        summary="Minus directional movement: the Wilder sum over `period` of each bar's fall of the low below "
+                "the previous low, counted only when it is positive and exceeds the rise of the high above the "
+                "previous high (0 otherwise).",
         outputs=None,
         aliases=("-DM", "minus dm"),
         takes=candle_reads("high, low and close"),
@@ -39,8 +41,10 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "SAREXT": dict(
-        summary="Extended parabolic SAR with a start value, an offset added at reversals and separate "
-                "acceleration settings for the long and short sides; the level is negative while short.",
+        summary="Extended parabolic SAR with a start value whose sign picks the first side, a reversal level "
+                "moved by the fraction `offset_on_reverse` of itself (added when turning short, subtracted when "
+                "turning long) and separate acceleration settings for the long and short sides; the answer is "
+                "the level negated while short.",
         outputs=None,
         aliases=("sar extended",),
         takes=candle_reads("high and low"),
@@ -88,14 +92,14 @@ ENTRIES = {
     ),
     "ChoppinessIndex": dict(
         summary="Choppiness index: 100 × log10(sum of true ranges / (highest high − lowest low)) / "
-                "log10(`period`) over the last `period` bars.",
+                "log10(`period`) over the last `period` bars (100 when the range is 0).",
         outputs=None,
         aliases=("CHOP", "choppiness"),
         takes=candle_reads("high, low and close"),
     ),
     "VerticalHorizontalFilter": dict(
-        summary="Vertical horizontal filter: the range of the last `period` values over the sum of their "
-                "absolute changes.",
+        summary="Vertical horizontal filter: the range of the last `period` values over the sum of the last "
+                "`period` absolute changes, which span `period` + 1 values (0 when that sum is 0).",
         outputs=None,
         aliases=("VHF", "vertical horizontal filter"),
     ),
