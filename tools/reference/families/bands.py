@@ -99,9 +99,9 @@ ENTRIES = {
         aliases=("median channel", "MAD bands"),
     ),
     "ProjectionBands": dict(
-        summary="Projection bands: the highest high and the lowest low of the last `period` bars, each "
-                "projected to the newest bar along the least-squares slope of the highs or lows, and their "
-                "midpoint.",
+        summary="Projection bands: every high and every low of the last `period` bars projected to the newest "
+                "bar along the least-squares slope of the highs or of the lows, answering the largest projected "
+                "high, the smallest projected low and their midpoint.",
         outputs=("upper", "middle", "lower"),
         aliases=("projection bands", "widner"),
         takes=candle_reads("high and low"),
@@ -113,8 +113,10 @@ ENTRIES = {
         aliases=("double bollinger",),
     ),
     "TtmSqueeze": dict(
-        summary="TTM squeeze: 1 while the Bollinger band lies inside a Keltner-type channel (0 otherwise) and "
-                "the least-squares momentum of the close against the mid of the recent range.",
+        summary="TTM squeeze: 1 while the Bollinger band lies inside a channel of `kc_mult` average true ranges "
+                "around the simple mean of the close (0 otherwise), and the least-squares line at the newest bar "
+                "of the last `period` closes, each taken against the midpoint of their simple mean and the mid "
+                "of the highest high and lowest low.",
         outputs=("squeeze", "momentum"),
         aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
         takes=candle_reads("high, low and close"),

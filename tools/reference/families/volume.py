@@ -11,8 +11,10 @@ ENTRIES = {
         takes=candle_reads("close and volume"),
     ),
     "MFI": dict(
-        summary="Money flow index: the positive against the negative raw money flow (typical price × volume) "
-                "over the last `period` bars, from 0 to 100.",
+        summary="Money flow index: 100 − 100 / (1 + P / N), P and N the sums over the last `period` bars of the "
+                "raw money flow (typical price × volume) of the bars whose typical price rose and of those whose "
+                "typical price fell (50 when both are 0, 100 when only N is), within 0 to 100 only while the "
+                "typical prices are positive.",
         outputs=None,
         aliases=("money flow index",),
         takes=candle_reads("high, low, close and volume"),
