@@ -907,3 +907,15 @@ def test_rows_continue_across_batches_and_updates():
             got = [float(v) for v in got] if isinstance(got, tuple) else [got]
             want = want if isinstance(want, list) else [want]
             assert [bits(v) for v in got] == [bits(v) for v in want]
+
+
+# ---- the one-line definition of HasbrouckInformationShare: period records span period + 2 pairs ----
+
+def test_information_share_span_and_neutral_answer():
+    h = HasbrouckInformationShare(6)
+    prices = [100.0 + (i * 7 % 5) for i in range(10)]
+    got = [h.update(p, p) for p in prices]
+    # the first record needs three pairs, so 6 records first answer on the 8th pair
+    assert got[:7] == [None] * 7
+    # b equal to a: the error-correction term is always 0, the fit fails and the share is the neutral 0.5
+    assert got[7:] == [0.5, 0.5, 0.5]

@@ -53,8 +53,9 @@ ENTRIES = {
     ),
     "HasbrouckInformationShare": dict(
         summary="Hasbrouck information share of `a`: from a one-lag vector error-correction model of the two "
-                "price changes over `period` bars, the midpoint of its upper and lower bounds of price-discovery "
-                "share, in [0, 1].",
+                "price changes fitted to `period` records, which span the last `period` + 2 pairs, the midpoint "
+                "of its upper and lower bounds of price-discovery share, in [0, 1] (0.5 when the fit or a "
+                "variance fails).",
         outputs=None,
         aliases=("information share", "price discovery", "VECM"),
     ),
