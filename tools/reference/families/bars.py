@@ -4,9 +4,9 @@ _BUILT = "; update answers the list of bars the input completed, batch one Matri
 ENTRIES = {
     "ThreeLineBreak": dict(
         summary="Three-line break direction: +1.0 or -1.0, the direction of the last line formed, a close "
-                "forming a line when it goes beyond the newest stored close in the current direction, or beyond "
-                "the lowest or highest of the last `lines` stored closes (the first close and those that formed "
-                "lines) against it.",
+                "continuing it when it goes beyond the newest stored close and turning it only when it goes the "
+                "other way beyond the lowest or highest of the last `lines` stored closes (the first close and "
+                "those that formed lines).",
         outputs=None,
         aliases=("three line break", "3LB"),
     ),

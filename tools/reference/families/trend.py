@@ -42,7 +42,7 @@ ENTRIES = {
     ),
     "SAREXT": dict(
         summary="Extended parabolic SAR with a start value whose sign picks the first side, a reversal level "
-                "moved by the fraction `offset_on_reverse` of itself (added when turning short, subtracted when "
+                "moved by `offset_on_reverse` times its magnitude (added when turning short, subtracted when "
                 "turning long) and separate acceleration settings for the long and short sides; the answer is "
                 "the level negated while short.",
         outputs=None,
