@@ -649,3 +649,25 @@ def test_ttm_squeeze_momentum_is_against_the_mean_of_mean_and_mid(high, low, clo
     ref = (sum(close) / 2 + (max(high) + min(low)) / 2) / 2
     got = TtmSqueeze(2).batch(high, low, close).tolist()[-1]
     assert got[1] == pytest.approx(close[-1] - ref, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # values 1 and 3: mean 2, population deviation 1, bands 0 and 4
+        (lambda: BollingerBandwidth(2), [1.0, 3.0], 2.0),
+        (lambda: PercentB(2), [1.0, 3.0], 0.75),
+        # a band without width: %B sits in the middle
+        (lambda: PercentB(2), [1.0, 1.0], 0.5),
+        # around a middle of 0 the bandwidth is 0 only for a band without width; a wider one has no value
+        (lambda: BollingerBandwidth(2), [0.0, 0.0], 0.0),
+        (lambda: BollingerBandwidth(2), [-1.0, 1.0], None),
+    ],
+)
+def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
+    obj = make()
+    got = [obj.update(x) for x in xs][-1]
+    if want is None:
+        assert got is None
+    else:
+        assert got == pytest.approx(want, rel=1e-12)

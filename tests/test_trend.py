@@ -811,6 +811,9 @@ def _batch_last(obj, high, low):
         (lambda: brenzo.SAREXT(0.0, 0.1), [10.0, 10.0], [9.0, 8.0], 8.0 - 8.0 * 0.1),
         # no range over the window: the choppiness index answers 100
         (lambda: brenzo.ChoppinessIndex(2), [5.0, 5.0], [5.0, 5.0], 100.0),
+        # no true range: the directional indicators answer 0
+        (lambda: brenzo.PLUS_DI(1), [5.0, 5.0], [5.0, 5.0], 0.0),
+        (lambda: brenzo.MINUS_DI(1), [5.0, 5.0], [5.0, 5.0], 0.0),
     ],
 )
 def test_definition_rules(make, high, low, want):
@@ -833,3 +836,20 @@ def test_vertical_horizontal_filter_definition(xs, want):
     got = [v.update(x) for x in xs]
     assert got[:2] == [None, None]
     assert got[2] == pytest.approx(want, rel=1e-15)
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # every value on its mean: no deviation at all, TII answers 50
+        (lambda: brenzo.TII(1, 1), [1.0, 3.0], 50.0),
+        (lambda: brenzo.TII(2, 1), [1.0, 3.0], 100.0),
+        # values that do not vary: r² has no meaning, 0
+        (lambda: brenzo.TREND_STRENGTH_INDEX(3), [2.0, 2.0, 2.0], 0.0),
+        (lambda: brenzo.TREND_STRENGTH_INDEX(3), [3.0, 2.0, 1.0], -1.0),
+    ],
+)
+def test_value_definitions_on_an_empty_denominator(make, xs, want):
+    obj = make()
+    got = [obj.update(x) for x in xs][-1]
+    assert got == pytest.approx(want, rel=1e-12)

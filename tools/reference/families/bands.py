@@ -25,13 +25,13 @@ ENTRIES = {
     ),
     "BollingerBandwidth": dict(
         summary="Bollinger bandwidth: the width of the Bollinger band relative to its middle line, (upper − "
-                "lower) / middle.",
+                "lower) / middle (0 for a band without width around a middle of 0, no value for a wider one).",
         outputs=None,
         aliases=("BBW", "bandwidth"),
     ),
     "PercentB": dict(
         summary="Bollinger %B: where the value lies within the Bollinger band, (value − lower) / (upper − "
-                "lower).",
+                "lower) (0.5 when the band has no width).",
         outputs=None,
         aliases=("%B", "percent b"),
     ),

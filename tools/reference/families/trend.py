@@ -58,7 +58,7 @@ ENTRIES = {
     ),
     "TII": dict(
         summary="Trend intensity index: the upward deviations from the `sma_period` simple mean as a percentage "
-                "of all deviation magnitudes over the last `dev_period` bars.",
+                "of all deviation magnitudes over the last `dev_period` bars (50 when there are none).",
         outputs=None,
         aliases=("trend intensity index",),
     ),
@@ -70,7 +70,7 @@ ENTRIES = {
     ),
     "Vortex": dict(
         summary="Vortex indicator: the positive and negative vortex movements summed over `period` transitions, "
-                "each divided by the summed true range.",
+                "each divided by the summed true range (both 0 when that sum is 0).",
         outputs=("plus", "minus"),
         aliases=("VI", "vortex indicator", "VI+", "VI-"),
         takes=candle_reads("high, low and close"),
@@ -135,14 +135,14 @@ ENTRIES = {
     ),
     "PLUS_DI": dict(
         summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of "
-                "the Wilder-summed true range over `period`.",
+                "the Wilder-summed true range over `period` (0 when that sum is 0).",
         outputs=None,
         aliases=("+DI", "plus di"),
         takes=candle_reads("high, low and close"),
     ),
     "MINUS_DI": dict(
         summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage "
-                "of the Wilder-summed true range over `period`.",
+                "of the Wilder-summed true range over `period` (0 when that sum is 0).",
         outputs=None,
         aliases=("-DI", "minus di"),
         takes=candle_reads("high, low and close"),
@@ -163,7 +163,7 @@ ENTRIES = {
     ),
     "TREND_STRENGTH_INDEX": dict(
         summary="Trend strength index: the r² of a least-squares line through the last `period` values, signed "
-                "by the direction of its slope.",
+                "by the direction of its slope (0 when the values do not vary).",
         outputs=None,
         aliases=("trend strength",),
     ),
