@@ -1573,3 +1573,32 @@ def test_demand_index_heals_after_an_overflowing_volume():
 def test_mfi_definition(prices, want):
     got = list(b.MFI(2).batch(prices, prices, prices, [1.0] * len(prices)))
     assert got[-1] == pytest.approx(want, rel=1e-12)
+
+
+
+@pytest.mark.parametrize(
+    "make, bars, want",
+    [
+        # the volume-weighted averages have no value while their volume is 0
+        (lambda: b.VWAP(), [bar(11, 9, 10, 0.0)], None),
+        (lambda: b.RollingVWAP(2), [bar(11, 9, 10, 0.0)] * 2, None),
+        (lambda: b.RollingVWAP(2), [bar(11, 9, 10, 0.0), bar(12, 9, 9, 2.0)], 10.0),
+        (lambda: b.MarketFacilitationIndex(), [bar(11, 9, 10, 0.0)], None),
+        (lambda: b.MarketFacilitationIndex(), [bar(11, 9, 10, 4.0)], 0.5),
+        # the ratios to a volume of 0 answer 0
+        (lambda: b.ChaikinMoneyFlow(2), [bar(11, 9, 11, 0.0)] * 2, 0.0),
+        (lambda: b.VolumeOscillator(1, 2), [bar(11, 9, 10, 0.0)] * 2, 0.0),
+        (lambda: b.Equivolume(2), [bar(11, 9, 10, 0.0)] * 2, [2.0, 0.0]),
+        # a bar without range has a close location value of 0
+        (lambda: b.IntradayIntensity(), [bar(10, 10, 10, 5.0)], 0.0),
+        (lambda: b.IntradayIntensity(), [bar(11, 9, 11, 5.0)], 5.0),
+        (lambda: b.ADL(), [bar(10, 10, 10, 5.0)], 0.0),
+    ],
+)
+def test_volume_definitions_on_an_empty_denominator(make, bars, want):
+    obj = make()
+    got = [obj.update(c) for c in bars][-1]
+    if want is None:
+        assert got is None
+    else:
+        assert (list(got) if isinstance(want, list) else got) == pytest.approx(want, rel=1e-12)
