@@ -30,7 +30,7 @@ ENTRIES = {
     ),
     "PGO": dict(
         summary="Pretty good oscillator: the distance of the close from its `period`-bar simple mean in units "
-                "of an exponential average of the true range.",
+                "of an exponential average of the true range (the last value again while that average is 0).",
         outputs=None,
         aliases=("pretty good oscillator",),
         takes=candle_reads("high, low and close"),
@@ -47,7 +47,8 @@ ENTRIES = {
         aliases=("rate of change",),
     ),
     "TRIX": dict(
-        summary="TRIX: the one-bar rate of change, in percent, of a triple exponential average over `period`.",
+        summary="TRIX: the one-bar rate of change, in percent, of a triple exponential average over `period` (0 "
+                "from a base of 0).",
         outputs=None,
         aliases=("triple exponential average",),
     ),
@@ -64,7 +65,7 @@ ENTRIES = {
     ),
     "TSI": dict(
         summary="True strength index: 100 × the one-bar momentum smoothed over `long` then `short` exponential "
-                "averages, over the same double smoothing of its absolute value.",
+                "averages, over the same double smoothing of its absolute value (0 when that is 0).",
         outputs=None,
         aliases=("true strength index",),
     ),
@@ -76,7 +77,7 @@ ENTRIES = {
     ),
     "PPO": dict(
         summary="Percentage price oscillator: the fast minus the slow exponential average, in percent of the "
-                "slow one.",
+                "slow one (0 when that is 0).",
         outputs=None,
         aliases=("percentage price oscillator",),
     ),
@@ -106,7 +107,8 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "BalanceOfPower": dict(
-        summary="Balance of power: the candle body (close − open) over its range (high − low).",
+        summary="Balance of power: the candle body (close − open) over its range (high − low), 0 for a candle "
+                "without range.",
         outputs=None,
         aliases=("BOP", "balance of power"),
         takes=candle_reads("open, high, low and close"),
@@ -124,7 +126,8 @@ ENTRIES = {
     ),
     "CFO": dict(
         summary="Chande forecast oscillator: the distance, in percent of the value, of the newest value from "
-                "the end point of a least-squares line over the last `period` values.",
+                "the end point of a least-squares line over the last `period` values (the last value again for "
+                "a value of 0).",
         outputs=None,
         aliases=("chande forecast oscillator",),
     ),
@@ -163,7 +166,7 @@ ENTRIES = {
     ),
     "DisparityIndex": dict(
         summary="Disparity index: the distance of the value from its `period`-bar simple mean, in percent of "
-                "the mean.",
+                "the mean (0 when the mean is 0).",
         outputs=None,
         aliases=("disparity", "BIAS"),
     ),
@@ -182,7 +185,8 @@ ENTRIES = {
     ),
     "TsfOscillator": dict(
         summary="Time-series-forecast oscillator: the distance, in percent of the value, of the newest value "
-                "from the one-bar-ahead forecast of a least-squares line over the last `period` values.",
+                "from the one-bar-ahead forecast of a least-squares line over the last `period` values (the "
+                "last value again for a value of 0).",
         outputs=None,
         aliases=("tsf oscillator", "forecast oscillator"),
     ),
