@@ -1267,3 +1267,19 @@ def _last(obj, xs):
 )
 def test_definition_rules(make, xs, want):
     assert _last(make(), xs) == pytest.approx(want, rel=1e-12)
+
+
+def test_definitions_held_on_an_empty_base():
+    # McGinley holds its value while the average is not positive, and moves by (x - m) / (k (x / m)^4) otherwise
+    m = McGinleyDynamic(2)
+    assert [m.update(x) for x in (-1.0, -3.0, 5.0)] == [None, -2.0, -2.0]
+    m = McGinleyDynamic(2)
+    assert [m.update(x) for x in (2.0, 2.0)][-1] == 2.0
+    assert m.update(4.0) == pytest.approx(2.0 + 2.0 / (16.0 * 1.2), rel=1e-15)
+    # EVWMA without volume answers the close before a first value and then holds it
+    bar = lambda c, v: (c, c, c, c, v, 0)  # noqa: E731
+    e = EVWMA(2)
+    assert [e.update(bar(c, 0.0)) for c in (10.0, 12.0, 14.0)] == [None, 12.0, 12.0]
+    e = EVWMA(2)
+    got = [e.update(bar(c, v)) for c, v in ((10.0, 1.0), (12.0, 1.0), (14.0, 2.0))]
+    assert got[:2] == [None, 12.0] and got[2] == pytest.approx(40.0 / 3.0, rel=1e-15)

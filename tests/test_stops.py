@@ -972,3 +972,19 @@ def test_getters():
 def test_safe_zone_mean_over_penetrating_bars(high, low, close, want):
     got = ElderSafeZone(2, 1.0).batch(high, low, close).tolist()[-1]
     assert got == pytest.approx(list(want), rel=1e-15)
+
+
+@pytest.mark.parametrize(
+    "last, want",
+    [
+        # short after the close 8.5 fell below the low average 9; the close 9.5 is above the previous low
+        # average 7 but not above the previous high average 10, so the side stays short: the high average
+        ((11.0, 8.0, 9.5), 10.0),
+        # the close 10.5 is above the previous high average 10: long, the previous low average
+        ((11.0, 8.0, 10.5), 7.0),
+    ],
+)
+def test_hilo_activator_turns_on_the_opposite_average(last, want):
+    bars = [(10.0, 8.0, 9.0), (11.0, 9.0, 10.5), (10.0, 7.0, 8.5), last]
+    got = list(HiLoActivator(1).batch(*[list(col) for col in zip(*bars)]))
+    assert got[1:3] == [8.0, 11.0] and got[3] == want

@@ -102,8 +102,8 @@ ENTRIES = {
         aliases=("fractal adaptive moving average",),
     ),
     "McGinleyDynamic": dict(
-        summary="McGinley dynamic: a moving average over `period` whose speed adjusts to the ratio of the price "
-                "to the current average.",
+        summary="McGinley dynamic: a moving average over `period`, seeded with the simple mean, whose speed "
+                "adjusts to the ratio of the price to the current average (held while either is not positive).",
         outputs=None,
         aliases=("MCGD", "mcginley"),
     ),
@@ -121,7 +121,7 @@ ENTRIES = {
     ),
     "EVWMA": dict(
         summary="Elastic volume-weighted moving average of the close, which moves toward each close by that "
-                "candle's share of the volume of the last `period` candles.",
+                "candle's share of the volume of the last `period` candles (held, or the close before a first value, while that volume is 0).",
         outputs=None,
         aliases=("elastic volume weighted moving average",),
         takes=candle_reads("close and volume"),

@@ -26,7 +26,8 @@ ENTRIES = {
     ),
     "HiLoActivator": dict(
         summary="Gann hi-lo activator: the previous bar's simple average of the lows over `period` while long, "
-                "of the highs while short, switching side when the close crosses them.",
+                "of the highs while short, turning long on a close above the previous high average and short on "
+                "one below the previous low average.",
         outputs=None,
         aliases=("HILO", "gann hilo", "hi lo activator"),
         takes=candle_reads("high, low and close"),
