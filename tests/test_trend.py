@@ -853,3 +853,16 @@ def test_value_definitions_on_an_empty_denominator(make, xs, want):
     obj = make()
     got = [obj.update(x) for x in xs][-1]
     assert got == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "high, low, close, want",
+    [
+        # no true range: both vortex lines 0
+        ([5.0, 5.0], [5.0, 5.0], [5.0, 5.0], [0.0, 0.0]),
+        # |12 - 8| and |9 - 10| over the true range 3
+        ([10.0, 12.0], [8.0, 9.0], [9.0, 11.0], [4.0 / 3.0, 1.0 / 3.0]),
+    ],
+)
+def test_vortex_on_an_empty_true_range(high, low, close, want):
+    assert brenzo.Vortex(1).batch(high, low, close).tolist()[-1] == pytest.approx(want, rel=1e-15)
