@@ -93,8 +93,8 @@ ENTRIES = {
     ),
     "RecoveryFactor": dict(
         summary="Recovery factor: the total return since the first value divided by the maximum drawdown from "
-                "the positive running peak seen so far (0.0 before a drawdown, no value while the first value is "
-                "0).",
+                "the running peak seen so far, counted only under a positive peak (0.0 before a drawdown, no "
+                "value while the first value is 0).",
         outputs=None,
         aliases=("recovery factor",),
         takes=_LEVEL,
