@@ -667,7 +667,4 @@ def test_ttm_squeeze_momentum_is_against_the_mean_of_mean_and_mid(high, low, clo
 def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
     obj = make()
     got = [obj.update(x) for x in xs][-1]
-    if want is None:
-        assert got is None
-    else:
-        assert got == pytest.approx(want, rel=1e-12)
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

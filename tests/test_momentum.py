@@ -897,7 +897,4 @@ def _flat(v):
 def test_zero_base_definitions(make, steps, want):
     obj = make()
     got = [obj.update(s) for s in steps][-1]
-    if want is None:
-        assert got is None
-    else:
-        assert got == pytest.approx(want, rel=1e-12)
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

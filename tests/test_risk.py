@@ -923,7 +923,4 @@ def test_zero_denominator_answers(make, steps, want):
     got = None
     for s in steps:
         got = obj.update(*s) if isinstance(s, tuple) else obj.update(s)
-    if want is None:
-        assert got is None
-    else:
-        assert got == pytest.approx(want, rel=1e-12)
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

@@ -1598,7 +1598,5 @@ def test_mfi_definition(prices, want):
 def test_volume_definitions_on_an_empty_denominator(make, bars, want):
     obj = make()
     got = [obj.update(c) for c in bars][-1]
-    if want is None:
-        assert got is None
-    else:
-        assert (list(got) if isinstance(want, list) else got) == pytest.approx(want, rel=1e-12)
+    got = list(got) if isinstance(want, list) else got
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))
