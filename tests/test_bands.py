@@ -622,3 +622,49 @@ def test_signatures_and_names():
     assert Donchian().name() == "DonchianChannels"
     assert TtmSqueeze.update.__doc__.endswith("`1.0` while BB \u2282 KC, `0.0` otherwise.")
     assert VwapStdDevBands.batch.__text_signature__ == "($self, high, low, close, volume)"
+
+
+# ---- the one-line definitions, rule by rule, each with a control that flips it ----
+
+def test_projection_bands_take_the_largest_projection():
+    # highs 10, 9, 0 have the least-squares slope -5: projected to the newest bar 0, 4 and 0, so the upper
+    # band is 4 (the second high projected), not the highest high projected (0)
+    got = ProjectionBands(3).batch([10.0, 9.0, 0.0], [0.0, 0.0, 0.0]).tolist()[-1]
+    assert got == pytest.approx([4.0, 2.0, 0.0], abs=1e-12)
+    # a straight line of highs: every projection lands on the newest high
+    got = ProjectionBands(3).batch([10.0, 11.0, 12.0], [0.0, 0.0, 0.0]).tolist()[-1]
+    assert got == pytest.approx([12.0, 6.0, 0.0], abs=1e-12)
+
+
+@pytest.mark.parametrize(
+    "high, low, close",
+    [
+        ([10.0, 12.0], [8.0, 2.0], [9.0, 10.0]),
+        ([10.0, 10.0], [8.0, 8.0], [9.0, 10.0]),
+    ],
+)
+def test_ttm_squeeze_momentum_is_against_the_mean_of_mean_and_mid(high, low, close):
+    # over two bars the line's value at the newest bar is the newest close less the reference: the midpoint
+    # of the closes' mean and the mid of the range (first row: 10 - (9.5 + 7) / 2 = 1.75, not 10 - 7 = 3)
+    ref = (sum(close) / 2 + (max(high) + min(low)) / 2) / 2
+    got = TtmSqueeze(2).batch(high, low, close).tolist()[-1]
+    assert got[1] == pytest.approx(close[-1] - ref, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # values 1 and 3: mean 2, population deviation 1, bands 0 and 4
+        (lambda: BollingerBandwidth(2), [1.0, 3.0], 2.0),
+        (lambda: PercentB(2), [1.0, 3.0], 0.75),
+        # a band without width: %B sits in the middle
+        (lambda: PercentB(2), [1.0, 1.0], 0.5),
+        # around a middle of 0 the bandwidth is 0 only for a band without width; a wider one has no value
+        (lambda: BollingerBandwidth(2), [0.0, 0.0], 0.0),
+        (lambda: BollingerBandwidth(2), [-1.0, 1.0], None),
+    ],
+)
+def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
+    obj = make()
+    got = [obj.update(x) for x in xs][-1]
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

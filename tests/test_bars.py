@@ -600,3 +600,16 @@ def test_long_columns_read_in_place():
     with pytest.raises(ValueError):
         RenkoBars(0.5).batch(bad)
     assert gc.isenabled()
+
+
+# ---- the one-line definitions of the two line-break classes: what a reversal must break ----
+
+def test_line_break_reversal_tests_differ():
+    closes = [10.0, 11.0, 12.0, 13.0, 12.5, 10.5, 9.9]
+    # the indicator keeps the closes 11, 12, 13: 10.5 is below the lowest of them and turns it down
+    got = list(ThreeLineBreak(3).batch(closes, closes, closes))
+    assert got[1:] == [1.0, 1.0, 1.0, 1.0, -1.0, -1.0]
+    # the bars' lines (10, 11), (11, 12), (12, 13) reach down to the open 10: 10.5 draws nothing, 9.9 does
+    bars = ThreeLineBreakBars(3)
+    drawn = [bars.update(c) for c in closes]
+    assert drawn[5] == [] and drawn[6] == [(13.0, 9.9, -1)]

@@ -474,3 +474,37 @@ globals().update(
         ]
     )
 )
+
+
+# ---- the one-line definitions of the breadth ratios: which figure a floor of 1 applies to ----
+
+def _tick(members):
+    """One cross-section from (change, volume) pairs, no flags."""
+    change = [c for c, _ in members]
+    volume = [v for _, v in members]
+    flags = [False] * len(members)
+    return change, volume, flags, flags
+
+
+@pytest.mark.parametrize(
+    "make, members, want",
+    [
+        # Trin: one advancer and one decliner; volumes 0.5 and 2 give (1 / 1) / (1 / 2), the 0.5 counting as 1 ...
+        (Trin, [(1.0, 0.5), (-1.0, 2.0)], 2.0),
+        # ... where volumes 5 and 2 give the plain (1 / 1) / (5 / 2)
+        (Trin, [(1.0, 5.0), (-1.0, 2.0)], 0.4),
+        # no decliner counts as 1 decliner with volume 1
+        (Trin, [(1.0, 3.0), (1.0, 3.0), (0.0, 9.0)], 2.0 / 6.0),
+        # UpDownVolumeRatio floors the declining volume, not the answer: 0.25 / max(0.5, 1)
+        (UpDownVolumeRatio, [(1.0, 0.25), (-1.0, 0.5)], 0.25),
+        (UpDownVolumeRatio, [(1.0, 0.25), (-1.0, 2.0)], 0.125),
+        # AdvanceDeclineRatio likewise: 1 / 3 stays below 1; no decliner counts as 1
+        (AdvanceDeclineRatio, [(1.0, 1.0), (-1.0, 1.0), (-1.0, 1.0), (-1.0, 1.0)], 1.0 / 3.0),
+        (AdvanceDeclineRatio, [(1.0, 1.0), (1.0, 1.0)], 2.0),
+        # the shares with an empty denominator answer 0
+        (lambda: BreadthThrust(1), [(0.0, 1.0), (0.0, 1.0)], 0.0),
+        (lambda: HighLowIndex(1), [(0.0, 1.0)], 0.0),
+    ],
+)
+def test_ratio_definitions(make, members, want):
+    assert make().update(*_tick(members)) == pytest.approx(want, rel=1e-15)

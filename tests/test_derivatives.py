@@ -523,3 +523,29 @@ def test_text_signatures(cls, update):
 
 def test_liquidation_features_update_names_its_tuple():
     assert "(long, short, net, total, imbalance)" in LiquidationFeatures.update.__doc__
+
+
+# ---- the one-line definitions: the answers on an empty denominator, each with a control ----
+
+@pytest.mark.parametrize(
+    "make, steps, want",
+    [
+        (lambda: FundingRateZScore(2), [(0.01,), (0.01,)], 0.0),
+        (lambda: FundingRateZScore(2), [(0.0,), (0.02,)], 1.0),
+        (OIWeighted, [(10.0, 0.0), (12.0, 0.0)], 12.0),
+        (OIWeighted, [(10.0, 1.0), (12.0, 3.0)], (10.0 + 36.0) / 4.0),
+        (LiquidationFeatures, [(0.0, 0.0)], (0.0, 0.0, 0.0, 0.0, 0.0)),
+        (LiquidationFeatures, [(3.0, 1.0)], (3.0, 1.0, 2.0, 4.0, 0.5)),
+        (OiToVolumeRatio, [(100.0, 0.0, 0.0)], 0.0),
+        (OiToVolumeRatio, [(100.0, 30.0, 20.0)], 2.0),
+        (lambda: OpenInterestMomentum(1), [(0.0,), (5.0,)], 0.0),
+        (lambda: OpenInterestMomentum(1), [(2.0,), (5.0,)], 150.0),
+        # the open-interest change from a zero base counts 0, the price change 10 % still enters
+        (lambda: OIPriceDivergence(1), [(0.0, 10.0), (5.0, 11.0)], -0.1),
+        (lambda: OIPriceDivergence(1), [(2.0, 10.0), (5.0, 11.0)], 1.5 - 0.1),
+    ],
+)
+def test_zero_denominator_answers(make, steps, want):
+    obj = make()
+    got = [obj.update(*s) for s in steps][-1]
+    assert got == pytest.approx(want, rel=1e-12)

@@ -978,3 +978,49 @@ def test_numpy_booleans_keep_their_truth():
         SignedVolume().update(100.0, 2.0, FakeNumpyBool(1))
     with pytest.raises(TypeError):
         SignedVolume().batch([100.0] * 2, [1.0] * 2, [np.bool_(True), FakeNumpyBool(0)])
+
+
+# ---- the one-line definitions: the windows' spans and the answers on an empty denominator ----
+
+@pytest.mark.parametrize(
+    "make, trades, want",
+    [
+        # Roll: 3 changes need 4 trades; changes +1, -1, +1 about their mean 1/3 give cov = -8/9
+        (lambda: RollMeasure(3), [(10.0, 1.0, True), (11.0, 1.0, True), (10.0, 1.0, True), (11.0, 1.0, True)],
+         [None, None, None, 2.0 * math.sqrt(8.0 / 9.0)]),
+        (lambda: RollMeasure(3), [(10.0, 1.0, True)] * 4, [None, None, None, 0.0]),
+        # Kyle: 2 pairs of (signed size, mid change) need 3 trades
+        (lambda: KylesLambda(2), [(100.0, 1.0, True, 100.0), (101.0, 1.0, True, 101.0), (103.0, 2.0, True, 103.0)],
+         [None, None, 1.0]),
+        # signed sizes that do not vary: 0.0
+        (lambda: KylesLambda(2), [(100.0, 1.0, True, 100.0), (101.0, 1.0, True, 101.0), (103.0, 1.0, True, 103.0)],
+         [None, None, 0.0]),
+        # Amihud: a zero-size trade changes nothing, so the return runs from 100 to 121
+        (lambda: AmihudIlliquidity(1), [(100.0, 1.0, True), (110.0, 0.0, True), (121.0, 1.0, True)],
+         [None, None, math.log(1.21) / 121.0]),
+        # trade imbalance over zero volume
+        (lambda: TradeImbalance(2), [(100.0, 0.0, True), (100.0, 0.0, False)], [None, 0.0]),
+    ],
+)
+def test_trade_definitions(make, trades, want):
+    obj = make()
+    got = [obj.update(*t) for t in trades]
+    assert [g is None for g in got] == [w is None for w in want]
+    assert [g for g in got if g is not None] == pytest.approx([w for w in want if w is not None], rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "make, book, want",
+    [
+        (OrderBookImbalanceTop1, ([99.0], [0.0], [101.0], [0.0]), 0.0),
+        (lambda: OrderBookImbalanceTopN(2), ([99.0, 98.0], [0.0, 0.0], [101.0], [0.0]), 0.0),
+        (OrderBookImbalanceFull, ([99.0], [0.0], [101.0], [0.0]), 0.0),
+        # the plain mid when both best sizes are 0, the size-weighted one otherwise
+        (Microprice, ([99.0], [0.0], [101.0], [0.0]), 100.0),
+        (Microprice, ([99.0], [3.0], [101.0], [1.0]), (99.0 * 1.0 + 3.0 * 101.0) / 4.0),
+        # a side of a single level: 0.0
+        (DepthSlope, ([99.0, 98.0], [1.0, 2.0], [101.0], [1.0]), 0.0),
+    ],
+)
+def test_book_zero_answers(make, book, want):
+    assert make().update(*book) == pytest.approx(want, rel=1e-12)

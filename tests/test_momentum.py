@@ -915,3 +915,59 @@ def hlc_walk(n, seed):
     h[100:140] = lo[100:140] = o[100:140] = c[100:140] = 7.0
     return o, h, lo, c
 
+
+
+# ---- the one-line definition of WAVE_PM: the squared change against the average of squared changes ----
+
+@pytest.mark.parametrize(
+    "xs, q, v",
+    [
+        # changes +1 then -1: squared 1 and 1, so q / v = 1 although the changes average 0
+        ([0, 0, 1, -1], 1.0, 1.0),
+        # changes +1 then +3: squared 1 and 9, their mean 5 seeds the average
+        ([0, 0, 1, 3], 9.0, 5.0),
+        # no change at all: the average of squares is 0, the score 0
+        ([2, 2, 2, 2], 0.0, 0.0),
+    ],
+)
+def test_wave_pm_definition(xs, q, v):
+    w = b.WAVE_PM(2, 1)
+    got = [w.update(float(x)) for x in xs]
+    assert got[:3] == [None] * 3
+    want = 0.0 if v <= 0 else 100.0 * (1.0 - math.exp(-q / (v + v)))
+    assert got[3] == pytest.approx(want, rel=1e-12, abs=1e-15)
+
+
+# ---- the one-line definitions: what the percentage measures answer on a base of 0 ----
+
+def _flat(v):
+    """A candle (open, high, low, close, volume, timestamp) with every price at v."""
+    return (v, v, v, v, 0.0, 0)
+
+
+@pytest.mark.parametrize(
+    "make, steps, want",
+    [
+        (lambda: b.ROC(1), [0.0, 5.0], 0.0),
+        (lambda: b.ROC(1), [2.0, 5.0], 150.0),
+        (lambda: b.ROCR(1), [0.0, 5.0], 0.0),
+        (lambda: b.DisparityIndex(2), [-1.0, 1.0], 0.0),
+        (lambda: b.DisparityIndex(2), [1.0, 3.0], 50.0),
+        (lambda: b.PPO(1, 2), [0.0, 0.0, 0.0], 0.0),
+        (lambda: b.TSI(1, 1), [3.0, 3.0, 3.0], 0.0),
+        (lambda: b.TRIX(1), [0.0, 0.0, 0.0], 0.0),
+        # the forecast oscillator of 1, 2 is -50 (forecast 3); a value of 0 then repeats it, and none is
+        # answered before there is one
+        (lambda: b.TsfOscillator(2), [1.0, 2.0, 0.0], -50.0),
+        (lambda: b.TsfOscillator(2), [1.0, 0.0], None),
+        # no range: the body ratio is 0 and the range average of PGO stays 0, so no value yet
+        (lambda: b.BalanceOfPower(), [_flat(4.0)], 0.0),
+        (lambda: b.PGO(2), [_flat(4.0)] * 3, None),
+        # the first range: close 6 against the mean 5, in units of the average range 2 / 3 * 2
+        (lambda: b.PGO(2), [_flat(4.0), _flat(4.0), (4.0, 6.0, 4.0, 6.0, 0.0, 0)], 1.0 / (4.0 / 3.0)),
+    ],
+)
+def test_zero_base_definitions(make, steps, want):
+    obj = make()
+    got = [obj.update(s) for s in steps][-1]
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

@@ -1235,3 +1235,51 @@ def test_batch_is_update_row_by_row_smoothers(name, make, seed, cuts, before):
     """The exact column road against update: hazards at block edges, cut
     batches, fresh and used objects (batch_fast is the same road)."""
     check_block_road(make, seed, cuts, before)
+
+
+# ---- the one-line definitions, rule by rule, each with a control that flips it ----
+
+def _last(obj, xs):
+    out = None
+    for x in xs:
+        out = obj.update(float(x))
+    return out
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # KAMA's weight is the interpolated constant squared: er = 1 gives (2/3)² (not 2/3, which would give 6)
+        (lambda: KAMA(1, 2, 3), [0, 9], (2 / 3) ** 2 * 9),
+        # er = 3 / 9: the constant (2/3 - 1/2)/3 + 1/2 = 5/9, squared, on the move from the window's oldest value
+        (lambda: KAMA(2, 2, 3), [0, 6, 0, 3], (5 / 9) ** 2 * 3),
+        # AdaptiveLaguerre: the median of the normalised errors (0.5) is the weight on the new input ...
+        (lambda: AdaptiveLaguerre(2), [0, 6, 6], 1.625),
+        # ... so a median of 1 (a large error) turns the stages into a delay line that takes the new input whole
+        (lambda: AdaptiveLaguerre(2), [0, 6, 6, 100], (100 + 2 * 6 + 2 * 3 - 1.5) / 6),
+        # and a median of 0 freezes the stages instead
+        (lambda: AdaptiveLaguerre(2), [0, 6, 6, 6], 1.625),
+        # FRAMA: halves of range 1 each; the whole window's range 1 gives D = 2, alpha = exp(-4.6) ...
+        (lambda: FRAMA(4), [0, 1, 0, 1, 0], 1.0 - math.exp(-4.6)),
+        # ... and the whole window's range 2, with the same halves' ranges, gives D = 1, alpha = 1
+        (lambda: FRAMA(4), [0, 1, 0, 1, 2], 2.0),
+    ],
+)
+def test_definition_rules(make, xs, want):
+    assert _last(make(), xs) == pytest.approx(want, rel=1e-12)
+
+
+def test_definitions_held_on_an_empty_base():
+    # McGinley holds its value while the average is not positive, and moves by (x - m) / (k (x / m)^4) otherwise
+    m = McGinleyDynamic(2)
+    assert [m.update(x) for x in (-1.0, -3.0, 5.0)] == [None, -2.0, -2.0]
+    m = McGinleyDynamic(2)
+    assert [m.update(x) for x in (2.0, 2.0)][-1] == 2.0
+    assert m.update(4.0) == pytest.approx(2.0 + 2.0 / (16.0 * 1.2), rel=1e-15)
+    # EVWMA without volume answers the close before a first value and then holds it
+    bar = lambda c, v: (c, c, c, c, v, 0)  # noqa: E731
+    e = EVWMA(2)
+    assert [e.update(bar(c, 0.0)) for c in (10.0, 12.0, 14.0)] == [None, 12.0, 12.0]
+    e = EVWMA(2)
+    got = [e.update(bar(c, v)) for c, v in ((10.0, 1.0), (12.0, 1.0), (14.0, 2.0))]
+    assert got[:2] == [None, 12.0] and got[2] == pytest.approx(40.0 / 3.0, rel=1e-15)

@@ -907,3 +907,41 @@ def test_rows_continue_across_batches_and_updates():
             got = [float(v) for v in got] if isinstance(got, tuple) else [got]
             want = want if isinstance(want, list) else [want]
             assert [bits(v) for v in got] == [bits(v) for v in want]
+
+
+# ---- the one-line definition of HasbrouckInformationShare: period records span period + 2 pairs ----
+
+def test_information_share_span_and_neutral_answer():
+    h = HasbrouckInformationShare(6)
+    prices = [100.0 + (i * 7 % 5) for i in range(10)]
+    got = [h.update(p, p) for p in prices]
+    # the first record needs three pairs, so 6 records first answer on the 8th pair
+    assert got[:7] == [None] * 7
+    # b equal to a: the error-correction term is always 0, the fit fails and the share is the neutral 0.5
+    assert got[7:] == [0.5, 0.5, 0.5]
+
+
+@pytest.mark.parametrize(
+    "make, a, b, want",
+    [
+        # log returns of b that do not vary leave no slope: 0.0; returns ln 2, ln 4 against ln 4, ln 16: 2
+        (lambda: PairwiseBeta(2), [1.0, 2.0, 4.0], [5.0, 5.0, 5.0], 0.0),
+        (lambda: PairwiseBeta(2), [1.0, 4.0, 64.0], [1.0, 2.0, 8.0], 2.0),
+        # changes of a that do not vary: 0.0; changes 1, 2 against 2, 4: 1
+        (lambda: RollingCorrelation(2), [1.0, 2.0, 3.0], [1.0, 3.0, 4.0], 0.0),
+        (lambda: RollingCorrelation(2), [1.0, 2.0, 4.0], [1.0, 3.0, 7.0], 1.0),
+        # a spread that does not vary: AR(1) 0.0, variance ratio 1, Hurst 0.5, position in the bands 0.5
+        (lambda: SpreadAr1Coefficient(3), [2.0] * 3, [1.0] * 3, 0.0),
+        (lambda: SpreadAr1Coefficient(3), [1.0, 2.0, 3.0], [1.0, 1.0, 1.0], 1.0),
+        (lambda: VarianceRatio(4, 2), [2.0] * 4, [1.0] * 4, 1.0),
+        (lambda: SpreadHurst(8), [2.0] * 8, [1.0] * 8, 0.5),
+        (lambda: SpreadBollingerBands(2), [2.0] * 2, [1.0] * 2, (1.0, 1.0, 1.0, 0.5)),
+        # a price of 0 in the oldest pair: no rebasing, 0.0; paths 1, 2 and 1, 1: 1
+        (lambda: DistanceSsd(2), [0.0, 1.0], [1.0, 1.0], 0.0),
+        (lambda: DistanceSsd(2), [1.0, 2.0], [1.0, 1.0], 1.0),
+    ],
+)
+def test_pair_definitions_on_an_empty_denominator(make, a, b, want):
+    obj = make()
+    got = [obj.update(x, y) for x, y in zip(a, b)][-1]
+    assert got == pytest.approx(want, rel=1e-12)

@@ -859,3 +859,68 @@ def test_batch_fast_offered_where_the_parts_offer_it():
     assert len(every) == 28
     for cls in every:
         assert hasattr(cls, "batch_fast") == (cls not in without), cls.__name__
+
+
+# ---- the one-line definitions: the answer where a ratio's denominator is zero, with a control ----
+
+_SD2 = math.sqrt(0.0002)  # the sample deviation of (0.0, 0.02)
+_DD2 = math.sqrt(0.0001 / 2)  # the downside deviation of (-0.01, 0.03) below 0
+
+
+@pytest.mark.parametrize(
+    "make, steps, want",
+    [
+        (lambda: SharpeRatio(2), [0.01, 0.01], 0.0),
+        (lambda: SharpeRatio(2), [0.0, 0.02], 0.01 / _SD2),
+        # a flat window: 0.0, not risk_free
+        (lambda: M2Measure(2, 0.5, 2.0), [0.01, 0.01], 0.0),
+        (lambda: M2Measure(2, 0.5, 2.0), [0.0, 0.02], (0.01 - 0.5) / _SD2 * 2.0 + 0.5),
+        (lambda: SortinoRatio(2), [0.01, 0.02], 0.0),
+        (lambda: SortinoRatio(2), [-0.01, 0.03], 0.01 / _DD2),
+        (lambda: UpsidePotentialRatio(2), [0.01, 0.02], 0.0),
+        (lambda: UpsidePotentialRatio(2), [-0.01, 0.03], 0.015 / _DD2),
+        (lambda: CalmarRatio(2), [0.01, 0.02], 0.0),
+        (lambda: OmegaRatio(2), [0.01, 0.02], math.inf),
+        (lambda: OmegaRatio(2), [0.0, 0.0], 1.0),
+        (lambda: ProfitFactor(2), [0.01, 0.02], math.inf),
+        (lambda: ProfitFactor(2), [0.0, 0.0], 1.0),
+        (lambda: GainLossRatio(2), [0.01, 0.0], math.inf),
+        (lambda: GainLossRatio(2), [0.0, 0.0], 1.0),
+        # Kelly: p over the whole window (the zero stays in it), -1 with losses and no gains
+        (lambda: KellyCriterion(2), [0.01, 0.0], 0.5),
+        (lambda: KellyCriterion(2), [-0.01, 0.0], -1.0),
+        (lambda: KellyCriterion(2), [0.02, -0.01], 0.5 - 0.5 / 2.0),
+        # the tail measures answer 0.0 when the tail is not a loss
+        (lambda: ValueAtRisk(2), [0.01, 0.02], 0.0),
+        (lambda: ConditionalValueAtRisk(2), [0.01, 0.02], 0.0),
+        (lambda: ConditionalValueAtRisk(2), [-0.01, 0.02], 0.01),
+        (lambda: TailRatio(2), [0.0, 0.0], 0.0),
+        (lambda: CommonSenseRatio(2), [0.01, 0.02], 0.0),
+        (lambda: GainToPainRatio(2), [0.01, 0.02], 0.0),
+        (lambda: Expectancy(2), [0.01, 0.02], 0.0),
+        (lambda: SterlingRatio(2), [0.01, 0.02], 0.0),
+        (lambda: BurkeRatio(2), [0.01, 0.02], 0.0),
+        (lambda: MartinRatio(2), [0.01, 0.02], 0.0),
+        (lambda: KRatio(3), [0.01, 0.01, 0.01], 0.0),
+        # pairs (asset, benchmark) with a flat benchmark, and an active return that does not vary
+        (lambda: TreynorRatio(2), [(0.01, 0.02), (0.03, 0.02)], 0.0),
+        (lambda: Alpha(2, 0.001), [(0.01, 0.02), (0.03, 0.02)], 0.02 - 0.001),
+        (lambda: InformationRatio(2), [(0.5, 0.25), (0.75, 0.5)], 0.0),
+        # drawdowns only under a positive peak
+        (lambda: MaxDrawdown(2), [-2.0, -3.0], 0.0),
+        (lambda: MaxDrawdown(2), [2.0, 1.0], 0.5),
+        (lambda: AverageDrawdown(2), [-2.0, -3.0], 0.0),
+        (lambda: AverageDrawdown(2), [2.0, 1.0], 0.5),
+        (lambda: PainIndex(2), [-2.0, -3.0], 0.0),
+        (lambda: PainIndex(2), [2.0, 1.0], 0.25),
+        (lambda: RecoveryFactor(), [1.0, 2.0], 0.0),
+        (lambda: RecoveryFactor(), [0.0, 1.0], None),
+        (lambda: RecoveryFactor(), [2.0, 1.0, 3.0], (3.0 / 2.0 - 1.0) / 0.5),
+    ],
+)
+def test_zero_denominator_answers(make, steps, want):
+    obj = make()
+    got = None
+    for s in steps:
+        got = obj.update(*s) if isinstance(s, tuple) else obj.update(s)
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

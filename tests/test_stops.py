@@ -954,3 +954,37 @@ def test_getters():
     r.update(12.0)
     assert r.block_size == 0.5  # the size, not the anchor
     assert repr(AtrRatchet(3, 0.25, 1e8)) == "AtrRatchet(atr_period=3, start_mult=0.25, increment=100000000)"
+
+
+# ---- the one-line definition of ElderSafeZone: the mean over the bars that penetrated ----
+
+@pytest.mark.parametrize(
+    "high, low, close, want",
+    [
+        # penetrations 2 and 0 under the previous lows: the mean over the one bar that broke is 2, not 1
+        ([10.0, 10.0, 10.0], [9.0, 7.0, 8.0], [9.5, 8.0, 9.0], (8.0 - 2.0, 1.0)),
+        # penetrations 2 and 1: both broke, the mean is 1.5
+        ([10.0, 10.0, 10.0], [9.0, 7.0, 6.0], [9.5, 8.0, 7.0], (6.0 - 1.5, 1.0)),
+        # no bar broke: the mean is 0 and the stop sits at the low
+        ([10.0, 11.0, 12.0], [9.0, 9.0, 10.0], [9.5, 10.0, 11.0], (10.0, 1.0)),
+    ],
+)
+def test_safe_zone_mean_over_penetrating_bars(high, low, close, want):
+    got = ElderSafeZone(2, 1.0).batch(high, low, close).tolist()[-1]
+    assert got == pytest.approx(list(want), rel=1e-15)
+
+
+@pytest.mark.parametrize(
+    "last, want",
+    [
+        # short after the close 8.5 fell below the low average 9; the close 9.5 is above the previous low
+        # average 7 but not above the previous high average 10, so the side stays short: the high average
+        ((11.0, 8.0, 9.5), 10.0),
+        # the close 10.5 is above the previous high average 10: long, the previous low average
+        ((11.0, 8.0, 10.5), 7.0),
+    ],
+)
+def test_hilo_activator_turns_on_the_opposite_average(last, want):
+    bars = [(10.0, 8.0, 9.0), (11.0, 9.0, 10.5), (10.0, 7.0, 8.5), last]
+    got = list(HiLoActivator(1).batch(*[list(col) for col in zip(*bars)]))
+    assert got[1:3] == [8.0, 11.0] and got[3] == want

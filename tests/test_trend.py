@@ -786,3 +786,83 @@ def test_sar_long_batch_bad_row_after_rows_applied(make, at):
     pieces = as_rows(obj.batch(h[:at + 1], l[:at + 1], cl[:at + 1]), 1)
     pieces += as_rows(obj.batch(h[at + 1:], l[at + 1:], cl[at + 1:]), 1)
     assert_rows_identical(pieces, want)
+
+
+# ---- the one-line definitions, rule by rule, each with a control that flips it ----
+
+def _batch_last(obj, high, low):
+    close = [(h + lo) / 2 for h, lo in zip(high, low)]
+    return list(obj.batch(high, low, close))[-1]
+
+
+@pytest.mark.parametrize(
+    "make, high, low, want",
+    [
+        # an outside bar: the high rises 2 but the low falls 3, so only the fall counts
+        (lambda: brenzo.PLUS_DM(1), [10.0, 12.0], [5.0, 2.0], 0.0),
+        (lambda: brenzo.MINUS_DM(1), [10.0, 12.0], [5.0, 2.0], 3.0),
+        # the low falls only 1: now the rise counts
+        (lambda: brenzo.PLUS_DM(1), [10.0, 12.0], [5.0, 4.0], 2.0),
+        (lambda: brenzo.MINUS_DM(1), [10.0, 12.0], [5.0, 4.0], 0.0),
+        # SAREXT turning short at once at the start: the bar's high 11 plus a tenth of it, negated
+        (lambda: brenzo.SAREXT(0.0, 0.1), [10.0, 11.0], [9.0, 9.0], -(11.0 + 11.0 * 0.1)),
+        (lambda: brenzo.SAREXT(0.0, 0.0), [10.0, 11.0], [9.0, 9.0], -11.0),
+        # turning long at once: the bar's low 8 minus a tenth of it
+        (lambda: brenzo.SAREXT(0.0, 0.1), [10.0, 10.0], [9.0, 8.0], 8.0 - 8.0 * 0.1),
+        # no range over the window: the choppiness index answers 100
+        (lambda: brenzo.ChoppinessIndex(2), [5.0, 5.0], [5.0, 5.0], 100.0),
+        # no true range: the directional indicators answer 0
+        (lambda: brenzo.PLUS_DI(1), [5.0, 5.0], [5.0, 5.0], 0.0),
+        (lambda: brenzo.MINUS_DI(1), [5.0, 5.0], [5.0, 5.0], 0.0),
+    ],
+)
+def test_definition_rules(make, high, low, want):
+    assert _batch_last(make(), high, low) == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "xs, want",
+    [
+        # the range covers the newest 2 values (4, 2), the changes the newest 3 (0 -> 4 -> 2): 2 / 6
+        ([0.0, 4.0, 2.0], 2.0 / 6.0),
+        # the value before the range window still counts through its change: 2 / 2
+        ([4.0, 4.0, 2.0], 1.0),
+        # no change at all: 0
+        ([3.0, 3.0, 3.0], 0.0),
+    ],
+)
+def test_vertical_horizontal_filter_definition(xs, want):
+    v = brenzo.VerticalHorizontalFilter(2)
+    got = [v.update(x) for x in xs]
+    assert got[:2] == [None, None]
+    assert got[2] == pytest.approx(want, rel=1e-15)
+
+
+@pytest.mark.parametrize(
+    "make, xs, want",
+    [
+        # every value on its mean: no deviation at all, TII answers 50
+        (lambda: brenzo.TII(1, 1), [1.0, 3.0], 50.0),
+        (lambda: brenzo.TII(2, 1), [1.0, 3.0], 100.0),
+        # values that do not vary: r² has no meaning, 0
+        (lambda: brenzo.TREND_STRENGTH_INDEX(3), [2.0, 2.0, 2.0], 0.0),
+        (lambda: brenzo.TREND_STRENGTH_INDEX(3), [3.0, 2.0, 1.0], -1.0),
+    ],
+)
+def test_value_definitions_on_an_empty_denominator(make, xs, want):
+    obj = make()
+    got = [obj.update(x) for x in xs][-1]
+    assert got == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize(
+    "high, low, close, want",
+    [
+        # no true range: both vortex lines 0
+        ([5.0, 5.0], [5.0, 5.0], [5.0, 5.0], [0.0, 0.0]),
+        # |12 - 8| and |9 - 10| over the true range 3
+        ([10.0, 12.0], [8.0, 9.0], [9.0, 11.0], [4.0 / 3.0, 1.0 / 3.0]),
+    ],
+)
+def test_vortex_on_an_empty_true_range(high, low, close, want):
+    assert brenzo.Vortex(1).batch(high, low, close).tolist()[-1] == pytest.approx(want, rel=1e-15)

@@ -1553,3 +1553,50 @@ def test_demand_index_heals_after_an_overflowing_volume():
     damped = 1.0 / math.exp(abs(p) * ((13.0 * 3.0) / 3.0))
     buy, sell = fma(a, 1.0, (1.0 - a) * 0.0), fma(a, damped, (1.0 - a) * 0.0)
     assert out[3] == (1.0 - sell / buy) * 100.0
+
+
+# ---- the one-line definition of MFI: within 0 to 100 only while the typical prices are positive ----
+
+@pytest.mark.parametrize(
+    "prices, want",
+    [
+        # a rise to 2 (flow +2) and a fall to 1 (flow 1): P / N = 2
+        ([1.0, 2.0, 1.0], 100.0 - 100.0 / 3.0),
+        # the fall goes to -1, whose flow is -1: P / N = -2 and the index leaves the range
+        ([1.0, 2.0, -1.0], 200.0),
+        # only falls: P = 0
+        ([3.0, 2.0, 1.0], 0.0),
+        # no change at all: both sums 0
+        ([2.0, 2.0, 2.0], 50.0),
+    ],
+)
+def test_mfi_definition(prices, want):
+    got = list(b.MFI(2).batch(prices, prices, prices, [1.0] * len(prices)))
+    assert got[-1] == pytest.approx(want, rel=1e-12)
+
+
+
+@pytest.mark.parametrize(
+    "make, bars, want",
+    [
+        # the volume-weighted averages have no value while their volume is 0
+        (lambda: b.VWAP(), [bar(11, 9, 10, 0.0)], None),
+        (lambda: b.RollingVWAP(2), [bar(11, 9, 10, 0.0)] * 2, None),
+        (lambda: b.RollingVWAP(2), [bar(11, 9, 10, 0.0), bar(12, 9, 9, 2.0)], 10.0),
+        (lambda: b.MarketFacilitationIndex(), [bar(11, 9, 10, 0.0)], None),
+        (lambda: b.MarketFacilitationIndex(), [bar(11, 9, 10, 4.0)], 0.5),
+        # the ratios to a volume of 0 answer 0
+        (lambda: b.ChaikinMoneyFlow(2), [bar(11, 9, 11, 0.0)] * 2, 0.0),
+        (lambda: b.VolumeOscillator(1, 2), [bar(11, 9, 10, 0.0)] * 2, 0.0),
+        (lambda: b.Equivolume(2), [bar(11, 9, 10, 0.0)] * 2, [2.0, 0.0]),
+        # a bar without range has a close location value of 0
+        (lambda: b.IntradayIntensity(), [bar(10, 10, 10, 5.0)], 0.0),
+        (lambda: b.IntradayIntensity(), [bar(11, 9, 11, 5.0)], 5.0),
+        (lambda: b.ADL(), [bar(10, 10, 10, 5.0)], 0.0),
+    ],
+)
+def test_volume_definitions_on_an_empty_denominator(make, bars, want):
+    obj = make()
+    got = [obj.update(c) for c in bars][-1]
+    got = list(got) if isinstance(want, list) else got
+    assert got == (None if want is None else pytest.approx(want, rel=1e-12))

@@ -25,13 +25,13 @@ ENTRIES = {
     ),
     "BollingerBandwidth": dict(
         summary="Bollinger bandwidth: the width of the Bollinger band relative to its middle line, (upper − "
-                "lower) / middle.",
+                "lower) / middle (0 for a band without width around a middle of 0, no value for a wider one).",
         outputs=None,
         aliases=("BBW", "bandwidth"),
     ),
     "PercentB": dict(
         summary="Bollinger %B: where the value lies within the Bollinger band, (value − lower) / (upper − "
-                "lower).",
+                "lower) (0.5 when the band has no width).",
         outputs=None,
         aliases=("%B", "percent b"),
     ),
@@ -99,9 +99,9 @@ ENTRIES = {
         aliases=("median channel", "MAD bands"),
     ),
     "ProjectionBands": dict(
-        summary="Projection bands: the highest high and the lowest low of the last `period` bars, each "
-                "projected to the newest bar along the least-squares slope of the highs or lows, and their "
-                "midpoint.",
+        summary="Projection bands: every high and every low of the last `period` bars projected to the newest "
+                "bar along the least-squares slope of the highs or of the lows, answering the largest projected "
+                "high, the smallest projected low and their midpoint.",
         outputs=("upper", "middle", "lower"),
         aliases=("projection bands", "widner"),
         takes=candle_reads("high and low"),
@@ -113,8 +113,10 @@ ENTRIES = {
         aliases=("double bollinger",),
     ),
     "TtmSqueeze": dict(
-        summary="TTM squeeze: 1 while the Bollinger band lies inside a Keltner-type channel (0 otherwise) and "
-                "the least-squares momentum of the close against the mid of the recent range.",
+        summary="TTM squeeze: 1 while the Bollinger band lies inside a channel of `kc_mult` average true ranges "
+                "around the simple mean of the close (0 otherwise), and the least-squares line at the newest bar "
+                "of the last `period` closes, each taken against the midpoint of their simple mean and the mid "
+                "of the highest high and lowest low.",
         outputs=("squeeze", "momentum"),
         aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
         takes=candle_reads("high, low and close"),

@@ -3,8 +3,10 @@ TITLE = "Alternative bars and labels"
 _BUILT = "; update answers the list of bars the input completed, batch one Matrix row per completed bar"
 ENTRIES = {
     "ThreeLineBreak": dict(
-        summary="Three-line break direction: +1.0 or -1.0, the direction of the line-break chart over the "
-                "closes, turning only when a close breaks beyond the extreme of the last `lines` lines.",
+        summary="Three-line break direction: +1.0 or -1.0, the direction of the last line formed, a close "
+                "continuing it when it goes beyond the newest stored close and turning it only when it goes the "
+                "other way beyond the lowest or highest of the last `lines` stored closes (the first close and "
+                "those that formed lines).",
         outputs=None,
         aliases=("three line break", "3LB"),
     ),
@@ -64,7 +66,8 @@ ENTRIES = {
     ),
     "ThreeLineBreakBars": dict(
         summary="Three-line break lines: a new line each time a close goes beyond the last line's close in the "
-                "current direction, reversing only beyond the extreme of the last `lines` lines" + _BUILT + ".",
+                "current direction, reversing only beyond the lowest or highest open or close of the last "
+                "`lines` lines" + _BUILT + ".",
         outputs=("open", "close", "direction"),
         aliases=("three line break chart",),
     ),

@@ -10,7 +10,8 @@ ENTRIES = {
         takes=_CS,
     ),
     "AdvanceDeclineRatio": dict(
-        summary="Advance-decline ratio: the number of advancers over the number of decliners (at least 1).",
+        summary="Advance-decline ratio: the number of advancers over the number of decliners, no decliners "
+                "counting as 1.",
         outputs=None,
         aliases=("AD ratio",),
         takes=_CS,
@@ -22,8 +23,9 @@ ENTRIES = {
         takes=_CS,
     ),
     "McClellanOscillator": dict(
-        summary="McClellan oscillator: the fast (0.1 weight) minus the slow (0.05 weight) exponential average of "
-                "the net advance ratio (A - D) / (A + D) * 1000.",
+        summary="McClellan oscillator: the fast (0.1 weight) minus the slow (0.05 weight) exponential average, "
+                "both seeded with the first tick's value, of the net advance ratio (A - D) / (A + D) * 1000 (0 "
+                "when A + D is 0).",
         outputs=None,
         aliases=("mcclellan", "MCO"),
         takes=_CS,
@@ -35,14 +37,15 @@ ENTRIES = {
         takes=_CS,
     ),
     "Trin": dict(
-        summary="Arms index (TRIN): (advancers / decliners) divided by (advancing volume / declining volume).",
+        summary="Arms index (TRIN): (advancers / decliners) divided by (advancing volume / declining volume), "
+                "no decliners counting as 1 and each volume total below 1.0 counting as 1.0.",
         outputs=None,
         aliases=("TRIN", "arms index", "short-term trading index"),
         takes=_CS,
     ),
     "BreadthThrust": dict(
         summary="Breadth thrust: the exponential average over `period` ticks of the advancing share advancers / "
-                "(advancers + decliners).",
+                "(advancers + decliners) (0 when there are neither).",
         outputs=None,
         aliases=("zweig breadth thrust", "breadth thrust"),
         takes=_CS,
@@ -55,7 +58,7 @@ ENTRIES = {
     ),
     "HighLowIndex": dict(
         summary="High-low index: the mean over the last `period` ticks of the record-high percentage new highs * "
-                "100 / (new highs + new lows).",
+                "100 / (new highs + new lows) (0 when there are neither).",
         outputs=None,
         aliases=("record high percent", "high low index"),
         takes=_CS,
@@ -67,7 +70,8 @@ ENTRIES = {
         takes=_CS + "; also above_ma, one flag per member",
     ),
     "UpDownVolumeRatio": dict(
-        summary="Up/down volume ratio: the advancing volume over the declining volume (at least 1.0).",
+        summary="Up/down volume ratio: the advancing volume over the declining volume, a declining volume "
+                "below 1.0 counting as 1.0.",
         outputs=None,
         aliases=("up down volume", "UVOL/DVOL"),
         takes=_CS,

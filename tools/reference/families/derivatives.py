@@ -13,7 +13,7 @@ ENTRIES = {
     ),
     "FundingRateZScore": dict(
         summary="Funding-rate z-score: (latest rate - mean) / population standard deviation over the last "
-                "`window` funding rates, the latest included.",
+                "`window` funding rates, the latest included (0.0 when the rates do not vary).",
         outputs=None,
         aliases=("funding zscore",),
     ),
@@ -28,14 +28,15 @@ ENTRIES = {
         aliases=("OI change", "open interest change"),
     ),
     "OIPriceDivergence": dict(
-        summary="Open-interest/price divergence: the relative change of open interest over `window` "
-                "observations minus the relative change of the mark price over the same span.",
+        summary="Open-interest/price divergence: the relative change of open interest since the observation "
+                "`window` steps back (0.0 from a zero base) minus the relative change of the mark price over the "
+                "same span.",
         outputs=None,
         aliases=("OI divergence", "open interest divergence"),
     ),
     "OIWeighted": dict(
         summary="Open-interest-weighted average of the mark price over every observation since construction or "
-                "reset.",
+                "reset (the current mark price while every open interest seen is 0).",
         outputs=None,
         aliases=("OI weighted price", "open interest weighted"),
     ),
@@ -53,7 +54,7 @@ ENTRIES = {
     ),
     "LiquidationFeatures": dict(
         summary="Liquidation features: the long and short liquidation volumes, their difference, their sum and "
-                "the imbalance (long - short) / (long + short).",
+                "the imbalance (long - short) / (long + short) (0.0 without liquidations).",
         outputs=("long", "short", "net", "total", "imbalance"),
         aliases=("liquidations", "liquidation imbalance"),
     ),
@@ -74,7 +75,8 @@ ENTRIES = {
         aliases=("ELR", "leverage ratio"),
     ),
     "OiToVolumeRatio": dict(
-        summary="Open interest over taker volume: open interest / (taker buy volume + taker sell volume).",
+        summary="Open interest over taker volume: open interest / (taker buy volume + taker sell volume) (0.0 "
+                "without volume).",
         outputs=None,
         aliases=("OI to volume", "open interest volume ratio"),
     ),
@@ -89,7 +91,8 @@ ENTRIES = {
         aliases=("funding APR", "annualized funding"),
     ),
     "OpenInterestMomentum": dict(
-        summary="Open-interest momentum: the percentage change of open interest over `period` observations.",
+        summary="Open-interest momentum: the percentage change of open interest over `period` observations (0.0 "
+                "against a zero base).",
         outputs=None,
         aliases=("OI momentum", "OI ROC"),
     ),

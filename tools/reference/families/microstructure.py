@@ -8,28 +8,28 @@ _TRADE_MID = ("one trade with the quote midpoint prevailing at it: price, size, 
 ENTRIES = {
     "OrderBookImbalanceTop1": dict(
         summary="Top-of-book imbalance: (best bid size - best ask size) / (best bid size + best ask size), in "
-                "[-1, 1].",
+                "[-1, 1] (0.0 when both sizes are 0).",
         outputs=None,
         aliases=("OBI", "L1 imbalance"),
         takes=_BOOK,
     ),
     "OrderBookImbalanceTopN": dict(
         summary="Depth imbalance of the best `levels` levels: (bid size - ask size) / (bid size + ask size) over "
-                "the first `levels` levels of each side.",
+                "the first `levels` levels of each side (0.0 when both sums are 0).",
         outputs=None,
         aliases=("depth imbalance",),
         takes=_BOOK,
     ),
     "OrderBookImbalanceFull": dict(
         summary="Full-book imbalance: (total bid size - total ask size) / (total bid size + total ask size) over "
-                "every visible level.",
+                "every visible level (0.0 when both totals are 0).",
         outputs=None,
         aliases=("book pressure",),
         takes=_BOOK,
     ),
     "Microprice": dict(
         summary="Microprice: the size-weighted mid of the best levels, (bid * ask size + bid size * ask) / (bid "
-                "size + ask size).",
+                "size + ask size) (the plain mid when both sizes are 0).",
         outputs=None,
         aliases=("micro price", "weighted mid"),
         takes=_BOOK,
@@ -42,7 +42,7 @@ ENTRIES = {
     ),
     "DepthSlope": dict(
         summary="Depth slope: the mean over both sides of the least-squares slope of cumulative size against "
-                "distance from the mid price.",
+                "distance from the mid price (0.0 when either side has a single level).",
         outputs=None,
         aliases=("book slope", "liquidity slope"),
         takes=_BOOK,
@@ -62,7 +62,7 @@ ENTRIES = {
     ),
     "TradeImbalance": dict(
         summary="Trade imbalance: (buy volume - sell volume) / (buy volume + sell volume) over the last `window` "
-                "trades, in [-1, 1].",
+                "trades, in [-1, 1] (0.0 when that volume is 0).",
         outputs=None,
         aliases=("volume imbalance",),
         takes=_TRADE,
@@ -97,15 +97,17 @@ ENTRIES = {
         takes=_TRADE,
     ),
     "AmihudIlliquidity": dict(
-        summary="Amihud illiquidity: the mean over the last `period` trades of the absolute log return since the "
-                "previous trade divided by the trade's value (price times size).",
+        summary="Amihud illiquidity: the mean over the last `period` trades of non-zero size of the absolute log "
+                "return since the previous such trade divided by the trade's value (price times size); a "
+                "zero-size trade changes nothing.",
         outputs=None,
         aliases=("amihud", "ILLIQ", "illiquidity ratio"),
         takes=_TRADE,
     ),
     "RollMeasure": dict(
-        summary="Roll's effective spread estimate: 2 * sqrt(-cov), cov the first-order autocovariance of trade "
-                "price changes over the last `period` trades (0.0 when cov is not negative).",
+        summary="Roll's effective spread estimate: 2 * sqrt(-cov), cov the first-order autocovariance (about the "
+                "mean, divisor `period` - 1) of the last `period` trade price changes, which span the last "
+                "`period` + 1 trades (0.0 when cov is not negative).",
         outputs=None,
         aliases=("roll spread", "roll estimator"),
         takes=_TRADE,
@@ -125,8 +127,9 @@ ENTRIES = {
         takes=_TRADE_MID,
     ),
     "KylesLambda": dict(
-        summary="Kyle's lambda: the least-squares slope of the midpoint change on the signed trade size over the "
-                "last `window` trades, a price-impact coefficient.",
+        summary="Kyle's lambda: the least-squares slope of each trade's midpoint change since the previous trade "
+                "on its signed size, over the last `window` such pairs, which span `window` + 1 trades, a "
+                "price-impact coefficient (0.0 when the signed sizes do not vary).",
         outputs=None,
         aliases=("kyle lambda", "price impact"),
         takes=_TRADE_MID,

@@ -30,7 +30,7 @@ ENTRIES = {
     ),
     "PGO": dict(
         summary="Pretty good oscillator: the distance of the close from its `period`-bar simple mean in units "
-                "of an exponential average of the true range.",
+                "of an exponential average of the true range (the last value again while that average is 0).",
         outputs=None,
         aliases=("pretty good oscillator",),
         takes=candle_reads("high, low and close"),
@@ -42,12 +42,13 @@ ENTRIES = {
         aliases=("know sure thing",),
     ),
     "ROC": dict(
-        summary="Rate of change in percent: 100 × (x − x[`period`]) / x[`period`].",
+        summary="Rate of change in percent: 100 × (x − x[`period`]) / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change",),
     ),
     "TRIX": dict(
-        summary="TRIX: the one-bar rate of change, in percent, of a triple exponential average over `period`.",
+        summary="TRIX: the one-bar rate of change, in percent, of a triple exponential average over `period` (0 "
+                "from a base of 0).",
         outputs=None,
         aliases=("triple exponential average",),
     ),
@@ -64,7 +65,7 @@ ENTRIES = {
     ),
     "TSI": dict(
         summary="True strength index: 100 × the one-bar momentum smoothed over `long` then `short` exponential "
-                "averages, over the same double smoothing of its absolute value.",
+                "averages, over the same double smoothing of its absolute value (0 when that is 0).",
         outputs=None,
         aliases=("true strength index",),
     ),
@@ -76,7 +77,7 @@ ENTRIES = {
     ),
     "PPO": dict(
         summary="Percentage price oscillator: the fast minus the slow exponential average, in percent of the "
-                "slow one.",
+                "slow one (0 when that is 0).",
         outputs=None,
         aliases=("percentage price oscillator",),
     ),
@@ -106,7 +107,8 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "BalanceOfPower": dict(
-        summary="Balance of power: the candle body (close − open) over its range (high − low).",
+        summary="Balance of power: the candle body (close − open) over its range (high − low), 0 for a candle "
+                "without range.",
         outputs=None,
         aliases=("BOP", "balance of power"),
         takes=candle_reads("open, high, low and close"),
@@ -124,7 +126,8 @@ ENTRIES = {
     ),
     "CFO": dict(
         summary="Chande forecast oscillator: the distance, in percent of the value, of the newest value from "
-                "the end point of a least-squares line over the last `period` values.",
+                "the end point of a least-squares line over the last `period` values (the last value again for "
+                "a value of 0).",
         outputs=None,
         aliases=("chande forecast oscillator",),
     ),
@@ -147,23 +150,23 @@ ENTRIES = {
         aliases=("schaff trend cycle", "schaff"),
     ),
     "ROCP": dict(
-        summary="Rate of change as a fraction: (x − x[`period`]) / x[`period`].",
+        summary="Rate of change as a fraction: (x − x[`period`]) / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change percentage",),
     ),
     "ROCR": dict(
-        summary="Rate of change ratio: x / x[`period`].",
+        summary="Rate of change ratio: x / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change ratio",),
     ),
     "ROCR100": dict(
-        summary="Rate of change ratio times 100: 100 × x / x[`period`].",
+        summary="Rate of change ratio times 100: 100 × x / x[`period`] (0 when x[`period`] is 0).",
         outputs=None,
         aliases=("rate of change ratio 100",),
     ),
     "DisparityIndex": dict(
         summary="Disparity index: the distance of the value from its `period`-bar simple mean, in percent of "
-                "the mean.",
+                "the mean (0 when the mean is 0).",
         outputs=None,
         aliases=("disparity", "BIAS"),
     ),
@@ -174,14 +177,16 @@ ENTRIES = {
         takes=candle_reads("open and close"),
     ),
     "WAVE_PM": dict(
-        summary="Whistler wave PM: the `length`-bar change against its exponential average through a "
-                "Gaussian-shaped curve, smoothed and scaled to 0 to 100.",
+        summary="Whistler wave PM: the squared `length`-bar change q against the exponential average v over "
+                "`length` of the squared changes, scored 1 − exp(−q / 2v) (0 when v is not positive), smoothed "
+                "exponentially over `smoothing` and scaled to 0 to 100.",
         outputs=None,
         aliases=("wave pm", "whistler"),
     ),
     "TsfOscillator": dict(
         summary="Time-series-forecast oscillator: the distance, in percent of the value, of the newest value "
-                "from the one-bar-ahead forecast of a least-squares line over the last `period` values.",
+                "from the one-bar-ahead forecast of a least-squares line over the last `period` values (the "
+                "last value again for a value of 0).",
         outputs=None,
         aliases=("tsf oscillator", "forecast oscillator"),
     ),
@@ -198,7 +203,7 @@ ENTRIES = {
     ),
     "ProjectionOscillator": dict(
         summary="Projection oscillator: the close's position between the projection bands of the last `period` "
-                "bars, in percent.",
+                "bars, in percent (50 when the bands meet).",
         outputs=None,
         aliases=("projection oscillator", "PO"),
         takes=candle_reads("high, low and close"),

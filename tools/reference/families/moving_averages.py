@@ -39,8 +39,9 @@ ENTRIES = {
         aliases=("hull", "hull moving average", "HullMA"),
     ),
     "KAMA": dict(
-        summary="Kaufman's adaptive moving average, whose smoothing moves between the `fast` and `slow` "
-                "constants with the efficiency ratio over `er_period` changes.",
+        summary="Kaufman's adaptive moving average, weighting each new value by the square of a constant "
+                "interpolated between 2 / (`slow` + 1) and 2 / (`fast` + 1) by the efficiency ratio of the last "
+                "`er_period` changes (net change over the sum of absolute changes, 0 when that sum is 0).",
         outputs=None,
         aliases=("kaufman", "adaptive moving average"),
     ),
@@ -94,14 +95,15 @@ ENTRIES = {
         aliases=("arnaud legoux",),
     ),
     "FRAMA": dict(
-        summary="Fractal adaptive moving average, whose smoothing factor follows the fractal dimension "
-                "estimated from the ranges of the two halves of the last `period` values.",
+        summary="Fractal adaptive moving average, whose smoothing factor exp(−4.6 · (D − 1)), held within [0.01, "
+                "1], follows the fractal dimension D estimated from the ranges of the two halves and of the "
+                "whole of the last `period` values (0.01 when any of the three ranges is 0).",
         outputs=None,
         aliases=("fractal adaptive moving average",),
     ),
     "McGinleyDynamic": dict(
-        summary="McGinley dynamic: a moving average over `period` whose speed adjusts to the ratio of the price "
-                "to the current average.",
+        summary="McGinley dynamic: a moving average over `period`, seeded with the simple mean, whose speed "
+                "adjusts to the ratio of the price to the current average (held while either is not positive).",
         outputs=None,
         aliases=("MCGD", "mcginley"),
     ),
@@ -119,7 +121,7 @@ ENTRIES = {
     ),
     "EVWMA": dict(
         summary="Elastic volume-weighted moving average of the close, which moves toward each close by that "
-                "candle's share of the volume of the last `period` candles.",
+                "candle's share of the volume of the last `period` candles (held, or the close before a first value, while that volume is 0).",
         outputs=None,
         aliases=("elastic volume weighted moving average",),
         takes=candle_reads("close and volume"),
@@ -147,8 +149,10 @@ ENTRIES = {
         aliases=("rolling median", "median", "moving median"),
     ),
     "AdaptiveLaguerre": dict(
-        summary="Ehlers' adaptive Laguerre filter, whose damping factor is the median of the last five "
-                "normalised tracking errors over `period`.",
+        summary="Ehlers' adaptive Laguerre filter: the (1, 2, 2, 1) / 6 mean of four Laguerre stages whose "
+                "weight on the new input (the damping being one minus it) is the median of the last five "
+                "tracking errors, each placed within the range of the last `period` errors, and stays as it was "
+                "while that range is 0.",
         outputs=None,
         aliases=("adaptive laguerre filter",),
     ),

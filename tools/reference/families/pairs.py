@@ -9,19 +9,20 @@ ENTRIES = {
     ),
     "PairwiseBeta": dict(
         summary="Pairwise beta: the regression slope of the log returns of `a` on those of `b` over the last "
-                "`period` return pairs.",
+                "`period` return pairs (0.0 when those of `b` do not vary).",
         outputs=None,
         aliases=("log-return beta", "pair beta"),
     ),
     "SpreadAr1Coefficient": dict(
         summary="AR(1) coefficient of the spread a - b: the least-squares slope of the spread on its previous "
-                "value over the last `period` spreads (1 for a random walk, below 1 for a mean-reverting spread).",
+                "value over the last `period` spreads (1 for a random walk, below 1 for a mean-reverting spread; "
+                "0.0 when the previous values do not vary).",
         outputs=None,
         aliases=("AR1", "autoregressive coefficient", "mean reversion"),
     ),
     "PairSpreadZScore": dict(
         summary="Pair spread z-score: the log spread ln a - beta * ln b, beta the slope of ln a on ln b over "
-                "`beta_period` pairs, as a z-score within its last `z_period` values.",
+                "`beta_period` pairs, as a z-score within its last `z_period` values (0.0 when they do not vary).",
         outputs=None,
         aliases=("spread zscore", "pairs trading z-score"),
     ),
@@ -47,14 +48,15 @@ ENTRIES = {
     ),
     "RollingCorrelation": dict(
         summary="Rolling correlation: the Pearson correlation of the changes of `a` and `b` over the last "
-                "`period` steps.",
+                "`period` steps (0.0 when either series of changes is flat).",
         outputs=None,
         aliases=(),
     ),
     "HasbrouckInformationShare": dict(
         summary="Hasbrouck information share of `a`: from a one-lag vector error-correction model of the two "
-                "price changes over `period` bars, the midpoint of its upper and lower bounds of price-discovery "
-                "share, in [0, 1].",
+                "price changes fitted to `period` records, which span the last `period` + 2 pairs, the midpoint "
+                "of its upper and lower bounds of price-discovery share, in [0, 1] (0.5 when the fit or a "
+                "variance fails).",
         outputs=None,
         aliases=("information share", "price discovery", "VECM"),
     ),
@@ -73,13 +75,14 @@ ENTRIES = {
     ),
     "SpreadHurst": dict(
         summary="Hurst exponent of the spread a - b over the last `period` spreads: half the log-log slope of the "
-                "mean squared change against the lag, limited to [0, 1].",
+                "mean squared change against the lag, limited to [0, 1] (0.5 when fewer than two lags have a "
+                "mean squared change above 0).",
         outputs=None,
         aliases=("spread hurst exponent",),
     ),
     "DistanceSsd": dict(
         summary="Distance method: the sum of squared differences between the two price paths rebased to 1 at the "
-                "oldest of the last `period` pairs.",
+                "oldest of the last `period` pairs (0.0 while that pair holds a price of 0).",
         outputs=None,
         aliases=("SSD", "distance method", "pairs selection"),
     ),
@@ -91,13 +94,14 @@ ENTRIES = {
     ),
     "VarianceRatio": dict(
         summary="Variance ratio of the spread a - b over `period` spreads: the variance of its `q`-bar changes "
-                "divided by `q` times the variance of its one-bar changes (1 for a random walk).",
+                "divided by `q` times the variance of its one-bar changes (1 for a random walk, and 1 when the "
+                "one-bar changes do not vary).",
         outputs=None,
         aliases=("Lo-MacKinlay", "variance ratio test"),
     ),
     "GrangerCausality": dict(
         summary="Granger causality over `period` pairs: the F statistic of adding `lag` lags of `b` to an "
-                "autoregression of `a` on its own `lag` lags.",
+                "autoregression of `a` on its own `lag` lags (0.0 where either fit is singular).",
         outputs=None,
         aliases=("granger", "F test"),
     ),
@@ -109,7 +113,7 @@ ENTRIES = {
     ),
     "SpreadBollingerBands": dict(
         summary="Bollinger bands on the spread a - b: its mean over `period`, bands `num_std` population standard "
-                "deviations above and below, and the spread's position within the bands.",
+                "deviations above and below, and the spread's position within the bands (0.5 when they meet).",
         outputs=("middle", "upper", "lower", "percent_b"),
         aliases=("spread bands", "pairs bollinger"),
     ),

@@ -26,7 +26,8 @@ ENTRIES = {
     ),
     "HiLoActivator": dict(
         summary="Gann hi-lo activator: the previous bar's simple average of the lows over `period` while long, "
-                "of the highs while short, switching side when the close crosses them.",
+                "of the highs while short, turning long on a close above the previous high average and short on "
+                "one below the previous low average.",
         outputs=None,
         aliases=("HILO", "gann hilo", "hi lo activator"),
         takes=candle_reads("high, low and close"),
@@ -78,8 +79,11 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "ElderSafeZone": dict(
-        summary="Elder safe zone stop: `coeff` times the average penetration beyond the previous bar's low "
-                "(long) or high (short) over `period`, with the side (+1 long, −1 short).",
+        summary="Elder safe zone stop: while long the bar's low minus `coeff` times the mean depth by which "
+                "lows broke below the previous low, while short the bar's high plus `coeff` times the mean "
+                "height by which highs broke above the previous high, each mean taken over the bars of the last "
+                "`period` that broke (0 when none did), ratcheting only in the trade's favour and flipping when "
+                "the close crosses it, with the side (+1 long, −1 short).",
         outputs=("value", "direction"),
         aliases=("safezone", "safe zone", "elder"),
         takes=candle_reads("high, low and close"),

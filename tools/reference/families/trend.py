@@ -18,15 +18,17 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "PLUS_DM": dict(
-        summary="Plus directional movement: the Wilder sum over `period` of the upward reach of each bar beyond "
-                "the previous one.",
+        summary="Plus directional movement: the Wilder sum over `period` of each bar's rise of the high above "
+                "the previous high, counted only when it is positive and exceeds the fall of the low below the "
+                "previous low (0 otherwise).",
         outputs=None,
         aliases=("+DM", "plus dm"),
         takes=candle_reads("high, low and close"),
     ),
     "MINUS_DM": dict(
-        summary="Minus directional movement: the Wilder sum over `period` of the downward reach of each bar "
-                "beyond the previous one.",
+        summary="Minus directional movement: the Wilder sum over `period` of each bar's fall of the low below "
+                "the previous low, counted only when it is positive and exceeds the rise of the high above the "
+                "previous high (0 otherwise).",
         outputs=None,
         aliases=("-DM", "minus dm"),
         takes=candle_reads("high, low and close"),
@@ -39,8 +41,10 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "SAREXT": dict(
-        summary="Extended parabolic SAR with a start value, an offset added at reversals and separate "
-                "acceleration settings for the long and short sides; the level is negative while short.",
+        summary="Extended parabolic SAR with a start value whose sign picks the first side, a reversal level "
+                "moved by `offset_on_reverse` times its magnitude (added when turning short, subtracted when "
+                "turning long) and separate acceleration settings for the long and short sides; the answer is "
+                "the level negated while short.",
         outputs=None,
         aliases=("sar extended",),
         takes=candle_reads("high and low"),
@@ -54,7 +58,7 @@ ENTRIES = {
     ),
     "TII": dict(
         summary="Trend intensity index: the upward deviations from the `sma_period` simple mean as a percentage "
-                "of all deviation magnitudes over the last `dev_period` bars.",
+                "of all deviation magnitudes over the last `dev_period` bars (50 when there are none).",
         outputs=None,
         aliases=("trend intensity index",),
     ),
@@ -66,7 +70,7 @@ ENTRIES = {
     ),
     "Vortex": dict(
         summary="Vortex indicator: the positive and negative vortex movements summed over `period` transitions, "
-                "each divided by the summed true range.",
+                "each divided by the summed true range (both 0 when that sum is 0).",
         outputs=("plus", "minus"),
         aliases=("VI", "vortex indicator", "VI+", "VI-"),
         takes=candle_reads("high, low and close"),
@@ -88,14 +92,14 @@ ENTRIES = {
     ),
     "ChoppinessIndex": dict(
         summary="Choppiness index: 100 × log10(sum of true ranges / (highest high − lowest low)) / "
-                "log10(`period`) over the last `period` bars.",
+                "log10(`period`) over the last `period` bars (100 when the range is 0).",
         outputs=None,
         aliases=("CHOP", "choppiness"),
         takes=candle_reads("high, low and close"),
     ),
     "VerticalHorizontalFilter": dict(
-        summary="Vertical horizontal filter: the range of the last `period` values over the sum of their "
-                "absolute changes.",
+        summary="Vertical horizontal filter: the range of the last `period` values over the sum of the last "
+                "`period` absolute changes, which span `period` + 1 values (0 when that sum is 0).",
         outputs=None,
         aliases=("VHF", "vertical horizontal filter"),
     ),
@@ -131,14 +135,14 @@ ENTRIES = {
     ),
     "PLUS_DI": dict(
         summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of "
-                "the Wilder-summed true range over `period`.",
+                "the Wilder-summed true range over `period` (0 when that sum is 0).",
         outputs=None,
         aliases=("+DI", "plus di"),
         takes=candle_reads("high, low and close"),
     ),
     "MINUS_DI": dict(
         summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage "
-                "of the Wilder-summed true range over `period`.",
+                "of the Wilder-summed true range over `period` (0 when that sum is 0).",
         outputs=None,
         aliases=("-DI", "minus di"),
         takes=candle_reads("high, low and close"),
@@ -159,7 +163,7 @@ ENTRIES = {
     ),
     "TREND_STRENGTH_INDEX": dict(
         summary="Trend strength index: the r² of a least-squares line through the last `period` values, signed "
-                "by the direction of its slope.",
+                "by the direction of its slope (0 when the values do not vary).",
         outputs=None,
         aliases=("trend strength",),
     ),

@@ -11,28 +11,31 @@ ENTRIES = {
         takes=candle_reads("close and volume"),
     ),
     "MFI": dict(
-        summary="Money flow index: the positive against the negative raw money flow (typical price × volume) "
-                "over the last `period` bars, from 0 to 100.",
+        summary="Money flow index: 100 − 100 / (1 + P / N), P and N the sums over the last `period` bars of the "
+                "raw money flow (typical price × volume) of the bars whose typical price rose and of those whose "
+                "typical price fell (50 when both are 0, 100 when only N is), within 0 to 100 only while the "
+                "typical prices are positive.",
         outputs=None,
         aliases=("money flow index",),
         takes=candle_reads("high, low, close and volume"),
     ),
     "VWAP": dict(
         summary="Volume-weighted average price: Σ typical price × volume / Σ volume over every bar since "
-                "construction or reset.",
+                "construction or reset (no value while that volume is 0).",
         outputs=None,
         aliases=("volume weighted average price",),
         takes=candle_reads("high, low, close and volume"),
     ),
     "RollingVWAP": dict(
         summary="Rolling volume-weighted average price: Σ typical price × volume / Σ volume over the last "
-                "`period` bars.",
+                "`period` bars (no value while that volume is 0).",
         outputs=None,
         aliases=("rolling vwap", "moving vwap"),
         takes=candle_reads("high, low, close and volume"),
     ),
     "ADL": dict(
-        summary="Accumulation/distribution line: the running sum of the close location value times the volume.",
+        summary="Accumulation/distribution line: the running sum of the close location value times the volume "
+                "(0 for a bar without range).",
         outputs=None,
         aliases=("AD", "A/D", "accumulation distribution", "chaikin ad line"),
         takes=candle_reads("high, low, close and volume"),
@@ -46,7 +49,7 @@ ENTRIES = {
     ),
     "ChaikinMoneyFlow": dict(
         summary="Chaikin money flow: the sum of money-flow volume over the last `period` bars divided by their "
-                "volume sum.",
+                "volume sum (0 when that sum is 0).",
         outputs=None,
         aliases=("CMF", "chaikin money flow"),
         takes=candle_reads("high, low, close and volume"),
@@ -74,7 +77,7 @@ ENTRIES = {
     ),
     "VolumeOscillator": dict(
         summary="Volume oscillator: the short minus the long simple mean of volume, in percent of the long "
-                "mean.",
+                "mean (0 when that mean is 0).",
         outputs=None,
         aliases=("PVO", "volume oscillator"),
         takes=candle_reads("volume"),
@@ -123,34 +126,35 @@ ENTRIES = {
     ),
     "VZO": dict(
         summary="Volume zone oscillator: the exponentially averaged volume signed by the close's direction, in "
-                "percent of the averaged volume.",
+                "percent of the averaged volume (0 when that average is 0).",
         outputs=None,
         aliases=("volume zone oscillator",),
         takes=candle_reads("close and volume"),
     ),
     "MarketFacilitationIndex": dict(
-        summary="Market facilitation index: the bar's range per unit of volume, (high − low) / volume.",
+        summary="Market facilitation index: the bar's range per unit of volume, (high − low) / volume (no value "
+                "for a bar without volume).",
         outputs=None,
         aliases=("BW MFI", "market facilitation index"),
         takes=candle_reads("high, low and volume"),
     ),
     "EaseOfMovement": dict(
         summary="Ease of movement: the simple mean over `period` candles of the midpoint move per box ratio "
-                "(volume / `divisor`) / (high − low).",
+                "(volume / `divisor`) / (high − low), a bar without volume counting 0.",
         outputs=None,
         aliases=("EOM", "EMV", "ease of movement"),
         takes=candle_reads("high, low and volume"),
     ),
     "Equivolume": dict(
         summary="Equivolume bar shape: the bar's height (high − low) and its width, its volume over the simple "
-                "mean of the volume of the last `period` bars.",
+                "mean of the volume of the last `period` bars (0 when that mean is 0).",
         outputs=("height", "width"),
         aliases=("arms",),
         takes=candle_reads("high, low and volume"),
     ),
     "CandleVolume": dict(
         summary="Candle-volume bar shape: the candle body (close − open) and its width, its volume over the "
-                "simple mean of the volume of the last `period` bars.",
+                "simple mean of the volume of the last `period` bars (0 when that mean is 0).",
         outputs=("body", "width"),
         aliases=("candle volume",),
         takes=candle_reads("open, close and volume"),
@@ -164,7 +168,7 @@ ENTRIES = {
     ),
     "TwiggsMoneyFlow": dict(
         summary="Twiggs money flow: the Wilder-smoothed volume-weighted close location in the true range over "
-                "the Wilder-smoothed volume, over `period`.",
+                "the Wilder-smoothed volume, over `period` (0 when that volume is 0).",
         outputs=None,
         aliases=("TMF", "twiggs"),
         takes=candle_reads("high, low, close and volume"),
@@ -177,7 +181,8 @@ ENTRIES = {
         takes=candle_reads("close and volume"),
     ),
     "IntradayIntensity": dict(
-        summary="Intraday intensity: the close location value times the volume of the current bar alone.",
+        summary="Intraday intensity: the close location value times the volume of the current bar alone (0 for "
+                "a bar without range).",
         outputs=None,
         aliases=("II", "intraday intensity"),
         takes=candle_reads("high, low, close and volume"),
