@@ -41,13 +41,14 @@ void add_to_module(PyObject* module, PyObject* name, PyObject* value) {
 
 // A module function from its record: a built-in bound to the module.
 void add_module_function(PyObject* module, const FunctionRecord& fn) {
-    static std::deque<PyMethodDef> defs;  // the host keeps pointing at them
-    static std::deque<std::string> docs;
+    // The host keeps pointing at them: kept for the process, never destroyed.
+    static auto& defs = *new std::deque<PyMethodDef>;
+    static auto& docs = *new std::deque<std::string>;
     const Signature sig = Signature::parse(fn.signature);
     docs.push_back(std::string(fn.signature) + "\n--\n\n" + fn.doc);
     defs.push_back({nullptr, reinterpret_cast<PyCFunction>(reinterpret_cast<void (*)()>(fn.entry)),
                     METH_VARARGS | METH_KEYWORDS | METH_STATIC, docs.back().c_str()});
-    static std::deque<std::string> names;
+    static auto& names = *new std::deque<std::string>;
     names.push_back(sig.function);
     defs.back().ml_name = names.back().c_str();
     Ref module_name = check(PyModule_GetNameObject(module));

@@ -99,7 +99,7 @@ struct ArrayResult {
 
 PyObject* run_batch(void* state, const ClassRecord& rec, PyObject* const* slots, bool fast) {
     if (rec.object_batch) return rec.object_batch(state, slots, rec, fast);
-    const Signature& sig = rec.runtime->batch;
+    const Signature& sig = parsed_runtime(rec).batch;
     ReadColumns read;
     read.count = rec.columns;
     // Every conversion first: they may run Python code.

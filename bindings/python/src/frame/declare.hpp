@@ -602,7 +602,7 @@ struct BatchRows {
     // A batch over columns the class reads itself (an input kind of its own):
     // O.batch_objects(State&, slots, sig, fast) -> the result object.
     static PyObject* object_batch(void* st, PyObject* const* slots, const ClassRecord& rec, bool fast) {
-        return O.batch_objects(*static_cast<State*>(st), slots, rec.runtime->batch, fast);
+        return O.batch_objects(*static_cast<State*>(st), slots, parsed_runtime(rec).batch, fast);
     }
 };
 
@@ -637,6 +637,7 @@ struct Members {
             if constexpr (requires { m.fn(); }) {  // static factory
                 const ClassRecord& record = Bind<D>::record;
                 PyTypeObject* type = reinterpret_cast<PyTypeObject*>(record_type(record));
+                runtime_of(record);  // as a construction does: the instance's calls read it parsed
                 PyObject* obj = alloc_instance(type);
                 Ref guard(obj);
                 InstanceHead* h = head(obj);
@@ -662,8 +663,9 @@ struct Members {
             const auto& m = std::get<I>(O.methods);
             using M = std::remove_cvref_t<decltype(m)>;
             using K = typename M::Kinds;
-            static const Signature sig = Signature::parse(m.signature);
-            static const ArgumentSpec spec{runtime_of(Bind<D>::record).cls.function + "." + sig.function + "()", &sig};
+            static const Signature& sig = *new Signature(Signature::parse(m.signature));
+            static const ArgumentSpec& spec =
+                *new ArgumentSpec{runtime_of(Bind<D>::record).cls.function + "." + sig.function + "()", &sig};
             PyObject* slots[K::count + 1];
             record_of(self);
             const Ref kept = parse_arguments(spec, args, kwargs, slots);
@@ -824,7 +826,7 @@ struct Bind {
         r.runtime = &runtime;
         return r;
     }
-    static inline ClassRuntime runtime;
+    static inline ClassRuntime* runtime = nullptr;
     static constexpr ClassRecord record = make_record();
 };
 
@@ -834,8 +836,8 @@ struct BindFunction {
     using P = typename D::Params;
     static PyObject* entry(PyObject*, PyObject* args, PyObject* kwargs) {
         return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
-            static const Signature sig = Signature::parse(D::signature);
-            static const ArgumentSpec spec{sig.function + "()", &sig};
+            static const Signature& sig = *new Signature(Signature::parse(D::signature));
+            static const ArgumentSpec& spec = *new ArgumentSpec{sig.function + "()", &sig};
             PyObject* slots[P::count + 1];
             const Ref kept = parse_arguments(spec, args, kwargs, slots);
             auto values = detail::convert_slots<P>(slots, sig);

@@ -17,8 +17,14 @@ namespace brenzo::py {
 
 // ---- signatures, parsed once ----
 
+ClassRuntime& runtime_cell(const ClassRecord& rec) {
+    ClassRuntime*& cell = *rec.runtime;
+    if (!cell) cell = new ClassRuntime;
+    return *cell;
+}
+
 const ClassRuntime& runtime_of(const ClassRecord& rec) {
-    ClassRuntime& rt = *rec.runtime;
+    ClassRuntime& rt = runtime_cell(rec);
     if (rt.parsed) return rt;
     rt.cls = Signature::parse(rec.signature);
     const std::string& name = rt.cls.function;
@@ -82,7 +88,7 @@ static void dealloc(PyObject* self) {
 static PyObject* update_fast(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
-        const ClassRuntime& rt = *rec.runtime;
+        const ClassRuntime& rt = parsed_runtime(rec);
         PyObject* slots[16];
         PyObject* const* given = args;
         if (kwnames || static_cast<std::size_t>(nargs) != rt.update.names.size()) {
@@ -97,7 +103,7 @@ static PyObject* update_fast(PyObject* self, PyObject* const* args, Py_ssize_t n
 static PyObject* update_tuple(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
-        const ClassRuntime& rt = *rec.runtime;
+        const ClassRuntime& rt = parsed_runtime(rec);
         PyObject* slots[16];
         const Ref kept = parse_arguments(rt.update_spec, args, kwargs, slots);
         WriteBorrow borrow(head(self)->flag);
@@ -111,7 +117,7 @@ template <bool Fast>
 static PyObject* batch_fastcall(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
-        const ClassRuntime& rt = *rec.runtime;
+        const ClassRuntime& rt = parsed_runtime(rec);
         PyObject* slots[Columns::MAX];
         parse_fast_arguments(Fast ? rt.batch_fast_spec : rt.batch_spec, args, static_cast<std::size_t>(nargs),
                              kwnames, slots);
@@ -124,7 +130,7 @@ template <bool Fast>
 static PyObject* batch_tuple(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
-        const ClassRuntime& rt = *rec.runtime;
+        const ClassRuntime& rt = parsed_runtime(rec);
         PyObject* slots[Columns::MAX];
         const Ref kept = parse_arguments(Fast ? rt.batch_fast_spec : rt.batch_spec, args, kwargs, slots);
         WriteBorrow borrow(head(self)->flag);
@@ -148,7 +154,7 @@ static PyObject* name(PyObject* self, PyObject*) {
         const ClassRecord& rec = record_of(self);
         ReadBorrow borrow(head(self)->flag);
         if (rec.name_text) return to_python(rec.name_text);
-        return to_python(rec.runtime->cls.function);
+        return to_python(parsed_runtime(rec).cls.function);
     });
 }
 
@@ -195,14 +201,14 @@ static PyObject* repr(PyObject* self) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
         ReadBorrow borrow(head(self)->flag);
-        const std::string& cls = rec.runtime->cls.function;
+        const std::string& cls = parsed_runtime(rec).cls.function;
         switch (rec.repr) {
             case Repr::Custom: return to_python(rec.repr_custom(state_of(self, rec), stored_of(self)));
             case Repr::Bare: return to_python(cls);
             case Repr::Parens: return to_python(cls + "()");
             default: break;
         }
-        const Signature& sig = rec.runtime->cls;
+        const Signature& sig = parsed_runtime(rec).cls;
         std::string s = cls + "(";
         const Stored* stored = stored_of(self);
         for (std::size_t i = 0; i < rec.param_count; ++i)
@@ -262,10 +268,10 @@ static ClassDescription describe(const ClassRecord& rec) {
 }
 
 PyObject* record_type(const ClassRecord& rec) {
-    ClassRuntime& rt = *rec.runtime;
+    ClassRuntime& rt = runtime_cell(rec);
     if (rt.type) return rt.type;
     // The description's tables must outlive the type: it is kept for the process.
-    static std::map<const ClassRecord*, ClassDescription> descriptions;
+    static auto& descriptions = *new std::map<const ClassRecord*, ClassDescription>;
     auto [it, fresh] = descriptions.try_emplace(&rec);
     if (fresh) it->second = describe(rec);
     return class_type_object(rt.type, it->second);
@@ -281,8 +287,9 @@ struct Registry {
     std::map<std::string, const FunctionRecord*> functions;
     std::vector<std::string> duplicates;
 };
+// Never destroyed, as every table the module's types point into.
 Registry& registry() {
-    static Registry r;
+    static Registry& r = *new Registry;
     return r;
 }
 

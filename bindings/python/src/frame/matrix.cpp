@@ -137,7 +137,7 @@ PyObject* shape(PyObject* self, void*) {
 }
 
 ClassDescription& describe() {
-    static ClassDescription d = [] {
+    static ClassDescription& d = *new ClassDescription([] {
         ClassDescription d;
         d.name = "Matrix";
         d.doc = MATRIX_DOC;
@@ -151,7 +151,7 @@ ClassDescription& describe() {
         d.slots.push_back({Py_tp_repr, reinterpret_cast<void*>(&repr)});
         d.slots.push_back({Py_tp_dealloc, reinterpret_cast<void*>(&dealloc)});
         return d;
-    }();
+    }());  // kept for the process, as the type points into it
     return d;
 }
 

@@ -97,7 +97,8 @@ struct GetterRecord {
     PyObject* (*get)(const void* state);
 };
 
-// The signatures and argument specs of a class, parsed on first use.
+// The signatures and argument specs of a class, parsed on first use. Made on
+// the heap and never destroyed (see `ClassRecord::runtime`).
 struct ClassRuntime {
     bool parsed = false;
     Signature cls, update, batch, batch_fast;
@@ -145,7 +146,10 @@ struct ClassRecord {
     std::size_t getter_count;
     const MethodRecord* methods;   // the class's own methods, ending in a null name
     PyObject* (*tp_new)(PyTypeObject*, PyObject*, PyObject*);
-    ClassRuntime* runtime;
+    // The class's runtime, made by its first use and kept for the process: a
+    // static object with a destructor would free its memory at exit while
+    // daemon threads of the interpreter may still run.
+    ClassRuntime** runtime;
 };
 
 inline InstanceHead* head(PyObject* self) { return reinterpret_cast<InstanceHead*>(self); }
@@ -156,8 +160,12 @@ inline void* state_of(PyObject* self, const ClassRecord& rec) {
     return reinterpret_cast<char*>(self) + rec.state_offset;
 }
 
+// The runtime of a record, made on first use (its signatures maybe not parsed yet).
+ClassRuntime& runtime_cell(const ClassRecord& rec);
 // The parsed signatures and specs of a record (parsed on first use).
 const ClassRuntime& runtime_of(const ClassRecord& rec);
+// The runtime of a record that has an instance, whose construction parsed it.
+inline const ClassRuntime& parsed_runtime(const ClassRecord& rec) { return **rec.runtime; }
 
 // The record of an object, or TypeError "<Class> object is not initialized"
 // for one that no constructor built.

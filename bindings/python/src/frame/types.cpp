@@ -47,9 +47,8 @@ PyObject* build_type_object(ClassDescription& d) {
     slots.push_back({Py_tp_base, reinterpret_cast<void*>(&PyBaseObject_Type)});
     if (!has_new) slots.push_back({Py_tp_new, reinterpret_cast<void*>(&default_new)});
     slots.push_back({0, nullptr});
-    static std::vector<std::string*> names;  // some interpreters keep pointing at it
+    // Kept for the process: some interpreters keep pointing at the name.
     std::string* full = new std::string(std::string(MODULE_PATH) + "." + d.name);
-    names.push_back(full);
     PyType_Spec spec{full->c_str(), static_cast<int>(d.basicsize), 0, Py_TPFLAGS_DEFAULT, slots.data()};
     PyObject* type = PyType_FromSpec(&spec);
     if (!type) {
