@@ -826,7 +826,7 @@ struct Bind {
         r.runtime = &runtime;
         return r;
     }
-    static inline ClassRuntime* runtime = nullptr;
+    static inline RuntimeSlot runtime{};
     static constexpr ClassRecord record = make_record();
 };
 

@@ -18,9 +18,12 @@ namespace brenzo::py {
 // ---- signatures, parsed once ----
 
 ClassRuntime& runtime_cell(const ClassRecord& rec) {
-    ClassRuntime*& cell = *rec.runtime;
-    if (!cell) cell = new ClassRuntime;
-    return *cell;
+    RuntimeSlot& slot = *rec.runtime;
+    if (!slot.made) {
+        ::new (slot.bytes) ClassRuntime;
+        slot.made = true;
+    }
+    return *std::launder(reinterpret_cast<ClassRuntime*>(slot.bytes));
 }
 
 const ClassRuntime& runtime_of(const ClassRecord& rec) {

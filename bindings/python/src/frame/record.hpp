@@ -6,7 +6,9 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <new>
 #include <string>
+#include <type_traits>
 
 #include "core/ohlcv.hpp"
 #include "frame/args.hpp"
@@ -97,14 +99,24 @@ struct GetterRecord {
     PyObject* (*get)(const void* state);
 };
 
-// The signatures and argument specs of a class, parsed on first use. Made on
-// the heap and never destroyed (see `ClassRecord::runtime`).
+// The signatures and argument specs of a class, parsed on first use. Made in
+// its slot and never destroyed (see `RuntimeSlot`).
 struct ClassRuntime {
     bool parsed = false;
     Signature cls, update, batch, batch_fast;
     ArgumentSpec cls_spec, update_spec, batch_spec, batch_fast_spec;
     PyObject* type = nullptr;
 };
+
+// Static room for a class's runtime, made there by the first use and kept for
+// the process. The slot itself has no destructor: a static object with one
+// would free its memory at exit while daemon threads of the interpreter may
+// still run. Calls reach the runtime at a fixed offset, with no load between.
+struct RuntimeSlot {
+    alignas(ClassRuntime) unsigned char bytes[sizeof(ClassRuntime)];
+    bool made;
+};
+static_assert(std::is_trivially_destructible_v<RuntimeSlot>);
 
 struct ClassRecord {
     // texts
@@ -146,10 +158,7 @@ struct ClassRecord {
     std::size_t getter_count;
     const MethodRecord* methods;   // the class's own methods, ending in a null name
     PyObject* (*tp_new)(PyTypeObject*, PyObject*, PyObject*);
-    // The class's runtime, made by its first use and kept for the process: a
-    // static object with a destructor would free its memory at exit while
-    // daemon threads of the interpreter may still run.
-    ClassRuntime** runtime;
+    RuntimeSlot* runtime;          // the class's runtime, made by its first use
 };
 
 inline InstanceHead* head(PyObject* self) { return reinterpret_cast<InstanceHead*>(self); }
@@ -165,7 +174,9 @@ ClassRuntime& runtime_cell(const ClassRecord& rec);
 // The parsed signatures and specs of a record (parsed on first use).
 const ClassRuntime& runtime_of(const ClassRecord& rec);
 // The runtime of a record that has an instance, whose construction parsed it.
-inline const ClassRuntime& parsed_runtime(const ClassRecord& rec) { return **rec.runtime; }
+inline const ClassRuntime& parsed_runtime(const ClassRecord& rec) {
+    return *std::launder(reinterpret_cast<const ClassRuntime*>(rec.runtime->bytes));
+}
 
 // The record of an object, or TypeError "<Class> object is not initialized"
 // for one that no constructor built.
