@@ -334,17 +334,17 @@ def test_every_answer_line_names_each_type_once():
 
 
 def test_tuples_of_one_length_fold_into_one_and_words_name_each_type_once():
-    union = ("union", (("tuple", ("float", "None")), ("tuple", ("None", "None")), ("tuple", ("None", "float")),
-                       ("tuple", ("float", "float")), "None"))
-    folded = generate.one_tuple_a_length(union)
+    answers = [("tuple", ("float", "None")), ("tuple", ("None", "None")), ("tuple", ("None", "float")),
+               ("tuple", ("float", "float")), "None"]
+    folded = probe.merge(answers)
     assert folded[0] == "union" and len(folded[1]) == 2 and folded[1][1] == "None"
     assert [sorted(generate.flat_alternatives(s)) for s in folded[1][0][1]] == [["None", "float"]] * 2
     assert generate.type_of(folded) == "tuple[float | None, float | None] | None"
     assert generate.plain_shape(("union", ("float", "None", "float"))) == "float or None"
     assert generate.elements_text(folded[1][0]) == " of float or None each"
     # Tuples of other lengths stay apart; a tuple of plain floats needs no words.
-    apart = ("union", (("tuple", ("float",)), ("tuple", ("float", "float"))))
-    assert generate.one_tuple_a_length(apart) == apart
+    apart = [("tuple", ("float",)), ("tuple", ("float", "float"))]
+    assert probe.merge(apart) == ("union", tuple(apart))
     assert generate.elements_text(("tuple", ("float", "float"))) == ""
 
 

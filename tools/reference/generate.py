@@ -238,25 +238,6 @@ def type_of(shape) -> str:
     return " | ".join(parts)
 
 
-def one_tuple_a_length(shape) -> Any:
-    """A union whose tuples of one length are folded into one tuple, position
-    by position: (float, None) and (None, float) answered on different bars
-    are one tuple of float or None, not two alternatives."""
-    if not (isinstance(shape, tuple) and shape[0] == "union"):
-        return shape
-    alternatives: list = []
-    for s in shape[1]:
-        same = next((i for i, t in enumerate(alternatives) if is_tuple(t) and is_tuple(s)
-                     and len(t[1]) == len(s[1])), None)
-        if same is None:
-            alternatives.append(s)
-        else:
-            had = alternatives[same][1]
-            alternatives[same] = ("tuple", tuple(probe.merge(flat_alternatives(a) + flat_alternatives(b))
-                                                 for a, b in zip(had, s[1])))
-    return alternatives[0] if len(alternatives) == 1 else ("union", tuple(alternatives))
-
-
 def is_tuple(shape) -> bool:
     return isinstance(shape, tuple) and shape[0] == "tuple"
 
@@ -271,7 +252,7 @@ def update_shape(pr: Optional[probe.Probe]) -> Any:
     skipped inputs included): the one source of the stubs' return type and the
     reference's words."""
     shapes = (pr.update_shapes + pr.walk_shapes + pr.skip_shapes + ["None"] * bool(pr.zero_volume)) if pr else []
-    shape = one_tuple_a_length(probe.merge(shapes)) if shapes else None
+    shape = probe.merge(shapes) if shapes else None
     if shape == "None":
         # No answer in either run: the batch width tells the form.
         width = pr.width or 1

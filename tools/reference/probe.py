@@ -355,18 +355,26 @@ def shape_of(value) -> Any:
 
 
 def merge(shapes: list) -> Any:
-    """One shape for several answers of one position (int and float give float)."""
-    distinct = []
+    """One shape for several answers of one position (int and float give float).
+    Tuples of one length fold into one tuple, position by position, also beside
+    other answers: (float, None) and (None, float) answered on different bars
+    are one tuple of float or None, not two alternatives."""
+    distinct: list = []
     for s in shapes:
         if s not in distinct:
             distinct.append(s)
+    lengths: dict = {}
+    for t in distinct:
+        if isinstance(t, tuple) and t[0] == "tuple":
+            lengths.setdefault(len(t[1]), []).append(t)
+    for n, group in lengths.items():
+        if len(group) > 1:
+            folded = ("tuple", tuple(merge([t[1][i] for t in group]) for i in range(n)))
+            distinct = [folded if s is group[0] else s for s in distinct if s is group[0] or s not in group]
     if len(distinct) == 1:
         return distinct[0]
     if set(distinct) <= {"int", "float"}:
         return "float"
-    tuples = [s for s in distinct if isinstance(s, tuple) and s[0] == "tuple"]
-    if tuples and len(tuples) == len(distinct) and len({len(t[1]) for t in tuples}) == 1:
-        return ("tuple", tuple(merge([t[1][i] for t in tuples]) for i in range(len(tuples[0][1]))))
     lists = [s for s in distinct if isinstance(s, tuple) and s[0] == "list"]
     if lists and len(lists) == len(distinct):
         known = [s[1] for s in lists if s[1] is not None]
