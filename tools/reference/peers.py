@@ -763,10 +763,6 @@ COLUMN_TEXT = {"median": "the median price (high + low) / 2", "change": "the clo
                "low_return": "the simple returns of low", "high_return": "the simple returns of high"}
 
 
-def _number_text(x: float) -> str:
-    return f"{x:g}"
-
-
 def mapping_parts(row: Row, pairs, changed) -> list:
     """Every way the row maps one side to the other, as clauses that follow
     a verdict: "agrees to < 1e-12, once talipp ÷ 100". `changed` holds the
@@ -782,7 +778,7 @@ def mapping_parts(row: Row, pairs, changed) -> list:
     for f in factors:
         label = next((h.get("label") for _, h in hows if h.get("factor") == f and h.get("label")), None)
         if label is None:
-            label = f"{peer} × {_number_text(f)}" if f > 1 else f"{peer} ÷ {_number_text(1.0 / f)}"
+            label = f"{peer} × {f:g}" if f > 1 else f"{peer} ÷ {1.0 / f:g}"
         parts.append(f"once {label}")
     shifts = [(name, h["shift"]) for name, h in hows if h.get("shift")]
     if shifts:
@@ -817,8 +813,6 @@ def run_row(row: Row, inputs: dict) -> Result:
                 theirs = cols if theirs is None else [t + c for t, c in zip(theirs, cols)]
             shown = ", ".join(f"{k}={v!r}" for k, v in params.items())
             call = " + ".join(f"{f}({shown})" for f in row.func)
-            defaults = talib_defaults(row.func[0])
-            changed = [(k, v, defaults[k]) for k, v in row.theirs.items() if k in defaults and defaults[k] != v]
         else:
             theirs, their_names, raised = talipp_columns(row.func[0], row.theirs, data)
             call = f"{row.func[0]}({', '.join(repr(a) for a in row.theirs)})"
@@ -843,6 +837,9 @@ def run_row(row: Row, inputs: dict) -> Result:
             outs.append((our_names[mine] if isinstance(mine, int) else mine,
                          their_names[its] if isinstance(its, int) else its, how, compare(a, b)))
         runs[name] = Run(outs, raised)
+    if row.peer == "ta-lib":
+        defaults = talib_defaults(row.func[0])
+        changed = [(k, v, defaults[k]) for k, v in row.theirs.items() if k in defaults and defaults[k] != v]
     named = [(p[0], their_names[p[1]] if isinstance(p[1], int) else p[1]) + tuple(p[2:]) for p in pairs]
     return Result(row, call, our_call_text(row.cls, row.ours), mapping_parts(row, named, changed), runs)
 
@@ -1045,12 +1042,18 @@ def why(r: Result) -> list:
         if reason is None:
             raise SystemExit(f"no reason written for {cls} beside {peer}")
         out.append("why: " + reason)
-    rough = ROUGH.get((cls, peer))
-    if kinds["walk"] != kinds["rough"] and rough is None:
-        raise SystemExit(f"no reason written for {cls} beside {peer} on the rough input")
-    if rough:
-        out.append("why on the rough input: " + rough)
+    out += rough_why(cls, peer, kinds["walk"] != kinds["rough"])
     return out
+
+
+def rough_why(cls, peer, parted: bool, known=()) -> list:
+    """Why the rough input parts from the walk: the reasons `known` from the
+    run itself, then the one written for the row; a row whose inputs part
+    owes one of them."""
+    reasons = list(known) + ([ROUGH[(cls, peer)]] if (cls, peer) in ROUGH else [])
+    if parted and not reasons:
+        raise SystemExit(f"no reason written for {cls} beside {peer} on the rough input")
+    return ["why on the rough input: " + "; ".join(reasons)] if reasons else []
 
 
 def render(results, patterns, versions) -> str:
@@ -1100,14 +1103,8 @@ def render(results, patterns, versions) -> str:
                 parts += [f"{ON[i]} [{pattern_detail(runs[i])}]" for i in INPUTS]
                 if runs["walk"].mismatch:
                     parts.append("why: " + PATTERN)
-                rough = [ONE_PRICE] if runs["rough"].one_price else []
-                if (runs["walk"].mismatch == 0) != (runs["rough"].mismatch == 0) or ROUGH.get((cls, peer)):
-                    if ROUGH.get((cls, peer)):
-                        rough.append(ROUGH[(cls, peer)])
-                    elif not runs["rough"].one_price:
-                        raise SystemExit(f"no reason written for {cls} beside {peer} on the rough input")
-                if rough:
-                    parts.append("why on the rough input: " + "; ".join(rough))
+                parts += rough_why(cls, peer, (runs["walk"].mismatch == 0) != (runs["rough"].mismatch == 0),
+                                   [ONE_PRICE] if runs["rough"].one_price else [])
                 body.append(f"- **{peer}**: {pattern_head(runs)} · " + "; ".join(parts) + ".")
                 continue
             r = got
