@@ -46,7 +46,7 @@ import brenzo
 
 PERIODS = (5, 14, 50)
 # Classes whose required parameters are not all periods.
-SPECIAL = {"DecyclerOscillator": [(10, 30)], "M2Measure": [(14, 0.0, 1.0)]}
+PARAMETERS_OF = {"DecyclerOscillator": [(10, 30)], "M2Measure": [(14, 0.0, 1.0)]}
 SECOND_SEED = 1_000_000
 
 
@@ -82,8 +82,8 @@ def column_names(cls) -> list:
 
 
 def parameter_sets(name: str, cls) -> list:
-    if name in SPECIAL:
-        return SPECIAL[name]
+    if name in PARAMETERS_OF:
+        return PARAMETERS_OF[name]
     required = [p for p in inspect.signature(cls).parameters.values() if p.default is p.empty]
     if not required:
         return [()]
