@@ -10,7 +10,9 @@ Checked for every case: `update` one by one, `batch` in one go and `batch` in
 two halves agree bit for bit (values and final state); non-finite inputs are
 ignored (value series); `reset` gives a fresh object; the first value comes at
 `warmup_period`; `batch_fast` (where offered) stays within a ULP budget of
-`batch`, with NaN at exactly the same positions.
+`batch`, with NaN at exactly the same positions; flat and empty data (a
+constant input at prices whose sums do not round exactly, halts after a walk,
+bars without volume) answer what the definitions give, not rounding residues.
 
 Classes of other shapes have runners of their own: `stream_tests` for inputs
 that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
@@ -292,7 +294,10 @@ def run_batch(obj, case: Case, cols: list, method: str = "batch") -> list:
     return as_rows(getattr(obj, method)(*cols), case.width)
 
 
-def contract_tests(cases: list) -> dict:
+def contract_tests(cases: list, remembers: Optional[dict] = None, absolute: Optional[dict] = None,
+                   settle: Optional[dict] = None) -> dict:
+    """The contract tests of `cases`, and with `remembers` (a dict, maybe
+    empty) those of flat and empty data (see `flat_tests`)."""
     ids = [c.id for c in cases]
     param = pytest.mark.parametrize("case", cases, ids=ids)
 
@@ -438,6 +443,188 @@ def contract_tests(cases: list) -> dict:
         "test_reset_gives_fresh_object": test_reset_gives_fresh_object,
         "test_warmup_position": test_warmup_position,
         "test_batch_fast_within_budget": test_batch_fast_within_budget,
+        **(flat_tests(cases, remembers, absolute or {}, settle or {}) if remembers is not None else {}),
+    }
+
+
+# ---- flat and empty data: constant prices, halts, bars without volume ----
+
+# Prices whose running sums do not round exactly (14 x 92.12 summed in order
+# and divided by 14 is 92.11999999999999), against 100.0, whose sums do.
+AWKWARD_PRICES = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+EXACT_PRICE = 100.0
+FLAT_VOLUME = 1000.0
+# A flat answer that differs from the definition's by less than this, relative
+# to the larger of 1 and its size, is rounding of a level, not a residue.
+FLAT_TOLERANCE = 1e-9
+# The factor of the scaled twin of a halt: not a power of two, so its sums
+# round otherwise.
+HALT_SCALE = 1.1
+
+
+def _table(result, width: int) -> np.ndarray:
+    """A batch result as a 2-D float array (rows x values)."""
+    if hasattr(result, "shape"):
+        rows = result.tolist()
+        return np.array(rows, dtype=float).reshape(len(rows), -1)
+    return np.frombuffer(result, dtype=float).reshape(-1, 1) if len(result) else np.zeros((0, max(width, 1)))
+
+
+def _alike(got: np.ndarray, want: np.ndarray, factors=(1.0,)) -> np.ndarray:
+    """Where `got` is `want`, or `want` times one of `factors`, up to the flat
+    tolerance; NaN only against NaN. Answers the mask of cells that are not."""
+    nan_got, nan_want = np.isnan(got), np.isnan(want)
+    ok = nan_got & nan_want
+    with np.errstate(invalid="ignore", over="ignore"):
+        for f in factors:
+            scaled = want * f
+            ok |= ~nan_got & ~nan_want & (np.abs(got - scaled) <= FLAT_TOLERANCE * np.maximum(1.0, np.abs(scaled)))
+            ok |= got == scaled  # infinities alike
+    return ~ok
+
+
+def _first_miss(bad: np.ndarray, got: np.ndarray, want: np.ndarray, offset: int = 0) -> str:
+    i, j = np.argwhere(bad)[0]
+    return f"{int(bad.sum())} values differ; first at row {i + offset}, value {j}: {got[i, j]!r} against {want[i, j]!r}"
+
+
+def _dyadic(x: float) -> float:
+    """x rounded to 5 significant bits, so that sums of it are exact."""
+    if x == 0.0 or not math.isfinite(x):
+        return 0.0
+    m, e = math.frexp(x)
+    return math.ldexp(round(m * 32.0), e - 5)
+
+
+def flat_columns(case: Case, price: float, volume: float = FLAT_VOLUME, like: Optional[float] = None) -> list:
+    """A constant input for `case`: one-price candles (open = high = low =
+    close = `price`, the volume given) for the candle classes, `price` in
+    every column for the others. A case with data of its own keeps its
+    timestamps; its other columns hold the middle row of its data, rounded to
+    few bits and times price / `like`."""
+    cols = case.inputs()
+    n = len(cols[0])
+    names = case.names() or ("",) * len(cols)
+    out = []
+    for name, col in zip(names, cols):
+        if name == "timestamp":
+            out.append(col)
+        elif name == "volume":
+            out.append(np.full(n, volume))
+        elif case.data is not None and not case.names():
+            out.append(np.full(n, _dyadic(float(col[n // 2])) * price / (like or EXACT_PRICE)))
+        else:
+            out.append(np.full(n, price))
+    return out
+
+
+def halt_columns(case: Case, cols: list, k: int, length: int, one_price: bool, no_volume: bool) -> list:
+    """The first k rows of `cols`, then `length` rows that repeat row k - 1:
+    one-price bars at its close (`one_price`) or the whole bar again, with its
+    volume or none (`no_volume`); timestamps go on at the same step."""
+    names = case.names() or ("",) * len(cols)
+    last = {name: col[k - 1] for name, col in zip(names, cols)}
+    close = last.get("close", last.get("low", last.get("high")))
+    out = []
+    for name, col in zip(names, cols):
+        head = np.asarray(col[:k])
+        if name == "timestamp":
+            step = int(col[k - 1]) - int(col[k - 2])
+            out.append(np.concatenate([head, int(col[k - 1]) + step * np.arange(1, length + 1)]).astype(np.int64))
+            continue
+        v = float(col[k - 1])
+        if one_price and name in ("open", "high", "low", "close"):
+            v = float(close)
+        if no_volume and name == "volume":
+            v = 0.0
+        out.append(np.concatenate([np.asarray(head, dtype=float), np.full(length, v)]))
+    return out
+
+
+def halt_modes(case: Case) -> list:
+    """(one_price, no_volume) pairs that make a different halt for `case`."""
+    names = case.names()
+    if case.kind != "candle":
+        return [(False, False)]
+    prices = [n for n in names if n in ("open", "high", "low", "close")]
+    shapes = [True, False] if len(prices) > 1 else [True]
+    volumes = [False, True] if "volume" in names else [False]
+    return [(s, v) for s in shapes for v in volumes]
+
+
+def _class_name(case: Case) -> str:
+    return type(case.make()).__name__
+
+
+def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> dict:
+    """Flat and empty data: every class answers what its definition gives on
+    the exact data, never what rounding leaves in running sums.
+
+    - A constant input answers alike at every price: at each of the awkward
+      prices and at 100.0 a scale-free value is the same, a price level the
+      same multiple of the price (`absolute` names, with the reason, the
+      classes whose parameters or definition fix a price unit; they are not
+      compared across prices).
+    - A halt after a walk (one-price bars, or the last bar again, with its
+      volume or without): once the window lies wholly in the halt, a class
+      answers what a fresh object fed the same halt answers. A class that
+      `remembers` (its name mapped to the reason: an exponential average, a
+      cumulative sum, a trailing level, pivots found in the walk) may answer
+      otherwise, but never by rounding: the same walk and halt times 1.1
+      answers the same value, or the same multiple of the price, on every
+      halt row.
+    - `settle` maps a class to the number of halt rows after which its window
+      lies wholly in the halt, where that is not warmup_period() + 2.
+    """
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    settle_rows = settle
+    for name, why in list(remembers.items()) + list(absolute.items()):
+        assert why, f"{name}: say why"
+
+    @param
+    def test_constant_input_alike_at_every_price(case: Case):
+        if _class_name(case) in absolute:
+            pytest.skip(absolute[_class_name(case)])
+        volumes = (FLAT_VOLUME, 0.0) if "volume" in case.names() else (FLAT_VOLUME,)
+        for volume in volumes:
+            ref = _table(case.make().batch(*flat_columns(case, EXACT_PRICE, volume)), case.width)
+            for p in AWKWARD_PRICES:
+                got = _table(case.make().batch(*flat_columns(case, p, volume)), case.width)
+                bad = _alike(got, ref, (1.0, p / EXACT_PRICE))
+                assert not bad.any(), f"constant {p} (volume {volume}) against {EXACT_PRICE}: " + _first_miss(bad, got, ref)
+
+    @param
+    def test_halt_after_a_walk(case: Case):
+        cols = case.inputs()
+        n = len(cols[0])
+        k = n // 2
+        obj = case.make()
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        name = type(obj).__name__
+        settle = settle_rows.get(name, warmup + 2)
+        length = max(n - k, settle + 50)
+        for one_price, no_volume in halt_modes(case):
+            for start in (k, k + 1, k + 2):
+                what = f"halt from row {start}" + (", one-price bars" if one_price else "") + (
+                    ", no volume" if no_volume else "")
+                halted = halt_columns(case, cols, start, length, one_price, no_volume)
+                got = _table(case.make().batch(*halted), case.width)[start:]
+                if name not in remembers:
+                    fresh = _table(case.make().batch(*[c[start:] for c in halted]), case.width)
+                    bad = _alike(got[settle:], fresh[settle:])
+                    assert not bad.any(), f"{what}, against a fresh object: " + _first_miss(
+                        bad, got[settle:], fresh[settle:], settle)
+                elif name not in absolute:
+                    names = case.names() or ("",) * len(cols)
+                    twin_cols = [c if nm in ("timestamp", "volume") else np.asarray(c, dtype=float) * HALT_SCALE
+                                 for nm, c in zip(names, halted)]
+                    twin = _table(case.make().batch(*twin_cols), case.width)[start:]
+                    bad = _alike(twin, got, (1.0, HALT_SCALE, HALT_SCALE**2))
+                    assert not bad.any(), f"{what}, against the same times {HALT_SCALE}: " + _first_miss(bad, twin, got)
+
+    return {
+        "test_constant_input_alike_at_every_price": test_constant_input_alike_at_every_price,
+        "test_halt_after_a_walk": test_halt_after_a_walk,
     }
 
 
@@ -507,12 +694,13 @@ def accepted_tests(cases: list) -> dict:
 
 # ---- the stream contract for input kinds the cases above do not read ----
 
-def stream_tests(cases: list) -> dict:
+def stream_tests(cases: list, remembers: Optional[dict] = None) -> dict:
     """The contract for classes whose inputs are not plain columns (trades with
     flags, order books, cross-sections). A case has `id`, `make()`,
     `steps(seed)` (a list of update argument tuples), `batch(obj, steps)` (the
     batch of those steps as a list of rows), `row(answer)` (an update answer as
-    a row) and `warmup_exact`."""
+    a row) and `warmup_exact`; with `remembers` (a dict, maybe empty) also the
+    tests of flat data (see `stream_flat_tests`)."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
 
     def updates(obj, case, steps):
@@ -578,7 +766,51 @@ def stream_tests(cases: list) -> dict:
         "test_stream_empty_batch_changes_nothing": test_stream_empty_batch_changes_nothing,
         "test_stream_reset_gives_fresh_object": test_stream_reset_gives_fresh_object,
         "test_stream_warmup_position": test_stream_warmup_position,
+        **(stream_flat_tests(cases, remembers) if remembers is not None else {}),
     }
+
+
+def stream_flat_tests(cases: list, remembers: dict) -> dict:
+    """Flat data for the stream classes. A halt (the step before the middle of
+    the case's steps, again and again) answers, once the window lies in it,
+    what a fresh object fed the same halt answers, unless the class
+    `remembers` (its name mapped to the reason). A case with `flat_steps(price,
+    n)` (n steps of a market standing at `price`) answers alike at the awkward
+    prices and at 100.0: the same value, or the same multiple of the price."""
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    for name, why in remembers.items():
+        assert why, f"{name}: say why"
+
+    def table(case, obj, steps) -> np.ndarray:
+        rows = case.batch(obj, steps)
+        width = max((len(r) for r in rows), default=1)
+        return np.array([list(r) + [math.nan] * (width - len(r)) for r in rows], dtype=float).reshape(len(rows), -1)
+
+    @param
+    def test_stream_halt(case):
+        steps = case.steps(5)
+        k = len(steps) // 2
+        obj = case.make()
+        if type(obj).__name__ in remembers:
+            pytest.skip(remembers[type(obj).__name__])
+        settle = obj.warmup_period() + 2
+        halted = steps[:k] + [steps[k - 1]] * max(len(steps) - k, settle + 50)
+        got = table(case, case.make(), halted)[k:]
+        fresh = table(case, case.make(), halted[k:])
+        bad = _alike(got[settle:], fresh[settle:])
+        assert not bad.any(), "against a fresh object: " + _first_miss(bad, got[settle:], fresh[settle:], settle)
+
+    @param
+    def test_stream_flat_alike_at_every_price(case):
+        if not hasattr(case, "flat_steps"):
+            pytest.skip("no price to vary")
+        ref = table(case, case.make(), case.flat_steps(EXACT_PRICE, 300))
+        for p in AWKWARD_PRICES:
+            got = table(case, case.make(), case.flat_steps(p, 300))
+            bad = _alike(got, ref, (1.0, p / EXACT_PRICE))
+            assert not bad.any(), f"at {p} against {EXACT_PRICE}: " + _first_miss(bad, got, ref)
+
+    return {"test_stream_halt": test_stream_halt, "test_stream_flat_alike_at_every_price": test_stream_flat_alike_at_every_price}
 
 
 # ---- the bar builders: bars completed per input, not one row per input ----
@@ -629,10 +861,13 @@ def builder_batch(obj, width: int, cols: list) -> list:
     return rows
 
 
-def builder_tests(cases: list) -> dict:
+def builder_tests(cases: list, absolute: Optional[dict] = None) -> dict:
     """The contract of the bar builders: `update` answers the list of bars the
     input completed, `batch` a Matrix of the bars the whole call completed; no
-    warm-up; a non-finite input is refused with the candle error."""
+    warm-up; a non-finite input is refused with the candle error. With
+    `absolute` (a dict, maybe empty, of the builders whose thresholds are in
+    price units, each with the reason), a constant input builds the same bars
+    at every price."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
 
     def feed(obj, case, cols, start=0, stop=None):
@@ -723,6 +958,27 @@ def builder_tests(cases: list) -> dict:
             assert_rows_identical(feed(obj, case, cols, k), feed(twin, case, cols, k))
 
     @param
+    def test_builder_constant_input_alike_at_every_price(case: BuilderCase):
+        # A market standing at one price: the price columns hold it (a
+        # fifth column, the volume, holds FLAT_VOLUME). The bars are the same
+        # at every price, their prices the same multiple of it.
+        name = type(case.make()).__name__
+        if name in absolute:
+            pytest.skip(absolute[name])
+        k = len(case.data())
+
+        def constant(price):
+            return [np.full(400, FLAT_VOLUME if j == 4 else price) for j in range(k)]
+
+        ref = case.make().batch(*constant(EXACT_PRICE)).tolist()
+        for p in AWKWARD_PRICES:
+            got = case.make().batch(*constant(p)).tolist()
+            assert len(got) == len(ref), f"at {p}: {len(got)} bars against {len(ref)} at {EXACT_PRICE}"
+            if got:
+                bad = _alike(np.array(got), np.array(ref), (1.0, p / EXACT_PRICE))
+                assert not bad.any(), f"at {p} against {EXACT_PRICE}: " + _first_miss(bad, np.array(got), np.array(ref))
+
+    @param
     def test_builder_surface(case: BuilderCase):
         obj = case.make()
         for attr in ("is_ready", "warmup_period", "batch_fast"):
@@ -738,6 +994,8 @@ def builder_tests(cases: list) -> dict:
         "test_builder_reset_gives_fresh_object": test_builder_reset_gives_fresh_object,
         "test_builder_non_finite_input_refused_and_state_kept": test_builder_non_finite_input_refused_and_state_kept,
         "test_builder_surface": test_builder_surface,
+        **({"test_builder_constant_input_alike_at_every_price": test_builder_constant_input_alike_at_every_price}
+           if absolute is not None else {}),
     }
 
 
