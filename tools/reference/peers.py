@@ -897,7 +897,8 @@ def run_pattern(row: Row, data) -> Signals:
     err = (ours != theirs).astype(float)
     comparison = Comparison(0, err, spans_of(err, 0), len(err))
     case = Case(row, data, [(ours, theirs)], comparison, ["value"])
-    reasons = PATTERN_REASONS.get(row.cls, []) + PATTERN_COMMON
+    reasons = PATTERN_REASONS.get(row.cls, []) + PATTERN_COMMON + (
+        [PATTERN_RULES[row.cls]] if row.cls in PATTERN_RULES else [])
     return Signals(int((ours != 0).sum()), int((theirs != 0).sum()), len(off), int(off[0]) if len(off) else None,
                    explain(case, reasons), case, reasons)
 
@@ -1121,7 +1122,7 @@ SEED_ATR = seed("the seed: ours seeds the Wilder average with the mean of the fi
 SEED_DM = seed("the seed: ours seeds the Wilder smoothing with the plain sums of the movements and true ranges of "
                "the first `period` bars after the first one (the first bar's range never enters)")
 SEED_HT = seed("the start of the Hilbert-transform recursions: ours runs them from the first input with zeroed "
-               "history; the peer begins at another bar")
+               "history; the peer starts otherwise")
 def held(c: Case, n):
     """The close unchanged over the last `n` bars (n − 1 changes of 0): a halt or a held close."""
     cl = c.col("close")
@@ -1242,7 +1243,7 @@ CCI_RESIDUE = Reason("a window of equal typical prices (in exact arithmetic), wh
 
 def cci_exact(peer):
     return Reason("a window of equal typical prices (in exact arithmetic), where ours answers 0.0 and "
-                  f"{peer} ±66.67 (±1 / 0.015): the quotient of its own rounding residues",
+                  f"{peer} ±66.67 (±1 / 0.015), which the exact data do not give",
                   lambda c: equal_typical(c, c.arg("period")) & is_(c.ours(), 0.0)
                   & is_(_np().abs(c.theirs()), 1.0 / 0.015, 1e-9))
 
@@ -1730,8 +1731,8 @@ def wavetrend_cancels(c: Case):
 
 WAVETREND_CANCELS = Reason("from a bar of a halt where tp − esa (the typical price less its average) has fallen "
                            "below 1e-6 of the price: the subtraction cancels most of its digits, the channel index "
-                           "is a ratio of what is left, and the two sides' averages carry their different roundings "
-                           "of it until the difference dies out", wavetrend_cancels, spans="from")
+                           "is a ratio of what is left, and the lines part by its rounding until the difference dies "
+                           "out", wavetrend_cancels, spans="from")
 
 
 def fisher_clamped(c: Case):
@@ -1841,6 +1842,12 @@ def adr_reference(c: Case):
     return out
 
 
+def adr_both(c: Case):
+    np = _np()
+    bars = window_mean(cents(c.col("high")) - cents(c.col("low")), c.arg("period"))
+    return (errors(c.ours(), adr_reference(c))[1] < FOLLOWS) & (errors(c.theirs(), bars)[1] < FOLLOWS)
+
+
 def trendline_reference(c: Case):
     np = _np()
     a = 2.0 / (c.arg("period") + 1.0)
@@ -1911,9 +1918,9 @@ REASONS = {
     ("VIDYA", "ta-lib"): [seed("the seed: ours starts the average from the input itself, on the first input its "
                                "momentum oscillator answers (input `cmo_period` + 1)")],
     ("MACD", "ta-lib"): [seed("the seed: ours seeds each exponential average with the mean of its own first `period` "
-                              "inputs; ta-lib's MACD starts its fast average elsewhere (its MACDEXT does as ours)")],
+                              "inputs; ta-lib's MACD starts otherwise")],
     ("MACDFIX", "ta-lib"): [seed("the seed: ours seeds each exponential average with the mean of its own first "
-                                 "`period` inputs; ta-lib's MACDFIX starts its fast average elsewhere")],
+                                 "`period` inputs; ta-lib's MACDFIX starts otherwise")],
     ("ADX", "ta-lib"): [SEED_DM], ("ADXR", "ta-lib"): [SEED_DM], ("PLUS_DM", "ta-lib"): [SEED_DM],
     ("MINUS_DM", "ta-lib"): [SEED_DM], ("PLUS_DI", "ta-lib"): [SEED_DM], ("MINUS_DI", "ta-lib"): [SEED_DM],
     ("DX", "ta-lib"): [SEED_DM],
@@ -1921,7 +1928,7 @@ REASONS = {
     ("ATR", "ta-lib"): [SEED_ATR], ("NATR", "ta-lib"): [SEED_ATR], ("SuperTrend", "ta-lib"): [SEED_ATR],
     ("ChandeKrollStop", "ta-lib"): [SEED_ATR],
     ("SuperTrend", "talipp"): [seed("the start: ours begins long (direction +1, value = median price − `multiplier` "
-                                    "× ATR on the first answer); talipp begins on the short side")],
+                                    "× ATR on the first answer); talipp starts otherwise")],
     ("ChaikinOscillator", "ta-lib"): [seed("the seed: ours seeds the fast and the slow exponential average of the "
                                            "accumulation/distribution line with the mean of their first values")],
     ("KVO", "talipp"): [seed("the seed: ours seeds the fast and the slow average of the volume force with the mean "
@@ -1949,8 +1956,7 @@ REASONS = {
     ("ALMA", "ta-lib"): [follows("weights: ours centres the Gaussian at `offset` × (`period` − 1) with a width of "
                                  "`period` / `sigma` and normalises the weights to sum 1", alma_reference)],
     ("CMO", "ta-lib"): [follows("smoothing: ours is Chande's plain sums of the gains and losses of the last `period` "
-                                "changes, 100 × (gains − losses) / (gains + losses), not a smoothed average",
-                                cmo_reference)],
+                                "changes, 100 × (gains − losses) / (gains + losses)", cmo_reference)],
     ("Kurtosis", "ta-lib"): [follows("the estimator: ours is the population excess kurtosis (fourth central moment "
                                      "over the squared variance, minus 3), with no small-sample correction",
                                      kurtosis_reference, within=1e-8)],
@@ -1984,7 +1990,7 @@ REASONS = {
     ("WaveTrend", "ta-lib"): [WAVETREND_CANCELS],
     ("FisherTransform", "ta-lib"): [FISHER_CLAMP],
     ("STC", "talipp"): [follows("smoothing: ours smooths each stochastic pass towards its previous value by "
-                                "`factor` (0.5), where talipp averages it over `stoch_smoothing_period` values",
+                                "`factor` (0.5); talipp smooths otherwise",
                                 stc_reference)],
     ("TtmSqueeze", "talipp"): [
         Reason("the definitions: ours answers squeeze 1.0 while the Bollinger band lies inside the channel sma ± "
@@ -1998,14 +2004,15 @@ REASONS = {
                "(a touch counts), talipp holds the side, and the lines stay apart until later reversals join them",
                lambda c: (c.col("low") == c.theirs()) | (c.col("high") == c.theirs()), spans="from")],
     ("AverageDailyRange", "ta-lib"): [
-        follows("another measure: ours is the mean high − low range of the last `period` completed local days; "
-                "ta-lib's averages the range of single bars", adr_reference)],
+        Reason("another measure: ours is the mean high − low range of the last `period` completed local days, and "
+               "ta-lib's the mean range of the last `period` bars (plain formulas of both agree with each side, to "
+               "1e-10, on these rows)", adr_both)],
     ("ZigZag", "ta-lib"): [
         Reason("ours answers a pivot only on the bar that confirms it (a reversal of `threshold` from the leg's "
-               "extreme on high and low) and nothing in between; ta-lib answers the extreme of the leg on every bar",
+               "extreme on high and low) and nothing in between; ta-lib answers on every bar",
                lambda c: ~_np().isfinite(c.ours()) & _np().isfinite(c.theirs())),
         Reason("on the bar that confirms a pivot ours answers the pivot's price, the leg's extreme that ta-lib "
-               "answered on the bar before; ta-lib has moved on to the new leg's",
+               "answered on the bar before; ta-lib answers another value there",
                lambda c: _np().isfinite(c.ours()) & (c.ours() == previous(c.theirs())))],
     ("STC", "ta-lib"): [seed("the seed: ours seeds the two averages of the MACD line with the plain mean of their "
                              "first inputs and takes the first stochastic of each pass unsmoothed")],
@@ -2089,13 +2096,143 @@ PATTERN_COMMON = [
            "needs a range, and ta-lib signals", reads_one_price),
     Reason("ours reads only the pattern's own candles (fed them alone it answers the same) and measures bodies and "
            "shadows by fixed fractions of their ranges; ta-lib's answer on these rows changes when only the candles "
-           "before them change (it measures against averages of earlier candles, or a trend)", reads_history),
+           "before them change", reads_history),
 ]
+
+def _shape(c: Case):
+    o, h, lo, cl = (c.col(k) for k in ("open", "high", "low", "close"))
+    rng = h - lo
+    return o, h, lo, cl, rng, _np().abs(cl - o), h - _np().maximum(o, cl), _np().minimum(o, cl) - lo
+
+
+def line_rule(longer):
+    """Long or short line: the range against the mean of the five ranges before, the body at least half the range;
+    +1 white, -1 otherwise."""
+    def rule(c):
+        np = _np()
+        o, h, lo, cl, rng, body, _, _ = _shape(c)
+        mean = np.full(c.n, np.nan)
+        mean[5:] = np.lib.stride_tricks.sliding_window_view(rng, 5)[:-1].sum(axis=1) / 5.0
+        kind = (rng > mean) if longer else (rng < mean)
+        return np.where(kind & (body >= rng * 0.5), np.where(cl > o, 1.0, -1.0), 0.0)
+    return rule
+
+
+def long_legged_rule(c):
+    np = _np()
+    _, _, _, _, rng, body, upper, lower = _shape(c)
+    return np.where((rng > 0) & (body <= rng * 0.1) & (upper >= rng * 0.3) & (lower >= rng * 0.3), 1.0, 0.0)
+
+
+def high_wave_rule(c):
+    np = _np()
+    _, _, _, _, rng, _, upper, lower = _shape(c)
+    bound = rng * 0.4
+    return np.where((rng > 0) & (upper >= bound) & (lower >= bound), 1.0, 0.0)
+
+
+def soldiers_rule(c):
+    np = _np()
+    o, _, _, cl, _, _, _, _ = _shape(c)
+    o1, o2, c1, c2 = previous(previous(o)), previous(o), previous(previous(cl)), previous(cl)
+    white = (c1 > o1) & (c2 > o2) & (cl > o)
+    black = (c1 < o1) & (c2 < o2) & (cl < o)
+    up = white & (c1 < c2) & (c2 < cl) & (o1 <= o2) & (o2 <= c1) & (o2 <= o) & (o <= c2)
+    down = black & (c1 > c2) & (c2 > cl) & (c1 <= o2) & (o2 <= o1) & (c2 <= o) & (o <= o2)
+    return np.where(up, 1.0, np.where(down, -1.0, 0.0))
+
+
+def _pair(c: Case):
+    o, h, lo, cl = (c.col(k) for k in ("open", "high", "low", "close"))
+    return previous(o), previous(h), previous(lo), previous(cl), o, h, lo, cl
+
+
+def harami_rule(c):
+    np = _np()
+    o1, _, _, c1, o2, _, _, c2 = _pair(c)
+    b1, b2 = np.abs(c1 - o1), np.abs(c2 - o2)
+    ok = (c2 - o2 != 0) & (c1 - o1 != 0) & (b2 < b1)
+    up = ok & (c2 <= o1) & (o2 >= c1) & (c2 > o2) & (o1 > c1)
+    down = ok & (c2 < o2) & (o1 < c1) & (o2 <= c1) & (o1 <= c2)
+    return np.where(up, 1.0, np.where(down, -1.0, 0.0))
+
+
+def harami_cross_rule(c):
+    np = _np()
+    o1, h1, l1, c1, o2, h2, l2, c2 = _pair(c)
+    r1, r2, b1, b2 = h1 - l1, h2 - l2, np.abs(c1 - o1), np.abs(c2 - o2)
+    first_doji = (r1 > 0) & (r1 * 0.1 >= b1)
+    second_doji = (r2 > 0) & (r2 * 0.1 >= b2)
+    bottom, top = np.minimum(o1, c1), np.maximum(o1, c1)
+    inside = (c2 >= bottom) & (o2 >= bottom) & (o2 <= top) & (c2 <= top)
+    return np.where(~first_doji & second_doji & inside, np.where(o1 > c1, 1.0, -1.0), 0.0)
+
+
+def homing_pigeon_rule(c):
+    np = _np()
+    o1, _, _, c1, o2, _, _, c2 = _pair(c)
+    return np.where((o1 > c1) & (c2 >= c1) & (o2 > c2) & (o2 <= o1) & (o1 - c1 > o2 - c2), 1.0, 0.0)
+
+
+def _three(c: Case):
+    o, cl = c.col("open"), c.col("close")
+    return previous(previous(o)), previous(previous(cl)), previous(o), previous(cl), o, cl
+
+
+def three_inside_rule(c):
+    np = _np()
+    o1, c1, o2, c2, o3, c3 = _three(c)
+    ok = (c1 - o1 != 0) & (c2 - o2 != 0) & (np.abs(c2 - o2) < np.abs(c1 - o1))
+    up = ok & (c3 > o1) & (c3 > o3) & (o1 >= c2) & (o2 >= c1) & (o1 > c1) & (c2 > o2)
+    down = ok & (c3 < o1) & (c3 < o3) & (c2 >= o1) & (c1 >= o2) & (c1 > o1) & (o2 > c2)
+    return np.where(up, 1.0, np.where(down, -1.0, 0.0))
+
+
+def three_outside_rule(c):
+    np = _np()
+    o1, c1, o2, c2, o3, c3 = _three(c)
+    ok = (c1 - o1 != 0) & (np.abs(c1 - o1) < np.abs(c2 - o2))
+    up = ok & (c3 > c2) & (c3 > o3) & (c2 >= o1) & (c1 >= o2) & (o1 > c1) & (c2 > o2)
+    down = ok & (c3 < c2) & (c3 < o3) & (o1 >= c2) & (o2 >= c1) & (c1 > o1) & (o2 > c2)
+    return np.where(up, 1.0, np.where(down, -1.0, 0.0))
+
+
+def rule_reason(text, rule):
+    return Reason(text + "; ta-lib's rule answers otherwise (a plain formula of ours's rule gives ours's answer on "
+                  "these rows)",
+                  lambda c: rule(c) == c.ours())
+
 
 PATTERN_REASONS = {
     "Engulfing": [Reason("the first candle has no body (open = close): it has no colour, and ours's rule needs a "
                          "black or a white first body",
                          lambda c: previous(c.col("open")) == previous(c.col("close")))],
+}
+# Where the two rules part on the candles themselves: ours's rule, as its definition gives it, tried last.
+PATTERN_RULES = {
+    "LongLine": rule_reason("another rule: ours scores a candle whose range exceeds the mean range of the five "
+                            "before it and whose body is at least half its range", line_rule(True)),
+    "ShortLine": rule_reason("another rule: ours scores a candle whose range is below the mean range of the five "
+                             "before it and whose body is at least half its range", line_rule(False)),
+    "LongLeggedDoji": rule_reason("another rule: ours scores a doji (a body of at most a tenth of the range) whose "
+                                  "shadows are each at least 0.3 of its range", long_legged_rule),
+    "HighWave": rule_reason("another rule: ours scores a candle whose shadows are each at least 0.4 of its range, "
+                            "whatever its body", high_wave_rule),
+    "Harami": rule_reason("another rule: ours asks for a shorter body of the other colour inside the first body, its "
+                          "ends included", harami_rule),
+    "HaramiCross": rule_reason("another rule: ours asks for a doji (a body of at most a tenth of the range) inside "
+                               "the body of a bar that is no doji, its ends included", harami_cross_rule),
+    "HomingPigeon": rule_reason("another rule: ours asks for a shorter black body inside the black body before it, "
+                                "its ends included", homing_pigeon_rule),
+    "ThreeInside": rule_reason("another rule: ours asks for a harami of bodies (a shorter body of the other colour "
+                               "inside the first, its ends included) and a third bar of the second's colour closing "
+                               "beyond the first bar's open", three_inside_rule),
+    "ThreeOutside": rule_reason("another rule: ours asks for an engulfing of bodies (a longer body of the other "
+                                "colour covering the first, its ends included) and a third bar of the second's colour "
+                                "closing beyond the second bar's close", three_outside_rule),
+    "ThreeSoldiersOrCrows": rule_reason("another rule: ours asks only for three bars of one colour with closes in "
+                                        "step, each opening inside the body before it, its ends included",
+                                        soldiers_rule),
 }
 
 
@@ -2324,8 +2461,8 @@ another input column), the verdict says so: "agrees to < 1e-12, once talipp ÷ 1
 """
 
 
-def have(n: int) -> str:
-    return f"{n} {'has' if n == 1 else 'have'}"
+def verb(n: int, one: str, more: str) -> str:
+    return f"{n} {one if n == 1 else more}"
 
 
 def render(results, patterns, versions) -> str:
@@ -2396,12 +2533,16 @@ def render(results, patterns, versions) -> str:
     for peer in PEERS:
         t = tally[peer]
         counts.append(f"Beside {peer}: {sum(t[k] for k in ('agrees', 'seed', 'differs', 'parts'))} classes; on every "
-                      f"input {t['agrees']} agree, {t['seed']} differ in their first rows only, {t['differs']} "
-                      f"differ; {t['parts']} part between the inputs; {have(t['left'])} rows no reason explains.")
+                      f"input {verb(t['agrees'], 'agrees', 'agree')}, {verb(t['seed'], 'differs', 'differ')} in "
+                      f"{'its' if t['seed'] == 1 else 'their'} first rows only, {verb(t['differs'], 'differs', 'differ')}; "
+                      f"{verb(t['parts'], 'parts', 'part')} between the inputs; "
+                      f"{verb(t['left'], 'has', 'have')} rows no reason explains.")
     counts.append(f"Candlestick patterns beside ta-lib: {sum(signals[k] for k in ('agrees', 'never', 'differs', 'parts'))}; "
-                  f"{signals['agrees']} give the same signals on every row of every input, {signals['never']} are "
-                  f"found by neither side on any input, {signals['differs']} differ on every input, "
-                  f"{signals['parts']} part between the inputs; {have(signals['left'])} rows no reason explains.")
+                  f"{verb(signals['agrees'], 'gives', 'give')} the same signals on every row of every input, "
+                  f"{verb(signals['never'], 'is', 'are')} found by neither side on any input, "
+                  f"{verb(signals['differs'], 'differs', 'differ')} on every input, "
+                  f"{verb(signals['parts'], 'parts', 'part')} between the inputs; "
+                  f"{verb(signals['left'], 'has', 'have')} rows no reason explains.")
     lines += ["", f"{len(order)} classes have a row. " + " ".join(counts), ""]
     return "\n".join(lines + body).rstrip() + "\n"
 
