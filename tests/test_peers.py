@@ -292,6 +292,59 @@ def test_peer_rounding_needs_ours_at_the_exact_value():
     assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).left).tolist() == [29]
 
 
+def test_exact_references_of_cti_and_percent_b():
+    np = pytest.importorskip("numpy")
+    # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
+    rising = _candles([(0.0, 0.0, 0.0, 40.0 + 0.05 * k, 0.0) for k in range(20)])
+    c = _case(rising, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20})
+    assert peers.exact_cti(c, 19) == 1.0
+    falling = _candles([(0.0, 0.0, 0.0, 40.0 - 0.02 * k, 0.0) for k in range(20)])
+    assert peers.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
+    # %B of 1, 2, 3, 4 (in cents) with the band at 2 deviations: mean 2.5, population deviation √1.25, so
+    # (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20.
+    cents = _candles([(0.0, 0.0, 0.0, k / 100, 0.0) for k in (1, 2, 3, 4)])
+    c = _case(cents, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+    import decimal
+    with decimal.localcontext() as ctx:
+        ctx.prec = 40
+        expected = float(decimal.Decimal("0.5") + 3 * decimal.Decimal(5).sqrt() / 20)
+    assert peers.exact_percent_b(c, 3) == expected
+    # A window of equal values has no exact %B to compare with (ours answers its rule, 0.5).
+    flat = _candles([(0.0, 0.0, 0.0, 0.3, 0.0)] * 4)
+    assert peers.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
+                                 3) is None
+
+
+def test_a_peer_that_raised_answers_nothing_from_its_row():
+    np = pytest.importorskip("numpy")
+    ours = [1.0] * 10
+    theirs = [1.0] * 4 + [2.0] + [math.nan] * 5
+    c = _case({}, ours, theirs)
+    why = peers.explain(c, [peers.stopped("talipp", 5, "ZeroDivisionError")])
+    assert np.flatnonzero(why.covered[0]).tolist() == [5, 6, 7, 8, 9]
+    assert np.flatnonzero(why.left).tolist() == [4]
+
+
+def test_a_start_difference_is_told_apart_from_a_later_cause():
+    pytest.importorskip("talipp")
+    np = pytest.importorskip("numpy")
+    # KVO beside talipp on the walk: the lines start apart, and at row 303 a bar whose high + low + close is the
+    # bar before's parts them again before the start difference has died out.
+    walk = peers.data_columns(peers.candles())
+    h, lo, cl = (np.array(walk[k]) for k in ("high", "low", "close"))
+    ties = np.flatnonzero(((h + lo) + cl)[1:] == ((h + lo) + cl)[:-1]) + 1
+    assert 303 in ties.tolist() and ties[0] == 303
+    row = next(r for r in peers.TALIPP if r.cls == "KVO")
+    run = peers.run_row(row, {"walk": walk}).runs["walk"]
+    parting = run.why.parting
+    seed, tie = run.why.covered
+    # KVO answers from row slow + 1 = 56: every parting row before the tie is the start's, none after it.
+    assert run.combined.start == 56
+    assert np.array_equal(seed, parting & (np.arange(len(parting)) < 303))
+    assert np.array_equal(tie, parting & (np.arange(len(parting)) >= 303))
+    assert not run.why.left.any()
+
+
 # ---- patterns ----
 
 def test_a_pattern_neither_side_signals_says_so():
