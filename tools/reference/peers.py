@@ -2442,9 +2442,9 @@ row where any of them parts.
 - **agrees**: no row parts.
 - **differs in the first N rows, then agrees**: the rows that part start at the first compared row and end before \
 the lines meet, and no row parts after them.
-- **differs on K rows from row R**: rows part elsewhere (after such a head, or without one); the spans are the \
-parting rows grouped where fewer agreeing rows than the span's own lie between them, or where the error rises a \
-thousandfold over the ten rows before.
+- **differs on K rows from row R**: rows part elsewhere (after such a head, or without one), in spans: a parting \
+row joins the span before it when no more agreeing rows lie between them than the span is long, unless the lines \
+are still apart and its error rises a thousandfold over the ten rows before it (a second cause).
 - **why**: each reason is a condition that follows from our class's definition, and the generator tests it on the \
 rows it claims: a window without range or without volume, a one-price bar, a halt, a bar without a body, typical \
 prices that round apart, ours within {ours_exact:g} of the exact value (the window's sums in exact arithmetic) where \
@@ -2626,10 +2626,13 @@ def main(argv=None) -> int:
     if args.check:
         found = differences(path.read_text(), text) if path.exists() else [(0, "", "the page is missing")]
         if found:
-            print(f"stale: {PAGE} (run python tools/reference/peers.py); {len(found)} lines differ, the first:",
-                  file=sys.stderr)
+            print(f"stale: {PAGE} (run python tools/reference/peers.py); {rows(len(found), 'line')} "
+                  f"{'differs' if len(found) == 1 else 'differ'}, the first:", file=sys.stderr)
             for n, x, y in found[:3]:
-                print(f"  line {n}:\n    written: {x[:300]}\n    fresh:   {y[:300]}", file=sys.stderr)
+                at = next((k for k, (p, q) in enumerate(zip(x, y)) if p != q), min(len(x), len(y)))
+                lo = max(0, at - 60)
+                print(f"  line {n}, from character {at}:\n    written: …{x[lo:at + 120]}\n    fresh:   …"
+                      f"{y[lo:at + 120]}", file=sys.stderr)
             return 1
         return 0
     path.write_text(text)
