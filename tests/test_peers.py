@@ -230,7 +230,6 @@ def test_windows_without_range_or_volume():
     bars = [(10.0, 10.5, 9.5, 10.2, 100.0)] * 3 + [(10.2, 10.2, 10.2, 10.2, 0.0)] * 4 + [(10.2, 10.3, 10.2, 10.3, 5.0)]
     c = _case(_candles(bars), [0.0] * 8, [0.0] * 8)
     assert np.flatnonzero(peers.one_price(c)).tolist() == [3, 4, 5, 6]
-    assert np.flatnonzero(peers.halted(c)).tolist() == [3, 4, 5, 6]
     assert np.flatnonzero(peers.flat_range(c, 3)).tolist() == [5, 6]
     assert np.flatnonzero(peers.no_volume(c, 4)).tolist() == [6]
     assert np.flatnonzero(peers.no_true_range(c)).tolist() == [3, 4, 5, 6]

@@ -680,12 +680,6 @@ def combine(comparisons) -> Comparison:
     return Comparison(start, err, spans_of(err, start), len(err))
 
 
-def first_finite(a):
-    np = _np()
-    idx = np.flatnonzero(np.isfinite(a))
-    return int(idx[0]) if len(idx) else None
-
-
 def data_columns(cols=None):
     cols = candles() if cols is None else cols
     cols["median"] = [(h + lo) / 2.0 for h, lo in zip(cols["high"], cols["low"])]
@@ -1046,11 +1040,6 @@ def one_price(c: Case):
     return (o == h) & (h == lo) & (lo == cl)
 
 
-def halted(c: Case):
-    """A one-price bar at the close before it: a bar of a halt."""
-    return one_price(c) & (c.col("close") == previous(c.col("close")))
-
-
 def flat_range(c: Case, n):
     """The last `n` bars' highest high equals their lowest low."""
     return window_max(c.col("high"), n) == window_min(c.col("low"), n)
@@ -1333,8 +1322,8 @@ VWMA_RESIDUE = Reason("a window without volume, where ours answers neither the p
                       & ~near(c.ours(), window_mean(cents(c.col("close")), c.arg("period")), 1e-9 * 1000.0))
 
 VO_RESIDUE = Reason("a window without volume (the last `slow` bars): the exact means are 0, which answers 0.0, but "
-                    "ours's running sums, rebuilt exactly every `period` pushes, hold rounding residues in between, and "
-                    "ours answers their quotient (ta-lib 0.0) — a fault of ours",
+                    "ours's running sums, rebuilt exactly every `period` pushes, hold rounding residues in between, "
+                    "and ours answers their quotient (ta-lib 0.0) — a fault of ours",
                     lambda c: no_volume(c, c.arg("slow")) & ~is_(c.ours(), 0.0) & is_(c.theirs(), 0.0))
 
 
@@ -1370,7 +1359,8 @@ def rs_zero_terms(c: Case, n):
     return window_all(((h == o) | (h == cl)) & ((lo == o) | (lo == cl)), n)
 
 
-RS_WINDOW = "a window whose terms are all exactly 0 (each bar's high and low at its open or its close, as on one-price bars)"
+RS_WINDOW = ("a window whose terms are all exactly 0 (each bar's high and low at its open or its close, as on one-price "
+             "bars)")
 RS_RESIDUE = Reason(RS_WINDOW + ", where ours answers a rounding residue of its running sum of terms (nonzero, below "
                     "1e-6) instead of 0.0 — a fault of ours",
                     lambda c: rs_zero_terms(c, c.arg("period")) & (c.ours() > 0.0) & (c.ours() < 1e-6))
@@ -1439,13 +1429,6 @@ def _sqrt(n: int):
     with decimal.localcontext() as ctx:
         ctx.prec = 40
         return decimal.Decimal(n).sqrt()
-
-
-def _decimal(x):
-    import decimal
-    with decimal.localcontext() as ctx:
-        ctx.prec = 40
-        return +x
 
 
 def exact_correlation(xs, ys):
@@ -1947,7 +1930,8 @@ REASONS = {
     ("VolumeOscillator", "ta-lib"): [VO_RESIDUE],
     ("MFI", "ta-lib"): [MFI_NO_FLOW, MFI_ROUNDS_APART],
     ("MarketFacilitationIndex", "ta-lib"): [MARKETFI_QUIET],
-    ("RogersSatchellVolatility", "ta-lib"): [RS_RESIDUE], ("RogersSatchellVolatility", "talipp"): [RS_RESIDUE, RS_HOLDS],
+    ("RogersSatchellVolatility", "ta-lib"): [RS_RESIDUE],
+    ("RogersSatchellVolatility", "talipp"): [RS_RESIDUE, RS_HOLDS],
     ("BollingerBandwidth", "ta-lib"): [BBW_RESIDUE],
     ("KAMA", "ta-lib"): [SEED_KAMA, KAMA_HELD], ("KAMA", "talipp"): [SEED_KAMA, KAMA_HELD],
     ("Vortex", "talipp"): [VORTEX_FLAT],
@@ -2534,10 +2518,12 @@ def render(results, patterns, versions) -> str:
         t = tally[peer]
         counts.append(f"Beside {peer}: {sum(t[k] for k in ('agrees', 'seed', 'differs', 'parts'))} classes; on every "
                       f"input {verb(t['agrees'], 'agrees', 'agree')}, {verb(t['seed'], 'differs', 'differ')} in "
-                      f"{'its' if t['seed'] == 1 else 'their'} first rows only, {verb(t['differs'], 'differs', 'differ')}; "
+                      f"{'its' if t['seed'] == 1 else 'their'} first rows only, "
+                      f"{verb(t['differs'], 'differs', 'differ')}; "
                       f"{verb(t['parts'], 'parts', 'part')} between the inputs; "
                       f"{verb(t['left'], 'has', 'have')} rows no reason explains.")
-    counts.append(f"Candlestick patterns beside ta-lib: {sum(signals[k] for k in ('agrees', 'never', 'differs', 'parts'))}; "
+    total = sum(signals[k] for k in ("agrees", "never", "differs", "parts"))
+    counts.append(f"Candlestick patterns beside ta-lib: {total}; "
                   f"{verb(signals['agrees'], 'gives', 'give')} the same signals on every row of every input, "
                   f"{verb(signals['never'], 'is', 'are')} found by neither side on any input, "
                   f"{verb(signals['differs'], 'differs', 'differ')} on every input, "
