@@ -93,10 +93,13 @@ def _compare(ours, theirs):
     return peers.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
 
 
-def test_equal_lines_agree_exactly():
+def test_lines_within_the_tolerance_agree_to_their_bound():
     c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: 10.0 + i))
     assert (c.kind, c.start, c.spans) == ("agrees", 3, [])
     assert peers.verdict_text(c) == "agrees from row 3, exactly"
+    # 3e-13 apart, relative: below the tolerance, and printed as the power of ten above it.
+    c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: (10.0 + i) * (1 + 3e-13)))
+    assert peers.verdict_text(c) == "agrees from row 3, to < 1e-12"
 
 
 def test_a_seed_that_dies_out_is_a_head():
