@@ -1,8 +1,11 @@
-"""docs/peers.md stays true: run again, ta-lib and talipp give the same verdicts
-as the committed page, and the reference links to rows that exist."""
+"""docs/peers.md stays true: run again, ta-lib and talipp give the same page as
+the committed one, line for line; the page's check is strict; the comparison
+and the reasons say what hand-made rows show; the reference links to rows
+that exist."""
 import math
 import re
 import sys
+from fractions import Fraction
 from pathlib import Path
 
 import pytest
@@ -15,104 +18,359 @@ import peers  # noqa: E402
 PAGE = ROOT / "docs" / "peers.md"
 
 
-def decade(bound):
-    return None if bound is None else (0 if bound == "exact" else int(bound[len("< 1e"):]))
+def row_head(text, cls, peer):
+    """The verdict of the page's row for (cls, peer): the text between the peer's name and " · "."""
+    here = False
+    for line in text.splitlines():
+        if line.startswith("### "):
+            here = line[4:].strip() == cls
+        elif here and line.startswith(f"- **{peer}**: "):
+            return line[len(f"- **{peer}**: "):].split(" · ")[0]
+    raise KeyError((cls, peer))
 
 
-def _without_bounds(text):
-    # A bound is a power of ten that may move a decade across machines; the rest of a verdict may not.
-    return re.sub(r"(?:to )?< 1e-?\d+|exactly", "<b>", text)
-
-
-def test_page_verdicts_hold_against_fresh_runs():
+def test_page_holds_against_fresh_runs():
     pytest.importorskip("talib", reason="ta-lib is not installed: the peers page cannot be checked")
     pytest.importorskip("talipp", reason="talipp is not installed: the peers page cannot be checked")
-    written, installed = peers.written_versions(PAGE.read_text()), peers.installed_versions()
+    text = PAGE.read_text()
+    written, installed = peers.written_versions(text), peers.installed_versions()
     if written != installed:
         pytest.skip(f"the page was written with {written}, and {installed} are installed: "
                     "python tools/reference/peers.py writes it for these")
-    fresh = peers.verdicts(peers.build())
-    written = peers.verdicts(PAGE.read_text())
-    assert sorted(fresh) == sorted(written)
-    for key, (head, runs) in fresh.items():
-        w_head, w_runs = written[key]
-        assert _without_bounds(head) == _without_bounds(w_head), key
-        # Both inputs, on every row.
-        assert sorted(runs) == sorted(w_runs) == ["rough", "walk"], key
-        for name in runs:
-            outs, w_outs = runs[name], w_runs[name]
-            assert outs and len(outs) == len(w_outs), (key, name)
-            for (kind, start, n, bound), (w_kind, w_start, w_n, w_bound) in zip(outs, w_outs):
-                assert (kind, start, n) == (w_kind, w_start, w_n), (key, name)
-                if bound in (None, "exact", "alone") or w_bound in (None, "exact", "alone"):
-                    assert bound == w_bound, (key, name)
-                else:
-                    # A bound is a power of ten: one decade either way is rounding, not a change.
-                    assert abs(decade(bound) - decade(w_bound)) <= 1, (key, name)
+    # Every line: verdicts, reasons and their counts, the summary table and the counts line.
+    assert peers.differences(text, peers.build()) == []
 
 
-def test_reference_links_name_rows_of_the_page():
-    anchors = {peers.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
-    links = re.findall(r"\(peers\.md#([^)]+)\)", (ROOT / "docs" / "reference.md").read_text())
-    assert links
-    assert set(links) <= anchors
-    # Every class of the page is linked from its reference entry.
-    assert anchors <= set(links)
+# ---- the page's check is strict ----
+
+def _edit(text, old, new):
+    assert old in text
+    return text.replace(old, new, 1)
 
 
-def _line(n, f):
-    return [math.nan] * 3 + [f(i) for i in range(n - 3)]
+def _first(pattern, text):
+    m = re.search(pattern, text, re.M)
+    assert m, pattern
+    return m.group(0)
 
 
-def _flat_with_one_row(i, n=100):
-    """A level of 1 + 2e-10 over the later half, and one row of the first half at 1.1e-9."""
-    return [1.0 + (1.1e-9 if k == i else 2e-10 if k >= n // 2 else 0.0) for k in range(n)]
+def test_check_fails_on_every_kind_of_edit():
+    text = PAGE.read_text()
+    why = _first(r"why, on [^:]+: [^;.]+", text)
+    cell = _first(r"^\| \[[A-Za-z_]+\]\(#[a-z_]+\) \| [^|]+ \|", text)
+    counts = _first(r"^\d+ classes have a row\..*$", text)
+    number = re.search(r"\d+", counts.split("Beside ta-lib: ")[1]).group(0)
+    edits = {
+        "a reason": _edit(text, why, why.split(": ")[0] + ": the moon was full"),
+        "a reason's count": _edit(text, why, re.sub(r"\d+", lambda m: str(int(m.group(0)) + 1), why, count=1)),
+        "a summary cell": _edit(text, cell, cell.replace(" | ", " | agrees exactly; ", 1)),
+        "the counts line": _edit(text, counts, counts.replace(f"Beside ta-lib: {number}",
+                                                              f"Beside ta-lib: {int(number) + 1}", 1)),
+        "a verdict": _edit(text, "[agrees from row", "[differs from row"),
+        "a line taken away": "\n".join(text.splitlines()[:-1]) + "\n",
+    }
+    for name, edited in edits.items():
+        assert peers.differences(edited, text), name
+    assert peers.differences(text, text) == []
 
 
-# (name, ours, theirs, kind, start, n, bound): n the rows that differ at the head for "seed", the first row at or
-# above the tolerance for "differs".
-CASES = [
-    ("equal", _line(100, lambda i: 10.0 + i), _line(100, lambda i: 10.0 + i), "agrees", 3, 0, "exact"),
-    ("rounding", _line(100, lambda i: 10.0 + i), _line(100, lambda i: (10.0 + i) * (1 + 3e-13)),
-     "agrees", 3, 0, "< 1e-12"),
-    # A seed 1.0 apart that halves every row. The later half is exact (2^-k is lost in 50 + 2^-k), so the head
-    # runs while the error 2^-k / 50 stays above 1e-15: k = 0 ... 44, 45 rows; then 2^-45 / 50 < 1e-15.
-    ("seed", _line(100, lambda i: 50.0 + 2.0 ** -i), _line(100, lambda i: 50.0), "seed", 3, 45, "< 1e-15"),
-    # 1 / 51 apart on every row: from row 3, largest error 0.0196.
-    ("offset", _line(100, lambda i: 50.0 + 1.0), _line(100, lambda i: 50.0), "differs", 3, 3, "< 1e-01"),
-    # Row 10 reaches the tolerance (1.1e-9) but stays within ten times the later half's level (2e-10): no head
-    # sets it apart, and it does not agree. Once raised IndexError.
-    ("noise within the level", _flat_with_one_row(10), [1.0] * 100, "differs", 0, 10, "< 1e-08"),
-    # The same row past ten times the level: a head of 11 rows, the rows after it at the level.
-    ("noise past the level", [v + (3e-9 if k == 10 else 0.0) for k, v in enumerate(_flat_with_one_row(-1))],
-     [1.0] * 100, "seed", 0, 11, "< 1e-09"),
+def test_check_lets_a_bound_move_one_decade_only():
+    line = "- **ta-lib**: agrees to < 1e-14 · x; on the walk [agrees from row 3, to < 1e-14]."
+    assert peers.differences(line, line.replace("< 1e-14", "< 1e-13")) == []
+    assert peers.differences(line, line.replace("< 1e-14", "< 1e-15")) == []
+    assert peers.differences(line, line.replace("< 1e-14", "< 1e-12"))
+    assert peers.differences(line, line.replace("to < 1e-14]", "exactly]"))
+
+
+# ---- the comparison ----
+
+def _line(n, f, lead=3):
+    return [math.nan] * lead + [f(i) for i in range(n - lead)]
+
+
+def _compare(ours, theirs):
+    np = pytest.importorskip("numpy")
+    return peers.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
+
+
+def test_lines_within_the_tolerance_agree_to_their_bound():
+    c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: 10.0 + i))
+    assert (c.kind, c.start, c.spans) == ("agrees", 3, [])
+    assert peers.verdict_text(c) == "agrees from row 3, exactly"
+    # 3e-13 apart, relative: below the tolerance, and printed as the power of ten above it.
+    c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: (10.0 + i) * (1 + 3e-13)))
+    assert peers.verdict_text(c) == "agrees from row 3, to < 1e-12"
+
+
+def test_a_seed_that_dies_out_is_a_head():
+    # 1.0 apart, halving every row: the error 2^-i / (50 + 2^-i) reaches 1e-9 for i = 0 ... 24 (2^-24 / 50 is
+    # 1.19e-9, 2^-25 / 50 is 6.0e-10): 25 rows from row 3, and the rows after them are within 6e-10.
+    c = _compare(_line(100, lambda i: 50.0 + 2.0 ** -i), _line(100, lambda i: 50.0))
+    assert c.kind == "seed"
+    assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True)]
+    assert peers.verdict_text(c) == "differs in the first 25 rows from row 3, then agrees to < 1e-09"
+
+
+def test_a_lone_late_parting_is_its_own_span_not_a_head():
+    # One row of 2,000 at 2e-9, at row 900: not "the first 901 rows".
+    ours = [1.0] * 2000
+    ours[900] = 1.0 + 2e-9
+    c = _compare(ours, [1.0] * 2000)
+    assert c.kind == "differs" and c.head is None
+    assert [(s.first, s.last, s.rows) for s in c.spans] == [(900, 900, 1)]
+    assert peers.verdict_text(c) == "differs on 1 row from row 900, largest error < 1e-08"
+
+
+def test_a_late_parting_after_a_head_is_told_apart():
+    # A seed as above, then three rows 0.05 / 50.05 (9.99e-4) apart at rows 80 to 82.
+    ours = _line(100, lambda i: 50.0 + 2.0 ** -i)
+    for r in (80, 81, 82):
+        ours[r] = 50.05
+    c = _compare(ours, _line(100, lambda i: 50.0))
+    assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True), (80, 82, 3, False)]
+    assert peers.verdict_text(c) == ("differs in the first 25 rows from row 3, then on 3 rows from row 80, "
+                                     "largest error < 1e-03")
+
+
+SPANS = [
+    # (name, parting rows with their errors, spans as (first, last, rows))
+    # 5 agreeing rows after a span 10 rows long join it, then 12 after 18 rows; 39 after 31 rows do not.
+    ("gaps", {**{r: 1e-6 for r in range(10, 20)}, **{r: 1e-6 for r in (25, 26, 27)}, 40: 1e-6, 80: 1e-6},
+     [(10, 40, 14), (80, 80, 1)]),
+    # A thousandfold rise over the ten rows before starts a span of its own, though no row between agrees.
+    ("jump", {**{r: 1e-6 for r in range(10, 30)}, **{r: 2e-3 for r in range(30, 35)}},
+     [(10, 29, 20), (30, 34, 5)]),
+    # A hundredfold rise does not.
+    ("no jump", {**{r: 1e-6 for r in range(10, 30)}, **{r: 1e-4 for r in range(30, 35)}}, [(10, 34, 25)]),
 ]
 
 
-@pytest.mark.parametrize("name, ours, theirs, kind, start, n, bound", CASES, ids=[c[0] for c in CASES])
-def test_compare_verdicts(name, ours, theirs, kind, start, n, bound):
+@pytest.mark.parametrize("name, errors, spans", SPANS, ids=[s[0] for s in SPANS])
+def test_spans(name, errors, spans):
     np = pytest.importorskip("numpy")
-    got = peers.compare(np.array(ours), np.array(theirs))
-    assert got == (kind, start, n, bound)
+    err = np.zeros(100)
+    for r, e in errors.items():
+        err[r] = e
+    assert [(s.first, s.last, s.rows) for s in peers.spans_of(err, 0)] == spans
 
 
-def test_compare_counts_a_missing_answer_as_a_difference():
+def test_a_missing_answer_parts():
+    c = _compare([1.0, 2.0, 3.0, math.nan, 5.0] * 20, [1.0, 2.0, 3.0, 4.0, 5.0] * 20)
+    assert c.kind == "differs"
+    assert sum(s.rows for s in c.spans) == 20
+    assert peers.verdict_text(c).endswith("on 20 of them only one side answers")
+
+
+def test_parting_on_every_row_says_so():
+    c = _compare(_line(50, lambda i: 51.0), _line(50, lambda i: 50.0))
+    assert peers.verdict_text(c) == "differs on every row from row 3, largest error < 1e-01"
+
+
+def test_outputs_part_together():
     np = pytest.importorskip("numpy")
-    ours = np.array([1.0, 2.0, 3.0, math.nan, 5.0] * 20)
-    theirs = np.array([1.0, 2.0, 3.0, 4.0, 5.0] * 20)
-    assert peers.compare(ours, theirs) == ("differs", 0, 3, "alone")
+    a = peers.compare(np.array([1.0, 1.0, 2.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    b = peers.compare(np.array([1.0, 3.0, 1.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    assert peers.combine([a, b]).parting.tolist() == [1, 2]
 
 
-def test_verdict_texts_read_back():
-    # The start of a "differs" is not printed: it reads back as None.
-    for v, back in [(("agrees", 13, 0, "< 1e-15"), None), (("agrees", 0, 0, "exact"), None),
-                    (("seed", 30, 904, "< 1e-14"), None),
-                    (("differs", 13, 415, "< 1e00"), ("differs", None, 415, "< 1e00")),
-                    (("differs", 0, 1295, "alone"), ("differs", None, 1295, "alone")),
-                    (("differs", None, None, None), None)]:
-        line = f"### X\n- **ta-lib**: h · `F()` beside ours `X()`; on the walk [{peers.verdict_text(v)}]."
-        assert peers.verdicts(line)[("X", "ta-lib")][1]["walk"] == [back or v]
+# ---- reasons cover exactly the rows whose condition holds ----
 
+def _case(data, ours, theirs, cls="X", ours_args=None):
+    np = pytest.importorskip("numpy")
+    row = peers.Row(cls, "ta-lib", ("F",), ours_args or {}, {})
+    a, b = np.array(ours, dtype=float), np.array(theirs, dtype=float)
+    return peers.Case(row, data, [(a, b)], peers.compare(a, b), ["value"])
+
+
+def _mask(n, rows):
+    np = pytest.importorskip("numpy")
+    m = np.zeros(n, dtype=bool)
+    m[list(rows)] = True
+    return m
+
+
+def test_the_first_reason_that_holds_covers_a_row_and_the_rest_are_counted():
+    n = 12
+    theirs = [0.0] * n
+    ours = [1.0 if r in (2, 3, 4, 7, 8) else 0.0 for r in range(n)]
+    c = _case({}, ours, theirs)
+    a = peers.Reason("a", lambda c: _mask(n, (3, 4, 5)))
+    b = peers.Reason("b", lambda c: _mask(n, (4, 7)))
+    never = peers.Reason("never", lambda c: _mask(n, ()))
+    why = peers.explain(c, [a, b, never])
+    np = pytest.importorskip("numpy")
+    assert [np.flatnonzero(m).tolist() for m in why.covered] == [[3, 4], [7], []]
+    assert np.flatnonzero(why.left).tolist() == [2, 8]
+
+
+def test_a_span_reason_covers_the_span_its_test_opens():
+    np = pytest.importorskip("numpy")
+    n = 40
+    # Two spans: rows 10 to 19, and 35 to 37 (15 agreeing rows after a span of 10).
+    ours = [1.0 if 10 <= r < 20 or 35 <= r < 38 else 0.0 for r in range(n)]
+    c = _case({}, ours, [0.0] * n)
+    whole = peers.explain(c, [peers.Reason("w", lambda c: _mask(n, (10,)), spans=True)])
+    assert np.flatnonzero(whole.covered[0]).tolist() == list(range(10, 20))
+    # Read on the span's first row only: a test that holds inside a span does not open it.
+    inside = peers.explain(c, [peers.Reason("i", lambda c: _mask(n, (12,)), spans=True)])
+    assert not inside.covered[0].any()
+    # "from": from its first row where the test holds to the span's end.
+    tail = peers.explain(c, [peers.Reason("f", lambda c: _mask(n, (15, 36)), spans="from")])
+    assert np.flatnonzero(tail.covered[0]).tolist() == list(range(15, 20)) + [36, 37]
+
+
+def _candles(rows):
+    """(open, high, low, close, volume) per row as the columns the reasons read."""
+    np = pytest.importorskip("numpy")
+    cols = {k: np.array([r[i] for r in rows], dtype=float) for i, k in enumerate(("open", "high", "low", "close",
+                                                                                     "volume"))}
+    cols["timestamp"] = np.arange(len(rows), dtype=float) * 60_000.0
+    return cols
+
+
+def test_windows_without_range_or_volume():
+    np = pytest.importorskip("numpy")
+    bars = [(10.0, 10.5, 9.5, 10.2, 100.0)] * 3 + [(10.2, 10.2, 10.2, 10.2, 0.0)] * 4 + [(10.2, 10.3, 10.2, 10.3, 5.0)]
+    c = _case(_candles(bars), [0.0] * 8, [0.0] * 8)
+    assert np.flatnonzero(peers.one_price(c)).tolist() == [3, 4, 5, 6]
+    assert np.flatnonzero(peers.flat_range(c, 3)).tolist() == [5, 6]
+    assert np.flatnonzero(peers.no_volume(c, 4)).tolist() == [6]
+    assert np.flatnonzero(peers.no_true_range(c)).tolist() == [3, 4, 5, 6]
+    # Rows 0 to 6 all close at 10.2: two unchanged closes from row 2 on.
+    assert np.flatnonzero(peers.held(c, 3)).tolist() == [2, 3, 4, 5, 6]
+
+
+def test_money_flow_reasons_on_a_hand_made_input():
+    np = pytest.importorskip("numpy")
+    brenzo = pytest.importorskip("brenzo")
+    # Bars 2 and 3: (100.21 + 99.83 + 100) and (100.17 + 99.87 + 100) are both 300.04 exactly, and as computed,
+    # ((high + low) + close) / 3, they round apart.
+    assert ((100.21 + 99.83) + 100.0) / 3.0 != ((100.17 + 99.87) + 100.0) / 3.0
+    bars = [(100.0, 100.5, 99.5, 100.0, 10.0), (100.0, 100.3, 99.6, 100.2, 12.0),
+            (100.0, 100.21, 99.83, 100.0, 9.0), (100.0, 100.17, 99.87, 100.0, 11.0),
+            (100.0, 100.4, 99.9, 100.1, 8.0)]
+    # Then bars that keep the typical price of the last one, or trade nothing.
+    bars += [(100.1, 100.4, 99.9, 100.1, 7.0 if k % 2 else 0.0) for k in range(8)]
+    data = _candles(bars)
+    ours = np.asarray(brenzo.MFI(3).batch(data["high"], data["low"], data["close"], data["volume"]), dtype=float)
+    # A peer that answers 0.0 where no flow enters and -1 elsewhere: every answering row parts.
+    flows = [False] * 5 + [True] * 8
+    theirs = np.where(np.isfinite(ours), np.where(flows, 0.0, -1.0), np.nan)
+    c = _case(data, ours, theirs, "MFI", {"period": 3})
+    why = peers.explain(c, [peers.MFI_NO_FLOW, peers.MFI_ROUNDS_APART])
+    # Windows of 3 flows without money flow end at rows 7 to 12, and ours answers 50.0 there.
+    assert ours[7:].tolist() == [50.0] * 6
+    assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
+    # Bar 3's flow (a fall that the exact data do not have) is in the windows ending at rows 3 to 5.
+    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4, 5]
+    # Row 6: neither; counted as not explained.
+    assert np.flatnonzero(why.left).tolist() == [6]
+
+
+def test_peer_rounding_needs_ours_at_the_exact_value():
+    np = pytest.importorskip("numpy")
+    brenzo = pytest.importorskip("brenzo")
+    # Highs and lows in cents (the lows a dollar under the highs, less a few cents), correlated over 30 rows.
+    xs = [10000 + (7 * k) % 11 for k in range(30)]
+    ys = [x - 100 - (3 * k) % 7 for k, x in enumerate(xs)]
+    highs, lows = [x / 100 for x in xs], [y / 100 for y in ys]
+    n = 30
+    sxy = n * sum(x * y for x, y in zip(xs, ys)) - sum(xs) * sum(ys)
+    sxx, syy = n * sum(x * x for x in xs) - sum(xs) ** 2, n * sum(y * y for y in ys) - sum(ys) ** 2
+    # r² exactly, then one square root: within two units in the last place of r.
+    exact = math.copysign(math.sqrt(Fraction(sxy * sxy, sxx * syy)), sxy)
+    assert 0.1 < abs(exact) < 0.9
+    data = _candles([(v, h, v, v, 1.0) for h, v in zip(highs, lows)])
+    ours = np.asarray(brenzo.PearsonCorrelation(30).batch(np.array(highs), np.array(lows)), dtype=float)
+    assert abs(ours[-1] - exact) <= 1e-14
+    off = np.where(np.isfinite(ours), ours, np.nan)
+    off[-1] = exact + 5e-9
+    c = _case(data, ours, off, "PearsonCorrelation", {"period": 30})
+    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).covered[0]).tolist() == [29]
+    # Ours off and the peer at the exact value: the peer's rounding does not part them.
+    wrong = ours.copy()
+    wrong[-1] = exact + 5e-9
+    c = _case(data, wrong, np.where(np.isfinite(ours), exact, np.nan), "PearsonCorrelation", {"period": 30})
+    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).left).tolist() == [29]
+
+
+def test_exact_references_of_cti_and_percent_b():
+    np = pytest.importorskip("numpy")
+    # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
+    rising = _candles([(0.0, 0.0, 0.0, 40.0 + 0.05 * k, 0.0) for k in range(20)])
+    c = _case(rising, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20})
+    assert peers.exact_cti(c, 19) == 1.0
+    falling = _candles([(0.0, 0.0, 0.0, 40.0 - 0.02 * k, 0.0) for k in range(20)])
+    assert peers.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
+    # %B of 1, 2, 3, 4 (in cents) with the band at 2 deviations: mean 2.5, population deviation √1.25, so
+    # (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20.
+    cents = _candles([(0.0, 0.0, 0.0, k / 100, 0.0) for k in (1, 2, 3, 4)])
+    c = _case(cents, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+    import decimal
+    with decimal.localcontext() as ctx:
+        ctx.prec = 40
+        expected = float(decimal.Decimal("0.5") + 3 * decimal.Decimal(5).sqrt() / 20)
+    assert peers.exact_percent_b(c, 3) == expected
+    # A window of equal values has no exact %B to compare with (ours answers its rule, 0.5).
+    flat = _candles([(0.0, 0.0, 0.0, 0.3, 0.0)] * 4)
+    assert peers.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
+                                 3) is None
+
+
+def test_a_peer_that_raised_answers_nothing_from_its_row():
+    np = pytest.importorskip("numpy")
+    ours = [1.0] * 10
+    theirs = [1.0] * 4 + [2.0] + [math.nan] * 5
+    c = _case({}, ours, theirs)
+    why = peers.explain(c, [peers.stopped("talipp", 5, "ZeroDivisionError")])
+    assert np.flatnonzero(why.covered[0]).tolist() == [5, 6, 7, 8, 9]
+    assert np.flatnonzero(why.left).tolist() == [4]
+
+
+def test_a_start_difference_is_told_apart_from_a_later_cause():
+    pytest.importorskip("talipp")
+    np = pytest.importorskip("numpy")
+    # KVO beside talipp on the walk: the lines start apart, and at row 303 a bar whose high + low + close is the
+    # bar before's parts them again before the start difference has died out.
+    walk = peers.data_columns(peers.candles())
+    h, lo, cl = (np.array(walk[k]) for k in ("high", "low", "close"))
+    ties = np.flatnonzero(((h + lo) + cl)[1:] == ((h + lo) + cl)[:-1]) + 1
+    assert 303 in ties.tolist() and ties[0] == 303
+    row = next(r for r in peers.TALIPP if r.cls == "KVO")
+    run = peers.run_row(row, {"walk": walk}).runs["walk"]
+    parting = run.why.parting
+    seed, tie = run.why.covered
+    # KVO answers from row slow + 1 = 56: every parting row before the tie is the start's, none after it.
+    assert run.combined.start == 56
+    assert np.array_equal(seed, parting & (np.arange(len(parting)) < 303))
+    assert np.array_equal(tie, parting & (np.arange(len(parting)) >= 303))
+    assert not run.why.left.any()
+
+
+# ---- patterns ----
+
+def test_a_pattern_neither_side_signals_says_so():
+    never = peers.Signals(0, 0, 0)
+    assert peers.pattern_summary(never) == "neither signals"
+    assert peers.pattern_detail(never) == f"neither signals on any of {peers.ROWS:,} rows"
+    assert peers.pattern_head({i: never for i in peers.INPUTS}) == "neither signals on any input"
+    once = peers.Signals(2, 2, 0)
+    assert peers.pattern_head({"walk": once, "rough": never, "thin": never}) == (
+        "agrees on every row (2 signals) on the walk; neither signals on the rough input and the thin market")
+
+
+def test_an_engulfing_parting_with_a_bodiless_first_candle():
+    np = pytest.importorskip("numpy")
+    # Row 1's first candle (row 0) opens and closes at 10.0; row 3's (row 2) is black.
+    bars = [(10.0, 10.2, 9.8, 10.0, 1.0), (9.9, 10.4, 9.7, 10.3, 1.0), (10.2, 10.3, 9.9, 10.0, 1.0),
+            (9.9, 10.4, 9.8, 10.3, 1.0)]
+    c = _case(_candles(bars), [0.0, 0.0, 0.0, 1.0], [0.0, 1.0, 0.0, 0.0], "Engulfing")
+    why = peers.explain(c, peers.PATTERN_REASONS["Engulfing"])
+    assert np.flatnonzero(why.covered[0]).tolist() == [1]
+    assert np.flatnonzero(why.left).tolist() == [3]
+
+
+# ---- the inputs ----
 
 def test_rough_input_has_what_the_walk_lacks():
     c = peers.rough_candles()
@@ -139,6 +397,44 @@ def test_rough_input_has_what_the_walk_lacks():
     assert min(w["volume"]) > 0
 
 
+def test_thin_market_is_what_thin_markets_give():
+    c = peers.thin_candles()
+    o, h, lo, cl, v, t = (c[k] for k in ("open", "high", "low", "close", "volume", "timestamp"))
+    n = len(cl)
+    assert n == peers.ROWS and c == peers.thin_candles()
+    # Minute bars on a grid of five cents.
+    assert {b - a for a, b in zip(t, t[1:])} == {60_000}
+    assert all(round(x * 100) % 5 == 0 and round(x, 2) == x for col in (o, h, lo, cl) for x in col)
+    assert all(lo[i] <= min(o[i], cl[i]) and h[i] >= max(o[i], cl[i]) for i in range(n))
+    # About a third without volume, and only one-price bars at the last close trade nothing.
+    quiet = [i for i in range(n) if v[i] == 0.0]
+    assert 0.25 * n < len(quiet) < 0.40 * n
+    assert all(o[i] == h[i] == lo[i] == cl[i] == cl[i - 1] for i in quiet if i)
+    # Runs of one-price bars: at least twenty of ten bars or more.
+    one = [o[i] == h[i] == lo[i] == cl[i] for i in range(n)]
+    runs, run = 0, 0
+    for flag in one + [False]:
+        if flag:
+            run += 1
+        else:
+            runs += run >= 10
+            run = 0
+    assert runs >= 20
+    # And single trades: one-price bars with volume.
+    assert sum(1 for i in range(n) if one[i] and v[i] > 0) > 100
+
+
+# ---- the page and the reference ----
+
+def test_reference_links_name_rows_of_the_page():
+    anchors = {peers.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
+    links = re.findall(r"\(peers\.md#([^)]+)\)", (ROOT / "docs" / "reference.md").read_text())
+    assert links
+    assert set(links) <= anchors
+    # Every class of the page is linked from its reference entry.
+    assert anchors <= set(links)
+
+
 # (class, peer, what the verdict of the page says beside it)
 MAPPINGS = [
     ("TRIX", "talipp", "once talipp ÷ 100"),
@@ -160,10 +456,11 @@ MAPPINGS = [
 
 @pytest.mark.parametrize("cls, peer, text", MAPPINGS, ids=[f"{m[0]}-{m[1]}" for m in MAPPINGS])
 def test_verdicts_carry_their_mapping(cls, peer, text):
-    head, _ = peers.verdicts(PAGE.read_text())[(cls, peer)]
+    page = PAGE.read_text()
+    head = row_head(page, cls, peer)
     assert text in head
     # The summary table and the reference entry carry it too.
-    table = next(line for line in PAGE.read_text().splitlines() if line.startswith(f"| [{cls}]("))
+    table = next(line for line in page.splitlines() if line.startswith(f"| [{cls}]("))
     assert text in table.split(" | ")[1 if peer == "ta-lib" else 2]
     reference = (ROOT / "docs" / "reference.md").read_text()
     assert f"- {peer}: {head} — [peers](peers.md#{peers.anchor(cls)})" in reference
@@ -178,7 +475,6 @@ def test_rows_show_our_call_with_every_argument():
     assert "beside ours `MACDEXT(fast=12, fast_matype=0, slow=26, slow_matype=0, signal=9, signal_matype=0)`" in text
     # No call without its parentheses.
     assert not re.search(r"beside ours `[A-Za-z0-9_]+`", text)
-
 
 
 # (fixture, rate a bar after 300 bars of 100 + 5 sin(i/6), bars of the move): ta-lib's STC holds the top where
