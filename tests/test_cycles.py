@@ -793,6 +793,33 @@ def test_emd_warmup_zero_input_and_peaks():
 
 # Prices whose sums and products do not cancel exactly when computed.
 AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+FLEX = [REFLEX, TRENDFLEX, lambda: TRENDFLEX(5), lambda: REFLEX(1), lambda: REFLEX(200), lambda: TRENDFLEX(1000)]
+FLEX_IDS = ["REFLEX", "TRENDFLEX", "TRENDFLEX(5)", "REFLEX(1)", "REFLEX(200)", "TRENDFLEX(1000)"]
+
+
+@pytest.mark.parametrize("price", AWKWARD + (100.0, -7.77))
+@pytest.mark.parametrize("make", FLEX, ids=FLEX_IDS)
+def test_flex_of_equal_prices_is_zero_at_every_price(make, price):
+    # Equal prices smooth to equal values, so every deviation is 0, the mean
+    # square stays 0 and the answer is 0.0 (REFLEX at 0.3 answered 1.000012,
+    # TRENDFLEX(5) at 100.0 answered -5.0, from the smoother's rounding).
+    obj = make()
+    w = obj.warmup_period()
+    out = obj.batch([price] * (w + 300))
+    assert all(math.isnan(v) for v in out[: w - 1])
+    assert set(out[w - 1:]) == {0.0}
+
+
+@pytest.mark.parametrize("make", FLEX[:3], ids=FLEX_IDS[:3])
+def test_flex_in_a_long_halt_decays_to_zero(make):
+    # The smoother's ringing from the walk dies out geometrically in a halt,
+    # and with it the deviation and the answer; what the rounding of the price
+    # level leaves once the ringing is gone is no deviation: 0.0, however long
+    # the halt lasts (on this walk the residues answered about 1.0).
+    walk = list(random_walk(300, seed=1) * 0.9212)
+    out = make().batch(halted(walk, 300, 3000))[300:]
+    assert out[0] != 0.0
+    assert set(out[-2500:]) == {0.0}
 
 
 # ---- surface ----
