@@ -12,6 +12,7 @@ constructor errors."""
 import math
 import subprocess
 import sys
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -820,6 +821,27 @@ def test_flex_in_a_long_halt_decays_to_zero(make):
     out = make().batch(halted(walk, 300, 3000))[300:]
     assert out[0] != 0.0
     assert set(out[-2500:]) == {0.0}
+
+
+@pytest.mark.parametrize("n", [1, 3, 10, 14, 50])
+def test_center_of_gravity_of_equal_inputs_is_zero(n):
+    # A window of equal inputs balances at its centre: 0.0 at every price
+    # (the sums left -8.9e-16 for 14 x 92.12).
+    for price in AWKWARD + (100.0, -7.77):
+        out = CenterOfGravity(n).batch([price] * (n + 50))
+        assert set(out[n - 1:]) == {0.0}
+    # A halt after motion: 0.0 once the window holds only the halt; the
+    # window before it, one older value and n - 1 equal ones, answers the
+    # formula, here in exact arithmetic.
+    walk = list(random_walk(100))
+    xs = halted(walk, 100, 60)
+    out = CenterOfGravity(n).batch(xs)
+    assert set(out[100 + n - 2:]) == {0.0}
+    if n >= 3:
+        window = [Fraction(v) for v in xs[100 - 2: 100 + n - 2]]
+        num = sum((k + 1) * v for k, v in enumerate(reversed(window)))
+        want = Fraction(n + 1, 2) - num / sum(window)
+        assert want != 0 and abs(out[100 + n - 3] - float(want)) < 1e-12
 
 
 # ---- surface ----
