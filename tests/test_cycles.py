@@ -85,7 +85,36 @@ HILBERT = [
 
 CASES = FILTERS + HILBERT
 
-globals().update(contract_tests(CASES))
+# Recursive filters carry the walk into a halt: their ringing decays there
+# instead of starting from nothing, so they answer what the same walk and halt
+# scaled answer, not what a fresh object does.
+RINGING = "a recursive filter: its ringing from the walk decays through the halt"
+REMEMBERS = {
+    "HIGHPASS": RINGING,
+    "RoofingFilter": RINGING,
+    "SuperSmoother": RINGING,
+    "BANDPASS": RINGING,
+    "Decycler": RINGING,
+    "DecyclerOscillator": RINGING,
+    "InstantaneousTrendline": RINGING,
+    "CyberneticCycle": RINGING,
+    "EmpiricalModeDecomposition": "a band-pass recursion: its ringing from the walk decays through the halt",
+    "EVENBETTERSINE": "a recursive high-pass and smoother: the wave of their decaying ringing",
+    "EhlersStochastic": "its window holds a recursive roofing filter's decaying ringing",
+    "AUTOCORRPGRAM": "powers smoothed over time and a decaying maximum, of a recursive filter's output",
+    "FisherTransform": "a recursive smoothing of the range position, and half the previous answer",
+    "REFLEX": "a recursive smoother and an exponential mean square",
+    "TRENDFLEX": "a recursive smoother and an exponential mean square",
+    "HilbertDominantCycle": "exponential averages of the Hilbert components and of the period",
+    "AdaptiveCycle": "exponential averages of the Hilbert components and of the period",
+    "HT_DCPHASE": "the smoothed period, from exponential averages of the walk's Hilbert components",
+    "SineWave": "the smoothed period, from exponential averages of the walk's Hilbert components",
+    "MAMA": "exponential averages whose factor follows the walk's phase",
+    "FAMA": "exponential averages whose factor follows the walk's phase",
+}
+ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled price itself, not of a ratio"}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- plain Python references ----
