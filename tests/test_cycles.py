@@ -12,6 +12,7 @@ constructor errors."""
 import math
 import subprocess
 import sys
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -84,7 +85,36 @@ HILBERT = [
 
 CASES = FILTERS + HILBERT
 
-globals().update(contract_tests(CASES))
+# Recursive filters carry the walk into a halt: their ringing decays there
+# instead of starting from nothing, so they answer what the same walk and halt
+# scaled answer, not what a fresh object does.
+RINGING = "a recursive filter: its ringing from the walk decays through the halt"
+REMEMBERS = {
+    "HIGHPASS": RINGING,
+    "RoofingFilter": RINGING,
+    "SuperSmoother": RINGING,
+    "BANDPASS": RINGING,
+    "Decycler": RINGING,
+    "DecyclerOscillator": RINGING,
+    "InstantaneousTrendline": RINGING,
+    "CyberneticCycle": RINGING,
+    "EmpiricalModeDecomposition": "a band-pass recursion: its ringing from the walk decays through the halt",
+    "EVENBETTERSINE": "a recursive high-pass and smoother: the wave of their decaying ringing",
+    "EhlersStochastic": "its window holds a recursive roofing filter's decaying ringing",
+    "AUTOCORRPGRAM": "powers smoothed over time and a decaying maximum, of a recursive filter's output",
+    "FisherTransform": "a recursive smoothing of the range position, and half the previous answer",
+    "REFLEX": "a recursive smoother and an exponential mean square",
+    "TRENDFLEX": "a recursive smoother and an exponential mean square",
+    "HilbertDominantCycle": "exponential averages of the Hilbert components and of the period",
+    "AdaptiveCycle": "exponential averages of the Hilbert components and of the period",
+    "HT_DCPHASE": "the smoothed period, from exponential averages of the walk's Hilbert components",
+    "SineWave": "the smoothed period, from exponential averages of the walk's Hilbert components",
+    "MAMA": "exponential averages whose factor follows the walk's phase",
+    "FAMA": "exponential averages whose factor follows the walk's phase",
+}
+ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled price itself, not of a ratio"}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- plain Python references ----
@@ -475,6 +505,12 @@ def assert_exact(got, want, what=""):
         )
 
 
+def halted(xs, at, length):
+    """xs to row `at`, then its last value again `length` times."""
+    head = list(xs[:at])
+    return head + [head[-1]] * length
+
+
 def wave(n=300, period=20.0, seed=3):
     rng = np.random.default_rng(seed)
     t = np.arange(n)
@@ -783,6 +819,60 @@ def test_emd_warmup_zero_input_and_peaks():
     assert obj.upper == 0.0 and obj.lower == 0.0 and obj.fraction == 1.0 and obj.period == 3
 
 
+# ---- flat data: constant prices and halts after motion ----
+
+# Prices whose sums and products do not cancel exactly when computed.
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+FLEX = [REFLEX, TRENDFLEX, lambda: TRENDFLEX(5), lambda: REFLEX(1), lambda: REFLEX(200), lambda: TRENDFLEX(1000)]
+FLEX_IDS = ["REFLEX", "TRENDFLEX", "TRENDFLEX(5)", "REFLEX(1)", "REFLEX(200)", "TRENDFLEX(1000)"]
+
+
+@pytest.mark.parametrize("price", AWKWARD + (100.0, -7.77))
+@pytest.mark.parametrize("make", FLEX, ids=FLEX_IDS)
+def test_flex_of_equal_prices_is_zero_at_every_price(make, price):
+    # Equal prices smooth to equal values, so every deviation is 0, the mean
+    # square stays 0 and the answer is 0.0 (REFLEX at 0.3 answered 1.000012,
+    # TRENDFLEX(5) at 100.0 answered -5.0, from the smoother's rounding).
+    obj = make()
+    w = obj.warmup_period()
+    out = obj.batch([price] * (w + 300))
+    assert all(math.isnan(v) for v in out[: w - 1])
+    assert set(out[w - 1:]) == {0.0}
+
+
+@pytest.mark.parametrize("make", FLEX[:3], ids=FLEX_IDS[:3])
+def test_flex_in_a_long_halt_decays_to_zero(make):
+    # The smoother's ringing from the walk dies out geometrically in a halt,
+    # and with it the deviation and the answer; what the rounding of the price
+    # level leaves once the ringing is gone is no deviation: 0.0, however long
+    # the halt lasts (on this walk the residues answered about 1.0).
+    walk = list(random_walk(300, seed=1) * 0.9212)
+    out = make().batch(halted(walk, 300, 3000))[300:]
+    assert out[0] != 0.0
+    assert set(out[-2500:]) == {0.0}
+
+
+@pytest.mark.parametrize("n", [1, 3, 10, 14, 50])
+def test_center_of_gravity_of_equal_inputs_is_zero(n):
+    # A window of equal inputs balances at its centre: 0.0 at every price
+    # (the sums left -8.9e-16 for 14 x 92.12).
+    for price in AWKWARD + (100.0, -7.77):
+        out = CenterOfGravity(n).batch([price] * (n + 50))
+        assert set(out[n - 1:]) == {0.0}
+    # A halt after motion: 0.0 once the window holds only the halt; the
+    # window before it, one older value and n - 1 equal ones, answers the
+    # formula, here in exact arithmetic.
+    walk = list(random_walk(100))
+    xs = halted(walk, 100, 60)
+    out = CenterOfGravity(n).batch(xs)
+    assert set(out[100 + n - 2:]) == {0.0}
+    if n >= 3:
+        window = [Fraction(v) for v in xs[100 - 2: 100 + n - 2]]
+        num = sum((k + 1) * v for k, v in enumerate(reversed(window)))
+        want = Fraction(n + 1, 2) - num / sum(window)
+        assert want != 0 and abs(out[100 + n - 3] - float(want)) < 1e-12
+
+
 # ---- surface ----
 
 SURFACE = [
@@ -1044,7 +1134,9 @@ class RefKernel:
         if len(self.smooth) < 7:
             return "smooth", s, None, None
         g = 0.075 * nmin(nmax(self.period, 6.0), 50.0) + 0.54
-        push(self.det, self.f(self.smooth, g), 7)
+        # Over seven equal smoothed prices the filter's taps cancel: exactly 0.
+        flat = all(v == s for v in self.smooth)
+        push(self.det, 0.0 if flat else self.f(self.smooth, g), 7)
         if len(self.det) < 7:
             return "filling", s, None, None
         q, i = self.f(self.det, g), self.det[3]
@@ -1127,9 +1219,12 @@ def ref_phase(history, sp):
     p = 1 if k == 0 else min(k, n)
     row = TABLE[p]
     real = imag = 0.0
-    for i in range(min(n, len(row))):
-        real = real + history[i] * row[i][0]
-        imag = imag + history[i] * row[i][1]
+    # A whole period of sines, and of cosines, sums to 0: over equal smoothed
+    # prices both sums are exactly 0.
+    if p < 2 or any(v != history[0] for v in history[:p]):
+        for i in range(min(n, len(row))):
+            real = real + history[i] * row[i][0]
+            imag = imag + history[i] * row[i][1]
     if abs(imag) > 0.001:
         phase = math.atan(real / imag) * 57.29577951308232 + 90.0
     else:
@@ -1232,7 +1327,15 @@ def dirty(xs):
     return out
 
 
-SERIES_HILBERT = {"walk": random_walk(300), "cycle": cycle_series(300), "short-cycle": cycle_series(300, period=4.5)}
+SERIES_HILBERT = {
+    "walk": random_walk(300),
+    "cycle": cycle_series(300),
+    "short-cycle": cycle_series(300, period=4.5),
+    "constant-92.12": [92.12] * 300,
+    "constant-0.3": [0.3] * 300,
+    "walk-halt": halted(random_walk(300), 150, 250),
+    "cycle-halt": halted(cycle_series(300), 200, 200),
+}
 
 
 @pytest.mark.parametrize("name", SERIES_HILBERT)
@@ -1406,6 +1509,68 @@ def test_all_zero_series_periods_follow_the_start_rule():
 def test_constant_series_mama_answers_the_constant():
     out = MAMA().batch([100.0] * 60).tolist()
     assert all(r == [100.0, 100.0] for r in out[32:])
+
+
+@pytest.mark.parametrize("price", AWKWARD + (100.0,))
+def test_hilbert_family_on_equal_prices_at_every_price(price):
+    # Equal prices smooth to equal values: the detrender and every component
+    # after it are 0, so re and im stay 0 and the period rises from 0 as
+    # P <- 0.8 P + 0.2 * 6, the smoothed period as sp <- 0.67 sp + 0.33 P.
+    # Over a whole period of equal smoothed prices both phase sums are 0: the
+    # phase is 180 + 360 / sp, 240 once sp is 6, its sine -sqrt(3)/2 (at 92.12
+    # they were 60 and +0.866, from the signs of rounding residues). MAMA's
+    # phase stays 0, so its factor is the fast limit.
+    xs = [price] * 300
+    p = sp = 0.0
+    periods, pairs = [], []
+    s = (((4.0 * price + 3.0 * price) + 2.0 * price) + price) / 10.0
+    mama = fama = s
+    for i in range(1, 301):
+        if i >= 22:
+            p = 0.8 * p + 0.2 * 6.0
+            sp = 0.67 * sp + 0.33 * p
+            mama = (1.0 - 0.5) * mama + price * 0.5
+            fama = (1.0 - 0.5 * 0.5) * fama + (0.5 * 0.5) * mama
+        periods.append(sp if i >= 50 else None)
+        pairs.append([mama, fama] if i >= 33 else [NAN, NAN])
+    assert all(r == [0.0, 0.0] for r in HT_PHASOR().batch(xs).tolist()[21:])
+    assert updates(HilbertDominantCycle(), xs) == periods
+    phase = updates(HT_DCPHASE(), xs)
+    assert phase[49:] == [180.0 + 360.0 / v for v in periods[49:]]
+    assert abs(phase[-1] - 240.0) < 1e-9
+    assert updates(SineWave(), xs)[49:] == [math.sin(v * 0.017453292519943295) for v in phase[49:]]
+    assert abs(updates(SineWave(), xs)[-1] + math.sqrt(3.0) / 2.0) < 1e-9
+    assert updates(HT_TRENDMODE(), xs)[-200:] == [1.0] * 200
+    assert MAMA().batch(xs).tolist()[32:] == pairs[32:]
+
+
+@pytest.mark.parametrize("name", ["walk", "cycle"])
+def test_hilbert_family_in_a_halt_after_motion(name):
+    # The last value of a walk repeated. Its smoothed prices are equal from
+    # the third halt input on, the detrender is 0 from the ninth, I1 from the
+    # twelfth; the walk lives on in the exponential averages only.
+    at = 200
+    xs = halted(random_walk(300) if name == "walk" else cycle_series(300), at, 300)
+    sp = updates(HilbertDominantCycle(), xs)
+    phase = updates(HT_DCPHASE(), xs)
+    sine = updates(SineWave(), xs)
+    trend = updates(HT_TRENDMODE(), xs)
+    pairs = MAMA().batch(xs).tolist()
+    # From the 52nd halt input every rounded period (at most 50) spans equal
+    # smoothed prices: both phase sums are 0, the phase 180 + 360 / sp with
+    # the walk's smoothed period.
+    for j in range(at + 51, len(xs)):
+        want = 180.0 + 360.0 / sp[j]
+        want = want - 360.0 if want > 315.0 else want
+        assert phase[j] == want and sine[j] == math.sin(want * 0.017453292519943295), j
+    # On such a phase (187.2 to 240 degrees) the sine stays above the lead
+    # sine: no crossing, so the series trends once half a period (at most 25
+    # inputs) has passed.
+    assert trend[at + 80:] == [1.0] * (len(xs) - at - 80)
+    # With I1 at 0 MAMA's phase is held, so its factor is the fast limit 0.5.
+    for j in range(at + 11, len(xs)):
+        (m0, f0), (m1, f1) = pairs[j - 1], pairs[j]
+        assert m1 == (1.0 - 0.5) * m0 + xs[j] * 0.5 and f1 == (1.0 - 0.25) * f0 + 0.25 * m1, j
 
 
 def test_limits_survive_reset():

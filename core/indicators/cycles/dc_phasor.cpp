@@ -50,16 +50,21 @@ std::uint64_t clamp_dc_period(std::uint64_t k, std::uint64_t n) {
     return k > n ? n : k;
 }
 
-DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period) {
+DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period, std::size_t flat_run) {
     const std::uint64_t n = smooth_history.size();
     const std::size_t p = clamp_dc_period(saturating_u64(0.5 + smoothed_period), n);
     const std::span<const SinCos> row = dc_phasor_row(p);
     const std::size_t m = n < row.size() ? n : row.size();
     double real = 0.0, imag = 0.0;
-    for (std::size_t i = 0; i < m; ++i) {
-        real = real + smooth_history[i] * row[i].sin;
-        imag = imag + smooth_history[i] * row[i].cos;
-    }
+    // Over a whole period (two values or more) of equal smoothed prices both
+    // sums are 0, a period of sines and of cosines summing to 0; computed,
+    // they would be rounding residues whose signs pick the quadrant.
+    const bool flat = p >= 2 && flat_run >= p;
+    if (!flat)
+        for (std::size_t i = 0; i < m; ++i) {
+            real = real + smooth_history[i] * row[i].sin;
+            imag = imag + smooth_history[i] * row[i].cos;
+        }
     double phase;
     if (std::fabs(imag) > 0.001) phase = std::atan(real / imag) * 57.29577951308232 + 90.0;
     else phase = real < 0.0 ? 0.0 : 180.0;

@@ -94,13 +94,45 @@ TEST(dc_phase_branches) {
     // plus 360 / period, lowered by 360 when above 315.
     RecentHistory<50> zeros;
     for (int i = 0; i < 50; ++i) zeros.push(0.0);
-    const DcPhase a = dc_phase(zeros, 20.0);
+    const DcPhase a = dc_phase(zeros, 20.0, 50);
     CHECK(a.degrees == 180.0 + 18.0 && a.period == 20);
-    CHECK_BITS(dc_phase(zeros, 1.0).degrees, 360.0 / 1.0 + 180.0 - 360.0);
+    CHECK_BITS(dc_phase(zeros, 1.0, 50).degrees, 360.0 / 1.0 + 180.0 - 360.0);
     // A rounded period beyond the unsigned range saturates, then is limited
     // to the values held.
     RecentHistory<50> three;
     for (int i = 0; i < 3; ++i) three.push(1.0);
-    CHECK_EQ(dc_phase(three, 1e300).period, std::size_t{3});
-    CHECK_EQ(dc_phase(three, -5.0).period, std::size_t{1});
+    CHECK_EQ(dc_phase(three, 1e300, 3).period, std::size_t{3});
+    CHECK_EQ(dc_phase(three, -5.0, 3).period, std::size_t{1});
+}
+
+TEST(dc_phase_over_a_flat_period_takes_zero_sums) {
+    // 50 equal smoothed prices at a price whose products do not cancel
+    // exactly: over a whole period both sums are 0, so 180 + 360 / period at
+    // every price, whatever the signs rounding would leave.
+    for (double price : {92.12, 33.33, 0.1, 7.77, 1234.567, 100.0}) {
+        RecentHistory<50> flat;
+        for (int i = 0; i < 50; ++i) flat.push(price);
+        for (double sp : {6.0, 6.4, 20.0, 49.6}) CHECK_BITS(dc_phase(flat, sp, 50).degrees, 180.0 + 360.0 / sp);
+        // A run as long as the rounded period is enough.
+        CHECK_BITS(dc_phase(flat, 20.0, 20).degrees, 180.0 + 18.0);
+        // A one-value period is no cancellation: real 0, imag the price, so
+        // atan(0) + 90, plus 360, lowered by 360.
+        CHECK_BITS(dc_phase(flat, 1.0, 50).degrees, 90.0);
+    }
+    // A run shorter than the period: the sums run over the values held.
+    RecentHistory<50> ramp;
+    for (int i = 0; i < 50; ++i) ramp.push(100.0 + static_cast<double>(i));
+    RecentHistory<50> tail = ramp;
+    tail.push(149.0);  // two equal newest values
+    const std::span<const SinCos> row = dc_phasor_row(20);
+    double real = 0.0, imag = 0.0;
+    for (std::size_t i = 0; i < 20; ++i) {
+        real = real + tail[i] * row[i].sin;
+        imag = imag + tail[i] * row[i].cos;
+    }
+    double want = std::atan(real / imag) * 57.29577951308232 + 90.0 + 18.0;
+    if (imag < 0.0) want += 180.0;
+    if (want > 315.0) want -= 360.0;
+    CHECK(std::fabs(imag) > 0.001);
+    CHECK_BITS(dc_phase(tail, 20.0, 2).degrees, want);
 }

@@ -68,6 +68,8 @@ struct HilbertOutcome {
 
 struct HilbertCore {
     static constexpr double EPSILON = 2.220446049250313e-16;
+    // Longer than any run a reader asks for (the phase sums span at most 50).
+    static constexpr std::uint32_t FLAT_RUN_CAP = 64;
 
     RecentHistory<4> price;
     RecentHistory<7> smooth;
@@ -79,6 +81,12 @@ struct HilbertCore {
     double re = 0.0;
     double im = 0.0;
     double cycle_period = 0.0;
+    // How many of the newest smoothed prices are equal (at most FLAT_RUN_CAP).
+    // Over such a run every filter of the kernel and every whole period of
+    // the phase sums cancels exactly; computed, they would leave rounding
+    // residues of the price level, which then steer the phase, MAMA's factor
+    // and the trend mode.
+    std::uint32_t flat_run = 0;
 
     // One finite input through the stages; the first Complete comes with the
     // 22nd input, and every input after that completes.
@@ -87,13 +95,18 @@ struct HilbertCore {
         price.push(x);
         if (!price.full()) return out;
         const double s = (((4.0 * x + 3.0 * price[1]) + 2.0 * price[2]) + price[3]) / 10.0;
+        const bool same = smooth.size() != 0 && s == smooth[0];
+        flat_run = same ? (flat_run < FLAT_RUN_CAP ? flat_run + 1 : flat_run) : 1;
         smooth.push(s);
         out.smooth = s;
         out.reach = HilbertReach::Smooth;
         if (!smooth.full()) return out;
         out.reach = HilbertReach::Filling;
         const double g = 0.075 * clamp_skip_nan(cycle_period, 6.0, 50.0) + 0.54;
-        detrender.push(filter(smooth, g));
+        // Seven equal smoothed prices: the taps cancel pairwise, the detrender
+        // is 0, and so are the components made from it once it has been 0
+        // for seven inputs.
+        detrender.push(flat_run >= 7 ? 0.0 : filter(smooth, g));
         if (!detrender.full()) return out;
         const double q = filter(detrender, g);
         const double i = detrender[3];
@@ -127,6 +140,7 @@ struct HilbertCore {
         q1.clear();
         i1.clear();
         i2 = q2 = re = im = cycle_period = 0.0;
+        flat_run = 0;
     }
 
 private:

@@ -306,3 +306,81 @@ TEST(mama_limits_and_flat_series) {
     m.reset();
     CHECK(!m.is_ready() && m.state.count == 0 && std::get<0>(m.limits()) == 0.5);
 }
+
+TEST(equal_smoothed_prices_leave_no_residue) {
+    // A constant input at a price whose filter products do not cancel when
+    // computed: the smoothed prices are equal, so the detrender and every
+    // component after it are exactly 0, re and im stay 0, and the period
+    // follows the all-zero recursion P <- 0.8 P + 0.2 * 6 bit for bit.
+    for (double price : {92.12, 33.33, 0.3, 7.77, 1234.567}) {
+        HilbertCore core;
+        double p = 0.0;
+        for (int i = 1; i <= 120; ++i) {
+            const HilbertOutcome r = core.advance(price);
+            if (i >= 4) CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(std::min(i - 3, 64)));
+            if (r.reach != HilbertReach::Complete) continue;
+            p = 0.8 * p + 0.2 * 6.0;
+            CHECK(r.i1 == 0.0 && r.q1 == 0.0 && core.re == 0.0 && core.im == 0.0);
+            CHECK_BITS(core.cycle_period, p);
+        }
+    }
+}
+
+TEST(a_halt_after_motion_zeroes_the_components_in_turn) {
+    // The walk's last value repeated: its smoothed prices are equal from the
+    // third halt input on (the price history then holds only the halt), the
+    // detrender is 0 from the ninth (seven equal smoothed prices), I1 (the
+    // detrender three inputs back) from the twelfth and Q1 from the
+    // fifteenth; before each of those the component still carries the walk.
+    std::vector<double> walk;
+    for (int t = 0; t < 80; ++t) walk.push_back(60.0 + 7.0 * std::sin(0.37 * t) + 0.013 * t * t / 7.0);
+    HilbertCore core;
+    for (double x : walk) core.advance(x);
+    const double last = walk.back();
+    for (int h = 1; h <= 40; ++h) {
+        const HilbertOutcome r = core.advance(last);
+        CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(h >= 3 ? h - 2 : 1));
+        CHECK_EQ(core.detrender[0] == 0.0, h >= 9);
+        CHECK_EQ(r.i1 == 0.0, h >= 12);
+        CHECK_EQ(r.q1 == 0.0, h >= 15);
+    }
+    // A different value ends the run; reset clears it.
+    core.advance(last + 1.0);
+    CHECK_EQ(core.flat_run, std::uint32_t{1});
+    core.reset();
+    CHECK_EQ(core.flat_run, std::uint32_t{0});
+}
+
+TEST(flat_phase_and_mesa_factor_on_a_constant) {
+    // At 92.12 as at 100.0: the phase is 180 + 360 / smoothed period (both
+    // phase sums 0), the sine its sine, and MAMA's phase stays 0, so its
+    // factor is the fast limit on every bar.
+    for (double price : {92.12, 100.0, 0.1}) {
+        HtDcPhase phase;
+        SineWave wave;
+        Mama mama = Mama::create(0.5, 0.05).value();
+        double p = 0.0, sp = 0.0, m = 0.0, f = 0.0;
+        for (int i = 1; i <= 300; ++i) {
+            const auto ph = phase.update(price);
+            const auto sw = wave.update(price);
+            const auto mm = mama.update(price);
+            if (i >= 4 && i <= 9) {
+                const double s = (((4.0 * price + 3.0 * price) + 2.0 * price) + price) / 10.0;
+                m = f = s;
+            }
+            if (i >= 22) {
+                p = 0.8 * p + 0.2 * 6.0;
+                sp = 0.67 * sp + 0.33 * p;
+                m = (1.0 - 0.5) * m + price * 0.5;
+                f = (1.0 - 0.5 * 0.5) * f + (0.5 * 0.5) * m;
+            }
+            CHECK_EQ(ph.has_value(), i >= 50);
+            if (!ph) continue;
+            const double want = 180.0 + 360.0 / sp;
+            CHECK_BITS(*ph, want);
+            CHECK_BITS(*sw, std::sin(want * 0.017453292519943295));
+            CHECK(mm && same_bits((*mm)[0], m) && same_bits((*mm)[1], f));
+        }
+        CHECK(std::fabs(*phase.value() - 240.0) < 1e-9);
+    }
+}

@@ -14,7 +14,7 @@ inline std::optional<double> trendflex_step(FlexState& s, double x) {
     const double newest = s.window[n];
     double sum = 0.0;
     for (std::size_t i = 1; i <= n; ++i) sum = (newest - s.window[n - i]) + sum;
-    return flex_normalise(s, sum / static_cast<double>(n));
+    return flex_normalise(s, sum / static_cast<double>(n), newest);
 }
 
 using Trendflex = StepIndicator<FlexState, trendflex_step>;
