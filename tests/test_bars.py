@@ -28,7 +28,7 @@ globals().update(contract_tests([
     Case("RegimeLabel(2, 2)", lambda: RegimeLabel(2, 2)),
     Case("ThreeLineBreak()", lambda: ThreeLineBreak(), kind="candle", columns=("high", "low", "close")),
     Case("ThreeLineBreak(1)", lambda: ThreeLineBreak(1), kind="candle", columns=("high", "low", "close")),
-]))
+], remembers={"ThreeLineBreak": "the lines formed in the walk"}))
 
 
 # ---- the bar builders through the shared harness ----
@@ -67,7 +67,7 @@ globals().update(builder_tests([
     BuilderCase("DollarBars(150000)", lambda: DollarBars(150000.0), ohlcv, 6),
     BuilderCase("ImbalanceBars(3)", lambda: ImbalanceBars(3.0), ohlc, 6),
     BuilderCase("RunBars(2)", lambda: RunBars(2), ohlc, 6),
-]))
+], absolute={"DollarBars": "its threshold is in price times volume units"}))
 
 
 # ---- the records as Python sees them ----
@@ -570,6 +570,40 @@ def test_regime_label_against_a_plain_deviation_and_quartiles():
         q1, q3 = (np.quantile(hist, q) for q in (0.25, 0.75))
         sigma = sigmas[-1]
         assert got == (-1.0 if sigma < q1 else 1.0 if sigma > q3 else 0.0), i
+
+
+def regime_labels(prices, vol: int, look: int) -> list:
+    """The labels from sample deviations in exact arithmetic (statistics.stdev)
+    and the interpolated quartiles of the last `look` of them."""
+    import statistics
+
+    rets, sigmas, out = [], [], []
+    for i, p in enumerate(prices):
+        if i:
+            rets.append(math.log(p / prices[i - 1]))
+        if len(rets) >= vol:
+            sigmas.append(statistics.stdev(rets[-vol:]))
+        if len(sigmas) < look:
+            out.append(None)
+            continue
+        hist = sorted(sigmas[-look:])
+        q1, q3 = (np.quantile(hist, q) for q in (0.25, 0.75))
+        out.append(-1.0 if sigmas[-1] < q1 else 1.0 if sigmas[-1] > q3 else 0.0)
+    return out
+
+
+def test_regime_label_on_a_halt_after_a_walk():
+    # Once the returns window holds only the halt's zero returns the deviation
+    # is 0.0. The sums about the walk's anchor left 7.1e-11 on the first two
+    # such windows, and the 0.0 after them was labelled -1.0 against it.
+    walk = [100.0, 102.0, 104.04, 106.12, 104.0, 107.12, 106.05, 107.11]
+    prices = walk + [walk[-1]] * 11
+    r = RegimeLabel(3, 2)
+    got = [r.update(p) for p in prices]
+    want = regime_labels(prices, 3, 2)
+    assert got == want
+    assert want[len(walk):] == [-1.0, -1.0, -1.0, 0.0] + [0.0] * 7
+    assert list(RegimeLabel(3, 2).batch(prices))[len(walk):] == want[len(walk):]
 
 
 def test_labels_batch_fast_is_batch():

@@ -123,6 +123,11 @@ class Stream:
     def batch(self, obj, ticks: list) -> list:
         return as_float_list(obj.batch(*fields(ticks, self.width())))
 
+    def flat_steps(self, price: float, n: int) -> list:
+        """n cross-sections without change: every member unchanged, its volume
+        the price, its flags those of the random ticks."""
+        return [([0.0] * len(t[0]), [price] * len(t[0])) + t[2:] for t in self.ticks()[:n]]
+
 
 def updates(obj, ticks: list) -> list:
     return [answer(obj.update(*t)) for t in ticks]
@@ -161,7 +166,15 @@ class StreamRows(Stream):
         return [[v] for v in super().batch(obj, ticks)]
 
 
-globals().update(stream_tests([StreamRows(**vars(s)) for s in STREAMS]))
+RUNNING_TOTAL = "a running total since the start"
+globals().update(stream_tests([StreamRows(**vars(s)) for s in STREAMS], remembers={
+    "AdvanceDecline": RUNNING_TOTAL,
+    "AdVolumeLine": RUNNING_TOTAL,
+    "CumulativeVolumeIndex": RUNNING_TOTAL,
+    "McClellanOscillator": "exponential averages",
+    "McClellanSummationIndex": "a running total of exponential averages",
+    "BreadthThrust": "an exponential average",
+}))
 
 
 @stream

@@ -144,7 +144,7 @@ CASES = [Case(name, getattr(brenzo, name), kind="candle", columns=OHLC, data=gri
     Case("NewPriceLines(2)", lambda: brenzo.NewPriceLines(2), kind="candle", columns=HLC, data=grid(HLC)),
 ]
 
-globals().update(contract_tests(CASES))
+globals().update(contract_tests(CASES, remembers={}))
 
 
 # ---- the surface the patterns share ----

@@ -50,7 +50,9 @@ CASES = [
     Case("PivotReversal(3, 5)", lambda: PivotReversal(left=3, right=5), kind="candle", data=hlc_candles),
 ]
 
-globals().update(contract_tests(CASES))
+# A halt confirms no pivot: the swing classes keep judging none with the
+# pivots the walk confirmed.
+globals().update(contract_tests(CASES, remembers={cls.__name__: "the pivots of the walk" for cls in SWING}))
 
 
 def flat(p):

@@ -92,7 +92,7 @@ RULED = [
     Case("OIPriceDivergence(1)", lambda: OIPriceDivergence(1), kind="pair", data=cols(quantities, prices)),
     Case("OIPriceDivergence(9)", lambda: OIPriceDivergence(9), kind="pair", data=cols(quantities, prices)),
 ]
-_ruled = contract_tests(RULED)
+_ruled = contract_tests(RULED, remembers={"OIWeighted": "a weighted mean of every observation since the start"})
 del _ruled["test_non_finite_inputs_ignored"]
 globals().update({k + "_ruled": v for k, v in _ruled.items()})
 
@@ -101,7 +101,8 @@ globals().update(
         [
             Case("EstimatedLeverageRatio", EstimatedLeverageRatio, kind="pair",
                  data=lambda: [prices(4) - 100.0, prices(5) - 100.0]),
-        ]
+        ],
+        remembers={},
     )
 )
 
@@ -319,6 +320,24 @@ def test_funding_rate_mean_rebuilds_from_the_window():
     # the mean is again the window's.
     for got, want in list(zip(means, ref))[N + 10:]:
         assert got == pytest.approx(want, rel=1e-12, abs=1e-18)
+
+
+@pytest.mark.parametrize(
+    "rates, want",
+    [
+        # Summed afresh over (0.0001, 0.0002, 0), the sum then loses both by
+        # subtraction and would keep 2.7e-20 over a window of three zeros.
+        ([0.0001, 0.0002, 0.0, 0.0, 0.0], [0.0001, 0.0002 / 3, 0.0]),
+        ([0.0003, -0.0001, 0.0, 0.0, 0.0], [0.0002 / 3, -0.0001 / 3, 0.0]),
+    ],
+)
+def test_funding_rate_mean_of_a_window_of_zeros_is_zero(rates, want):
+    obj = FundingRateMean(3)
+    got = [obj.update(x) for x in rates]
+    assert got[:2] == [None, None]
+    assert got[2:] == pytest.approx(want, rel=1e-12)
+    assert bits(got[-1]) == bits(0.0)
+    assert bits(FundingRateMean(3).batch(rates)[-1]) == bits(0.0)
 
 
 def z_ref(window):

@@ -30,7 +30,7 @@ def swing_columns():
 globals().update(contract_tests([
     Case(cls.__name__, cls, kind="candle", columns=("high", "low"), width=w, data=swing_columns, warmup_exact=False)
     for cls, (w, _) in TOOLS.items()
-]))
+], remembers={cls.__name__: "the levels of the walk's swing pivots" for cls in TOOLS}))
 
 
 def bar(high, low):

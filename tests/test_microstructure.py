@@ -2,6 +2,7 @@
 inputs, the input rules and their texts, and the values of each class."""
 import collections
 import math
+from fractions import Fraction
 import subprocess
 import sys
 from array import array
@@ -138,37 +139,70 @@ def updates(obj, rows: list) -> list:
     return [answer_row(obj.update(*r)) for r in rows]
 
 
+# One snapshot of a book around 100: three levels a side, some empty.
+STANDING_BOOK = ([99.95, 99.9, 99.8], [4.0, 2.5, 0.0], [100.05, 100.1, 100.25], [3.0, 0.0, 6.0])
+
+
+@dataclass
+class Standing(Stream):
+    """A case whose values are alike at every price level: a market standing
+    at one price (the harness's flat test). Trades keep their sizes and sides
+    at that price, their midpoint there too; the book is one snapshot whose
+    prices are scaled to stand around the price, its sizes kept, or scaled
+    alike for a class that reads size per price unit."""
+
+    sizes_per_price: bool = False
+
+    def flat_steps(self, price: float, n: int) -> list:
+        if self.kind == "book":
+            bid_px, bid_sz, ask_px, ask_sz = STANDING_BOOK
+            f = price / 100.0
+            g = f if self.sizes_per_price else 1.0
+            return [([p * f for p in bid_px], [s * g for s in bid_sz], [p * f for p in ask_px],
+                     [s * g for s in ask_sz])] * n
+        quote = (price,) if self.kind == "quoted" else ()
+        return [(price, size, is_buy) + quote for _, size, is_buy, *_ in self.rows()[:n]]
+
+
 STREAMS = [
-    Stream("OrderBookImbalanceTop1", OrderBookImbalanceTop1, "book"),
-    Stream("OrderBookImbalanceTopN(2)", lambda: OrderBookImbalanceTopN(2), "book"),
-    Stream("OrderBookImbalanceFull", OrderBookImbalanceFull, "book"),
-    Stream("Microprice", Microprice, "book"),
-    Stream("QuotedSpread", QuotedSpread, "book"),
-    Stream("DepthSlope", DepthSlope, "book"),
-    Stream("OrderFlowImbalance(1)", lambda: OrderFlowImbalance(1), "book"),
-    Stream("OrderFlowImbalance(7)", lambda: OrderFlowImbalance(7), "book"),
-    Stream("SignedVolume", SignedVolume),
-    Stream("CumulativeVolumeDelta", CumulativeVolumeDelta),
-    Stream("TradeImbalance(1)", lambda: TradeImbalance(1)),
-    Stream("TradeImbalance(9)", lambda: TradeImbalance(9)),
-    Stream("Pin(6)", lambda: Pin(6)),
-    Stream("TradeSignAutocorrelation(5)", lambda: TradeSignAutocorrelation(5)),
-    Stream("RollMeasure(8)", lambda: RollMeasure(8)),
+    Standing("OrderBookImbalanceTop1", OrderBookImbalanceTop1, "book"),
+    Standing("OrderBookImbalanceTopN(2)", lambda: OrderBookImbalanceTopN(2), "book"),
+    Standing("OrderBookImbalanceFull", OrderBookImbalanceFull, "book"),
+    Standing("Microprice", Microprice, "book"),
+    Standing("QuotedSpread", QuotedSpread, "book"),
+    Standing("DepthSlope", DepthSlope, "book", sizes_per_price=True),
+    Standing("OrderFlowImbalance(1)", lambda: OrderFlowImbalance(1), "book"),
+    Standing("OrderFlowImbalance(7)", lambda: OrderFlowImbalance(7), "book"),
+    Standing("SignedVolume", SignedVolume),
+    Standing("CumulativeVolumeDelta", CumulativeVolumeDelta),
+    Standing("TradeImbalance(1)", lambda: TradeImbalance(1)),
+    Standing("TradeImbalance(9)", lambda: TradeImbalance(9)),
+    Standing("Pin(6)", lambda: Pin(6)),
+    Standing("TradeSignAutocorrelation(5)", lambda: TradeSignAutocorrelation(5)),
+    Standing("RollMeasure(8)", lambda: RollMeasure(8)),
     # Zero-size trades do not count towards Amihud's window (as ignored
     # inputs do not); its zero-size rules have their own test.
-    Stream("AmihudIlliquidity(6)", lambda: AmihudIlliquidity(6), zero_sizes=False),
+    Standing("AmihudIlliquidity(6)", lambda: AmihudIlliquidity(6), zero_sizes=False),
     # Vpin's first value comes with the trade that closes its num_buckets-th
     # bucket, which depends on the sizes traded: no fixed warm-up index.
-    Stream("Vpin(20, 4)", lambda: Vpin(20.0, 4), warmup_exact=False),
-    Stream("EffectiveSpread", EffectiveSpread, "quoted"),
-    Stream("RealizedSpread(3)", lambda: RealizedSpread(3), "quoted"),
-    Stream("KylesLambda(6)", lambda: KylesLambda(6), "quoted"),
+    Standing("Vpin(20, 4)", lambda: Vpin(20.0, 4), warmup_exact=False),
+    Standing("EffectiveSpread", EffectiveSpread, "quoted"),
+    Standing("RealizedSpread(3)", lambda: RealizedSpread(3), "quoted"),
+    Standing("KylesLambda(6)", lambda: KylesLambda(6), "quoted"),
+    # Footprint's levels lie on a grid of tick_size, a price unit: not compared
+    # across prices.
     Stream("Footprint(0.05)", lambda: Footprint(0.05)),
 ]
 stream = pytest.mark.parametrize("case", STREAMS, ids=[s.id for s in STREAMS])
 
 
-globals().update(stream_tests(STREAMS))
+globals().update(stream_tests(STREAMS, remembers={
+    "CumulativeVolumeDelta": "a running total since the start",
+    "Footprint": "the volume of every level since the start",
+    # Not memory: its window is a number of volume buckets, which the halt
+    # fills at its own pace; the halt is tested below.
+    "Vpin": "a window of volume buckets, not of steps (tested in this module)",
+}))
 
 
 @stream
@@ -377,6 +411,11 @@ BOOK = ([99.0, 98.0, 97.0], [1.0, 2.0, 3.0], [101.0], [4.0])
         (DepthSlope, ([99, 98], [1, 1], [101, 102], [1, 1]), 1.0),
         (DepthSlope, ([99, 98, 97], [1, 2, 3], [101, 103], [2, 2]), (2.5 + 1.0) / 2),
         (DepthSlope, ([99, 98, 97], [0, 0, 0], [101, 103], [2, 2]), 0.5),
+        # Levels beyond the best that are all empty: the cumulative size does
+        # not change, the side's slope is 0.0 (the sums leave -1.1e-14 and
+        # 5.6e-13 and 2.8e-13 of these sides).
+        (DepthSlope, ([99.0, 98.7, 98.1], [7.3, 0.0, 0.0], [101, 103], [2, 2]), 0.5),
+        (DepthSlope, ([1912.51, 1912.5], [7.3, 0.0], [1912.52, 1912.53], [4.4, 0.0]), 0.0),
     ],
 )
 def test_book_values(make, book, expected):
@@ -1024,3 +1063,118 @@ def test_trade_definitions(make, trades, want):
 )
 def test_book_zero_answers(make, book, want):
     assert make().update(*book) == pytest.approx(want, rel=1e-12)
+
+
+# ---- flat and empty data: windows of zeros, a midpoint that stands, a repeated trade ----
+
+def bid_book(size):
+    """Two levels a side at fixed prices, the best bid of `size`."""
+    return ([100.0, 99.0], [size, 50.0], [100.5, 101.5], [0.0, 50.0])
+
+
+def amihud_term(price, previous, size):
+    return abs(math.log(price / previous)) / (price * size)
+
+
+A1, A2 = amihud_term(100.7, 100.0, 2.0), amihud_term(101.3, 100.7, 1.5)
+VPIN_WALK = [(100.0, x, buy) for a, b in ((0.6, 9.4), (8.0, 2.0), (2.8, 7.2)) for x, buy in ((a, True), (b, False))]
+
+
+# Windows whose last nonzero terms were summed afresh together and then left
+# by subtraction, so the running sum keeps a remainder (-2.3e-21, 1.1e-16,
+# 4.4e-17 here) while the window holds only zeros: the answer is exactly 0.0
+# there, the mean or sum of the window before it.
+@pytest.mark.parametrize(
+    "make, steps, want",
+    [
+        # returns of 0.7 % and 0.6 %, then a price that stands
+        (lambda: AmihudIlliquidity(3), [(100.0, 1.0, True), (100.7, 2.0, True), (101.3, 1.5, False)]
+         + [(101.3, 1.0, True)] * 3, [None, None, None, (A1 + A2) / 3, A2 / 3, 0.0]),
+        # best bid sizes 2.5, 0.1, 0.7 at one price: events -2.4 and 0.6, then a book that stands
+        (lambda: OrderFlowImbalance(3), [bid_book(s) for s in (2.5, 0.1, 0.7, 0.7, 0.7, 0.7)],
+         [None, None, None, float(Fraction(0.1) - Fraction(2.5) + Fraction(0.7) - Fraction(0.1)), 0.7 - 0.1, 0.0]),
+        # buckets of 10 with imbalances 8.8, 6 and 4.4, then four balanced buckets
+        (lambda: Vpin(10.0, 4), VPIN_WALK + [buy(5.0), sell(5.0)] * 4,
+         [None] * 7 + [(8.8 + 6.0 + 4.4) / 40, (8.8 + 6.0 + 4.4) / 40, (6.0 + 4.4) / 40, (6.0 + 4.4) / 40,
+                       4.4 / 40, 4.4 / 40, 0.0]),
+    ],
+)
+def test_window_of_zeros_answers_zero(make, steps, want):
+    obj = make()
+    got = [obj.update(*s) for s in steps]
+    assert [g is None for g in got] == [w is None for w in want]
+    assert [g for g in got if g is not None] == pytest.approx([w for w in want if w is not None], rel=1e-12)
+    assert bits(got[-1]) == bits(0.0)
+    books = isinstance(steps[0][0], list)
+    assert bits(make().batch(*([steps] if books else columns(steps)))[-1]) == bits(0.0)
+
+
+def exact_lambda(trades: list, window: int) -> list:
+    """cov(x, y) / var(x) of the last `window` pairs in exact arithmetic (0.0
+    when var is 0), None before the window is full."""
+    pairs, out, prev = [], [], None
+    for _, size, is_buy, mid in trades:
+        if prev is None:
+            prev = mid
+            out.append(None)
+            continue
+        pairs.append((Fraction(size if is_buy else -size), Fraction(mid) - Fraction(prev)))
+        prev = mid
+        if len(pairs) < window:
+            out.append(None)
+            continue
+        w = pairs[-window:]
+        mx = sum(x for x, _ in w) / window
+        my = sum(y for _, y in w) / window
+        var = sum((x - mx) ** 2 for x, _ in w) / window
+        cov = sum((x - mx) * (y - my) for x, y in w) / window
+        out.append(0.0 if var == 0 else float(cov / var))
+    return out
+
+
+# A short walk of quoted trades (price = mid), mids on a 0.1 grid.
+KYLE_WALK = [(100.0, 1.5, False), (100.3, 1.5, True), (100.4, 1.4, False), (100.6, 4.5, False), (100.7, 3.8, True),
+             (100.9, 1.1, True), (100.8, 5.0, False), (101.1, 4.9, True)]
+
+
+@pytest.mark.parametrize(
+    "window, tail",
+    [
+        # The last trade again and again: the signed sizes stop varying
+        # (the sums about the walk's anchor left 0.03125 = residue / residue).
+        (5, [(101.1, 4.9, True)] * 10),
+        # The midpoint stands while sizes and sides still vary: no covariance
+        # (the sums left 8.3e-18).
+        (4, [(101.1, s, b) for s, b in ((3.1, False), (0.8, True), (3.9, True), (2.2, True), (2.7, False),
+                                        (2.3, False), (4.0, False), (1.7, False))]),
+    ],
+)
+def test_kyles_lambda_on_a_halted_walk(window, tail):
+    trades = [(p, s, b, p) for p, s, b in KYLE_WALK + tail]
+    obj = KylesLambda(window)
+    got = [obj.update(*t) for t in trades]
+    want = exact_lambda(trades, window)
+    assert [g is None for g in got] == [w is None for w in want]
+    assert [g for g in got if g is not None] == pytest.approx([w for w in want if w is not None], rel=1e-9, abs=1e-12)
+    # Once the window lies in the tail the answer is exactly 0.0.
+    flat_from = len(KYLE_WALK) + window - 1
+    assert all(w == 0.0 for w in want[flat_from:]) and any(w != 0.0 for w in want[window:len(KYLE_WALK)])
+    assert [bits(g) for g in got[flat_from:]] == [bits(0.0)] * (len(trades) - flat_from)
+
+
+def test_vpin_halt_answers_a_fresh_object_once_its_buckets_fill():
+    # The harness's halt test counts steps; Vpin's window is four buckets of
+    # 20, which a repeated trade of size s fills in ceil(80 / s) + 1 trades.
+    walk = random_trades(seed=5)
+    k = 200
+    last = walk[k - 1]
+    assert last[1] > 0.0
+    halt = [last] * 120
+    got = list(Vpin(20.0, 4).batch(*columns(walk[:k] + halt)))[k:]
+    fresh = list(Vpin(20.0, 4).batch(*columns(halt)))
+    settle = math.ceil(80.0 / last[1]) + 1
+    assert got[settle:] == fresh[settle:]
+    # One side only: every bucket's imbalance is its whole volume.
+    assert fresh[settle:] == pytest.approx([1.0] * (len(halt) - settle), rel=1e-12)
+    # Before that the walk's buckets answer, while the fresh object fills its first.
+    assert not math.isnan(got[0]) and math.isnan(fresh[0])

@@ -24,7 +24,8 @@ globals().update(contract_tests(
              width=2),
         Case("VolumeWeightedSr(7)", lambda: VolumeWeightedSr(7), kind="candle", columns=("high", "low", "volume"),
              width=2),
-    ]
+    ],
+    remembers={},
 ))
 
 

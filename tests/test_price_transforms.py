@@ -60,7 +60,13 @@ globals().update(
             Case("SmoothedHeikinAshi(5)", SmoothedHeikinAshi, kind="candle", columns=OHLC, width=4),
             Case("HeikinAshiOscillator(1)", lambda: HeikinAshiOscillator(1), kind="candle", columns=OHLC),
             Case("HeikinAshiOscillator(5)", HeikinAshiOscillator, kind="candle", columns=OHLC),
-        ]
+        ],
+        # Each Heikin-Ashi open is the midpoint of the previous Heikin-Ashi body.
+        remembers={
+            "HeikinAshi": "the open of the previous Heikin-Ashi candle",
+            "SmoothedHeikinAshi": "exponential averages and the previous Heikin-Ashi candle",
+            "HeikinAshiOscillator": "an exponential average of the Heikin-Ashi body",
+        },
     )
 )
 

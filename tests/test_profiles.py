@@ -42,7 +42,9 @@ CASES = [
     Case("SinglePrints(2, 9)", lambda: SinglePrints(2, 9), kind="candle", columns=("high", "low")),
 ]
 
-globals().update(contract_tests(CASES))
+# The open levels are those of sessions completed in the walk, until a candle
+# touches them.
+globals().update(contract_tests(CASES, remembers={"NakedPoc": "the untouched levels of the walk's sessions"}))
 
 
 # ---- a plain reference of the price-bin profile ----

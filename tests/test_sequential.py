@@ -238,7 +238,17 @@ CASES = [
     Case("TDMovingAverage(1,2)", lambda: TDMovingAverage(1, 2), kind="candle", columns=HL, width=2),
 ]
 
-globals().update(contract_tests(CASES))
+# A one-price halt ends every setup (its close equals the one four bars back)
+# but meets a countdown's close-against-the-low test on every bar: the counts,
+# lines and levels started in the walk carry on into it.
+globals().update(contract_tests(CASES, remembers={
+    "TDSequential": "a countdown that began in the walk",
+    "TDCountdown": "a countdown that began in the walk",
+    "TDCombo": "a countdown that began in the walk",
+    "TDLines": "the lines of the walk's setups",
+    "TDRiskLevel": "the levels of the walk's setups",
+    "TDDWave": "the waves of the walk's pivots",
+}))
 
 
 # ---- against the references ----

@@ -106,7 +106,29 @@ UNTIMED = [
 
 CASES = TIMED + UNTIMED
 
-globals().update(contract_tests(CASES))
+# On a halt the classes of the day in progress keep the day's earlier candles,
+# the calendar statistics every candle since the start, and the opening ranges
+# their first candles.
+DAY_SO_FAR = "a local day that began in the walk"
+SINCE_START = "a statistic of every candle since the start"
+FLAT_REMEMBERS = {
+    "OvernightGap": "the gap that opened a day of the walk",
+    "OvernightIntradayReturn": "the gap and open of a day that began in the walk",
+    "SessionHighLow": DAY_SO_FAR,
+    "SessionVwap": DAY_SO_FAR,
+    "SessionRange": DAY_SO_FAR,
+    "SeasonalZScore": SINCE_START,
+    "TurnOfMonth": SINCE_START,
+    "TimeOfDayReturnProfile": SINCE_START,
+    "IntradayVolatilityProfile": SINCE_START,
+    "VolumeByTimeProfile": SINCE_START,
+    "DayOfWeekProfile": SINCE_START,
+    "OpeningRange": "a range locked on the first candles",
+    "InitialBalance": "a range locked on the first candles",
+}
+# AverageDailyRange's window is a number of completed days: at the shortest
+# halt step (50 minutes) the fifteenth day boundary comes on halt row 414.
+globals().update(contract_tests(CASES, remembers=FLAT_REMEMBERS, settle={"AverageDailyRange": 420}))
 
 
 @pytest.mark.parametrize("case", TIMED, ids=[c.id for c in TIMED])
@@ -349,6 +371,49 @@ def test_average_daily_range_guarded_sum():
     adr = b.AverageDailyRange(2)
     out = feed(adr, [candle(i * DAY, 0, r, 0) for i, r in enumerate((1e20, 1.0, 1.0, 1.0))])
     assert out == [None, 1e20, 5e19, 1.0]
+
+
+def test_halts_after_a_walk_answer_the_halts_own_day():
+    from fractions import Fraction
+
+    # Two days with volume near 92.12, then one-price candles at 92.12 without
+    # volume every six hours for three more days.
+    t = JAN_1_2024 + 9 * HOUR
+    walk = [candle(t, 92.5, 92.9, 92.0, 92.3, 851.9), candle(t + HOUR, 92.3, 92.4, 92.05, 92.12, 377.3),
+            candle(t + DAY, 92.12, 92.3, 91.95, 92.2, 412.6), candle(t + DAY + HOUR, 92.2, 92.25, 92.1, 92.12, 95.1)]
+    halt = [candle(t + DAY + 2 * HOUR + i * 6 * HOUR, 92.12, v=0.0) for i in range(14)]
+    candles = walk + halt
+    day_of = [(c[5] - JAN_1_2024) // DAY for c in candles]
+    # The volume-weighted mean of the typical prices of the day so far, or
+    # the typical price while the day has no volume.
+    vwap = feed(b.SessionVwap(), candles)
+    for i, c in enumerate(candles):
+        today = [k for k in candles[: i + 1] if (k[5] - JAN_1_2024) // DAY == day_of[i]]
+        volume = sum(Fraction(k[4]) for k in today)
+        tp = ((c[1] + c[2]) + c[3]) / 3.0
+        if volume == 0:
+            assert vwap[i] == tp, i  # exactly the typical price
+        else:
+            pv = sum(Fraction(k[4]) * Fraction(((k[1] + k[2]) + k[3]) / 3.0) for k in today)
+            assert vwap[i] == pytest.approx(float(pv / volume), rel=1e-15), i
+    assert day_of[4:7] == [1, 1, 1] and vwap[4] != ((92.12 + 92.12) + 92.12) / 3.0  # day two's volume is held
+    # The mean range of the last two completed days: once both are halt days,
+    # exactly 0.0.
+    ranges, completed = {}, []
+    for c, d in zip(candles, day_of):
+        lo, hi = ranges.get(d, (c[2], c[1]))
+        ranges[d] = (min(lo, c[2]), max(hi, c[1]))
+    adr = feed(b.AverageDailyRange(2), candles)
+    for i, d in enumerate(day_of):
+        done = [ranges[k][1] - ranges[k][0] for k in sorted(ranges) if k < d][-2:]
+        if not done:
+            assert adr[i] is None
+        elif all(r == 0.0 for r in done):
+            assert adr[i] == 0.0, i
+            completed.append(i)
+        else:
+            assert adr[i] == pytest.approx(float(sum(map(Fraction, done)) / len(done)), rel=1e-15), i
+    assert len(completed) == 3
 
 
 def test_calendar_profiles():

@@ -1,13 +1,16 @@
 // The volatility regime of a positive price stream: the sample deviation of
 // the last `vol_period` log returns against the quartiles of its own last
 // `lookback` values: -1 below the lower quartile, +1 above the upper one, 0
-// between (both comparisons strict).
+// between (both comparisons strict). A window of equal returns has the
+// deviation 0.0, told by the run of equal returns ending with the newest: the
+// sums kept about an anchor of earlier returns need not cancel exactly.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <optional>
 
 #include "core/blocks/sorted_window.hpp"
+#include "core/numeric.hpp"
 #include "core/indicators/statistics/rolling_quantile.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -72,6 +75,7 @@ struct RegimeLabel {
     std::optional<double> prev;
     std::optional<double> last;
     ReturnSums returns;       // the last vol_period log returns
+    SeriesWatch equal;        // the run of equal returns ending with the newest
     SortedWindow history;     // the last lookback deviations
 
     static Result<RegimeLabel> create(std::size_t vol_period, std::size_t lookback) {
@@ -95,11 +99,15 @@ struct RegimeLabel {
         const double r = std::log(p / *prev);
         prev = p;
         returns.push(r);
+        equal.value(r, returns.window.capacity());
         if (!returns.window.full()) return std::nullopt;
-        const double n = static_cast<double>(returns.window.capacity());
-        const double m = returns.s1 / n;
-        const double v = std::fma(n, (-m) * m, returns.s2) / (n - 1.0);
-        const double sigma = std::sqrt(v > 0.0 ? v : 0.0);
+        double sigma = 0.0;
+        if (!equal.flat(returns.window.capacity())) {
+            const double n = static_cast<double>(returns.window.capacity());
+            const double m = returns.s1 / n;
+            const double v = std::fma(n, (-m) * m, returns.s2) / (n - 1.0);
+            sigma = std::sqrt(v > 0.0 ? v : 0.0);
+        }
         history.push(sigma);
         if (!history.full()) return std::nullopt;
         const double q1 = interpolated_quantile(history.sorted(), 0.25);
@@ -112,6 +120,7 @@ struct RegimeLabel {
         prev.reset();
         last.reset();
         returns.reset();
+        equal.reset();
         history.reset();
     }
     bool is_ready() const { return last.has_value(); }

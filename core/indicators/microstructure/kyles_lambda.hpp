@@ -1,12 +1,17 @@
 // Kyle's lambda: the least-squares slope of the midpoint change on the signed
 // trade size over the last `window` trades, cov(x, y) / var(x) with population
 // moments. The sums are taken about an anchor that is re-centred on the window
-// mean, with an exact rebuild, every `window` pairs.
+// mean, with an exact rebuild, every `window` pairs. Whether x or y is the
+// same all through the window is told by the run of equal values ending with
+// the newest, not by the sums: a window of one signed size has no variance,
+// one of one midpoint change no covariance, whatever the sums have kept of
+// pairs that left.
 #pragma once
 #include <cstddef>
 #include <optional>
 
 #include "core/inputs/trade.hpp"
+#include "core/numeric.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -21,6 +26,7 @@ struct KylesLambda : QuotedTradeInput<KylesLambda> {
     bool anchor_set = false;
     double sum_dev_x = 0.0, sum_dev_y = 0.0, sum_sq_dev_x = 0.0, sum_cross_dev = 0.0;
     std::size_t pushes_since_rebuild = 0;
+    SeriesWatch x_run, y_run;  // the runs of equal x and of equal y
 
     static Result<KylesLambda> create(std::size_t window) {
         if (window < 2) return CoreError::invalid_period("kyle's lambda needs window >= 2");
@@ -48,6 +54,9 @@ struct KylesLambda : QuotedTradeInput<KylesLambda> {
             sum_cross_dev -= a * b;
         }
         pairs.push_back(Pair{x, y});
+        const std::size_t n = pairs.capacity();
+        x_run.value(x, n);
+        y_run.value(y, n);
         if (!anchor_set) {
             kx = x;
             ky = y;
@@ -60,7 +69,8 @@ struct KylesLambda : QuotedTradeInput<KylesLambda> {
         sum_cross_dev += a * b;
         if (++pushes_since_rebuild >= pairs.capacity()) rebuild();
         if (!pairs.full()) return std::nullopt;
-        const double w = static_cast<double>(pairs.capacity());
+        if (x_run.flat(n) || y_run.flat(n)) return 0.0;
+        const double w = static_cast<double>(n);
         const double mx = sum_dev_x / w;
         double var = sum_sq_dev_x / w - mx * mx;
         if (!(var >= 0.0)) var = 0.0;
@@ -96,6 +106,8 @@ struct KylesLambda : QuotedTradeInput<KylesLambda> {
         anchor_set = false;
         sum_dev_x = sum_dev_y = sum_sq_dev_x = sum_cross_dev = 0.0;
         pushes_since_rebuild = 0;
+        x_run.reset();
+        y_run.reset();
     }
     bool is_ready() const { return pairs.full(); }
     std::size_t warmup_period() const { return pairs.capacity() + 1; }
