@@ -668,3 +668,46 @@ def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
     obj = make()
     got = [obj.update(x) for x in xs][-1]
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+# ---- flat data: windows of equal values, halts after a walk ----
+
+# Prices whose running sums do not round back (14 x 92.12 summed in order and
+# divided by 14 is 92.11999999999999).
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_bollinger_family_on_a_constant_input(price):
+    # The mean of equal values is the value, their deviation 0: bands of no
+    # width on the value, a bandwidth of 0 and %B in the middle.
+    xs = [price] * 300
+    assert all(r == [price, price, price, 0.0] for r in rows(BollingerBands(14).batch(xs))[13:])
+    b = BollingerBands(14)
+    assert [b.update(x) for x in xs][13:] == [(price, price, price, 0.0)] * 287
+    assert set(BollingerBandwidth(14).batch(xs).tolist()[13:]) == {0.0}
+    assert set(PercentB(14).batch(xs).tolist()[13:]) == {0.5}
+    assert all(r == [price] * 5 for r in rows(DoubleBollinger(14).batch(xs))[13:])
+
+
+@pytest.mark.parametrize("n", [1, 7, 20, 40])
+@pytest.mark.parametrize("scale", [1.0, 1.1, 0.3, 9.212])
+def test_bollinger_halt_after_a_walk(n, scale):
+    walk = (random_walk(301, seed=7) * scale).tolist()
+    p = walk[-1]
+    xs = walk + [p] * (3 * n + 5)
+    ref = ref_bollinger(xs, n, 2.0)
+    for road in ("batch", "update"):
+        if road == "batch":
+            got = rows(BollingerBands(n).batch(xs))
+        else:
+            b = BollingerBands(n)
+            got = [b.update(x) for x in xs]
+        for i in range(n - 1, len(xs)):
+            if i - n + 1 >= 300:
+                # The window holds the halt alone.
+                assert list(got[i]) == [p, p, p, 0.0], (road, i)
+            else:
+                assert close_to(got[i], ref[i], rel=1e-10, abs_=1e-10), (road, i)
+    width = BollingerBandwidth(n).batch(xs).tolist()
+    assert set(width[299 + n:]) == {0.0}
+
