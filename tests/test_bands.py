@@ -711,3 +711,27 @@ def test_bollinger_halt_after_a_walk(n, scale):
     width = BollingerBandwidth(n).batch(xs).tolist()
     assert set(width[299 + n:]) == {0.0}
 
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_ttm_squeeze_on_a_constant_input_is_on_without_momentum(price):
+    # No true range: the channel shrinks onto the mean of equal closes, which
+    # the band of no width lies on.
+    xs = [price] * 300
+    got = rows(TtmSqueeze().batch(xs, xs, xs))
+    assert all(r == [1.0, 0.0] for r in got[19:])
+
+
+def test_ttm_squeeze_in_a_halt_after_a_walk():
+    h, l, c = (CANDLES[k][:150].tolist() for k in ("high", "low", "close"))
+    p = c[-1]
+    # One-price bars: the band and the range are the close alone, whatever
+    # width the remembered true range gives the channel.
+    got = rows(TtmSqueeze().batch(h + [p] * 60, l + [p] * 60, c + [p] * 60))
+    assert all(r == [1.0, 0.0] for r in got[150 + 19:])
+    # The whole bar again: the band is still the close, the momentum that
+    # close against the mean of it and the middle of the bar.
+    got = rows(TtmSqueeze().batch(h + [h[-1]] * 60, l + [l[-1]] * 60, c + [p] * 60))
+    want = p - (p + (h[-1] + l[-1]) / 2) / 2
+    for r in got[150 + 19:]:
+        assert r[0] == 1.0 and r[1] == pytest.approx(want, rel=1e-9, abs=1e-12)
+
