@@ -945,3 +945,35 @@ def test_pair_definitions_on_an_empty_denominator(make, a, b, want):
     obj = make()
     got = [obj.update(x, y) for x, y in zip(a, b)][-1]
     assert got == pytest.approx(want, rel=1e-12)
+
+# ---- flat data: constant inputs, halts after a walk ----
+
+# Prices whose running sums do not round back (20 x 92.12 summed in order and
+# divided by 20 is not 92.12).
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_lead_lag_of_a_constant_side_is_no_correlation(price):
+    # A side without spread correlates with nothing: every shift answers 0.0
+    # and the first one met, lag 0, is answered.
+    flat = [price] * 80
+    walk = random_walk(80, seed=4).tolist()
+    for a, b in ((flat, flat), (flat, walk), (walk, flat)):
+        got = LeadLagCrossCorrelation().batch(a, b).tolist()[39:]
+        assert got == [[0.0, 0.0]] * 41
+
+
+@pytest.mark.parametrize("scale", [1.0, 0.3, 9.212])
+def test_lead_lag_in_a_halt_after_a_walk(scale):
+    a, b = (random_walk(100, seed=s) * scale for s in (5, 6))
+    a = a.tolist() + [a[-1]] * 60
+    b = b.tolist() + [b[-1]] * 60
+    got = LeadLagCrossCorrelation(20, 10).batch(a, b).tolist()
+    # Row i reads a over i - 29 .. i - 10: in the halt from row 128 on; b's
+    # shifted windows may still hold the walk.
+    assert got[128:] == [[0.0, 0.0]] * 32
+    # While a's window holds the walk the lag and correlation are the walk's.
+    for i in range(39, 128):
+        lag, r = ref_lead_lag(a[i - 39:i + 1], b[i - 39:i + 1], 20, 10)
+        assert got[i][0] == float(lag) and got[i][1] == pytest.approx(r, rel=1e-9), i
