@@ -735,3 +735,8 @@ def test_ttm_squeeze_in_a_halt_after_a_walk():
     for r in got[150 + 19:]:
         assert r[0] == 1.0 and r[1] == pytest.approx(want, rel=1e-9, abs=1e-12)
 
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_bomar_bands_on_a_constant_input(price):
+    assert all(r == [price] * 3 for r in rows(BomarBands(20).batch([price] * 60))[19:])
+    assert all(r == [price] * 3 for r in rows(BomarBands(40, 0.7).batch([price] * 90))[39:])
