@@ -766,3 +766,17 @@ def test_yang_zhang_in_a_halt_of_one_price_bars(scale):
     assert got[206:] == [0.0] * 34
     assert all(v > 0.0 for v in got[7:206])
 
+
+@pytest.mark.parametrize("scale", [1.0, 0.0777, 9.212, 12.34567])
+def test_ulcer_index_in_a_halt_after_a_walk(scale):
+    # The halt sits below the walk's high: once that high has left the
+    # maxima (13 halt values on) and the last drawdown has left the window
+    # (13 more), every drawdown is 0 and so is the answer.
+    xs = list(random_walk(300, seed=7) * scale)
+    assert xs[-1] < max(xs[-14:])
+    xs += [xs[-1]] * 60
+    got = UlcerIndex(14).batch(xs).tolist()
+    ref = ulcer_ref(xs, 14)
+    assert got[299 + 26:] == [0.0] * 35
+    for i in range(26, 299 + 26):
+        assert got[i] == pytest.approx(ref[i], rel=1e-9, abs=1e-12), i
