@@ -49,7 +49,16 @@ CASES = [
     Case("VwapStdDevBands", lambda: VwapStdDevBands(), kind="candle", columns=HLCV, width=4),
 ]
 
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt.
+REMEMBERS = {
+    "Keltner": "an exponential average and an average true range",
+    "AtrBands": "an average true range",
+    "StarcBands": "an average true range",
+    "FractalChaosBands": "the last fractal high and low of the walk",
+    "AndrewsPitchfork": "the pivots of the walk",
+    "VwapStdDevBands": "a volume-weighted average since the first bar",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 def rows(m):
@@ -668,6 +677,7 @@ def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
     obj = make()
     got = [obj.update(x) for x in xs][-1]
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
 
 # ---- flat data: windows of equal values, halts after a walk ----
 

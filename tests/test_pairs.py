@@ -100,7 +100,16 @@ CASES = [
     Case("RelativeStrengthAB(20,14)", lambda: RelativeStrengthAB(20, 14), kind="pair", width=3),
     Case("RelativeStrengthAB(5,14)", lambda: RelativeStrengthAB(5, 14), kind="pair", width=3),
 ]
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt, and those whose
+# parameters fix a price unit.
+REMEMBERS = {
+    "KalmanHedgeRatio": "a Kalman filter: its state and covariance carry the walk",
+    "RelativeStrengthAB": "the RSI of the ratio: Wilder averages of the walk's changes",
+}
+ABSOLUTE = {
+    "KalmanHedgeRatio": "its noise variances are in squared price units",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- constructors ----
@@ -945,6 +954,7 @@ def test_pair_definitions_on_an_empty_denominator(make, a, b, want):
     obj = make()
     got = [obj.update(x, y) for x, y in zip(a, b)][-1]
     assert got == pytest.approx(want, rel=1e-12)
+
 
 # ---- flat data: constant inputs, halts after a walk ----
 

@@ -139,7 +139,17 @@ CASES = (
     + [Case(i, m, data=level_data) for i, m in LEVEL_CASES]
     + [Case(i, m, kind="pair", data=pair_data) for i, m in PAIR_CASES]
 )
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt, and those whose
+# parameters are returns in the input's own units.
+REMEMBERS = {
+    "DrawdownDuration": "the running high since the first value",
+    "RecoveryFactor": "the first value and the running peak since it",
+}
+ABSOLUTE = {
+    "SortinoRatio": "mar is a return in the returns' own units",
+    "Alpha": "risk_free is a per-period return in the returns' own units",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- plain references ----

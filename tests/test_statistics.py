@@ -118,7 +118,7 @@ CASES = [
     Case("SpearmanCorrelation(20)", lambda: SpearmanCorrelation(20), kind="pair"),
     Case("KendallTau(20)", lambda: KendallTau(20), kind="pair"),
 ]
-globals().update(contract_tests(CASES))
+globals().update(contract_tests(CASES, remembers={}))
 
 
 def feed(obj, values):

@@ -62,7 +62,18 @@ CASES = [
     Case("VolatilityCone", lambda: VolatilityCone(5, 7), kind="candle", width=5),
 ]
 
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt.
+REMEMBERS = {
+    "ATR": "a Wilder average of the true ranges",
+    "NATR": "a Wilder average of the true ranges",
+    "VolatilityRatio": "an exponential average of the true ranges",
+    "ChaikinVolatility": "an exponential average of the ranges",
+    "MassIndex": "exponential averages of the ranges",
+    "RVIVolatility": "Wilder averages of the window's deviations",
+    "EwmaVolatility": "an exponentially weighted variance of the returns",
+    "Garch11": "a variance recursion",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 # ---------------------------------------------------------------- helpers
@@ -708,6 +719,7 @@ def test_natr_long_batch_bad_row_after_rows_applied(at):
     ref = NATR(14)
     same(full[:at], [math.nan if v is None else v for v in want])
     same(full, [math.nan if v is None else v for v in (ref.update(hlc(h[i], l[i], cl[i])) for i in range(6000))])
+
 
 # ---------------------------------------------------------------- flat data
 
