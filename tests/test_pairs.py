@@ -4,6 +4,7 @@ References are plain loops over the window in the classes' order of operations
 (bit for bit) where the class refits from its window, and textbook formulas or
 numpy least squares (within rounding) where it keeps running sums."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -987,3 +988,70 @@ def test_lead_lag_in_a_halt_after_a_walk(scale):
     for i in range(39, 128):
         lag, r = ref_lead_lag(a[i - 39:i + 1], b[i - 39:i + 1], 20, 10)
         assert got[i][0] == float(lag) and got[i][1] == pytest.approx(r, rel=1e-9), i
+
+
+def exact_coefficients(rows, y):
+    """The least-squares coefficients in exact arithmetic, or None where the
+    normal matrix is singular."""
+    k = len(rows[0])
+    m = [[sum(r[i] * r[j] for r in rows) for j in range(k)] + [sum(r[i] * v for r, v in zip(rows, y))]
+         for i in range(k)]
+    for c in range(k):
+        pivot = next((r for r in range(c, k) if m[r][c] != 0), None)
+        if pivot is None:
+            return None
+        m[c], m[pivot] = m[pivot], m[c]
+        for r in range(k):
+            if r != c and m[r][c] != 0:
+                f = m[r][c] / m[c][c]
+                m[r] = [p - f * q for p, q in zip(m[r], m[c])]
+    return [m[i][k] / m[i][i] for i in range(k)]
+
+
+def exact_residuals(rows, y):
+    coef = exact_coefficients(rows, y)
+    return None if coef is None else [v - sum(x * c for x, c in zip(r, coef)) for r, v in zip(rows, y)]
+
+
+def exact_least_squares(rows, y):
+    """The residual sum of squares of the least-squares fit in exact
+    arithmetic, or None where the normal matrix is singular."""
+    e = exact_residuals(rows, y)
+    return None if e is None else sum(v * v for v in e)
+
+
+def exact_granger(a, b, p):
+    a, b = [Fraction(v) for v in a], [Fraction(v) for v in b]
+    n = len(a)
+    y = a[p:]
+    restricted = [[Fraction(1)] + [a[t - j] for j in range(1, p + 1)] for t in range(p, n)]
+    ssr_r = exact_least_squares(restricted, y)
+    if ssr_r is None:
+        return 0.0
+    ssr_u = exact_least_squares([r + [b[t - j] for j in range(1, p + 1)] for r, t in zip(restricted, range(p, n))], y)
+    if ssr_u is None:
+        return 0.0
+    if ssr_u == 0:
+        return math.inf if ssr_r > 0 else 0.0
+    return max(float((ssr_r - ssr_u) / p / (ssr_u / (n - 3 * p - 1))), 0.0)
+
+
+@pytest.mark.parametrize("n, p", [(60, 1), (20, 3), (12, 2)])
+def test_granger_in_a_halt_after_a_walk(n, p):
+    # As the walk leaves the window, the distinct rows fall to the number of
+    # the larger fit's parameters (it passes through them all: +inf) and then
+    # below it (singular: 0.0); rounding answered 1e15 to 1e19 on such rows.
+    a, b = pair(120, seed=5)
+    a = list(a[:90]) + [a[89]] * (n + 5) + list(a[90:])
+    b = list(b[:90]) + [b[89]] * (n + 5) + list(b[90:])
+    got = GrangerCausality(n, p).batch(a, b).tolist()
+    seen = set()
+    for i in range(n - 1, len(a)):
+        want = exact_granger(a[i + 1 - n:i + 1], b[i + 1 - n:i + 1], p)
+        seen.add(want if want in (0.0, math.inf) else "finite")
+        if want in (0.0, math.inf):
+            assert got[i] == want, i
+        else:
+            assert got[i] == pytest.approx(want, rel=1e-6), i
+    assert seen == {0.0, math.inf, "finite"}
+
