@@ -1055,3 +1055,45 @@ def test_granger_in_a_halt_after_a_walk(n, p):
             assert got[i] == pytest.approx(want, rel=1e-6), i
     assert seen == {0.0, math.inf, "finite"}
 
+
+def exact_information_share(recs):
+    """The information share with the fits and the residual moments in exact
+    arithmetic (both bounds are rational in them): 0.5 where a fit is
+    singular or leaves no residual variance."""
+    recs = [[Fraction(v) for v in r] for r in recs]
+    x = [[Fraction(1), r[2], r[3], r[4]] for r in recs]
+    ea, eb = exact_residuals(x, [r[0] for r in recs]), exact_residuals(x, [r[1] for r in recs])
+    if ea is None:
+        return 0.5
+    n = len(recs)
+    saa, sbb, sab = sum(v * v for v in ea) / n, sum(v * v for v in eb) / n, sum(p * q for p, q in zip(ea, eb)) / n
+    if saa <= 0 or sbb <= 0:
+        return 0.5
+    ga = exact_coefficients(x, [r[0] for r in recs])[1]
+    gb = exact_coefficients(x, [r[1] for r in recs])[1]
+    d = gb * gb * saa - 2 * ga * gb * sab + ga * ga * sbb
+    if d <= 0:
+        return 0.5
+    upper = min((gb * saa - ga * sab) ** 2 / (saa * d), 1)
+    lower = min(max(1 - (gb * sab - ga * sbb) ** 2 / (sbb * d), 0), 1)
+    return float((upper + lower) / 2)
+
+
+def test_information_share_in_a_halt_between_walks():
+    # Once at most four distinct records are left, the fits leave no residual
+    # variance (rounding answered 0.5 +- 5e-4 there) and the share is 0.5.
+    a, b = linked(100)
+    a = list(a[:60]) + [a[59]] * 30 + list(a[60:])
+    b = list(b[:60]) + [b[59]] * 30 + list(b[60:])
+    out = HasbrouckInformationShare(20).batch(a, b).tolist()
+    recs = [(a[t] - a[t - 1], b[t] - b[t - 1], a[t - 1] - b[t - 1], a[t - 1] - a[t - 2], b[t - 1] - b[t - 2])
+            for t in range(2, len(a))]
+    neutral = 0
+    for i in range(21, len(a)):
+        want = exact_information_share(recs[i - 21:i - 1])
+        if want == 0.5:
+            neutral += 1
+            assert out[i] == 0.5, i
+        else:
+            assert out[i] == pytest.approx(want, rel=1e-7), i
+    assert neutral > 10
