@@ -49,7 +49,16 @@ CASES = [
     Case("VwapStdDevBands", lambda: VwapStdDevBands(), kind="candle", columns=HLCV, width=4),
 ]
 
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt.
+REMEMBERS = {
+    "Keltner": "an exponential average and an average true range",
+    "AtrBands": "an average true range",
+    "StarcBands": "an average true range",
+    "FractalChaosBands": "the last fractal high and low of the walk",
+    "AndrewsPitchfork": "the pivots of the walk",
+    "VwapStdDevBands": "a volume-weighted average since the first bar",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 def rows(m):
@@ -668,3 +677,76 @@ def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
     obj = make()
     got = [obj.update(x) for x in xs][-1]
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# ---- flat data: windows of equal values, halts after a walk ----
+
+# Prices whose running sums do not round back (14 x 92.12 summed in order and
+# divided by 14 is 92.11999999999999).
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_bollinger_family_on_a_constant_input(price):
+    # The mean of equal values is the value, their deviation 0: bands of no
+    # width on the value, a bandwidth of 0 and %B in the middle.
+    xs = [price] * 300
+    assert all(r == [price, price, price, 0.0] for r in rows(BollingerBands(14).batch(xs))[13:])
+    b = BollingerBands(14)
+    assert [b.update(x) for x in xs][13:] == [(price, price, price, 0.0)] * 287
+    assert set(BollingerBandwidth(14).batch(xs).tolist()[13:]) == {0.0}
+    assert set(PercentB(14).batch(xs).tolist()[13:]) == {0.5}
+    assert all(r == [price] * 5 for r in rows(DoubleBollinger(14).batch(xs))[13:])
+
+
+@pytest.mark.parametrize("n", [1, 7, 20, 40])
+@pytest.mark.parametrize("scale", [1.0, 1.1, 0.3, 9.212])
+def test_bollinger_halt_after_a_walk(n, scale):
+    walk = (random_walk(301, seed=7) * scale).tolist()
+    p = walk[-1]
+    xs = walk + [p] * (3 * n + 5)
+    ref = ref_bollinger(xs, n, 2.0)
+    for road in ("batch", "update"):
+        if road == "batch":
+            got = rows(BollingerBands(n).batch(xs))
+        else:
+            b = BollingerBands(n)
+            got = [b.update(x) for x in xs]
+        for i in range(n - 1, len(xs)):
+            if i - n + 1 >= 300:
+                # The window holds the halt alone.
+                assert list(got[i]) == [p, p, p, 0.0], (road, i)
+            else:
+                assert close_to(got[i], ref[i], rel=1e-10, abs_=1e-10), (road, i)
+    width = BollingerBandwidth(n).batch(xs).tolist()
+    assert set(width[299 + n:]) == {0.0}
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_ttm_squeeze_on_a_constant_input_is_on_without_momentum(price):
+    # No true range: the channel shrinks onto the mean of equal closes, which
+    # the band of no width lies on.
+    xs = [price] * 300
+    got = rows(TtmSqueeze().batch(xs, xs, xs))
+    assert all(r == [1.0, 0.0] for r in got[19:])
+
+
+def test_ttm_squeeze_in_a_halt_after_a_walk():
+    h, l, c = (CANDLES[k][:150].tolist() for k in ("high", "low", "close"))
+    p = c[-1]
+    # One-price bars: the band and the range are the close alone, whatever
+    # width the remembered true range gives the channel.
+    got = rows(TtmSqueeze().batch(h + [p] * 60, l + [p] * 60, c + [p] * 60))
+    assert all(r == [1.0, 0.0] for r in got[150 + 19:])
+    # The whole bar again: the band is still the close, the momentum that
+    # close against the mean of it and the middle of the bar.
+    got = rows(TtmSqueeze().batch(h + [h[-1]] * 60, l + [l[-1]] * 60, c + [p] * 60))
+    want = p - (p + (h[-1] + l[-1]) / 2) / 2
+    for r in got[150 + 19:]:
+        assert r[0] == 1.0 and r[1] == pytest.approx(want, rel=1e-9, abs=1e-12)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_bomar_bands_on_a_constant_input(price):
+    assert all(r == [price] * 3 for r in rows(BomarBands(20).batch([price] * 60))[19:])
+    assert all(r == [price] * 3 for r in rows(BomarBands(40, 0.7).batch([price] * 90))[39:])

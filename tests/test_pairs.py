@@ -4,6 +4,7 @@ References are plain loops over the window in the classes' order of operations
 (bit for bit) where the class refits from its window, and textbook formulas or
 numpy least squares (within rounding) where it keeps running sums."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -100,7 +101,16 @@ CASES = [
     Case("RelativeStrengthAB(20,14)", lambda: RelativeStrengthAB(20, 14), kind="pair", width=3),
     Case("RelativeStrengthAB(5,14)", lambda: RelativeStrengthAB(5, 14), kind="pair", width=3),
 ]
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt, and those whose
+# parameters fix a price unit.
+REMEMBERS = {
+    "KalmanHedgeRatio": "a Kalman filter: its state and covariance carry the walk",
+    "RelativeStrengthAB": "the RSI of the ratio: Wilder averages of the walk's changes",
+}
+ABSOLUTE = {
+    "KalmanHedgeRatio": "its noise variances are in squared price units",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- constructors ----
@@ -945,3 +955,145 @@ def test_pair_definitions_on_an_empty_denominator(make, a, b, want):
     obj = make()
     got = [obj.update(x, y) for x, y in zip(a, b)][-1]
     assert got == pytest.approx(want, rel=1e-12)
+
+
+# ---- flat data: constant inputs, halts after a walk ----
+
+# Prices whose running sums do not round back (20 x 92.12 summed in order and
+# divided by 20 is not 92.12).
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_lead_lag_of_a_constant_side_is_no_correlation(price):
+    # A side without spread correlates with nothing: every shift answers 0.0
+    # and the first one met, lag 0, is answered.
+    flat = [price] * 80
+    walk = random_walk(80, seed=4).tolist()
+    for a, b in ((flat, flat), (flat, walk), (walk, flat)):
+        got = LeadLagCrossCorrelation().batch(a, b).tolist()[39:]
+        assert got == [[0.0, 0.0]] * 41
+
+
+@pytest.mark.parametrize("scale", [1.0, 0.3, 9.212])
+def test_lead_lag_in_a_halt_after_a_walk(scale):
+    a, b = (random_walk(100, seed=s) * scale for s in (5, 6))
+    a = a.tolist() + [a[-1]] * 60
+    b = b.tolist() + [b[-1]] * 60
+    got = LeadLagCrossCorrelation(20, 10).batch(a, b).tolist()
+    # Row i reads a over i - 29 .. i - 10: in the halt from row 128 on; b's
+    # shifted windows may still hold the walk.
+    assert got[128:] == [[0.0, 0.0]] * 32
+    # While a's window holds the walk the lag and correlation are the walk's.
+    for i in range(39, 128):
+        lag, r = ref_lead_lag(a[i - 39:i + 1], b[i - 39:i + 1], 20, 10)
+        assert got[i][0] == float(lag) and got[i][1] == pytest.approx(r, rel=1e-9), i
+
+
+def exact_coefficients(rows, y):
+    """The least-squares coefficients in exact arithmetic, or None where the
+    normal matrix is singular."""
+    k = len(rows[0])
+    m = [[sum(r[i] * r[j] for r in rows) for j in range(k)] + [sum(r[i] * v for r, v in zip(rows, y))]
+         for i in range(k)]
+    for c in range(k):
+        pivot = next((r for r in range(c, k) if m[r][c] != 0), None)
+        if pivot is None:
+            return None
+        m[c], m[pivot] = m[pivot], m[c]
+        for r in range(k):
+            if r != c and m[r][c] != 0:
+                f = m[r][c] / m[c][c]
+                m[r] = [p - f * q for p, q in zip(m[r], m[c])]
+    return [m[i][k] / m[i][i] for i in range(k)]
+
+
+def exact_residuals(rows, y):
+    coef = exact_coefficients(rows, y)
+    return None if coef is None else [v - sum(x * c for x, c in zip(r, coef)) for r, v in zip(rows, y)]
+
+
+def exact_least_squares(rows, y):
+    """The residual sum of squares of the least-squares fit in exact
+    arithmetic, or None where the normal matrix is singular."""
+    e = exact_residuals(rows, y)
+    return None if e is None else sum(v * v for v in e)
+
+
+def exact_granger(a, b, p):
+    a, b = [Fraction(v) for v in a], [Fraction(v) for v in b]
+    n = len(a)
+    y = a[p:]
+    restricted = [[Fraction(1)] + [a[t - j] for j in range(1, p + 1)] for t in range(p, n)]
+    ssr_r = exact_least_squares(restricted, y)
+    if ssr_r is None:
+        return 0.0
+    ssr_u = exact_least_squares([r + [b[t - j] for j in range(1, p + 1)] for r, t in zip(restricted, range(p, n))], y)
+    if ssr_u is None:
+        return 0.0
+    if ssr_u == 0:
+        return math.inf if ssr_r > 0 else 0.0
+    return max(float((ssr_r - ssr_u) / p / (ssr_u / (n - 3 * p - 1))), 0.0)
+
+
+@pytest.mark.parametrize("n, p", [(60, 1), (20, 3), (12, 2)])
+def test_granger_in_a_halt_after_a_walk(n, p):
+    # As the walk leaves the window, the distinct rows fall to the number of
+    # the larger fit's parameters (it passes through them all: +inf) and then
+    # below it (singular: 0.0); rounding answered 1e15 to 1e19 on such rows.
+    a, b = pair(120, seed=5)
+    a = list(a[:90]) + [a[89]] * (n + 5) + list(a[90:])
+    b = list(b[:90]) + [b[89]] * (n + 5) + list(b[90:])
+    got = GrangerCausality(n, p).batch(a, b).tolist()
+    seen = set()
+    for i in range(n - 1, len(a)):
+        want = exact_granger(a[i + 1 - n:i + 1], b[i + 1 - n:i + 1], p)
+        seen.add(want if want in (0.0, math.inf) else "finite")
+        if want in (0.0, math.inf):
+            assert got[i] == want, i
+        else:
+            assert got[i] == pytest.approx(want, rel=1e-6), i
+    assert seen == {0.0, math.inf, "finite"}
+
+
+def exact_information_share(recs):
+    """The information share with the fits and the residual moments in exact
+    arithmetic (both bounds are rational in them): 0.5 where a fit is
+    singular or leaves no residual variance."""
+    recs = [[Fraction(v) for v in r] for r in recs]
+    x = [[Fraction(1), r[2], r[3], r[4]] for r in recs]
+    ea, eb = exact_residuals(x, [r[0] for r in recs]), exact_residuals(x, [r[1] for r in recs])
+    if ea is None:
+        return 0.5
+    n = len(recs)
+    saa, sbb, sab = sum(v * v for v in ea) / n, sum(v * v for v in eb) / n, sum(p * q for p, q in zip(ea, eb)) / n
+    if saa <= 0 or sbb <= 0:
+        return 0.5
+    ga = exact_coefficients(x, [r[0] for r in recs])[1]
+    gb = exact_coefficients(x, [r[1] for r in recs])[1]
+    d = gb * gb * saa - 2 * ga * gb * sab + ga * ga * sbb
+    if d <= 0:
+        return 0.5
+    upper = min((gb * saa - ga * sab) ** 2 / (saa * d), 1)
+    lower = min(max(1 - (gb * sab - ga * sbb) ** 2 / (sbb * d), 0), 1)
+    return float((upper + lower) / 2)
+
+
+def test_information_share_in_a_halt_between_walks():
+    # Once at most four distinct records are left, the fits leave no residual
+    # variance (rounding answered 0.5 +- 5e-4 there) and the share is 0.5.
+    a, b = linked(100)
+    a = list(a[:60]) + [a[59]] * 30 + list(a[60:])
+    b = list(b[:60]) + [b[59]] * 30 + list(b[60:])
+    out = HasbrouckInformationShare(20).batch(a, b).tolist()
+    recs = [(a[t] - a[t - 1], b[t] - b[t - 1], a[t - 1] - b[t - 1], a[t - 1] - a[t - 2], b[t - 1] - b[t - 2])
+            for t in range(2, len(a))]
+    neutral = 0
+    for i in range(21, len(a)):
+        want = exact_information_share(recs[i - 21:i - 1])
+        if want == 0.5:
+            neutral += 1
+            assert out[i] == 0.5, i
+        else:
+            assert out[i] == pytest.approx(want, rel=1e-7), i
+    assert neutral > 10

@@ -2,6 +2,7 @@
 errors and edges, against plain references written here."""
 import math
 import statistics
+from fractions import Fraction
 from array import array
 
 import numpy as np
@@ -139,7 +140,17 @@ CASES = (
     + [Case(i, m, data=level_data) for i, m in LEVEL_CASES]
     + [Case(i, m, kind="pair", data=pair_data) for i, m in PAIR_CASES]
 )
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt, and those whose
+# parameters are returns in the input's own units.
+REMEMBERS = {
+    "DrawdownDuration": "the running high since the first value",
+    "RecoveryFactor": "the first value and the running peak since it",
+}
+ABSOLUTE = {
+    "SortinoRatio": "mar is a return in the returns' own units",
+    "Alpha": "risk_free is a per-period return in the returns' own units",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 # ---- plain references ----
@@ -632,6 +643,40 @@ def test_k_ratio_constant_returns_answer_zero():
     assert math.isfinite(KRatio(3).batch([0.01, 0.01, 0.0100001])[-1])
     # A residual that leaves no standard error: 0.0, not infinity.
     assert KRatio(1000).batch([1e-161 * (i % 2) for i in range(1000)])[-1] == 0.0
+
+
+def exact_k_ratio(w):
+    """The K ratio with the curve, the fit and its residual sum in exact
+    arithmetic: 0.0 for a straight curve."""
+    n = len(w)
+    y, s = [], Fraction(0)
+    for r in w:
+        s += Fraction(r)
+        y.append(s)
+    xb, yb = Fraction(n + 1, 2), sum(y) / n
+    sxx = sum((i + 1 - xb) ** 2 for i in range(n))
+    b = sum((i + 1 - xb) * (v - yb) for i, v in enumerate(y)) / sxx
+    sse = sum((v - (yb + (i + 1 - xb) * b)) ** 2 for i, v in enumerate(y))
+    if sse == 0:
+        return 0.0
+    return float(b) / math.sqrt(float(sse / (n - 2) / sxx))
+
+
+@pytest.mark.parametrize("n", [3, 5, 30])
+def test_k_ratio_in_a_halt_after_a_walk(n):
+    # The halt repeats the walk's last return: from the window whose returns
+    # after the first are all the halt's, the curve is straight (its first
+    # return only sets where it starts), which rounding bends by 1e-18.
+    walk = returns(80, seed=3).tolist()
+    xs = walk + [walk[-1]] * (n + 5)
+    got = KRatio(n).batch(xs).tolist()
+    for i in range(n - 1, len(xs)):
+        want = exact_k_ratio(xs[i + 1 - n:i + 1])
+        if i + 2 - n >= 79:
+            assert want == 0.0 and bits(got[i]) == bits(0.0), i
+        else:
+            assert got[i] == pytest.approx(want, rel=1e-6), i
+    assert KRatio(30).batch([0.0123] + [0.0071] * 29)[-1] == 0.0
 
 
 def test_omega_nan_threshold_answers_no_value():

@@ -1,6 +1,7 @@
 """Rolling statistics and regression: contract harness plus each class's values, errors and edges."""
 import math
 from array import array
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -117,7 +118,7 @@ CASES = [
     Case("SpearmanCorrelation(20)", lambda: SpearmanCorrelation(20), kind="pair"),
     Case("KendallTau(20)", lambda: KendallTau(20), kind="pair"),
 ]
-globals().update(contract_tests(CASES))
+globals().update(contract_tests(CASES, remembers={}))
 
 
 def feed(obj, values):
@@ -292,6 +293,112 @@ FLAT = [3.7, 1.1, 9.2, 4.4, 0.3, 2.9, 7.7, 2.5, 2.5, 2.5, 2.5, 2.5]
 def test_flat_window_after_a_varying_prefix_is_exact(make, want):
     # The plain anchored sums answer 2.2e-16, 671088640.0, -1.98e17, ... here.
     assert bits(feed(make(), FLAT)[-1]) == bits(want)
+
+
+# Prices whose running sums do not round back (14 x 92.12 summed in order and
+# divided by 14 is 92.11999999999999).
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize(
+    "make, want",
+    [
+        # a window without spread: no autocorrelation, no departure from
+        # normality, no rescaled range at any sub-window length (so fewer than
+        # two points and the neutral 0.5), no entropy
+        (lambda: Autocorrelation(), 0.0),
+        (lambda: Autocorrelation(20, 3), 0.0),
+        (lambda: JARQUEBERA(), 0.0),
+        (lambda: HurstExponent(), 0.5),
+        (lambda: HurstExponent(16, 8), 0.5),
+        (lambda: SAMPLEENT(), 0.0),
+    ],
+)
+def test_constant_input_answers_the_rule_of_a_window_without_spread(price, make, want):
+    obj = make()
+    got = obj.batch([price] * 300).tolist()[obj.warmup_period() - 1:]
+    assert {bits(v) for v in got} == {bits(want)}
+
+
+def exact_deviations(w):
+    q = [Fraction(v) for v in w]
+    m = sum(q) / len(q)
+    return [v - m for v in q]
+
+
+def ref_autocorrelation(w, lag):
+    d = exact_deviations(w)
+    den = sum(v * v for v in d)
+    if den == 0:
+        return 0.0
+    return float(sum(d[j + lag] * d[j] for j in range(len(d) - lag)) / den)
+
+
+def ref_jarque_bera(w):
+    # n / 6 * (S^2 + K^2 / 4), rational in the central moments
+    n = len(w)
+    d = exact_deviations(w)
+    m2, m3, m4 = (sum(v**k for v in d) / n for k in (2, 3, 4))
+    if m2 == 0:
+        return 0.0
+    return float(Fraction(n, 6) * (m3 * m3 / (m2 * m2 * m2) + (m4 / (m2 * m2) - 3) ** 2 / 4))
+
+
+def ref_hurst(w, chunks):
+    n = len(w)
+    points = []
+    for k in range(1, chunks + 1):
+        t = n // k
+        rs, counted = 0.0, 0
+        for i in range(k):
+            d = exact_deviations(w[i * t:(i + 1) * t])
+            path, y = [], Fraction(0)
+            for v in d:
+                y += v
+                path.append(y)
+            r = max(path) - min(path)
+            var = sum(v * v for v in d) / t
+            if var != 0 and r != 0:
+                rs += float(r) / math.sqrt(float(var))
+                counted += 1
+        if counted:
+            points.append((math.log(t), math.log(rs / counted)))
+    if len(points) < 2:
+        return 0.5
+    p = len(points)
+    sx, sy = sum(x for x, _ in points), sum(y for _, y in points)
+    sxy, sxx = sum(x * y for x, y in points), sum(x * x for x, _ in points)
+    return min(1.0, max(0.0, (p * sxy - sx * sy) / (p * sxx - sx * sx)))
+
+
+@pytest.mark.parametrize("scale", [1.0, 0.3, 9.212])
+@pytest.mark.parametrize(
+    "make, n, ref",
+    [
+        (lambda: Autocorrelation(20, 3), 20, lambda w: ref_autocorrelation(w, 3)),
+        (lambda: JARQUEBERA(20), 20, ref_jarque_bera),
+        # sub-windows of the halt take no part, those of the walk do
+        (lambda: HurstExponent(40, 4), 40, lambda w: ref_hurst(w, 4)),
+    ],
+)
+def test_halt_after_a_walk_against_exact_arithmetic(scale, make, n, ref):
+    walk = (random_walk(60, seed=12) * scale).tolist()
+    xs = walk + [walk[-1]] * (2 * n)
+    got = make().batch(xs).tolist()
+    for i in range(n - 1, len(xs)):
+        assert got[i] == pytest.approx(ref(xs[i + 1 - n:i + 1]), rel=1e-9, abs=1e-12), i
+
+
+def test_hurst_leaves_out_only_the_flat_sub_windows():
+    # Half a walk, half a halt at 92.12: at two and four sub-windows the flat
+    # ones count for nothing; counted, each would add a rescaled range of
+    # t - 1 from the rounding of its mean.
+    walk = random_walk(50, seed=3).tolist()
+    for price in (92.12, 100.0):
+        w = walk + [price] * 50
+        got = HurstExponent(100, 4).batch(w).tolist()[-1]
+        assert got == pytest.approx(ref_hurst(w, 4), rel=1e-12)
 
 
 def test_sums_recover_at_once_after_an_outlier_or_overflow_leaves():

@@ -29,7 +29,7 @@ from brenzo import (
     YangZhangVolatility,
 )
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
-                     contract_tests, invalid_candle, random_candles, refusal_tests, ulps, update_values)
+                     contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, ulps, update_values)
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -62,7 +62,18 @@ CASES = [
     Case("VolatilityCone", lambda: VolatilityCone(5, 7), kind="candle", width=5),
 ]
 
-globals().update(contract_tests(CASES))
+# The classes whose answers carry the walk into a halt.
+REMEMBERS = {
+    "ATR": "a Wilder average of the true ranges",
+    "NATR": "a Wilder average of the true ranges",
+    "VolatilityRatio": "an exponential average of the true ranges",
+    "ChaikinVolatility": "an exponential average of the ranges",
+    "MassIndex": "exponential averages of the ranges",
+    "RVIVolatility": "Wilder averages of the window's deviations",
+    "EwmaVolatility": "an exponentially weighted variance of the returns",
+    "Garch11": "a variance recursion",
+}
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 # ---------------------------------------------------------------- helpers
@@ -708,3 +719,76 @@ def test_natr_long_batch_bad_row_after_rows_applied(at):
     ref = NATR(14)
     same(full[:at], [math.nan if v is None else v for v in want])
     same(full, [math.nan if v is None else v for v in (ref.update(hlc(h[i], l[i], cl[i])) for i in range(6000))])
+
+
+# ---------------------------------------------------------------- flat data
+
+def one_price_halt(n=200, seed=21, length=40, scale=1.0, wicks=False):
+    """Candles of a walk, then its last bar again: as one-price bars at its
+    close, or (wicks) as the whole bar."""
+    c = random_candles(n, seed=seed)
+    o, h, l, cl = (list(c[k] * scale) for k in ("open", "high", "low", "close"))
+    last = (o[-1], h[-1], l[-1], cl[-1]) if wicks else (cl[-1],) * 4
+    bars = [candle(*b) for b in zip(o, h, l, cl)]
+    return bars + [candle(*last)] * length
+
+
+def range_terms(cls, bar):
+    o, h, l, c = bar[:4]
+    if cls is ParkinsonVolatility:
+        return math.log(h / l) ** 2 * 0.3606737602222412
+    if cls is GarmanKlassVolatility:
+        return 0.5 * math.log(h / l) ** 2 - (2 * math.log(2) - 1) * math.log(c / o) ** 2
+    return math.log(h / c) * math.log(h / o) + math.log(l / c) * math.log(l / o)
+
+
+@pytest.mark.parametrize("scale", [1.0, 1.1, 0.3, 0.0777, 12.34567])
+@pytest.mark.parametrize("cls", [ParkinsonVolatility, GarmanKlassVolatility, RogersSatchellVolatility])
+def test_range_estimators_in_a_halt_of_one_price_bars(cls, scale):
+    # A window of one-price bars has no range and no body: 0.0, whatever the
+    # running sum kept of the bars that have left it.
+    bars = one_price_halt(scale=scale)
+    got = cls(7, 252).batch(*zip(*[b[:4] for b in bars])) if cls is not ParkinsonVolatility else \
+        ParkinsonVolatility(7, 252).batch([b[1] for b in bars], [b[2] for b in bars])
+    got = got.tolist()
+    for i in range(6, len(bars)):
+        if i >= 200 + 6:
+            assert bits(got[i]) == bits(0.0), i
+        else:
+            m = math.fsum(range_terms(cls, b) for b in bars[i - 6:i + 1]) / 7
+            assert got[i] == pytest.approx(math.sqrt(252) * math.sqrt(max(m, 0.0)) * 100, rel=1e-9), i
+
+
+@pytest.mark.parametrize("cls", [ParkinsonVolatility, GarmanKlassVolatility, RogersSatchellVolatility])
+def test_range_estimators_in_a_halt_of_the_whole_bar(cls):
+    # The same bar again: every term in the window is that bar's.
+    bars = one_price_halt(wicks=True)
+    obj = cls(7, 252)
+    got = feed(obj, bars)
+    want = math.sqrt(252) * math.sqrt(max(range_terms(cls, bars[-1]), 0.0)) * 100
+    assert got[-34:] == pytest.approx([want] * 34, rel=1e-12)
+
+
+@pytest.mark.parametrize("scale", [1.0, 0.0777, 9.212, 0.1999])
+def test_yang_zhang_in_a_halt_of_one_price_bars(scale):
+    # From the first bar at the last close on, every return and every term is
+    # 0: the window of seven such bars answers 0.0.
+    bars = one_price_halt(scale=scale)
+    got = feed(YangZhangVolatility(7, 252), bars)
+    assert got[206:] == [0.0] * 34
+    assert all(v > 0.0 for v in got[7:206])
+
+
+@pytest.mark.parametrize("scale", [1.0, 0.0777, 9.212, 12.34567])
+def test_ulcer_index_in_a_halt_after_a_walk(scale):
+    # The halt sits below the walk's high: once that high has left the
+    # maxima (13 halt values on) and the last drawdown has left the window
+    # (13 more), every drawdown is 0 and so is the answer.
+    xs = list(random_walk(300, seed=7) * scale)
+    assert xs[-1] < max(xs[-14:])
+    xs += [xs[-1]] * 60
+    got = UlcerIndex(14).batch(xs).tolist()
+    ref = ulcer_ref(xs, 14)
+    assert got[299 + 26:] == [0.0] * 35
+    for i in range(26, 299 + 26):
+        assert got[i] == pytest.approx(ref[i], rel=1e-9, abs=1e-12), i

@@ -17,7 +17,16 @@ namespace {
 
 // One accepted (finite) value on the given fields; the order of operations is
 // the one every road shares.
+// A window that has just become flat: anchored on its value, sums zero.
+inline void settle_flat(BollingerFields& f, double x) {
+    f.anchor = x;
+    f.anchored = true;
+    f.s1 = 0.0;
+    f.s2 = 0.0;
+}
+
 inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
+    f.watch.value(x, n);
     if (f.held == n) {
         BRZ_ASSERT(f.next < n, "ring index within the window");
         const double o = ring[f.next];
@@ -44,7 +53,11 @@ inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x
         ++f.held;
     }
     if (++f.next == n) f.next = 0;
-    if (++f.pushes == n) {
+    if (++f.pushes == n && f.watch.flat(f.held)) {
+        // The rebuild of a flat window: about its value, exactly zero.
+        settle_flat(f, x);
+        f.pushes = 0;
+    } else if (f.pushes == n) {
         // Exact rebuild about the window mean, oldest first.
         const std::size_t start = f.held == n ? f.next : 0;
         const std::size_t m = f.held;
@@ -69,6 +82,7 @@ inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x
         f.s2 = b;
         f.pushes = 0;
     }
+    if (f.watch.run == n) settle_flat(f, x);
     return f.held == n;
 }
 
@@ -148,6 +162,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     double sum = 0.0, ahead = 0.0;
     const bool second_full = len >= 2 * n;
     for (std::size_t i = 0; i < first; ++i) {
+        f.watch.value(x[i], n);
         if (!f.anchored) {
             f.anchor = x[i];
             f.anchored = true;
@@ -159,7 +174,10 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         if (second_full) ahead = ahead + x[n + i];
         if (i + 1 < n) put_nan_row(out + 4 * i);
     }
-    if (first == n) {
+    if (first == n && f.watch.flat(n)) {
+        settle_flat(f, x[n - 1]);
+        rows.add(n - 1, f);
+    } else if (first == n) {
         const double mean = sum / nf;
         double a = 0.0, b = 0.0;
         for (std::size_t k = 0; k < n; ++k) {
@@ -176,12 +194,15 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     for (std::size_t lap = n; lap < len; lap += n) {
         if (len - lap < n) {
             for (std::size_t i = lap; i < len; ++i) {
+                f.watch.value(x[i], n);
                 const double d = x[i - n] - f.anchor;
                 const double t1 = f.s1 - d;
                 const double t2 = f.s2 - d * d;
                 const double e = x[i] - f.anchor;
                 f.s1 = t1 + e;
                 f.s2 = t2 + e * e;
+                if (f.watch.run == n) [[unlikely]]
+                    settle_flat(f, x[i]);
                 rows.add(i, f);
             }
             break;
@@ -193,26 +214,35 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         double a = 0.0, b = 0.0;
         const std::size_t last = lap + n - 1;
         for (std::size_t i = lap; i < last; ++i) {
+            f.watch.value(x[i], n);
             const double d = x[i - n] - f.anchor;
             const double t1 = f.s1 - d;
             const double t2 = f.s2 - d * d;
             const double e = x[i] - f.anchor;
             f.s1 = t1 + e;
             f.s2 = t2 + e * e;
+            if (f.watch.run == n) [[unlikely]]
+                settle_flat(f, x[i]);
             const double c = x[i] - mean;
             a = a + c;
             b = b + c * c;
             if (next_full) ahead = ahead + nx[i - lap];
             rows.add(i, f);
         }
-        // The lap's last push: its rolling sums are replaced by the rebuild.
+        // The lap's last push: its rolling sums are replaced by the rebuild
+        // (of a flat lap: about its value).
+        f.watch.value(x[last], n);
         const double c = x[last] - mean;
         a = a + c;
         b = b + c * c;
         if (next_full) ahead = ahead + nx[n - 1];
-        f.anchor = mean;
-        f.s1 = a;
-        f.s2 = b;
+        if (f.watch.flat(n)) [[unlikely]] {
+            settle_flat(f, x[last]);
+        } else {
+            f.anchor = mean;
+            f.s1 = a;
+            f.s2 = b;
+        }
         rows.add(last, f);
     }
     rows.flush(true);

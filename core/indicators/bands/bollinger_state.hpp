@@ -7,6 +7,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -15,7 +16,11 @@ namespace brenzo::core {
 using BollingerRow = std::array<double, 4>;
 
 // The moving scalars of a Bollinger window, kept apart from the ring so that
-// the whole-column routine can hold them in locals.
+// the whole-column routine can hold them in locals. A window whose values are
+// all equal (`watch` counts the equal values that end it) is anchored on
+// that value with both sums zero: its mean is the value and its deviation 0,
+// which the sums of equal values need not give (14 x 92.12 summed in order
+// and divided by 14 is 92.11999999999999).
 struct BollingerFields {
     std::size_t next = 0;
     std::size_t held = 0;
@@ -24,6 +29,7 @@ struct BollingerFields {
     double s2 = 0.0;
     std::size_t pushes = 0;
     bool anchored = false;
+    SeriesWatch watch;
 };
 
 struct BollingerState {
@@ -37,6 +43,8 @@ struct BollingerState {
     BollingerState(std::size_t n, double mult) : ring(new double[n]), period(n), multiplier(mult) {}
 
     bool full() const { return f.held == period; }
+    // The window is full and all its values are equal.
+    bool flat() const { return f.held == period && f.watch.flat(period); }
     void reset() { f = BollingerFields{}; }
 };
 

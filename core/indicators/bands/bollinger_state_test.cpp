@@ -18,7 +18,8 @@ using brenzo::testing::walk;
 
 bool same_fields(const BollingerFields& a, const BollingerFields& b) {
     return a.next == b.next && a.held == b.held && same_bits(a.anchor, b.anchor) && same_bits(a.s1, b.s1) &&
-           same_bits(a.s2, b.s2) && a.pushes == b.pushes && a.anchored == b.anchored;
+           same_bits(a.s2, b.s2) && a.pushes == b.pushes && a.anchored == b.anchored && a.watch.run == b.watch.run &&
+           same_bits(a.watch.last, b.watch.last);
 }
 
 bool rows_close(const std::vector<double>& a, const std::vector<double>& b, double tol) {
@@ -146,4 +147,74 @@ TEST(bollinger_kernel_long_column_with_streaming_stores) {
     BollingerState s(p, 2.0);
     batch_bands(s, x.data(), x.size(), exact.data(), exact.size());
     CHECK(rows_close(fast, exact, 1e-10));
+}
+
+namespace {
+// A walk with stretches of one repeated value (longer and shorter than the
+// window, starting at every offset within a lap) between its moves.
+std::vector<double> walk_with_halts(std::size_t p, unsigned seed) {
+    std::vector<double> x = walk(40 * p + 17, seed);
+    std::size_t at = 5;
+    for (std::size_t len : {p + 3, p - 1, 2 * p + 1, p, 3 * p + 2}) {
+        for (std::size_t i = at; i < at + len && i < x.size(); ++i) x[i] = x[at - 1];
+        at += len + p + 3;
+    }
+    return x;
+}
+}  // namespace
+
+TEST(bollinger_constant_window_is_its_value_with_no_deviation) {
+    // 14 x 92.12 summed in order and divided by 14 is not 92.12.
+    for (double price : {92.12, 33.33, 0.1, 1234.567}) {
+        std::vector<double> x(60, price);
+        BollingerState a(14, 2.0), b(14, 2.0);
+        std::vector<double> out(4 * x.size());
+        batch_bands(a, x.data(), x.size(), out.data(), out.size());
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            auto r = bollinger_step(b, x[i]);
+            CHECK(r.has_value() == (i >= 13));
+            if (r)
+                for (std::size_t k = 0; k < 4; ++k) CHECK_BITS((*r)[k], out[4 * i + k]);
+        }
+        for (std::size_t i = 13; i < x.size(); ++i) {
+            CHECK_BITS(out[4 * i + 0], price);
+            CHECK_BITS(out[4 * i + 1], price);
+            CHECK_BITS(out[4 * i + 2], price);
+            CHECK_BITS(out[4 * i + 3], 0.0);
+        }
+        CHECK(a.flat());
+    }
+}
+
+TEST(bollinger_halt_after_a_walk_has_no_deviation_once_the_window_is_in_it) {
+    for (std::size_t p : {1u, 2u, 5u, 7u, 20u}) {
+        std::vector<double> x = walk_with_halts(p, 17 + static_cast<unsigned>(p));
+        BollingerState a(p, 2.0), b(p, 2.0);
+        std::vector<double> out(4 * x.size());
+        batch_bands(a, x.data(), x.size(), out.data(), out.size());
+        std::size_t run = 0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            run = i > 0 && x[i] == x[i - 1] ? run + 1 : 1;
+            auto r = bollinger_step(b, x[i]);
+            for (std::size_t k = 0; k < 4; ++k) {
+                if (r)
+                    CHECK_BITS(out[4 * i + k], (*r)[k]);
+                else
+                    CHECK(std::isnan(out[4 * i + k]));
+            }
+            if (r && run >= p) {
+                CHECK_BITS((*r)[1], x[i]);
+                CHECK_BITS((*r)[3], 0.0);
+            } else if (r) {
+                // Elsewhere the deviation is the window's own, to rounding.
+                double m = 0.0;
+                for (std::size_t j = i + 1 - p; j <= i; ++j) m += x[j];
+                m /= static_cast<double>(p);
+                double v = 0.0;
+                for (std::size_t j = i + 1 - p; j <= i; ++j) v += (x[j] - m) * (x[j] - m);
+                CHECK(std::fabs((*r)[3] - std::sqrt(v / static_cast<double>(p))) <= 1e-9 * (1.0 + std::fabs(m)));
+            }
+        }
+        CHECK(same_fields(a.f, b.f));
+    }
 }

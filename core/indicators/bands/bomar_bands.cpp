@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/blocks/window_mean.hpp"
 #include "core/indicators/bands/quartile_bands.hpp"
 #include "core/indicators/statistics/rolling_quantile.hpp"
 #include "core/traits.hpp"
@@ -51,9 +52,9 @@ std::optional<std::array<double, 3>> BomarBands::update(double x) {
     if (keep_sorted) sorted.insert(sorted.begin() + static_cast<std::ptrdiff_t>(total_lower_bound(sorted, x)), x);
     if (!window.full()) return std::nullopt;
     const std::size_t n = period;
-    double total = -0.0;
-    for (std::size_t i = 0; i < n; ++i) total = total + window[i];
-    const double m = total / static_cast<double>(n);
+    WindowMean total(-0.0, window[0]);
+    for (std::size_t i = 0; i < n; ++i) total.add(window[i]);
+    const double m = total.mean(n);
     const double h = std::fabs(m);
     deviations.clear();
     if (m == 0.0) {

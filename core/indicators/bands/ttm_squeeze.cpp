@@ -48,12 +48,15 @@ std::optional<std::array<double, 2>> ttm_squeeze_step(TtmSqueeze& s, double high
     const std::optional<double> atr = atr_step(s.atr, high, low, close);
     if (!atr) return std::nullopt;
     if (!bb || !sma) return std::nullopt;
+    // The mean of a window of equal closes is their value, which their running
+    // sum need not give back; the band of such a window is that value.
+    const double centre = s.band.flat() ? close : *sma;
     const double a = *atr * s.kc_mult;
-    const double kc_lower = *sma - a;
-    const double kc_upper = a + *sma;
+    const double kc_lower = centre - a;
+    const double kc_upper = a + centre;
     const double squeeze = (kc_lower <= (*bb)[2] && (*bb)[0] <= kc_upper) ? 1.0 : 0.0;
     const double mid = midpoint(window_max(s.highs), window_min(s.lows));
-    const double f = midpoint(*sma, mid);
+    const double f = midpoint(centre, mid);
     double sy = 0.0, sxy = 0.0;
     for (std::size_t i = 0; i < s.closes.size(); ++i) {
         const double y = s.closes[i] - f;

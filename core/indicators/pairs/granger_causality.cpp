@@ -1,5 +1,7 @@
 #include "core/indicators/pairs/granger_causality.hpp"
 
+#include <utility>
+
 #include "core/blocks/period_checks.hpp"
 #include "core/indicators/pairs/normal_equations.hpp"
 #include "core/traits.hpp"
@@ -14,11 +16,11 @@ Result<GrangerCausality> GrangerCausality::create(std::size_t period, std::size_
     // The fit's scratch, k * k + 3 * k values, is held to the memory of one
     // window (k is at most 2^25 + 1 here, so k + 3 cannot wrap).
     const std::size_t k = 2 * lag + 1;
-    if (!fits_window_memory(k, k + 3)) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
+    if (!fits_window_memory(k, k + 4)) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
     GrangerCausality g;
     g.ring = Ring<CoMomentPair>(period);
     g.lag = lag;
-    g.scratch.reset(new double[k * k + 3 * k]);
+    g.scratch.reset(new double[k * k + 4 * k]);
     return g;
 }
 
@@ -38,14 +40,30 @@ std::optional<double> GrangerCausality::fit(std::size_t k) {
     double* rhs = m + wide * wide;
     double* x = rhs + wide;
     double* row = x + wide;
+    double* before = row + wide;
+    // The rows that differ from the one before them, and the first: at
+    // least as many as the distinct rows (a halt repeats one row); without
+    // and with their responses.
+    std::size_t distinct = 0, distinct_with_response = 0;
     clear_normal_equations(m, rhs, k);
     for (std::size_t t = lag; t < n; ++t) {
         fill_row(t, row);
+        bool same = t > lag;
+        for (std::size_t j = 0; j < k && same; ++j) same = row[j] == before[j];
+        distinct += !same;
+        distinct_with_response += !(same && ring[t].a == ring[t - 1].a);
         add_normal_row(m, rhs, row, ring[t].a, k);
+        std::swap(row, before);
     }
+    // Fewer distinct rows than parameters: singular, whatever rounding
+    // leaves of the pivots.
+    if (distinct < k) return std::nullopt;
     mirror_normal_matrix(m, k);
     const std::size_t rows = n - lag;
     if (!solve_normal_equations(m, rhs, x, k, normal_pivot_tolerance(rows, k), 0.0)) return std::nullopt;
+    // As many, each with one response: the fit passes through every row, and
+    // its residual is rounding.
+    if (distinct_with_response == k) return 0.0;
     double ssr = 0.0;
     for (std::size_t t = lag; t < n; ++t) {
         fill_row(t, row);

@@ -1,6 +1,8 @@
 // Granger causality of b on a over the last `period` pairs: the F statistic
 // of adding `lag` lags of b to the least-squares autoregression of a on a
-// constant and its own `lag` lags. 0.0 where either fit is singular.
+// constant and its own `lag` lags. 0.0 where either fit is singular; a fit
+// with as many parameters as the window has distinct rows (a halt after a
+// move) passes through them all and leaves no residual.
 #pragma once
 #include <cstddef>
 #include <memory>
@@ -16,7 +18,7 @@ struct GrangerCausality {
     Ring<CoMomentPair> ring;  // (a, b), oldest first
     std::size_t lag = 1;
     // Scratch, reserved at construction: the normal matrix, its right-hand
-    // side, the solution and one design row of the larger fit. The rows are
+    // side, the solution and two design rows of the larger fit. The rows are
     // formed from the window as they are needed.
     std::unique_ptr<double[]> scratch;
 

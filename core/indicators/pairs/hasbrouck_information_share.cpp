@@ -9,6 +9,12 @@
 
 namespace brenzo::core {
 
+namespace {
+bool same_regressors(const HasbrouckInformationShare::Record& p, const HasbrouckInformationShare::Record& q) {
+    return p.z == q.z && p.da_prev == q.da_prev && p.db_prev == q.db_prev;
+}
+}  // namespace
+
 std::optional<double> HasbrouckInformationShare::update(double a, double b) {
     if (!is_finite(a) || !is_finite(b)) return std::nullopt;
     if (prices.full()) {
@@ -27,8 +33,15 @@ double HasbrouckInformationShare::share() const {
     const std::size_t n = records.size();
     std::array<double, 16> m{};
     std::array<double, 4> ra{}, rb{};
+    // The records that differ from the one before them, and the first: at
+    // least as many as the distinct records (a halt repeats one record);
+    // in their regressors, and in all.
+    std::size_t distinct = 0, distinct_with_changes = 0;
     for (std::size_t t = 0; t < n; ++t) {
         const Record& rec = records[t];
+        const bool same = t != 0 && same_regressors(rec, records[t - 1]);
+        distinct += !same;
+        distinct_with_changes += !(same && rec.da == records[t - 1].da && rec.db == records[t - 1].db);
         const std::array<double, 4> x{1.0, rec.z, rec.da_prev, rec.db_prev};
         for (std::size_t i = 0; i < 4; ++i) {
             for (std::size_t j = 0; j < 4; ++j) m[i * 4 + j] = m[i * 4 + j] + x[i] * x[j];
@@ -36,6 +49,11 @@ double HasbrouckInformationShare::share() const {
             rb[i] = rb[i] + rec.db * x[i];
         }
     }
+    // Fewer than four distinct regressor rows make the fits singular; four,
+    // each with one pair of changes, make them pass through every record.
+    // Either way no residual variance is left to share, whatever rounding
+    // leaves of the pivots and residuals.
+    if (distinct < 4 || distinct_with_changes == 4) return 0.5;
     const double tolerance = normal_pivot_tolerance(n, 4);
     std::array<double, 4> ca{}, cb{};
     if (!solve4_partial_pivoting(m, ra, ca, tolerance) || !solve4_partial_pivoting(m, rb, cb, tolerance)) return 0.5;

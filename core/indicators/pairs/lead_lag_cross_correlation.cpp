@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/window_mean.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -28,14 +29,14 @@ double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
     const std::size_t n = window;
     const std::size_t xa = max_lag;
     const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
-    double sx = 0.0, sy = 0.0;
+    WindowMean sx(0.0, history[xa].a), sy(0.0, history[yb].b);
     for (std::size_t k = 0; k < n; ++k) {
-        sx = sx + history[xa + k].a;
-        sy = sy + history[yb + k].b;
+        sx.add(history[xa + k].a);
+        sy.add(history[yb + k].b);
     }
     const double nf = static_cast<double>(n);
-    const double mx = sx / nf;
-    const double my = sy / nf;
+    const double mx = sx.mean(n);
+    const double my = sy.mean(n);
     double sxx = 0.0, syy = 0.0, sxy = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
         const double dx = history[xa + k].a - mx;

@@ -7,10 +7,12 @@ namespace brenzo::core {
 double k_ratio_regression(const Ring<double>& w) {
     const std::size_t n = w.size();
     const double nf = static_cast<double>(n);
+    // The curve is straight when the returns after the first are all equal
+    // (the first only sets where it starts).
     bool equal = true;
     double y = 0.0, total = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
-        equal = equal && w[i] == w[0];
+        equal = equal && (i == 0 || w[i] == w[1]);
         y = y + w[i];
         total = total + y;
     }

@@ -43,3 +43,19 @@ TEST(k_ratio_residual_without_a_standard_error_answers_zero) {
     for (std::size_t i = 0; i < 1000; ++i) last = k.update(1e-161 * static_cast<double>(i % 2));
     CHECK_BITS(*last, 0.0);
 }
+
+TEST(k_ratio_returns_equal_after_the_first_answer_zero) {
+    // The first return only sets where the curve starts: 0.03 then 0.01 twice
+    // is the straight curve 0.03, 0.04, 0.05, which rounding bends.
+    KRatio three = KRatio::create(3).value();
+    CHECK_ANSWERS(feed(three, {0.03, 0.01, 0.01}), none, none, 0.0);
+    // The window of a halt after a move: a plain fit answers about 1.6e16.
+    KRatio k = KRatio::create(30).value();
+    std::optional<double> last = k.update(0.0123);
+    for (int i = 0; i < 29; ++i) last = k.update(0.0071);
+    CHECK_BITS(*last, 0.0);
+    // A kink after the second return is a real spread.
+    KRatio kink = KRatio::create(4).value();
+    const Answers a = feed(kink, {0.03, 0.02, 0.01, 0.01});
+    CHECK(std::isfinite(*a[3]) && *a[3] > 0.0 && *a[3] < 1e9);
+}

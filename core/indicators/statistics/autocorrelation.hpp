@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/window_mean.hpp"
 #include "core/indicators/statistics/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
 
@@ -27,9 +28,9 @@ inline std::optional<double> autocorrelation_step(Autocorrelation& s, double x) 
     if (!s.accept(x)) return std::nullopt;
     const Ring<double>& w = s.ring;
     const std::size_t n = w.size();
-    double sum = -0.0;
-    for (std::size_t i = 0; i < n; ++i) sum = sum + w[i];
-    const double mean = sum / static_cast<double>(n);
+    WindowMean sum(-0.0, w[0]);
+    for (std::size_t i = 0; i < n; ++i) sum.add(w[i]);
+    const double mean = sum.mean(n);
     double den = 0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double d = w[i] - mean;

@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/window_mean.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -39,9 +40,11 @@ std::optional<double> HurstExponent::update(double x) {
         std::size_t counted = 0;
         for (std::size_t i = 0; i < k; ++i) {
             const double* sub = v + i * t;
-            double sum = -0.0;
-            for (std::size_t j = 0; j < t; ++j) sum = sum + sub[j];
-            const double mean = sum / tf;
+            // A sub-window of equal values has its value as mean, and so no
+            // range and no variance: it counts for nothing.
+            WindowMean sum(-0.0, sub[0]);
+            for (std::size_t j = 0; j < t; ++j) sum.add(sub[j]);
+            const double mean = sum.mean(t);
             double y = 0.0, ss = 0.0;
             double hi = -std::numeric_limits<double>::infinity();
             double lo = std::numeric_limits<double>::infinity();

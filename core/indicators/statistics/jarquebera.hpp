@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/window_mean.hpp"
 #include "core/indicators/statistics/shape_moments.hpp"
 #include "core/indicators/statistics/value_ring_indicator.hpp"
 #include "core/ohlcv.hpp"
@@ -15,9 +16,9 @@ namespace brenzo::core {
 inline double jarque_bera_readout(const Ring<double>& w) {
     const std::size_t count = w.size();
     const double n = static_cast<double>(count);
-    double sum = -0.0;
-    for (std::size_t i = 0; i < count; ++i) sum = sum + w[i];
-    const double mean = sum / n;
+    WindowMean sum(-0.0, w[0]);
+    for (std::size_t i = 0; i < count; ++i) sum.add(w[i]);
+    const double mean = sum.mean(count);
     double s2 = 0.0, s3 = 0.0, s4 = 0.0;
     for (std::size_t i = 0; i < count; ++i) {
         const double d = w[i] - mean;

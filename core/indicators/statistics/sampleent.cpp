@@ -1,4 +1,5 @@
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/window_mean.hpp"
 #include "core/indicators/statistics/sampleent.hpp"
 
 #include <cmath>
@@ -28,9 +29,9 @@ double SampleEntropy::readout() {
     double* const x = scratch.get();
     for (std::size_t i = 0; i < n; ++i) x[i] = ring[i];
     const double nf = static_cast<double>(n);
-    double sum = -0.0;
-    for (std::size_t i = 0; i < n; ++i) sum = sum + x[i];
-    const double mean = sum / nf;
+    WindowMean sum(-0.0, x[0]);
+    for (std::size_t i = 0; i < n; ++i) sum.add(x[i]);
+    const double mean = sum.mean(n);
     double ss = -0.0;
     for (std::size_t i = 0; i < n; ++i) {
         const double d = x[i] - mean;

@@ -27,6 +27,7 @@ struct RangeWindow {
     std::size_t trading_periods = 1;
     double sum = 0.0;
     std::size_t pushes = 0;
+    std::size_t nonzero = 0;  // terms in the ring that are not 0 (a NaN counts)
 
     // No upper bound on period: storage that cannot be had is a bad_alloc.
     static Result<RangeWindow> create(std::size_t period, std::size_t trading_periods) {
@@ -39,18 +40,22 @@ struct RangeWindow {
         return w;
     }
 
-    // Pushes a term; answers the window's term sum once `period` are held.
+    // Pushes a term; answers the window's term sum once `period` are held:
+    // exactly 0 where every term is (one-price bars), whatever the running
+    // sum kept of the terms that have left.
     std::optional<double> push(double t) {
         bool stale = false;
         if (terms.full()) {
             const double old = terms.pop_front();
             sum = sum - old;
+            nonzero -= old != 0.0;
             // A non-finite term leaves the sum NaN for good; subtracting
             // cannot undo it, so the window is summed again below.
             stale = !is_finite(old);
         }
         terms.push_back(t);
         sum = sum + t;
+        nonzero += t != 0.0;
         if (++pushes == period) {
             resum();
             pushes = 0;
@@ -58,6 +63,7 @@ struct RangeWindow {
             resum();
         }
         if (!terms.full()) return std::nullopt;
+        if (nonzero == 0) sum = 0.0;
         return sum;
     }
     void resum() {
@@ -76,6 +82,7 @@ struct RangeWindow {
         terms.clear();
         sum = 0.0;
         pushes = 0;
+        nonzero = 0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return period; }

@@ -70,6 +70,7 @@ struct UlcerIndex {
     std::size_t index = 0;
     double sum = 0.0;
     std::size_t appends = 0;
+    std::size_t nonzero = 0;  // squared drawdowns in the window that are not 0
 
     static Result<UlcerIndex> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -85,12 +86,17 @@ struct UlcerIndex {
         const std::size_t oldest = t < period_ - 1 ? 0 : t - (period_ - 1);
         maxima.push(t, x, oldest);
         if (t < period_) return std::nullopt;
-        if (squares.full()) sum = sum - squares.pop_front();
+        if (squares.full()) {
+            const double old = squares.pop_front();
+            sum = sum - old;
+            nonzero -= old != 0.0;
+        }
         const double m = maxima.front_value();
         const double d = (x - m) * 100.0 / m;
         const double sq = m == 0.0 ? 0.0 : d * d;
         squares.push_back(sq);
         sum = sq + sum;
+        nonzero += sq != 0.0;
         if (++appends == period_) {
             double s = -0.0;
             for (std::size_t i = 0; i < squares.size(); ++i) s = s + squares[i];
@@ -98,8 +104,11 @@ struct UlcerIndex {
             appends = 0;
         }
         if (!squares.full()) return std::nullopt;
-        // Rounding can leave the running sum slightly below zero; such a sum
-        // is zero.
+        // A window without a drawdown (every value at the window's maximum)
+        // sums to exactly 0, whatever the running sum kept of the drawdowns
+        // that have left; elsewhere rounding can leave it slightly below
+        // zero, and such a sum is zero.
+        if (nonzero == 0) sum = 0.0;
         const double s = sum < 0.0 ? 0.0 : sum;
         const double v = std::sqrt(s / static_cast<double>(period_));
         last = v;
@@ -112,6 +121,7 @@ struct UlcerIndex {
         index = 0;
         sum = 0.0;
         appends = 0;
+        nonzero = 0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return 2 * period_ - 1; }

@@ -25,6 +25,7 @@ struct YangZhangVolatility {
     std::size_t trading_periods = 1;
     double k = 0.0;
     double term_sum = 0.0;
+    std::size_t nonzero_terms = 0;  // terms in the ring that are not 0 (a NaN counts)
 
     static Result<YangZhangVolatility> create(std::size_t period, std::size_t trading_periods) {
         if (Status e = check_periods(period, trading_periods)) return *e;
@@ -56,10 +57,12 @@ struct YangZhangVolatility {
         if (terms.full()) {
             const double old = terms.pop_front();
             term_sum = term_sum - old;
+            nonzero_terms -= old != 0.0;
             stale = !is_finite(old);
         }
         terms.push_back(t);
         term_sum = term_sum + t;
+        nonzero_terms += t != 0.0;
         if (stale) {
             // Subtraction cannot take a non-finite term back out of the sum:
             // sum the ring again once such a term has left it.
@@ -68,6 +71,9 @@ struct YangZhangVolatility {
             term_sum = s;
         }
         if (!terms.full()) return std::nullopt;
+        // Terms that are all 0 (one-price bars) sum to exactly 0, whatever
+        // the running sum kept of the terms that have left.
+        if (nonzero_terms == 0) term_sum = 0.0;
         const double n = static_cast<double>(period);
         const double so = sample_variance(overnight);
         const double sc = sample_variance(open_close);
@@ -86,6 +92,7 @@ struct YangZhangVolatility {
         open_close.reset();
         terms.clear();
         term_sum = 0.0;
+        nonzero_terms = 0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return period + 1; }
