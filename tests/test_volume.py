@@ -11,6 +11,7 @@ written here, its edges, and the mended behaviours."""
 import math
 import sys
 from array import array
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -33,6 +34,7 @@ from harness import (
     refusal_tests,
     state_probe,
 )
+from test_moving_averages import assert_near_exact, exact_vwma, volume_then_none
 
 CV = ("close", "volume")
 HLC = ("high", "low", "close")
@@ -1600,3 +1602,49 @@ def test_volume_definitions_on_an_empty_denominator(make, bars, want):
     got = [obj.update(c) for c in bars][-1]
     got = list(got) if isinstance(want, list) else got
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# ---- windows without volume, and halts, after a walk ----
+#
+# A running sum that had values added and taken away keeps a remainder of
+# rounding where its window holds none; the expected answers come from the
+# exact data, so a class that divides by such a remainder (or answers it)
+# fails.
+
+def exact_ema(values, n: int) -> list:
+    """The exponential average of exact values: the mean of the first n, then
+    alpha * x + (1 - alpha) * value, alpha = 2 / (n + 1)."""
+    alpha, out, seed, value = Fraction(2, n + 1), [], [], None
+    for x in values:
+        if x is None:
+            out.append(None)
+        elif value is None:
+            seed.append(x)
+            value = sum(seed) / n if len(seed) == n else None
+            out.append(value)
+        else:
+            value = alpha * x + (1 - alpha) * value
+            out.append(value)
+    return out
+
+
+@pytest.mark.parametrize("fast, slow, signal", [(3, 5, 2), (12, 26, 9)])
+def test_volume_weighted_macd_windows_without_volume(fast, slow, signal):
+    # Without volume both averages are plain means of the closes: over a halt
+    # at one price the MACD line is 0.0, not a quotient of remainders.
+    for k in range(1, 60, 2):
+        close, volume = volume_then_none(k, k, slow + signal + 10)
+        close[k:] = close[k - 1]
+        rows = b.VolumeWeightedMacd(fast, slow, signal).batch(close, volume).tolist()
+        f, s = exact_vwma(close, volume, fast), exact_vwma(close, volume, slow)
+        macd = [None if y is None else x - y for x, y in zip(f, s)]
+        sig = exact_ema(macd, signal)
+        want = [None if g is None else (m, g, m - g) for m, g in zip(macd, sig)]
+        for i, (row, w) in enumerate(zip(rows, want)):
+            if w is None:
+                assert all(math.isnan(x) for x in row), (k, i)
+            else:
+                # Differences of prices near 100: within 1e-11 of the exact values.
+                assert all(abs(Fraction(x) - y) <= Fraction(1, 10**11) for x, y in zip(row, w)), (k, i, row)
+        # Once the long window has no volume: 0.0 up to the rounding of the means.
+        assert all(abs(r[0]) <= 1e-12 for r in rows[max(k + 1, signal) + slow - 2 :]), k
