@@ -860,6 +860,12 @@ def ref_evwma(closes, vols, n):
             s = s - pairs.pop(0)[1]
         pairs.append((p, v))
         s = s + v
+        if not any(b != 0 for _, b in pairs):
+            s = 0.0
+        elif s <= 0:
+            s = -0.0
+            for _, b in pairs:
+                s = s + b
         if len(pairs) < n:
             out.append(None)
         elif not (s <= 0):
@@ -1365,3 +1371,31 @@ def test_vwma_halt_after_a_walk_answers_the_halt_price(seed, halt_volume):
     fresh = list(VWMA(14).batch(close[400:], volume[400:]))[13:]
     assert got == pytest.approx(fresh, rel=1e-12)
 
+
+def exact_evwma(close, volume, n: int) -> list:
+    """The elastic average from the exact data: each close pulls the value by
+    its share of the window's volume; a window without volume holds it."""
+    out, value = [], None
+    for i in range(len(close)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        p, v = Fraction(float(close[i])), Fraction(float(volume[i]))
+        s = sum(Fraction(float(x)) for x in volume[i + 1 - n : i + 1])
+        if s:
+            prev = p if value is None else value
+            value = (p * v + (s - v) * prev) / s
+        elif value is None:
+            value = p
+        out.append(value)
+    return out
+
+
+def test_evwma_windows_without_volume_hold_the_value():
+    for close, volume in VOLUME_THEN_NONE:
+        got = list(EVWMA(5).batch(close, volume))
+        assert_near_exact(got, exact_evwma(close, volume, 5))
+        # Held exactly, not moved by a remainder of the volume sum.
+        for i in range(len(volume)):
+            if i >= 5 and not volume[i - 4 : i + 1].any():
+                assert bits(got[i]) == bits(got[i - 1]), i
