@@ -1611,6 +1611,30 @@ def test_volume_definitions_on_an_empty_denominator(make, bars, want):
 # exact data, so a class that divides by such a remainder (or answers it)
 # fails.
 
+def window_means(values, n: int) -> list:
+    """The exact mean of each full window of n values, None before."""
+    xs = [Fraction(float(x)) for x in values]
+    return [None if i + 1 < n else sum(xs[i + 1 - n : i + 1]) / n for i in range(len(xs))]
+
+
+def exact_volume_oscillator(volume, fast: int, slow: int) -> list:
+    f, s = window_means(volume, fast), window_means(volume, slow)
+    return [None if y is None else (Fraction(0) if y == 0 else (x - y) * 100 / y) for x, y in zip(f, s)]
+
+
+@pytest.mark.parametrize("fast, slow", [(5, 10), (14, 28)])
+def test_volume_oscillator_windows_without_volume(fast, slow):
+    # A walk's volumes, then none: -100.0 while the long window still holds
+    # volume and the short one has none, then 0.0 for a long window without.
+    for k in range(1, 60, 2):
+        _, volume = volume_then_none(k, k, slow + 20)
+        got = list(b.VolumeOscillator(fast, slow).batch(volume))
+        want = exact_volume_oscillator(volume, fast, slow)
+        assert_near_exact(got, want)
+        for i in range(k + slow - 1, len(volume)):
+            assert bits(got[i]) == bits(0.0), (k, i)
+
+
 def exact_ema(values, n: int) -> list:
     """The exponential average of exact values: the mean of the first n, then
     alpha * x + (1 - alpha) * value, alpha = 2 / (n + 1)."""
