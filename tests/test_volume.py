@@ -1672,3 +1672,33 @@ def test_volume_weighted_macd_windows_without_volume(fast, slow, signal):
                 assert all(abs(Fraction(x) - y) <= Fraction(1, 10**11) for x, y in zip(row, w)), (k, i, row)
         # Once the long window has no volume: 0.0 up to the rounding of the means.
         assert all(abs(r[0]) <= 1e-12 for r in rows[max(k + 1, signal) + slow - 2 :]), k
+
+
+def halt_rows(seed: int, one_price: bool, n: int = 200, length: int = 60) -> list:
+    """A walk of n candles, then its last bar again (or one-price bars at its
+    close), with the bar's volume."""
+    c = random_candles(n, seed)
+    rows = [tuple(float(c[k][i]) for k in ("open", "high", "low", "close", "volume")) + (0,) for i in range(n)]
+    o, h, l, cl, v, _ = rows[-1]
+    last = (cl, cl, cl, cl, v, 0) if one_price else rows[-1]
+    return rows + [last] * length
+
+
+def exact_tsv(rows, n: int) -> list:
+    flows = [None] + [Fraction(r[4]) * (Fraction(r[3]) - Fraction(p[3])) for p, r in zip(rows, rows[1:])]
+    return [None if i < n else sum(flows[i + 1 - n : i + 1]) for i in range(len(rows))]
+
+
+@pytest.mark.parametrize("one_price", [False, True])
+@pytest.mark.parametrize("seed", range(10))
+def test_tsv_and_ease_of_movement_halts_answer_zero(seed, one_price):
+    # Once the window lies in the halt every close change (TSV) and midpoint
+    # move (EaseOfMovement) in it is 0: the answer is exactly 0.0.
+    rows = halt_rows(seed, one_price)
+    c, v = columns_values(rows, "close", "volume")
+    tsv = list(b.TSV(18).batch(c, v))
+    assert_near_exact(tsv, exact_tsv(rows, 18), rel=1e-9)
+    assert all(bits(x) == bits(0.0) for x in tsv[200 + 18 :])
+    h, l, v = columns_values(rows, "high", "low", "volume")
+    eom = list(b.EaseOfMovement(14).batch(h, l, v))
+    assert all(bits(x) == bits(0.0) for x in eom[200 + 14 :])
