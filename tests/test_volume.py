@@ -1702,3 +1702,30 @@ def test_tsv_and_ease_of_movement_halts_answer_zero(seed, one_price):
     h, l, v = columns_values(rows, "high", "low", "volume")
     eom = list(b.EaseOfMovement(14).batch(h, l, v))
     assert all(bits(x) == bits(0.0) for x in eom[200 + 14 :])
+
+
+def exact_vzo(rows, n: int):
+    """The last answer of VZO(n) over `rows` from the exact data."""
+    sv = [Fraction(r[4]) * ((r[3] > p[3]) - (r[3] < p[3])) for p, r in zip(rows, rows[1:])]
+    e1, e2 = exact_ema(sv, n)[-1], exact_ema([Fraction(r[4]) for r in rows[1:]], n)[-1]
+    return e1 * 100 / e2
+
+
+@pytest.mark.parametrize("make, cols, exact, length", [
+    (lambda: b.VZO(), ("close", "volume"), lambda rows: exact_vzo(rows, 14), 7000),
+    (lambda: b.TwiggsMoneyFlow(), HLCV, lambda rows: twiggs_reference(rows, 21, Fraction)[-1], 16000),
+])
+def test_ratio_of_averages_holds_over_a_long_stretch_without_volume(make, cols, exact, length):
+    # A bar without volume shrinks the flow's and the volume's average by the
+    # same factor, so the exact ratio stays the last bar's with volume, for as
+    # long as the stretch lasts: also once the averages have shrunk past the
+    # normal range of floats (after about 5,000 and 14,000 such bars).
+    for seed in range(3):
+        rows = halt_rows(seed, one_price=True, n=300, length=length)
+        rows[300:] = [(o, h, l, c, 0.0, t) for o, h, l, c, _, t in rows[300:]]
+        want = float(exact(rows[:300]))
+        got = list(make().batch(*columns_values(rows, *cols)))
+        assert all(abs(x - want) <= 1e-9 * max(abs(want), 1.0) for x in got[299:]), seed
+    # Over one bar the averages are the bar's own: without volume, 0.0.
+    one = make().__class__(1)
+    assert feed(one, [bar(11, 9, 10, 5.0), bar(12, 10, 11, 5.0), bar(12, 10, 11, 0.0)])[-1] == 0.0

@@ -1,5 +1,6 @@
 #include "core/indicators/volume/volume_oscillator.hpp"
 
+#include <cmath>
 #include <optional>
 
 #include "check.hpp"
@@ -54,4 +55,23 @@ TEST(vzo_signs_the_volume_by_the_close) {
     CHECK(*z.step(2, 0) == 0.0);
     v.reset();
     CHECK(!v.is_ready() && !v.step(1, 1));
+}
+
+TEST(vzo_holds_its_ratio_once_the_averages_have_shrunk_away) {
+    // Without volume both averages shrink by a third each bar: their ratio
+    // stays 100 * 25 / 75 while they keep their bits, and is held after.
+    Vzo v = Vzo::create(2).value();
+    v.step(10, 100);
+    v.step(11, 100);
+    const double ratio = *v.step(10, 50);
+    for (int i = 0; i < 3000; ++i) {
+        const std::optional<double> r = v.step(10, 0);
+        CHECK(r && std::fabs(*r - ratio) <= 1e-12 * std::fabs(ratio));
+    }
+    CHECK(v.volume_average.value == 0.0);
+    // Over one bar the averages are the bar's own.
+    Vzo one = Vzo::create(1).value();
+    one.step(10, 5);
+    one.step(11, 5);
+    CHECK(*one.step(11, 0) == 0.0);
 }
