@@ -72,7 +72,29 @@ CASES = [case for name, cls in CLASSES.items() for case in window_cases(name, cl
     Case("MedianMA(5)", lambda: MedianMA(5)),
 ]
 
-globals().update(contract_tests(CASES))
+# The averages that carry the walk into a halt: their value is a recursion
+# over every input seen, so a halt after a walk moves from the walk's last
+# value towards the halt's price (or holds it) instead of starting afresh.
+REMEMBERS = {
+    "EMA": "an exponential average",
+    "DEMA": "exponential averages",
+    "TEMA": "exponential averages",
+    "SMMA": "a recursive (Wilder) average",
+    "ZLEMA": "an exponential average",
+    "GD": "exponential averages",
+    "T3": "exponential averages",
+    "EHMA": "exponential averages",
+    "McGinleyDynamic": "a recursive average",
+    "JMA": "a recursive filter",
+    "VIDYA": "an exponential average whose speed follows the CMO",
+    "HoltWinters": "a recursive level and trend",
+    "KAMA": "an exponential average whose speed follows the efficiency ratio",
+    "FRAMA": "an exponential average whose speed follows the fractal dimension",
+    "EVWMA": "a recursive average; a window without volume holds its value",
+    "AdaptiveLaguerre": "a recursive filter",
+}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 # ---- plain references, straight from the formulas ----

@@ -90,9 +90,34 @@ CLASSES = [
     ("BetterVolume(1)", lambda: b.BetterVolume(1), OHLCV, 1),
 ]
 
+# The classes that carry the walk into a halt: cumulative lines, sums since
+# an anchor, and exponential or Wilder averages answer from everything seen.
+REMEMBERS = {
+    "OBV": "a cumulative sum",
+    "VolumePriceTrend": "a cumulative sum",
+    "NVI": "an index compounded over every bar",
+    "PVI": "an index compounded over every bar",
+    "TradeVolumeIndex": "a cumulative sum and a remembered direction",
+    "ADL": "a cumulative sum",
+    "Wad": "a cumulative sum",
+    "ChaikinOscillator": "exponential averages of a cumulative line",
+    "VWAP": "cumulative sums since the first bar",
+    "AnchoredVWAP": "cumulative sums since the anchor",
+    "TwiggsMoneyFlow": "Wilder averages",
+    "DemandIndex": "exponential averages; a flat or volumeless window repeats the last value",
+    "ForceIndex": "an exponential average",
+    "VZO": "exponential averages",
+    "KVO": "exponential averages, the trend and the range accumulated while it holds",
+    "VolumeWeightedMacd": "an exponential signal line",
+}
+# Classes whose parameters are in price units.
+ABSOLUTE = {
+    "TradeVolumeIndex": "min_tick is a price difference",
+}
+
 globals().update(
     contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])
-                    for c in CLASSES])
+                    for c in CLASSES], remembers=REMEMBERS, absolute=ABSOLUTE)
 )
 
 
