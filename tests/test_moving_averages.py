@@ -5,6 +5,7 @@ errors."""
 import math
 import subprocess
 import sys
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -71,7 +72,29 @@ CASES = [case for name, cls in CLASSES.items() for case in window_cases(name, cl
     Case("MedianMA(5)", lambda: MedianMA(5)),
 ]
 
-globals().update(contract_tests(CASES))
+# The averages that carry the walk into a halt: their value is a recursion
+# over every input seen, so a halt after a walk moves from the walk's last
+# value towards the halt's price (or holds it) instead of starting afresh.
+REMEMBERS = {
+    "EMA": "an exponential average",
+    "DEMA": "exponential averages",
+    "TEMA": "exponential averages",
+    "SMMA": "a recursive (Wilder) average",
+    "ZLEMA": "an exponential average",
+    "GD": "exponential averages",
+    "T3": "exponential averages",
+    "EHMA": "exponential averages",
+    "McGinleyDynamic": "a recursive average",
+    "JMA": "a recursive filter",
+    "VIDYA": "an exponential average whose speed follows the CMO",
+    "HoltWinters": "a recursive level and trend",
+    "KAMA": "an exponential average whose speed follows the efficiency ratio",
+    "FRAMA": "an exponential average whose speed follows the fractal dimension",
+    "EVWMA": "a recursive average; a window without volume holds its value",
+    "AdaptiveLaguerre": "a recursive filter",
+}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 # ---- plain references, straight from the formulas ----
@@ -821,7 +844,16 @@ def ref_laguerre(xs, n):
 
 
 def ref_vwma(closes, vols, n):
+    # Whether the window holds volume is read from its volumes; a window
+    # without any has volume sums of exactly zero.
     pairs, pv, vs, ps, since, out = [], 0.0, 0.0, 0.0, 0, []
+
+    def exact():
+        pv = vs = ps = -0.0
+        for a, b in pairs:
+            pv, vs, ps = pv + a * b, vs + b, ps + a
+        return pv, vs, ps
+
     for p, v in zip(closes, vols):
         if len(pairs) == n:
             a, b = pairs.pop(0)
@@ -830,10 +862,12 @@ def ref_vwma(closes, vols, n):
         pv, vs, ps = p * v + pv, v + vs, p + ps
         since += 1
         if since >= n:
-            pv = vs = ps = -0.0
-            for a, b in pairs:
-                pv, vs, ps = pv + a * b, vs + b, ps + a
+            pv, vs, ps = exact()
             since = 0
+        if not any(b != 0 for _, b in pairs):
+            pv = vs = 0.0
+        elif vs <= 0:
+            pv, vs, ps = exact()
         if len(pairs) < n:
             out.append(None)
         else:
@@ -848,6 +882,12 @@ def ref_evwma(closes, vols, n):
             s = s - pairs.pop(0)[1]
         pairs.append((p, v))
         s = s + v
+        if not any(b != 0 for _, b in pairs):
+            s = 0.0
+        elif s <= 0:
+            s = -0.0
+            for _, b in pairs:
+                s = s + b
         if len(pairs) < n:
             out.append(None)
         elif not (s <= 0):
@@ -1283,3 +1323,101 @@ def test_definitions_held_on_an_empty_base():
     e = EVWMA(2)
     got = [e.update(bar(c, v)) for c, v in ((10.0, 1.0), (12.0, 1.0), (14.0, 2.0))]
     assert got[:2] == [None, 12.0] and got[2] == pytest.approx(40.0 / 3.0, rel=1e-15)
+
+
+# ---- windows without volume after bars with volume ----
+#
+# A volume sum that had volumes added and taken away keeps a remainder of
+# rounding (851.9 and 377.3 in, then out, leave 5.7e-14); the answers below
+# come from the exact data, so a class that divides by such a remainder fails.
+
+def volume_then_none(seed: int, with_volume: int, without: int, start: float = 100.0):
+    """Closes of a seeded walk in cents near `start`; volumes in tenths for the
+    first `with_volume` bars and none for the `without` bars after them."""
+    rng = np.random.default_rng(seed)
+    close = np.round(start + np.cumsum(rng.normal(0.0, 0.5, with_volume + without)), 2)
+    volume = np.concatenate([np.round(rng.uniform(100.0, 1000.0, with_volume), 1), np.zeros(without)])
+    return close, volume
+
+
+def exact_vwma(close, volume, n: int) -> list:
+    """Sum close * volume / sum volume over each full window of the exact
+    data, the plain mean of the closes where the window has no volume."""
+    out = []
+    for i in range(len(close)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        cs = [Fraction(float(c)) for c in close[i + 1 - n : i + 1]]
+        vs = [Fraction(float(v)) for v in volume[i + 1 - n : i + 1]]
+        total = sum(vs)
+        out.append(sum(c * v for c, v in zip(cs, vs)) / total if total else sum(cs) / n)
+    return out
+
+
+def assert_near_exact(got, want, rel: float = 1e-12):
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None:
+            assert math.isnan(g), i
+        else:
+            assert abs(Fraction(float(g)) - w) <= rel * max(abs(w), 1), (i, g, float(w))
+
+
+# 59 walks of 1 to 59 bars with volume, then 30 without: 26 windows of VWMA(5)
+# lie wholly in each stretch without volume.
+VOLUME_THEN_NONE = [volume_then_none(k, k, 30) for k in range(1, 60)]
+
+
+def test_vwma_windows_without_volume_answer_the_plain_mean():
+    empty = 0
+    for close, volume in VOLUME_THEN_NONE:
+        want = exact_vwma(close, volume, 5)
+        assert_near_exact(list(VWMA(5).batch(close, volume)), want)
+        v = VWMA(5)
+        assert_near_exact([math.nan if r is None else r for r in
+                           (v.update((c, c, c, c, x, 0)) for c, x in zip(close, volume))], want)
+        empty += sum(1 for i in range(4, len(volume)) if not volume[i - 4 : i + 1].any())
+    assert empty == 59 * 26
+
+
+@pytest.mark.parametrize("halt_volume", [0.0, 1000.0])
+@pytest.mark.parametrize("seed", range(8))
+def test_vwma_halt_after_a_walk_answers_the_halt_price(seed, halt_volume):
+    # 400 bars with volume, then one-price bars at 64.11 (with volume or
+    # without): once the window lies in the halt, every close of it is 64.11.
+    c = random_candles(400, seed=seed)
+    close = np.concatenate([c["close"] - c["close"][-1] + 64.11, np.full(40, 64.11)])
+    volume = np.concatenate([np.round(c["volume"], 1), np.full(40, halt_volume)])
+    got = list(VWMA(14).batch(close, volume))[413:]
+    assert_near_exact(got, [Fraction(64.11)] * len(got))
+    fresh = list(VWMA(14).batch(close[400:], volume[400:]))[13:]
+    assert got == pytest.approx(fresh, rel=1e-12)
+
+
+def exact_evwma(close, volume, n: int) -> list:
+    """The elastic average from the exact data: each close pulls the value by
+    its share of the window's volume; a window without volume holds it."""
+    out, value = [], None
+    for i in range(len(close)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        p, v = Fraction(float(close[i])), Fraction(float(volume[i]))
+        s = sum(Fraction(float(x)) for x in volume[i + 1 - n : i + 1])
+        if s:
+            prev = p if value is None else value
+            value = (p * v + (s - v) * prev) / s
+        elif value is None:
+            value = p
+        out.append(value)
+    return out
+
+
+def test_evwma_windows_without_volume_hold_the_value():
+    for close, volume in VOLUME_THEN_NONE:
+        got = list(EVWMA(5).batch(close, volume))
+        assert_near_exact(got, exact_evwma(close, volume, 5))
+        # Held exactly, not moved by a remainder of the volume sum.
+        for i in range(len(volume)):
+            if i >= 5 and not volume[i - 4 : i + 1].any():
+                assert bits(got[i]) == bits(got[i - 1]), i

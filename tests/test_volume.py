@@ -11,6 +11,7 @@ written here, its edges, and the mended behaviours."""
 import math
 import sys
 from array import array
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -33,6 +34,7 @@ from harness import (
     refusal_tests,
     state_probe,
 )
+from test_moving_averages import assert_near_exact, exact_vwma, volume_then_none
 
 CV = ("close", "volume")
 HLC = ("high", "low", "close")
@@ -88,9 +90,34 @@ CLASSES = [
     ("BetterVolume(1)", lambda: b.BetterVolume(1), OHLCV, 1),
 ]
 
+# The classes that carry the walk into a halt: cumulative lines, sums since
+# an anchor, and exponential or Wilder averages answer from everything seen.
+REMEMBERS = {
+    "OBV": "a cumulative sum",
+    "VolumePriceTrend": "a cumulative sum",
+    "NVI": "an index compounded over every bar",
+    "PVI": "an index compounded over every bar",
+    "TradeVolumeIndex": "a cumulative sum and a remembered direction",
+    "ADL": "a cumulative sum",
+    "Wad": "a cumulative sum",
+    "ChaikinOscillator": "exponential averages of a cumulative line",
+    "VWAP": "cumulative sums since the first bar",
+    "AnchoredVWAP": "cumulative sums since the anchor",
+    "TwiggsMoneyFlow": "Wilder averages",
+    "DemandIndex": "exponential averages; a flat or volumeless window repeats the last value",
+    "ForceIndex": "an exponential average",
+    "VZO": "exponential averages",
+    "KVO": "exponential averages, the trend and the range accumulated while it holds",
+    "VolumeWeightedMacd": "an exponential signal line",
+}
+# Classes whose parameters are in price units.
+ABSOLUTE = {
+    "TradeVolumeIndex": "min_tick is a price difference",
+}
+
 globals().update(
     contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])
-                    for c in CLASSES])
+                    for c in CLASSES], remembers=REMEMBERS, absolute=ABSOLUTE)
 )
 
 
@@ -1600,3 +1627,130 @@ def test_volume_definitions_on_an_empty_denominator(make, bars, want):
     got = [obj.update(c) for c in bars][-1]
     got = list(got) if isinstance(want, list) else got
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# ---- windows without volume, and halts, after a walk ----
+#
+# A running sum that had values added and taken away keeps a remainder of
+# rounding where its window holds none; the expected answers come from the
+# exact data, so a class that divides by such a remainder (or answers it)
+# fails.
+
+def window_means(values, n: int) -> list:
+    """The exact mean of each full window of n values, None before."""
+    xs = [Fraction(float(x)) for x in values]
+    return [None if i + 1 < n else sum(xs[i + 1 - n : i + 1]) / n for i in range(len(xs))]
+
+
+def exact_volume_oscillator(volume, fast: int, slow: int) -> list:
+    f, s = window_means(volume, fast), window_means(volume, slow)
+    return [None if y is None else (Fraction(0) if y == 0 else (x - y) * 100 / y) for x, y in zip(f, s)]
+
+
+@pytest.mark.parametrize("fast, slow", [(5, 10), (14, 28)])
+def test_volume_oscillator_windows_without_volume(fast, slow):
+    # A walk's volumes, then none: -100.0 while the long window still holds
+    # volume and the short one has none, then 0.0 for a long window without.
+    for k in range(1, 60, 2):
+        _, volume = volume_then_none(k, k, slow + 20)
+        got = list(b.VolumeOscillator(fast, slow).batch(volume))
+        want = exact_volume_oscillator(volume, fast, slow)
+        assert_near_exact(got, want)
+        for i in range(k + slow - 1, len(volume)):
+            assert bits(got[i]) == bits(0.0), (k, i)
+
+
+def exact_ema(values, n: int) -> list:
+    """The exponential average of exact values: the mean of the first n, then
+    alpha * x + (1 - alpha) * value, alpha = 2 / (n + 1)."""
+    alpha, out, seed, value = Fraction(2, n + 1), [], [], None
+    for x in values:
+        if x is None:
+            out.append(None)
+        elif value is None:
+            seed.append(x)
+            value = sum(seed) / n if len(seed) == n else None
+            out.append(value)
+        else:
+            value = alpha * x + (1 - alpha) * value
+            out.append(value)
+    return out
+
+
+@pytest.mark.parametrize("fast, slow, signal", [(3, 5, 2), (12, 26, 9)])
+def test_volume_weighted_macd_windows_without_volume(fast, slow, signal):
+    # Without volume both averages are plain means of the closes: over a halt
+    # at one price the MACD line is 0.0, not a quotient of remainders.
+    for k in range(1, 60, 2):
+        close, volume = volume_then_none(k, k, slow + signal + 10)
+        close[k:] = close[k - 1]
+        rows = b.VolumeWeightedMacd(fast, slow, signal).batch(close, volume).tolist()
+        f, s = exact_vwma(close, volume, fast), exact_vwma(close, volume, slow)
+        macd = [None if y is None else x - y for x, y in zip(f, s)]
+        sig = exact_ema(macd, signal)
+        want = [None if g is None else (m, g, m - g) for m, g in zip(macd, sig)]
+        for i, (row, w) in enumerate(zip(rows, want)):
+            if w is None:
+                assert all(math.isnan(x) for x in row), (k, i)
+            else:
+                # Differences of prices near 100: within 1e-11 of the exact values.
+                assert all(abs(Fraction(x) - y) <= Fraction(1, 10**11) for x, y in zip(row, w)), (k, i, row)
+        # Once the long window has no volume: 0.0 up to the rounding of the means.
+        assert all(abs(r[0]) <= 1e-12 for r in rows[max(k + 1, signal) + slow - 2 :]), k
+
+
+def halt_rows(seed: int, one_price: bool, n: int = 200, length: int = 60) -> list:
+    """A walk of n candles, then its last bar again (or one-price bars at its
+    close), with the bar's volume."""
+    c = random_candles(n, seed)
+    rows = [tuple(float(c[k][i]) for k in ("open", "high", "low", "close", "volume")) + (0,) for i in range(n)]
+    o, h, l, cl, v, _ = rows[-1]
+    last = (cl, cl, cl, cl, v, 0) if one_price else rows[-1]
+    return rows + [last] * length
+
+
+def exact_tsv(rows, n: int) -> list:
+    flows = [None] + [Fraction(r[4]) * (Fraction(r[3]) - Fraction(p[3])) for p, r in zip(rows, rows[1:])]
+    return [None if i < n else sum(flows[i + 1 - n : i + 1]) for i in range(len(rows))]
+
+
+@pytest.mark.parametrize("one_price", [False, True])
+@pytest.mark.parametrize("seed", range(10))
+def test_tsv_and_ease_of_movement_halts_answer_zero(seed, one_price):
+    # Once the window lies in the halt every close change (TSV) and midpoint
+    # move (EaseOfMovement) in it is 0: the answer is exactly 0.0.
+    rows = halt_rows(seed, one_price)
+    c, v = columns_values(rows, "close", "volume")
+    tsv = list(b.TSV(18).batch(c, v))
+    assert_near_exact(tsv, exact_tsv(rows, 18), rel=1e-9)
+    assert all(bits(x) == bits(0.0) for x in tsv[200 + 18 :])
+    h, l, v = columns_values(rows, "high", "low", "volume")
+    eom = list(b.EaseOfMovement(14).batch(h, l, v))
+    assert all(bits(x) == bits(0.0) for x in eom[200 + 14 :])
+
+
+def exact_vzo(rows, n: int):
+    """The last answer of VZO(n) over `rows` from the exact data."""
+    sv = [Fraction(r[4]) * ((r[3] > p[3]) - (r[3] < p[3])) for p, r in zip(rows, rows[1:])]
+    e1, e2 = exact_ema(sv, n)[-1], exact_ema([Fraction(r[4]) for r in rows[1:]], n)[-1]
+    return e1 * 100 / e2
+
+
+@pytest.mark.parametrize("make, cols, exact, length", [
+    (lambda: b.VZO(), ("close", "volume"), lambda rows: exact_vzo(rows, 14), 7000),
+    (lambda: b.TwiggsMoneyFlow(), HLCV, lambda rows: twiggs_reference(rows, 21, Fraction)[-1], 16000),
+])
+def test_ratio_of_averages_holds_over_a_long_stretch_without_volume(make, cols, exact, length):
+    # A bar without volume shrinks the flow's and the volume's average by the
+    # same factor, so the exact ratio stays the last bar's with volume, for as
+    # long as the stretch lasts: also once the averages have shrunk past the
+    # normal range of floats (after about 5,000 and 14,000 such bars).
+    for seed in range(3):
+        rows = halt_rows(seed, one_price=True, n=300, length=length)
+        rows[300:] = [(o, h, l, c, 0.0, t) for o, h, l, c, _, t in rows[300:]]
+        want = float(exact(rows[:300]))
+        got = list(make().batch(*columns_values(rows, *cols)))
+        assert all(abs(x - want) <= 1e-9 * max(abs(want), 1.0) for x in got[299:]), seed
+    # Over one bar the averages are the bar's own: without volume, 0.0.
+    one = make().__class__(1)
+    assert feed(one, [bar(11, 9, 10, 5.0), bar(12, 10, 11, 5.0), bar(12, 10, 11, 0.0)])[-1] == 0.0

@@ -71,6 +71,13 @@ struct WindowSum {
     // For entries that are never negative (volumes): a window holding a
     // positive entry whose running sum rounding has brought to zero or below.
     bool lost_positive() const { return nonzero > 0 && !(sum > 0.0); }
+    // For entries that are never negative: a window without a nonzero entry
+    // sums to exactly zero, and one whose positive entries rounding has lost
+    // from the running sum is summed again, so its sum is positive.
+    void settle_nonnegative() {
+        settle_zero();
+        if (lost_positive()) [[unlikely]] rebuild();
+    }
 
     void reset() {
         values.clear();

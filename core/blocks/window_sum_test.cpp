@@ -50,6 +50,30 @@ TEST(window_sum_tells_a_lost_volume) {
     CHECK(w.sum == 1.0 && a.sum == 3.0 && !w.lost_positive());
 }
 
+TEST(window_sum_settles_entries_that_are_never_negative) {
+    // 851.9 and 377.3 in, then out: the running sum keeps 5.7e-14.
+    WindowSum w(2);
+    for (double x : {851.9, 377.3, 0.0}) w.push(x);
+    w.settle_nonnegative();
+    CHECK(w.nonzero == 1 && w.sum > 377.29 && w.sum < 377.31);
+    w.push(0.0);
+    CHECK(w.nonzero == 0 && w.sum != 0.0);
+    w.settle_nonnegative();
+    CHECK_BITS(w.sum, 0.0);
+    // A volume that rounding took from the running sum is summed again.
+    WindowSum v(2);
+    for (double x : {1e20, 1.0, 0.0}) v.push(x);
+    CHECK(v.sum == 0.0);
+    v.settle_nonnegative();
+    CHECK(v.sum == 1.0);
+    // Otherwise the running sum stays as it runs.
+    WindowSum u(3);
+    for (double x : {0.1, 0.2, 0.3}) u.push(x);
+    const double before = u.sum;
+    u.settle_nonnegative();
+    CHECK_BITS(u.sum, before);
+}
+
 TEST(window_sum_heals_when_the_overflowing_term_leaves) {
     WindowSum w(3);
     w.push(1.0);

@@ -6,9 +6,23 @@
 namespace brenzo::core {
 
 std::optional<double> evwma_step(EvwmaState& s, double p, double v) {
-    if (s.pairs.full()) s.volume_sum = s.volume_sum - s.pairs.pop_front().volume;
+    if (s.pairs.full()) {
+        const double old = s.pairs.pop_front().volume;
+        s.volume_sum = s.volume_sum - old;
+        s.nonzero -= old != 0.0;
+    }
     s.pairs.push_back({p, v});
     s.volume_sum = s.volume_sum + v;
+    s.nonzero += v != 0.0;
+    if (s.nonzero == 0) {
+        s.volume_sum = 0.0;
+    } else if (s.volume_sum <= 0.0) [[unlikely]] {
+        // The window has volume that rounding took from the running sum:
+        // its sum again, oldest first.
+        double sum = -0.0;
+        for (std::size_t i = 0; i < s.pairs.size(); ++i) sum = sum + s.pairs[i].volume;
+        s.volume_sum = sum;
+    }
     if (!s.pairs.full()) return std::nullopt;
     const double sum = s.volume_sum;
     double r;

@@ -14,6 +14,20 @@ void VwmaState::reset() {
     pv_since_rebuild = 0;
     volume_since_rebuild = 0;
     price_since_rebuild = 0;
+    volume_nonzero = 0;
+}
+
+void VwmaState::rebuild() {
+    double pv = -0.0, vol = -0.0, pr = -0.0;
+    for (std::size_t i = 0; i < pairs.size(); ++i) {
+        const PriceVolume& e = pairs[i];
+        pv = pv + e.price * e.volume;
+        vol = vol + e.volume;
+        pr = pr + e.price;
+    }
+    pv_sum = pv;
+    volume_sum = vol;
+    price_sum = pr;
 }
 
 std::optional<double> vwma_step(VwmaState& s, double p, double v) {
@@ -22,28 +36,29 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
         s.pv_sum = s.pv_sum - old.price * old.volume;
         s.volume_sum = s.volume_sum - old.volume;
         s.price_sum = s.price_sum - old.price;
+        s.volume_nonzero -= old.volume != 0.0;
     }
     s.pairs.push_back({p, v});
     s.pv_sum = p * v + s.pv_sum;
     s.volume_sum = v + s.volume_sum;
     s.price_sum = p + s.price_sum;
+    s.volume_nonzero += v != 0.0;
     ++s.pv_since_rebuild;
     ++s.volume_since_rebuild;
     ++s.price_since_rebuild;
     if (s.pv_since_rebuild >= s.period) {
-        double pv = -0.0, vol = -0.0, pr = -0.0;
-        for (std::size_t i = 0; i < s.pairs.size(); ++i) {
-            const PriceVolume& e = s.pairs[i];
-            pv = pv + e.price * e.volume;
-            vol = vol + e.volume;
-            pr = pr + e.price;
-        }
-        s.pv_sum = pv;
-        s.volume_sum = vol;
-        s.price_sum = pr;
+        s.rebuild();
         s.pv_since_rebuild = 0;
         s.volume_since_rebuild = 0;
         s.price_since_rebuild = 0;
+    }
+    if (s.volume_nonzero == 0) {
+        // No volume in the window: its volume sums are exactly zero.
+        s.pv_sum = 0.0;
+        s.volume_sum = 0.0;
+    } else if (s.volume_sum <= 0.0) [[unlikely]] {
+        // The window has volume that rounding took from the running sum.
+        s.rebuild();
     }
     if (!s.pairs.full()) return std::nullopt;
     const double r =

@@ -1,6 +1,9 @@
 // Volume-weighted moving average of the closes of the last n candles, with the
 // plain mean of the closes when the window carries no volume. The state and
 // its step are embedded by other indicators (VolumeWeightedMacd uses two).
+// Whether the window carries volume is decided from the window itself (its
+// count of nonzero volumes), not from the running volume sum, which keeps a
+// remainder of rounding once volumes have been added and taken away.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -15,7 +18,8 @@ struct PriceVolume {
     double volume;
 };
 
-// Three running sums over the window, rebuilt exactly every `period` pushes.
+// Three running sums over the window, rebuilt exactly every `period` pushes,
+// and the count of the window's nonzero volumes.
 struct VwmaState {
     std::optional<double> value;
     Ring<PriceVolume> pairs;
@@ -26,12 +30,15 @@ struct VwmaState {
     std::size_t volume_since_rebuild = 0;
     double price_sum = 0.0;
     std::size_t price_since_rebuild = 0;
+    std::size_t volume_nonzero = 0;
 
     VwmaState() = default;
     // The caller has validated n (1 <= n <= MAX_PERIOD).
     explicit VwmaState(std::size_t n) : pairs(n), period(n) {}
 
     void reset();
+    // The three sums recomputed from the window, oldest pair first.
+    void rebuild();
 };
 
 // price and volume come from a validated candle (or a row that passed the

@@ -1,5 +1,6 @@
 #include "core/indicators/moving_averages/vwma.hpp"
 
+#include <cmath>
 #include <optional>
 
 #include "check.hpp"
@@ -38,4 +39,31 @@ TEST(vwma_step_rebuilds_every_period_pushes) {
     CHECK(v && *v == 2.0);
     s.reset();
     CHECK(!s.value && s.pairs.empty() && s.pv_sum == 0.0 && s.pv_since_rebuild == 0);
+}
+
+TEST(vwma_step_window_without_volume_is_decided_by_its_volumes) {
+    // Pushes 3 and 6 rebuild; at push 5 the running volume sum of a window of
+    // zero volumes is (851.9 + 377.3 - 851.9) - 377.3 = 5.7e-14, and the
+    // product sum a remainder of its own.
+    VwmaState s(3);
+    vwma_step(s, 100.0, 851.9);
+    vwma_step(s, 100.0, 377.3);
+    vwma_step(s, 64.0, 0.0);
+    vwma_step(s, 64.11, 0.0);
+    std::optional<double> v = vwma_step(s, 64.22, 0.0);
+    CHECK(v && std::fabs(*v - 64.11) < 1e-12);
+    CHECK(s.volume_nonzero == 0);
+    CHECK_BITS(s.volume_sum, 0.0);
+    CHECK_BITS(s.pv_sum, 0.0);
+    // Volume again: weighted by it alone.
+    v = vwma_step(s, 70.0, 2.0);
+    CHECK(v && *v == 70.0 && s.volume_nonzero == 1);
+    // A volume that rounding took from the running sum is summed again.
+    VwmaState t(2);
+    vwma_step(t, 10.0, 1e20);
+    vwma_step(t, 20.0, 1.0);  // rebuilt: 1e20 + 1
+    v = vwma_step(t, 30.0, 0.0);  // (1e20 + 1) - 1e20 is 0, but the window has 1.0
+    CHECK(v && *v == 20.0);
+    t.reset();
+    CHECK(t.volume_nonzero == 0);
 }

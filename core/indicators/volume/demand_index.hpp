@@ -92,8 +92,7 @@ private:
     // Volumes and two-bar ranges are never negative.
     static void push_sum(WindowSum& w, double x) {
         w.push(x);
-        w.settle_zero();
-        if (w.lost_positive()) w.rebuild();
+        w.settle_nonnegative();
     }
     // A pressure that is not finite leaves its average and stands for itself.
     static double smooth(ExponentialAverage& a, double pressure) {

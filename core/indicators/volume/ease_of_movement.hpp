@@ -1,7 +1,8 @@
 // Ease of movement: the midpoint move times the range times `divisor`, over
 // the volume (0.0 for a bar without volume), averaged over the last `period`
 // bars. The window sum is rebuilt exactly on the append that fills the window
-// and every `period` appends after.
+// and every `period` appends after; a window whose values are all zero (a
+// halt, or bars without volume) sums to exactly zero in between.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -35,6 +36,7 @@ struct EaseOfMovement {
             window.rebuild();
             since_resum = 0;
         }
+        window.settle_zero();
         if (!window.full()) return std::nullopt;
         return window.sum / static_cast<double>(period());
     }

@@ -1,7 +1,9 @@
 // Time segmented volume: the sum over the last `period` bars of
 // volume * (close - previous close). A plain running sum, except that a sum an
 // overflowing contribution has made infinite or NaN is rebuilt from the
-// window once that contribution has left it, so the line heals.
+// window once that contribution has left it, so the line heals, and that a
+// window whose contributions are all zero (a halt, or bars without volume)
+// sums to exactly zero, whatever rounding the running sum has kept.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -24,6 +26,7 @@ struct Tsv {
         const std::optional<double> prev = std::exchange(prev_close, close);
         if (!prev) return std::nullopt;
         window.push(volume * (close - *prev));
+        window.settle_zero();
         if (!window.full()) return std::nullopt;
         return window.sum;
     }

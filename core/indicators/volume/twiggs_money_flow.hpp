@@ -2,6 +2,9 @@
 // close) and the volume, each smoothed by a Wilder average in its incremental
 // form (x - previous) / n + previous, seeded by the plain mean of the first n
 // bars after the first; answers their ratio, 0.0 on a zero smoothed volume.
+// A bar without volume shrinks both averages alike (over one bar, to zero);
+// once they are too small to keep their bits it holds the last answer (see
+// SHRUNK_VOLUME_AVERAGE).
 //
 // Bars near the largest double would leave an infinite flow or volume (and
 // then NaN for good) where the true values are finite: a bar flow whose
@@ -60,6 +63,8 @@ struct TwiggsMoneyFlow {
             volume = seed_mean(volume_seed);
             seeded = true;
         }
+        if (c.volume == 0.0 && volume < SHRUNK_VOLUME_AVERAGE && last_value && n > 1) [[unlikely]]
+            return last_value;
         const double v = volume != 0.0 ? flow / volume : 0.0;
         last_value = v;
         return v;

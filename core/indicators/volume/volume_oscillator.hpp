@@ -1,43 +1,69 @@
 // Volume oscillator: the short simple mean of the volume against the long
 // one, as a percentage of the long mean; 0.0 when the long mean is zero.
+// Each mean is a running window sum (re-summed exactly every RESEED_LAPS
+// laps) over the window's count of nonzero volumes: a window without volume
+// has a mean of exactly zero, whatever rounding the running sum has kept
+// from the volumes that left it, and one with volume a positive mean.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
-#include "core/blocks/running_mean.hpp"
+#include "core/blocks/window_sum.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
 
 struct VolumeOscillator {
-    RunningMean fast_mean;
-    RunningMean slow_mean;
+    WindowSum fast_volumes;
+    WindowSum slow_volumes;
     std::size_t fast = 14;
     std::size_t slow = 28;
+    std::size_t fast_since_resum = 0;
+    std::size_t slow_since_resum = 0;
 
     static Result<VolumeOscillator> create(std::size_t fast, std::size_t slow) {
         if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("VolumeOscillator needs fast < slow");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
-        return VolumeOscillator{RunningMean(fast), RunningMean(slow), fast, slow};
+        return VolumeOscillator{WindowSum(fast), WindowSum(slow), fast, slow};
     }
+    // volume comes from a validated candle (finite, not negative).
     std::optional<double> step(double volume) {
-        const std::optional<double> f = fast_mean.step(volume);
-        const std::optional<double> s = slow_mean.step(volume);
-        if (!f || !s) return std::nullopt;
-        if (*s == 0.0) return 0.0;
-        return ((*f - *s) * 100.0) / *s;
+        advance(fast_volumes, fast_since_resum, volume);
+        advance(slow_volumes, slow_since_resum, volume);
+        if (!slow_volumes.full()) return std::nullopt;
+        const double f = fast_volumes.sum / static_cast<double>(fast);
+        const double s = slow_volumes.sum / static_cast<double>(slow);
+        if (s == 0.0) return 0.0;
+        return ((f - s) * 100.0) / s;
     }
     std::optional<double> update(const Candle& c) { return step(c.volume); }
     void reset() {
-        fast_mean.reset();
-        slow_mean.reset();
+        fast_volumes.reset();
+        slow_volumes.reset();
+        fast_since_resum = 0;
+        slow_since_resum = 0;
     }
-    bool is_ready() const { return slow_mean.ready(); }
+    bool is_ready() const { return slow_volumes.full(); }
     std::size_t warmup_period() const { return slow; }
     std::tuple<std::size_t, std::size_t> periods() const { return {fast, slow}; }
+
+private:
+    // The running mean's step: the oldest volume out, the new one in, the
+    // exact re-sum once every RESEED_LAPS laps; then the window's own word on
+    // whether it holds volume.
+    static void advance(WindowSum& w, std::size_t& since, double x) {
+        w.evict();
+        w.append(x);
+        if (++since >= RESEED_LAPS * w.period()) [[unlikely]] {
+            w.rebuild();
+            since = 0;
+        }
+        w.settle_nonnegative();
+    }
 };
 
 }  // namespace brenzo::core
