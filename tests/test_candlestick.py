@@ -584,3 +584,149 @@ def test_rounded_formations_take_positions_q_to_period_minus_q_minus_1(closes, e
         obj = cls(9)
         answers = [obj.update((x, x, x, x, 0.0, 0)) for x in map(float, prices)]
         assert answers[-1] == answer and answers[-2] is None
+
+
+# ---- the reference sentences ----
+# Each sentence of the reference on candles worked by hand: a run that fires it where the sentence says the
+# ends count (or strictly inside where it says they do not), and a control one step past that end which
+# flips the answer. Prices on a quarter grid, so that every body and bound is exact.
+
+PIERCING = (12, 12.5, 9.5, 10)             # black: low 9.5, middle of the body 11, open 12
+DARK_CLOUD = (18, 20.5, 17.5, 20)          # white: high 20.5, middle of the body 19, open 18
+CROWS_12 = [(10, 11.25, 9.75, 11), (12.5, 12.75, 11.25, 11.5)]       # bodies 10..11 and 11.5..12.5
+BLOCK_12 = [(10, 12, 9.75, 11), (11, 12.25, 10.75, 11.75)]           # bar 2 opens at bar 1's close
+SOLDIERS_12 = [(10, 11.25, 9.75, 11), (11, 12.25, 10.75, 12)]        # bar 2 opens at bar 1's close
+TASUKI_12 = [(10, 11.25, 9.75, 11), (11.5, 12.75, 11.25, 12.5)]      # white, white, gap 11..11.5
+DOWNSIDE_12 = [(12.5, 12.75, 11.25, 11.5), (11, 11.25, 9.75, 10)]    # black, black, gap 11..11.5
+BREAKAWAY_14 = [(20, 20.25, 18.75, 19), (18, 18.25, 16.75, 17), (17, 17.5, 15.5, 16), (16, 16.25, 14.5, 15)]
+HIKKAKE_1 = (15, 22, 8, 15)
+SOUTH_1 = (110, 111, 90, 100)
+SOUTH_3 = (102, 102, 100.45, 100.5)
+
+# (class, bars oldest first as (open, high, low, close), the last bar's answer by the sentence)
+SENTENCES = [
+    # PiercingDarkCloud: the close strictly between the middle of the first body and the first open.
+    ("PiercingDarkCloud", [PIERCING, (9, 11.75, 8.75, 11.5)], 1.0),
+    ("PiercingDarkCloud", [PIERCING, (9, 12.25, 8.75, 12)], 0.0),        # closes at the first open
+    ("PiercingDarkCloud", [PIERCING, (9, 11.25, 8.75, 11)], 0.0),        # closes at the middle
+    ("PiercingDarkCloud", [PIERCING, (9.5, 11.75, 9.25, 11.5)], 0.0),    # opens at the low, not below it
+    ("PiercingDarkCloud", [DARK_CLOUD, (21, 21.25, 18.25, 18.5)], -1.0),
+    ("PiercingDarkCloud", [DARK_CLOUD, (21, 21.25, 17.75, 18)], 0.0),    # closes at the first open
+    # TwoCrows: bar 3 opens strictly inside 11.5..12.5 and closes strictly inside 10..11.
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 10.25, 10.5)], -1.0),
+    ("TwoCrows", CROWS_12 + [(12.5, 12.75, 10.25, 10.5)], 0.0),          # opens at bar 2's open
+    ("TwoCrows", CROWS_12 + [(11.5, 11.75, 10.25, 10.5)], 0.0),          # opens at bar 2's close
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 9.75, 10)], 0.0),               # closes at bar 1's open
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 10.75, 11)], 0.0),              # closes at bar 1's close
+    # AdvanceBlock: bars 2 and 3 open at the close before them (bodies 1, 0.75, 0.5; upper shadows 0.5 and
+    # 0.5); a bar 3 opening 0.25 above bar 2's close does not count.
+    ("AdvanceBlock", BLOCK_12 + [(11.75, 12.75, 11.5, 12.25)], -1.0),
+    ("AdvanceBlock", BLOCK_12 + [(12, 13, 11.75, 12.25)], 0.0),
+    # ThreeSoldiersOrCrows: bar 2 opens at bar 1's close, bar 3 at bar 2's open; a bar 3 opening above bar
+    # 2's close does not count. The crows are the mirror image.
+    ("ThreeSoldiersOrCrows", SOLDIERS_12 + [(11, 13.25, 10.75, 13)], 1.0),
+    ("ThreeSoldiersOrCrows", SOLDIERS_12 + [(12.25, 13.25, 12, 13)], 0.0),
+    ("ThreeSoldiersOrCrows", mirrored(SOLDIERS_12 + [(11, 13.25, 10.75, 13)]), -1.0),
+    ("ThreeSoldiersOrCrows", mirrored(SOLDIERS_12 + [(12.25, 13.25, 12, 13)]), 0.0),
+    # ThreeLineStrike: bar 2 opens at bar 1's open, bar 3 at bar 2's close; 0.5 above that close it does not.
+    ("ThreeLineStrike", [(100, 106, 99, 105), (100, 111, 99, 110), (110, 116, 109, 115), (116, 117, 98, 99)],
+     1.0),
+    ("ThreeLineStrike", [(100, 106, 99, 105), (100, 111, 99, 110), (110.5, 116, 110, 115), (116, 117, 98, 99)],
+     0.0),
+    # ThreeStarsInSouth: bar 2 opens at bar 1's open (body 9 against 10); 0.25 above it, it does not.
+    ("ThreeStarsInSouth", [SOUTH_1, (110, 111, 95, 101), SOUTH_3], 1.0),
+    ("ThreeStarsInSouth", [SOUTH_1, (110.25, 111, 95, 101), SOUTH_3], 0.0),
+    # Harami: a shorter body that meets an end of the previous body fires; 0.25 past that end it does not.
+    ("Harami", [(12, 12.25, 9.75, 10), (10, 11.25, 9.75, 11)], 1.0),
+    ("Harami", [(12, 12.25, 9.75, 10), (9.75, 11.25, 9.5, 11)], 0.0),
+    ("Harami", [(10, 12.25, 9.75, 12), (12, 12.25, 10.75, 11)], -1.0),
+    ("Harami", [(10, 12.25, 9.75, 12), (12.25, 12.5, 10.75, 11)], 0.0),
+    # HomingPigeon: the shorter black body may share either end of the first (12..10); past it, it may not.
+    ("HomingPigeon", [PIERCING, (12, 12.25, 10.75, 11)], 1.0),
+    ("HomingPigeon", [PIERCING, (11, 11.25, 9.75, 10)], 1.0),
+    ("HomingPigeon", [PIERCING, (12.25, 12.5, 10.75, 11)], 0.0),
+    # HaramiCross: a doji at the top end of a white body (10..12) counts, above it not; a doji needs a range;
+    # after a black bar +1.0, after a one-price bar -1.0.
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12, 12.5, 11.5, 12)], -1.0),
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12.25, 12.5, 11.5, 12.25)], 0.0),
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12, 12, 12, 12)], 0.0),
+    ("HaramiCross", [(12, 12.25, 9.75, 10), (10, 10.5, 9.5, 10)], 1.0),
+    ("HaramiCross", [(11, 11, 11, 11), (11, 11.5, 10.5, 11)], -1.0),
+    # ThreeInside: the harami's bar 2 opens at bar 1's close; bar 3 must close strictly above bar 1's open.
+    ("ThreeInside", [(110, 111, 99, 100), (100, 109, 99.5, 108), (105, 113, 104, 112)], 1.0),
+    ("ThreeInside", [(110, 111, 99, 100), (100, 109, 99.5, 108), (105, 113, 104, 110)], 0.0),
+    ("ThreeInside", [(110, 111, 99, 100), (99.5, 109, 99, 108), (105, 113, 104, 112)], 0.0),
+    # Hikkake: bar 2 strictly inside bar 1; sharing its high stops it, and so does a breakout sharing a low.
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (13, 17, 11, 12)], 1.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 20, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (13, 17, 12, 12.5)], 0.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (16, 19, 13, 18)], -1.0),
+    # HikkakeModified: bar 2 (10..20, a fifth is 2) closes at 12, the bound, and fires; bar 3 sharing bar 2's
+    # high is no inside bar; a close of 12.5 is outside the lowest fifth; a close at 18 fires upward.
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12), (14, 18, 12, 15), (13, 17, 11, 12)], 1.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12), (14, 20, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12.5), (14, 18, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 18), (14, 18, 12, 15), (16, 19, 13, 18)], -1.0),
+    # TasukiGap: bar 3 opens strictly inside 11.5..12.5 and closes strictly inside the gap 11..11.5.
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 11, 11.25)], 1.0),
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 10.75, 11)], 0.0),            # closes at bar 1's close
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 11.25, 11.5)], 0.0),          # closes at bar 2's open
+    ("TasukiGap", TASUKI_12 + [(12.5, 12.75, 11, 11.25)], 0.0),          # opens at bar 2's close
+    ("TasukiGap", mirrored(TASUKI_12 + [(12, 12.25, 11, 11.25)]), -1.0),
+    ("TasukiGap", mirrored(TASUKI_12 + [(12, 12.25, 10.75, 11)]), 0.0),
+    # DownsideGapThreeMethods: bar 3 opens strictly inside 10..11 and closes strictly inside 11.5..12.5;
+    # UpsideGapThreeMethods is the mirror image.
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(10.5, 12.25, 10.25, 12)], -1.0),
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(10.5, 12.75, 10.25, 12.5)], 0.0),   # closes at bar 1's open
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(11, 12.25, 10.75, 12)], 0.0),       # opens at bar 2's open
+    ("UpsideGapThreeMethods", mirrored(DOWNSIDE_12 + [(10.5, 12.25, 10.25, 12)]), 1.0),
+    ("UpsideGapThreeMethods", mirrored(DOWNSIDE_12 + [(10.5, 12.75, 10.25, 12.5)]), 0.0),
+    # Breakaway: bar 5 closes strictly inside the gap between bar 2's open (18) and bar 1's close (19).
+    ("Breakaway", BREAKAWAY_14 + [(15, 18.75, 14.75, 18.5)], 1.0),
+    ("Breakaway", BREAKAWAY_14 + [(15, 19.25, 14.75, 19)], 0.0),
+    ("Breakaway", BREAKAWAY_14 + [(15, 18.25, 14.75, 18)], 0.0),
+    ("Breakaway", mirrored(BREAKAWAY_14 + [(15, 18.75, 14.75, 18.5)]), -1.0),
+    ("Breakaway", mirrored(BREAKAWAY_14 + [(15, 19.25, 14.75, 19)]), 0.0),
+    # DojiStar: a first body of exactly half its range (1.25 of 2.5) is long, one of 1.25 of 2.75 is not; the
+    # doji's body must lie strictly below the first close (10.75) and the doji needs a range.
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10, 10.5, 9.5, 10)], 1.0),
+    ("DojiStar", [(12, 12.5, 9.75, 10.75), (10, 10.5, 9.5, 10)], 0.0),
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10.75, 11, 10.25, 10.75)], 0.0),
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10, 10, 10, 10)], 0.0),
+    # The doji stars: a one-price middle bar would meet every other test, but is no doji.
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 13, 12.25, 12.55), (12.25, 12.4, 11, 11.2)], -1.0),
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 12.5, 12.5, 12.5), (12.25, 12.4, 11, 11.2)], 0.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.75, 9, 9.45), (9.75, 11, 9.6, 10.8)], 1.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.5, 9.5, 9.5), (9.75, 11, 9.6, 10.8)], 0.0),
+]
+
+
+@pytest.mark.parametrize("name, bars, expected", SENTENCES,
+                         ids=[f"{n}-{i}" for i, (n, _, _) in enumerate(SENTENCES)])
+def test_each_reference_sentence_holds_at_its_ends(name, bars, expected):
+    obj = getattr(brenzo, name)()
+    answers = [obj.update((float(o), float(h), float(l), float(c), 0.0, 0)) for o, h, l, c in bars]
+    assert answers[-1] == expected
+    # batch reads the same rule
+    assert getattr(brenzo, name)().batch(*[[float(bar[j]) for bar in bars] for j in range(4)])[-1] == expected
+
+
+# (class, constructor keywords, a candle of the doji shapes with a range that fires, its answer): the same
+# shape squeezed to one price (open = high = low = close) answers 0.0 in every one.
+ONE_PRICE = [
+    ("Doji", {}, (10, 10.5, 9.5, 10), 1.0),
+    ("Doji", {"signed": True}, (10, 10, 9, 10), 1.0),
+    ("LongLeggedDoji", {}, (10, 10.5, 9.5, 10), 1.0),
+    ("DragonflyDoji", {}, (10, 10, 9, 10), 1.0),
+    ("GravestoneDoji", {}, (10, 11, 10, 10), -1.0),
+    ("Takuri", {}, (10, 10, 9, 10), 1.0),
+    ("HighWave", {}, (10, 10.5, 9.5, 10), 1.0),
+]
+
+
+@pytest.mark.parametrize("name, kwargs, candle, expected", ONE_PRICE, ids=[f"{c[0]}-{c[1]}" for c in ONE_PRICE])
+def test_the_doji_shapes_need_a_range(name, kwargs, candle, expected):
+    o, h, l, c = map(float, candle)
+    assert getattr(brenzo, name)(**kwargs).update((o, h, l, c, 0.0, 0)) == expected
+    for price in (10.0, 92.12, 0.3):
+        assert getattr(brenzo, name)(**kwargs).update((price, price, price, price, 1000.0, 0)) == 0.0

@@ -1003,3 +1003,32 @@ def test_moving_average_near_the_largest_double():
     assert top.update(bar(1e308, 1.7e308, 1e308, 1e308)) is None
     st1, st2 = top.update(bar(1.6e308, 1.7e308, 1.6e308, 1.6e308))
     assert st1 == pytest.approx(1.65e308) and st2 == pytest.approx(1.5e308)
+
+
+# ---- the reference sentences ----
+# TDClopwin's body counts its ends; TDTrap's inside bar is strictly inside. Worked by hand, with a control one
+# step past the end that flips the answer.
+
+SENTENCES = [
+    # (class, bars oldest first as (open, high, low, close), the last bar's answer)
+    # TDClopwin after a body from 10 to 11: open and close at its two ends fire, an open below it does not.
+    (TDClopwin, [(10, 12, 8, 11), (10, 11.25, 9.5, 11)], 1.0),
+    (TDClopwin, [(10, 12, 8, 11), (11, 11.25, 9.5, 10)], -1.0),
+    (TDClopwin, [(10, 12, 8, 11), (9.75, 11.25, 9.5, 11)], 0.0),
+    (TDClopwin, [(10, 12, 8, 11), (10, 11.25, 9.5, 11.25)], 0.0),
+    # TDTrap: P1 (11..9) strictly inside P2 (12..8); a P1 sharing P2's high is no inside bar; the close must
+    # pass P1's high or low, not meet it.
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 12, 10, 11.5)], 1.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 12, 9, 10), (10, 12, 10, 11.5)], 0.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 12, 10, 11)], 0.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 10, 8.5, 8.75)], -1.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 8, 10), (10, 10, 8.5, 8.75)], 0.0),
+]
+
+
+@pytest.mark.parametrize("cls, bars, expected", SENTENCES,
+                         ids=[f"{c.__name__}-{i}" for i, (c, _, _) in enumerate(SENTENCES)])
+def test_each_reference_sentence_holds_at_its_ends(cls, bars, expected):
+    obj = cls()
+    answers = [obj.update(bar(*map(float, b))) for b in bars]
+    assert answers[-1] == expected

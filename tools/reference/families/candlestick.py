@@ -2,9 +2,9 @@
 TITLE = "Candlestick patterns"
 ENTRIES = {
     "Doji": dict(
-        summary="Doji: a candle whose body is at most a tenth of its range scores 1.0; with `signed=True` it scores "
-                "+1.0, -1.0 or 0.0 by whether the middle of the body sits in the upper, lower or middle third of "
-                "the range.",
+        summary="Doji: a candle of non-zero range whose body is at most a tenth of that range scores 1.0, any other "
+                "candle 0.0; with `signed=True` such a candle scores +1.0, -1.0 or 0.0 by whether the middle of its "
+                "body sits in the upper, lower or middle third of the range.",
         outputs=None,
         aliases=("CDLDOJI",),
     ),
@@ -39,8 +39,8 @@ ENTRIES = {
         aliases=("CDLENGULFING", "bullish engulfing", "bearish engulfing"),
     ),
     "Harami": dict(
-        summary="Harami: +1.0 when a shorter white body lies inside the previous black body, -1.0 when a shorter "
-                "black body lies inside the previous white body, else 0.0.",
+        summary="Harami: +1.0 when a shorter white body lies inside the previous black body, ends included, -1.0 "
+                "when a shorter black body lies inside the previous white body, ends included, else 0.0.",
         outputs=None,
         aliases=("CDLHARAMI", "inside bar"),
     ),
@@ -53,13 +53,16 @@ ENTRIES = {
     ),
     "ThreeSoldiersOrCrows": dict(
         summary="Three white soldiers (+1.0) or three black crows (-1.0): three white bars with rising closes or "
-                "three black bars with falling closes, each opening inside the body before it.",
+                "three black bars with falling closes, each opening inside the body before it or at its ends, else "
+                "0.0.",
         outputs=None,
         aliases=("CDL3WHITESOLDIERS", "CDL3BLACKCROWS", "three white soldiers", "three black crows"),
     ),
     "PiercingDarkCloud": dict(
-        summary="Piercing line (+1.0) or dark cloud cover (-1.0): the second bar opens beyond the first bar's "
-                "extreme and closes past the middle of the first body but not beyond its open.",
+        summary="Piercing line (+1.0): after a black bar, a white bar opening below its low and closing strictly "
+                "between the middle of its body and its open; dark cloud cover (-1.0): after a white bar, a black "
+                "bar opening above its high and closing strictly between its open and the middle of its body; else "
+                "0.0.",
         outputs=None,
         aliases=("CDLPIERCING", "CDLDARKCLOUDCOVER", "piercing line", "dark cloud cover"),
     ),
@@ -82,8 +85,9 @@ ENTRIES = {
         aliases=("CDLSPINNINGTOP", "spinning top"),
     ),
     "ThreeInside": dict(
-        summary="Three inside up (+1.0) or down (-1.0): a harami confirmed by a third bar of the second bar's colour "
-                "closing beyond the first bar's open.",
+        summary="Three inside up (+1.0) or down (-1.0): a harami (a strictly shorter second body of the other colour "
+                "inside the first body, ends included) confirmed by a third bar of the second bar's colour closing "
+                "strictly beyond the first bar's open, else 0.0.",
         outputs=None,
         aliases=("CDL3INSIDE", "three inside up", "three inside down"),
     ),
@@ -95,7 +99,7 @@ ENTRIES = {
     ),
     "TwoCrows": dict(
         summary="Two crows: -1.0 for a white bar 1, a black bar 2 whose body lies above bar 1's close, and a black "
-                "bar 3 opening inside bar 2's body and closing inside bar 1's body, else 0.0.",
+                "bar 3 opening strictly inside bar 2's body and closing strictly inside bar 1's body, else 0.0.",
         outputs=None,
         aliases=("CDL2CROWS", "two crows"),
     ),
@@ -112,18 +116,18 @@ ENTRIES = {
         aliases=("CDLIDENTICAL3CROWS", "identical three crows"),
     ),
     "ThreeLineStrike": dict(
-        summary="Three-line strike: three bars of one colour, each opening inside the body before it and closing "
-                "beyond the close before it, struck back by a fourth bar of the other colour opening beyond the "
-                "third close and closing beyond the first open; +1.0 after three white bars, -1.0 after three black "
-                "bars.",
+        summary="Three-line strike: three bars of one colour, each opening inside the body before it or at its ends "
+                "and closing beyond the close before it, struck back by a fourth bar of the other colour opening "
+                "beyond the third close and closing beyond the first open; +1.0 after three white bars, -1.0 after "
+                "three black bars, else 0.0.",
         outputs=None,
         aliases=("CDL3LINESTRIKE", "three line strike"),
     ),
     "ThreeStarsInSouth": dict(
         summary="Three stars in the south: +1.0 for three black bars, bar 1 with a lower shadow at least as long as "
-                "its body, bar 2 opening inside bar 1's body with a shorter body, a higher close and a higher low, "
-                "and bar 3 with both shadows at most 0.1% of its price level and its range strictly inside bar 2's, "
-                "else 0.0.",
+                "its body, bar 2 opening inside bar 1's body or at its ends with a shorter body, a higher close and "
+                "a higher low, and bar 3 with both shadows at most 0.1% of its price level and its range strictly "
+                "inside bar 2's, else 0.0.",
         outputs=None,
         aliases=("CDL3STARSINSOUTH", "three stars in the south"),
     ),
@@ -135,9 +139,9 @@ ENTRIES = {
         aliases=("CDLABANDONEDBABY", "abandoned baby"),
     ),
     "AdvanceBlock": dict(
-        summary="Advance block: -1.0 for three white bars with rising closes, each opening inside the body before "
-                "it, whose bodies shrink strictly and whose bar 3 has an upper shadow longer than zero and at least "
-                "as long as bar 2's (bar 1's high is not read), else 0.0.",
+        summary="Advance block: -1.0 for three white bars with rising closes, each opening inside the body before it "
+                "or at its ends, whose bodies shrink strictly and whose bar 3 has an upper shadow longer than zero "
+                "and at least as long as bar 2's (bar 1's high is not read), else 0.0.",
         outputs=None,
         aliases=("CDLADVANCEBLOCK", "advance block"),
     ),
@@ -148,8 +152,9 @@ ENTRIES = {
         aliases=("CDLBELTHOLD", "belt hold"),
     ),
     "Breakaway": dict(
-        summary="Breakaway: a five-bar reversal in which a body gap away from the first bar runs on for three "
-                "bars and a fifth bar of the other colour closes inside the gap; +1.0 bullish, -1.0 bearish.",
+        summary="Breakaway: a five-bar reversal in which a body gap away from the first bar runs on for three bars "
+                "and a fifth bar of the other colour closes strictly inside the gap; +1.0 bullish, -1.0 bearish, "
+                "else 0.0.",
         outputs=None,
         aliases=("CDLBREAKAWAY",),
     ),
@@ -160,25 +165,27 @@ ENTRIES = {
         aliases=("CDLCOUNTERATTACK",),
     ),
     "DojiStar": dict(
-        summary="Doji star: a long body followed by a doji whose body lies wholly beyond the first close; +1.0 "
-                "after a black first bar, -1.0 after a white one.",
+        summary="Doji star: a first bar with a body of at least half its non-zero range, then a doji (a body of at "
+                "most a tenth of a non-zero range) whose body lies strictly beyond the first close; +1.0 after a "
+                "black first bar, -1.0 after a white one, else 0.0.",
         outputs=None,
         aliases=("CDLDOJISTAR", "doji star"),
     ),
     "DragonflyDoji": dict(
-        summary="Dragonfly doji: +1.0 for a doji with an upper shadow of at most a tenth and a lower shadow of at "
-                "least half of its range, else 0.0.",
+        summary="Dragonfly doji: +1.0 for a doji (a body of at most a tenth of a non-zero range) with an upper "
+                "shadow of at most a tenth and a lower shadow of at least half of its range, else 0.0.",
         outputs=None,
         aliases=("CDLDRAGONFLYDOJI", "dragonfly doji"),
     ),
     "GravestoneDoji": dict(
-        summary="Gravestone doji: -1.0 for a doji with a lower shadow of at most a tenth and an upper shadow of at "
-                "least half of its range, else 0.0.",
+        summary="Gravestone doji: -1.0 for a doji (a body of at most a tenth of a non-zero range) with a lower "
+                "shadow of at most a tenth and an upper shadow of at least half of its range, else 0.0.",
         outputs=None,
         aliases=("CDLGRAVESTONEDOJI", "gravestone doji"),
     ),
     "LongLeggedDoji": dict(
-        summary="Long-legged doji: 1.0 for a doji whose shadows are each at least 30% of its range, else 0.0.",
+        summary="Long-legged doji: 1.0 for a doji (a body of at most a tenth of a non-zero range) whose shadows are "
+                "each at least 30% of its range, else 0.0.",
         outputs=None,
         aliases=("CDLLONGLEGGEDDOJI", "long legged doji"),
     ),
@@ -189,16 +196,18 @@ ENTRIES = {
         aliases=("CDLRICKSHAWMAN", "rickshaw man"),
     ),
     "EveningDojiStar": dict(
-        summary="Evening doji star: -1.0 for a white bar 1 with a body of at least half its range, a doji whose body "
-                "gaps above bar 1's close and a black bar 3 whose body gaps below the doji's and that closes more "
-                "than 30% of bar 1's body below bar 1's close, else 0.0.",
+        summary="Evening doji star: -1.0 for a white bar 1 with a body of at least half its non-zero range, a doji "
+                "(a body of at most a tenth of a non-zero range) whose body gaps above bar 1's close and a black bar "
+                "3 whose body gaps below the doji's and that closes more than 30% of bar 1's body below bar 1's "
+                "close, else 0.0.",
         outputs=None,
         aliases=("CDLEVENINGDOJISTAR", "evening doji star"),
     ),
     "MorningDojiStar": dict(
-        summary="Morning doji star: +1.0 for a black bar 1 with a body of at least half its range, a doji whose body "
-                "gaps below bar 1's close and a white bar 3 whose body gaps above the doji's and that closes more "
-                "than 30% of bar 1's body above bar 1's close, else 0.0.",
+        summary="Morning doji star: +1.0 for a black bar 1 with a body of at least half its non-zero range, a doji "
+                "(a body of at most a tenth of a non-zero range) whose body gaps below bar 1's close and a white bar "
+                "3 whose body gaps above the doji's and that closes more than 30% of bar 1's body above bar 1's "
+                "close, else 0.0.",
         outputs=None,
         aliases=("CDLMORNINGDOJISTAR", "morning doji star"),
     ),
@@ -210,26 +219,29 @@ ENTRIES = {
         aliases=("CDLGAPSIDESIDEWHITE", "side by side white lines"),
     ),
     "HighWave": dict(
-        summary="High wave: 1.0 for a candle whose upper and lower shadows are each at least 40% of its range, "
-                "else 0.0.",
+        summary="High wave: 1.0 for a candle of non-zero range whose upper and lower shadows are each at least 40% "
+                "of that range, else 0.0.",
         outputs=None,
         aliases=("CDLHIGHWAVE", "high wave"),
     ),
     "Hikkake": dict(
-        summary="Hikkake: an inside bar followed by a breakout bar; +1.0 when the breakout goes downward (a false "
-                "breakdown), -1.0 when it goes upward.",
+        summary="Hikkake: a bar strictly inside the one before it (a shared high or low is not inside), then a "
+                "breakout bar; +1.0 when the breakout goes downward (a lower high and a lower low: a false "
+                "breakdown), -1.0 when it goes upward (a higher high and a higher low), else 0.0.",
         outputs=None,
         aliases=("CDLHIKKAKE",),
     ),
     "HikkakeModified": dict(
-        summary="Modified hikkake: a bar, two nested inside bars and a breakout bar out of the second; +1.0 for a "
-                "downward breakout after the first inside bar closed in the lowest fifth of its range, -1.0 for "
-                "an upward one after it closed in the highest fifth.",
+        summary="Modified hikkake: a bar, two bars each strictly inside the one before (a shared high or low is not "
+                "inside) and a breakout bar out of the second of them; +1.0 for a downward breakout (a lower high "
+                "and a lower low) after the first inside bar closed in the lowest fifth of its range, -1.0 for an "
+                "upward one after it closed in the highest fifth, the fifth's bound included, else 0.0.",
         outputs=None,
         aliases=("CDLHIKKAKEMOD", "modified hikkake"),
     ),
     "HomingPigeon": dict(
-        summary="Homing pigeon: +1.0 when a shorter black body lies inside the previous black body, else 0.0.",
+        summary="Homing pigeon: +1.0 when a shorter black body lies inside the previous black body, ends included, "
+                "else 0.0.",
         outputs=None,
         aliases=("CDLHOMINGPIGEON", "homing pigeon"),
     ),
@@ -323,13 +335,15 @@ ENTRIES = {
     ),
     "UpsideGapThreeMethods": dict(
         summary="Upside gap three methods: +1.0 for two white bars with an upward body gap and a black third bar "
-                "opening in the second body and closing in the first, filling the gap, else 0.0.",
+                "opening strictly inside the second body and closing strictly inside the first, filling the gap, "
+                "else 0.0.",
         outputs=None,
         aliases=("CDLXSIDEGAP3METHODS", "upside gap three methods"),
     ),
     "DownsideGapThreeMethods": dict(
-        summary="Downside gap three methods: -1.0 for two black bars with a downward body gap and a white third "
-                "bar opening in the second body and closing in the first, filling the gap, else 0.0.",
+        summary="Downside gap three methods: -1.0 for two black bars with a downward body gap and a white third bar "
+                "opening strictly inside the second body and closing strictly inside the first, filling the gap, "
+                "else 0.0.",
         outputs=None,
         aliases=("downside gap three methods",),
     ),
@@ -347,8 +361,8 @@ ENTRIES = {
         aliases=("CDLSTICKSANDWICH", "stick sandwich"),
     ),
     "Takuri": dict(
-        summary="Takuri line: 1.0 for a doji with an upper shadow of at most 5% and a lower shadow of at least "
-                "70% of its range, else 0.0.",
+        summary="Takuri line: 1.0 for a doji (a body of at most a tenth of a non-zero range) with an upper shadow of "
+                "at most 5% and a lower shadow of at least 70% of its range, else 0.0.",
         outputs=None,
         aliases=("CDLTAKURI",),
     ),
@@ -365,8 +379,9 @@ ENTRIES = {
         aliases=("opening marubozu",),
     ),
     "TasukiGap": dict(
-        summary="Tasuki gap: two bars of one colour with a body gap, then a bar of the other colour opening in "
-                "the second body and closing inside the gap without filling it; +1.0 upward, -1.0 downward.",
+        summary="Tasuki gap: two bars of one colour with a body gap, then a bar of the other colour opening strictly "
+                "inside the second body and closing strictly inside the gap, which stays open; +1.0 upward, -1.0 "
+                "downward, else 0.0.",
         outputs=None,
         aliases=("CDLTASUKIGAP", "tasuki gap"),
     ),
@@ -390,8 +405,9 @@ ENTRIES = {
         aliases=("CDLTRISTAR",),
     ),
     "HaramiCross": dict(
-        summary="Harami cross: a doji lying inside the body of a bar that is no doji; +1.0 after a black first "
-                "bar, -1.0 after a white one, else 0.0.",
+        summary="Harami cross: a doji (a body of at most a tenth of a non-zero range) lying inside the body of the "
+                "bar before it, ends included, that bar being no doji (a one-price bar counts as none); +1.0 after a "
+                "black first bar, -1.0 after a white or one-price one, else 0.0.",
         outputs=None,
         aliases=("CDLHARAMICROSS", "harami cross"),
     ),

@@ -116,8 +116,8 @@ ENTRIES = {
         aliases=("TD CLOP",),
     ),
     "TDClopwin": dict(
-        summary="TD CLOPWIN: when a bar opens and closes inside the previous bar's body, +1.0 if it closes at or "
-                "above its open and -1.0 if below; else 0.0.",
+        summary="TD CLOPWIN: when a bar opens and closes inside the previous bar's body or at its ends, +1.0 if it "
+                "closes at or above its open and -1.0 if below; else 0.0.",
         outputs=None,
         aliases=("TD CLOPWIN",),
     ),
@@ -129,8 +129,9 @@ ENTRIES = {
         aliases=("TD propulsion",),
     ),
     "TDTrap": dict(
-        summary="TD Trap: after an inside bar, +1.0 when the current bar closes above the inside bar's high, -1.0 "
-                "when it closes below its low, else 0.0.",
+        summary="TD Trap: after a bar strictly inside the one before it (a shared high or low is not inside), +1.0 "
+                "when the current bar closes above that inside bar's high, -1.0 when it closes below its low, else "
+                "0.0.",
         outputs=None,
         aliases=("TD trap",),
     ),
