@@ -615,3 +615,15 @@ globals().update(accepted_tests([
     ("keywords", lambda: PivotReversal(right=5, left=3), "warmup_period", 9),
     ("bool as an int", lambda: PivotReversal(True, True), "warmup_period", 3),
 ]))
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("last, want", [(119.0, 1.0), (118.7, 1.0), (118.6, 0.0)])
+def test_flag_pennant_reads_the_pivots_of_a_five_percent_zigzag(last, want):
+    # One-price candles 100, 110, 104, 95, 101, 120, 113: the zigzag confirms 110 (104 <= 0.95 * 110), 95
+    # (101 >= 1.05 * 95) and 120 (113 <= 0.95 * 120), scoring pole -15, flag 25 there: 0.0. A last close at
+    # or above 1.05 * 113 = 118.65 confirms the swing low 113, and the pole 95 -> 120 (25) with the flag
+    # 120 -> 113 (7, shorter than half of it) is a bull flag; a rise of less than 5% confirms nothing.
+    answers = run(FlagPennant, [100, 110, 104, 95, 101, 120, 113, last])
+    assert answers[:6] == [None] * 6 and answers[6:] == [0.0, want]

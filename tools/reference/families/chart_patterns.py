@@ -61,8 +61,10 @@ ENTRIES = {
     ),
     "FlagPennant": dict(
         warmup=_PIVOTS_WARMUP,
-        summary="Flag or pennant: a pole between two swing pivots followed by a counter-move shorter than half "
-                "the pole; +1.0 after an upward pole (bull flag), -1.0 after a downward pole (bear flag).",
+        summary="Flag or pennant on the last three swing pivots of a 5% zigzag, scored on the bar that confirms "
+                "the newest: a pole between the oldest two followed by a counter-move to the newest shorter than "
+                "half the pole; +1.0 after an upward pole (bull flag), -1.0 after a downward pole (bear flag), else "
+                "0.0.",
         outputs=None,
         aliases=("bull flag", "bear flag", "pennant", "flag"),
     ),
