@@ -708,3 +708,19 @@ def test_natr_long_batch_bad_row_after_rows_applied(at):
     ref = NATR(14)
     same(full[:at], [math.nan if v is None else v for v in want])
     same(full, [math.nan if v is None else v for v in (ref.update(hlc(h[i], l[i], cl[i])) for i in range(6000))])
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("values, expected", [
+    # period 2: the drawdown of the second value (8) is taken from the highest of the first two (10): -20%,
+    # squared 400; the third value's (8) from the highest of 8 and 8: 0. So three values enter the answer
+    # sqrt((400 + 0) / 2) = sqrt(200).
+    ([10.0, 8.0, 8.0], math.sqrt(200.0)),
+    ([8.0, 8.0, 8.0], 0.0),                  # control: the oldest of the three values changed
+    ([10.0, 8.0, 8.0, 8.0], 0.0),            # one value later the 10 is four values back and has left
+])
+def test_ulcer_index_spans_two_periods_less_one_value(values, expected):
+    u = UlcerIndex(2)
+    answers = [u.update(v) for v in values]
+    assert answers[:2] == [None, None] and answers[-1] == expected

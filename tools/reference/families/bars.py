@@ -41,8 +41,9 @@ ENTRIES = {
         aliases=("tick bars", "tick chart"),
     ),
     "VolumeBars": dict(
-        summary="Volume bars: a bar completes when the volume accumulated since it opened reaches "
-                "`volume_per_bar`" + _BUILT + ".",
+        summary="Volume bars: a bar completes with the input that brings the volume summed since the bar opened to "
+                "at least `volume_per_bar`, that whole input included and no excess carried into the next bar"
+                + _BUILT + ".",
         outputs=("open", "high", "low", "close", "volume"),
         aliases=("volume bars", "volume chart"),
     ),
