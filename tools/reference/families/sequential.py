@@ -44,14 +44,16 @@ ENTRIES = {
     ),
     "TDCombo": dict(
         summary="TD Combo: the signed countdown of the setup-countdown engine with a stricter countdown bar (also "
-                "closing beyond the previous close with a low at or below, or a high at or above, the previous "
-                "one) and no qualifier on the final count.",
+                "closing strictly beyond the previous close with a low at or below, or a high at or above, the "
+                "previous one) and no qualifier on the final count.",
         outputs=None,
         aliases=("TD Combo", "demark combo"),
     ),
     "TDDWave": dict(
-        summary="TD D-Wave: the current wave number, in the cycle 1 to 8, of the alternating swing highs and lows "
-                "confirmed by `strength` bars on each side.",
+        summary="TD D-Wave: the current wave number, in the cycle 1 to 8, of the alternating swing highs and lows, "
+                "the first swing being wave 1 and a swing of the same kind as the one before extending it rather "
+                "than starting a wave, a swing high (low) being a bar whose high is strictly above (low strictly "
+                "below) those of the `strength` bars on each side, and a bar that is both being neither.",
         outputs=None,
         aliases=("TD D-Wave", "demark wave count"),
     ),
