@@ -750,3 +750,22 @@ def test_ttm_squeeze_in_a_halt_after_a_walk():
 def test_bomar_bands_on_a_constant_input(price):
     assert all(r == [price] * 3 for r in rows(BomarBands(20).batch([price] * 60))[19:])
     assert all(r == [price] * 3 for r in rows(BomarBands(40, 0.7).batch([price] * 90))[39:])
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("kc_mult, squeeze", [(1.5, 1.0), (1.6, 1.0), (1.4, 0.0)])
+def test_ttm_squeeze_counts_a_band_on_the_channel_lines_as_inside(kc_mult, squeeze):
+    # Period 2 over one-price candles at 100 and 102, by hand: mean 101, population deviation 1, true ranges
+    # 0 and 2 seed an average true range of 1. The band (bb_mult 1.5) runs from 99.5 to 102.5; the channel is
+    # 101 -+ kc_mult: at 1.5 its lines are the band's, at 1.6 they lie outside it, at 1.4 inside it.
+    ttm = brenzo.TtmSqueeze(2, 1.5, kc_mult)
+    assert ttm.update((100.0, 100.0, 100.0, 100.0, 0.0, 0)) is None
+    assert ttm.update((102.0, 102.0, 102.0, 102.0, 0.0, 0))[0] == squeeze
+
+
+def test_ttm_squeeze_is_on_for_a_constant_price():
+    # Neither band nor channel has any width: the band lies on the channel's lines.
+    ttm = brenzo.TtmSqueeze(5)
+    answers = [ttm.update((100.0, 100.0, 100.0, 100.0, 1000.0, 0)) for _ in range(8)]
+    assert answers[:4] == [None] * 4 and answers[4:] == [(1.0, 0.0)] * 4

@@ -647,3 +647,41 @@ def test_line_break_reversal_tests_differ():
     bars = ThreeLineBreakBars(3)
     drawn = [bars.update(c) for c in closes]
     assert drawn[5] == [] and drawn[6] == [(13.0, 9.9, -1)]
+
+
+# ---- the reference sentences ----
+
+def test_volume_bars_complete_on_the_input_that_reaches_the_target_whole():
+    vb = VolumeBars(100.0)
+    feed = lambda o, h, l, c, v: vb.update(float(o), float(h), float(l), float(c), float(v))
+    assert feed(10, 11, 9, 10.5, 60) == []
+    # 60 + 60 = 120 reaches 100: the whole second input belongs to the bar, nothing is carried over
+    assert feed(10.5, 12, 10, 11, 60) == [(10.0, 12.0, 9.0, 11.0, 120.0)]
+    assert feed(11, 11.5, 10.5, 11, 30) == []
+    # 30 + 70 is exactly 100: at least the target
+    assert feed(11, 13, 11, 12, 70) == [(11.0, 13.0, 10.5, 12.0, 100.0)]
+    # control: 30 + 69.5 falls short
+    short = VolumeBars(100.0)
+    assert short.update(11.0, 11.5, 10.5, 11.0, 30.0) == [] and short.update(11.0, 13.0, 11.0, 12.0, 69.5) == []
+    # one input ten times the target makes one bar of all of it, and the next input opens a new bar
+    assert feed(12, 12, 12, 12, 1000) == [(12.0, 12.0, 12.0, 12.0, 1000.0)]
+    assert feed(12, 12, 12, 12, 99) == []
+
+
+def test_dollar_bars_complete_on_the_input_that_reaches_the_target_whole():
+    db = DollarBars(1000.0)
+    feed = lambda o, h, l, c, v: db.update(float(o), float(h), float(l), float(c), float(v))
+    assert feed(10, 11, 9, 10, 60) == []
+    # 600 + 600 = 1200 reaches 1000: the whole second input belongs to the bar, nothing is carried over
+    assert feed(10, 12, 10, 10, 60) == [(10.0, 12.0, 9.0, 10.0, 120.0, 1200.0)]
+    assert feed(10, 10.5, 9.5, 10, 30) == []
+    # 300 + 700 is exactly 1000: at least the target
+    assert feed(10, 13, 10, 10, 70) == [(10.0, 13.0, 9.5, 10.0, 100.0, 1000.0)]
+    # control: 300 + 695 falls short
+    short = DollarBars(1000.0)
+    assert short.update(10.0, 10.5, 9.5, 10.0, 30.0) == [] and short.update(10.0, 13.0, 10.0, 10.0, 69.5) == []
+    # one input ten times the target makes one bar of all of it, and the next input opens a new bar
+    assert feed(10, 10, 10, 10, 1000) == [(10.0, 10.0, 10.0, 10.0, 1000.0, 10000.0)]
+    assert feed(10, 10, 10, 10, 99) == []
+    # the value is the close times the volume: 50 at a close of 20 is 1000 (at the open of 8 it would be 400)
+    assert DollarBars(1000.0).update(8.0, 21.0, 8.0, 20.0, 50.0) == [(8.0, 21.0, 8.0, 20.0, 50.0, 1000.0)]

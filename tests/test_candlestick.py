@@ -584,3 +584,323 @@ def test_rounded_formations_take_positions_q_to_period_minus_q_minus_1(closes, e
         obj = cls(9)
         answers = [obj.update((x, x, x, x, 0.0, 0)) for x in map(float, prices)]
         assert answers[-1] == answer and answers[-2] is None
+
+
+# ---- the reference sentences ----
+# Each sentence of the reference on candles worked by hand: a run that fires it where the sentence says the
+# ends count (or strictly inside where it says they do not), and a control one step past that end which
+# flips the answer. Prices on a quarter grid, so that every body and bound is exact.
+
+PIERCING = (12, 12.5, 9.5, 10)             # black: low 9.5, middle of the body 11, open 12
+DARK_CLOUD = (18, 20.5, 17.5, 20)          # white: high 20.5, middle of the body 19, open 18
+CROWS_12 = [(10, 11.25, 9.75, 11), (12.5, 12.75, 11.25, 11.5)]       # bodies 10..11 and 11.5..12.5
+BLOCK_12 = [(10, 12, 9.75, 11), (11, 12.25, 10.75, 11.75)]           # bar 2 opens at bar 1's close
+SOLDIERS_12 = [(10, 11.25, 9.75, 11), (11, 12.25, 10.75, 12)]        # bar 2 opens at bar 1's close
+TASUKI_12 = [(10, 11.25, 9.75, 11), (11.5, 12.75, 11.25, 12.5)]      # white, white, gap 11..11.5
+DOWNSIDE_12 = [(12.5, 12.75, 11.25, 11.5), (11, 11.25, 9.75, 10)]    # black, black, gap 11..11.5
+BREAKAWAY_14 = [(20, 20.25, 18.75, 19), (18, 18.25, 16.75, 17), (17, 17.5, 15.5, 16), (16, 16.25, 14.5, 15)]
+HIKKAKE_1 = (15, 22, 8, 15)
+SOUTH_1 = (110, 111, 90, 100)
+SOUTH_3 = (102, 102, 100.45, 100.5)
+WHITE_12 = (10, 12.25, 9.75, 12)            # white: body 10..12
+OUTSIDE_12 = [(105, 106, 99, 100), (100, 112, 98, 111)]                # black 100..105, then white 100..111
+BABY_1 = (1100, 1110, 1050, 1060)
+BABY_3 = (1030, 1080, 1020, 1070)
+SIDE_2 = (12, 20, 10, 14)                   # white, range 10
+NECK_1 = (120, 120, 100, 105)               # black, range 20, low 100
+NECK_HALF = (115, 120, 100, 105)            # black, body 10 of a range of 20
+NECK_SHORT = (114.75, 120, 100, 105)        # black, body 9.75 of a range of 20
+METHODS_1 = (10, 20, 10, 15)                # white, body 5 of a range of 10
+METHODS_LOW = [METHODS_1, (13, 13.25, 12.25, 12.5), (12, 12.25, 11.25, 11.5)]
+METHODS_HIGH = [(19.5, 19.75, 18.75, 19), (18.5, 18.75, 17.75, 18), (18.25, 21, 18.25, 21)]
+SANDWICH_12 = [(110, 110, 100, 100), (102, 112, 101, 111)]
+RIVER_1 = (110, 111, 99, 100)
+TRI_1 = (10, 10.5, 9.5, 10.05)
+STRIKE_12 = [(100, 106, 99, 105), (104, 111, 103, 110)]
+
+# (class, bars oldest first as (open, high, low, close), the last bar's answer by the sentence)
+SENTENCES = [
+    # PiercingDarkCloud: the close strictly between the middle of the first body and the first open.
+    ("PiercingDarkCloud", [PIERCING, (9, 11.75, 8.75, 11.5)], 1.0),
+    ("PiercingDarkCloud", [PIERCING, (9, 12.25, 8.75, 12)], 0.0),        # closes at the first open
+    ("PiercingDarkCloud", [PIERCING, (9, 11.25, 8.75, 11)], 0.0),        # closes at the middle
+    ("PiercingDarkCloud", [PIERCING, (9.5, 11.75, 9.25, 11.5)], 0.0),    # opens at the low, not below it
+    ("PiercingDarkCloud", [DARK_CLOUD, (21, 21.25, 18.25, 18.5)], -1.0),
+    ("PiercingDarkCloud", [DARK_CLOUD, (21, 21.25, 17.75, 18)], 0.0),    # closes at the first open
+    # TwoCrows: bar 3 opens strictly inside 11.5..12.5 and closes strictly inside 10..11.
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 10.25, 10.5)], -1.0),
+    ("TwoCrows", CROWS_12 + [(12.5, 12.75, 10.25, 10.5)], 0.0),          # opens at bar 2's open
+    ("TwoCrows", CROWS_12 + [(11.5, 11.75, 10.25, 10.5)], 0.0),          # opens at bar 2's close
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 9.75, 10)], 0.0),               # closes at bar 1's open
+    ("TwoCrows", CROWS_12 + [(12, 12.25, 10.75, 11)], 0.0),              # closes at bar 1's close
+    # AdvanceBlock: bars 2 and 3 open at the close before them (bodies 1, 0.75, 0.5; upper shadows 0.5 and
+    # 0.5); a bar 3 opening 0.25 above bar 2's close does not count.
+    ("AdvanceBlock", BLOCK_12 + [(11.75, 12.75, 11.5, 12.25)], -1.0),
+    ("AdvanceBlock", BLOCK_12 + [(12, 13, 11.75, 12.25)], 0.0),
+    # ThreeSoldiersOrCrows: bar 2 opens at bar 1's close, bar 3 at bar 2's open; a bar 3 opening above bar
+    # 2's close does not count. The crows are the mirror image.
+    ("ThreeSoldiersOrCrows", SOLDIERS_12 + [(11, 13.25, 10.75, 13)], 1.0),
+    ("ThreeSoldiersOrCrows", SOLDIERS_12 + [(12.25, 13.25, 12, 13)], 0.0),
+    ("ThreeSoldiersOrCrows", mirrored(SOLDIERS_12 + [(11, 13.25, 10.75, 13)]), -1.0),
+    ("ThreeSoldiersOrCrows", mirrored(SOLDIERS_12 + [(12.25, 13.25, 12, 13)]), 0.0),
+    # ThreeLineStrike: bar 2 opens at bar 1's open, bar 3 at bar 2's close; 0.5 above that close it does not.
+    ("ThreeLineStrike", [(100, 106, 99, 105), (100, 111, 99, 110), (110, 116, 109, 115), (116, 117, 98, 99)],
+     1.0),
+    ("ThreeLineStrike", [(100, 106, 99, 105), (100, 111, 99, 110), (110.5, 116, 110, 115), (116, 117, 98, 99)],
+     0.0),
+    # ThreeStarsInSouth: bar 2 opens at bar 1's open (body 9 against 10); 0.25 above it, it does not.
+    ("ThreeStarsInSouth", [SOUTH_1, (110, 111, 95, 101), SOUTH_3], 1.0),
+    ("ThreeStarsInSouth", [SOUTH_1, (110.25, 111, 95, 101), SOUTH_3], 0.0),
+    # Harami: a shorter body that meets an end of the previous body fires; 0.25 past that end it does not.
+    ("Harami", [(12, 12.25, 9.75, 10), (10, 11.25, 9.75, 11)], 1.0),
+    ("Harami", [(12, 12.25, 9.75, 10), (9.75, 11.25, 9.5, 11)], 0.0),
+    ("Harami", [(10, 12.25, 9.75, 12), (12, 12.25, 10.75, 11)], -1.0),
+    ("Harami", [(10, 12.25, 9.75, 12), (12.25, 12.5, 10.75, 11)], 0.0),
+    # HomingPigeon: the shorter black body may share either end of the first (12..10); past it, it may not.
+    ("HomingPigeon", [PIERCING, (12, 12.25, 10.75, 11)], 1.0),
+    ("HomingPigeon", [PIERCING, (11, 11.25, 9.75, 10)], 1.0),
+    ("HomingPigeon", [PIERCING, (12.25, 12.5, 10.75, 11)], 0.0),
+    # HaramiCross: a doji at the top end of a white body (10..12) counts, above it not; a doji needs a range;
+    # after a black bar +1.0, after a one-price bar -1.0.
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12, 12.5, 11.5, 12)], -1.0),
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12.25, 12.5, 11.5, 12.25)], 0.0),
+    ("HaramiCross", [(10, 12.25, 9.75, 12), (12, 12, 12, 12)], 0.0),
+    ("HaramiCross", [(12, 12.25, 9.75, 10), (10, 10.5, 9.5, 10)], 1.0),
+    ("HaramiCross", [(11, 11, 11, 11), (11, 11.5, 10.5, 11)], -1.0),
+    # ThreeInside: the harami's bar 2 opens at bar 1's close; bar 3 must close strictly above bar 1's open.
+    ("ThreeInside", [(110, 111, 99, 100), (100, 109, 99.5, 108), (105, 113, 104, 112)], 1.0),
+    ("ThreeInside", [(110, 111, 99, 100), (100, 109, 99.5, 108), (105, 113, 104, 110)], 0.0),
+    ("ThreeInside", [(110, 111, 99, 100), (99.5, 109, 99, 108), (105, 113, 104, 112)], 0.0),
+    # Hikkake: bar 2 strictly inside bar 1; sharing its high stops it, and so does a breakout sharing a low.
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (13, 17, 11, 12)], 1.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 20, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (13, 17, 12, 12.5)], 0.0),
+    ("Hikkake", [(15, 20, 10, 15), (15, 18, 12, 15), (16, 19, 13, 18)], -1.0),
+    # HikkakeModified: bar 2 (10..20, a fifth is 2) closes at 12, the bound, and fires; bar 3 sharing bar 2's
+    # high is no inside bar; a close of 12.5 is outside the lowest fifth; a close at 18 fires upward.
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12), (14, 18, 12, 15), (13, 17, 11, 12)], 1.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12), (14, 20, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 12.5), (14, 18, 12, 15), (13, 17, 11, 12)], 0.0),
+    ("HikkakeModified", [HIKKAKE_1, (15, 20, 10, 18), (14, 18, 12, 15), (16, 19, 13, 18)], -1.0),
+    # TasukiGap: bar 3 opens strictly inside 11.5..12.5 and closes strictly inside the gap 11..11.5.
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 11, 11.25)], 1.0),
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 10.75, 11)], 0.0),            # closes at bar 1's close
+    ("TasukiGap", TASUKI_12 + [(12, 12.25, 11.25, 11.5)], 0.0),          # closes at bar 2's open
+    ("TasukiGap", TASUKI_12 + [(12.5, 12.75, 11, 11.25)], 0.0),          # opens at bar 2's close
+    ("TasukiGap", mirrored(TASUKI_12 + [(12, 12.25, 11, 11.25)]), -1.0),
+    ("TasukiGap", mirrored(TASUKI_12 + [(12, 12.25, 10.75, 11)]), 0.0),
+    # DownsideGapThreeMethods: bar 3 opens strictly inside 10..11 and closes strictly inside 11.5..12.5;
+    # UpsideGapThreeMethods is the mirror image.
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(10.5, 12.25, 10.25, 12)], -1.0),
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(10.5, 12.75, 10.25, 12.5)], 0.0),   # closes at bar 1's open
+    ("DownsideGapThreeMethods", DOWNSIDE_12 + [(11, 12.25, 10.75, 12)], 0.0),       # opens at bar 2's open
+    ("UpsideGapThreeMethods", mirrored(DOWNSIDE_12 + [(10.5, 12.25, 10.25, 12)]), 1.0),
+    ("UpsideGapThreeMethods", mirrored(DOWNSIDE_12 + [(10.5, 12.75, 10.25, 12.5)]), 0.0),
+    # Breakaway: bar 5 closes strictly inside the gap between bar 2's open (18) and bar 1's close (19).
+    ("Breakaway", BREAKAWAY_14 + [(15, 18.75, 14.75, 18.5)], 1.0),
+    ("Breakaway", BREAKAWAY_14 + [(15, 19.25, 14.75, 19)], 0.0),
+    ("Breakaway", BREAKAWAY_14 + [(15, 18.25, 14.75, 18)], 0.0),
+    ("Breakaway", mirrored(BREAKAWAY_14 + [(15, 18.75, 14.75, 18.5)]), -1.0),
+    ("Breakaway", mirrored(BREAKAWAY_14 + [(15, 19.25, 14.75, 19)]), 0.0),
+    # DojiStar: a first body of exactly half its range (1.25 of 2.5) is long, one of 1.25 of 2.75 is not; the
+    # doji's body must lie strictly below the first close (10.75) and the doji needs a range.
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10, 10.5, 9.5, 10)], 1.0),
+    ("DojiStar", [(12, 12.5, 9.75, 10.75), (10, 10.5, 9.5, 10)], 0.0),
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10.75, 11, 10.25, 10.75)], 0.0),
+    ("DojiStar", [(12, 12.25, 9.75, 10.75), (10, 10, 10, 10)], 0.0),
+    # The doji stars: a one-price middle bar would meet every other test, but is no doji.
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 13, 12.25, 12.55), (12.25, 12.4, 11, 11.2)], -1.0),
+    ("EveningDojiStar", [(10, 12.5, 9.5, 12), (12.5, 12.5, 12.5, 12.5), (12.25, 12.4, 11, 11.2)], 0.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.75, 9, 9.45), (9.75, 11, 9.6, 10.8)], 1.0),
+    ("MorningDojiStar", [(12, 12.5, 9.5, 10), (9.5, 9.5, 9.5, 9.5), (9.75, 11, 9.6, 10.8)], 0.0),
+    # HangingMan and ShootingStar: the shadows of a body of zero pass any bound of it, but the shape needs a body.
+    ("HangingMan", [(10, 10.5, 9, 10.5)], -1.0),
+    ("HangingMan", [(10, 10, 9, 10)], 0.0),
+    ("ShootingStar", [(10, 11.5, 10, 10.5)], -1.0),
+    ("ShootingStar", [(10, 11, 10, 10)], 0.0),
+    # Engulfing after a black body 10..12: a white body sharing either end and passing the other fires; one
+    # falling 0.25 short of an end does not, nor does a body of equal length. The bearish form after 10..12 white.
+    ("Engulfing", [PIERCING, (10, 12.75, 9.5, 12.5)], 1.0),
+    ("Engulfing", [PIERCING, (10.25, 12.75, 9.5, 12.5)], 0.0),
+    ("Engulfing", [PIERCING, (9.5, 12.25, 9.25, 12)], 1.0),
+    ("Engulfing", [PIERCING, (9.5, 12, 9.25, 11.75)], 0.0),
+    ("Engulfing", [WHITE_12, (12, 12.25, 9.25, 9.5)], -1.0),
+    ("Engulfing", [WHITE_12, (11.75, 12, 9.25, 9.5)], 0.0),
+    ("Engulfing", [WHITE_12, PIERCING], 0.0),
+    # ThreeOutside: bar 2 opens at bar 1's close (100) and covers its body; 0.25 above it, it does not; bar 3
+    # must close strictly above bar 2's close (111). The mirror image about 110.
+    ("ThreeOutside", OUTSIDE_12 + [(111, 114, 110, 113)], 1.0),
+    ("ThreeOutside", [OUTSIDE_12[0], (100.25, 112, 98, 111), (111, 114, 110, 113)], 0.0),
+    ("ThreeOutside", OUTSIDE_12 + [(110, 114, 109, 111)], 0.0),
+    ("ThreeOutside", mirrored(OUTSIDE_12 + [(111, 114, 110, 113)], 220.0), -1.0),
+    ("ThreeOutside", mirrored(OUTSIDE_12 + [(110, 114, 109, 111)], 220.0), 0.0),
+    # MorningEveningStar: a star whose body's top (bottom) meets the first close (8, then 10) is not beyond it;
+    # bar 3 must close more than 0.3 x 2 = 0.6 beyond the first close.
+    ("MorningEveningStar", [(10, 10.5, 7.5, 8), (7.5, 7.75, 7, 7.25), (7.5, 9.5, 7.25, 9)], 1.0),
+    ("MorningEveningStar", [(10, 10.5, 7.5, 8), (7.75, 8, 7, 8), (7.5, 9.5, 7.25, 9)], 0.0),
+    ("MorningEveningStar", [(10, 10.5, 7.5, 8), (7.5, 7.75, 7, 7.25), (7.5, 9.5, 7.25, 8.6)], 0.0),
+    ("MorningEveningStar", [(8, 10.5, 7.5, 10), (10.25, 10.75, 10, 10.5), (10.25, 10.5, 8.5, 9)], -1.0),
+    ("MorningEveningStar", [(8, 10.5, 7.5, 10), (10, 10.75, 9.75, 10.25), (10.25, 10.5, 8.5, 9)], 0.0),
+    # Tweezer: lows 1000 and 999 are 1 apart, 0.1% of the larger (1.0) and more than 0.1% of the smaller; 1.25
+    # apart they are not equal, and neither are highs 1010 and 1002. Highs 1010 and 1009 (bound 1.01) are.
+    ("Tweezer", [(1005, 1010, 1000, 1005), (1000, 1002, 999, 1001)], 1.0),
+    ("Tweezer", [(1005, 1010, 1000, 1005), (1000, 1002, 998.75, 1001)], 0.0),
+    ("Tweezer", [(1005, 1010, 1000, 1005), (1005, 1009, 990, 1000)], -1.0),
+    ("Tweezer", [(1005, 1010, 1000, 1005), (1005, 1008.75, 990, 1000)], 0.0),
+    # IdenticalThreeCrows: bar 2 opens at 999 after a close of 1000, 0.1% of the larger; at 998.75 it does not.
+    ("IdenticalThreeCrows", [(1010, 1011, 999, 1000), (999, 1000, 985, 990), (990, 991, 975, 980)], -1.0),
+    ("IdenticalThreeCrows", [(1010, 1011, 999, 1000), (998.75, 1000, 985, 990), (990, 991, 975, 980)], 0.0),
+    # AbandonedBaby: a middle bar opening at 1000 and closing at 999 is within 0.1% of the larger; at 998.75 not.
+    ("AbandonedBaby", [BABY_1, (1000, 1010, 990, 999), BABY_3], 1.0),
+    ("AbandonedBaby", [BABY_1, (1000, 1010, 990, 998.75), BABY_3], 0.0),
+    # Range 100 (low 0, high 100), so that 5% of it is 5: an open or close 5 from its end counts, 5.5 does not;
+    # BeltHold's body of exactly half the range counts, and a candle without range is none.
+    ("BeltHold", [(5, 100, 0, 55)], 1.0),
+    ("BeltHold", [(5.5, 100, 0, 55.5)], 0.0),
+    ("BeltHold", [(95, 100, 0, 45)], -1.0),
+    ("BeltHold", [(94.5, 100, 0, 44.5)], 0.0),
+    ("BeltHold", [(50, 50, 50, 50)], 0.0),
+    ("OpeningMarubozu", [(5, 100, 0, 90)], 1.0),
+    ("OpeningMarubozu", [(5.5, 100, 0, 90)], 0.0),
+    ("OpeningMarubozu", [(95, 100, 0, 10)], -1.0),
+    ("OpeningMarubozu", [(94.5, 100, 0, 10)], 0.0),
+    ("ClosingMarubozu", [(10, 100, 0, 95)], 1.0),
+    ("ClosingMarubozu", [(10, 100, 0, 94.5)], 0.0),
+    ("ClosingMarubozu", [(90, 100, 0, 5)], -1.0),
+    ("ClosingMarubozu", [(90, 100, 0, 5.5)], 0.0),
+    # Counterattack: ranges 20 and 20 (5% of their mean is 1): closes 105 and 106 count, 105 and 106.25 do not;
+    # a second body of 9.75 is less than half its range.
+    ("Counterattack", [NECK_1, (90, 110, 90, 106)], 1.0),
+    ("Counterattack", [NECK_1, (90, 110, 90, 106.25)], 0.0),
+    ("Counterattack", [NECK_1, (96.25, 110, 90, 106)], 0.0),
+    ("Counterattack", [(100, 120, 100, 115), (124, 124, 104, 114)], -1.0),
+    # RickshawMan: the middle of the body at 40% and 60% of the range counts, at 35% and 65% not.
+    ("RickshawMan", [(4, 10, 0, 4)], 1.0),
+    ("RickshawMan", [(6, 10, 0, 6)], 1.0),
+    ("RickshawMan", [(3.5, 10, 0, 3.5)], 0.0),
+    ("RickshawMan", [(6.5, 10, 0, 6.5)], 0.0),
+    # GapSideBySideWhite: bar 2's range is 10, so its open and bar 3's may be 1 apart, not 1.25.
+    ("GapSideBySideWhite", [(10, 12, 9, 11), SIDE_2, (13, 16, 12, 15)], 1.0),
+    ("GapSideBySideWhite", [(10, 12, 9, 11), SIDE_2, (13.25, 16, 12, 15.25)], 0.0),
+    ("GapSideBySideWhite", [(15, 16, 14.5, 15.5), SIDE_2, (13, 16, 12, 15)], -1.0),
+    # The neck lines after a black bar 1 (range 20, low 100, close 105): its body of exactly half the range (10)
+    # counts, 9.75 does not. OnNeck closes at most 1 (5% of 20) from 100, on either side.
+    ("OnNeck", [NECK_1, (98, 101.5, 97.5, 101)], -1.0),
+    ("OnNeck", [NECK_1, (98, 101.5, 97.5, 101.25)], 0.0),
+    ("OnNeck", [NECK_1, (98, 99.5, 97.5, 99)], -1.0),
+    ("OnNeck", [NECK_HALF, (98, 101.5, 97.5, 101)], -1.0),
+    ("OnNeck", [NECK_SHORT, (98, 101.5, 97.5, 101)], 0.0),
+    # InNeck after a body from 115 to 105 closes at 105 to 106; Thrusting above 106 and below the middle 110.
+    ("InNeck", [NECK_HALF, (98, 106.5, 97.5, 106)], -1.0),
+    ("InNeck", [NECK_HALF, (98, 106.5, 97.5, 105.5)], -1.0),
+    ("InNeck", [NECK_SHORT, (98, 106.5, 97.5, 105.5)], 0.0),
+    ("Thrusting", [NECK_HALF, (98, 108.5, 97.5, 108)], -1.0),
+    ("Thrusting", [NECK_SHORT, (98, 108.5, 97.5, 108)], 0.0),
+    # SeparatingLines after a black bar of range 20 opening at 110: a white bar 2 of range 20 opening at 111
+    # and 1 above its low fires; opening at 111.25, or 1.25 above its low (range 20.25), it does not.
+    ("SeparatingLines", [(110, 112, 92, 95), (111, 130, 110, 129)], 1.0),
+    ("SeparatingLines", [(110, 112, 92, 95), (111.25, 130, 110.25, 129)], 0.0),
+    ("SeparatingLines", [(110, 112, 92, 95), (111, 130, 109.75, 129)], 0.0),
+    ("SeparatingLines", [(110, 128, 108, 125), (109, 110, 90, 92)], -1.0),
+    ("SeparatingLines", [(110, 128, 108, 125), (109, 110.25, 90.25, 92)], 0.0),
+    # Kicking: a white bar must gap up from the black one and a black bar down from the white one; a gap the
+    # other way, or ranges that touch, give 0.0.
+    ("Kicking", [(20, 20, 10, 10), (21, 31, 21, 31)], 1.0),
+    ("Kicking", [(20, 20, 10, 10), (0, 9, 0, 9)], 0.0),
+    ("Kicking", [(20, 20, 10, 10), (20, 30, 20, 30)], 0.0),
+    ("Kicking", [(10, 20, 10, 20), (9, 9, 0, 0)], -1.0),
+    ("Kicking", [(10, 20, 10, 20), (31, 31, 21, 21)], 0.0),
+    # MatchingLow: ranges 20 and 20, closes 105 and 106 count, 105 and 106.25 do not.
+    ("MatchingLow", [NECK_1, (115, 118, 98, 106)], 1.0),
+    ("MatchingLow", [NECK_1, (115, 118, 98, 106.25)], 0.0),
+    # RisingThreeMethods after bar 1 from 10 to 20: a pause body whose top is bar 1's low (10), or whose bottom
+    # is its high (20), does not reach into the range; 0.25 further in, it does. FallingThreeMethods mirrored.
+    ("RisingThreeMethods", METHODS_LOW + [(10.25, 10.5, 8.75, 9), (9.5, 16, 9.5, 16)], 1.0),
+    ("RisingThreeMethods", METHODS_LOW + [(10, 10.5, 8.75, 9), (9.5, 16, 9.5, 16)], 0.0),
+    ("RisingThreeMethods", [METHODS_1, (21, 21.25, 19.5, 19.75)] + METHODS_HIGH, 1.0),
+    ("RisingThreeMethods", [METHODS_1, (21, 21.25, 19.75, 20)] + METHODS_HIGH, 0.0),
+    ("FallingThreeMethods", mirrored(METHODS_LOW + [(10.25, 10.5, 8.75, 9), (9.5, 16, 9.5, 16)]), -1.0),
+    ("FallingThreeMethods", mirrored(METHODS_LOW + [(10, 10.5, 8.75, 9), (9.5, 16, 9.5, 16)]), 0.0),
+    # StickSandwich: bar 1's range is 10, so bar 3 may close 1 from its close (100) on either side, not 1.25.
+    ("StickSandwich", SANDWICH_12 + [(112, 113, 99, 101)], 1.0),
+    ("StickSandwich", SANDWICH_12 + [(112, 113, 98, 99)], 1.0),
+    ("StickSandwich", SANDWICH_12 + [(112, 113, 99, 101.25)], 0.0),
+    # UniqueThreeRiver: bar 2's body may share bar 1's open or close, not pass them by 0.25; bar 1's body of
+    # exactly half its range counts, 9.75 of 20 does not; bar 3's body of exactly 30% of its range counts.
+    ("UniqueThreeRiver", [RIVER_1, (108, 109, 95, 101), (96, 98, 94, 97)], 1.0),
+    ("UniqueThreeRiver", [RIVER_1, (110, 110.5, 95, 101), (96, 98, 94, 97)], 1.0),
+    ("UniqueThreeRiver", [RIVER_1, (110.25, 110.5, 95, 101), (96, 98, 94, 97)], 0.0),
+    ("UniqueThreeRiver", [RIVER_1, (108, 109, 95, 100), (96, 98, 94, 97)], 1.0),
+    ("UniqueThreeRiver", [RIVER_1, (108, 109, 95, 99.75), (96, 98, 94, 97)], 0.0),
+    ("UniqueThreeRiver", [(110, 115, 95, 100), (108, 109, 94, 101), (96, 98, 94, 97)], 1.0),
+    ("UniqueThreeRiver", [(109.75, 115, 95, 100), (108, 109, 94, 101), (96, 98, 94, 97)], 0.0),
+    ("UniqueThreeRiver", [RIVER_1, (108, 109, 95, 101), (96, 101, 91, 99)], 1.0),
+    ("UniqueThreeRiver", [RIVER_1, (108, 109, 95, 101), (96, 101, 91, 99.25)], 0.0),
+    # Tristar: the star's body gaps above bar 1's and its top (10.65) must pass bar 3's top: a bar 3 whose top
+    # meets or passes it stops the bearish form; the bullish form is the same below; a star needs a range.
+    ("Tristar", [TRI_1, (10.6, 11, 10.2, 10.65), (10.3, 10.7, 9.9, 10.32)], -1.0),
+    ("Tristar", [TRI_1, (10.6, 11, 10.2, 10.65), (10.64, 11, 10.3, 10.65)], 0.0),
+    ("Tristar", [TRI_1, (10.6, 11, 10.2, 10.65), (10.66, 11, 10.3, 10.67)], 0.0),
+    ("Tristar", [TRI_1, (10.6, 10.6, 10.6, 10.6), (10.3, 10.7, 9.9, 10.32)], 0.0),
+    ("Tristar", [TRI_1, (9.4, 9.8, 9, 9.45), (9.6, 10, 9.2, 9.62)], 1.0),
+    ("Tristar", [TRI_1, (9.4, 9.8, 9, 9.45), (9.4, 10, 9.2, 9.42)], 0.0),
+    # TowerTopBottom: bodies of exactly half a range of 10 are long, 4.75 is not; a body of exactly 30% of the
+    # range is small, 3.25 is not, and so is a bar without range.
+    ("TowerTopBottom", [(10, 20, 10, 15), (15, 25, 15, 18), (15, 20, 10, 10)], -1.0),
+    ("TowerTopBottom", [(10, 20, 10, 15), (15, 25, 15, 18.25), (15, 20, 10, 10)], 0.0),
+    ("TowerTopBottom", [(10, 20, 10, 14.75), (15, 25, 15, 18), (15, 20, 10, 10)], 0.0),
+    ("TowerTopBottom", [(10, 20, 10, 15), (18, 18, 18, 18), (15, 20, 10, 10)], -1.0),
+    ("TowerTopBottom", [(15, 20, 10, 10), (15, 25, 15, 18), (10, 20, 10, 15)], 1.0),
+    # ThreeLineStrike: bar 4 closing at bar 1's open (100) does not strike back, 0.25 below it does; a bar 2
+    # closing at bar 1's close (105) does not rise, 0.25 above it does.
+    ("ThreeLineStrike", STRIKE_12 + [(109, 116, 108, 115), (116, 117, 99, 100)], 0.0),
+    ("ThreeLineStrike", STRIKE_12 + [(109, 116, 108, 115), (116, 117, 98, 99.75)], 1.0),
+    ("ThreeLineStrike", [STRIKE_12[0], (104, 106, 103, 105), (104.5, 116, 104, 115), (116, 117, 98, 99)], 0.0),
+    ("ThreeLineStrike", [STRIKE_12[0], (104, 106, 103, 105.25), (104.5, 116, 104, 115), (116, 117, 98, 99)], 1.0),
+    # ThreeStarsInSouth: bar 3's shadows of 0.5 are 0.1% of its high (500), more than 0.1% of its low (490);
+    # an upper shadow of 0.6 is not.
+    ("ThreeStarsInSouth", [(550, 551, 475, 525), (540, 600, 480, 530), (499.5, 500, 490, 490.5)], 1.0),
+    ("ThreeStarsInSouth", [(550, 551, 475, 525), (540, 600, 480, 530), (499.4, 500, 490, 490.5)], 0.0),
+]
+
+
+@pytest.mark.parametrize("name, bars, expected", SENTENCES,
+                         ids=[f"{n}-{i}" for i, (n, _, _) in enumerate(SENTENCES)])
+def test_each_reference_sentence_holds_at_its_ends(name, bars, expected):
+    obj = getattr(brenzo, name)()
+    answers = [obj.update((float(o), float(h), float(l), float(c), 0.0, 0)) for o, h, l, c in bars]
+    assert answers[-1] == expected
+    # batch reads the same rule
+    assert getattr(brenzo, name)().batch(*[[float(bar[j]) for bar in bars] for j in range(4)])[-1] == expected
+
+
+# (class, constructor keywords, a candle of the doji shapes with a range that fires, its answer): the same
+# shape squeezed to one price (open = high = low = close) answers 0.0 in every one.
+ONE_PRICE = [
+    ("Doji", {}, (10, 10.5, 9.5, 10), 1.0),
+    ("Doji", {"signed": True}, (10, 10, 9, 10), 1.0),
+    ("LongLeggedDoji", {}, (10, 10.5, 9.5, 10), 1.0),
+    ("DragonflyDoji", {}, (10, 10, 9, 10), 1.0),
+    ("GravestoneDoji", {}, (10, 11, 10, 10), -1.0),
+    ("Takuri", {}, (10, 10, 9, 10), 1.0),
+    ("HighWave", {}, (10, 10.5, 9.5, 10), 1.0),
+]
+
+
+@pytest.mark.parametrize("name, kwargs, candle, expected", ONE_PRICE, ids=[f"{c[0]}-{c[1]}" for c in ONE_PRICE])
+def test_the_doji_shapes_need_a_range(name, kwargs, candle, expected):
+    o, h, l, c = map(float, candle)
+    assert getattr(brenzo, name)(**kwargs).update((o, h, l, c, 0.0, 0)) == expected
+    for price in (10.0, 92.12, 0.3):
+        assert getattr(brenzo, name)(**kwargs).update((price, price, price, price, 1000.0, 0)) == 0.0
+
+
+# Signed Doji: the middle of the body strictly above two thirds of the range scores +1.0, strictly below one
+# third -1.0; exactly at either (p = 2/3 or 1/3 of a range of 3) it sits in the middle third and scores 0.0.
+@pytest.mark.parametrize("candle, expected", [
+    ((2.25, 3, 0, 2.25), 1.0), ((2, 3, 0, 2), 0.0), ((1, 3, 0, 1), 0.0), ((0.75, 3, 0, 0.75), -1.0),
+])
+def test_signed_doji_thirds_are_strict(candle, expected):
+    o, h, l, c = map(float, candle)
+    assert brenzo.Doji(signed=True).update((o, h, l, c, 0.0, 0)) == expected
+    assert brenzo.Doji().update((o, h, l, c, 0.0, 0)) == 1.0

@@ -617,3 +617,92 @@ globals().update(accepted_tests([
     ("keywords", lambda: PivotReversal(right=5, left=3), "warmup_period", 9),
     ("bool as an int", lambda: PivotReversal(True, True), "warmup_period", 3),
 ]))
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("last, want", [(119.0, 1.0), (118.7, 1.0), (118.6, 0.0)])
+def test_flag_pennant_reads_the_pivots_of_a_five_percent_zigzag(last, want):
+    # One-price candles 100, 110, 104, 95, 101, 120, 113: the zigzag confirms 110 (104 <= 0.95 * 110), 95
+    # (101 >= 1.05 * 95) and 120 (113 <= 0.95 * 120), scoring pole -15, flag 25 there: 0.0. A last close at
+    # or above 1.05 * 113 = 118.65 confirms the swing low 113, and the pole 95 -> 120 (25) with the flag
+    # 120 -> 113 (7, shorter than half of it) is a bull flag; a rise of less than 5% confirms nothing.
+    answers = run(FlagPennant, [100, 110, 104, 95, 101, 120, 113, last])
+    assert answers[:6] == [None] * 6 and answers[6:] == [0.0, want]
+
+
+# One-price candles whose every turn reverses by at least 5%, so that each price but the first two becomes a
+# swing pivot and the last price confirms the newest one. Two prices equal within 3% count with the bound, 3%
+# of the larger: 100 and 97 are (3 <= 0.03 x 100, though more than 0.03 x 97), 100 and 96.75 are not. A last
+# turn short of 5% confirms nothing.
+LEVELS = [
+    # (class, flat prices, the last bar's answer)
+    # DoubleTopBottom: swing highs 100 and 97 around the low 90, confirmed by 91 (<= 0.95 x 97 = 92.15).
+    (DoubleTopBottom, [100, 94, 90, 97, 91], -1.0),
+    (DoubleTopBottom, [100, 94, 90, 96.75, 91], 0.0),
+    (DoubleTopBottom, [100, 94, 90, 97, 92.25], None),
+    # TripleTopBottom: highs 100, 97, 97; a first pair 100 and 96.75 is not level.
+    (TripleTopBottom, [100, 80, 97, 80, 97, 91], -1.0),
+    (TripleTopBottom, [100, 80, 96.75, 80, 97, 91], 0.0),
+    # HeadAndShoulders: shoulders 100 and 97 around the head 110, then shoulders 130 and 130 over a neckline of
+    # 100 and 97, each against 96.75.
+    (HeadAndShoulders, [100, 80, 110, 80, 97, 91], -1.0),
+    (HeadAndShoulders, [100, 80, 110, 80, 96.75, 91], 0.0),
+    (HeadAndShoulders, [130, 100, 150, 97, 130, 123], -1.0),
+    (HeadAndShoulders, [130, 100, 150, 96.75, 130, 123], 0.0),
+    # Triangle: highs 120 then 110 fall by more than 3%, lows 100 and 97 are flat: descending; with lows 100
+    # and 96.75 neither pair is flat and the lows fall: no triangle.
+    (Triangle, [120, 100, 110, 97, 102], -1.0),
+    (Triangle, [120, 100, 110, 96.75, 102], 0.0),
+    # RectangleRange: highs 100 and 97, lows 80 and 80, the newest a swing low confirmed by 85 (>= 84).
+    (RectangleRange, [100, 80, 97, 80, 85], 1.0),
+    (RectangleRange, [100, 80, 96.75, 80, 85], 0.0),
+    (RectangleRange, [100, 80, 97, 80, 83.75], None),
+    # CupAndHandle: rims 100 and 97 around the bottom 80, the handle 90 confirmed by 95 (>= 94.5).
+    (CupAndHandle, [100, 80, 97, 90, 95], 1.0),
+    (CupAndHandle, [100, 80, 96.75, 90, 95], 0.0),
+    (CupAndHandle, [100, 80, 97, 90, 94.25], None),
+    # Abcd: A 200, B 164, C 188, D 148 (AB 36, BC 24, CD 40: BC/AB 2/3, CD/BC 5/3); CD and AB are 4 apart,
+    # 10% of the longer (and more than 10% of AB); a D of 147.75 puts CD 4.25 from AB, more than 4.025.
+    (Abcd, [200, 164, 188, 148, 156], 1.0),
+    (Abcd, [200, 164, 188, 147.75, 156], 0.0),
+    (Abcd, [200, 164, 188, 148, 155.25], None),
+    # Bat: X 100, A 200, B 150, C 175, D 111.4: AB/XA exactly 0.5, its upper bound (BC/AB 0.5, CD/BC 2.544,
+    # AD/XA 0.886); B 149.9 makes AB/XA 0.501.
+    (Bat, [150, 100, 200, 150, 175, 111.4, 120], 1.0),
+    (Bat, [150, 100, 200, 149.9, 175, 111.4, 120], 0.0),
+    # ThreeDrives: lead-in 20, drive 1 24, correction 20, drive 2 30, correction 20, drive 3 30 (ratios 1.2,
+    # 1.5, 1.5): drives 1 and 2 are 6 apart, 20% of the longer (more than 20% of 24). A drive 1 of 23.75 (and a
+    # correction of 19.75 after it) leaves them 6.25 apart.
+    (ThreeDrives, [250, 200, 220, 196, 216, 186, 206, 176, 185], 1.0),
+    (ThreeDrives, [250, 200, 220, 196.25, 216, 186, 206, 176, 185], 0.0),
+    (ThreeDrives, [250, 200, 220, 196, 216, 186, 206, 176, 184.75], 0.0),
+]
+
+
+@pytest.mark.parametrize("cls, prices, want", LEVELS,
+                         ids=[f"{c.__name__}-{i}" for i, (c, _, _) in enumerate(LEVELS)])
+def test_swing_levels_count_their_bound_relative_to_the_larger(cls, prices, want):
+    answers = run(cls, [float(p) for p in prices])
+    assert answers[-1] == want
+    assert all(a is None or a == 0.0 for a in answers[:-1])
+    got = list(cls().batch(*[np.array(prices, dtype=float)] * 4))
+    assert (math.isnan(got[-1]) if want is None else got[-1] == want)
+
+
+# PivotReversal(1, 1) on (high, low, close): the middle candle of three is a pivot high (low) when its high
+# (low) is strictly beyond both neighbours'. The pivot high 12 is set on the third bar; a close at 12 does not
+# cross it, the next close above it does, from a previous close at the level. Had the fourth close been above
+# it already, the fifth, from above, would not cross. The pivot low 8 is the mirror image.
+CROSSES = [
+    ([(10, 9, 9.5), (12, 9.5, 11), (11, 10, 11), (12.5, 11, 12), (13, 11.5, 12.5)], [0.0, 0.0, 1.0]),
+    ([(10, 9, 9.5), (12, 9.5, 11), (11, 10, 11), (12.5, 11, 12.25), (13, 11.5, 12.5)], [0.0, 1.0, 0.0]),
+    ([(11, 10, 10.5), (10.5, 8, 9), (10, 9, 9), (9, 7.5, 8), (8.5, 7, 7.5)], [0.0, 0.0, -1.0]),
+    ([(11, 10, 10.5), (10.5, 8, 9), (10, 9, 9), (9, 7.5, 7.75), (8.5, 7, 7.5)], [0.0, -1.0, 0.0]),
+]
+
+
+@pytest.mark.parametrize("bars, want", CROSSES)
+def test_pivot_reversal_crosses_from_a_close_at_or_behind_the_level(bars, want):
+    assert pr_run(PivotReversal(1, 1), bars) == [None, None] + want
+    same(list(PivotReversal(1, 1).batch(*hlc(bars))), [NAN, NAN] + want)

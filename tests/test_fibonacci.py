@@ -251,3 +251,35 @@ def test_reset_replays_the_same_answers():
     t.reset()
     assert not t.is_ready()
     assert [t.update(bar(h, l)) for h, l in LEGS] == first
+
+
+# ---- the reference sentences ----
+# One-price bars 100, 110, 104.4, 95, 101, 106, 100: the 5% zigzag confirms the swing high 110 on bar 2
+# (104.4 <= 0.95 * 110 = 104.5), the swing low 95 on bar 4 (101 >= 1.05 * 95 = 99.75) and the swing high 106
+# on bar 6 (100 <= 0.95 * 106 = 100.7). Turns of less than 5% (110 to 104.6 and back) confirm nothing.
+SWINGS = [100, 110, 104.4, 95, 101, 106, 100]
+SHALLOW = [100, 110, 104.6, 109, 104.6, 109, 104.6]
+CONFIRMED_ON = {1: 2, 2: 4, 3: 6}
+
+
+@pytest.mark.parametrize("cls", list(TOOLS), ids=lambda c: c.__name__)
+def test_every_tool_reads_the_pivots_of_a_five_percent_zigzag(cls):
+    k = TOOLS[cls][1]
+    got = run(cls, [(p, p) for p in SWINGS])
+    first = next(i for i, v in enumerate(got) if v is not None)
+    assert first == CONFIRMED_ON[k] and all(v is not None for v in got[first:])
+    assert run(cls, [(p, p) for p in SHALLOW]) == [None] * len(SHALLOW)
+
+
+def test_confluence_takes_the_last_listed_of_tied_levels():
+    # One-price bars 100, 65, 83, 78 confirm the pivots 100 (high), 65 (low) and 83 (high, on the last bar:
+    # 78 <= 0.95 * 83 = 78.85). Levels, leg 100 -> 65 (d = 35): 78.37, 82.5, 86.63; leg 65 -> 83 (d = -18):
+    # 76.124, 74, 71.876. Within 3% of the larger of the two: 76.124 gathers 78.37, 76.124 and 74 (2.246 <=
+    # 2.351, 2.124 <= 2.284); 74 gathers 76.124, 74 and 71.876 (2.124 <= 2.284, 2.124 <= 2.22); every other
+    # level fewer. Of the two clusters of three the later-listed one wins: (76.124 + 74 + 71.876) / 3 = 74,
+    # where the earlier would give (78.37 + 76.124 + 74) / 3 = 76.1646...
+    got = run(FibConfluence, [(p, p) for p in (100, 65, 83, 78)])
+    assert got[:3] == [None] * 3
+    close_to(got[3], (74.0, 3.0), tol=1e-12)
+    # control: a last bar of 79 turns by less than 5%, so two pivots are held and there is no value yet
+    assert run(FibConfluence, [(p, p) for p in (100, 65, 83, 79)]) == [None] * 4

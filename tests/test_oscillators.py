@@ -612,3 +612,18 @@ def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
     nxt = uo_bars(10, 5)
     assert uo_rows(a, *nxt) == uo_rows(r, *nxt)
 
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("values, expected", [
+    ([100.0] * 20, 50.0),                    # no momentum: every smoothing filter stays at zero
+    ([92.12] * 20, 50.0),
+    ([0.3] * 20, 50.0),
+    ([100.0 + i for i in range(20)], 100.0),  # controls: w equals v on a steady rise, -v on a steady fall
+    ([100.0 - i for i in range(20)], 0.0),
+])
+def test_rsx_of_a_constant_series_is_fifty(values, expected):
+    rsx = b.RSX(14)
+    answers = [rsx.update(v) for v in values]
+    assert answers[:14] == [None] * 14 and answers[14:] == [expected] * 6

@@ -1097,3 +1097,21 @@ def test_information_share_in_a_halt_between_walks():
         else:
             assert out[i] == pytest.approx(want, rel=1e-7), i
     assert neutral > 10
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("a, expected", [
+    # window 3, max_lag 1: five pairs are held and a's window is its values 2 to 4 (1, 2, 4), which lag 0
+    # pairs with b's values 2 to 4 (1, 2, 4): r = 1, and the other lags correlate less (b's values 1 to 3
+    # and 3 to 5 are 0, 1, 2 and 2, 4, -50). a's oldest and newest values take no part.
+    ([0.0, 1.0, 2.0, 4.0, 100.0], (0, 1.0)),
+    ([50.0, 1.0, 2.0, 4.0, -100.0], (0, 1.0)),
+    # control: a's window turned to -1, -2, -4 correlates -1 with b's at lag 0
+    ([0.0, -1.0, -2.0, -4.0, 100.0], (0, -1.0)),
+])
+def test_lead_lag_window_of_a_ends_max_lag_steps_before_its_newest(a, expected):
+    b = [0.0, 1.0, 2.0, 4.0, -50.0]
+    x = LeadLagCrossCorrelation(window=3, max_lag=1)
+    answers = [x.update(u, v) for u, v in zip(a, b)]
+    assert answers[:4] == [None] * 4 and answers[4] == expected

@@ -603,3 +603,32 @@ def test_whole_profile_batch_accepts_every_column_kind():
         assert_rows_identical(VolumeProfile(5, 4).batch(*[conv(v) for v in c]).tolist(), ref)
     with pytest.raises(TypeError):
         VolumeProfile(5, 4).batch("abc", c[1], c[2])
+
+
+# ---- the reference sentences ----
+# A window of six candles over 10 to 20 in five bins of width 2: a candle spanning 10 to 20 without volume
+# (it sets the span and adds nothing), then one-price candles at 11, 13, 15, 17 and 19 (bins 0 to 4) with
+# volumes 1, 3, 5, 3, 1. In SPREAD the 15 is replaced by a candle from 13 to 15 (q 1.5 and 2.5: bins 1 and
+# 2), whose volume of 5 is shared 2.5 and 2.5, so the bins read 1, 5.5, 2.5, 3, 1.
+SPAN = (15.0, 20.0, 10.0, 15.0, 0.0, 0)
+BINS = [SPAN] + [(p, p, p, p, v, 0) for p, v in ((11.0, 1.0), (13.0, 3.0), (15.0, 5.0), (17.0, 3.0), (19.0, 1.0))]
+SPREAD = BINS[:3] + [(14.0, 15.0, 13.0, 14.0, 5.0, 0)] + BINS[4:]
+
+VALUE_AREAS = [
+    # (window, value_area_pct, (poc, vah, val) of CompositeProfile, of ValueArea)
+    # Total 13, target 9.1: from bin 2 (5) the tie between bins 1 and 3 (3 and 3) goes up (8), then bin 1
+    # (3 against 1: 11, at least the target): bins 1 to 3.
+    (BINS, 0.7, (15.0, 17.0, 13.0), (15.0, 18.0, 12.0)),
+    # Target 7.8: the upper neighbour alone brings 8, at least the target: bins 2 and 3.
+    (BINS, 0.6, (15.0, 17.0, 15.0), (15.0, 18.0, 14.0)),
+    # Target 9.1: from bin 1 (5.5) up to bin 2 (2.5 against 1: 8), then bin 3 (3 against 1: 11): bins 1 to 3.
+    (SPREAD, 0.7, (13.0, 17.0, 13.0), (13.0, 18.0, 12.0)),
+]
+
+
+@pytest.mark.parametrize("window, pct, composite, value_area", VALUE_AREAS)
+def test_value_areas_grow_from_the_fullest_bin_until_they_hold_the_share(window, pct, composite, value_area):
+    for cls, want in ((CompositeProfile, composite), (ValueArea, value_area)):
+        obj = cls(6, 5, pct)
+        answers = [obj.update(c) for c in window]
+        assert answers[:5] == [None] * 5 and answers[5] == want, cls.__name__

@@ -650,3 +650,31 @@ def test_feed_entry_says_symbols_is_one_text():
                 if isinstance(n, ast.ClassDef) and n.name == "BinanceFeed")
     new = next(f for f in feed.body if isinstance(f, ast.FunctionDef) and f.name == "__new__")
     assert [(a.arg, ast.unparse(a.annotation)) for a in new.args.args[1:2]] == [("symbols", "str")]
+
+
+# ---- the warm-up lines of the swing-pivot tools ----
+
+# One-price bars whose 5% zigzag confirms a pivot on bars 2, 4 and 6: 110 (104.4 <= 0.95 * 110), 95
+# (101 >= 1.05 * 95) and 106 (100 <= 0.95 * 106).
+SWINGS = [100, 110, 104.4, 95, 101, 106, 100]
+PIVOT_CONFIRMED_ON = {1: 2, 2: 4, 3: 6}
+PIVOTS_LINE = re.compile(r"- `warmup_period\(\)` at the defaults: (\d+); it counts (?:the )?(\d+) swing pivots"
+                         r"(, though one suffices for this tool)?")
+
+
+def test_fibonacci_warmup_lines_name_the_pivots_of_the_first_value():
+    sections = reference_sections()
+    tools = [n for fam in generate.load_families() if fam.module == "fibonacci" for n in fam.entries]
+    needed = {}
+    for name in tools:
+        lines = [m for m in map(PIVOTS_LINE.match, sections[name]) if m]
+        assert len(lines) == 1, name
+        period, named, one = int(lines[0].group(1)), int(lines[0].group(2)), lines[0].group(3)
+        obj = getattr(brenzo, name)()
+        assert period == named == obj.warmup_period(), name
+        answers = [obj.update((p, p, p, p, 0.0, 0)) for p in map(float, SWINGS)]
+        first = next(i for i, v in enumerate(answers) if v is not None)
+        needed[name] = 1 if one else named
+        assert first == PIVOT_CONFIRMED_ON[needed[name]], name
+    # Two pivots give FibConfluence no value; FibTimeZones answers from one although its number is 2.
+    assert len(tools) == 10 and needed["FibConfluence"] == 3 and needed["FibTimeZones"] == 1

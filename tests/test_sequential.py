@@ -1013,3 +1013,60 @@ def test_moving_average_near_the_largest_double():
     assert top.update(bar(1e308, 1.7e308, 1e308, 1e308)) is None
     st1, st2 = top.update(bar(1.6e308, 1.7e308, 1.6e308, 1.6e308))
     assert st1 == pytest.approx(1.65e308) and st2 == pytest.approx(1.5e308)
+
+
+# ---- the reference sentences ----
+# TDClopwin's body counts its ends; TDTrap's inside bar is strictly inside. Worked by hand, with a control one
+# step past the end that flips the answer.
+
+SENTENCES = [
+    # (class, bars oldest first as (open, high, low, close), the last bar's answer)
+    # TDClopwin after a body from 10 to 11: open and close at its two ends fire, an open below it does not.
+    (TDClopwin, [(10, 12, 8, 11), (10, 11.25, 9.5, 11)], 1.0),
+    (TDClopwin, [(10, 12, 8, 11), (11, 11.25, 9.5, 10)], -1.0),
+    (TDClopwin, [(10, 12, 8, 11), (9.75, 11.25, 9.5, 11)], 0.0),
+    (TDClopwin, [(10, 12, 8, 11), (10, 11.25, 9.5, 11.25)], 0.0),
+    # TDTrap: P1 (11..9) strictly inside P2 (12..8); a P1 sharing P2's high is no inside bar; the close must
+    # pass P1's high or low, not meet it.
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 12, 10, 11.5)], 1.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 12, 9, 10), (10, 12, 10, 11.5)], 0.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 12, 10, 11)], 0.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 9, 10), (10, 10, 8.5, 8.75)], -1.0),
+    (TDTrap, [(10, 12, 8, 11), (10, 11, 8, 10), (10, 10, 8.5, 8.75)], 0.0),
+]
+
+
+@pytest.mark.parametrize("cls, bars, expected", SENTENCES,
+                         ids=[f"{c.__name__}-{i}" for i, (c, _, _) in enumerate(SENTENCES)])
+def test_each_reference_sentence_holds_at_its_ends(cls, bars, expected):
+    obj = cls()
+    answers = [obj.update(bar(*map(float, b))) for b in bars]
+    assert answers[-1] == expected
+
+
+# TDDWave(1) on (high, low): the middle bar of three is a swing high when its high is strictly above both
+# neighbours' (a swing low likewise). Bar 2 (11, 9.5) is a swing high (wave 1 on bar 3); bar 4 (10.25, 9.6) a
+# swing low (wave 2 on bar 5); a second swing high (12, 10) only extends the first. A neighbour's equal high, or
+# a bar beyond both neighbours at both ends, confirms nothing.
+DWAVES = [
+    ([(10, 9), (11, 9.5), (10.5, 9.8), (10.25, 9.6), (11, 10)], [None, None, 1.0, 1.0, 2.0]),
+    ([(10, 9), (11, 9.5), (11, 9.8), (10.25, 9.6), (11, 10)], [None, None, None, None, 1.0]),
+    ([(10, 9), (11, 8), (10.5, 9.8)], [None, None, None]),
+    ([(10, 9), (11, 9.5), (10.5, 9.8), (12, 10), (11, 10.5)], [None, None, 1.0, 1.0, 1.0]),
+]
+
+
+@pytest.mark.parametrize("bars, want", DWAVES)
+def test_dwave_swings_are_strictly_beyond_their_neighbours(bars, want):
+    w = TDDWave(1)
+    assert [w.update(bar(lo, h, lo, lo)) for h, lo in bars] == want
+
+
+@pytest.mark.parametrize("third, count", [((8, 8, 7.5, 8), 1.0), ((8, 8, 7.5, 7.75), 2.0)])
+def test_combo_countdown_bar_closes_strictly_beyond_the_previous_close(third, count):
+    # TDCombo(1, 1, 1, 5): a close below the one before completes a buy setup at once; a countdown bar closes
+    # at or below the previous low, with a low at or below it, and strictly below the previous close. Bar 2
+    # counts 1; bar 3 closing at bar 2's close (8) counts nothing, 0.25 below it counts 2.
+    combo = TDCombo(1, 1, 1, 5)
+    answers = [combo.update(bar(*map(float, b))) for b in [(10, 10, 9, 9.5), (9.5, 9.5, 8, 8), third]]
+    assert answers == [None, 1.0, count]

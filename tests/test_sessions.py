@@ -769,3 +769,27 @@ def test_day_by_day_across_leap_years():
             got = last_days.update(candle_calendar(start - offset * 60_000 + (days + 1) * DAY + 3_600_000, 1.0))
             # The candle above ends the last day of the range, which is a 1st: not a month end.
             assert got == expected
+
+
+# ---- the reference sentences ----
+
+def typical(h, lo, c):
+    """The typical price as the definition forms it: two additions, then a division by 3."""
+    return ((h + lo) + c) / 3.0
+
+
+def test_session_vwap_is_the_candles_typical_price_while_the_day_has_no_volume():
+    v = b.SessionVwap()
+    day1 = v.update((11.0, 12.0, 6.0, 9.0, 4.0, 0))       # typical 9, weighted by 4
+    assert day1 == 9.0
+    # A new day whose candles have no volume: each answers its own typical price, the previous day's sums
+    # do not leak; the first candle with volume then outweighs them all.
+    assert v.update((20.0, 21.0, 18.0, 21.0, 0.0, DAY)) == 20.0
+    assert v.update((21.0, 24.0, 21.0, 24.0, 0.0, DAY + HOUR)) == 23.0
+    assert v.update((24.0, 27.0, 24.0, 24.0, 2.0, DAY + 2 * HOUR)) == 25.0
+    assert v.update((24.0, 24.0, 21.0, 21.0, 0.0, DAY + 3 * HOUR)) == 25.0   # control: the day has volume now
+    # at prices whose sums do not round exactly, one-price candles without volume
+    for price in (92.12, 33.33, 0.1, 1234.567):
+        s = b.SessionVwap()
+        assert [s.update((price, price, price, price, 0.0, t * HOUR)) for t in range(3)] == \
+            [typical(price, price, price)] * 3

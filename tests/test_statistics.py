@@ -803,3 +803,31 @@ def test_argument_errors_name_the_argument():
     with pytest.raises(TypeError, match=named("x")):
         KendallTau(3).batch(object(), [1.0])
 
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("values, expected", [
+    ([3.0, 3.0, 3.0], 0.5),
+    ([1.0, 5.0, 3.0, 3.0, 3.0], 0.5),        # a halt after motion: the window holds 3, 3, 3
+    ([92.12, 92.12, 92.12], 0.5),            # the window's largest and smallest are one value at any price
+    ([0.3, 0.3, 0.3], 0.5),
+    ([3.0, 3.0, 4.0], 1.0),                  # controls: the newest value at the top, at the bottom
+    ([3.0, 3.0, 2.0], 0.0),
+])
+def test_min_max_scaling_of_a_window_of_equal_values_is_one_half(values, expected):
+    s = ROLLINGMINMAX(3)
+    assert [s.update(v) for v in values][-1] == expected
+
+
+@pytest.mark.parametrize("values, expected", [
+    ([100.0] * 7, 0.0),
+    ([90.0, 110.0, 100.0, 100.0, 100.0, 100.0, 100.0], 0.0),   # a halt after motion: the window holds 100 only
+    # control, by hand: four 100s and a 101 have mean 100.2, m2 = (4 * 0.04 + 0.64) / 5 = 4/25 and
+    # m3 = (4 * -0.008 + 0.512) / 5 = 12/125, so the skewness is (12/125) / (4/25)^(3/2) = 3/2
+    ([100.0, 100.0, 100.0, 100.0, 101.0], 1.5),
+])
+def test_skewness_of_a_window_of_equal_values_is_zero(values, expected):
+    s = Skewness(5)
+    got = [s.update(v) for v in values][-1]
+    assert got == expected if expected == 0.0 else got == pytest.approx(expected, rel=1e-12)

@@ -792,3 +792,19 @@ def test_ulcer_index_in_a_halt_after_a_walk(scale):
     assert got[299 + 26:] == [0.0] * 35
     for i in range(26, 299 + 26):
         assert got[i] == pytest.approx(ref[i], rel=1e-9, abs=1e-12), i
+
+
+# ---- the reference sentences ----
+
+@pytest.mark.parametrize("values, expected", [
+    # period 2: the drawdown of the second value (8) is taken from the highest of the first two (10): -20%,
+    # squared 400; the third value's (8) from the highest of 8 and 8: 0. So three values enter the answer
+    # sqrt((400 + 0) / 2) = sqrt(200).
+    ([10.0, 8.0, 8.0], math.sqrt(200.0)),
+    ([8.0, 8.0, 8.0], 0.0),                  # control: the oldest of the three values changed
+    ([10.0, 8.0, 8.0, 8.0], 0.0),            # one value later the 10 is four values back and has left
+])
+def test_ulcer_index_spans_two_periods_less_one_value(values, expected):
+    u = UlcerIndex(2)
+    answers = [u.update(v) for v in values]
+    assert answers[:2] == [None, None] and answers[-1] == expected

@@ -113,10 +113,10 @@ ENTRIES = {
         aliases=("double bollinger",),
     ),
     "TtmSqueeze": dict(
-        summary="TTM squeeze: 1 while the Bollinger band lies inside a channel of `kc_mult` average true ranges "
-                "around the simple mean of the close (0 otherwise), and the least-squares line at the newest bar "
-                "of the last `period` closes, each taken against the midpoint of their simple mean and the mid "
-                "of the highest high and lowest low.",
+        summary="TTM squeeze: 1 while the Bollinger band lies inside, or on the lines of, a channel of `kc_mult` "
+                "average true ranges around the simple mean of the close (0 otherwise), and the least-squares line "
+                "at the newest bar of the last `period` closes, each taken against the midpoint of their simple "
+                "mean and the mid of the highest high and lowest low.",
         outputs=("squeeze", "momentum"),
         aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
         takes=candle_reads("high, low and close"),

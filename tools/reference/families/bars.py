@@ -41,14 +41,16 @@ ENTRIES = {
         aliases=("tick bars", "tick chart"),
     ),
     "VolumeBars": dict(
-        summary="Volume bars: a bar completes when the volume accumulated since it opened reaches "
-                "`volume_per_bar`" + _BUILT + ".",
+        summary="Volume bars: a bar completes with the input that brings the volume summed since the bar opened to "
+                "at least `volume_per_bar`, that whole input included and no excess carried into the next bar"
+                + _BUILT + ".",
         outputs=("open", "high", "low", "close", "volume"),
         aliases=("volume bars", "volume chart"),
     ),
     "DollarBars": dict(
-        summary="Dollar bars: a bar completes when the traded value (sum of close * volume) since it opened "
-                "reaches `dollar_per_bar`" + _BUILT + ".",
+        summary="Dollar bars: a bar completes with the input that brings the traded value summed since the bar "
+                "opened (the sum of close * volume of its inputs) to at least `dollar_per_bar`, that whole input "
+                "included and no excess carried into the next bar" + _BUILT + ".",
         outputs=("open", "high", "low", "close", "volume", "dollar"),
         aliases=("dollar bars", "value bars"),
     ),

@@ -1,7 +1,14 @@
 """Fibonacci tools."""
 TITLE = "Fibonacci tools"
 _ZZ = "of a 5% zigzag"
-_LEG_WARMUP = "the swing pivots the tool needs (at least 2), not inputs; the zigzag confirms them later"
+
+
+def _pivots_warmup(k: int) -> str:
+    """The warm-up words of a tool that answers once its zigzag holds `k` pivots."""
+    return f"the {k} swing pivots the tool needs, not inputs; the zigzag confirms them later"
+
+
+_LEG_WARMUP = _pivots_warmup(2)
 ENTRIES = {
     "FibRetracement": dict(
         warmup=_LEG_WARMUP,
@@ -18,7 +25,7 @@ ENTRIES = {
         aliases=("fib extension", "fibonacci extension"),
     ),
     "FibProjection": dict(
-        warmup=_LEG_WARMUP,
+        warmup=_pivots_warmup(3),
         summary="Fibonacci projection: the first of the last two swing legs " + _ZZ + " projected from the newest "
                 "pivot at 0.618, 1, 1.618 and 2.618 of its length.",
         outputs=("level_618", "level_1000", "level_1618", "level_2618"),
@@ -39,39 +46,40 @@ ENTRIES = {
         aliases=("golden pocket", "golden zone"),
     ),
     "FibConfluence": dict(
-        warmup=_LEG_WARMUP,
+        warmup=_pivots_warmup(3),
         summary="Fibonacci confluence: among the 0.382, 0.5 and 0.618 retracements of the legs between the last "
-                "six swing pivots, the level whose 3% neighbourhood holds the most levels: the neighbourhood's "
-                "mean price and its number of levels.",
+                "three to six swing pivots " + _ZZ + ", the level whose 3% neighbourhood (bound included) holds the "
+                "most levels, the one listed last winning a tie (legs oldest first, each leg's 0.382, 0.5 and 0.618 "
+                "in that order): the neighbourhood's mean price and its number of levels.",
         outputs=("price", "strength"),
         aliases=("fib confluence", "fibonacci cluster"),
     ),
     "FibFan": dict(
         warmup=_LEG_WARMUP,
         summary="Fibonacci fan: the three fan lines at the current bar from the older of the last two swing "
-                "pivots through the 0.382, 0.5 and 0.618 retracements at the newer one.",
+                "pivots " + _ZZ + " through the 0.382, 0.5 and 0.618 retracements at the newer one.",
         outputs=("fan_382", "fan_500", "fan_618"),
         aliases=("fib fan", "fibonacci fan", "speed resistance lines"),
     ),
     "FibArcs": dict(
         warmup=_LEG_WARMUP,
         summary="Fibonacci arcs: the three arcs at the current bar around the newer of the last two swing pivots "
-                "at the 0.382, 0.5 and 0.618 retracements, bending back toward that pivot as bars pass.",
+                + _ZZ + " at the 0.382, 0.5 and 0.618 retracements, bending back toward that pivot as bars pass.",
         outputs=("arc_382", "arc_500", "arc_618"),
         aliases=("fib arcs", "fibonacci arcs"),
     ),
     "FibChannel": dict(
-        warmup=_LEG_WARMUP,
+        warmup=_pivots_warmup(3),
         summary="Fibonacci channel: at the current bar, the base line through the first and third of the last "
-                "three swing pivots and its parallels at 0.618, 1 and 1.618 times the middle pivot's distance "
+                "three swing pivots " + _ZZ + " and its parallels at 0.618, 1 and 1.618 times the middle pivot's distance "
                 "from it.",
         outputs=("base", "level_618", "level_1000", "level_1618"),
         aliases=("fib channel", "fibonacci channel"),
     ),
     "FibTimeZones": dict(
         warmup="2 swing pivots, though one suffices for this tool; not inputs; the zigzag confirms them later",
-        summary="Fibonacci time zones: 1.0 when the number of bars since the last swing pivot is a Fibonacci "
-                "number (else 0.0), and the bars left to the next one.",
+        summary="Fibonacci time zones: 1.0 when the number of bars since the last swing pivot " + _ZZ + " is a "
+                "Fibonacci number (else 0.0), and the bars left to the next one.",
         outputs=("on_zone", "bars_to_next"),
         aliases=("fib time zones", "fibonacci time"),
     ),

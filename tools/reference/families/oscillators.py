@@ -120,8 +120,9 @@ ENTRIES = {
         aliases=(),
     ),
     "RSX": dict(
-        summary="Jurik-style smoothed RSI: 50 × (1 + smoothed momentum / smoothed absolute momentum) through "
-                "three double-smoothing stages, clamped to 0 to 100.",
+        summary="Jurik-style smoothed RSI: 50 × (1 + smoothed momentum / smoothed absolute momentum) through three "
+                "double-smoothing stages, clamped to 0 to 100, and 50 while the smoothed absolute momentum is zero "
+                "(a constant series).",
         outputs=None,
         aliases=("smoothed rsi",),
     ),

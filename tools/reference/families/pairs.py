@@ -27,9 +27,10 @@ ENTRIES = {
         aliases=("spread zscore", "pairs trading z-score"),
     ),
     "LeadLagCrossCorrelation": dict(
-        summary="Lead-lag cross-correlation: over a rolling `window`, the lag in [-`max_lag`, `max_lag`] at which "
-                "`a` and shifted `b` have the largest absolute Pearson correlation, with that correlation "
-                "(a positive lag: `a` leads `b`).",
+        summary="Lead-lag cross-correlation: the Pearson correlation of the `window` values of `a` that end "
+                "`max_lag` steps before its newest with the `window` values of `b` shifted by each lag in "
+                "[-`max_lag`, `max_lag`], answering the lag of the largest absolute correlation (a positive lag: `a` "
+                "leads `b`) and that correlation.",
         outputs=("lag", "correlation"),
         aliases=("cross-correlation", "lead lag", "xcorr"),
     ),

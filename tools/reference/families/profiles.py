@@ -1,10 +1,15 @@
 """Volume and time profiles."""
 TITLE = "Volume and time profiles"
 _WIN = "the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high"
+# The volume profile of the value-area classes, and how their value area grows.
+_SPREAD = ("the last `period` candles, each candle's volume shared equally among the `bin_count` equal price bins "
+           "(between the window's lowest low and highest high) that its low-to-high range touches")
+_GROWN = ("grown from it one bin at a time toward the fuller neighbour (the upper one on a tie) until it holds at "
+          "least `value_area_pct` of the window's volume")
 ENTRIES = {
     "ValueArea": dict(
-        summary="Value area of the volume profile of " + _WIN + ": the point of control (fullest bin) and the "
-                "high and low outer edges of the bins around it holding `value_area_pct` of the volume.",
+        summary="Value area of the volume profile of " + _SPREAD + ": the centre of the fullest bin (point of "
+                "control) and the outer edges of the highest and lowest bins of the value area, " + _GROWN + ".",
         outputs=("poc", "vah", "val"),
         aliases=("VAH", "VAL", "POC", "value area"),
     ),
@@ -48,8 +53,8 @@ ENTRIES = {
         aliases=("HVN", "LVN", "volume nodes"),
     ),
     "CompositeProfile": dict(
-        summary="Composite profile of " + _WIN + ": the point of control and the value-area high and low (bin "
-                "centres) holding `value_area_pct` of the volume.",
+        summary="Composite profile of " + _SPREAD + ": the centres of the fullest bin (point of control) and of "
+                "the highest and lowest bins of the value area, " + _GROWN + ".",
         outputs=("poc", "vah", "val"),
         aliases=("composite volume profile",),
     ),

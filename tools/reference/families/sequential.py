@@ -44,14 +44,16 @@ ENTRIES = {
     ),
     "TDCombo": dict(
         summary="TD Combo: the signed countdown of the setup-countdown engine with a stricter countdown bar (also "
-                "closing beyond the previous close with a low at or below, or a high at or above, the previous "
-                "one) and no qualifier on the final count.",
+                "closing strictly beyond the previous close with a low at or below, or a high at or above, the "
+                "previous one) and no qualifier on the final count.",
         outputs=None,
         aliases=("TD Combo", "demark combo"),
     ),
     "TDDWave": dict(
-        summary="TD D-Wave: the current wave number, in the cycle 1 to 8, of the alternating swing highs and lows "
-                "confirmed by `strength` bars on each side.",
+        summary="TD D-Wave: the current wave number, in the cycle 1 to 8, of the alternating swing highs and lows, "
+                "the first swing being wave 1 and a swing of the same kind as the one before extending it rather "
+                "than starting a wave, a swing high (low) being a bar whose high is strictly above (low strictly "
+                "below) those of the `strength` bars on each side, and a bar that is both being neither.",
         outputs=None,
         aliases=("TD D-Wave", "demark wave count"),
     ),
@@ -116,8 +118,8 @@ ENTRIES = {
         aliases=("TD CLOP",),
     ),
     "TDClopwin": dict(
-        summary="TD CLOPWIN: when a bar opens and closes inside the previous bar's body, +1.0 if it closes at or "
-                "above its open and -1.0 if below; else 0.0.",
+        summary="TD CLOPWIN: when a bar opens and closes inside the previous bar's body or at its ends, +1.0 if it "
+                "closes at or above its open and -1.0 if below; else 0.0.",
         outputs=None,
         aliases=("TD CLOPWIN",),
     ),
@@ -129,8 +131,9 @@ ENTRIES = {
         aliases=("TD propulsion",),
     ),
     "TDTrap": dict(
-        summary="TD Trap: after an inside bar, +1.0 when the current bar closes above the inside bar's high, -1.0 "
-                "when it closes below its low, else 0.0.",
+        summary="TD Trap: after a bar strictly inside the one before it (a shared high or low is not inside), +1.0 "
+                "when the current bar closes above that inside bar's high, -1.0 when it closes below its low, else "
+                "0.0.",
         outputs=None,
         aliases=("TD trap",),
     ),

@@ -18,8 +18,9 @@ ENTRIES = {
         aliases=("ORB", "opening range breakout"),
     ),
     "SessionVwap": dict(
-        summary="Session VWAP: the volume-weighted average of the typical price since the first candle of the "
-                "local day, " + _LOCAL + ".",
+        summary="Session VWAP: the volume-weighted average of the typical price ((high + low + close) / 3) since the "
+                "first candle of the local day, " + _LOCAL + ", and the candle's own typical price while the day "
+                "has had no volume.",
         outputs=None,
         aliases=("daily vwap", "session vwap"),
         takes=_TS,

@@ -38,7 +38,7 @@ ENTRIES = {
         aliases=("CV", "coefficient of variation"),
     ),
     "Skewness": dict(
-        summary="Rolling population skewness of the last `period` values.",
+        summary="Rolling population skewness of the last `period` values (0.0 when they are all equal).",
         outputs=None,
         aliases=("skew",),
     ),
@@ -160,8 +160,8 @@ ENTRIES = {
         aliases=("jarque bera", "JB", "normality test"),
     ),
     "ROLLINGMINMAX": dict(
-        summary="Min-max scaling: the newest value placed between the smallest and the largest of the last "
-                "`period` values, from 0 to 1.",
+        summary="Min-max scaling: the newest value placed between the smallest and the largest of the last `period` "
+                "values, from 0 to 1 (0.5 when they are all equal).",
         outputs=None,
         aliases=("min max scaler", "min-max normalisation"),
     ),

@@ -29,8 +29,9 @@ ENTRIES = {
         aliases=("standard deviation", "stdev"),
     ),
     "UlcerIndex": dict(
-        summary="Ulcer index: the root mean square of the percentage drawdowns from the highest of the last "
-                "`period` values.",
+        summary="Ulcer index: the root mean square of the percentage drawdowns of the last `period` values, each "
+                "from the highest of the `period` values ending at it, so that 2 × `period` - 1 values enter the "
+                "answer.",
         outputs=None,
         aliases=("UI", "ulcer"),
     ),
