@@ -1,6 +1,8 @@
 """Bounded momentum oscillators: the shared contract plus the behaviours that
 matter, with expected values worked out from the formulas."""
+import decimal
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -55,7 +57,30 @@ CASES = [
     Case("VolumeRsi", lambda: b.VolumeRsi(14), kind="candle", columns=("close", "volume")),
 ]
 
-globals().update(contract_tests(CASES))
+# The classes whose definition carries the walk into a halt. Each is
+# checked against the same walk and halt times 1.1 instead of a fresh object.
+WILDER = "Wilder averages of the gains and losses, which a halt only decays"
+REMEMBERS = {
+    "RSI": WILDER,
+    "RMI": WILDER,
+    "VolumeRsi": WILDER,
+    "ADAPTIVERSI": "adaptive averages of the gains and losses, which a halt only decays",
+    "AnchoredRSI": "sums of the gains and losses since the anchor",
+    "ConnorsRSI": "two RSIs (of the price and of the streak)",
+    "FisherRSI": "the RSI",
+    "QQE": "the RSI, exponential averages of it and the bands that trail it",
+    "DerivativeOscillator": "exponential averages of the RSI",
+    "Inertia": "Wilder averages of the up and down volatility",
+    "LaguerreRSI": "a recursive filter whose stages only close in on a halt's price",
+    "RSX": "chains of exponential smoothers of the momentum",
+    "UNIVERSALOSC": "a recursive filter and a decaying peak",
+    "KasePermissionStochastic": "exponential averages of the raw stochastic",
+    "SMI": "exponential averages of the distance and range, and the last value while they have no range",
+    "RVI": "the last value while its window has no range",
+    "ADAPTIVECCI": "an adaptive centre that only closes in on a halt's price",
+}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 def candle(o, h, l, c, v=0.0):
@@ -612,6 +637,435 @@ def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
     nxt = uo_bars(10, 5)
     assert uo_rows(a, *nxt) == uo_rows(r, *nxt)
 
+
+# ---- flat and empty data ----
+#
+# A constant input, a halt after motion and a window without range answer
+# what the definitions give on the exact data (worked out here with
+# fractions, or with 120-digit decimals where fractions grow too long), not
+# what the rounding of running sums or of decaying averages leaves.
+
+AWKWARD = [92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567, 3.7]
+
+
+def one_price(x, v=0.0):
+    return (float(x), float(x), float(x), float(x), float(v), 0)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize(
+    "make, want",
+    [(lambda: b.CCI(20), 0.0), (lambda: b.CCI(14), 0.0), (lambda: b.ADAPTIVECCI(20), 0.0),
+     (lambda: b.StochasticCCI(14), 50.0)],
+)
+def test_cci_constant_input_answers_its_flat_value(make, want, price):
+    # Equal typical prices are their own mean: no deviation, so 0.0 (and a
+    # flat window of CCI values, so 50.0), whatever sum / period rounds to.
+    n = 200
+    col = [price] * n
+    by_batch = list(make().batch(col, col, col))
+    obj = make()
+    by_update = [obj.update(one_price(price)) for _ in range(n)]
+    w = make().warmup_period()
+    assert all(math.isnan(v) for v in by_batch[: w - 1]) and by_update[: w - 1] == [None] * (w - 1)
+    assert by_batch[w - 1:] == [want] * (n - w + 1)
+    assert by_update[w - 1:] == [want] * (n - w + 1)
+
+
+def test_cci_keeps_period_one_and_windows_that_are_not_flat():
+    c = random_candles(100, seed=3)
+    assert list(b.CCI(1).batch(c["high"], c["low"], c["close"])) == [0.0] * 100
+    # Nineteen equal bars and one apart: the plain formula over the window's
+    # typical prices, in exact arithmetic.
+    bars = [(92.12, 92.12, 92.12)] * 19 + [(93.0, 92.0, 92.5)]
+    tps = [((h + lo) + cl) / 3.0 for h, lo, cl in bars]
+    mean = sum(map(Fraction, tps)) / 20
+    md = sum(abs(Fraction(t) - mean) for t in tps) / 20
+    want = float((Fraction(tps[-1]) - mean) / (md * Fraction(0.015)))
+    obj = b.CCI(20)
+    got = [obj.update(candle(cl, h, lo, cl)) for h, lo, cl in bars][-1]
+    assert got == pytest.approx(want, rel=1e-10)  # the mean from the running sum
+
+
+@pytest.mark.parametrize("one", [True, False], ids=["one-price", "bar-again"])
+def test_cci_halt_after_a_walk_answers_zero(one):
+    c = random_candles(300, seed=8)
+    k = 300
+    h, lo, cl = (list(c[name]) for name in HLC)
+    last = (cl[-1], cl[-1], cl[-1]) if one else (h[-1], lo[-1], cl[-1])
+    halt = [list(col) + [v] * 200 for col, v in zip((h, lo, cl), last)]
+    for make, want, full in ((lambda: b.CCI(20), 0.0, 20), (lambda: b.StochasticCCI(14), 50.0, 27)):
+        got = list(make().batch(*halt))
+        assert got[k + full - 1:] == [want] * (200 - full + 1)
+        fresh = list(make().batch(*[col[k:] for col in halt]))
+        assert fresh[full - 1:] == [want] * (200 - full + 1)
+
+
+def test_adaptive_cci_halt_keeps_its_side_of_the_centre():
+    # The centre closes in on a halt's price by the slowest factor only and
+    # never reaches it: every typical price deviates from it alike, so the
+    # answer is +-1 / 0.015 on the side the price lies. The centre here in
+    # exact arithmetic, over a walk of one-price bars on an 1/8 grid.
+    steps = [3, -1, 2, 2, -4, 1, 0, 3, -2, 5, -1, -3, 2, 1, 4, -2, 1, 1, -5, 2, 3, 1, -1, 2, 2, -1]
+    x = [100.0 + sum(steps[:i]) / 8.0 for i in range(len(steps) + 1)]
+    n = 5
+    tps = [Fraction((v + v + v) / 3.0) for v in x]
+    centre = None
+    for i in range(n - 1, len(tps)):
+        w = tps[i - n + 1: i + 1]
+        path = sum(abs(w[j] - w[j - 1]) for j in range(1, n))
+        if centre is None:
+            centre = sum(w) / n
+            continue
+        if path > 0:
+            sc = min(abs(w[-1] - w[0]) / path, Fraction(1)) * Fraction(0.6021505376344085) + Fraction(0.06451612903225806)
+            alpha = sc * sc
+        else:
+            alpha = Fraction(0.004162330905306971)
+        centre = alpha * (w[-1] - centre) + centre
+    side = 1.0 if tps[-1] > centre else -1.0
+    xs = x + [x[-1]] * 600
+    got = list(b.ADAPTIVECCI(n).batch(xs, xs, xs))[len(x) + n:]
+    assert all(v == pytest.approx(side / 0.015, rel=1e-9) for v in got)
+    fresh = list(b.ADAPTIVECCI(n).batch(xs[len(x):], xs[len(x):], xs[len(x):]))
+    assert fresh[n - 1:] == [0.0] * (600 - n + 1)
+
+
+def test_stoch_rsi_over_a_halt_answers_fifty():
+    # A step without change keeps the exact RSI: over a halt the window of
+    # RSI values is flat, so 50.0, as for a fresh object, from the window
+    # that holds the last value of the walk and the halt's only.
+    x = list(random_walk(300))
+    xs = x + [x[-1]] * 300
+    got = list(b.StochRSI(14, 14).batch(xs))
+    assert got[300 + 12:] == [50.0] * (300 - 12)
+    assert list(b.StochRSI(14, 14).batch(xs[300:]))[27:] == [50.0] * (300 - 27)
+    # A steady rise: the RSI is exactly 100 throughout (its computed values
+    # may be 100's neighbours), so its window is flat too.
+    rising = [100.0 + 0.37 * i for i in range(120)]
+    assert list(b.StochRSI(14, 14).batch(rising))[27:] == [50.0] * (120 - 27)
+
+
+def grid_walk(steps, start=100.0):
+    """Values on an 1/8 grid: their changes are exact in floating point."""
+    return [start + sum(steps[:i]) / 8.0 for i in range(len(steps) + 1)]
+
+
+GRID_STEPS = [3, -1, 2, 2, -4, 1, 3, -2, 5, -1, -3, 2, 1, 4, -2, 1, 1, -5, 2, 3, 1, -1, 2, 2, -1, -3, 1, 2]
+
+
+def exact_wilder_rsi(moves, n):
+    """The RSI after each move in exact arithmetic: Wilder averages
+    (x + (n - 1) v) / n of the gains and losses, seeded with their means."""
+    out, gs, ls, ag, al = [], [], [], None, None
+    for d in moves:
+        g, lo = max(d, Fraction(0)), max(-d, Fraction(0))
+        if ag is None:
+            gs.append(g)
+            ls.append(lo)
+            if len(gs) < n:
+                out.append(None)
+                continue
+            ag, al = sum(gs) / n, sum(ls) / n
+        else:
+            ag, al = (g + (n - 1) * ag) / n, (lo + (n - 1) * al) / n
+        out.append(Fraction(50) if ag + al == 0 else 100 * ag / (ag + al))
+    return out
+
+
+def exact_adaptive_rsi(x, n):
+    """ADAPTIVERSI's last value over x in exact arithmetic."""
+    span, slow = Fraction(0.6021505376344085), Fraction(0.06451612903225806)
+    xs = [Fraction(v) for v in x]
+    ag = al = None
+    gs = ls = Fraction(0)
+    for i in range(1, len(xs)):
+        d = xs[i] - xs[i - 1]
+        g, lo = max(d, Fraction(0)), max(-d, Fraction(0))
+        if ag is None:
+            gs, ls = gs + g, ls + lo
+            if i == n:
+                ag, al = gs / n, ls / n
+            continue
+        vol = sum(abs(xs[j] - xs[j - 1]) for j in range(i - n + 1, i + 1))
+        er = min(abs(xs[i] - xs[i - n]) / vol, Fraction(1)) if vol else None
+        sc = Fraction(0.004162330905306971) if er is None else (er * span + slow) ** 2
+        ag, al = sc * (g - ag) + ag, sc * (lo - al) + al
+    return 100 * ag / (ag + al)
+
+
+@pytest.mark.parametrize(
+    "name, make, n, halt",
+    [("RSI(2)", lambda: b.RSI(2), 2, 1500), ("RSI(3)", lambda: b.RSI(3), 3, 2500),
+     ("RSI(14)", lambda: b.RSI(14), 14, 12000), ("RMI(2,1)", lambda: b.RMI(2, 1), 2, 1500),
+     ("VolumeRsi(2)", lambda: b.VolumeRsi(2), 2, 1500)],
+)
+def test_rsi_family_keeps_its_value_over_a_long_halt(name, make, n, halt):
+    # No change scales both Wilder averages alike: the exact RSI over the halt
+    # is the one the walk left, also where the computed averages have sunk
+    # below the smallest normal double (a period of 2 halves them each step).
+    x = grid_walk(GRID_STEPS)
+    want = float(exact_wilder_rsi([Fraction(x[i]) - Fraction(x[i - 1]) for i in range(1, len(x))], n)[-1])
+    xs = x + [x[-1]] * halt
+    if name.startswith("VolumeRsi"):
+        closes = [100.0] * len(xs)
+        runs = {"batch": list(make().batch(closes, xs)),
+                "update": feed_updates(make(), [one_price(100.0, v) for v in xs])}
+    else:
+        runs = {m: list(getattr(make(), m)(xs)) for m in ("batch", "batch_fast")}
+        runs["update"] = feed_updates(make(), xs)
+    for road, got in runs.items():
+        tail = np.asarray(got[len(x) - 1:])
+        assert np.all(np.abs(tail - want) <= 1e-12 * want), road
+
+
+def feed_updates(obj, rows):
+    return [math.nan if v is None else v for v in (obj.update(r) for r in rows)]
+
+
+def test_adaptive_rsi_and_the_rsi_users_keep_their_value_over_a_long_halt():
+    x = grid_walk(GRID_STEPS)
+    want = float(exact_adaptive_rsi(x, 2))
+    xs = x + [x[-1]] * 200_000  # the slowest factor: about 180,000 steps to sink
+    got = np.asarray(b.ADAPTIVERSI(2).batch(xs))[len(x) - 1:]
+    assert np.all(np.abs(got - want) <= 1e-12 * want)
+    r = float(exact_wilder_rsi([Fraction(x[i]) - Fraction(x[i - 1]) for i in range(1, len(x))], 2)[-1])
+    halted = x + [x[-1]] * 1500
+    v = min(0.999, max(-0.999, (r - 50.0) / 50.0))
+    fisher = list(b.FisherRSI(2).batch(halted))[len(x) - 1:]
+    assert all(f == pytest.approx(0.5 * math.log((v + 1.0) / (1.0 - v)), rel=1e-9, abs=1e-12) for f in fisher)
+    assert list(b.StochRSI(2, 3).batch(halted))[len(x) + 1:] == [50.0] * 1499
+
+
+# A plain reference in 120-digit decimal arithmetic, for the recursions
+# whose exact fractions grow too long over thousands of steps: its rounding
+# lies some hundred digits below a double's last place, and its exponents
+# reach far below the smallest double.
+PRECISE = decimal.Context(prec=120, Emin=-10**6, Emax=10**6)
+
+
+def D(x):
+    return PRECISE.create_decimal_from_float(float(x))
+
+
+def precise_rsx(xs, period):
+    """RSX over xs (the class's alpha, itself a double)."""
+    with decimal.localcontext(PRECISE):
+        a = D(3.0 / (period + 2.0))
+        bb = 1 - a
+        mf, af = [decimal.Decimal(0)] * 6, [decimal.Decimal(0)] * 6
+
+        def chain(s, f):
+            for i in (0, 2, 4):
+                f[i] = s * a + f[i] * bb
+                f[i + 1] = f[i + 1] * bb + a * f[i]
+                s = f[i] * decimal.Decimal("1.5") - f[i + 1] * decimal.Decimal("0.5")
+            return s
+
+        out, prev = [None], D(xs[0])
+        for v in map(D, xs[1:]):
+            m, prev = v - prev, v
+            top, bottom = chain(m, mf), chain(abs(m), af)
+            out.append(float(min(max((top / bottom + 1) * 50, 0), 100)) if bottom > 0 else 50.0)
+        return out
+
+
+def test_rsx_over_a_halt_follows_its_smoothers():
+    # Over a halt both smoothing chains decay; their ratio is the definition's
+    # (it leaves 50 and comes back as the chains change sign) until the
+    # chains sink below the smallest normal double, where it would be
+    # rounding: from there the value stays.
+    x = list(random_walk(300))
+    xs = x + [x[-1]] * 4200
+    want = precise_rsx(xs, 14)
+    got = list(b.RSX(14).batch(xs))
+    for i in range(300, len(xs)):
+        assert got[i] == pytest.approx(want[i], rel=1e-9, abs=1e-9), i
+    moving = [v for v in got[300:700] if v != 50.0]
+    assert moving and got[340] == 50.0  # it does move on the halt, as its definition does
+
+
+def precise_laguerre(xs, gamma):
+    """LaguerreRSI over xs (the class's 1 - gamma, itself a double)."""
+    with decimal.localcontext(PRECISE):
+        g, h = D(gamma), D(1.0 - gamma)
+        out, st = [], None
+        for v in map(D, xs):
+            if st is None:
+                st = [v] * 4
+                out.append(50.0)
+                continue
+            p = st
+            l0 = p[0] * g + v * h
+            l1 = p[1] * g + (p[0] - g * l0)
+            l2 = p[2] * g + (p[1] - g * l1)
+            l3 = p[3] * g + (p[2] - g * l2)
+            st = [l0, l1, l2, l3]
+            up = sum(max(st[i] - st[i + 1], 0) for i in range(3))
+            down = sum(max(st[i + 1] - st[i], 0) for i in range(3))
+            out.append(50.0 if up + down <= 0 else float(min(max(up * 100 / (up + down), 0), 100)))
+        return out
+
+
+@pytest.mark.parametrize("k", [300, 301, 302])
+def test_laguerre_rsi_over_a_halt_follows_its_stages(k):
+    # The stages close in on the halt's price and never meet it; the value
+    # is that of their differences, also once those are below what doubles
+    # at the price can tell apart.
+    x = list(random_walk(k))
+    xs = x + [x[-1]] * 400
+    want = precise_laguerre(xs, 0.7)
+    got = list(b.LaguerreRSI(0.7).batch(xs))
+    assert all(g == pytest.approx(w, rel=1e-9) for g, w in zip(got[k:], want[k:]))
+
+
+@pytest.mark.parametrize("gamma", [0.1, 0.3, 0.7, 0.9, 0.95])
+def test_laguerre_rsi_constant_input_answers_fifty(gamma):
+    # Equal stages (1 - gamma taken exactly) have no differences: 50.0.
+    for price in AWKWARD:
+        assert list(b.LaguerreRSI(gamma).batch([price] * 300)) == [50.0] * 300
+
+
+def exact_smi(bars, period, d1, d2):
+    """SMI over (high, low, close) bars in exact arithmetic."""
+    def average(n):
+        state = {"seed": [], "v": None, "a": Fraction(2, n + 1)}
+
+        def step(x):
+            if state["v"] is None:
+                state["seed"].append(x)
+                if len(state["seed"]) < n:
+                    return None
+                state["v"] = sum(state["seed"]) / n
+            else:
+                state["v"] = state["a"] * x + (1 - state["a"]) * state["v"]
+            return state["v"]
+        return step
+
+    r1, r2, g1, g2 = average(d1), average(d2), average(d1), average(d2)
+    out, last = [], None
+    for i in range(len(bars)):
+        if i + 1 < period:
+            out.append(None)
+            continue
+        w = bars[i + 1 - period: i + 1]
+        hh, ll = max(Fraction(v[0]) for v in w), min(Fraction(v[1]) for v in w)
+        rel, rng = Fraction(bars[i][2]) - (hh + ll) / 2, hh - ll
+        a, c = r1(rel), g1(rng)
+        num = r2(a) if a is not None else None
+        den = g2(c) if c is not None else None
+        if num is not None and den is not None and den > 0:
+            last = num * 100 / (den / 2)
+        out.append(last)
+    return out
+
+
+def test_smi_over_a_long_halt_follows_then_keeps_its_value():
+    # Over one-price bars both smoothings halve each step (alpha 0.5): their
+    # ratio is the definition's until they sink below the smallest normal
+    # double, where it would be rounding; from there the value stays.
+    c = random_candles(120, seed=2)
+    bars = list(zip(c["high"], c["low"], c["close"])) + [(c["close"][-1],) * 3] * 1500
+    want = exact_smi(bars, 5, 3, 3)
+    got = list(b.SMI(5, 3, 3).batch(*[list(col) for col in zip(*bars)]))
+    for i in range(120, 120 + 900):
+        assert got[i] == pytest.approx(float(want[i]), rel=1e-9, abs=1e-9), i
+    tail = got[120 + 1000:]
+    assert len(set(tail)) == 1
+    assert tail[0] == pytest.approx(float(want[120 + 960]), rel=1e-4)
+
+
+def exact_rvi_last(bars, period):
+    """RVI's value over (open, high, low, close) bars in exact arithmetic: the
+    last window that has range."""
+    body = [Fraction(cl) - Fraction(o) for o, h, lo, cl in bars]
+    span = [Fraction(h) - Fraction(lo) for o, h, lo, cl in bars]
+    weigh = lambda v, i: (v[i - 3] + 2 * v[i - 2] + 2 * v[i - 1] + v[i]) / 6
+    num = [weigh(body, i) for i in range(3, len(bars))]
+    den = [weigh(span, i) for i in range(3, len(bars))]
+    last = None
+    for j in range(period - 1, len(num)):
+        d = sum(den[j - period + 1: j + 1])
+        if d > 0:
+            last = sum(num[j - period + 1: j + 1]) / d
+    return last
+
+
+def test_windows_without_motion_after_motion():
+    # Running sums of moves that were added and taken away again need not
+    # come back to zero (these walks leave 1e-16 behind); a window holding no
+    # move answers its own rule for that case.
+    # CMO: a window of zero changes answers 0.0.
+    for n, xs in ((2, [2.2, 9.99, 12.34]), (2, [9.99, 3.3, 0.1]), (3, [0.7, 3.3, 9.99])):
+        col = xs + [xs[-1]] * 3000  # long enough for the column road
+        by_batch = list(b.CMO(n).batch(col))
+        assert by_batch[len(xs) + n - 1:] == [0.0] * (len(col) - len(xs) - n + 1)
+        obj = b.CMO(n)
+        assert [obj.update(v) for v in col][len(xs) + n - 1:] == by_batch[len(xs) + n - 1:]
+    # IMI: bars whose close equals their open answer 50.0.
+    imi = b.IMI(2)
+    bars = [(0.2, 12.34, 0.2, 12.34), (0.1, 5.5, 0.1, 5.5)] + [(5.5, 5.5, 5.5, 5.5)] * 3
+    assert [imi.update(candle(*bar)) for bar in bars][3:] == [50.0] * 2
+    # UltimateOscillator: bars at the previous close have no range: 50.0.
+    uo = b.UltimateOscillator(1, 2, 3)
+    bars = [(12.34, 1.1, 9.99), (3.3, 0.7, 1.1), (9.99, 1.1, 3.3)] + [(3.3, 3.3, 3.3)] * 4
+    assert [uo.update(candle(cl, h, lo, cl)) for h, lo, cl in bars][-1] == 50.0
+    # RVI: once its window has no range it keeps the value of the last window
+    # that had (which lies in [-1, 1]).
+    bars = [(1.1, 3.3, 0.2, 0.7), (0.2, 3.3, 0.1, 0.2), (9.99, 9.99, 0.7, 2.2), (0.7, 1.1, 0.1, 0.2),
+            (1.1, 1.1, 0.3, 0.7)] + [(0.7, 0.7, 0.7, 0.7)] * 8
+    want = float(exact_rvi_last(bars, 2))
+    rvi = b.RVI(2)
+    assert [rvi.update(candle(*bar)) for bar in bars][-1] == pytest.approx(want, rel=1e-12)
+
+
+@pytest.mark.parametrize("windows", [(7, 14, 28), (1, 2, 3), (28, 1, 7)])
+def test_ultimate_oscillator_stretch_without_range_answers_fifty(windows):
+    # uo_bars holds rows 300 .. 339 at the close of row 299: no range in any
+    # window from row 300 + max(windows) - 1 to 339, by the column road and
+    # by updates alike.
+    h, lo, c = uo_bars(5000, 3)
+    first = 300 + max(windows) - 1
+    got = list(b.UltimateOscillator(*windows).batch(h, lo, c))
+    assert got[first:340] == [50.0] * (340 - first)
+    assert uo_rows(b.UltimateOscillator(*windows), h, lo, c)[first:340] == [50.0] * (340 - first)
+
+
+def precise_universal(xs, period):
+    """UNIVERSALOSC over xs (the class's coefficients, themselves doubles)."""
+    w = 4.442882938158366 / period
+    a1 = math.exp(-w)
+    c2 = (a1 + a1) * math.cos(w)
+    c3 = (-a1) * a1
+    c1 = (1.0 - c2) - c3
+    with decimal.localcontext(PRECISE):
+        c1, c2, c3 = D(c1), D(c2), D(c3)
+        out, prev, noise, filt, peak = [], [], None, [], decimal.Decimal(0)
+        for v in map(D, xs):
+            if len(prev) < 2:
+                prev.append(v)
+                out.append(None)
+                continue
+            n = (v - prev[-2]) / 2
+            f = (c1 * ((noise + n) / 2) + c2 * filt[-1]) + c3 * filt[-2] if len(filt) >= 2 else n
+            filt, noise, peak = filt[-1:] + [f], n, max(D(0.991) * peak, abs(f))
+            out.append(float(min(max(f / peak, -1), 1)) if peak > 0 else 0.0)
+            prev = [prev[-1], v]
+        return out
+
+
+def test_universal_oscillator_over_a_long_halt_tends_to_zero():
+    # Over a halt the filter decays faster than its peak, so the value tends
+    # to 0 (below 1e-100 within 3000 steps here); it must not come back once
+    # the filter has sunk below the smallest normal double and the peak
+    # follows it there.
+    x = list(random_walk(300))
+    xs = x + [x[-1]] * 100_000
+    want = precise_universal(xs[:300 + 3000], 20)
+    got = np.asarray(b.UNIVERSALOSC(20).batch(xs))
+    assert all(g == pytest.approx(w, rel=1e-9, abs=1e-12) for g, w in zip(got[2:3300], want[2:]))
+    assert abs(want[-1]) < 1e-100
+    assert np.all(np.abs(got[3300:]) <= 1e-12)
 
 
 # ---- the reference sentences ----

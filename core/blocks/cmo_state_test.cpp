@@ -123,3 +123,32 @@ TEST(cmo_reset_returns_to_fresh) {
     CHECK(!cmo_step(s, 11));
     CHECK_BITS(*cmo_step(s, 12), 100.0);
 }
+
+// A window of changes that are all zero sums to exactly zero, whatever the
+// running sums kept: the gains 7.79 and 2.35 added and taken away again need
+// not come back to 0. The windows below answer 0.0 once only zero changes are
+// held; a window with losses and no gains has a gain sum of exactly zero.
+TEST(cmo_window_without_changes_answers_zero) {
+    struct Case {
+        std::size_t n;
+        std::initializer_list<double> xs;
+    };
+    const Case cases[] = {
+        {2, {2.2, 9.99, 12.34, 12.34, 12.34, 12.34}},
+        {2, {9.99, 3.3, 0.1, 0.1, 0.1, 0.1}},
+        {3, {0.7, 3.3, 9.99, 9.99, 9.99, 9.99, 9.99}},
+    };
+    for (const Case& c : cases) {
+        CmoState s(c.n);
+        auto out = run(s, c.xs);
+        CHECK_BITS(*out.back(), 0.0);
+        CHECK_BITS(s.gain_sum, 0.0);
+        CHECK_BITS(s.loss_sum, 0.0);
+        CHECK_EQ(s.gains_held + s.losses_held, std::size_t{0});
+    }
+    // Gains, then losses only.
+    CmoState d(2);
+    auto out = run(d, {2.2, 9.99, 12.34, 11.0, 10.0});
+    CHECK_BITS(d.gain_sum, 0.0);
+    CHECK_BITS(*out.back(), ((0.0 - d.loss_sum) * 100.0) / d.loss_sum);
+}

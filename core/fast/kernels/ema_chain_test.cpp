@@ -86,11 +86,14 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                 matches_scalar("t3_judged p=" + std::to_string(p), t3);
 
                 // RSI: the changes from the column, x[-1] the previous input.
+                // A block in which the averages fade below 2^-969 is the
+                // step's (never with p = 1).
                 const double pm1 = static_cast<double>(p - 1), inv = 1.0 / pf;
+                const double faded = p == 1 ? 0.0 : 0x1p-969;
                 auto rsi = [&](const Kernels& k) {
                     std::vector<double> out(n, SENTINEL);
                     double st[2] = {0.75, 0.5};
-                    const std::size_t done = k.rsi_judged(in, n, pm1, inv, st, out.data());
+                    const std::size_t done = k.rsi_judged(in, n, pm1, inv, faded, st, out.data());
                     return answer_of(done, {st[0], st[1]}, out);
                 };
                 {
@@ -106,6 +109,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             t.g = std::fma(t.g, pm1, ch > 0.0 ? ch : 0.0) * inv;
                             t.l = std::fma(t.l, pm1, ch < 0.0 ? -ch : 0.0) * inv;
                             const double total = t.g + t.l;
+                            ok = ok && !(total < faded);
                             return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
                         },
                         [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
@@ -170,7 +174,8 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
             auto rsi = [&](const Kernels& kk, const std::vector<double>& col) {
                 std::vector<double> out(n + 4, SENTINEL);
                 double g = 0.75, l = 0.5;
-                const bool ok = kk.rsi_bounded(col.data(), start, n, r, k, 1e100, &g, &l, out.data());
+                const bool ok =
+                    kk.rsi_bounded(col.data(), start, n, r, k, 1e100, p == 1 ? 0.0 : 0x1p-969, &g, &l, out.data());
                 out.insert(out.end(), {g, l, ok ? 1.0 : 0.0});
                 return out;
             };

@@ -84,11 +84,22 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                     return answer_of(done, {g, l}, out);
                 };
                 {
+                    // The window's nonzero gains and losses counted from the
+                    // column's p changes before row 0; a sum whose window
+                    // holds none is zero, and one that was not finite then
+                    // refuses its block.
                     struct Sums {
                         double g = 4.0, l = 2.5;
+                        int gains = 0, losses = 0;
                     } sums;
+                    for (std::size_t j = 1; j <= p; ++j) {
+                        const double c = *(in - j) - *(in - j - 1);
+                        sums.gains += c > 0.0;
+                        sums.losses += -c > 0.0;
+                    }
                     std::vector<double> out(n, SENTINEL);
                     auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
+                    auto held = [](double c) { return c > 0.0 || c != c; };  // a nonzero gain as the kernel forms it
                     const std::size_t done = plain_blocks(
                         n, sums,
                         [&](Sums& t, std::size_t i, bool& ok) {
@@ -96,6 +107,16 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
                             t.g = (t.g - gain(e)) + gain(c);
                             t.l = (t.l - gain(-e)) + gain(-c);
+                            t.gains += held(c) - held(e);
+                            t.losses += held(-c) - held(-e);
+                            if (t.gains == 0) {
+                                ok = ok && fin(t.g);
+                                t.g = 0.0;
+                            }
+                            if (t.losses == 0) {
+                                ok = ok && fin(t.l);
+                                t.l = 0.0;
+                            }
                             const double s = t.g + t.l;
                             return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
                         },

@@ -26,22 +26,32 @@ TEST(kernels_ultimate_oscillator_rows) {
                     return out;
                 };
                 // The plain rows: pairs against the previous close, the sums
-                // (s + new) - leaving, the ratios and the division by 7.
+                // (s + new) - leaving, a sum whose window's pairs are all
+                // without it set to zero (the newest pairs without range and
+                // without pressure counted from the window's on, up to mx),
+                // the ratios and the division by 7.
                 auto pair = [&](std::ptrdiff_t i) {
                     const double p = c[i - 1];
                     const double lo = l[i] < p ? l[i] : p, hi = h[i] > p ? h[i] : p;
                     return std::pair{c[i] - lo, hi - lo};
                 };
                 double s[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+                std::size_t flat = 0, still = 0;
+                for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).second == 0.0; --j) ++flat;
+                for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).first == 0.0; --j) ++still;
                 std::vector<double> vals;
                 std::size_t i = 0;
                 for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
                     const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
+                    flat = tr != 0.0 ? 0 : std::min(flat + 1, mx);
+                    still = bp != 0.0 ? 0 : std::min(still + 1, mx);
                     const std::size_t ws[3] = {w.s, w.m, w.l};
                     for (int k = 0; k < 3; ++k) {
                         const auto [ob, ot] = pair(static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(ws[k]));
                         s[2 * k] = (s[2 * k] + bp) - ob;
                         s[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
+                        if (still >= ws[k]) s[2 * k] = 0.0;
+                        if (flat >= ws[k]) s[2 * k + 1] = 0.0;
                     }
                     const double a = s[1] == 0.0 ? 2.0 : (s[0] / s[1]) * 4.0;
                     const double m = s[3] == 0.0 ? 1.0 : (s[2] / s[3]) * 2.0;

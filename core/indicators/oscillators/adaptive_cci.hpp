@@ -43,6 +43,10 @@ struct AdaptiveCci {
                 alpha = 0.004162330905306971;
             }
             ctr = alpha * (tp - p) + p;
+        } else if (path == 0.0) {
+            // A window of equal typical prices: its mean is tp itself (the
+            // sum of the window need not divide back to it).
+            ctr = tp;
         } else {
             double s = -0.0;
             for (std::size_t i = 0; i < m; ++i) s = s + window[i];

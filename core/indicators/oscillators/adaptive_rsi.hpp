@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -67,6 +68,10 @@ struct AdaptiveRsi {
             }
             avg_gain = sc * (gain - *avg_gain) + *avg_gain;
             avg_loss = sc * (loss - *avg_loss) + *avg_loss;
+            // No change scales both averages alike and keeps the exact ratio;
+            // faded averages no longer do.
+            if (*avg_gain + *avg_loss < FADE_FLOOR && change == 0.0) [[unlikely]]
+                return last;
         } else {
             seed_gain = gain + seed_gain;
             seed_loss = loss + seed_loss;

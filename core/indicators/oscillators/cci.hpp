@@ -1,5 +1,7 @@
 // Commodity channel index over typical prices: (tp - mean) / (0.015 * mean
-// deviation). The window sum is re-summed exactly every `period` bars.
+// deviation). The window sum is re-summed exactly every `period` bars. A
+// window of equal typical prices has that price as its mean, whatever the
+// running sum has rounded to, so it answers 0.0 at every price.
 #pragma once
 #include <array>
 #include <cmath>
@@ -10,6 +12,7 @@
 #include <vector>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/numeric.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -20,6 +23,7 @@ struct CciState {
     double scale = 0.015;
     double sum = 0.0;
     std::size_t since_reseed = 0;
+    SeriesWatch watch;  // the run of equal typical prices ending with the newest
 
     CciState() = default;
     // The caller has validated n.
@@ -29,6 +33,7 @@ struct CciState {
         tp_ring.clear();
         sum = 0.0;
         since_reseed = 0;
+        watch.reset();
     }
 };
 
@@ -41,6 +46,7 @@ inline Result<CciState> cci_state_new(std::size_t period) {
     const double tp = ((high + low) + close) / 3.0;
     if (s.tp_ring.full()) s.sum = s.sum - s.tp_ring.pop_front();
     s.tp_ring.push_back(tp);
+    s.watch.value(tp, s.period);
     s.sum = s.sum + tp;
     if (++s.since_reseed >= s.period) {
         double r = -0.0;
@@ -50,7 +56,8 @@ inline Result<CciState> cci_state_new(std::size_t period) {
     }
     if (!s.tp_ring.full()) return std::nullopt;
     const double n = static_cast<double>(s.period);
-    const double mean = s.sum / n;
+    // Equal typical prices: their mean is tp itself, and md is then 0.
+    const double mean = s.watch.flat(s.period) ? tp : s.sum / n;
     double dev = -0.0;
     for (std::size_t i = 0; i < s.tp_ring.size(); ++i) dev = dev + std::fabs(s.tp_ring[i] - mean);
     const double md = dev / n;
@@ -103,6 +110,7 @@ struct Cci {
         const double nf = static_cast<double>(W);
         double sum = s.sum;
         std::size_t since = s.since_reseed;
+        SeriesWatch watch = s.watch;
         Status err;
         while (i < n) {
             // Each chunk is checked just before it is used.
@@ -113,6 +121,7 @@ struct Cci {
                 const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
                 sum = sum - T[r];
                 T[W + r] = tp;
+                watch.value(tp, W);
                 sum = sum + tp;
                 if (++since >= W) {
                     double z = -0.0;
@@ -121,7 +130,7 @@ struct Cci {
                     since = 0;
                 }
                 TP[r] = tp;
-                M[r] = sum / nf;
+                M[r] = watch.flat(W) ? tp : sum / nf;
             }
             std::size_t r = 0;
             for (; r + 4 <= take; r += 4) {
@@ -157,6 +166,7 @@ struct Cci {
         for (std::size_t k = 0; k < W; ++k) s.tp_ring.push_back(T[k]);
         s.sum = sum;
         s.since_reseed = since;
+        s.watch = watch;
         return err;
     }
     void reset() { s.reset(); }

@@ -40,11 +40,14 @@ struct Cmo {
                 if (done > 0) {
                     const std::size_t end = i + done;
                     const std::size_t keep = done < p ? done : p;
-                    if (keep == p) s.pairs.clear();
+                    if (keep == p) {
+                        s.pairs.clear();
+                        s.gains_held = s.losses_held = 0;
+                    }
                     for (std::size_t j = end - keep; j < end; ++j) {
                         const double d = in[j] - in[j - 1];
-                        if (s.pairs.full()) s.pairs.pop_front();
-                        s.pairs.push_back({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+                        if (s.pairs.full()) s.drop_oldest();
+                        s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
                     }
                     s.gain_sum = g;
                     s.loss_sum = l;

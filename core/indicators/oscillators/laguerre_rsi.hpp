@@ -1,6 +1,10 @@
 // Laguerre RSI: Ehlers' four-stage Laguerre filter, with the RSI taken over
-// the differences between adjacent stages.
+// the differences between adjacent stages. Over a halt the stages close in
+// on the price; once they are apart by no more than their own rounding (a
+// few units in the last place of the price, more as gamma nears 1) their
+// differences say nothing of the exact ones, and the value they had stays.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <optional>
 
@@ -15,6 +19,10 @@ struct LaguerreRsi {
     double one_minus_gamma = 0.5;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
     bool seeded = false;
+    // The rounding of the stages, relative to the price: at rest their three
+    // differences add up to a few units of 2^-52 over 1 - gamma (under 5
+    // measured over many prices and gammas); sixteen over 1 - gamma bounds it.
+    double flat_factor = 0.0;
 
     static Result<LaguerreRsi> create(double gamma) {
         if (!is_finite(gamma) || !(gamma >= 0.0 && gamma <= 1.0))
@@ -22,6 +30,7 @@ struct LaguerreRsi {
         LaguerreRsi s;
         s.gamma = gamma;
         s.one_minus_gamma = 1.0 - gamma;
+        s.flat_factor = 16.0 * 0x1p-52 / s.one_minus_gamma;
         return s;
     }
     std::optional<double> update(double x) {
@@ -46,7 +55,9 @@ struct LaguerreRsi {
             else down = down + (b - a);
         }
         double out;
-        if (up + down <= 0.0) {
+        if (up + down <= flat_factor * std::fabs(x)) [[unlikely]] {
+            out = *last;
+        } else if (up + down <= 0.0) {
             out = 50.0;
         } else {
             out = (up * 100.0) / (up + down);

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -53,6 +54,9 @@ struct Rmi {
             const double n = static_cast<double>(period);
             avg_gain = ((n - 1.0) * *avg_gain + gain) / n;
             avg_loss = ((n - 1.0) * *avg_loss + loss) / n;
+            // No change keeps the exact ratio; faded averages no longer do.
+            if (*avg_gain + *avg_loss < FADE_FLOOR && diff == 0.0 && period > 1) [[unlikely]]
+                return last;
         } else {
             gains.push_back(gain);
             losses.push_back(loss);

@@ -43,6 +43,10 @@ void rsi_seed(RsiState& s, const double* in, std::size_t n, double* out, std::si
     out[p] = rsi_of(s.avg_gain, s.avg_loss);
 }
 
+// Where the kernels hand the rows to the step: averages that have faded
+// (never, with a period of 1).
+double fade_floor(const RsiState& s) { return s.period_minus_one != 0.0 ? FADE_FLOOR : 0.0; }
+
 bool fresh(const RsiState& s) { return !s.has_prev && !s.seeded && s.gains.empty(); }
 
 void finish(RsiState& s, const double* in, std::size_t n, double* out) {
@@ -90,6 +94,8 @@ std::optional<double> rsi_step(RsiState& s, double x) {
     if (s.seeded) {
         s.avg_gain = std::fma(s.avg_gain, s.period_minus_one, gain) * s.inv_period;
         s.avg_loss = std::fma(s.avg_loss, s.period_minus_one, loss) * s.inv_period;
+        if (s.avg_gain + s.avg_loss < FADE_FLOOR && diff == 0.0 && s.period_minus_one != 0.0) [[unlikely]]
+            return s.value;
     } else {
         s.gains.push_back(gain);
         s.losses.push_back(loss);
@@ -115,16 +121,19 @@ std::optional<double> rsi_step(RsiState& s, double x) {
 // branches out of the steady rows.
 void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
+    const double faded = fade_floor(s);
     judged_road(
         n,
         [&](std::size_t i) {
-            // The kernel reads the previous input from the column.
-            if (!s.seeded || i == 0 || !is_finite(in[i - 1])) return RoadAt::step;
+            // The kernel reads the previous input from the column, and takes
+            // no averages that have faded.
+            if (!s.seeded || i == 0 || !is_finite(in[i - 1]) || s.avg_gain + s.avg_loss < faded) return RoadAt::step;
             return is_finite(s.avg_gain) && is_finite(s.avg_loss) ? RoadAt::kernel : RoadAt::rest;
         },
         [&](std::size_t i) {
             double st[2] = {s.avg_gain, s.avg_loss};
-            const std::size_t done = fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, st, out + i);
+            const std::size_t done =
+                fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, faded, st, out + i);
             if (done) {
                 s.prev = in[i + done - 1];
                 s.avg_gain = st[0];
@@ -150,7 +159,7 @@ void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, 
     // The blockwise recurrences, the input bound judged block by block on
     // the way; a column that fails goes to the exact road from the fresh
     // state it was given (the seed undone).
-    if (!fast::rsi_bounded(in, s.period + 1, n, r, s.inv_period, FAST_INPUT_BOUND, &ag, &al, out)) {
+    if (!fast::rsi_bounded(in, s.period + 1, n, r, s.inv_period, FAST_INPUT_BOUND, fade_floor(s), &ag, &al, out)) {
         s.reset();
         rsi_batch(s, in, n, out, out_n);
         return;

@@ -126,3 +126,40 @@ TEST(rsi_block_road_matches_updates) {
         brenzo::testing::sweep_block_roads("RSI(" + std::to_string(p) + ")", [p] { return Rsi::create(p).value(); },
                                            p + 1, same);
 }
+
+// A long stretch without change after a walk: the exact RSI stays at the
+// value the walk left, and so do the step, the exact column road and the
+// fast kernel, also where the averages have decayed below the smallest normal
+// double (for a period of 2 they halve on every such step). With a period of
+// 1 such steps answer 50.
+TEST(rsi_long_stretch_without_change_keeps_its_value) {
+    for (std::size_t p : {2, 3, 14}) {
+        const std::size_t stretch = p == 14 ? 12000 : 2500;
+        auto x = walk(300, 21);
+        const double held = x.back();
+        x.resize(300 + stretch, held);
+        RsiState a = make(p), b = make(p), c = make(p);
+        std::vector<double> bo(x.size()), fo(x.size());
+        rsi_batch(b, x.data(), x.size(), bo.data(), bo.size());
+        rsi_fast_kernel(c, x.data(), x.size(), fo.data(), fo.size());
+        double at_start = 0.0;
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const std::optional<double> v = rsi_step(a, x[i]);
+            if (i < p) continue;
+            CHECK_BITS(bo[i], *v);
+            if (i == 299) at_start = *v;
+            if (i < 300) continue;
+            CHECK(std::fabs(*v - at_start) <= 1e-12 * at_start);
+            CHECK(std::fabs(fo[i] - at_start) <= 1e-11);
+        }
+        CHECK(a.avg_gain + a.avg_loss < FADE_FLOOR);  // the stretch was long enough to fade
+        CHECK_BITS(*a.value, *c.value);
+        // A change after the stretch is measured as ever.
+        const double up = *rsi_step(a, held + 1.0);
+        CHECK(up > 99.999999);
+    }
+    RsiState one = make(1);
+    rsi_step(one, 5.0);
+    rsi_step(one, 6.0);
+    for (int i = 0; i < 3000; ++i) CHECK_BITS(*rsi_step(one, 6.0), 50.0);
+}

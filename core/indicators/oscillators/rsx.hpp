@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -18,6 +19,7 @@ struct Rsx {
     std::size_t count = 0;
     double mf[6] = {0, 0, 0, 0, 0, 0};
     double af[6] = {0, 0, 0, 0, 0, 0};
+    double held = 50.0;  // the latest oscillator value, answered or not
 
     static Result<Rsx> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -46,6 +48,13 @@ struct Rsx {
         double r = w > 0.0 ? ((v / w) + 1.0) * 50.0 : 50.0;
         if (r < 0.0) r = 0.0;
         if (r > 100.0) r = 100.0;
+        // Without momentum both chains decay alike, and their ratio is the
+        // definition's until they fade into the subnormal range: then it is
+        // rounding, and a step without change answers the value it had (50.0
+        // for chains that never moved).
+        if (m == 0.0 && std::fabs(v) < FADE_FLOOR && std::fabs(w) < FADE_FLOOR) [[unlikely]]
+            r = held;
+        held = r;
         ++count;
         if (count >= period) return r;
         return std::nullopt;

@@ -1,5 +1,9 @@
 // Relative vigor index: the symmetric 4-bar weighted body (close - open) over
 // the same weighting of the range (high - low), summed over `period` bars.
+// The sums are plain running sums, but a window whose smoothed bodies (or
+// ranges) are all zero sums them to exactly zero: the window counts its
+// nonzero entries. So a window without range holds the last value, whatever
+// rounding the running sums have kept.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -21,6 +25,8 @@ struct Rvi {
     std::size_t period = 10;
     double num_sum = 0.0;
     double den_sum = 0.0;
+    std::size_t nums_held = 0;  // nonzero smoothed bodies in the window
+    std::size_t dens_held = 0;  // nonzero smoothed ranges in the window
 
     static Result<Rvi> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -39,10 +45,16 @@ struct Rvi {
             const VigorPair o = smoothed.pop_front();
             num_sum = num_sum - o.num;
             den_sum = den_sum - o.den;
+            nums_held -= o.num != 0.0;
+            dens_held -= o.den != 0.0;
         }
         smoothed.push_back(sm);
         num_sum = num_sum + sm.num;
         den_sum = den_sum + sm.den;
+        nums_held += sm.num != 0.0;
+        dens_held += sm.den != 0.0;
+        if (nums_held == 0) num_sum = 0.0;
+        if (dens_held == 0) den_sum = 0.0;
         if (!smoothed.full()) return std::nullopt;
         if (den_sum <= 0.0) return value;
         value = num_sum / den_sum;
@@ -55,6 +67,8 @@ struct Rvi {
         smoothed.clear();
         num_sum = 0.0;
         den_sum = 0.0;
+        nums_held = 0;
+        dens_held = 0;
     }
     bool is_ready() const { return value.has_value(); }
     std::size_t warmup_period() const { return period + 3; }

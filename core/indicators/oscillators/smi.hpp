@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/indicators/oscillators/williams_r.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
@@ -49,6 +50,10 @@ struct Smi {
         if (g1) den = feed(range_avg2, *g1);
         if (!num || !den) return std::nullopt;
         if (*den <= 0.0) return last_smi;
+        // Bars without range or distance let both smoothings decay together:
+        // their ratio stays, until they fade into the subnormal range.
+        if (*den < FADE_FLOOR && range == 0.0 && rel == 0.0) [[unlikely]]
+            return last_smi;
         last_smi = (*num * 100.0) / (*den * 0.5);
         return last_smi;
     }

@@ -19,6 +19,12 @@ struct StochRsi {
     Ring<double> window;
     std::size_t rsi_period = 14;
     std::size_t stoch_period = 14;
+    // The most that rounding moves the RSI values of a window of steps
+    // without change, relative to the largest: each such step moves the
+    // ratio of the averages by at most 4 units of 2^-53 and each quotient
+    // rounds by at most 3, so (4 (n - 1) + 6) units over n values; twice
+    // that, rounded up, is 8 n units of 2^-53.
+    double flat_factor = 0.0;
 
     // stoch_period has no upper limit: storage that cannot be had throws
     // std::bad_alloc.
@@ -32,6 +38,7 @@ struct StochRsi {
         s.rsi = std::move(r).value();
         s.rsi_period = rp;
         s.stoch_period = sp;
+        s.flat_factor = 4.0 * static_cast<double>(sp) * 0x1p-52;
         return s;
     }
     std::optional<double> update(double x) {
@@ -48,8 +55,13 @@ struct StochRsi {
             if (v > hi) hi = v;
             if (v < lo) lo = v;
         }
+        // A range within the RSI's own rounding over the window is no range:
+        // a step without change keeps the exact RSI, yet may move the computed
+        // one by a few units in the last place. (A window of NaN values only
+        // leaves hi - lo at -infinity and keeps its NaN answer.)
         const double range = hi - lo;
-        last = range == 0.0 ? 50.0 : ((*r - lo) * 100.0) / range;
+        const bool flat = range <= hi * flat_factor && range >= 0.0;
+        last = flat ? 50.0 : ((*r - lo) * 100.0) / range;
         return last;
     }
     void reset() {

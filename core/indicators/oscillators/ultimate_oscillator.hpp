@@ -1,6 +1,9 @@
 // Ultimate oscillator: buying pressure over true range in three windows,
 // weighted 4:2:1. The window sums are plain running sums over one shared ring
-// of (pressure, range) pairs.
+// of (pressure, range) pairs, except that a window whose true ranges (or
+// buying pressures) are all zero sums them to exactly zero, whatever the
+// running sums have kept: the state counts the newest pairs without range and
+// without pressure. So a window without range answers its own ratio.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -36,8 +39,12 @@ struct UltimateOscillator {
         std::size_t size = 0;
         std::size_t short_w = 7, mid_w = 14, long_w = 28;
         std::size_t max_window = 28;
+        std::size_t min_window = 7;
         double sb = 0.0, st = 0.0, mb = 0.0, mt = 0.0, lb = 0.0, lt = 0.0;
         std::size_t pushed = 0;
+        // The newest pairs in a row without true range, and without buying
+        // pressure (a pair without range has none), at most max_window.
+        std::size_t flat_run = 0, still_run = 0;
     };
     Core k;
     std::unique_ptr<PressurePair[]> ring;
@@ -63,6 +70,7 @@ struct UltimateOscillator {
         u.k.mid_w = m;
         u.k.long_w = l;
         u.k.max_window = mx;
+        u.k.min_window = std::min({s, m, l});
         return u;
     }
 
@@ -117,6 +125,10 @@ struct UltimateOscillator {
             if (++k.head == k.cap) k.head = 0;
             --k.size;
         }
+        k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
+        k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
+        if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
+            settle(k);
         ++k.pushed;
         if (k.pushed < k.max_window) return false;
         const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
@@ -126,6 +138,21 @@ struct UltimateOscillator {
         k.value = out;
         k.has_value = true;
         return true;
+    }
+
+    // The sums of each window whose pairs are all without range, or all
+    // without pressure, to exactly zero (the step's last pair counted, not
+    // yet in `pushed`).
+    static void settle(Core& k) {
+        const std::size_t held = k.pushed + 1;
+        auto none = [&](std::size_t run, std::size_t w) { return run >= w || run >= held; };
+        auto one = [&](double& b, double& t, std::size_t w) {
+            if (none(k.still_run, w)) b = 0.0;
+            if (none(k.flat_run, w)) t = 0.0;
+        };
+        one(k.sb, k.st, k.short_w);
+        one(k.mb, k.mt, k.mid_w);
+        one(k.lb, k.lt, k.long_w);
     }
 
     std::optional<double> update(const Candle& c) {
@@ -161,9 +188,16 @@ struct UltimateOscillator {
             // the last max_window pairs from it.
             const std::size_t w = k.max_window;
             k.head = (k.head + done) % k.cap;
+            k.flat_run = k.still_run = 0;
+            bool flat = true, still = true;
             for (std::size_t j = 0; j < w; ++j) {
-                const std::size_t row = end - w + j;
-                ring[(k.head + j) % k.cap] = pressure(h[row], l[row], c[row], c[row - 1]);
+                const std::size_t row = end - 1 - j;
+                const PressurePair q = pressure(h[row], l[row], c[row], c[row - 1]);
+                ring[(k.head + w - 1 - j) % k.cap] = q;
+                flat = flat && q.tr == 0.0;
+                still = still && q.bp == 0.0;
+                k.flat_run += flat;
+                k.still_run += still;
             }
         }
         if (end < n) return hlc_row_error(h[end], l[end], c[end]);
@@ -191,6 +225,7 @@ struct UltimateOscillator {
         fresh.mid_w = k.mid_w;
         fresh.long_w = k.long_w;
         fresh.max_window = k.max_window;
+        fresh.min_window = k.min_window;
         k = fresh;
     }
     bool is_ready() const { return k.has_value; }

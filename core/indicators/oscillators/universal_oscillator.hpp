@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -62,6 +63,11 @@ struct UniversalOscillator {
             if (out < -1.0) out = -1.0;
             if (out > 1.0) out = 1.0;
         }
+        // Without change the filter decays faster than the peak, so the value
+        // tends to 0; once the filter has faded into the subnormal range its
+        // rounding would be read against the peak: the value it had stays.
+        if (n == 0.0 && std::fabs(f) < FADE_FLOOR && last) [[unlikely]]
+            out = *last;
         shift(x);
         last = out;
         return out;

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/indicators/oscillators/rsi.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -36,6 +37,9 @@ struct VolumeRsi {
             const double n = static_cast<double>(period);
             avg_gain = (gain + (n - 1.0) * *avg_gain) / n;
             avg_loss = (loss + (n - 1.0) * *avg_loss) / n;
+            // No change keeps the exact ratio; faded averages no longer do.
+            if (*avg_gain + *avg_loss < FADE_FLOOR && diff == 0.0 && period > 1) [[unlikely]]
+                return last;
         } else {
             gain_sum = gain_sum + gain;
             loss_sum = loss_sum + loss;

@@ -1,0 +1,64 @@
+// CciState over windows of equal typical prices, by step and by the chunked
+// column road.
+#include "core/indicators/oscillators/cci.hpp"
+
+#include <array>
+#include <cmath>
+#include <span>
+#include <vector>
+
+#include "block_roads.hpp"
+#include "check.hpp"
+
+using namespace brenzo::core;
+
+namespace {
+// A batch of one-price bars (high = low = close) through Cci::batch.
+std::vector<double> batch_of(Cci& c, const std::vector<double>& x) {
+    std::vector<double> out(x.size());
+    const std::span<const double> col(x);
+    const std::array<std::span<const double>, 3> cols{col, col, col};
+    CHECK(!c.batch(cols, out.data(), out.size()));
+    return out;
+}
+}  // namespace
+
+// A window of equal typical prices has that price as its mean and no
+// deviation: 0.0 at every price, also where the running sum does not divide
+// back to it (20 x 92.12 summed in order, over 20, is not 92.12).
+TEST(cci_equal_typical_prices_answer_zero) {
+    for (double p : {92.12, 33.33, 0.1, 0.3, 3.7, 1234.567, 100.0}) {
+        for (std::size_t n : {1, 2, 14, 20}) {
+            CciState s = cci_state_new(n).value();
+            for (std::size_t i = 0; i < 3 * n + 5; ++i) {
+                const std::optional<double> v = cci_step_hlc(s, p, p, p);
+                CHECK_EQ(v.has_value(), i + 1 >= n);
+                if (v) CHECK_BITS(*v, 0.0);
+            }
+            // The chunked road (more than four windows of rows).
+            Cci c = Cci::create(n).value();
+            const std::vector<double> out = batch_of(c, std::vector<double>(40 * n + 9, p));
+            for (std::size_t i = n - 1; i < out.size(); ++i) CHECK_BITS(out[i], 0.0);
+        }
+    }
+}
+
+// A halt after a walk: once the window holds only the halt, 0.0; the step and
+// the chunked road agree bit for bit throughout, and after it.
+TEST(cci_halt_after_a_walk) {
+    for (std::size_t n : {3, 20}) {
+        std::vector<double> x = brenzo::testing::walk(500, 4);
+        x.resize(1500, x[499]);
+        Cci a = Cci::create(n).value(), b = Cci::create(n).value();
+        const std::vector<double> got = batch_of(a, x);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const std::optional<double> v = b.update(Candle{x[i], x[i], x[i], x[i], 0.0, 0});
+            if (v) CHECK_BITS(got[i], *v);
+            else CHECK(std::isnan(got[i]));
+            if (i >= 499 + n) CHECK_BITS(got[i], 0.0);
+        }
+        const std::optional<double> na = a.update(Candle{7.0, 8.0, 6.0, 7.0, 0.0, 0});
+        const std::optional<double> nb = b.update(Candle{7.0, 8.0, 6.0, 7.0, 0.0, 0});
+        CHECK_BITS(*na, *nb);
+    }
+}
