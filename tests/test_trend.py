@@ -1041,3 +1041,20 @@ def test_vhf_window_without_change_answers_plus_zero(xs):
     # without any change the filter answers 0.0, not a quotient of it.
     got = VerticalHorizontalFilter(2).batch(xs).tolist()
     assert got[-1] == 0.0 and math.copysign(1.0, got[-1]) == 1.0
+
+
+@pytest.mark.parametrize("period, smoothing", [(10, 5), (3, 1), (2, 7)])
+def test_pfe_halt_decays_from_a_raw_of_zero(period, smoothing):
+    # Its path counts each bar one price unit wide, so its answers are not alike
+    # at every price; on a halt the straight line is 0 long, whatever the running
+    # segment sum kept, and the average decays by 1 - alpha a bar towards 0.
+    walk = list(random_walk(80, seed=12))
+    xs = walk + [walk[-1]] * 60
+    got = POLARIZED_FRACTAL_EFFICIENCY(period, smoothing).batch(xs).tolist()
+    keep = 1.0 - 2.0 / (smoothing + 1.0)
+    start = 79 + period  # the first bar whose window holds the halt only (from the walk's last value)
+    assert got[start - 1] != 0.0
+    for i in range(start, len(xs)):
+        assert got[i] == keep * got[i - 1]
+    for price in AWKWARD:
+        assert POLARIZED_FRACTAL_EFFICIENCY(period, smoothing).batch([price] * 40).tolist()[-20:] == [0.0] * 20
