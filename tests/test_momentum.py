@@ -1,13 +1,14 @@
 """Rate-of-change and moving-average oscillators: contract cases, hand and
 reference values, constructor errors."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
 
 import brenzo as b
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
-                     contract_tests, fast_eligibility_tests, random_walk, refusal_tests, state_probe, ulps,
+                     contract_tests, fast_eligibility_tests, random_candles, random_walk, refusal_tests, state_probe, ulps,
                      update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
 
@@ -68,7 +69,29 @@ CASES = [
     Case("PGO", lambda: b.PGO(), kind="candle", columns=HLC),
 ]
 
-globals().update(contract_tests(CASES))
+# Classes whose definition carries the walk into a halt (the flat-data tests
+# then ask the same walk and halt times 1.1 to answer alike, not a fresh object).
+REMEMBERS = {
+    "MACD": "exponential averages",
+    "MACDFIX": "exponential averages",
+    "MacdHistogram": "exponential averages",
+    "ZeroLagMACD": "exponential averages",
+    "MACDEXT": "exponential averages (the exponential average types)",
+    "PPO": "exponential averages",
+    "APO": "exponential averages",
+    "PpoHistogram": "exponential averages",
+    "ElderImpulse": "exponential averages",
+    "PMO": "exponential smoothing",
+    "TRIX": "exponential averages",
+    "TSI": "exponential averages",
+    "STC": "exponential averages",
+    "WaveTrend": "exponential averages",
+    "WAVE_PM": "exponential averages",
+    "ElderRay": "an exponential average",
+    "PGO": "an exponential average of the true range",
+}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 
@@ -971,3 +994,181 @@ def test_zero_base_definitions(make, steps, want):
     obj = make()
     got = [obj.update(s) for s in steps][-1]
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# ---- flat data: constant prices and halts after a walk ----
+# The expected values are the definitions' on the exact data: the averages in
+# exact rational arithmetic (alpha = 2 / (n + 1) exactly), the stochastics and
+# comparisons on them.
+
+def exact_ema(xs, n):
+    """Seeded with the mean of the first n values, then alpha x + (1 - alpha) v; None skips."""
+    alpha, out, value, seed = Fraction(2, n + 1), [], None, []
+    for x in xs:
+        if x is None:
+            out.append(None)
+        elif value is None:
+            seed.append(Fraction(x))
+            if len(seed) == n:
+                value = sum(seed) / n
+            out.append(value)
+        else:
+            value = alpha * Fraction(x) + (1 - alpha) * value
+            out.append(value)
+    return out
+
+
+def exact_elder_impulse(xs, ema_n, fast, slow, signal):
+    average, f, s = exact_ema(xs, ema_n), exact_ema(xs, fast), exact_ema(xs, slow)
+    line = [None if b_ is None else a - b_ for a, b_ in zip(f, s)]
+    sig = exact_ema(line, signal)
+    out, before = [], None
+    for e, m, g in zip(average, line, sig):
+        if e is None or g is None:
+            out.append(None)
+            continue
+        h = m - g
+        if before is not None:
+            pe, ph = before
+            out.append(1.0 if e > pe and h > ph else (-1.0 if e < pe and h < ph else 0.0))
+        else:
+            out.append(None)
+        before = (e, h)
+    return out
+
+
+@pytest.mark.parametrize("seed", [0, 1, 5])
+@pytest.mark.parametrize("periods", [(3, 2, 5, 2), (2, 2, 3, 2), (13, 12, 26, 9)])
+def test_elder_impulse_halt_keeps_the_slopes_of_the_exact_averages(seed, periods):
+    # While the price holds still the exact averages keep moving towards it,
+    # so their slopes keep their signs. The rounded averages settle on it and
+    # their slopes turned 0 (impulse 0) on the last bits.
+    walk = list(random_walk(60, seed=seed))
+    xs = walk + [walk[-1]] * 250
+    got = [None if math.isnan(v) else v for v in b.ElderImpulse(*periods).batch(xs).tolist()]
+    assert got == exact_elder_impulse(xs, *periods)
+
+
+@pytest.mark.parametrize("one_price", [True, False], ids=["one-price bars", "the last bar again"])
+def test_pgo_halt_answers_zero_once_the_mean_lies_in_it(one_price):
+    # A window of equal closes has them as its mean: the distance is exactly
+    # 0, whatever the average range (which decays on one-price bars). The
+    # rounded mean left -5.8e-10 over the decayed range there.
+    c = random_candles(60, seed=8)
+    last = {k: float(c[k][-1]) for k in ("high", "low", "close")}
+    if one_price:
+        last = {k: last["close"] for k in last}
+    h, lo, cl = (np.concatenate([c[k], [last[k]] * 120]) for k in ("high", "low", "close"))
+    got = b.PGO(14).batch(h, lo, cl).tolist()
+    # A plain reference on the walk: (close - mean) / the exponential average of the true range.
+    trs = [h[0] - lo[0]] + [max(h[i] - lo[i], abs(h[i] - cl[i - 1]), abs(lo[i] - cl[i - 1])) for i in range(1, 180)]
+    atr = exact_ema(trs, 14)
+    for i in range(13, 60):
+        mean = sum(Fraction(v) for v in cl[i - 13:i + 1]) / 14
+        assert got[i] == pytest.approx(float((Fraction(cl[i]) - mean) / atr[i]), rel=1e-9)
+    assert got[60 + 13:] == [0.0] * (120 - 13)
+
+
+def exact_wave_trend(h, lo, c, channel=10, average=21, signal=4):
+    """wt1, wt2 over exact averages; the channel index is 0 where the deviation
+    average is within 16 epsilon of esa's size (of max(|esa|, 1) off a halt)."""
+    eps = Fraction(2.220446049250313e-16)
+    alpha = Fraction(2, channel + 1)
+    esa, seed, devs, d, before, moved, cis = None, [], [], None, None, False, []
+    for tp in ((Fraction(a) + Fraction(b_) + Fraction(x)) / 3 for a, b_, x in zip(h, lo, c)):
+        halt, before = tp == before, tp
+        if esa is None:
+            seed.append(tp)
+            if len(seed) < channel:
+                cis.append(None)
+                continue
+            esa = sum(seed) / channel
+        else:
+            esa = alpha * tp + (1 - alpha) * esa
+        carried, moved = halt and moved, True
+        dev = tp - esa
+        if d is None:
+            devs.append(abs(dev))
+            if len(devs) < channel:
+                cis.append(None)
+                continue
+            d = sum(devs) / channel
+        else:
+            d = alpha * abs(dev) + (1 - alpha) * d
+        limit = (abs(esa) if carried else max(abs(esa), 1)) * 16 * eps
+        cis.append(Fraction(0) if d <= limit else dev / (d * Fraction(0.015)))
+    wt1 = exact_ema(cis, average)
+    out = []
+    for i, w in enumerate(wt1):
+        window = wt1[max(0, i - signal + 1):i + 1]
+        ok = w is not None and i >= signal - 1 and all(v is not None for v in window)
+        out.append((float(w), float(sum(window) / signal)) if ok else None)
+    return out
+
+
+@pytest.mark.parametrize("one_price", [True, False], ids=["one-price bars", "the last bar again"])
+def test_wave_trend_halt_answers_the_exact_channel_index(one_price):
+    # While the typical price holds still its distance from esa shrinks by
+    # 1 - alpha a bar; as a difference of the price and the rounded esa it
+    # lost a digit every few bars (1e-9 off by bar 64 of the halt), and once it
+    # is esa's last bits the channel index is their quotient.
+    c = random_candles(50, seed=2)
+    last = {k: float(c[k][-1]) for k in ("high", "low", "close")}
+    if one_price:
+        last = {k: last["close"] for k in last}
+    h, lo, cl = (np.concatenate([c[k], [last[k]] * 150]) for k in ("high", "low", "close"))
+    got = b.WaveTrend().batch(h, lo, cl).tolist()
+    want = exact_wave_trend(h, lo, cl)
+    for g, w in zip(got, want):
+        if w is None:
+            assert all(math.isnan(v) for v in g)
+        else:
+            assert g == pytest.approx(list(w), rel=1e-11, abs=1e-11)
+    assert abs(got[-1][0]) > 1.0  # still a channel index, not yet cut at the limit
+
+
+def exact_stc(xs, fast, slow, period, factor):
+    """STC over exact averages and stochastics; a window of equal values repeats the previous raw."""
+    f, s, factor = exact_ema(xs, fast), exact_ema(xs, slow), Fraction(factor)
+    out, line, passes, raw, k, d = [], [], [], [Fraction(0)] * 2, None, None
+
+    def stochastic(window, v, i):
+        hi, lo = max(window), min(window)
+        if hi > lo:
+            raw[i] = (v - lo) * 100 / (hi - lo)
+        return raw[i]
+
+    for a, b_ in zip(f, s):
+        if b_ is None:
+            out.append(None)
+            continue
+        line = (line + [a - b_])[-period:]
+        if len(line) < period:
+            out.append(None)
+            continue
+        r = stochastic(line, line[-1], 0)
+        k = r if k is None else (r - k) * factor + k
+        passes = (passes + [k])[-period:]
+        if len(passes) < period:
+            out.append(None)
+            continue
+        r = stochastic(passes, k, 1)
+        d = r if d is None else (r - d) * factor + d
+        out.append(float(min(Fraction(100), max(Fraction(0), d))))
+    return out
+
+
+@pytest.mark.parametrize("seed", [7, 101, 102])
+@pytest.mark.parametrize("periods", [(3, 9, 4, 1.0), (5, 12, 6, 1.0), (2, 5, 3, 1.0)])
+def test_stc_answers_the_exact_stochastics(seed, periods):
+    # The first pass at the top of its window is exactly 100; rounded it is
+    # 100 or 99.99999999999999, and the second pass over such a window jumped
+    # between 0 and 100 (row 583 of the first walk with factor 1).
+    xs = list(random_walk(seed=seed))
+    got = b.STC(*periods).batch(xs).tolist()
+    want = exact_stc(xs, *periods)
+    for g, w in zip(got, want):
+        if w is None:
+            assert math.isnan(g)
+        else:
+            assert g == pytest.approx(w, abs=1e-9)

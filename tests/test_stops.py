@@ -1,5 +1,6 @@
 """Trailing stops and exits."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -55,7 +56,32 @@ CASES = [
     Case("ModifiedMaStop(1)", lambda: ModifiedMaStop(1), kind="candle", width=2),
 ]
 
-globals().update(contract_tests(CASES))
+# Classes whose definition carries the walk into a halt (the flat-data tests
+# then ask the same walk and halt times 1.1 to answer alike, not a fresh object),
+# and those whose answers are not alike at every price.
+REMEMBERS = {
+    "AtrTrailingStop": "a Wilder average true range and a trailing level",
+    "VoltyStop": "a Wilder average true range and the side's extreme close",
+    "YoyoExit": "a Wilder average true range and a trailing level",
+    "AtrRatchet": "a Wilder average true range and a held stop",
+    "HiLoActivator": "a held side",
+    "ChandelierExit": "a Wilder average true range",
+    "ChandeKrollStop": "a Wilder average true range",
+    "KaseDevStop": "a held side, its stop and extreme",
+    "ElderSafeZone": "a held side and its stop",
+    "PercentageTrailingStop": "a trailing level",
+    "StepTrailingStop": "a trailing level",
+    "RenkoTrailingStop": "a brick anchor and a held side",
+    "TimeBasedStop": "a count of the bars since the start",
+    "Nrtr": "the side's extreme close",
+    "ModifiedMaStop": "a Wilder average and a held side",
+}
+ABSOLUTE = {
+    "StepTrailingStop": "a step size in price units",
+    "RenkoTrailingStop": "a brick size in price units",
+}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
 def bar(h, l, c):
@@ -988,3 +1014,115 @@ def test_hilo_activator_turns_on_the_opposite_average(last, want):
     bars = [(10.0, 8.0, 9.0), (11.0, 9.0, 10.5), (10.0, 7.0, 8.5), last]
     got = list(HiLoActivator(1).batch(*[list(col) for col in zip(*bars)]))
     assert got[1:3] == [8.0, 11.0] and got[3] == want
+
+
+# ---- flat data: constant prices and halts after a walk ----
+# The expected values are the definitions' on the exact data: the averages in
+# exact rational arithmetic.
+
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+def exact_modified_ma_stop(closes, n):
+    """(value, direction) with the Wilder average taken exactly."""
+    out, seed, average, side, stop = [], Fraction(0), None, 0.0, None
+    for i, x in enumerate(map(Fraction, closes)):
+        if average is None:
+            seed += x
+            if i < n - 1:
+                out.append(None)
+                continue
+            average = seed / n
+        else:
+            average = (x + (n - 1) * average) / n
+        if side == 0.0:
+            side, stop = (-1.0 if x < average else 1.0), average
+        elif side > 0.0:
+            stop = max(stop, average)
+            if stop > x:
+                side, stop = -1.0, average
+        else:
+            stop = min(stop, average)
+            if x > stop:
+                side, stop = 1.0, average
+        out.append((float(stop), side))
+    return out
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize("period", [14, 3, 30])
+def test_modified_ma_stop_constant_input_holds_the_price_long(price, period):
+    # The average of equal closes is the close: not above it, so the side is
+    # long and the stop the price. At 19.99 the seed mean 19.990000000000002
+    # started the side short.
+    col = [price] * (period + 60)
+    got = ModifiedMaStop(period).batch(col, col, col).tolist()
+    assert got[period - 1:] == [[price, 1.0]] * 61
+
+
+def test_modified_ma_stop_halt_after_a_walk_answers_the_exact_average():
+    c = random_candles(80, seed=14)
+    closes = [float(x) for x in c["close"]]
+    closes += [closes[-1]] * 150
+    for period in (3, 14):
+        got = ModifiedMaStop(period).batch(closes, closes, closes).tolist()
+        want = exact_modified_ma_stop(closes, period)
+        assert [g[1] for g, w in zip(got, want) if w] == [w[1] for w in want if w]
+        for g, w in zip(got, want):
+            if w:
+                assert g[0] == pytest.approx(w[0], rel=1e-12)
+
+
+def exact_hilo(bars, n):
+    """The hi-lo activator over exact window averages."""
+    highs, lows, previous, long_side, out = [], [], None, True, []
+    for h, lo, c in bars:
+        highs = (highs + [Fraction(h)])[-n:]
+        lows = (lows + [Fraction(lo)])[-n:]
+        if len(highs) < n:
+            out.append(None)
+            continue
+        now = (sum(highs) / n, sum(lows) / n)
+        if previous is None:
+            previous = now
+            out.append(None)
+            continue
+        if Fraction(c) > previous[0]:
+            long_side = True
+        elif Fraction(c) < previous[1]:
+            long_side = False
+        out.append(float(previous[1] if long_side else previous[0]))
+        previous = now
+    return out
+
+
+def test_hilo_activator_flat_window_keeps_the_side():
+    # Three one-price bars at 0.1 average 0.10000000000000002 by the sums: the
+    # close 0.1 lay below that low average and turned the side short. Their
+    # exact average is 0.1, so the side stays long; the wide bars after the
+    # halt show it (the low average, not the high one).
+    bars = [(0.07, 0.07, 0.07), (0.08, 0.08, 0.08), (0.09, 0.09, 0.09)] + [(0.1, 0.1, 0.1)] * 6
+    bars += [(0.2, 0.0, 0.1)] * 3
+    got = HiLoActivator(3).batch(*[list(col) for col in zip(*bars)]).tolist()
+    want = exact_hilo(bars, 3)
+    assert all(math.isnan(g) for g, w in zip(got, want) if w is None)
+    assert [g for g, w in zip(got, want) if w is not None] == pytest.approx([w for w in want if w is not None],
+                                                                            rel=1e-12)
+    assert got[-1] == pytest.approx(0.1 / 3, rel=1e-12)
+
+
+@pytest.mark.parametrize("x, r", [(19.99, 0.7), (0.1, 1.3)])
+def test_atr_ratchet_close_on_the_moved_stop_keeps_the_side(x, r):
+    # A constant close and a constant range A: from x - A the stop moves A / 2
+    # a bar, meets the close on the third bar (which keeps the side) and
+    # passes it on the fourth, which reverses; the same mirrored while short.
+    # The sums meet the close only up to their rounding (x - A + A/2 + A/2 is
+    # x plus 3.6e-15 at 19.99), which turned the side a bar early.
+    bars = [(x + r, x, x)] * 13
+    got = AtrRatchet(1, 1.0, 0.5).batch(*[list(col) for col in zip(*bars)]).tolist()
+    a = (x + r) - x  # the true range of every bar, as the candle gives it
+    cycle = [(x - a, 1.0), (x - a / 2, 1.0), (x, 1.0), (x + a, -1.0), (x + a / 2, -1.0), (x, -1.0)]
+    want = (cycle * 3)[:13]
+    assert [g[1] for g in got] == [w[1] for w in want]
+    for g, w in zip(got, want):
+        assert g[0] == pytest.approx(w[0], rel=1e-14)

@@ -1,5 +1,6 @@
 """Trend and directional-movement classes."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -11,7 +12,7 @@ from brenzo import (
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
 from harness import (class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
-                     contract_tests, invalid_candle, random_candles, refusal_tests, update_row)
+                     contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, update_row)
 
 HL = ("high", "low")
 
@@ -56,7 +57,34 @@ CASES = [
     Case("TTM_TREND()", lambda: TTM_TREND(), kind="candle"),
 ]
 
-globals().update(contract_tests(CASES))
+# Classes whose definition carries the walk into a halt (the flat-data tests
+# then ask the same walk and halt times 1.1 to answer alike, not a fresh object),
+# those whose answers are not alike at every price, and the halt rows after
+# which a window lies wholly in the halt where that is not warmup_period() + 2.
+REMEMBERS = {
+    "PLUS_DM": "Wilder sums",
+    "MINUS_DM": "Wilder sums",
+    "PLUS_DI": "Wilder sums",
+    "MINUS_DI": "Wilder sums",
+    "DX": "Wilder sums",
+    "ADX": "Wilder sums and a Wilder average",
+    "ADXR": "Wilder sums and a Wilder average",
+    "PSAR": "a trailing level and its extreme point",
+    "SAREXT": "a trailing level and its extreme point",
+    "SuperTrend": "a Wilder average true range and bands that only tighten",
+    "Alligator": "Wilder averages",
+    "GatorOscillator": "Wilder averages",
+    "ZigZag": "pivots of the walk",
+    "POLARIZED_FRACTAL_EFFICIENCY": "an exponential average",
+}
+ABSOLUTE = {
+    "SAREXT": "a start value in price units",
+    "POLARIZED_FRACTAL_EFFICIENCY": "its path counts each bar one price unit wide",
+}
+# Ichimoku's leading span B reads 52 bars, 25 bars late.
+SETTLE = {"Ichimoku": 76}
+
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 
 
 def bar(h, l, c=None):
@@ -866,3 +894,167 @@ def test_value_definitions_on_an_empty_denominator(make, xs, want):
 )
 def test_vortex_on_an_empty_true_range(high, low, close, want):
     assert brenzo.Vortex(1).batch(high, low, close).tolist()[-1] == pytest.approx(want, rel=1e-15)
+
+
+# ---- flat data: constant prices and halts after a walk ----
+# The expected values are the definitions' on the exact data: the means and
+# sums in exact rational arithmetic.
+
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+
+
+def exact_tii(xs, sma_period, dev_period):
+    """TII over the exact deviations from each window's exact mean."""
+    out, devs = [], []
+    for i, x in enumerate(xs):
+        if i < sma_period - 1:
+            out.append(None)
+            continue
+        mean = sum(Fraction(v) for v in xs[i - sma_period + 1:i + 1]) / sma_period
+        devs.append(Fraction(x) - mean)
+        window = devs[-dev_period:]
+        if len(devs) < dev_period:
+            out.append(None)
+            continue
+        up = sum(d for d in window if d > 0)
+        down = -sum(d for d in window if d < 0)
+        out.append(Fraction(50) if up + down == 0 else 100 * up / (up + down))
+    return out
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize("sma_period, dev_period", [(60, 30), (3, 1), (14, 5)])
+def test_tii_constant_input_answers_50(price, sma_period, dev_period):
+    # Every value lies on its mean: no deviation at all. The rounded mean of
+    # 60 x 92.12 is 92.11999999999992, whose deviations all fell on one side.
+    got = TII(sma_period, dev_period).batch([price] * 150).tolist()
+    w = sma_period + dev_period - 2
+    assert all(math.isnan(v) for v in got[:w])
+    assert got[w:] == [50.0] * (150 - w)
+
+
+@pytest.mark.parametrize("sma_period, dev_period", [(60, 30), (5, 4), (3, 1)])
+def test_tii_halt_after_a_walk_answers_the_exact_deviations(sma_period, dev_period):
+    # A walk, then its last value again and again: once the mean's window lies
+    # in the halt every deviation is exactly 0 and TII answers 50, as a fresh
+    # object fed the halt does; a window of deviations all on one side answers
+    # exactly 0 or 100 (the walk's sums left 0.23 and 6e-14 there).
+    walk = list(random_walk(150, seed=4))
+    xs = walk + [walk[-1]] * (sma_period + dev_period + 20)
+    got = TII(sma_period, dev_period).batch(xs).tolist()
+    want = exact_tii(xs, sma_period, dev_period)
+    for g, w in zip(got, want):
+        if w is None:
+            assert math.isnan(g)
+        elif w in (0, 50, 100):
+            assert g == float(w)
+        else:
+            assert g == pytest.approx(float(w), rel=1e-9)
+    tail = sma_period + dev_period - 1
+    assert got[-20:] == [50.0] * 20
+    assert TII(sma_period, dev_period).batch(xs[-tail - 20:]).tolist()[-20:] == [50.0] * 20
+    # A control on the walk alone: its windows on one side answer 0 and 100
+    # exactly, the others their exact value.
+    assert any(w == 0 for w in want[:150]) or any(w == 100 for w in want[:150])
+
+
+def exact_ttm(bars, period):
+    """+1 where the close lies above the exact mean of the median prices."""
+    out = []
+    mids = [(Fraction(h) + Fraction(lo)) / 2 for h, lo, _ in bars]
+    for i, (_, _, c) in enumerate(bars):
+        if i < period - 1:
+            out.append(None)
+            continue
+        mean = sum(mids[i - period + 1:i + 1]) / period
+        out.append(1.0 if Fraction(c) > mean else -1.0)
+    return out
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize("period", [6, 14, 60])
+def test_ttm_trend_constant_input_answers_minus_one(price, period):
+    # A close equal to the mean of its medians is not above it: -1 at every
+    # price (33.33 gave +1, its rounded mean being 33.32999999999999).
+    col = [price] * (period + 30)
+    got = TTM_TREND(period).batch(col, col, col).tolist()
+    assert got[period - 1:] == [-1.0] * 31
+
+
+def test_ttm_trend_halt_after_a_walk_answers_the_exact_mean():
+    # Six medians at the halt's close 83.27274773686023 sum to a mean of
+    # 83.27274773686021, below the close: +1, where the exact mean answers -1.
+    c = random_candles(120, seed=10)
+    p = float(c["close"][-1])
+    bars = [(float(h), float(lo), float(cl)) for h, lo, cl in zip(c["high"], c["low"], c["close"])]
+    bars += [(p, p, p)] * 40
+    # and halts of whole bars again, whose close lies off their median
+    last = bars[119]
+    bars += [last] * 30
+    h, lo, cl = (np.array(col) for col in zip(*bars))
+    got = TTM_TREND(6).batch(h, lo, cl).tolist()
+    want = exact_ttm(bars, 6)
+    assert [g if w is not None else None for g, w in zip(got, want)] == want
+
+
+def exact_vortex(h, lo, c, n):
+    """Vortex over exact window sums; (0, 0) where the true ranges sum to 0."""
+    out = [None]
+    entries = []
+    for i in range(1, len(h)):
+        f = [Fraction(v) for v in (h[i], lo[i], c[i], h[i - 1], lo[i - 1], c[i - 1])]
+        hi, low, _, ph, pl, pc = f
+        entries.append((abs(hi - pl), abs(low - ph), max(hi - low, abs(hi - pc), abs(low - pc))))
+        if len(entries) < n:
+            out.append(None)
+            continue
+        sp, sm, st = (sum(e[k] for e in entries[-n:]) for k in range(3))
+        out.append((0.0, 0.0) if st == 0 else (float(sp / st), float(sm / st)))
+    return out
+
+
+def test_vortex_window_without_range_answers_zero():
+    # Three one-price bars leave a true-range sum of 7.1e-15 once their ranges
+    # have left the window, and the lines read 1.0 and 1.0, a quotient of two
+    # residues; a window without any range answers (0, 0).
+    closes = [92.12, 33.33, 0.1, 0.1, 0.1, 0.1]
+    got = brenzo.Vortex(2).batch(closes, closes, closes).tolist()
+    assert got[2:4] == [[1.0, 1.0], [1.0, 1.0]]
+    assert got[4:] == [[0.0, 0.0], [0.0, 0.0]]
+    # Candles, then one-price bars at the last close: the exact sums.
+    c = random_candles(40, seed=3)
+    p = float(c["close"][-1])
+    h, lo, cl = (np.concatenate([c[k], [p] * 10]) for k in ("high", "low", "close"))
+    got = brenzo.Vortex(4).batch(h, lo, cl).tolist()
+    want = exact_vortex(h, lo, cl, 4)
+    for g, w in zip(got, want):
+        if w is None:
+            assert all(math.isnan(v) for v in g)
+        else:
+            assert g == pytest.approx(list(w), rel=1e-12)
+    assert got[-5:] == [[0.0, 0.0]] * 5
+
+
+@pytest.mark.parametrize("xs", [[92.12, 0.1, 33.33, 33.33, 33.33], [92.12, 0.3, 7.77, 7.77, 7.77]])
+def test_vhf_window_without_change_answers_plus_zero(xs):
+    # The change sum of such a window is -7.1e-15 (or -8.9e-16) by its rounding;
+    # without any change the filter answers 0.0, not a quotient of it.
+    got = VerticalHorizontalFilter(2).batch(xs).tolist()
+    assert got[-1] == 0.0 and math.copysign(1.0, got[-1]) == 1.0
+
+
+@pytest.mark.parametrize("period, smoothing", [(10, 5), (3, 1), (2, 7)])
+def test_pfe_halt_decays_from_a_raw_of_zero(period, smoothing):
+    # Its path counts each bar one price unit wide, so its answers are not alike
+    # at every price; on a halt the straight line is 0 long, whatever the running
+    # segment sum kept, and the average decays by 1 - alpha a bar towards 0.
+    walk = list(random_walk(80, seed=12))
+    xs = walk + [walk[-1]] * 60
+    got = POLARIZED_FRACTAL_EFFICIENCY(period, smoothing).batch(xs).tolist()
+    keep = 1.0 - 2.0 / (smoothing + 1.0)
+    start = 79 + period  # the first bar whose window holds the halt only (from the walk's last value)
+    assert got[start - 1] != 0.0
+    for i in range(start, len(xs)):
+        assert got[i] == keep * got[i - 1]
+    for price in AWKWARD:
+        assert POLARIZED_FRACTAL_EFFICIENCY(period, smoothing).batch([price] * 40).tolist()[-20:] == [0.0] * 20

@@ -1,5 +1,6 @@
 // Pretty good oscillator: the close's distance from the simple mean of the
-// closes in units of an exponential average of the true range.
+// closes in units of an exponential average of the true range. A window of
+// equal closes has them as its mean, so the distance is exactly zero.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -19,12 +20,14 @@ struct Pgo {
     ExponentialAverage range_average;
     RunningMean mean;
     std::size_t period_;
+    SeriesWatch closes;  // equal closes in a row
 
     static Result<Pgo> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return Pgo{std::nullopt, 0, 0.0, ExponentialAverage(period), RunningMean(period), period};
+        return Pgo{std::nullopt, 0, 0.0, ExponentialAverage(period), RunningMean(period), period, SeriesWatch{}};
     }
     std::optional<double> update(const Candle& c) {
+        if (is_finite(c.close)) closes.value(c.close, period_);
         const std::optional<double> m = mean.step(c.close);
         const double r = true_range(c.high, c.low, prev_close);
         prev_close = c.close;
@@ -32,7 +35,8 @@ struct Pgo {
         const std::optional<double> a = range_average.step(r);
         if (!a || !m) return std::nullopt;
         if (*a > 0.0) {
-            value = (c.close - *m) / *a;
+            // The rounded mean of equal closes may miss them by a hair.
+            value = (closes.flat(period_) ? 0.0 : c.close - *m) / *a;
             has_value = 1;
             return value;
         }
@@ -44,6 +48,7 @@ struct Pgo {
         has_value = 0;
         range_average.reset();
         mean.reset();
+        closes.reset();
     }
     bool is_ready() const { return has_value != 0; }
     std::size_t warmup_period() const { return period_; }

@@ -7,8 +7,9 @@ namespace brenzo::core {
 
 namespace {
 // A flat window answers `held`, the pass's previous raw stochastic, which is
-// then kept; otherwise the new one is stored there.
-double stochastic(const Ring<double>& w, double v, double& held) {
+// then kept; otherwise the new one is stored there. A window whose values lie
+// no more than `flat` apart differs by rounding only and is flat.
+double stochastic(const Ring<double>& w, double v, double& held, double flat) {
     double hi = -std::numeric_limits<double>::infinity();
     double lo = std::numeric_limits<double>::infinity();
     for (std::size_t i = 0; i < w.size(); ++i) {
@@ -16,9 +17,14 @@ double stochastic(const Ring<double>& w, double v, double& held) {
         if (x > hi) hi = x;
         if (x < lo) lo = x;
     }
-    if (hi > lo) held = ((v - lo) * 100.0) / (hi - lo);
+    if (hi - lo > flat) held = ((v - lo) * 100.0) / (hi - lo);
     return held;
 }
+
+// The first-pass values at the top of their window are 100 up to the
+// rounding of (range * 100) / range, and the smoothing rounds once more: a
+// second-pass window of values within this of each other is flat.
+constexpr double PASS_ROUNDING = 100.0 * (16.0 * 0x1p-52);
 
 double smooth(double k, const std::optional<double>& prev, double factor) {
     if (!prev) return k;
@@ -62,11 +68,11 @@ std::optional<double> Stc::update(double x) {
     const double m = fast_avg.value - *s;
     push(macd_window, m);
     if (!macd_window.full()) return std::nullopt;
-    const double k = smooth(stochastic(macd_window, m, first_raw), first_pass, factor);
+    const double k = smooth(stochastic(macd_window, m, first_raw, 0.0), first_pass, factor);
     first_pass = k;
     push(pass_window, k);
     if (!pass_window.full()) return std::nullopt;
-    const double d = smooth(stochastic(pass_window, k, second_raw), second_pass, factor);
+    const double d = smooth(stochastic(pass_window, k, second_raw, PASS_ROUNDING), second_pass, factor);
     second_pass = d;
     return d < 0.0 ? 0.0 : (d > 100.0 ? 100.0 : d);
 }

@@ -1,7 +1,8 @@
 // Schaff trend cycle: the MACD line passed twice through a stochastic over the
 // last schaff_period values, each pass smoothed towards its previous value by
 // `factor`; answers clamped to [0, 100]. A flat window repeats the pass's last
-// raw stochastic: a pass settled exactly at 100 keeps the next one there.
+// raw stochastic: a pass settled exactly at 100 keeps the next one there. A
+// window whose values differ by rounding only is flat.
 #pragma once
 #include <cstddef>
 #include <optional>

@@ -17,7 +17,11 @@ WaveTrend WaveTrend::build(std::size_t channel, std::size_t average, std::size_t
                      RunningMean(signal),
                      channel,
                      average,
-                     signal};
+                     signal,
+                     NO_VALUE,
+                     0.0,
+                     false,
+                     SeriesWatch{}};
 }
 
 Result<WaveTrend> WaveTrend::create(std::size_t channel, std::size_t average, std::size_t signal) {
@@ -30,13 +34,26 @@ Result<WaveTrend> WaveTrend::create(std::size_t channel, std::size_t average, st
 std::optional<WavePair> WaveTrend::update(const Candle& c) {
     const double tp = ((c.high + c.low) + c.close) / 3.0;
     if (!is_finite(tp)) return std::nullopt;
+    const bool halt = tp == previous_tp;
+    previous_tp = tp;
+    prices.value(tp, channel_period);
     std::optional<double> e = esa.step(tp);
     if (!e) return std::nullopt;
-    const double dev = tp - *e;
+    // Seeded on equal prices, esa is exactly them; on an unchanged price the
+    // distance is the last one times 1 - alpha.
+    const bool carried = halt && has_dev;
+    const double dev = carried ? previous_dev * esa.one_minus_alpha
+                               : (!has_dev && prices.flat(channel_period) ? 0.0 : tp - *e);
     if (!is_finite(dev)) return std::nullopt;
+    previous_dev = dev;
+    has_dev = true;
     std::optional<double> d = deviation.step(std::fabs(dev));
     if (!d) return std::nullopt;
-    const double limit = (std::fmax(std::fabs(*e), 1.0) * 16.0) * 2.220446049250313e-16;
+    // A carried distance holds no rounding of esa: its near-zero limit is
+    // relative to the price, so the channel index ends at the same bar in
+    // any price unit.
+    const double scale = carried ? std::fabs(*e) : std::fmax(std::fabs(*e), 1.0);
+    const double limit = (scale * 16.0) * 2.220446049250313e-16;
     const double ci = *d <= limit ? 0.0 : dev / (*d * 0.015);
     if (!is_finite(ci)) return std::nullopt;
     std::optional<double> w1 = wt1.step(ci);
@@ -54,6 +71,10 @@ void WaveTrend::reset() {
     deviation.reset();
     wt1.reset();
     wt2.reset();
+    previous_tp = NO_VALUE;
+    previous_dev = 0.0;
+    has_dev = false;
+    prices.reset();
 }
 
 }  // namespace brenzo::core

@@ -1,5 +1,8 @@
 // WaveTrend: a channel index of the typical price smoothed into wt1, with a
-// simple mean of wt1 as wt2.
+// simple mean of wt1 as wt2. While the typical price holds still, its
+// distance from its average shrinks by 1 - alpha a bar; it is carried as that
+// product, since the difference of the price and the rounded average would
+// soon be nothing but the average's last bits.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -19,6 +22,10 @@ struct WaveTrend {
     ExponentialAverage esa, deviation, wt1;
     RunningMean wt2;
     std::size_t channel_period, average_period, signal_period;
+    double previous_tp = NO_VALUE;
+    double previous_dev = 0.0;
+    bool has_dev = false;  // a deviation was taken since esa was seeded
+    SeriesWatch prices;    // equal typical prices in a row
 
     static Result<WaveTrend> create(std::size_t channel, std::size_t average, std::size_t signal);
     // Built without checks (the fixed defaults are valid).

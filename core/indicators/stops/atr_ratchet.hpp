@@ -2,8 +2,12 @@
 // from the close on entering a side, then moved `increment` current average
 // true ranges towards the price on every further bar, whatever the price
 // does, until a close lies beyond it; that bar reverses and places it afresh.
+// A close on the stop keeps the side. The stop is a sum of its placement and
+// its moves, so it meets a close only up to their rounding: a stop within
+// that of the close counts as on it.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <tuple>
@@ -22,6 +26,7 @@ struct AtrRatchet {
     double increment = 0.1;
     double direction = 0.0;
     double stop = 0.0;
+    std::size_t moves = 0;  // since the stop was placed
 
     static Result<AtrRatchet> create(std::size_t atr_period, double start_mult, double increment) {
         if (Status e = check_atr_stop({start_mult, increment}, atr_period)) return *e;
@@ -40,28 +45,39 @@ struct AtrRatchet {
         if (direction == 0.0) {
             direction = 1.0;
             stop = x - r * start_mult;
+            moves = 0;
         } else if (direction > 0.0) {
             // The move comes before the test.
             stop = stop + increment * r;
-            if (stop > x) {
+            ++moves;
+            if (stop - x > rounding(x)) {
                 direction = -1.0;
                 stop = x + r * start_mult;
+                moves = 0;
             }
         } else {
             stop = stop - increment * r;
-            if (x > stop) {
+            ++moves;
+            if (x - stop > rounding(x)) {
                 direction = 1.0;
                 stop = x - r * start_mult;
+                moves = 0;
             }
         }
         answered = true;
         return std::array<double, 2>{stop, direction};
+    }
+    // What the placement and the moves since may have left in the stop: a
+    // rounding of each, at the size of the stop and the close.
+    double rounding(double x) const {
+        return 2.0 * (static_cast<double>(moves) + 2.0) * 0x1p-52 * (std::fabs(stop) + std::fabs(x));
     }
     void reset() {
         atr.reset();
         answered = false;
         direction = 0.0;
         stop = 0.0;
+        moves = 0;
     }
     bool is_ready() const { return answered; }
     std::size_t warmup_period() const { return atr_period; }

@@ -1,12 +1,15 @@
 // Hi-lo activator: the simple averages of the highs and of the lows of the
 // last `period` bars; each bar answers the previous bar's low average while
 // long and its high average while short. A close above the previous high
-// average turns long, one below the previous low average turns short.
+// average turns long, one below the previous low average turns short. A
+// window of equal highs (or lows) has them as its average, exactly, so a
+// flat market keeps its side instead of turning on the sums' rounding.
 #pragma once
 #include <cstddef>
 #include <optional>
 
 #include "core/blocks/rolling_sum.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -20,6 +23,8 @@ struct HiLoActivator {
     // Re-summed exactly on the bar that fills them and every period bars.
     RollingSum highs;
     RollingSum lows;
+    SeriesWatch high_run;  // equal highs in a row
+    SeriesWatch low_run;
     std::size_t period_ = 3;
     bool long_side = true;
     bool ready = false;
@@ -35,9 +40,12 @@ struct HiLoActivator {
     std::optional<double> update(const Candle& c) {
         highs.push(c.high);
         lows.push(c.low);
+        high_run.value(c.high, period_);
+        low_run.value(c.low, period_);
         if (!highs.full()) return std::nullopt;
         const double n = static_cast<double>(period_);
-        const Averages now{highs.sum / n, lows.sum / n};
+        const Averages now{high_run.flat(period_) ? c.high : highs.sum / n,
+                           low_run.flat(period_) ? c.low : lows.sum / n};
         if (!previous) {
             previous = now;
             return std::nullopt;
@@ -53,6 +61,8 @@ struct HiLoActivator {
         previous.reset();
         highs.reset();
         lows.reset();
+        high_run.reset();
+        low_run.reset();
         long_side = true;
         ready = false;
     }

@@ -1,5 +1,8 @@
 // Trend intensity index: upward deviations from the simple mean as a share of
-// all deviation magnitudes over the last dev_period bars. Plain running sums.
+// all deviation magnitudes over the last dev_period bars. Plain running sums;
+// the window counts its upward and downward deviations, so a side without
+// any sums to exactly zero whatever rounding the running sum has kept, and a
+// mean over equal values is the value itself (a deviation of exactly zero).
 #pragma once
 #include <array>
 #include <cstddef>
@@ -8,6 +11,7 @@
 
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -22,6 +26,9 @@ struct Tii {
     std::size_t dev_period = 30;
     double sum_up = 0.0;
     double sum_down = 0.0;
+    std::size_t ups = 0;    // positive deviations in the window
+    std::size_t downs = 0;  // negative ones
+    SeriesWatch inputs;     // equal inputs in a row: the mean's window is flat
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
         if (Status e = check_periods(sma_period, dev_period)) return *e;
@@ -38,24 +45,42 @@ struct Tii {
         return t;
     }
     std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        inputs.value(x, sma_period);
         auto m = mean.step(x);
         if (!m) return std::nullopt;
         if (devs.full()) {
             const double e = devs.pop_front();
-            if (e > 0.0) sum_up = sum_up - e;
-            else if (e < 0.0) sum_down = e + sum_down;
+            if (e > 0.0) {
+                sum_up = sum_up - e;
+                --ups;
+            } else if (e < 0.0) {
+                sum_down = e + sum_down;
+                --downs;
+            }
         }
-        const double d = x - *m;
+        // The rounded mean of equal values may miss them by a hair; the
+        // deviation from their exact mean is zero.
+        const double d = inputs.flat(sma_period) ? 0.0 : x - *m;
         devs.push_back(d);
-        if (d > 0.0) sum_up = d + sum_up;
-        else if (d < 0.0) sum_down = sum_down - d;
+        if (d > 0.0) {
+            sum_up = d + sum_up;
+            ++ups;
+        } else if (d < 0.0) {
+            sum_down = sum_down - d;
+            ++downs;
+        }
         if (!devs.full()) return std::nullopt;
-        const double total = sum_down + sum_up;
+        const double up = ups != 0 ? sum_up : 0.0;
+        const double down = downs != 0 ? sum_down : 0.0;
+        const double total = down + up;
         double r;
         if (total <= 0.0) {
             r = 50.0;
+        } else if (downs == 0) {
+            r = 100.0;  // (up * 100) / up may round below 100
         } else {
-            r = (sum_up * 100.0) / total;
+            r = (up * 100.0) / total;
             if (r < 0.0) r = 0.0;
             if (r > 100.0) r = 100.0;
         }
@@ -67,6 +92,8 @@ struct Tii {
         devs.clear();
         mean.reset();
         sum_up = sum_down = 0.0;
+        ups = downs = 0;
+        inputs.reset();
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return sma_period + dev_period - 1; }

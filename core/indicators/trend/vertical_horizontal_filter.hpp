@@ -1,11 +1,13 @@
 // Vertical-horizontal filter: the range of the last period values over the
-// sum of the last period absolute changes (a plain running sum).
+// sum of the last period absolute changes (a plain running sum, which counts
+// its nonzero changes: a window without change answers 0.0 exactly).
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
+#include "core/blocks/window_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -16,15 +18,14 @@ namespace brenzo::core {
 struct VerticalHorizontalFilter {
     std::optional<double> prev;
     Ring<double> values;
-    Ring<double> changes;
+    WindowSum changes;  // its nonzero count tells a window without change
     std::size_t n = 28;
-    double change_sum = 0.0;
 
     static Result<VerticalHorizontalFilter> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         VerticalHorizontalFilter v;
         v.values = Ring<double>(period);
-        v.changes = Ring<double>(period);
+        v.changes = WindowSum(period);
         v.n = period;
         return v;
     }
@@ -34,9 +35,8 @@ struct VerticalHorizontalFilter {
         values.push_back(x);
         if (prev) {
             const double d = std::fabs(x - *prev);
-            if (changes.full()) change_sum = change_sum - changes.pop_front();
-            changes.push_back(d);
-            change_sum = d + change_sum;
+            changes.evict();
+            changes.append(d);
         }
         prev = x;
         if (!values.full() || !changes.full()) return std::nullopt;
@@ -46,14 +46,14 @@ struct VerticalHorizontalFilter {
             hv = max_of(hv, values[i]);
             lv = min_of(lv, values[i]);
         }
-        if (change_sum == 0.0) return 0.0;
-        return (hv - lv) / change_sum;
+        // Without any change the sum is zero, whatever its rounding kept.
+        if (changes.nonzero == 0 || changes.sum == 0.0) return 0.0;
+        return (hv - lv) / changes.sum;
     }
     void reset() {
         prev.reset();
         values.clear();
-        changes.clear();
-        change_sum = 0.0;
+        changes.reset();
     }
     bool is_ready() const { return changes.full(); }
     std::size_t warmup_period() const { return n + 1; }
