@@ -294,10 +294,10 @@ def run_batch(obj, case: Case, cols: list, method: str = "batch") -> list:
     return as_rows(getattr(obj, method)(*cols), case.width)
 
 
-def contract_tests(cases: list, remembers: Optional[dict] = None, absolute: Optional[dict] = None,
+def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = None,
                    settle: Optional[dict] = None) -> dict:
-    """The contract tests of `cases`, and with `remembers` (a dict, maybe
-    empty) those of flat and empty data (see `flat_tests`)."""
+    """The contract tests of `cases`, flat and empty data included: every
+    family says which of its classes remember a walk (see `flat_tests`)."""
     ids = [c.id for c in cases]
     param = pytest.mark.parametrize("case", cases, ids=ids)
 
@@ -443,7 +443,7 @@ def contract_tests(cases: list, remembers: Optional[dict] = None, absolute: Opti
         "test_reset_gives_fresh_object": test_reset_gives_fresh_object,
         "test_warmup_position": test_warmup_position,
         "test_batch_fast_within_budget": test_batch_fast_within_budget,
-        **(flat_tests(cases, remembers, absolute or {}, settle or {}) if remembers is not None else {}),
+        **flat_tests(cases, remembers, absolute or {}, settle or {}),
     }
 
 
@@ -577,7 +577,6 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
       lies wholly in the halt, where that is not warmup_period() + 2.
     """
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
-    settle_rows = settle
     for name, why in list(remembers.items()) + list(absolute.items()):
         assert why, f"{name}: say why"
 
@@ -601,8 +600,8 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
         obj = case.make()
         warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
         name = type(obj).__name__
-        settle = settle_rows.get(name, warmup + 2)
-        length = max(n - k, settle + 50)
+        after = settle.get(name, warmup + 2)
+        length = max(n - k, after + 50)
         for one_price, no_volume in halt_modes(case):
             for start in (k, k + 1, k + 2):
                 what = f"halt from row {start}" + (", one-price bars" if one_price else "") + (
@@ -611,9 +610,9 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
                 got = _table(case.make().batch(*halted), case.width)[start:]
                 if name not in remembers:
                     fresh = _table(case.make().batch(*[c[start:] for c in halted]), case.width)
-                    bad = _alike(got[settle:], fresh[settle:])
+                    bad = _alike(got[after:], fresh[after:])
                     assert not bad.any(), f"{what}, against a fresh object: " + _first_miss(
-                        bad, got[settle:], fresh[settle:], settle)
+                        bad, got[after:], fresh[after:], after)
                 elif name not in absolute:
                     names = case.names() or ("",) * len(cols)
                     twin_cols = [c if nm in ("timestamp", "volume") else np.asarray(c, dtype=float) * HALT_SCALE
@@ -694,13 +693,14 @@ def accepted_tests(cases: list) -> dict:
 
 # ---- the stream contract for input kinds the cases above do not read ----
 
-def stream_tests(cases: list, remembers: Optional[dict] = None) -> dict:
+def stream_tests(cases: list, *, remembers: dict) -> dict:
     """The contract for classes whose inputs are not plain columns (trades with
     flags, order books, cross-sections). A case has `id`, `make()`,
     `steps(seed)` (a list of update argument tuples), `batch(obj, steps)` (the
     batch of those steps as a list of rows), `row(answer)` (an update answer as
-    a row) and `warmup_exact`; with `remembers` (a dict, maybe empty) also the
-    tests of flat data (see `stream_flat_tests`)."""
+    a row) and `warmup_exact`; and the tests of flat data, for which
+    `remembers` names the classes that carry the past into a halt (see
+    `stream_flat_tests`)."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
 
     def updates(obj, case, steps):
@@ -766,7 +766,7 @@ def stream_tests(cases: list, remembers: Optional[dict] = None) -> dict:
         "test_stream_empty_batch_changes_nothing": test_stream_empty_batch_changes_nothing,
         "test_stream_reset_gives_fresh_object": test_stream_reset_gives_fresh_object,
         "test_stream_warmup_position": test_stream_warmup_position,
-        **(stream_flat_tests(cases, remembers) if remembers is not None else {}),
+        **stream_flat_tests(cases, remembers),
     }
 
 
@@ -861,13 +861,12 @@ def builder_batch(obj, width: int, cols: list) -> list:
     return rows
 
 
-def builder_tests(cases: list, absolute: Optional[dict] = None) -> dict:
+def builder_tests(cases: list, *, absolute: dict) -> dict:
     """The contract of the bar builders: `update` answers the list of bars the
     input completed, `batch` a Matrix of the bars the whole call completed; no
-    warm-up; a non-finite input is refused with the candle error. With
-    `absolute` (a dict, maybe empty, of the builders whose thresholds are in
-    price units, each with the reason), a constant input builds the same bars
-    at every price."""
+    warm-up; a non-finite input is refused with the candle error; a constant
+    input builds the same bars at every price, but for the builders `absolute`
+    names (their thresholds are in price units, each with the reason)."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
 
     def feed(obj, case, cols, start=0, stop=None):
@@ -994,8 +993,7 @@ def builder_tests(cases: list, absolute: Optional[dict] = None) -> dict:
         "test_builder_reset_gives_fresh_object": test_builder_reset_gives_fresh_object,
         "test_builder_non_finite_input_refused_and_state_kept": test_builder_non_finite_input_refused_and_state_kept,
         "test_builder_surface": test_builder_surface,
-        **({"test_builder_constant_input_alike_at_every_price": test_builder_constant_input_alike_at_every_price}
-           if absolute is not None else {}),
+        "test_builder_constant_input_alike_at_every_price": test_builder_constant_input_alike_at_every_price,
     }
 
 
