@@ -2,8 +2,10 @@
 conversion and validation of a tick with their texts, and the values of each
 class."""
 import math
+import random
 from array import array
 from dataclasses import dataclass
+from fractions import Fraction
 from typing import Callable
 
 import numpy as np
@@ -438,6 +440,32 @@ def test_volume_totals_overflow_as_floats():
     assert AdVolumeLine().update(*tick([1, 1], big)) == math.inf
     assert math.isnan(Trin().update(*tick([1, 1, -1, -1], big + big)))
     assert UpDownVolumeRatio().update(*tick([1, 1, -1], big + [5.0])) == math.inf
+
+
+@pytest.mark.parametrize("seed", range(12))
+def test_high_low_index_window_of_equal_shares_answers_that_share(seed):
+    # Ticks with records, then a window's worth of ticks without any: the
+    # running sum of the shares that left is not exactly what came in, but the
+    # window holds zeros only, so the mean is exactly 0.0. Then a window of
+    # ticks of one high and two lows: their share, 100 / 3 as computed, exactly.
+    rng = random.Random(seed)
+    hli = HighLowIndex(5)
+    shares = []
+    for _ in range(rng.randint(3, 12)):
+        m = rng.randint(1, 9)
+        high = [rng.random() < 0.4 for _ in range(m)]
+        low = [rng.random() < 0.4 for _ in range(m)]
+        got = hli.update([1.0] * m, [1.0] * m, high, low)
+        h, lo = sum(high), sum(low)
+        shares.append(Fraction(h * 100, h + lo) if h + lo else Fraction(0))
+        if len(shares) >= 5:
+            assert got == pytest.approx(float(sum(shares[-5:]) / 5), rel=1e-12, abs=1e-12)
+    for _ in range(5):
+        got = hli.update([1.0], [1.0], [False], [False])
+    assert got == 0.0
+    for _ in range(5):
+        got = hli.update([1.0] * 3, [1.0] * 3, [True, False, False], [False, True, True])
+    assert got == (1.0 * 100.0) / 3.0
 
 
 # ---- the frame around the classes ----

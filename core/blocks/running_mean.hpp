@@ -92,4 +92,30 @@ struct RunningMean {
     }
 };
 
+// The running mean for a class that compares a value with its window's mean:
+// a window of equal values (a halt, a constant input) has that value as its
+// mean exactly, where the rounded sum over the period may miss it by a hair.
+struct LevelMean {
+    RunningMean mean;
+    SeriesWatch run;  // equal accepted values ending with the newest
+
+    LevelMean() = default;
+    // The caller has validated n, as for RunningMean.
+    explicit LevelMean(std::size_t n) : mean(n) {}
+
+    std::optional<double> step(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        run.value(x, mean.period);
+        const std::optional<double> m = mean.step(x);
+        if (!m) return m;
+        return run.flat(mean.period) ? x : *m;
+    }
+    bool ready() const { return mean.ready(); }
+    std::size_t period() const { return mean.period; }
+    void reset() {
+        mean.reset();
+        run.reset();
+    }
+};
+
 }  // namespace brenzo::core

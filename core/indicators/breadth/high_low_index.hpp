@@ -1,5 +1,6 @@
 // The high-low index: the simple mean over `period` ticks of the record-high
-// percentage H * 100 / (H + L) (0 when no member is flagged).
+// percentage H * 100 / (H + L) (0 when no member is flagged). A window of equal
+// percentages, zeros after a stretch of records among them, answers that value.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -10,11 +11,11 @@
 namespace brenzo::core {
 
 struct HighLowIndex {
-    RunningMean mean;
+    LevelMean mean;
 
     static Result<HighLowIndex> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return HighLowIndex{RunningMean(period)};
+        return HighLowIndex{LevelMean(period)};
     }
     static double record_high_percent(const CrossSection& x) {
         const std::size_t total = x.new_highs + x.new_lows;
@@ -23,7 +24,7 @@ struct HighLowIndex {
     std::optional<double> update(const CrossSection& x) { return mean.step(record_high_percent(x)); }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
-    std::size_t warmup_period() const { return mean.period; }
+    std::size_t warmup_period() const { return mean.period(); }
 };
 
 }  // namespace brenzo::core
