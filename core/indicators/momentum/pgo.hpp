@@ -18,16 +18,14 @@ struct Pgo {
     std::uint64_t has_value = 0;
     double value = 0.0;
     ExponentialAverage range_average;
-    RunningMean mean;
+    LevelMean mean;
     std::size_t period_;
-    SeriesWatch closes;  // equal closes in a row
 
     static Result<Pgo> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return Pgo{std::nullopt, 0, 0.0, ExponentialAverage(period), RunningMean(period), period, SeriesWatch{}};
+        return Pgo{std::nullopt, 0, 0.0, ExponentialAverage(period), LevelMean(period), period};
     }
     std::optional<double> update(const Candle& c) {
-        if (is_finite(c.close)) closes.value(c.close, period_);
         const std::optional<double> m = mean.step(c.close);
         const double r = true_range(c.high, c.low, prev_close);
         prev_close = c.close;
@@ -35,8 +33,7 @@ struct Pgo {
         const std::optional<double> a = range_average.step(r);
         if (!a || !m) return std::nullopt;
         if (*a > 0.0) {
-            // The rounded mean of equal closes may miss them by a hair.
-            value = (closes.flat(period_) ? 0.0 : c.close - *m) / *a;
+            value = (c.close - *m) / *a;
             has_value = 1;
             return value;
         }
@@ -48,7 +45,6 @@ struct Pgo {
         has_value = 0;
         range_average.reset();
         mean.reset();
-        closes.reset();
     }
     bool is_ready() const { return has_value != 0; }
     std::size_t warmup_period() const { return period_; }

@@ -21,14 +21,13 @@ namespace brenzo::core {
 struct Tii {
     std::optional<double> last;
     Ring<double> devs;
-    RunningMean mean;
+    LevelMean mean;
     std::size_t sma_period = 60;
     std::size_t dev_period = 30;
     double sum_up = 0.0;
     double sum_down = 0.0;
     std::size_t ups = 0;    // positive deviations in the window
     std::size_t downs = 0;  // negative ones
-    SeriesWatch inputs;     // equal inputs in a row: the mean's window is flat
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
         if (Status e = check_periods(sma_period, dev_period)) return *e;
@@ -39,14 +38,13 @@ struct Tii {
         if (Status e = check_window_limits(dev_period)) return *e;
         Tii t;
         t.devs = Ring<double>(dev_period);
-        t.mean = RunningMean(sma_period);
+        t.mean = LevelMean(sma_period);
         t.sma_period = sma_period;
         t.dev_period = dev_period;
         return t;
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        inputs.value(x, sma_period);
         auto m = mean.step(x);
         if (!m) return std::nullopt;
         if (devs.full()) {
@@ -59,9 +57,7 @@ struct Tii {
                 --downs;
             }
         }
-        // The rounded mean of equal values may miss them by a hair; the
-        // deviation from their exact mean is zero.
-        const double d = inputs.flat(sma_period) ? 0.0 : x - *m;
+        const double d = x - *m;
         devs.push_back(d);
         if (d > 0.0) {
             sum_up = d + sum_up;
@@ -93,7 +89,6 @@ struct Tii {
         mean.reset();
         sum_up = sum_down = 0.0;
         ups = downs = 0;
-        inputs.reset();
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return sma_period + dev_period - 1; }

@@ -11,30 +11,21 @@
 namespace brenzo::core {
 
 struct TtmTrend {
-    RunningMean mean;
-    SeriesWatch medians;  // equal medians in a row
+    LevelMean mean;
 
     static Result<TtmTrend> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return TtmTrend{RunningMean(period), SeriesWatch{}};
+        return TtmTrend{LevelMean(period)};
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
-        const double mid = midpoint(c.high, c.low);
-        if (!is_finite(mid)) return std::nullopt;
-        medians.value(mid, mean.period);
-        auto m = mean.step(mid);
-        if (!m) return std::nullopt;
-        // The rounded mean of equal medians may miss them by a hair.
-        const double level = medians.flat(mean.period) ? mid : *m;
-        return c.close > level ? 1.0 : -1.0;
+        const auto level = mean.step(midpoint(c.high, c.low));
+        if (!level) return std::nullopt;
+        return c.close > *level ? 1.0 : -1.0;
     }
-    void reset() {
-        mean.reset();
-        medians.reset();
-    }
+    void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
-    std::size_t warmup_period() const { return mean.period; }
-    std::size_t period() const { return mean.period; }
+    std::size_t warmup_period() const { return mean.period(); }
+    std::size_t period() const { return mean.period(); }
 };
 
 }  // namespace brenzo::core
