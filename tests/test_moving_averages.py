@@ -3,6 +3,7 @@ plain Python references (same order of operations), the block roads and the
 exact column roads of batch against update, edge cases and constructor
 errors."""
 import math
+import random
 import subprocess
 import sys
 from fractions import Fraction
@@ -1421,3 +1422,20 @@ def test_evwma_windows_without_volume_hold_the_value():
         for i in range(len(volume)):
             if i >= 5 and not volume[i - 4 : i + 1].any():
                 assert bits(got[i]) == bits(got[i - 1]), i
+
+
+# ---- a halt after wide moves ----
+
+@pytest.mark.parametrize("seed", range(8))
+def test_vidya_holds_its_value_over_a_halt(seed):
+    # Wide moves in cents, then a halt: once the CMO's window lies in the halt
+    # it holds no change, so its CMO is exactly 0.0 and VIDYA's step
+    # value + alpha * |cmo| / 100 * (x - value) leaves the value as it is.
+    # (Rounding residues of the CMO's sums once made it 300 or -100 here.)
+    rng = random.Random(seed)
+    walk = [round(rng.uniform(1.0, 20.0), 2) for _ in range(rng.randint(12, 40))]
+    xs = walk + [walk[-1]] * 30
+    v = VIDYA()
+    got = [v.update(x) for x in xs]
+    held = got[len(walk) + 9:]
+    assert held == [held[0]] * len(held)
