@@ -4,8 +4,9 @@ from families import candle_reads
 TITLE = "Bands and channels"
 ENTRIES = {
     "BollingerBands": dict(
-        summary="Bollinger bands: the simple mean of the last `period` values with lines `multiplier` "
-                "population standard deviations above and below it, and that deviation.",
+        summary="Bollinger bands: the simple mean of the last `period` values with lines `multiplier` population "
+                "standard deviations above and below it, and that deviation (for a window of equal values, the "
+                "value itself on all three lines and a deviation of 0).",
         outputs=("upper", "middle", "lower", "stddev"),
         aliases=("BBANDS", "bband", "bollinger", "bollinger bands"),
     ),
@@ -87,8 +88,9 @@ ENTRIES = {
         aliases=("quartile", "quantile bands"),
     ),
     "BomarBands": dict(
-        summary="Bomar bands: the mean of the last `period` values with a band that covers the `coverage` "
-                "fraction of their relative deviations from the mean.",
+        summary="Bomar bands: the mean of the last `period` values with a band that covers the `coverage` fraction "
+                "of their relative deviations from the mean (the value itself on all three lines for a window of "
+                "equal values).",
         outputs=("upper", "middle", "lower"),
         aliases=("bomar",),
     ),
@@ -116,7 +118,8 @@ ENTRIES = {
         summary="TTM squeeze: 1 while the Bollinger band lies inside, or on the lines of, a channel of `kc_mult` "
                 "average true ranges around the simple mean of the close (0 otherwise), and the least-squares line "
                 "at the newest bar of the last `period` closes, each taken against the midpoint of their simple "
-                "mean and the mid of the highest high and lowest low.",
+                "mean and the mid of the highest high and lowest low; a window of equal closes answers 1, with a "
+                "momentum of 0 over one-price bars.",
         outputs=("squeeze", "momentum"),
         aliases=("squeeze", "ttm squeeze", "squeeze momentum"),
         takes=candle_reads("high, low and close"),

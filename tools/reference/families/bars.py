@@ -80,9 +80,9 @@ ENTRIES = {
         aliases=("trend label", "slope sign"),
     ),
     "RegimeLabel": dict(
-        summary="Volatility regime label: the sample standard deviation of the last `vol_period` log returns "
-                "against the quartiles of its last `lookback` values: -1.0 below the lower quartile, +1.0 above "
-                "the upper, 0.0 between.",
+        summary="Volatility regime label: the sample standard deviation of the last `vol_period` log returns (0.0 "
+                "for equal returns) against the quartiles of its last `lookback` values: -1.0 below the lower "
+                "quartile, +1.0 above the upper, 0.0 between.",
         outputs=None,
         aliases=("volatility regime", "regime label"),
     ),

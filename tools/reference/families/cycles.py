@@ -2,7 +2,8 @@
 TITLE = "Cycle and filter indicators"
 ENTRIES = {
     "HT_PHASOR": dict(
-        summary="Hilbert transform phasor: the in-phase and quadrature components of the dominant cycle.",
+        summary="Hilbert transform phasor: the in-phase and quadrature components of the dominant cycle ((0.0, "
+                "0.0) on a constant series).",
         outputs=("inphase", "quadrature"),
         aliases=("phasor", "hilbert transform"),
     ),
@@ -75,7 +76,8 @@ ENTRIES = {
         aliases=("HT_DCPERIOD", "dominant cycle period"),
     ),
     "HT_DCPHASE": dict(
-        summary="Hilbert transform dominant-cycle phase, in degrees.",
+        summary="Hilbert transform dominant-cycle phase, in degrees (over a whole period of equal prices 180 + 360 "
+                "/ the smoothed period, so 240 on a constant series).",
         outputs=None,
         aliases=("dominant cycle phase",),
     ),
@@ -93,13 +95,14 @@ ENTRIES = {
     ),
     "SineWave": dict(
         summary="Hilbert sine wave: the sine of the dominant-cycle phase; the lead sine (phase + 45°) is the "
-                "`lead` getter.",
+                "`lead` getter (−0.866, the sine of 240°, on a constant series).",
         outputs=None,
         aliases=("HT_SINE",),
     ),
     "MAMA": dict(
-        summary="MESA adaptive moving average: an exponential average whose factor follows the phase change of "
-                "the dominant cycle between `slow_limit` and `fast_limit`, with its half-speed following line.",
+        summary="MESA adaptive moving average: an exponential average whose factor follows the phase change of the "
+                "dominant cycle between `slow_limit` and `fast_limit` (`fast_limit` over equal prices), with its "
+                "half-speed following line.",
         outputs=("mama", "fama"),
         aliases=("MESA", "mesa adaptive moving average"),
     ),
@@ -132,14 +135,14 @@ ENTRIES = {
         aliases=("high pass filter",),
     ),
     "REFLEX": dict(
-        summary="Ehlers' reflex: how far the older super-smoothed values lie from the line joining the oldest "
-                "and the newest, over their recent root mean square.",
+        summary="Ehlers' reflex: how far the older super-smoothed values lie from the line joining the oldest and "
+                "the newest, over their recent root mean square (0.0 over equal prices).",
         outputs=None,
         aliases=(),
     ),
     "TRENDFLEX": dict(
-        summary="Ehlers' trendflex: how far the newest super-smoothed value lies above the older ones, over "
-                "their recent root mean square.",
+        summary="Ehlers' trendflex: how far the newest super-smoothed value lies above the older ones, over their "
+                "recent root mean square (0.0 over equal prices).",
         outputs=None,
         aliases=(),
     ),

@@ -7,7 +7,7 @@ ENTRIES = {
         aliases=("funding", "funding rate"),
     ),
     "FundingRateMean": dict(
-        summary="Rolling mean of the last `window` funding rates.",
+        summary="Rolling mean of the last `window` funding rates (0.0 over a window of zero rates).",
         outputs=None,
         aliases=("average funding", "funding mean"),
     ),

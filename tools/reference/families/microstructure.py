@@ -42,7 +42,8 @@ ENTRIES = {
     ),
     "DepthSlope": dict(
         summary="Depth slope: the mean over both sides of the least-squares slope of cumulative size against "
-                "distance from the mid price (0.0 when either side has a single level).",
+                "distance from the mid price (0.0 when either side has a single level; a side whose levels beyond "
+                "the best hold no size has slope 0.0).",
         outputs=None,
         aliases=("book slope", "liquidity slope"),
         takes=_BOOK,
@@ -82,16 +83,18 @@ ENTRIES = {
         takes=_TRADE,
     ),
     "OrderFlowImbalance": dict(
-        summary="Order-flow imbalance (Cont, Kukanov and Stoikov): the sum over the last `period` snapshot "
-                "changes of the best-bid and best-ask order-flow events; positive for net buying pressure.",
+        summary="Order-flow imbalance (Cont, Kukanov and Stoikov): the sum over the last `period` snapshot changes "
+                "of the best-bid and best-ask order-flow events; positive for net buying pressure, 0.0 over a "
+                "window without events.",
         outputs=None,
         aliases=("OFI",),
         takes=_BOOK,
     ),
     "Vpin": dict(
         warmup="inputs; the first value waits until the first volume bucket is full",
-        summary="VPIN: trades are poured by size into buckets of `bucket_volume`, and the answer is the sum of "
-                "the |buy - sell| imbalances of the last `num_buckets` full buckets over the volume they hold.",
+        summary="VPIN: trades are poured by size into buckets of `bucket_volume`, and the answer is the sum of the "
+                "|buy - sell| imbalances of the last `num_buckets` full buckets over the volume they hold (0.0 "
+                "when they are all balanced).",
         outputs=None,
         aliases=("VPIN", "volume-synchronized probability of informed trading"),
         takes=_TRADE,
@@ -129,7 +132,7 @@ ENTRIES = {
     "KylesLambda": dict(
         summary="Kyle's lambda: the least-squares slope of each trade's midpoint change since the previous trade "
                 "on its signed size, over the last `window` such pairs, which span `window` + 1 trades, a "
-                "price-impact coefficient (0.0 when the signed sizes do not vary).",
+                "price-impact coefficient (0.0 when the signed sizes or the midpoint changes do not vary).",
         outputs=None,
         aliases=("kyle lambda", "price impact"),
         takes=_TRADE_MID,

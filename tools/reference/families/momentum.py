@@ -138,8 +138,8 @@ ENTRIES = {
         aliases=("zero lag macd", "ZLMACD"),
     ),
     "ElderImpulse": dict(
-        summary="Elder impulse system: +1 when both the exponential average and the MACD histogram rise, −1 "
-                "when both fall, 0 otherwise.",
+        summary="Elder impulse system: +1 when both the exponential average and the MACD histogram rise, −1 when "
+                "both fall, 0 otherwise (while the price holds still, each slope keeps its last sign).",
         outputs=None,
         aliases=("impulse", "elder impulse system"),
     ),

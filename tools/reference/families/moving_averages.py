@@ -83,7 +83,7 @@ ENTRIES = {
     ),
     "VWMA": dict(
         summary="Volume-weighted moving average of the closes of the last `period` candles, Σ close·volume / Σ "
-                "volume (the plain mean of the closes when the volume sum is not positive).",
+                "volume (the plain mean of the closes when the window has no volume).",
         outputs=None,
         aliases=("volume weighted moving average",),
         takes=candle_reads("close and volume"),

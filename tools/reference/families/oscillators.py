@@ -4,14 +4,14 @@ from families import candle_reads
 TITLE = "Bounded momentum oscillators"
 ENTRIES = {
     "RSI": dict(
-        summary="Relative strength index over `period` changes, with Wilder-smoothed average gain and loss, "
-                "from 0 to 100.",
+        summary="Relative strength index over `period` changes, with Wilder-smoothed average gain and loss, from 0 "
+                "to 100 (50 while both averages are 0; a halt keeps the value).",
         outputs=None,
         aliases=("relative strength index",),
     ),
     "IMI": dict(
-        summary="Intraday momentum index: 100 × the sum of up bodies (close − open) over the sum of all body "
-                "sizes of the last `period` candles.",
+        summary="Intraday momentum index: 100 × the sum of up bodies (close − open) over the sum of all body sizes "
+                "of the last `period` candles (50 when none has a body).",
         outputs=None,
         aliases=("intraday momentum index",),
         takes=candle_reads("open, high, low and close"),
@@ -30,22 +30,24 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "RVI": dict(
-        summary="Relative vigor index: the four-bar weighted candle body summed over `period` bars divided by "
-                "the four-bar weighted range summed likewise, between −1 and 1.",
+        summary="Relative vigor index: the four-bar weighted candle body summed over `period` bars divided by the "
+                "four-bar weighted range summed likewise, between −1 and 1 (the last value while the window has no "
+                "range).",
         outputs=None,
         aliases=("RVGI", "relative vigor index", "relative vigour index"),
         takes=candle_reads("open, high, low and close"),
     ),
     "SMI": dict(
-        summary="Stochastic momentum index: 100 × the doubly smoothed distance of the close from the midpoint "
-                "of the `period`-bar range over half the doubly smoothed range.",
+        summary="Stochastic momentum index: 100 × the doubly smoothed distance of the close from the midpoint of "
+                "the `period`-bar range over half the doubly smoothed range (the last value while that range is "
+                "0).",
         outputs=None,
         aliases=("stochastic momentum index",),
         takes=candle_reads("high, low and close"),
     ),
     "LaguerreRSI": dict(
-        summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter "
-                "with damping `gamma`, scaled to 0 to 100.",
+        summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter with "
+                "damping `gamma`, scaled to 0 to 100 (50 for a constant input).",
         outputs=None,
         aliases=("laguerre",),
     ),
@@ -63,8 +65,8 @@ ENTRIES = {
         takes=candle_reads("close (the other fields are validated only)"),
     ),
     "CCI": dict(
-        summary="Commodity channel index: the distance of the typical price from its `period`-bar mean in units "
-                "of 0.015 × the mean absolute deviation.",
+        summary="Commodity channel index: the distance of the typical price from its `period`-bar mean in units of "
+                "0.015 × the mean absolute deviation (0.0 over a window of equal typical prices).",
         outputs=None,
         aliases=("commodity channel index",),
         takes=candle_reads("high, low and close"),
@@ -78,7 +80,7 @@ ENTRIES = {
     ),
     "RMI": dict(
         summary="Relative momentum index: an RSI of the changes over `momentum` bars, Wilder-smoothed over "
-                "`period`.",
+                "`period` (50 while both averages are 0; a halt keeps the value).",
         outputs=None,
         aliases=("relative momentum index",),
     ),
@@ -89,20 +91,22 @@ ENTRIES = {
         aliases=("derivative",),
     ),
     "CMO": dict(
-        summary="Chande momentum oscillator: 100 × (sum of gains − sum of losses) / (sum of gains + sum of "
-                "losses) over the last `period` changes.",
+        summary="Chande momentum oscillator: 100 × (sum of gains − sum of losses) / (sum of gains + sum of losses) "
+                "over the last `period` changes (0 for a window without changes).",
         outputs=None,
         aliases=("chande momentum oscillator",),
     ),
     "StochRSI": dict(
         summary="Stochastic RSI: where the latest RSI lies between the lowest and highest of the last "
-                "`stoch_period` RSI values, from 0 to 100.",
+                "`stoch_period` RSI values, from 0 to 100 (50 while they lie within the RSI's rounding of each "
+                "other).",
         outputs=None,
         aliases=("stochastic rsi",),
     ),
     "UltimateOscillator": dict(
-        summary="Ultimate oscillator: the ratios of summed buying pressure to summed true range over the "
-                "`short`, `mid` and `long` windows, weighted 4, 2 and 1 and scaled to 0 to 100.",
+        summary="Ultimate oscillator: the ratios of summed buying pressure to summed true range over the `short`, "
+                "`mid` and `long` windows, weighted 4, 2 and 1 and scaled to 0 to 100 (a window without range "
+                "counts as a ratio of 0.5).",
         outputs=None,
         aliases=("ULTOSC", "UO", "ultimate oscillator"),
         takes=candle_reads("high, low and close"),
@@ -133,8 +137,8 @@ ENTRIES = {
         aliases=("dynamic momentum index",),
     ),
     "StochasticCCI": dict(
-        summary="Stochastic CCI: where the latest CCI lies between the lowest and highest of the last `period` "
-                "CCI values, from 0 to 100.",
+        summary="Stochastic CCI: where the latest CCI lies between the lowest and highest of the last `period` CCI "
+                "values, from 0 to 100 (50 while those values are equal).",
         outputs=None,
         aliases=("stochastic cci", "stoch cci"),
         takes=candle_reads("high, low and close"),
@@ -147,27 +151,27 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "VolumeRsi": dict(
-        summary="Volume RSI: a relative strength index of the bar-to-bar changes in volume, Wilder-smoothed "
-                "over `period`.",
+        summary="Volume RSI: a relative strength index of the bar-to-bar changes in volume, Wilder-smoothed over "
+                "`period` (50 while both averages are 0; an unchanged volume keeps the value).",
         outputs=None,
         aliases=("volume rsi",),
         takes=candle_reads("volume (the close is validated only)"),
     ),
     "ADAPTIVERSI": dict(
-        summary="Adaptive RSI: an RSI whose average gain and loss are blended with a smoothing constant set by "
-                "the efficiency ratio over `period` changes.",
+        summary="Adaptive RSI: an RSI whose average gain and loss are blended with a smoothing constant set by the "
+                "efficiency ratio over `period` changes (50 while both averages are 0; a halt keeps the value).",
         outputs=None,
         aliases=("adaptive rsi",),
     ),
     "UNIVERSALOSC": dict(
         summary="Ehlers' universal oscillator: half the two-step change, super-smoothed and normalised by a "
-                "decaying peak of its own magnitude, between −1 and 1.",
+                "decaying peak of its own magnitude, between −1 and 1 (0.0 for a constant input).",
         outputs=None,
         aliases=("universal oscillator",),
     ),
     "ADAPTIVECCI": dict(
         summary="Adaptive CCI: a commodity channel index whose centre line is an efficiency-adaptive average of "
-                "the typical price over `period` bars.",
+                "the typical price over `period` bars (0.0 when its first window holds equal typical prices).",
         outputs=None,
         aliases=("adaptive cci",),
         takes=candle_reads("high, low and close"),

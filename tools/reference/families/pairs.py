@@ -29,8 +29,9 @@ ENTRIES = {
     "LeadLagCrossCorrelation": dict(
         summary="Lead-lag cross-correlation: the Pearson correlation of the `window` values of `a` that end "
                 "`max_lag` steps before its newest with the `window` values of `b` shifted by each lag in "
-                "[-`max_lag`, `max_lag`], answering the lag of the largest absolute correlation (a positive lag: `a` "
-                "leads `b`) and that correlation.",
+                "[-`max_lag`, `max_lag`], answering the lag of the largest absolute correlation (a positive lag: "
+                "`a` leads `b`) and that correlation (0.0 for a shift with a side without spread, so (0, 0.0) when "
+                "every shift has one).",
         outputs=("lag", "correlation"),
         aliases=("cross-correlation", "lead lag", "xcorr"),
     ),
@@ -54,10 +55,10 @@ ENTRIES = {
         aliases=(),
     ),
     "HasbrouckInformationShare": dict(
-        summary="Hasbrouck information share of `a`: from a one-lag vector error-correction model of the two "
-                "price changes fitted to `period` records, which span the last `period` + 2 pairs, the midpoint "
-                "of its upper and lower bounds of price-discovery share, in [0, 1] (0.5 when the fit or a "
-                "variance fails).",
+        summary="Hasbrouck information share of `a`: from a one-lag vector error-correction model of the two price "
+                "changes fitted to `period` records, which span the last `period` + 2 pairs, the midpoint of its "
+                "upper and lower bounds of price-discovery share, in [0, 1] (0.5 when a fit is singular or leaves "
+                "no residual variance, as a window of at most four distinct records does).",
         outputs=None,
         aliases=("information share", "price discovery", "VECM"),
     ),
@@ -102,7 +103,9 @@ ENTRIES = {
     ),
     "GrangerCausality": dict(
         summary="Granger causality over `period` pairs: the F statistic of adding `lag` lags of `b` to an "
-                "autoregression of `a` on its own `lag` lags (0.0 where either fit is singular).",
+                "autoregression of `a` on its own `lag` lags (0.0 where either fit is singular, as with fewer "
+                "distinct rows than its parameters; +inf where the larger fit passes through every row and the "
+                "smaller does not).",
         outputs=None,
         aliases=("granger", "F test"),
     ),

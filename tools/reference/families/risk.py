@@ -176,8 +176,8 @@ ENTRIES = {
     ),
     "KRatio": dict(
         summary="K-ratio: the least-squares slope of the cumulative-return curve of the last `period` returns "
-                "against the observation number, divided by the standard error of that slope (0.0 when the "
-                "curve is a straight line).",
+                "against the observation number, divided by the standard error of that slope (0.0 when the curve "
+                "is a straight line, as when every return after the window's first is the same).",
         outputs=None,
         aliases=("k ratio", "kestner"),
         takes=_RET,

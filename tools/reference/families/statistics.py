@@ -64,7 +64,8 @@ ENTRIES = {
         aliases=("R2", "r squared", "coefficient of determination"),
     ),
     "Autocorrelation": dict(
-        summary="Sample autocorrelation of the last `period` values at lag `lag`.",
+        summary="Sample autocorrelation of the last `period` values at lag `lag` (0.0 for a window without "
+                "spread).",
         outputs=None,
         aliases=("ACF", "serial correlation"),
     ),
@@ -75,7 +76,8 @@ ENTRIES = {
     ),
     "HurstExponent": dict(
         summary="Hurst exponent of the last `period` values by rescaled-range analysis over 1 to `chunks` "
-                "sub-windows, clamped to [0, 1].",
+                "sub-windows, clamped to [0, 1] (sub-windows without spread take no part; 0.5 when fewer than two "
+                "lengths yield a point, as on a window of equal values).",
         outputs=None,
         aliases=("hurst", "rescaled range", "R/S"),
     ),
@@ -144,7 +146,7 @@ ENTRIES = {
     ),
     "SAMPLEENT": dict(
         summary="Sample entropy of the last `period` values with template length `m` and tolerance `r_factor` "
-                "times their population standard deviation.",
+                "times their population standard deviation (0.0 for a window without spread).",
         outputs=None,
         aliases=("sample entropy", "SampEn"),
     ),
@@ -154,8 +156,8 @@ ENTRIES = {
         aliases=("kendall", "tau"),
     ),
     "JARQUEBERA": dict(
-        summary="Jarque-Bera normality statistic of the last `period` values, from their population skewness "
-                "and excess kurtosis.",
+        summary="Jarque-Bera normality statistic of the last `period` values, from their population skewness and "
+                "excess kurtosis (0.0 for a window of equal values).",
         outputs=None,
         aliases=("jarque bera", "JB", "normality test"),
     ),

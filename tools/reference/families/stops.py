@@ -91,7 +91,7 @@ ENTRIES = {
     "AtrRatchet": dict(
         summary="ATR ratchet: a stop placed `start_mult` average true ranges from the close on entering a side "
                 "that moves `increment` average true ranges toward price each bar, with the side (+1 long, −1 "
-                "short).",
+                "short; a close on the moved stop keeps the side).",
         outputs=("value", "direction"),
         aliases=("atr ratchet", "ratchet"),
         takes=candle_reads("high, low and close"),

@@ -57,8 +57,9 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "TII": dict(
-        summary="Trend intensity index: the upward deviations from the `sma_period` simple mean as a percentage "
-                "of all deviation magnitudes over the last `dev_period` bars (50 when there are none).",
+        summary="Trend intensity index: the upward deviations from the `sma_period` simple mean as a percentage of "
+                "all deviation magnitudes over the last `dev_period` bars (50 when there are none, as over a "
+                "constant or halted price, whose mean is the price itself).",
         outputs=None,
         aliases=("trend intensity index",),
     ),
@@ -70,7 +71,7 @@ ENTRIES = {
     ),
     "Vortex": dict(
         summary="Vortex indicator: the positive and negative vortex movements summed over `period` transitions, "
-                "each divided by the summed true range (both 0 when that sum is 0).",
+                "each divided by the summed true range (both 0 when no true range in the window is nonzero).",
         outputs=("plus", "minus"),
         aliases=("VI", "vortex indicator", "VI+", "VI-"),
         takes=candle_reads("high, low and close"),
@@ -99,7 +100,8 @@ ENTRIES = {
     ),
     "VerticalHorizontalFilter": dict(
         summary="Vertical horizontal filter: the range of the last `period` values over the sum of the last "
-                "`period` absolute changes, which span `period` + 1 values (0 when that sum is 0).",
+                "`period` absolute changes, which span `period` + 1 values (0 when no value in the window "
+                "changed).",
         outputs=None,
         aliases=("VHF", "vertical horizontal filter"),
     ),
@@ -155,8 +157,8 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "TTM_TREND": dict(
-        summary="TTM trend: +1 when the close is above the simple average of the median price over `period` "
-                "bars, −1 otherwise.",
+        summary="TTM trend: +1 when the close is above the simple average of the median price over `period` bars, "
+                "−1 otherwise (so −1 on a constant price, whose average is the price).",
         outputs=None,
         aliases=("ttm trend",),
         takes=candle_reads("high, low and close"),

@@ -31,7 +31,7 @@ ENTRIES = {
     "UlcerIndex": dict(
         summary="Ulcer index: the root mean square of the percentage drawdowns of the last `period` values, each "
                 "from the highest of the `period` values ending at it, so that 2 × `period` - 1 values enter the "
-                "answer.",
+                "answer (0.0 without a drawdown).",
         outputs=None,
         aliases=("UI", "ulcer"),
     ),
@@ -62,28 +62,28 @@ ENTRIES = {
     ),
     "ParkinsonVolatility": dict(
         summary="Parkinson volatility: the annualised high-low range estimator over the last `period` bars, in "
-                "percent.",
+                "percent (0.0 over one-price bars).",
         outputs=None,
         aliases=("parkinson",),
         takes=candle_reads("high and low"),
     ),
     "GarmanKlassVolatility": dict(
         summary="Garman-Klass volatility: the annualised open-high-low-close estimator over the last `period` "
-                "bars, in percent.",
+                "bars, in percent (0.0 over one-price bars).",
         outputs=None,
         aliases=("garman klass",),
         takes=candle_reads("open, high, low and close"),
     ),
     "RogersSatchellVolatility": dict(
-        summary="Rogers-Satchell volatility: the annualised drift-independent open-high-low-close estimator "
-                "over the last `period` bars, in percent.",
+        summary="Rogers-Satchell volatility: the annualised drift-independent open-high-low-close estimator over "
+                "the last `period` bars, in percent (0.0 over one-price bars).",
         outputs=None,
         aliases=("rogers satchell",),
         takes=candle_reads("open, high, low and close"),
     ),
     "YangZhangVolatility": dict(
         summary="Yang-Zhang volatility: overnight, open-to-close and Rogers-Satchell variances over the last "
-                "`period` bars combined and annualised, in percent.",
+                "`period` bars combined and annualised, in percent (0.0 over one-price bars).",
         outputs=None,
         aliases=("yang zhang",),
         takes=candle_reads("open, high, low and close"),

@@ -76,8 +76,8 @@ ENTRIES = {
         takes=candle_reads("high, low, close and volume"),
     ),
     "VolumeOscillator": dict(
-        summary="Volume oscillator: the short minus the long simple mean of volume, in percent of the long "
-                "mean (0 when that mean is 0).",
+        summary="Volume oscillator: the short minus the long simple mean of volume, in percent of the long mean (0 "
+                "when the long window has no volume, −100 while only the short one has none).",
         outputs=None,
         aliases=("PVO", "volume oscillator"),
         takes=candle_reads("volume"),
@@ -119,14 +119,15 @@ ENTRIES = {
     ),
     "TSV": dict(
         summary="Time segmented volume: the sum over the last `period` candles of volume × (close − previous "
-                "close).",
+                "close) (0.0 over a window without close changes or without volume).",
         outputs=None,
         aliases=("time segmented volume",),
         takes=candle_reads("close and volume"),
     ),
     "VZO": dict(
         summary="Volume zone oscillator: the exponentially averaged volume signed by the close's direction, in "
-                "percent of the averaged volume (0 when that average is 0).",
+                "percent of the averaged volume (0 while no bar has had volume; bars without volume leave the "
+                "ratio as it was).",
         outputs=None,
         aliases=("volume zone oscillator",),
         takes=candle_reads("close and volume"),
@@ -167,8 +168,9 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "TwiggsMoneyFlow": dict(
-        summary="Twiggs money flow: the Wilder-smoothed volume-weighted close location in the true range over "
-                "the Wilder-smoothed volume, over `period` (0 when that volume is 0).",
+        summary="Twiggs money flow: the Wilder-smoothed volume-weighted close location in the true range over the "
+                "Wilder-smoothed volume, over `period` (0 when that volume is 0; with `period` above 1, bars "
+                "without volume leave the ratio as it was).",
         outputs=None,
         aliases=("TMF", "twiggs"),
         takes=candle_reads("high, low, close and volume"),
