@@ -764,8 +764,9 @@ def test_ttm_squeeze_counts_a_band_on_the_channel_lines_as_inside(kc_mult, squee
     assert ttm.update((102.0, 102.0, 102.0, 102.0, 0.0, 0))[0] == squeeze
 
 
-def test_ttm_squeeze_is_on_for_a_constant_price():
+@pytest.mark.parametrize("price", [100.0, 92.12, 33.33, 0.3, 1234.567])
+def test_ttm_squeeze_is_on_for_a_constant_price(price):
     # Neither band nor channel has any width: the band lies on the channel's lines.
-    ttm = brenzo.TtmSqueeze(5)
-    answers = [ttm.update((100.0, 100.0, 100.0, 100.0, 1000.0, 0)) for _ in range(8)]
-    assert answers[:4] == [None] * 4 and answers[4:] == [(1.0, 0.0)] * 4
+    for ttm, n in ((brenzo.TtmSqueeze(5), 5), (brenzo.TtmSqueeze(), 20)):
+        answers = [ttm.update((price, price, price, price, 1000.0, 0)) for _ in range(n + 4)]
+        assert answers[:n - 1] == [None] * (n - 1) and answers[n - 1:] == [(1.0, 0.0)] * 5

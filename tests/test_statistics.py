@@ -822,7 +822,11 @@ def test_min_max_scaling_of_a_window_of_equal_values_is_one_half(values, expecte
 
 @pytest.mark.parametrize("values, expected", [
     ([100.0] * 7, 0.0),
+    ([92.12] * 7, 0.0),
+    ([33.33] * 7, 0.0),
+    ([1234.567] * 7, 0.0),
     ([90.0, 110.0, 100.0, 100.0, 100.0, 100.0, 100.0], 0.0),   # a halt after motion: the window holds 100 only
+    ([90.17, 110.3, 92.12, 92.12, 92.12, 92.12, 92.12], 0.0),  # the same at a price whose sums round
     # control, by hand: four 100s and a 101 have mean 100.2, m2 = (4 * 0.04 + 0.64) / 5 = 4/25 and
     # m3 = (4 * -0.008 + 0.512) / 5 = 12/125, so the skewness is (12/125) / (4/25)^(3/2) = 3/2
     ([100.0, 100.0, 100.0, 100.0, 101.0], 1.5),
