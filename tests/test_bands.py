@@ -12,8 +12,8 @@ from brenzo import (
     MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
     VwapStdDevBands,
 )
-from harness import (class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests, fast_eligibility_tests, random_candles, random_walk,
-                     refusal_tests)
+from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests,
+                     fast_eligibility_tests, random_candles, random_walk, refusal_tests)
 
 HL = ("high", "low")
 HLCV = ("high", "low", "close", "volume")
@@ -683,7 +683,7 @@ def test_bollinger_ratios_on_an_empty_denominator(make, xs, want):
 
 # Prices whose running sums do not round back (14 x 92.12 summed in order and
 # divided by 14 is 92.11999999999999).
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+AWKWARD = AWKWARD_PRICES
 
 
 @pytest.mark.parametrize("price", AWKWARD)

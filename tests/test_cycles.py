@@ -23,6 +23,7 @@ from brenzo import (
     RoofingFilter, SineWave, SuperSmoother,
 )
 from harness import (
+    AWKWARD_PRICES,
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, fma,
     invalid_parameter, invalid_period, random_walk, refusal_tests, ulps,
 )
@@ -822,7 +823,7 @@ def test_emd_warmup_zero_input_and_peaks():
 # ---- flat data: constant prices and halts after motion ----
 
 # Prices whose sums and products do not cancel exactly when computed.
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+AWKWARD = AWKWARD_PRICES
 FLEX = [REFLEX, TRENDFLEX, lambda: TRENDFLEX(5), lambda: REFLEX(1), lambda: REFLEX(200), lambda: TRENDFLEX(1000)]
 FLEX_IDS = ["REFLEX", "TRENDFLEX", "TRENDFLEX(5)", "REFLEX(1)", "REFLEX(200)", "TRENDFLEX(1000)"]
 

@@ -8,8 +8,9 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits, contract_tests,
-                     fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe)
+from harness import (AWKWARD_PRICES, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
+                     contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
+                     state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
 from test_moving_averages import (HAZARDS, block_roads, check_block_road,
@@ -645,7 +646,7 @@ def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
 # fractions, or with 120-digit decimals where fractions grow too long), not
 # what the rounding of running sums or of decaying averages leaves.
 
-AWKWARD = [92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567, 3.7]
+AWKWARD = list(AWKWARD_PRICES) + [3.7]
 
 
 def one_price(x, v=0.0):

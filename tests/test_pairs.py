@@ -31,6 +31,7 @@ from brenzo import (
     VarianceRatio,
 )
 from harness import (
+    AWKWARD_PRICES,
     class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
@@ -961,7 +962,7 @@ def test_pair_definitions_on_an_empty_denominator(make, a, b, want):
 
 # Prices whose running sums do not round back (20 x 92.12 summed in order and
 # divided by 20 is not 92.12).
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+AWKWARD = AWKWARD_PRICES
 
 
 @pytest.mark.parametrize("price", AWKWARD)

@@ -38,6 +38,7 @@ from brenzo import (
     ZScore,
 )
 from harness import (
+    AWKWARD_PRICES,
     ARGUMENT_NOTES,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
@@ -297,7 +298,7 @@ def test_flat_window_after_a_varying_prefix_is_exact(make, want):
 
 # Prices whose running sums do not round back (14 x 92.12 summed in order and
 # divided by 14 is 92.11999999999999).
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+AWKWARD = AWKWARD_PRICES
 
 
 @pytest.mark.parametrize("price", AWKWARD)

@@ -10,12 +10,9 @@ from brenzo import (
     KaseDevStop, ModifiedMaStop, Nrtr, PercentageTrailingStop, RenkoTrailingStop, StepTrailingStop, TimeBasedStop,
     VoltyStop, YoyoExit,
 )
-from harness import (
-    class_signature,
-    MAX_PERIOD, MAX_PERIOD_TEXT, MULTIPLIER, PERIOD_ZERO, Case, accepted_tests, assert_rows_identical,
-    contract_tests, fma, invalid_candle, invalid_parameter, invalid_period, random_candles, random_walk,
-    refusal_tests,
-)
+from harness import (AWKWARD_PRICES, class_signature, MAX_PERIOD, MAX_PERIOD_TEXT, MULTIPLIER, PERIOD_ZERO, Case,
+                     accepted_tests, assert_rows_identical, contract_tests, fma, invalid_candle, invalid_parameter,
+                     invalid_period, random_candles, random_walk, refusal_tests)
 
 HL = ("high", "low")
 NAN = math.nan
@@ -410,9 +407,11 @@ def ref_nrtr(closes, pct):
     return out
 
 
-def ref_mma(closes, p):
-    out, avg, seed, count, d, s = [], None, 0.0, 0, 0.0, 0.0
-    for x in closes:
+def ref_mma(closes, p, num=float):
+    """ModifiedMaStop's (stop, direction): the Wilder average in the class's
+    order of operations (num=float), or exactly (num=Fraction)."""
+    out, avg, seed, count, d, s = [], None, num(0), 0, 0.0, num(0)
+    for x in map(num, closes):
         if avg is None:
             seed, count = seed + x, count + 1
             if count < p:
@@ -420,7 +419,7 @@ def ref_mma(closes, p):
                 continue
             avg = seed / p
         else:
-            avg = ((p - 1.0) * avg + x) / p
+            avg = ((p - 1) * avg + x) / p
         if d == 0.0:
             d, s = (-1.0 if x < avg else 1.0), avg
         elif d > 0:
@@ -431,7 +430,7 @@ def ref_mma(closes, p):
             s = min(s, avg)
             if x > s:
                 d, s = 1.0, avg
-        out.append((s, d))
+        out.append((float(s), d))
     return out
 
 
@@ -1020,33 +1019,7 @@ def test_hilo_activator_turns_on_the_opposite_average(last, want):
 # The expected values are the definitions' on the exact data: the averages in
 # exact rational arithmetic.
 
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
-
-
-def exact_modified_ma_stop(closes, n):
-    """(value, direction) with the Wilder average taken exactly."""
-    out, seed, average, side, stop = [], Fraction(0), None, 0.0, None
-    for i, x in enumerate(map(Fraction, closes)):
-        if average is None:
-            seed += x
-            if i < n - 1:
-                out.append(None)
-                continue
-            average = seed / n
-        else:
-            average = (x + (n - 1) * average) / n
-        if side == 0.0:
-            side, stop = (-1.0 if x < average else 1.0), average
-        elif side > 0.0:
-            stop = max(stop, average)
-            if stop > x:
-                side, stop = -1.0, average
-        else:
-            stop = min(stop, average)
-            if x > stop:
-                side, stop = 1.0, average
-        out.append((float(stop), side))
-    return out
+AWKWARD = AWKWARD_PRICES
 
 
 @pytest.mark.parametrize("price", AWKWARD)
@@ -1066,7 +1039,7 @@ def test_modified_ma_stop_halt_after_a_walk_answers_the_exact_average():
     closes += [closes[-1]] * 150
     for period in (3, 14):
         got = ModifiedMaStop(period).batch(closes, closes, closes).tolist()
-        want = exact_modified_ma_stop(closes, period)
+        want = ref_mma(closes, period, Fraction)
         assert [g[1] for g, w in zip(got, want) if w] == [w[1] for w in want if w]
         for g, w in zip(got, want):
             if w:

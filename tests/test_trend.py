@@ -11,7 +11,7 @@ from brenzo import (
     TTM_TREND, Alligator, Aroon, AroonOscillator, ChoppinessIndex, GatorOscillator, Ichimoku,
     POLARIZED_FRACTAL_EFFICIENCY, SuperTrend, VerticalHorizontalFilter, Vortex, WilliamsFractals, ZigZag,
 )
-from harness import (class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
+from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
                      contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, update_row)
 
 HL = ("high", "low")
@@ -900,7 +900,7 @@ def test_vortex_on_an_empty_true_range(high, low, close, want):
 # The expected values are the definitions' on the exact data: the means and
 # sums in exact rational arithmetic.
 
-AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567)
+AWKWARD = AWKWARD_PRICES
 
 
 def exact_tii(xs, sma_period, dev_period):
