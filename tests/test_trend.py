@@ -1089,9 +1089,9 @@ def exact_dm_walk(h, lo, c, n):
     return sums, adx
 
 
-def halted_dm_columns(n_walk, length, one_price, seed=21):
+def halted_dm_columns(n_walk, length, one_price, scale=1.0, seed=21):
     c = random_candles(n_walk, seed=seed)
-    h, lo, cl = (list(map(float, c[k])) for k in ("high", "low", "close"))
+    h, lo, cl = (list(map(float, c[k] * scale)) for k in ("high", "low", "close"))
     last = (cl[-1], cl[-1], cl[-1]) if one_price else (h[-1], lo[-1], cl[-1])
     return [np.array(col + [v] * length) for col, v in zip((h, lo, cl), last)], (h, lo, cl)
 
@@ -1124,13 +1124,15 @@ HALT_DM_CLASSES = [(PLUS_DI, 1), (MINUS_DI, 1), (DX, 1), (ADX, 3), (ADXR, 1)]
 @pytest.mark.parametrize("cls,width", HALT_DM_CLASSES)
 @pytest.mark.parametrize("n,length", [(2, 3000), (3, 4000), (14, 12000)])
 @pytest.mark.parametrize("one_price", [True, False])
-def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price):
+@pytest.mark.parametrize("scale", [1.0, 2.0**-300])
+def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price, scale):
     # After about 700 / ln(n / (n - 1)) one-price bars the sums shrink into
     # subnormal numbers: DX(14) moved by up to 3.5e-7 of itself, and with
     # period 2 the sums reached 0 and every line 0.0; over whole bars again
     # the movement sums fade beside the range's and DX turned to noise. The
-    # exact sums keep their ratios: the lines hold them, at every price.
-    cols, walk = halted_dm_columns(80, length, one_price)
+    # exact sums keep their ratios: the lines hold them, at every price (the
+    # walk times 2^-300 fades sooner).
+    cols, walk = halted_dm_columns(80, length, one_price, scale)
     got = np.array(as_rows(cls(n).batch(*cols), width), float)[80:]
     pdi, mdi, dx, adx = exact_dm_halt(walk, n, length, one_price)
     lines = {PLUS_DI: [pdi], MINUS_DI: [mdi], DX: [dx], ADX: [pdi, mdi, adx],

@@ -50,9 +50,10 @@ inline double di_of(double dm, double tr) { return tr == 0.0 ? 0.0 : (dm * 100.0
 // - a one-price bar (no range, so no movement) keeps every sum once the
 //   range's is below the floor;
 // - with K = 3, a bar with a range but no movement keeps the two movement
-//   sums once they are below the floor times the range's (the directional
-//   indicators below 100 times the floor), so that DX, their spread over
-//   their sum, keeps its bits while they fade to nothing.
+//   sums once they are below the floor times the range's, or once they are
+//   below the floor themselves where the range's is below 1 (the directional
+//   indicators and the sums then stay normal numbers), so that DX, their
+//   spread over their sum, keeps its bits while they fade to nothing.
 // A sum below the floor is nothing beside any later value of a price in the
 // normal range, so what follows a halt is not changed by what it kept.
 template <std::size_t K>
@@ -96,15 +97,23 @@ struct WilderSums {
     }
     // Whether the bar's values x leave sums kept (see above): no range and
     // the range's sum below the floor, or (K = 3) a range but no movement
-    // and the movement sums below the floor times the range's. Never with a
-    // period of 1, where the sums are the bar's own values.
+    // and the movement sums below the floor times the larger of 1 and the
+    // range's. Never with a period of 1, where the sums are the bar's own
+    // values.
     [[gnu::always_inline]] bool faded(const std::array<double, K>& x) const {
         const bool still = (x[K - 1] == 0.0) & (s[K - 1] < FADE_FLOOR);
         if constexpr (K == 3) {
-            const bool unmoved = (x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & (s[0] + s[1] < FADE_FLOOR * s[2]);
+            const bool unmoved = (x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading();
             return (still | unmoved) && n > 1;
         }
         return still && n > 1;
+    }
+    // K = 3: the movement sums below the floor times the larger of 1 and the
+    // range's sum.
+    bool moves_fading() const
+        requires(K == 3)
+    {
+        return s[0] + s[1] < FADE_FLOOR * (s[2] > 1.0 ? s[2] : 1.0);
     }
     // The floor the chain kernels hand rows to the step below: they leave a
     // block whose sums come near a fade (0 with a period of 1).
@@ -113,7 +122,7 @@ struct WilderSums {
     // rows are the step's.
     bool fading() const {
         const bool low = s[K - 1] < FADE_FLOOR;
-        if constexpr (K == 3) return (low | (s[0] + s[1] < FADE_FLOOR * s[2])) && n > 1;
+        if constexpr (K == 3) return (low | moves_fading()) && n > 1;
         return low && n > 1;
     }
     // The seeded sums as a chain-kernel run, and back after rows up to i: a

@@ -9,7 +9,7 @@ TEST(kernels_directional_movement_and_natr_rows) {
             for (const double nf : {1.0, 14.0}) {
                 auto dm = [&](const char* what, auto call) {
                     matches_scalar(std::string(what) + " n=" + std::to_string(n), [&](const Kernels& k) {
-                        DmRun run{b.h[0], b.l[0], b.c[0], 11.0, 9.0, 25.0, 30.0, nf};
+                        DmRun run{b.h[0], b.l[0], b.c[0], 11.0, 9.0, 25.0, 30.0, nf, 0.0};
                         std::vector<double> out(3 * (n + 8), SENTINEL);
                         const bool ok = call(k, run, out.data());
                         std::vector<double> v{static_cast<double>(ok), run.sp, run.sm, run.st, run.adx, run.ph, run.pl, run.pc};
