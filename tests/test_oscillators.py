@@ -2,6 +2,7 @@
 matter, with expected values worked out from the formulas."""
 import decimal
 import math
+from decimal import Decimal, localcontext
 from fractions import Fraction
 
 import numpy as np
@@ -12,6 +13,8 @@ from harness import (Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_s
                      fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
+from test_momentum import WIDE
+from test_volatility import wide_rvi
 from test_moving_averages import (HAZARDS, block_roads, check_block_road,
                                       check_constructor_refusals, check_identity,
                                       check_kernel_at_bound_and_exact_length, check_largest_window_accepted,
@@ -1081,3 +1084,27 @@ def test_rsx_of_a_constant_series_is_fifty(values, expected):
     rsx = b.RSX(14)
     answers = [rsx.update(v) for v in values]
     assert answers[:14] == [None] * 14 and answers[14:] == [expected] * 6
+
+
+# ---- a long halt: Wilder averages that fade together ----
+
+def test_inertia_long_halt_holds_the_exact_endpoint():
+    # On one-price bars the relative volatility's up and down averages are
+    # fed 0 and shrink alike, so its exact index holds, and the least-squares
+    # end point over a window of one value is that value. After about 9,400
+    # bars the averages went subnormal and the index jumped (46.19 to 50.0).
+    c = random_candles(150, seed=17)
+    p = float(c["close"][-1])
+    cols = [np.concatenate([c[k], np.full(12000, p)]) for k in ("open", "high", "low", "close")]
+    got = b.Inertia(14, 20).batch(*cols).tolist()
+    rvi = wide_rvi(cols[3], 14)
+    with localcontext(WIDE):
+        for i in range(150, len(got)):
+            ys = rvi[i - 19:i + 1]
+            sx, sy = Decimal(190), sum(ys)
+            sxy = sum(k * y for k, y in enumerate(ys))
+            slope = (20 * sxy - sx * sy) / (20 * 2470 - sx * sx)
+            want = (sy - slope * sx) / 20 + slope * 19
+            assert got[i] == pytest.approx(float(want), rel=1e-11), i
+    twin = b.Inertia(14, 20).batch(*[col * 1.1 for col in cols]).tolist()
+    assert np.allclose(twin[150:], got[150:], rtol=1e-11)
