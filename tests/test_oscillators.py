@@ -963,19 +963,22 @@ def exact_smi(bars, period, d1, d2):
     return out
 
 
-def test_smi_over_a_long_halt_follows_then_keeps_its_value():
-    # Over one-price bars both smoothings halve each step (alpha 0.5): their
-    # ratio is the definition's until they sink below the smallest normal
-    # double, where it would be rounding; from there the value stays.
+def test_smi_over_a_long_halt_follows_the_exact_smoothings():
+    # Over one-price bars both smoothings halve each step (alpha 0.5) and
+    # their ratio goes on as the exact values give: it still moves after they
+    # sink below the smallest normal double (about bar 1,000), where rounding
+    # would make it, so they are held lifted by a power of two and the answer
+    # follows the exact one on every bar.
     c = random_candles(120, seed=2)
     bars = list(zip(c["high"], c["low"], c["close"])) + [(c["close"][-1],) * 3] * 1500
     want = exact_smi(bars, 5, 3, 3)
     got = list(b.SMI(5, 3, 3).batch(*[list(col) for col in zip(*bars)]))
-    for i in range(120, 120 + 900):
+    for i in range(120, len(bars)):
         assert got[i] == pytest.approx(float(want[i]), rel=1e-9, abs=1e-9), i
-    tail = got[120 + 1000:]
-    assert len(set(tail)) == 1
-    assert tail[0] == pytest.approx(float(want[120 + 960]), rel=1e-4)
+    assert float(want[-1]) != pytest.approx(float(want[120 + 960]), rel=1e-4)
+    # The same bars times 2^-600 answer the same bits.
+    scaled = [[v * 2.0**-600 for v in col] for col in zip(*bars)]
+    assert list(b.SMI(5, 3, 3).batch(*scaled))[120:] == got[120:]
 
 
 def exact_rvi_last(bars, period):
