@@ -1124,7 +1124,7 @@ HALT_DM_CLASSES = [(PLUS_DI, 1), (MINUS_DI, 1), (DX, 1), (ADX, 3), (ADXR, 1)]
 @pytest.mark.parametrize("cls,width", HALT_DM_CLASSES)
 @pytest.mark.parametrize("n,length", [(2, 3000), (3, 4000), (14, 12000)])
 @pytest.mark.parametrize("one_price", [True, False])
-@pytest.mark.parametrize("scale", [1.0, 2.0**-300])
+@pytest.mark.parametrize("scale", [1.0, 2.0**-300], ids=["walk", "walk-times-2^-300"])
 def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price, scale):
     # After about 700 / ln(n / (n - 1)) one-price bars the sums shrink into
     # subnormal numbers: DX(14) moved by up to 3.5e-7 of itself, and with
