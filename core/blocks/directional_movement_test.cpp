@@ -17,7 +17,6 @@ using brenzo::testing::candle_batch_matches_steps;
 using brenzo::testing::random_bars;
 using brenzo::testing::put;
 using brenzo::testing::spoil_bar;
-using brenzo::testing::ulp_distance;
 
 namespace {
 // Each class over clean bars, in pieces and after updates, and with a bad bar
