@@ -15,6 +15,18 @@ namespace brenzo::core {
 // Running window sums are recomputed exactly every RESEED_LAPS laps.
 inline constexpr std::size_t RESEED_LAPS = 16;
 
+// Averages that decay together on steps that feed them nothing (Wilder or
+// exponential averages of gains and losses, of a flow and its volume, of bar
+// ranges; smoothers ringing down on a halt) keep the ratio they have in exact
+// arithmetic, and the computed one stays within a few units in the last place
+// while they are normal. Below this (2^-969, the smallest normal double times
+// 2^53) the next such steps take them into the subnormal range, where their
+// ratio loses its bits: such a step answers what the exact averages give (the
+// value it had, where the answer is the ratio of two that shrink alike)
+// instead of the quotient of what is left. (With a period of 1 an average is
+// its newest input, so nothing decays.)
+inline constexpr double FADE_FLOOR = 0x1p-969;
+
 // Exponential average: seeded with the mean of the first n inputs (summed from
 // -0.0), then fma(alpha, x, (1 - alpha) * value).
 struct ExponentialAverage {

@@ -12,6 +12,7 @@ constructor errors."""
 import math
 import subprocess
 import sys
+from decimal import Decimal, localcontext
 from fractions import Fraction
 
 import numpy as np
@@ -27,6 +28,7 @@ from harness import (
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, fma,
     invalid_parameter, invalid_period, random_walk, refusal_tests, ulps,
 )
+from test_momentum import WIDE
 
 NAN, INF = math.nan, math.inf
 TWO_PI = 6.283185307179586
@@ -1611,3 +1613,153 @@ def test_names_reprs_and_docstrings():
         assert hasattr(cls, "batch_fast")
     assert HT_PHASOR.__text_signature__ == class_signature("()")
     assert MAMA.__text_signature__ == class_signature("(fast_limit=0.5, slow_limit=0.05)")
+
+
+# ---- long halts: filters that ring down ----
+#
+# The references run in decimals of 40 digits with an exponent range no halt
+# leaves: the exact data, without the subnormal range of doubles. The float
+# coefficients (as the references above form them) are taken as they stand.
+
+def wide_smoother(coefficients):
+    c1, c2, c3 = map(Decimal, coefficients)
+    st = {"x1": None, "f1": None, "f2": None}
+
+    def step(x):
+        f = x
+        if st["x1"] is not None and st["f2"] is not None:
+            f = c1 * (st["x1"] + x) / 2 + c2 * st["f1"] + c3 * st["f2"]
+        st["f2"], st["f1"], st["x1"] = st["f1"], f, x
+        return f
+
+    return step
+
+
+def wide_roofing(alpha):
+    smooth = wide_smoother((0.2531948016118099, 1.1580458998309644, -0.4112407014427743))
+    k, keep = Decimal(alpha * -0.5 + 1.0), Decimal(1.0 - alpha)
+    st = {"x1": None, "hp1": Decimal(0)}
+
+    def step(x):
+        h = Decimal(0) if st["x1"] is None else k * (x - st["x1"]) + keep * st["hp1"]
+        st["x1"], st["hp1"] = x, h
+        return smooth(h)
+
+    return step
+
+
+def wide_even_better_sine(xs, hp_period, ssf_length):
+    v = TWO_PI / float(hp_period)
+    alpha1 = (1.0 - math.sin(v)) / math.cos(v)
+    with localcontext(WIDE):
+        a1, k = Decimal(alpha1), Decimal(mid(1.0, alpha1))
+        smooth = wide_smoother(smoother_coefficients(float(ssf_length)))
+        x1, hp1, filt, out = None, Decimal(0), [], []
+        for x in map(Decimal, xs):
+            hp1 = Decimal(0) if x1 is None else a1 * hp1 + (x - x1) * k
+            x1 = x
+            filt = [smooth(hp1)] + filt[:2]
+            if len(filt) < 3:
+                out.append(None)
+                continue
+            p = sum(f * f for f in filt) / 3
+            out.append(0.0 if p == 0 else min(max(float(sum(filt) / 3 / p.sqrt()), -1.0), 1.0))
+    return out
+
+
+def wide_ehlers_stochastic(xs, n):
+    with localcontext(WIDE):
+        roof, window, raw, out = wide_roofing(0.1230235370072432), [], None, []
+        for x in map(Decimal, xs):
+            window = (window + [roof(x)])[-n:]
+            if len(window) < n:
+                out.append(None)
+                continue
+            hi, lo = max(window), min(window)
+            o = 2 * (window[-1] - lo) / (hi - lo) - 1 if hi > lo else Decimal(0)
+            out.append(float(o if raw is None else (raw + o) / 2))
+            raw = o
+    return out
+
+
+def wide_autocorrpgram(xs, m, big_m):
+    with localcontext(WIDE):
+        roof = wide_roofing(highpass_alpha(TWO_PI / float(big_m)))
+        trig = {(n, p): (Decimal(math.cos((n * TWO_PI) / p)), Decimal(math.sin((n * TWO_PI) / p)))
+                for p in range(m, big_m + 1) for n in range(3, big_m + 1)}
+        ring, power, top, out = [], [Decimal(0)] * (big_m + 1), Decimal(0), []
+        for x in map(Decimal, xs):
+            ring = (ring + [roof(x)])[-(big_m + 3):]
+            if len(ring) < big_m + 3:
+                out.append(None)
+                continue
+            xw = ring[-1:-4:-1]
+            sx, sxx = sum(xw), sum(v * v for v in xw)
+            corr = {}
+            for lag in range(3, big_m + 1):
+                yw = ring[-1 - lag:-4 - lag:-1]
+                sy, syy = sum(yw), sum(v * v for v in yw)
+                d = (3 * syy - sy * sy) * (3 * sxx - sx * sx)
+                corr[lag] = (3 * sum(a * c for a, c in zip(xw, yw)) - sy * sx) / d.sqrt() if d > 0 else Decimal(0)
+            top = top * Decimal(0.995)
+            for p in range(m, big_m + 1):
+                c = sum(corr[n] * trig[n, p][0] for n in range(3, big_m + 1))
+                s = sum(corr[n] * trig[n, p][1] for n in range(3, big_m + 1))
+                q = s * s + c * c
+                power[p] = power[p] * Decimal(0.8) + (q * Decimal(0.2)) * q
+                top = max(top, power[p])
+            w = [(p, power[p] / top) for p in range(m, big_m + 1)] if top > 0 else []
+            w = [(p, v) for p, v in w if v >= Decimal(0.5)]
+            den = sum(v for _, v in w)
+            out.append(min(max(float(sum(p * v for p, v in w) / den), float(m)), float(big_m)) if den > 0 else float(m))
+    return out
+
+
+def assert_like(got, want, tol=1e-11):
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None:
+            assert math.isnan(g), i
+        else:
+            assert g == pytest.approx(w, rel=tol, abs=tol), i
+
+
+@pytest.mark.parametrize("hp_period,ssf_length,length", [(40, 10, 5000), (5, 10, 3000), (10, 3, 3000)])
+def test_even_better_sine_long_halt_answers_the_exact_wave(hp_period, ssf_length, length):
+    # A walk, then its last value again: the high-pass decays by alpha1 a bar
+    # and the smoother rings down with it. Where its own ringing outlasts the
+    # high-pass (hp_period 5, ssf_length 10) the exact wave keeps turning;
+    # elsewhere it settles. Once the squares went subnormal (about bar 2,200
+    # with the defaults) the wave moved by rounding; now the filters are held
+    # lifted and the wave is the exact one, at every price.
+    walk = list(random_walk(150, seed=9))
+    xs = np.array(walk + [walk[-1]] * length)
+    got = EVENBETTERSINE(hp_period, ssf_length).batch(xs).tolist()
+    assert_like(got, wide_even_better_sine(xs, hp_period, ssf_length))
+    assert np.allclose(EVENBETTERSINE(hp_period, ssf_length).batch(xs * 1.1).tolist(), got, rtol=1e-11, atol=1e-11,
+                       equal_nan=True)
+    assert EVENBETTERSINE(hp_period, ssf_length).batch(xs * 2.0**-300).tolist()[2:] == got[2:]
+
+
+@pytest.mark.parametrize("n,length", [(10, 8000), (3, 8000)])
+def test_ehlers_stochastic_long_halt_answers_the_exact_places(n, length):
+    # The roofing filter rings down on a halt: each new value lies at an end
+    # of the window's range in the exact data. Once its values went subnormal
+    # (about bar 5,700) ties among them moved the place by rounding (-1.0 to
+    # -0.5); now they are held lifted.
+    walk = list(random_walk(150, seed=12))
+    xs = np.array(walk + [walk[-1]] * length)
+    got = EhlersStochastic(n).batch(xs).tolist()
+    assert_like(got, wide_ehlers_stochastic(xs, n))
+    assert EhlersStochastic(n).batch(xs * 2.0**-600).tolist()[n - 1:] == got[n - 1:]
+
+
+def test_autocorrpgram_long_halt_answers_the_exact_periodogram():
+    # The roofing filter (max_period 11) rings down with the smoother's own
+    # turning, so the exact answer keeps moving on a halt; its correlations
+    # multiply four filtered values, which went subnormal from about bar 400.
+    walk = list(random_walk(100, seed=14))
+    xs = np.array(walk + [walk[-1]] * 1400)
+    got = AUTOCORRPGRAM(4, 11).batch(xs).tolist()
+    assert_like(got, wide_autocorrpgram(xs, 4, 11), 1e-9)
+    assert np.allclose(AUTOCORRPGRAM(4, 11).batch(xs * 1.1).tolist(), got, rtol=1e-9, equal_nan=True)
+    assert AUTOCORRPGRAM(4, 11).batch(xs * 2.0**-150).tolist()[13:] == got[13:]

@@ -1,6 +1,7 @@
 """Rate-of-change and moving-average oscillators: contract cases, hand and
 reference values, constructor errors."""
 import math
+from decimal import Context, Decimal, localcontext
 from fractions import Fraction
 
 import numpy as np
@@ -1172,3 +1173,70 @@ def test_stc_answers_the_exact_stochastics(seed, periods):
             assert math.isnan(g)
         else:
             assert g == pytest.approx(w, abs=1e-9)
+
+
+# ---- long halts: averages that fade together ----
+#
+# The reference runs in decimal arithmetic of 40 digits with an exponent range
+# no halt leaves: the exact data, without the subnormal range of doubles. Each
+# float constant of a class (alpha, 1 - alpha) is taken as it stands.
+
+WIDE = Context(prec=40, Emin=-10**9, Emax=10**9)
+
+
+class WideEma:
+    """The exponential average of the system in wide decimals: the mean of the
+    first n inputs, then alpha x + (1 - alpha) value."""
+
+    def __init__(self, n):
+        alpha = 2.0 / (n + 1.0)
+        self.n, self.alpha, self.keep = n, Decimal(alpha), Decimal(1.0 - alpha)
+        self.seed, self.count, self.value = Decimal(0), 0, None
+
+    def step(self, x):
+        if self.value is not None:
+            self.value = self.alpha * x + self.keep * self.value
+        else:
+            self.seed, self.count = self.seed + x, self.count + 1
+            if self.count == self.n:
+                self.value = self.seed / self.n
+        return self.value
+
+
+def wide_tsi(xs, lng, sht):
+    with localcontext(WIDE):
+        ml, ms, al, as_ = WideEma(lng), WideEma(sht), WideEma(lng), WideEma(sht)
+        out, prev = [None], Decimal(xs[0])
+        for x in map(Decimal, xs[1:]):
+            m, prev = x - prev, x
+            a = ml.step(m)
+            n = ms.step(a) if a is not None else None
+            c = al.step(abs(m))
+            d = as_.step(c) if c is not None else None
+            out.append(None if n is None or d is None else (0.0 if d == 0 else float(100 * n / d)))
+    return out
+
+
+@pytest.mark.parametrize("lng,sht,length", [(25, 13, 12000), (25, 25, 12000), (5, 10, 6000), (2, 2, 2000)])
+def test_tsi_long_halt_answers_the_exact_averages(lng, sht, length):
+    # A walk, then its last value again: after about 700 / ln(1 / (1 - alpha))
+    # bars the averages went subnormal and TSI read 100.0 (TSI(25, 13) from
+    # about bar 8,400). The exact averages keep a ratio that goes on: it holds
+    # for unlike periods and still moves by 2e-3 of itself between bars 8,400
+    # and 40,000 with equal ones.
+    walk = list(random_walk(150, seed=8))
+    xs = np.array(walk + [walk[-1]] * length)
+    got = b.TSI(lng, sht).batch(xs).tolist()
+    want = wide_tsi(xs, lng, sht)
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None:
+            assert math.isnan(g), i
+        else:
+            assert g == pytest.approx(w, rel=1e-11, abs=1e-11), i
+    # The same halt times 1.1, and times 2^-600 (exact: the same answers
+    # wherever nothing underflows, so on every row once the averages are held
+    # lifted); batch is update.
+    assert np.allclose(b.TSI(lng, sht).batch(xs * 1.1).tolist(), got, rtol=1e-11, atol=1e-11, equal_nan=True)
+    first = lng + sht - 1
+    assert b.TSI(lng, sht).batch(xs * 2.0**-600).tolist()[first:] == got[first:]
+    assert feed(b.TSI(lng, sht), xs)[first:] == got[first:]

@@ -2,6 +2,7 @@
 matter, with expected values worked out from the formulas."""
 import decimal
 import math
+from decimal import Decimal, localcontext
 from fractions import Fraction
 
 import numpy as np
@@ -13,6 +14,8 @@ from harness import (AWKWARD_PRICES, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepte
                      state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
+from test_momentum import WIDE
+from test_volatility import wide_rvi
 from test_moving_averages import (HAZARDS, block_roads, check_block_road,
                                       check_constructor_refusals, check_identity,
                                       check_kernel_at_bound_and_exact_length, check_largest_window_accepted,
@@ -961,19 +964,22 @@ def exact_smi(bars, period, d1, d2):
     return out
 
 
-def test_smi_over_a_long_halt_follows_then_keeps_its_value():
-    # Over one-price bars both smoothings halve each step (alpha 0.5): their
-    # ratio is the definition's until they sink below the smallest normal
-    # double, where it would be rounding; from there the value stays.
+def test_smi_over_a_long_halt_follows_the_exact_smoothings():
+    # Over one-price bars both smoothings halve each step (alpha 0.5) and
+    # their ratio goes on as the exact values give: it still moves after they
+    # sink below the smallest normal double (about bar 1,000), where rounding
+    # would make it, so they are held lifted by a power of two and the answer
+    # follows the exact one on every bar.
     c = random_candles(120, seed=2)
     bars = list(zip(c["high"], c["low"], c["close"])) + [(c["close"][-1],) * 3] * 1500
     want = exact_smi(bars, 5, 3, 3)
     got = list(b.SMI(5, 3, 3).batch(*[list(col) for col in zip(*bars)]))
-    for i in range(120, 120 + 900):
+    for i in range(120, len(bars)):
         assert got[i] == pytest.approx(float(want[i]), rel=1e-9, abs=1e-9), i
-    tail = got[120 + 1000:]
-    assert len(set(tail)) == 1
-    assert tail[0] == pytest.approx(float(want[120 + 960]), rel=1e-4)
+    assert float(want[-1]) != pytest.approx(float(want[120 + 960]), rel=1e-4)
+    # The same bars times 2^-600 answer the same bits.
+    scaled = [[v * 2.0**-600 for v in col] for col in zip(*bars)]
+    assert list(b.SMI(5, 3, 3).batch(*scaled))[120:] == got[120:]
 
 
 def exact_rvi_last(bars, period):
@@ -1082,3 +1088,27 @@ def test_rsx_of_a_constant_series_is_fifty(values, expected):
     rsx = b.RSX(14)
     answers = [rsx.update(v) for v in values]
     assert answers[:14] == [None] * 14 and answers[14:] == [expected] * 6
+
+
+# ---- a long halt: Wilder averages that fade together ----
+
+def test_inertia_long_halt_holds_the_exact_endpoint():
+    # On one-price bars the relative volatility's up and down averages are
+    # fed 0 and shrink alike, so its exact index holds, and the least-squares
+    # end point over a window of one value is that value. After about 9,400
+    # bars the averages went subnormal and the index jumped (46.19 to 50.0).
+    c = random_candles(150, seed=17)
+    p = float(c["close"][-1])
+    cols = [np.concatenate([c[k], np.full(12000, p)]) for k in ("open", "high", "low", "close")]
+    got = b.Inertia(14, 20).batch(*cols).tolist()
+    rvi = wide_rvi(cols[3], 14)
+    with localcontext(WIDE):
+        for i in range(150, len(got)):
+            ys = rvi[i - 19:i + 1]
+            sx, sy = Decimal(190), sum(ys)
+            sxy = sum(k * y for k, y in enumerate(ys))
+            slope = (20 * sxy - sx * sy) / (20 * 2470 - sx * sx)
+            want = (sy - slope * sx) / 20 + slope * 19
+            assert got[i] == pytest.approx(float(want), rel=1e-11), i
+    twin = b.Inertia(14, 20).batch(*[col * 1.1 for col in cols]).tolist()
+    assert np.allclose(twin[150:], got[150:], rtol=1e-11)

@@ -1058,3 +1058,91 @@ def test_pfe_halt_decays_from_a_raw_of_zero(period, smoothing):
         assert got[i] == keep * got[i - 1]
     for price in AWKWARD:
         assert POLARIZED_FRACTAL_EFFICIENCY(period, smoothing).batch([price] * 40).tolist()[-20:] == [0.0] * 20
+
+
+# ---- long halts: Wilder sums that fade together ----------------------------
+
+def exact_dm_walk(h, lo, c, n):
+    """The Wilder sums of +DM, -DM and the true range after the bars, and ADX,
+    in exact arithmetic (the sums' step x + (s - s / n) is x + s (n - 1) / n)."""
+    sums, seed, count, dxs, adx = None, [Fraction(0)] * 3, 0, [], None
+    f = [[Fraction(v) for v in col] for col in (h, lo, c)]
+    for i in range(1, len(h)):
+        up, down = f[0][i] - f[0][i - 1], f[1][i - 1] - f[1][i]
+        x = (up if down < up and up > 0 else Fraction(0), down if up < down and down > 0 else Fraction(0),
+             max(f[0][i] - f[1][i], abs(f[0][i] - f[2][i - 1]), abs(f[1][i] - f[2][i - 1])))
+        if sums is None:
+            seed = [a + b for a, b in zip(seed, x)]
+            count += 1
+            if count < n:
+                continue
+            sums = seed
+        else:
+            sums = [xk + s * (n - 1) / n for xk, s in zip(x, sums)]
+        pdi, mdi = (100 * sums[k] / sums[2] if sums[2] else Fraction(0) for k in (0, 1))
+        dx = 100 * abs(pdi - mdi) / (pdi + mdi) if pdi + mdi else Fraction(0)
+        if adx is None:
+            dxs.append(dx)
+            adx = sum(dxs) / n if len(dxs) == n else None
+        else:
+            adx = (dx + (n - 1) * adx) / n
+    return sums, adx
+
+
+def halted_dm_columns(n_walk, length, one_price, scale=1.0, seed=21):
+    c = random_candles(n_walk, seed=seed)
+    h, lo, cl = (list(map(float, c[k] * scale)) for k in ("high", "low", "close"))
+    last = (cl[-1], cl[-1], cl[-1]) if one_price else (h[-1], lo[-1], cl[-1])
+    return [np.array(col + [v] * length) for col, v in zip((h, lo, cl), last)], (h, lo, cl)
+
+
+def exact_dm_halt(walk, n, length, one_price):
+    """(+DI, -DI, DX, ADX) on each halt row from the exact sums: on a halt the
+    movement sums shrink by (n - 1) / n a bar, and so does the range's on
+    one-price bars (a whole bar again adds its range r: s q + r). The
+    directional indicators and DX keep their exact values on one-price bars,
+    DX also over whole bars; ADX goes from its walk's value towards DX."""
+    (sp, sm, st), adx = exact_dm_walk(*walk, n)
+    dx = 100 * abs(sp - sm) / (sp + sm) if sp + sm else Fraction(0)
+    h, lo, c = walk
+    r = 0.0 if one_price else max(h[-1] - lo[-1], abs(h[-1] - c[-1]), abs(lo[-1] - c[-1]))
+    q = (n - 1) / n
+    qk = q ** np.arange(1, length + 1, dtype=float)
+    if one_price:
+        pdi, mdi = (np.full(length, float(100 * s / st)) for s in (sp, sm))
+    else:
+        spread = float(st) * qk + r * n * (1 - qk)  # the range's sum: a level, in floats
+        pdi, mdi = (float(s) * 100 * qk / spread for s in (sp, sm))
+    dxs = np.full(length, float(dx))
+    adxs = float(dx) + float(adx - dx) * qk if adx is not None else None
+    return pdi, mdi, dxs, adxs
+
+
+HALT_DM_CLASSES = [(PLUS_DI, 1), (MINUS_DI, 1), (DX, 1), (ADX, 3), (ADXR, 1)]
+
+
+@pytest.mark.parametrize("cls,width", HALT_DM_CLASSES)
+@pytest.mark.parametrize("n,length", [(2, 3000), (3, 4000), (14, 12000)])
+@pytest.mark.parametrize("one_price", [True, False])
+@pytest.mark.parametrize("scale", [1.0, 2.0**-300], ids=["walk", "walk-times-2^-300"])
+def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price, scale):
+    # After about 700 / ln(n / (n - 1)) one-price bars the sums shrink into
+    # subnormal numbers: DX(14) moved by up to 3.5e-7 of itself, and with
+    # period 2 the sums reached 0 and every line 0.0; over whole bars again
+    # the movement sums fade beside the range's and DX turned to noise. The
+    # exact sums keep their ratios: the lines hold them, at every price (the
+    # walk times 2^-300 fades sooner).
+    cols, walk = halted_dm_columns(80, length, one_price, scale)
+    got = np.array(as_rows(cls(n).batch(*cols), width), float)[80:]
+    pdi, mdi, dx, adx = exact_dm_halt(walk, n, length, one_price)
+    lines = {PLUS_DI: [pdi], MINUS_DI: [mdi], DX: [dx], ADX: [pdi, mdi, adx],
+             ADXR: [0.5 * (adx + np.roll(adx, n - 1))]}[cls]
+    want = np.column_stack(lines)
+    skip = n - 1 if cls is ADXR else 0  # ADXR's first halt rows read an ADX of the walk
+    assert np.allclose(got[skip:], want[skip:], rtol=1e-11, atol=1e-11)
+    # The same walk and halt times 1.1: the same values; batch is update.
+    twin = np.array(as_rows(cls(n).batch(*[col * 1.1 for col in cols]), width), float)[80:]
+    assert np.allclose(twin, got, rtol=1e-11, atol=1e-11)
+    obj = cls(n)
+    rows = [update_row(obj.update(bar(cols[0][i], cols[1][i], cols[2][i])), width) for i in range(len(cols[0]))]
+    assert_rows_identical(as_rows(cls(n).batch(*cols), width), rows)

@@ -1,6 +1,7 @@
 """Volatility estimators: contract harness plus the behaviours of each class."""
 import math
 from array import array
+from decimal import Decimal, localcontext
 
 import numpy as np
 import pytest
@@ -30,6 +31,7 @@ from brenzo import (
 )
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
                      contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, ulps, update_values)
+from test_momentum import WIDE, WideEma
 
 HL = ("high", "low")
 HLC = ("high", "low", "close")
@@ -808,3 +810,115 @@ def test_ulcer_index_spans_two_periods_less_one_value(values, expected):
     u = UlcerIndex(2)
     answers = [u.update(v) for v in values]
     assert answers[:2] == [None, None] and answers[-1] == expected
+
+
+# ---- long halts: averages that fade together ----
+# The references run in decimals of 40 digits with an exponent range no halt
+# leaves (the exact data, without the subnormal range of doubles).
+
+def wide_rvi(xs, n):
+    """RVI of the closes in wide decimals, as Decimals (None in warm-up)."""
+    with localcontext(WIDE):
+        window, prev, up, down, seeds, out = [], None, None, None, [], []
+        for x in map(Decimal, xs):
+            window = (window + [x])[-n:]
+            if len(window) < n:
+                prev = x
+                out.append(None)
+                continue
+            mean = sum(window) / n
+            sigma = (sum((v - mean) ** 2 for v in window) / n).sqrt()
+            u, d = (sigma if x > prev else Decimal(0)), (sigma if x < prev else Decimal(0))
+            prev = x
+            if up is None:
+                seeds.append((u, d))
+                if len(seeds) < n:
+                    out.append(None)
+                    continue
+                up, down = sum(s[0] for s in seeds) / n, sum(s[1] for s in seeds) / n
+            else:
+                up, down = (up * (n - 1) + u) / n, (down * (n - 1) + d) / n
+            out.append(Decimal(50) if up + down == 0 else up * 100 / (up + down))
+    return out
+
+
+def wide_chaikin(highs, lows, ema, roc):
+    with localcontext(WIDE):
+        avg, window, out = WideEma(ema), [], []
+        for h, lo in zip(highs, lows):
+            a = avg.step(Decimal(h) - Decimal(lo))
+            window = (window + [a])[-(roc + 1):] if a is not None else window
+            old = window[0] if len(window) == roc + 1 else None
+            out.append(None if old is None else (0.0 if old == 0 else float((a - old) / old * 100)))
+    return out
+
+
+def wide_mass_index(highs, lows, ema, span):
+    with localcontext(WIDE):
+        first, second, ratios, out = WideEma(ema), WideEma(ema), [], []
+        for h, lo in zip(highs, lows):
+            a = first.step(Decimal(h) - Decimal(lo))
+            c = second.step(a) if a is not None else None
+            if c is not None:
+                ratios.append(Decimal(1) if c == 0 else a / c)
+            out.append(float(sum(ratios[-span:])) if len(ratios) >= span else None)
+    return out
+
+
+def one_price_halt_columns(length, seed=13):
+    c = random_candles(150, seed=seed)
+    p = float(c["close"][-1])
+    return [np.concatenate([c[k], np.full(length, p)]) for k in ("high", "low", "close")]
+
+
+def assert_like(got, want, tol):
+    for i, (g, w) in enumerate(zip(got, want)):
+        if w is None:
+            assert math.isnan(g), i
+        else:
+            assert g == pytest.approx(float(w), rel=tol, abs=tol), i
+
+
+@pytest.mark.parametrize("n,length", [(2, 3000), (10, 9000)])
+def test_rvi_volatility_long_halt_holds_the_exact_index(n, length):
+    # On a halt both averages are fed 0 and shrink alike: the exact index
+    # holds. After about 700 / ln(n / (n - 1)) bars they went subnormal and
+    # the index moved (RVI(10) from 46.19 to 50.0 near bar 9,000).
+    walk = list(random_walk(150, seed=6))
+    xs = np.array(walk + [walk[-1]] * length)
+    got = RVIVolatility(n).batch(xs).tolist()
+    assert_like(got, wide_rvi(xs, n), 1e-11)
+    assert np.allclose(RVIVolatility(n).batch(xs * 1.1).tolist(), got, rtol=1e-11, equal_nan=True)
+
+
+@pytest.mark.parametrize("ema,roc,length", [(10, 10, 6000), (3, 2, 3000), (2, 700, 3000)])
+def test_chaikin_volatility_long_halt_answers_the_exact_change(ema, roc, length):
+    # One-price bars shrink the average by 1 - alpha each: once the window
+    # lies in them the exact change is ((1 - alpha)^roc - 1) * 100, -86.56 with
+    # the defaults, where the subnormal averages turned noisy and reached the
+    # rule of an oldest average of 0 (0.0 from about bar 3,700). With
+    # roc_period 700 the average fades before the window lies in the halt:
+    # the exact answer is -100 throughout.
+    h, lo, cl = one_price_halt_columns(length)
+    got = ChaikinVolatility(ema, roc).batch(h, lo).tolist()
+    assert_like(got, wide_chaikin(h, lo, ema, roc), 1e-11)
+    keep = 1.0 - 2.0 / (ema + 1.0)
+    if roc < 20:
+        assert got[-1] == pytest.approx((keep**roc - 1.0) * 100.0, rel=1e-12)
+    assert np.allclose(ChaikinVolatility(ema, roc).batch(h * 1.1, lo * 1.1).tolist(), got, rtol=1e-11, equal_nan=True)
+
+
+@pytest.mark.parametrize("ema,span,length", [(9, 25, 8000), (3, 5, 3000), (2, 4, 2500)])
+def test_mass_index_long_halt_answers_the_exact_ratios(ema, span, length):
+    # On one-price bars the single average shrinks by 1 - alpha a bar and the
+    # reciprocal of its ratio to the double one grows by alpha: the exact sum
+    # goes on towards 0 (0.038 near bar 3,300 with the defaults, 0.0083 at bar
+    # 15,000), where the subnormal averages left 25, the count of ratios of 1.
+    h, lo, cl = one_price_halt_columns(length)
+    got = MassIndex(ema, span).batch(h, lo).tolist()
+    assert_like(got, wide_mass_index(h, lo, ema, span), 1e-11)
+    assert np.allclose(MassIndex(ema, span).batch(h * 1.1, lo * 1.1).tolist(), got, rtol=1e-11, atol=1e-12,
+                       equal_nan=True)
+    # Times 2^-600 the same bits: the averages are held lifted as they fade.
+    first = span + 2 * ema - 3
+    assert MassIndex(ema, span).batch(h * 2.0**-600, lo * 2.0**-600).tolist()[first:] == got[first:]

@@ -41,6 +41,21 @@ inline double di_of(double dm, double tr) { return tr == 0.0 ? 0.0 : (dm * 100.0
 // candle: the first candle after construction or reset is only stored; the
 // first n values are summed from +0.0 and seed all K sums together on the
 // n-th; afterwards each sum becomes x + (s - s / n).
+//
+// The sums read as ratios (K > 1: a movement over the range, +DM against
+// -DM) shrink alike on bars that feed them nothing, where the exact ratios
+// stay what they were; once they are below FADE_FLOOR such a bar keeps them
+// as they are (over more than one bar), so the ratios keep their bits
+// instead of going into the subnormal range:
+// - a one-price bar (no range, so no movement) keeps every sum once the
+//   range's is below the floor;
+// - with K = 3, a bar with a range but no movement keeps the two movement
+//   sums once they are below the floor times the range's, or once they are
+//   below the floor themselves where the range's is below 1 (the directional
+//   indicators and the sums then stay normal numbers), so that DX, their
+//   spread over their sum, keeps its bits while they fade to nothing.
+// A sum below the floor is nothing beside any later value of a price in the
+// normal range, so what follows a halt is not changed by what it kept.
 template <std::size_t K>
 struct WilderSums {
     std::optional<Candle> prev;
@@ -60,6 +75,13 @@ struct WilderSums {
         const std::array<double, K> x = of(c, *prev);
         prev = c;
         if (seeded) {
+            if constexpr (K > 1) {
+                if (faded(x)) [[unlikely]] {
+                    if (x[K - 1] == 0.0) return true;
+                    s[K - 1] = x[K - 1] + (s[K - 1] - s[K - 1] / static_cast<double>(n));
+                    return true;
+                }
+            }
             const double nf = static_cast<double>(n);
             // Unrolled, so the K sums compile to plain scalar lines.
 #pragma GCC unroll 3
@@ -73,13 +95,43 @@ struct WilderSums {
         seeded = true;
         return true;
     }
+    // Whether the bar's values x leave sums kept (see above): no range and
+    // the range's sum below the floor, or (K = 3) a range but no movement
+    // and the movement sums below the floor times the larger of 1 and the
+    // range's. Never with a period of 1, where the sums are the bar's own
+    // values.
+    [[gnu::always_inline]] bool faded(const std::array<double, K>& x) const {
+        const bool still = (x[K - 1] == 0.0) & (s[K - 1] < FADE_FLOOR);
+        if constexpr (K == 3) {
+            const bool unmoved = (x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading();
+            return (still | unmoved) && n > 1;
+        }
+        return still && n > 1;
+    }
+    // K = 3: the movement sums below the floor times the larger of 1 and the
+    // range's sum.
+    bool moves_fading() const
+        requires(K == 3)
+    {
+        return s[0] + s[1] < FADE_FLOOR * (s[2] > 1.0 ? s[2] : 1.0);
+    }
+    // The floor the chain kernels hand rows to the step below: they leave a
+    // block whose sums come near a fade (0 with a period of 1).
+    double fade_floor() const { return n > 1 ? FADE_FLOOR : 0.0; }
+    // Whether the sums are below the floors of faded(), so that the next
+    // rows are the step's.
+    bool fading() const {
+        const bool low = s[K - 1] < FADE_FLOOR;
+        if constexpr (K == 3) return (low | moves_fading()) && n > 1;
+        return low && n > 1;
+    }
     // The seeded sums as a chain-kernel run, and back after rows up to i: a
     // movement and the true range (K = 2) take the kernel's +DM and range
     // slots, +DM, -DM and the range (K = 3) all three.
     fast::DmRun kernel_run(double adx) const {
         static_assert(K == 2 || K == 3, "the chain kernel carries a movement line or both");
         const double minus = K == 3 ? s[1] : 0.0;
-        return {prev->high, prev->low, prev->close, s[0], minus, s[K - 1], adx, static_cast<double>(n)};
+        return {prev->high, prev->low, prev->close, s[0], minus, s[K - 1], adx, static_cast<double>(n), fade_floor()};
     }
     void take(const fast::DmRun& run, const double* h, const double* l, const double* c, std::size_t i) {
         s[0] = run.sp;
@@ -98,6 +150,20 @@ struct WilderSums {
     std::size_t warmup_period() const { return n + 1; }
     std::size_t period() const { return n; }
 };
+
+// Rows [from, to) of a chain kernel's group one by one through step(bar),
+// answering whether each passed the candle rules: the rows of sums near a
+// fade, which the step keeps by its own rule.
+template <std::size_t W, class Step>
+bool dm_rows_by_step(const double* h, const double* l, const double* c, std::size_t from, std::size_t to,
+                     double* out, Step&& step) {
+    bool ok = true;
+    for (std::size_t k = from; k < to; ++k) {
+        put_answer(out + W * k, step(hlc_bar(h[k], l[k], c[k])));
+        ok &= hlc_row_ok(h[k], l[k], c[k]);
+    }
+    return ok;
+}
 
 // PLUS_DM (Plus) and MINUS_DM: the Wilder sum of one movement.
 template <bool Plus>
@@ -137,10 +203,12 @@ struct DiLine : WilderSums<2> {
     // Rows [i, end) unchecked, answering whether every one passed the
     // rules; rows after the warm-up go four at a time through the chain
     // kernel, whose divisions sit in vector passes beside the Wilder sums'
-    // chain.
+    // chain, and a group whose sums are near a fade through the step.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
         auto group = [&](std::size_t from, std::size_t to) {
+            if (fading()) [[unlikely]]
+                return dm_rows_by_step<1>(h, l, c, from, to, out, [&](const Candle& b) { return update(b); });
             fast::DmRun run = kernel_run(0.0);
             const bool ok = fast::di_rows(h, l, c, from, to, Plus, &run, out);
             take(run, h, l, c, to);

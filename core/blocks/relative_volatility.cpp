@@ -44,6 +44,10 @@ std::optional<double> rvi_vol_step(RviVolState& s, double x) {
         s.down_avg = d / n;
     }
     const double t = *s.down_avg + *s.up_avg;
+    // Both averages fed nothing shrink alike and keep their exact ratio;
+    // once faded they answer it as they had it.
+    if (t < FADE_FLOOR && up + down == 0.0 && s.last) [[unlikely]]
+        return s.last;
     const double index = t == 0.0 ? 50.0 : (*s.up_avg * 100.0) / t;
     s.last = index;
     return index;

@@ -1,7 +1,8 @@
 // Relative volatility index: the window's standard deviation credited to "up"
 // on a rising value and to "down" on a falling one, both Wilder-smoothed
-// (division form); the index is 100 * up / (up + down). Shared by
-// RVIVolatility and Inertia.
+// (division form); the index is 100 * up / (up + down). A step that feeds
+// both averages 0 once they are below FADE_FLOOR answers the index it had.
+// Shared by RVIVolatility and Inertia.
 #pragma once
 #include <cstddef>
 #include <optional>

@@ -118,3 +118,23 @@ TEST(rvi_reset_seeds_again) {
     CHECK(!out[1]);
     CHECK_BITS(*out[2], 100.0);
 }
+
+// Up 0.4375 and down 0.0625 after 1, 2, 1, 2, 3 (period 2): a halt at 3
+// halves both every step (the window has no spread and no value moves), so
+// the exact index stays 87.5. Halving is exact down to the subnormal range;
+// there the down average reached 0 first and the index read 100, then both 0
+// and 50. Once faded the step answers 87.5 still, while the averages go on
+// shrinking as the step states.
+TEST(rvi_halt_keeps_the_index_of_averages_that_fade) {
+    RviVolState s = make(2);
+    auto out = run(s, {1, 2, 1, 2, 3});
+    CHECK_BITS(*out[4], 87.5);
+    for (int k = 0; k < 3000; ++k) {
+        const std::optional<double> v = rvi_vol_step(s, 3.0);
+        CHECK(v && brenzo::testing::same_bits(*v, 87.5));
+    }
+    CHECK_BITS(*s.up_avg, 0.0);
+    CHECK_BITS(*s.down_avg, 0.0);
+    // A move afterwards answers from the averages again.
+    CHECK_BITS(*rvi_vol_step(s, 4.0), 100.0);
+}

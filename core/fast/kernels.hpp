@@ -82,13 +82,15 @@ struct StdDevRun {
 
 // The directional-movement chain over high, low and close columns: the
 // previous bar's high, low and close, the Wilder sums of +DM, -DM and the true
-// range (a directional indicator keeps its movement's in sp), ADX and the
-// period as a float.
+// range (a directional indicator keeps its movement's in sp), ADX, the
+// period as a float, and the floor below which the sums are about to fade
+// (the step's rows then; 0 for none).
 struct DmRun {
     double ph, pl, pc;
     double sp, sm, st;
     double adx;
     double nf;
+    double faded;
 };
 
 // NATR: the seeded ATR's value and constants and the previous close.

@@ -54,16 +54,32 @@ void AutocorrelationPeriodogramState::reset() {
     for (double& v : power) v = 0.0;
     max_power = 0.0;
     last.reset();
+    lift.reset();
+}
+
+// Called with a full ring, so the filter's memory is all held.
+template <class F>
+void AutocorrelationPeriodogramState::each_filtered(F&& f) {
+    f(roofing.hp.hp1);
+    f(*roofing.smoother.x1);
+    f(*roofing.smoother.f1);
+    f(*roofing.smoother.f2);
+    for (std::size_t i = 0; i < filtered.size(); ++i) f(filtered[i]);
 }
 
 std::optional<double> autocorrelation_periodogram_step(AutocorrelationPeriodogramState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    const bool still = s.roofing.hp.x1 && x == *s.roofing.hp.x1;  // the high-pass is fed nothing
+    if (s.lift.lifted() && !still) [[unlikely]]
+        s.lift.drop_all([&](auto&& f) { s.each_filtered(f); });
     const std::optional<double> y = s.roofing.step(x);
     if (!y) return std::nullopt;
     Ring<double>& ring = s.filtered;
     if (ring.full()) ring.pop_front();
     ring.push_back(*y);
     if (!ring.full()) return std::nullopt;
+    if (still && std::fabs(*y) < AUTOCORR_FADE && *y != 0.0) [[unlikely]]
+        s.lift.lift_all([&](auto&& f) { s.each_filtered(f); }, AUTOCORR_FADE);
 
     const std::size_t M = s.max_period, m = s.min_period;
     const std::size_t newest = ring.size() - 1;

@@ -2,13 +2,19 @@
 // periodogram. Each input is roofing-filtered; three-point correlations of the
 // newest filtered values with every lag are turned into a power per candidate
 // period, smoothed, normalised to a slowly decaying maximum, and the periods
-// whose power is at least half of it are averaged.
+// whose power is at least half of it are averaged. On a halt the roofing
+// filter rings down towards 0 while the correlations, which read only ratios
+// of its values, go on as the exact values give; once its values are below
+// AUTOCORR_FADE (where the products of two spreads near the subnormal range)
+// the filter's memory and the ring are held lifted by a power of two (see
+// FadeLift) and put back on the next move.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <tuple>
 #include <vector>
 
+#include "core/blocks/fade_lift.hpp"
 #include "core/indicators/cycles/cycle_filters.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -18,6 +24,11 @@ namespace brenzo::core {
 
 // Pairs above this count are computed per input instead of tabled.
 inline constexpr std::size_t AUTOCORR_TABLE_LIMIT = 65536;
+
+// Filtered values below this in magnitude are lifted on a halt: a
+// correlation's denominator multiplies two spreads of three of them, a
+// fourth power, which must stay a normal number.
+inline constexpr double AUTOCORR_FADE = 0x1p-200;
 
 // Whether (max - min + 1) * (max - 2) pairs fit the table, without overflow;
 // min < max and max >= 3.
@@ -38,8 +49,12 @@ struct AutocorrelationPeriodogramState {
     std::size_t max_period = 48;
     double max_power = 0.0;
     std::optional<double> last;
+    FadeLift lift;  // of the roofing filter's memory and the ring
 
     void reset();
+    // f(v) on every value of the roofing filter's memory and the ring.
+    template <class F>
+    void each_filtered(F&& f);
 };
 
 std::optional<double> autocorrelation_periodogram_step(AutocorrelationPeriodogramState& s, double x);

@@ -1,11 +1,15 @@
 // EVENBETTERSINE: the mean of the last three smoothed high-pass values over
-// their root-mean-square, a wave in [-1, 1].
+// their root-mean-square, a wave in [-1, 1]. On a halt the filters ring down
+// towards 0 while the wave goes on as the exact values give; once the three
+// values' mean square is below FADE_FLOOR the filter states are held lifted
+// by a power of two (see FadeLift) and put back on the next move.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/fade_lift.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/indicators/cycles/cycle_filters.hpp"
 #include "core/numeric.hpp"
@@ -23,6 +27,7 @@ struct EvenBetterSineState {
     double alpha1 = 0.0;
     std::size_t hp_period = 40;
     std::size_t ssf_length = 10;
+    FadeLift lift;  // of the high-pass value, the smoother's memory and the three values
 
     void reset() {
         smoother.reset();
@@ -32,6 +37,12 @@ struct EvenBetterSineState {
         filt1.reset();
         filt2.reset();
         last.reset();
+        lift.reset();
+    }
+    // Every value of the filters' memory (all held once the step answers).
+    template <class F>
+    void filter_values(F&& f) {
+        f(hp1, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
     }
 };
 
@@ -39,6 +50,9 @@ struct EvenBetterSineState {
 // finite magnitude) is treated like a non-finite input: nothing changes.
 inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    const bool still = s.x1 && x == *s.x1;  // the high-pass is fed nothing
+    if (s.lift.lifted() && !still) [[unlikely]]
+        s.filter_values([&](auto&... w) { s.lift.drop(w...); });
     const double a = s.x1 ? s.alpha1 * s.hp1 + (x - *s.x1) * midpoint(1.0, s.alpha1) : 0.0;
     if (!is_finite(a)) return std::nullopt;
     s.x1 = x;
@@ -57,6 +71,8 @@ inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, doubl
         if (v < -1.0) v = -1.0;
         if (v > 1.0) v = 1.0;
     }
+    if (p < FADE_FLOOR && still && p > 0.0) [[unlikely]]
+        s.filter_values([&](auto&... w) { s.lift.lift(w...); });
     s.last = v;
     return v;
 }

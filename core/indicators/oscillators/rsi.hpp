@@ -5,19 +5,10 @@
 #include <optional>
 #include <vector>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
-
-// Two averages that decay together on steps without change (the Wilder
-// averages of gains and losses, a chain of smoothers fed nothing) keep their
-// exact ratio, and the computed one stays within a few units in the last
-// place while they are normal. Below this (2^-969, the smallest normal double
-// times 2^53) the next such steps take them into the subnormal range, where
-// their ratio loses its bits: a step without change then answers the value
-// it had. (With a period of 1 the averages are the change itself, so no
-// change answers 50.)
-inline constexpr double FADE_FLOOR = 0x1p-969;
 
 struct RsiState {
     std::optional<double> value;

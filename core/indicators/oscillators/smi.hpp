@@ -1,10 +1,15 @@
 // Stochastic momentum index: the close's distance from the window's midpoint,
 // relative to half the window's range, each doubly smoothed by exponential
-// averages.
+// averages. Bars without range or distance feed the four averages nothing:
+// they fade towards 0 while their ratio goes on as the exact values give
+// (with equal periods it still moves by 1e-3 of itself after 1,000 such
+// bars); once the range side is below FADE_FLOOR they are held lifted by a
+// power of two (see FadeLift) and put back on the next bar that feeds them.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/fade_lift.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/indicators/oscillators/rsi.hpp"
 #include "core/indicators/oscillators/williams_r.hpp"
@@ -18,6 +23,7 @@ struct Smi {
     Ring<HighLow> window;
     ExponentialAverage rel_avg1, rel_avg2, range_avg1, range_avg2;
     std::size_t period = 5, d_period = 3, d2_period = 3;
+    FadeLift lift;  // of the four averages' values
 
     static Result<Smi> create(std::size_t p, std::size_t d, std::size_t d2) {
         if (Status e = check_periods(p, d, d2)) return *e;
@@ -43,6 +49,8 @@ struct Smi {
         const HighLow e = scan_high_low(window);
         const double rel = c.close - midpoint(e.high, e.low);
         const double range = e.high - e.low;
+        if (lift.lifted() && (range != 0.0 || rel != 0.0)) [[unlikely]]
+            lift.drop(rel_avg1.value, rel_avg2.value, range_avg1.value, range_avg2.value);
         const std::optional<double> r1 = feed(rel_avg1, rel);
         const std::optional<double> g1 = feed(range_avg1, range);
         std::optional<double> num, den;
@@ -50,11 +58,9 @@ struct Smi {
         if (g1) den = feed(range_avg2, *g1);
         if (!num || !den) return std::nullopt;
         if (*den <= 0.0) return last_smi;
-        // Bars without range or distance let both smoothings decay together:
-        // their ratio stays, until they fade into the subnormal range.
-        if (*den < FADE_FLOOR && range == 0.0 && rel == 0.0) [[unlikely]]
-            return last_smi;
         last_smi = (*num * 100.0) / (*den * 0.5);
+        if (*den < FADE_FLOOR && range == 0.0 && rel == 0.0) [[unlikely]]
+            lift.lift(rel_avg1.value, rel_avg2.value, range_avg1.value, range_avg2.value);
         return last_smi;
     }
     void reset() {
@@ -64,6 +70,7 @@ struct Smi {
         rel_avg2.reset();
         range_avg1.reset();
         range_avg2.reset();
+        lift.reset();
     }
     bool is_ready() const { return last_smi.has_value(); }
     std::size_t warmup_period() const { return period + d_period + d2_period - 2; }

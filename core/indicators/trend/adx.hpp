@@ -36,10 +36,12 @@ struct Adx {
     // Rows [i, end) unchecked, answering whether every one passed the
     // rules; rows after the warm-up go four at a time through the chain
     // kernel, whose divisions sit in vector passes beside the Wilder sums'
-    // chain.
+    // chain, and a group whose sums are near a fade through the step.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
                         double* out) {
         auto group = [&](std::size_t from, std::size_t to) {
+            if (sums.fading()) [[unlikely]]
+                return dm_rows_by_step<3>(h, l, c, from, to, out, [&](const Candle& b) { return adx_step(b); });
             fast::DmRun run = sums.kernel_run(*adx);
             const bool ok = fast::adx_rows(h, l, c, from, to, &run, out);
             sums.take(run, h, l, c, to);

@@ -1,10 +1,15 @@
 // Mass index: the sum over sum_period bars of the ratio of the single to the
 // double exponential average of the bar ranges. The sum is a plain running sum.
+// On bars without range both averages fade towards 0 while their ratio goes
+// on as the exact values give (its reciprocal grows by alpha a bar); once the
+// single one is below FADE_FLOOR they are held lifted by a power of two (see
+// FadeLift) and put back on the next bar with a range.
 #pragma once
 #include <cstddef>
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/fade_lift.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -21,6 +26,7 @@ struct MassIndex {
     std::size_t sum_period = 1;
     std::size_t ema_period = 1;
     double sum = 0.0;
+    FadeLift lift;  // of the two averages' values
 
     // sum_period has no upper bound: storage that cannot be had is a
     // std::bad_alloc for the caller.
@@ -38,12 +44,16 @@ struct MassIndex {
     std::optional<double> step(double high, double low) {
         const double r = high - low;
         if (!is_finite(r)) return std::nullopt;
+        if (lift.lifted() && r != 0.0) [[unlikely]]
+            lift.drop(first.value, second.value);
         if (!first.step(r)) return std::nullopt;
         const double a = first.value;
         if (!is_finite(a)) return std::nullopt;
         if (!second.step(a)) return std::nullopt;
         const double b = second.value;
         const double ratio = b == 0.0 ? 1.0 : a / b;
+        if (a < FADE_FLOOR && r == 0.0 && a > 0.0) [[unlikely]]
+            lift.lift(first.value, second.value);
         if (window.full()) sum = sum - window.pop_front();
         window.push_back(ratio);
         sum = sum + ratio;
@@ -58,6 +68,7 @@ struct MassIndex {
         first.reset();
         second.reset();
         sum = 0.0;
+        lift.reset();
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return sum_period + 2 * ema_period - 2; }

@@ -3,15 +3,6 @@
 
 namespace brenzo::core {
 
-// Two averages of a flow and of its volume over more than one bar shrink by
-// the same factor on every bar without volume, so their ratio stays what it
-// was. Below this size they
-// are about to leave the normal range of floats, where each step rounds away
-// their bits and the ratio would be made of what is left: a bar without
-// volume then holds the last ratio instead. (Above it, a quotient is off by
-// at most 2^-105 of the ratio's scale.)
-inline constexpr double SHRUNK_VOLUME_AVERAGE = 0x1p-969;
-
 // ((high + low) + close) / 3.0: a division, never a multiplication by a third.
 inline double typical_price(double high, double low, double close) { return ((high + low) + close) / 3.0; }
 

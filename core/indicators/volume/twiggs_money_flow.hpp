@@ -4,7 +4,7 @@
 // bars after the first; answers their ratio, 0.0 on a zero smoothed volume.
 // A bar without volume shrinks both averages alike (over one bar, to zero);
 // once they are too small to keep their bits it holds the last answer (see
-// SHRUNK_VOLUME_AVERAGE).
+// FADE_FLOOR).
 //
 // Bars near the largest double would leave an infinite flow or volume (and
 // then NaN for good) where the true values are finite: a bar flow whose
@@ -19,6 +19,7 @@
 #include <utility>
 
 #include "core/indicators/volume/money_flow.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -63,7 +64,7 @@ struct TwiggsMoneyFlow {
             volume = seed_mean(volume_seed);
             seeded = true;
         }
-        if (c.volume == 0.0 && volume < SHRUNK_VOLUME_AVERAGE && last_value && n > 1) [[unlikely]]
+        if (c.volume == 0.0 && volume < FADE_FLOOR && last_value && n > 1) [[unlikely]]
             return last_value;
         const double v = volume != 0.0 ? flow / volume : 0.0;
         last_value = v;

@@ -2,7 +2,7 @@
 // close's direction as a percentage of the exponential average of the volume;
 // 0.0 when the volume average is zero. A bar without volume shrinks both
 // averages alike (over one bar, to zero); once they are too small to keep
-// their bits it holds the last answer (see SHRUNK_VOLUME_AVERAGE).
+// their bits it holds the last answer (see FADE_FLOOR).
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -31,7 +31,7 @@ struct Vzo {
         const std::optional<double> e1 = signed_average.step(sv);
         const std::optional<double> e2 = volume_average.step(volume);
         if (!e1 || !e2) return std::nullopt;
-        if (volume == 0.0 && *e2 < SHRUNK_VOLUME_AVERAGE && last_value && period() > 1) [[unlikely]]
+        if (volume == 0.0 && *e2 < FADE_FLOOR && last_value && period() > 1) [[unlikely]]
             return last_value;
         last_value = *e2 == 0.0 ? 0.0 : (*e1 * 100.0) / *e2;
         return last_value;
