@@ -59,8 +59,9 @@ ENTRIES = {
         aliases=("HT_TRENDLINE", "itrend", "instantaneous trendline"),
     ),
     "EhlersStochastic": dict(
-        summary="Ehlers' stochastic: the roofing-filtered price placed in the range of its last `period` "
-                "values, scaled to [−1, 1] and averaged with the previous value.",
+        summary="Ehlers' stochastic: the roofing-filtered price placed in the range of its last `period` values, "
+                "scaled to [−1, 1] and averaged with the previous value (over a long halt, the exact filters' "
+                "answer as they ring down).",
         outputs=None,
         aliases=("ehlers stochastic", "roofing stochastic"),
     ),
@@ -119,13 +120,14 @@ ENTRIES = {
     ),
     "EVENBETTERSINE": dict(
         summary="Ehlers' even better sinewave: the mean of the last three super-smoothed high-pass values over "
-                "their root mean square, in [−1, 1].",
+                "their root mean square, in [−1, 1] (over a long halt, the exact filters' answer as they ring "
+                "down).",
         outputs=None,
         aliases=("EBSW", "even better sinewave"),
     ),
     "AUTOCORRPGRAM": dict(
-        summary="Ehlers' autocorrelation periodogram: the dominant cycle period in bars between `min_period` "
-                "and `max_period`.",
+        summary="Ehlers' autocorrelation periodogram: the dominant cycle period in bars between `min_period` and "
+                "`max_period` (over a long halt, the exact filters' answer as they ring down).",
         outputs=None,
         aliases=("autocorrelation periodogram", "dominant cycle"),
     ),

@@ -39,8 +39,8 @@ ENTRIES = {
     ),
     "SMI": dict(
         summary="Stochastic momentum index: 100 × the doubly smoothed distance of the close from the midpoint of "
-                "the `period`-bar range over half the doubly smoothed range (the last value while that range is "
-                "0).",
+                "the `period`-bar range over half the doubly smoothed range (the last value while that range is 0; "
+                "over a long halt it follows the exact averages).",
         outputs=None,
         aliases=("stochastic momentum index",),
         takes=candle_reads("high, low and close"),
@@ -58,8 +58,9 @@ ENTRIES = {
         aliases=("CRSI", "connors"),
     ),
     "Inertia": dict(
-        summary="Inertia: the relative volatility index of the close over `rvi_period` smoothed by the end "
-                "point of a least-squares line over `linreg_period` values.",
+        summary="Inertia: the relative volatility index of the close over `rvi_period` smoothed by the end point "
+                "of a least-squares line over `linreg_period` values (a long halt keeps the index the averages "
+                "had).",
         outputs=None,
         aliases=(),
         takes=candle_reads("close (the other fields are validated only)"),

@@ -5,14 +5,14 @@ TITLE = "Trend and directional movement"
 ENTRIES = {
     "ADX": dict(
         summary="Average directional index: the +DI and −DI directional indicators over `period` and the Wilder "
-                "average of DX, their normalised spread.",
+                "average of DX, their normalised spread (over a long halt, what the exact sums give).",
         outputs=("plus_di", "minus_di", "adx"),
         aliases=("average directional index", "DMI"),
         takes=candle_reads("high, low and close"),
     ),
     "ADXR": dict(
-        summary="Average directional movement rating: the mean of the current ADX and the ADX of `period` − 1 "
-                "bars earlier.",
+        summary="Average directional movement rating: the mean of the current ADX and the ADX of `period` − 1 bars "
+                "earlier (over a long halt, what the exact sums give).",
         outputs=None,
         aliases=("average directional movement rating",),
         takes=candle_reads("high, low and close"),
@@ -136,22 +136,24 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "PLUS_DI": dict(
-        summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of "
-                "the Wilder-summed true range over `period` (0 when that sum is 0).",
+        summary="Plus directional indicator: the Wilder-summed upward directional movement as a percentage of the "
+                "Wilder-summed true range over `period` (0 when that sum is 0; over a long one-price halt, the "
+                "ratio of the exact sums).",
         outputs=None,
         aliases=("+DI", "plus di"),
         takes=candle_reads("high, low and close"),
     ),
     "MINUS_DI": dict(
-        summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage "
-                "of the Wilder-summed true range over `period` (0 when that sum is 0).",
+        summary="Minus directional indicator: the Wilder-summed downward directional movement as a percentage of "
+                "the Wilder-summed true range over `period` (0 when that sum is 0; over a long one-price halt, the "
+                "ratio of the exact sums).",
         outputs=None,
         aliases=("-DI", "minus di"),
         takes=candle_reads("high, low and close"),
     ),
     "DX": dict(
-        summary="Directional movement index: the spread between +DI and −DI over `period` as a percentage of "
-                "their sum, from 0 to 100.",
+        summary="Directional movement index: the spread between +DI and −DI over `period` as a percentage of their "
+                "sum, from 0 to 100 (over a long halt, what the exact sums give).",
         outputs=None,
         aliases=("directional movement index",),
         takes=candle_reads("high, low and close"),

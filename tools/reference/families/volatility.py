@@ -11,7 +11,8 @@ ENTRIES = {
     ),
     "MassIndex": dict(
         summary="Mass index: the sum over the last `sum_period` bars of the ratio of a single to a double "
-                "exponential average (over `ema_period`) of the high-low range.",
+                "exponential average (over `ema_period`) of the high-low range (over a long one-price halt each "
+                "ratio's reciprocal grows by alpha a bar, so the sum tends to 0).",
         outputs=None,
         aliases=("MASSI", "mass index"),
         takes=candle_reads("high and low"),
@@ -48,15 +49,17 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "ChaikinVolatility": dict(
-        summary="Chaikin volatility: the percentage change over `roc_period` bars of an exponential average of "
-                "the high-low range over `ema_period`.",
+        summary="Chaikin volatility: the percentage change over `roc_period` bars of an exponential average of the "
+                "high-low range over `ema_period` (over a long one-price halt ((1 − alpha)^`roc_period` − 1) × "
+                "100, alpha = 2 / (`ema_period` + 1)).",
         outputs=None,
         aliases=("chaikin volatility",),
         takes=candle_reads("high and low"),
     ),
     "RVIVolatility": dict(
         summary="Relative volatility index: the rolling standard deviation assigned to up or down moves, "
-                "Wilder-smoothed on each side, as the up side's share in percent.",
+                "Wilder-smoothed on each side, as the up side's share in percent (a long halt keeps the index the "
+                "averages had).",
         outputs=None,
         aliases=("relative volatility index",),
     ),
