@@ -5,6 +5,56 @@
 // ----- the exact column roads of SMA, EMA, the rates of change, CMO, TRIX,
 // and the judged fast bodies of SMA and EMA -----
 
+namespace {
+// CMO's rows [0, n) of `in` (readable from p + 1 rows before row 0) on every
+// set against the plain step: the window's nonzero gains and losses counted
+// from the column's p changes before row 0; a sum whose window holds none is
+// zero, and one that was not finite then refuses its block.
+void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_t n, std::size_t p) {
+    auto cmo = [&](const Kernels& k) {
+        std::vector<double> out(n, SENTINEL);
+        double g = 4.0, l = 2.5;
+        const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
+        return answer_of(done, {g, l}, out);
+    };
+    struct Sums {
+        double g = 4.0, l = 2.5;
+        int gains = 0, losses = 0;
+    } sums;
+    for (std::size_t j = 1; j <= p; ++j) {
+        const double c = *(in - j) - *(in - j - 1);
+        sums.gains += c > 0.0;
+        sums.losses += -c > 0.0;
+    }
+    std::vector<double> out(n, SENTINEL);
+    auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
+    auto held = [](double c) { return c > 0.0 || c != c; };  // a nonzero gain as the kernel forms it
+    const std::size_t done = plain_blocks(
+        n, sums,
+        [&](Sums& t, std::size_t i, bool& ok) {
+            ok = ok && fin(in[i]);
+            const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
+            t.g = (t.g - gain(e)) + gain(c);
+            t.l = (t.l - gain(-e)) + gain(-c);
+            t.gains += held(c) - held(e);
+            t.losses += held(-c) - held(-e);
+            if (t.gains == 0) {
+                ok = ok && fin(t.g);
+                t.g = 0.0;
+            }
+            if (t.losses == 0) {
+                ok = ok && fin(t.l);
+                t.l = 0.0;
+            }
+            const double s = t.g + t.l;
+            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
+        },
+        [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
+    same_column(what, cmo(ref()), answer_of(done, {sums.g, sums.l}, out));
+    matches_scalar(what, cmo);
+}
+}  // namespace
+
 TEST(kernels_exact_roads_are_the_plain_steps) {
     for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
         for (const auto& x : road_columns(n + 70, n)) {
@@ -77,54 +127,7 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                 }
 
                 // CMO: both changes from the column.
-                auto cmo = [&](const Kernels& k) {
-                    std::vector<double> out(n, SENTINEL);
-                    double g = 4.0, l = 2.5;
-                    const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
-                    return answer_of(done, {g, l}, out);
-                };
-                {
-                    // The window's nonzero gains and losses counted from the
-                    // column's p changes before row 0; a sum whose window
-                    // holds none is zero, and one that was not finite then
-                    // refuses its block.
-                    struct Sums {
-                        double g = 4.0, l = 2.5;
-                        int gains = 0, losses = 0;
-                    } sums;
-                    for (std::size_t j = 1; j <= p; ++j) {
-                        const double c = *(in - j) - *(in - j - 1);
-                        sums.gains += c > 0.0;
-                        sums.losses += -c > 0.0;
-                    }
-                    std::vector<double> out(n, SENTINEL);
-                    auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
-                    auto held = [](double c) { return c > 0.0 || c != c; };  // a nonzero gain as the kernel forms it
-                    const std::size_t done = plain_blocks(
-                        n, sums,
-                        [&](Sums& t, std::size_t i, bool& ok) {
-                            ok = ok && fin(in[i]);
-                            const double c = in[i] - in[i - 1], e = in[i - p] - in[i - p - 1];
-                            t.g = (t.g - gain(e)) + gain(c);
-                            t.l = (t.l - gain(-e)) + gain(-c);
-                            t.gains += held(c) - held(e);
-                            t.losses += held(-c) - held(-e);
-                            if (t.gains == 0) {
-                                ok = ok && fin(t.g);
-                                t.g = 0.0;
-                            }
-                            if (t.losses == 0) {
-                                ok = ok && fin(t.l);
-                                t.l = 0.0;
-                            }
-                            const double s = t.g + t.l;
-                            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
-                        },
-                        [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
-                    same_column("cmo_exact p=" + std::to_string(p), cmo(ref()),
-                                 answer_of(done, {sums.g, sums.l}, out));
-                }
-                matches_scalar("cmo_exact p=" + std::to_string(p), cmo);
+                cmo_is_the_plain_step("cmo_exact p=" + std::to_string(p), in, n, p);
 
                 // TRIX.
                 auto trix = [&](const Kernels& k) {
@@ -207,5 +210,48 @@ TEST(kernels_judged_fast_bodies) {
             finds_each_hazard("ema_bounded" + shape, x, at,
                               [&](const Kernels& k, const std::vector<double>& y) { return ema(k, y).back() == 1.0; });
         }
+    }
+}
+
+// CMO's kernel counts the runs of changes without gains and without losses
+// only in the groups of four rows where one can reach the window, a bound on
+// them kept between. Stretches without gains (falling or flat), without
+// losses (rising or flat) and flat, at prices whose sums leave residues
+// (2.2, 9.99, 12.34), of every length around the window from every offset
+// within a group: begun in the changes before row 0, in the middle of a
+// block, across the end of a block of 512 rows; one that ends in a NaN or an
+// overflowing change; a column flat throughout.
+TEST(kernels_cmo_exact_runs_from_any_offset) {
+    for (std::size_t p : {1, 3, 4, 5, 6, 8, 9, 14, 20}) {
+        for (int kind = 0; kind < 3; ++kind) {  // falling, rising, flat
+            for (std::size_t len : {p - 1, p, p + 1, p + 3, p + 4, 2 * p + 5}) {
+                for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3)}) {
+                    const std::size_t n = 1100, before = 70;
+                    std::vector<double> x = walk(n + before, 13 * p + 5 * len + at + static_cast<std::size_t>(kind));
+                    const double levels[] = {2.2, 9.99, 12.34};
+                    for (std::size_t from : {before - 2 - at, before + 100 + at, before + 512 - len / 2 - at}) {
+                        double v = levels[(from + len) % 3];
+                        for (std::size_t i = from; i < from + len + 1; ++i) {
+                            x[i] = v;
+                            v = kind == 0 ? v - 0.37 * static_cast<double>(i % 3) : kind == 1 ? v + 0.37 * static_cast<double>(i % 3) : v;
+                        }
+                    }
+                    const std::string what = "cmo_exact runs p=" + std::to_string(p) + " kind " + std::to_string(kind) +
+                                             " len " + std::to_string(len) + " at " + std::to_string(at);
+                    cmo_is_the_plain_step(what, x.data() + before, n, p);
+                    // The same with a NaN, then an overflowing change, at a
+                    // stretch's end.
+                    std::vector<double> y = x;
+                    y[before + 100 + at + len] = QNAN;
+                    cmo_is_the_plain_step(what + " NaN", y.data() + before, n, p);
+                    y = x;
+                    y[before + 100 + at + len] = kind == 1 ? DBL_MAX : -DBL_MAX;
+                    y[before + 100 + at + len + 1] = kind == 1 ? -DBL_MAX : DBL_MAX;
+                    cmo_is_the_plain_step(what + " overflow", y.data() + before, n, p);
+                }
+            }
+        }
+        std::vector<double> flat(900, 33.33);
+        cmo_is_the_plain_step("cmo_exact flat throughout p=" + std::to_string(p), flat.data() + 70, 830, p);
     }
 }

@@ -1,71 +1,119 @@
 // The UltimateOscillator rows, on every set.
 #include "kernel_inputs.hpp"
 
-TEST(kernels_ultimate_oscillator_rows) {
-    struct Windows {
-        std::size_t s, m, l;
+namespace {
+struct UoWindows {
+    std::size_t s, m, l;
+};
+
+// Rows [0, n) of h, l, c (readable from row -max - 1) on every set against
+// the plain rows: pairs against the previous close, the sums
+// (s + new) - leaving, a sum whose window's pairs are all without it set to
+// zero (the newest pairs without range and without pressure counted from
+// the window's on, up to the largest window), the ratios and the division
+// by 7.
+void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const double* l, const double* c,
+                                std::size_t n, UoWindows w) {
+    const std::size_t mx = std::max({w.s, w.m, w.l});
+    const std::size_t windows[3] = {w.s, w.m, w.l};
+    auto run = [&](const Kernels& k) {
+        std::vector<double> out(n, SENTINEL);
+        double sums[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+        const std::size_t good = k.ultimate_oscillator_rows(h, l, c, n, windows, sums, out.data());
+        out.resize(good);
+        out.insert(out.begin(), sums, sums + 6);
+        out.insert(out.begin(), static_cast<double>(good));
+        return out;
     };
-    for (const Windows& w : {Windows{7, 14, 28}, Windows{28, 1, 7}, Windows{1, 1, 1}, Windows{3, 2048, 5}}) {
+    auto pair = [&](std::ptrdiff_t i) {
+        const double p = c[i - 1];
+        const double lo = l[i] < p ? l[i] : p, hi = h[i] > p ? h[i] : p;
+        return std::pair{c[i] - lo, hi - lo};
+    };
+    double s[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+    std::size_t flat = 0, still = 0;
+    for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).second == 0.0; --j) ++flat;
+    for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).first == 0.0; --j) ++still;
+    std::vector<double> vals;
+    std::size_t i = 0;
+    for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
+        const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
+        flat = tr != 0.0 ? 0 : std::min(flat + 1, mx);
+        still = bp != 0.0 ? 0 : std::min(still + 1, mx);
+        for (int k = 0; k < 3; ++k) {
+            const auto [ob, ot] = pair(static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(windows[k]));
+            s[2 * k] = (s[2 * k] + bp) - ob;
+            s[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
+            if (still >= windows[k]) s[2 * k] = 0.0;
+            if (flat >= windows[k]) s[2 * k + 1] = 0.0;
+        }
+        const double a = s[1] == 0.0 ? 2.0 : (s[0] / s[1]) * 4.0;
+        const double m = s[3] == 0.0 ? 1.0 : (s[2] / s[3]) * 2.0;
+        const double lv = s[5] == 0.0 ? 0.5 : s[4] / s[5];
+        vals.push_back((((m + a) + lv) * 100.0) / 7.0);
+    }
+    std::vector<double> want = {static_cast<double>(i)};
+    want.insert(want.end(), s, s + 6);
+    want.insert(want.end(), vals.begin(), vals.end());
+    same_column(what, run(ref()), want);
+    matches_scalar(what, run);
+}
+}  // namespace
+
+TEST(kernels_ultimate_oscillator_rows) {
+    for (const UoWindows& w : {UoWindows{7, 14, 28}, UoWindows{28, 1, 7}, UoWindows{1, 1, 1}, UoWindows{3, 2048, 5}}) {
         const std::size_t mx = std::max({w.s, w.m, w.l});
         for (std::size_t n : {std::size_t(0), std::size_t(5), std::size_t(600), std::size_t(5000)}) {
             Bars4 b = bars4(mx + 1 + n, n + mx);
             for (std::size_t pos : {std::size_t(0), std::size_t(17), n / 2, n - 1, std::size_t(4095)}) {
                 Bars4 y = b;
                 if (pos < n && pos != 17) y.c[mx + 1 + pos] = pos % 2 ? QNAN : y.h[mx + 1 + pos] + 1.0;
-                const double* h = y.h.data() + mx + 1;
-                const double* l = y.l.data() + mx + 1;
-                const double* c = y.c.data() + mx + 1;
-                const std::size_t windows[3] = {w.s, w.m, w.l};
-                auto run = [&](const Kernels& k) {
-                    std::vector<double> out(n, SENTINEL);
-                    double sums[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
-                    const std::size_t good = k.ultimate_oscillator_rows(h, l, c, n, windows, sums, out.data());
-                    out.resize(good);
-                    out.insert(out.begin(), sums, sums + 6);
-                    out.insert(out.begin(), static_cast<double>(good));
-                    return out;
-                };
-                // The plain rows: pairs against the previous close, the sums
-                // (s + new) - leaving, a sum whose window's pairs are all
-                // without it set to zero (the newest pairs without range and
-                // without pressure counted from the window's on, up to mx),
-                // the ratios and the division by 7.
-                auto pair = [&](std::ptrdiff_t i) {
-                    const double p = c[i - 1];
-                    const double lo = l[i] < p ? l[i] : p, hi = h[i] > p ? h[i] : p;
-                    return std::pair{c[i] - lo, hi - lo};
-                };
-                double s[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
-                std::size_t flat = 0, still = 0;
-                for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).second == 0.0; --j) ++flat;
-                for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).first == 0.0; --j) ++still;
-                std::vector<double> vals;
-                std::size_t i = 0;
-                for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
-                    const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
-                    flat = tr != 0.0 ? 0 : std::min(flat + 1, mx);
-                    still = bp != 0.0 ? 0 : std::min(still + 1, mx);
-                    const std::size_t ws[3] = {w.s, w.m, w.l};
-                    for (int k = 0; k < 3; ++k) {
-                        const auto [ob, ot] = pair(static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(ws[k]));
-                        s[2 * k] = (s[2 * k] + bp) - ob;
-                        s[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
-                        if (still >= ws[k]) s[2 * k] = 0.0;
-                        if (flat >= ws[k]) s[2 * k + 1] = 0.0;
-                    }
-                    const double a = s[1] == 0.0 ? 2.0 : (s[0] / s[1]) * 4.0;
-                    const double m = s[3] == 0.0 ? 1.0 : (s[2] / s[3]) * 2.0;
-                    const double lv = s[5] == 0.0 ? 0.5 : s[4] / s[5];
-                    vals.push_back((((m + a) + lv) * 100.0) / 7.0);
-                }
-                std::vector<double> want = {static_cast<double>(i)};
-                want.insert(want.end(), s, s + 6);
-                want.insert(want.end(), vals.begin(), vals.end());
                 const std::string what = "ultimate_oscillator_rows w=" + std::to_string(mx) + " n=" + std::to_string(n) +
                                          " bad at " + std::to_string(pos);
-                same_column(what, run(ref()), want);
-                matches_scalar(what, run);
+                uo_rows_are_the_plain_rows(what, y.h.data() + mx + 1, y.l.data() + mx + 1, y.c.data() + mx + 1, n, w);
             }
         }
+    }
+}
+
+// The runs without pressure are counted only in the groups of four rows where
+// one can reach the shortest window. Runs of one-price bars (neither range
+// nor pressure) and of bars closing at their true low (range, no pressure),
+// of every length around the shortest window, from every offset within a
+// group; one begun in the window's pairs before row 0; one across the end of
+// the kernel's block of pairs; a column all in a halt.
+TEST(kernels_ultimate_oscillator_rows_runs_from_any_offset) {
+    for (const UoWindows& w : {UoWindows{7, 14, 28}, UoWindows{4, 8, 16}, UoWindows{5, 10, 20}, UoWindows{3, 6, 3},
+                               UoWindows{6, 2048, 9}}) {
+        const std::size_t mx = std::max({w.s, w.m, w.l});
+        const std::size_t lo = std::min({w.s, w.m, w.l});
+        const std::size_t block = 2 * ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW - mx;  // rows of the kernel's first block
+        const std::size_t n = block + mx + 300;
+        for (bool at_low : {false, true}) {
+            for (std::size_t len : {lo - 1, lo, lo + 1, lo + 3, mx + 2}) {
+                for (std::size_t at : {std::size_t(0), std::size_t(1), std::size_t(2), std::size_t(3)}) {
+                    Bars4 y = bars4(mx + 1 + n, 7 * len + at + mx);
+                    // Stretches from rows before the first (in the window's
+                    // pairs), near the middle and across the block's end.
+                    for (std::size_t from : {mx + 1 - 2, mx + 1 + 40 + at, mx + 1 + block - len / 2 - at}) {
+                        for (std::size_t i = from; i < from + len; ++i) {
+                            const double p = y.c[i - 1];
+                            y.c[i] = y.l[i] = at_low ? std::fmin(p, y.c[i]) : p;
+                            y.h[i] = at_low ? std::fmax(y.h[i], y.c[i] + 0.5) : p;
+                        }
+                    }
+                    const std::string what = "ultimate_oscillator_rows runs w=" + std::to_string(lo) + "/" +
+                                             std::to_string(mx) + (at_low ? " at the low" : " one-price") +
+                                             " len " + std::to_string(len) + " at " + std::to_string(at);
+                    uo_rows_are_the_plain_rows(what, y.h.data() + mx + 1, y.l.data() + mx + 1, y.c.data() + mx + 1, n,
+                                               w);
+                }
+            }
+        }
+        // A column all in a halt, from the window's pairs on.
+        Bars4 y = bars4(mx + 1 + 700, 3);
+        for (std::size_t i = 0; i < y.c.size(); ++i) y.h[i] = y.l[i] = y.c[i] = 33.33;
+        uo_rows_are_the_plain_rows("ultimate_oscillator_rows all in a halt w=" + std::to_string(mx), y.h.data() + mx + 1,
+                                   y.l.data() + mx + 1, y.c.data() + mx + 1, 700, w);
     }
 }

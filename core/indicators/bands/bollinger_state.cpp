@@ -1,6 +1,7 @@
 #include "core/indicators/bands/bollinger_state.hpp"
 
 #include <cmath>
+#include <type_traits>
 
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
@@ -147,6 +148,9 @@ struct PendingRows {
 // the rolling updates (the sum one lap ahead, the centred sums during the lap);
 // each sum keeps its own order of additions, so the bits are those of the
 // step. The ring is written once at the end.
+// The equal values that end the window are followed only in the laps where
+// a window of n of them can end (see may_flatten); elsewhere they are left
+// and found again, where needed, from the column.
 void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
     const std::size_t n = st.period;
     const double nf = static_cast<double>(n);
@@ -190,9 +194,30 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         f.s2 = b;
         rows.add(n - 1, f);
     }
+    // Whether f.watch holds the equal values that end the rows taken.
+    bool watched = true;
+    // f.watch after rows [0, end), from the column (a fresh state took them).
+    auto watch_to = [&](std::size_t end) {
+        std::size_t run = 1;
+        while (run <= n && run < end && x[end - 1 - run] == x[end - run]) ++run;
+        f.watch.run = run;
+        f.watch.last = x[end - 1];
+        watched = true;
+    };
+    // Whether a window of n equal values can end in the lap [lap, lap + n):
+    // every window ending in its first h = n / 2 rows holds rows
+    // lap + h - n .. lap, every one ending in the rest rows lap .. lap + h,
+    // so either span's ends and the two rows at lap would be equal.
+    auto may_flatten = [&](std::size_t lap) __attribute__((always_inline)) {
+        if (n < 4) return true;
+        const std::size_t h = n / 2;
+        const double v = x[lap];
+        return (x[lap + h - n] == v && x[lap - 1] == v) || (x[lap + h] == v && x[lap + 1] == v);
+    };
     // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
         if (len - lap < n) {
+            if (!watched) watch_to(lap);
             for (std::size_t i = lap; i < len; ++i) {
                 f.watch.value(x[i], n);
                 const double d = x[i - n] - f.anchor;
@@ -213,38 +238,56 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         ahead = 0.0;
         double a = 0.0, b = 0.0;
         const std::size_t last = lap + n - 1;
-        for (std::size_t i = lap; i < last; ++i) {
-            f.watch.value(x[i], n);
-            const double d = x[i - n] - f.anchor;
-            const double t1 = f.s1 - d;
-            const double t2 = f.s2 - d * d;
-            const double e = x[i] - f.anchor;
-            f.s1 = t1 + e;
-            f.s2 = t2 + e * e;
-            if (f.watch.run == n) [[unlikely]]
-                settle_flat(f, x[i]);
-            const double c = x[i] - mean;
+        // The lap's pushes, the equal values that end the window followed
+        // (or not) on the way.
+        auto pushes = [&](auto follow) __attribute__((always_inline)) {
+            for (std::size_t i = lap; i < last; ++i) {
+                if constexpr (decltype(follow)::value) f.watch.value(x[i], n);
+                const double d = x[i - n] - f.anchor;
+                const double t1 = f.s1 - d;
+                const double t2 = f.s2 - d * d;
+                const double e = x[i] - f.anchor;
+                f.s1 = t1 + e;
+                f.s2 = t2 + e * e;
+                if constexpr (decltype(follow)::value) {
+                    if (f.watch.run == n) [[unlikely]]
+                        settle_flat(f, x[i]);
+                }
+                const double c = x[i] - mean;
+                a = a + c;
+                b = b + c * c;
+                if (next_full) ahead = ahead + nx[i - lap];
+                rows.add(i, f);
+            }
+            // The lap's last push: its rolling sums are replaced by the
+            // rebuild (of a flat lap: about its value).
+            const double c = x[last] - mean;
             a = a + c;
             b = b + c * c;
-            if (next_full) ahead = ahead + nx[i - lap];
-            rows.add(i, f);
-        }
-        // The lap's last push: its rolling sums are replaced by the rebuild
-        // (of a flat lap: about its value).
-        f.watch.value(x[last], n);
-        const double c = x[last] - mean;
-        a = a + c;
-        b = b + c * c;
-        if (next_full) ahead = ahead + nx[n - 1];
-        if (f.watch.flat(n)) [[unlikely]] {
-            settle_flat(f, x[last]);
+            if (next_full) ahead = ahead + nx[n - 1];
+            bool flat = false;
+            if constexpr (decltype(follow)::value) {
+                f.watch.value(x[last], n);
+                flat = f.watch.flat(n);
+            }
+            if (flat) [[unlikely]] {
+                settle_flat(f, x[last]);
+            } else {
+                f.anchor = mean;
+                f.s1 = a;
+                f.s2 = b;
+            }
+            rows.add(last, f);
+        };
+        if (may_flatten(lap)) [[unlikely]] {
+            if (!watched) watch_to(lap);
+            pushes(std::true_type{});
         } else {
-            f.anchor = mean;
-            f.s1 = a;
-            f.s2 = b;
+            pushes(std::false_type{});
+            watched = false;
         }
-        rows.add(last, f);
     }
+    if (!watched) watch_to(len);
     rows.flush(true);
     // The state those pushes leave.
     double* ring = st.ring.get();

@@ -218,3 +218,39 @@ TEST(bollinger_halt_after_a_walk_has_no_deviation_once_the_window_is_in_it) {
         CHECK(same_fields(a.f, b.f));
     }
 }
+
+// The whole-column routine follows the equal values that end the window only
+// in the laps of n rows where a window of n of them can end; elsewhere it
+// finds them again from the column. A halt of every length around n, from
+// every offset within a lap (so that it begins in the lap before, spans a
+// lap's start, ends on a lap's last row or runs to the column's end, a whole
+// lap or a part one): the rows and the state after them are the step's, and
+// every window wholly in the halt is its value with no deviation.
+TEST(bollinger_batch_follows_a_halt_from_any_offset_within_a_lap) {
+    for (std::size_t p : {4u, 5u, 7u, 20u}) {
+        for (std::size_t len : {p - 1, p, p + 1, 2 * p - 1, 2 * p + 3}) {
+            for (std::size_t at = 0; at < 2 * p; ++at) {
+                for (bool to_end : {false, true}) {
+                    // Columns of whole laps and with a part lap at the end.
+                    std::vector<double> x = walk(6 * p + (at % 2 ? 0 : 3), 40 + static_cast<unsigned>(p + len + at));
+                    const std::size_t start = 2 * p + at;
+                    const std::size_t stop = to_end ? x.size() : start + len;
+                    for (std::size_t i = start; i < stop && i < x.size(); ++i) x[i] = 92.12;
+                    BollingerState a(p, 2.0), b(p, 2.0);
+                    std::vector<double> out(4 * x.size());
+                    batch_bands(a, x.data(), x.size(), out.data(), out.size());
+                    bool same = true, flat = true;
+                    for (std::size_t i = 0; i < x.size(); ++i) {
+                        const auto r = bollinger_step(b, x[i]);
+                        if (!r) continue;
+                        for (std::size_t k = 0; k < 4; ++k) same = same && same_bits(out[4 * i + k], (*r)[k]);
+                        if (i + 1 >= start + p && i < stop) flat = flat && (*r)[1] == 92.12 && (*r)[3] == 0.0;
+                    }
+                    CHECK(same);
+                    CHECK(flat);
+                    CHECK(same_fields(a.f, b.f));
+                }
+            }
+        }
+    }
+}

@@ -14,7 +14,7 @@ void VwmaState::reset() {
     pv_since_rebuild = 0;
     volume_since_rebuild = 0;
     price_since_rebuild = 0;
-    volume_nonzero = 0;
+    volume_idle = 0;
 }
 
 void VwmaState::rebuild() {
@@ -36,13 +36,14 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
         s.pv_sum = s.pv_sum - old.price * old.volume;
         s.volume_sum = s.volume_sum - old.volume;
         s.price_sum = s.price_sum - old.price;
-        s.volume_nonzero -= old.volume != 0.0;
     }
     s.pairs.push_back({p, v});
     s.pv_sum = p * v + s.pv_sum;
     s.volume_sum = v + s.volume_sum;
     s.price_sum = p + s.price_sum;
-    s.volume_nonzero += v != 0.0;
+    // The newest pairs in a row without volume: the window has none when they
+    // are all of its pairs.
+    s.volume_idle = (s.volume_idle + (s.volume_idle < s.period)) & (std::size_t{0} - (v == 0.0));
     ++s.pv_since_rebuild;
     ++s.volume_since_rebuild;
     ++s.price_since_rebuild;
@@ -52,7 +53,7 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
         s.volume_since_rebuild = 0;
         s.price_since_rebuild = 0;
     }
-    if (s.volume_nonzero == 0) {
+    if (s.volume_idle >= s.pairs.size()) {
         // No volume in the window: its volume sums are exactly zero.
         s.pv_sum = 0.0;
         s.volume_sum = 0.0;

@@ -1,9 +1,10 @@
 // Volume-weighted moving average of the closes of the last n candles, with the
 // plain mean of the closes when the window carries no volume. The state and
 // its step are embedded by other indicators (VolumeWeightedMacd uses two).
-// Whether the window carries volume is decided from the window itself (its
-// count of nonzero volumes), not from the running volume sum, which keeps a
-// remainder of rounding once volumes have been added and taken away.
+// Whether the window carries volume is decided from the window itself (the
+// newest pairs in a row without volume: none when they are all of it), not
+// from the running volume sum, which keeps a remainder of rounding once
+// volumes have been added and taken away.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -19,7 +20,7 @@ struct PriceVolume {
 };
 
 // Three running sums over the window, rebuilt exactly every `period` pushes,
-// and the count of the window's nonzero volumes.
+// and the newest pairs in a row without volume (at most `period`).
 struct VwmaState {
     std::optional<double> value;
     Ring<PriceVolume> pairs;
@@ -30,7 +31,7 @@ struct VwmaState {
     std::size_t volume_since_rebuild = 0;
     double price_sum = 0.0;
     std::size_t price_since_rebuild = 0;
-    std::size_t volume_nonzero = 0;
+    std::size_t volume_idle = 0;
 
     VwmaState() = default;
     // The caller has validated n (1 <= n <= MAX_PERIOD).

@@ -52,12 +52,12 @@ TEST(vwma_step_window_without_volume_is_decided_by_its_volumes) {
     vwma_step(s, 64.11, 0.0);
     std::optional<double> v = vwma_step(s, 64.22, 0.0);
     CHECK(v && std::fabs(*v - 64.11) < 1e-12);
-    CHECK(s.volume_nonzero == 0);
+    CHECK(s.volume_idle == 3);
     CHECK_BITS(s.volume_sum, 0.0);
     CHECK_BITS(s.pv_sum, 0.0);
     // Volume again: weighted by it alone.
     v = vwma_step(s, 70.0, 2.0);
-    CHECK(v && *v == 70.0 && s.volume_nonzero == 1);
+    CHECK(v && *v == 70.0 && s.volume_idle == 0);
     // A volume that rounding took from the running sum is summed again.
     VwmaState t(2);
     vwma_step(t, 10.0, 1e20);
@@ -65,5 +65,26 @@ TEST(vwma_step_window_without_volume_is_decided_by_its_volumes) {
     v = vwma_step(t, 30.0, 0.0);  // (1e20 + 1) - 1e20 is 0, but the window has 1.0
     CHECK(v && *v == 20.0);
     t.reset();
-    CHECK(t.volume_nonzero == 0);
+    CHECK(t.volume_idle == 0);
+}
+
+TEST(vwma_step_window_has_volume_until_its_last_volume_leaves) {
+    // Period 4: the volume of push 2 stays in the window through push 5 and
+    // leaves with push 6; the zeros after it are counted up to the period.
+    VwmaState s(4);
+    vwma_step(s, 10.0, 0.0);
+    CHECK(s.volume_idle == 1);  // a window of one pair without volume
+    vwma_step(s, 20.0, 5.0);
+    for (double p : {30.0, 40.0, 50.0}) {
+        const std::optional<double> v = vwma_step(s, p, 0.0);
+        if (p >= 40.0) CHECK(v && *v == 20.0);  // weighted by the one volume
+    }
+    CHECK(s.volume_idle == 3);
+    std::optional<double> v = vwma_step(s, 60.0, 0.0);  // (30 + 40 + 50 + 60) / 4
+    CHECK(v && *v == 45.0);
+    CHECK_BITS(s.volume_sum, 0.0);
+    for (int i = 0; i < 5; ++i) vwma_step(s, 60.0, 0.0);
+    CHECK(s.volume_idle == 4);
+    v = vwma_step(s, 70.0, 0.5);
+    CHECK(v && *v == 70.0 && s.volume_idle == 0);
 }
