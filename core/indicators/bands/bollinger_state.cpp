@@ -214,18 +214,22 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         const double v = x[lap];
         return (x[lap + h - n] == v && x[lap - 1] == v) || (x[lap + h] == v && x[lap + 1] == v);
     };
+    // One rolling push: the oldest value x[i - n] leaves before x[i] enters.
+    auto roll = [&](std::size_t i) __attribute__((always_inline)) {
+        const double d = x[i - n] - f.anchor;
+        const double t1 = f.s1 - d;
+        const double t2 = f.s2 - d * d;
+        const double e = x[i] - f.anchor;
+        f.s1 = t1 + e;
+        f.s2 = t2 + e * e;
+    };
     // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
         if (len - lap < n) {
             if (!watched) watch_to(lap);
             for (std::size_t i = lap; i < len; ++i) {
                 f.watch.value(x[i], n);
-                const double d = x[i - n] - f.anchor;
-                const double t1 = f.s1 - d;
-                const double t2 = f.s2 - d * d;
-                const double e = x[i] - f.anchor;
-                f.s1 = t1 + e;
-                f.s2 = t2 + e * e;
+                roll(i);
                 if (f.watch.run == n) [[unlikely]]
                     settle_flat(f, x[i]);
                 rows.add(i, f);
@@ -243,12 +247,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         auto pushes = [&](auto follow) __attribute__((always_inline)) {
             for (std::size_t i = lap; i < last; ++i) {
                 if constexpr (decltype(follow)::value) f.watch.value(x[i], n);
-                const double d = x[i - n] - f.anchor;
-                const double t1 = f.s1 - d;
-                const double t2 = f.s2 - d * d;
-                const double e = x[i] - f.anchor;
-                f.s1 = t1 + e;
-                f.s2 = t2 + e * e;
+                roll(i);
                 if constexpr (decltype(follow)::value) {
                     if (f.watch.run == n) [[unlikely]]
                         settle_flat(f, x[i]);

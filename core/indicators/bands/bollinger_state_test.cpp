@@ -34,6 +34,17 @@ bool rows_close(const std::vector<double>& a, const std::vector<double>& b, doub
     return true;
 }
 
+// Row i of a batch against the step's answer r: its bits, or NaN while it warms up.
+template <class Answer>
+void check_row(const std::vector<double>& out, std::size_t i, const Answer& r) {
+    for (std::size_t k = 0; k < 4; ++k) {
+        if (r)
+            CHECK_BITS(out[4 * i + k], (*r)[k]);
+        else
+            CHECK(std::isnan(out[4 * i + k]));
+    }
+}
+
 }  // namespace
 
 TEST(bollinger_first_window_is_an_exact_rebuild) {
@@ -63,12 +74,7 @@ TEST(bollinger_batch_bands_matches_steps_bit_for_bit) {
             batch_bands(a, x.data(), x.size(), out.data(), out.size());
             for (std::size_t i = 0; i < x.size(); ++i) {
                 auto r = bollinger_step(b, x[i]);
-                for (std::size_t k = 0; k < 4; ++k) {
-                    if (r)
-                        CHECK_BITS(out[4 * i + k], (*r)[k]);
-                    else
-                        CHECK(std::isnan(out[4 * i + k]));
-                }
+                check_row(out, i, r);
             }
             CHECK(same_fields(a.f, b.f));
             // The ring holds the same window: the next answers agree.
@@ -196,12 +202,7 @@ TEST(bollinger_halt_after_a_walk_has_no_deviation_once_the_window_is_in_it) {
         for (std::size_t i = 0; i < x.size(); ++i) {
             run = i > 0 && x[i] == x[i - 1] ? run + 1 : 1;
             auto r = bollinger_step(b, x[i]);
-            for (std::size_t k = 0; k < 4; ++k) {
-                if (r)
-                    CHECK_BITS(out[4 * i + k], (*r)[k]);
-                else
-                    CHECK(std::isnan(out[4 * i + k]));
-            }
+            check_row(out, i, r);
             if (r && run >= p) {
                 CHECK_BITS((*r)[1], x[i]);
                 CHECK_BITS((*r)[3], 0.0);
