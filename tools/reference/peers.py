@@ -1224,12 +1224,6 @@ def willr_flat(peer, value=None):
                   f"answers −50.0, its rule for such a window, and {peer} {said}", test)
 
 
-CCI_RESIDUE = Reason("a window of equal typical prices (in exact arithmetic), where ours answers ±66.67 (±1 / 0.015): "
-                     "its mean, from a running sum, keeps a rounding residue, and tp − mean and the mean deviation "
-                     "are that same residue; the exact data give a deviation of 0 — a fault of ours",
-                     lambda c: equal_typical(c, c.arg("period")) & is_(_np().abs(c.ours()), 1.0 / 0.015, 1e-9))
-
-
 def cci_exact(peer):
     return Reason("a window of equal typical prices (in exact arithmetic), where ours answers 0.0 and "
                   f"{peer} ±66.67 (±1 / 0.015), which the exact data do not give",
@@ -1289,12 +1283,6 @@ def uo_flat(peer, value):
                   f"{said}", test)
 
 
-UO_RESIDUE = Reason("a window without true range where ours answers neither its rule's value nor the exact data's: "
-                    "its running sums keep rounding residues of the bars that left the window, and it answers their "
-                    "quotient — a fault of ours",
-                    lambda c: uo_flat_window(c) & ~near(c.ours(), uo_exact(c, 0.5), 1e-9 * 100.0))
-
-
 def window_mean(x, n):
     """The mean of the last `n` values of x, from exact integer sums (x in cents) — in price units."""
     np = _np()
@@ -1313,18 +1301,6 @@ def vwma_plain(peer, value=None):
     said = "nothing" if value is None else f"{value:g}"
     return Reason("a window without volume, where ours answers the plain mean of the window's closes, its rule for "
                   f"a volume sum of 0, and {peer} {said}", test)
-
-
-VWMA_RESIDUE = Reason("a window without volume, where ours answers neither the plain mean of its closes nor any "
-                      "weighted mean of them: its volume sum, which had volumes added and taken away, keeps a "
-                      "rounding residue, and ours divides by it — a fault of ours",
-                      lambda c: no_volume(c, c.arg("period"))
-                      & ~near(c.ours(), window_mean(cents(c.col("close")), c.arg("period")), 1e-9 * 1000.0))
-
-VO_RESIDUE = Reason("a window without volume (the last `slow` bars): the exact means are 0, which answers 0.0, but "
-                    "ours's running sums, rebuilt exactly every `period` pushes, hold rounding residues in between, "
-                    "and ours answers their quotient (ta-lib 0.0) — a fault of ours",
-                    lambda c: no_volume(c, c.arg("slow")) & ~is_(c.ours(), 0.0) & is_(c.theirs(), 0.0))
 
 
 def mfi_exact_tp(c: Case):
@@ -1361,16 +1337,8 @@ def rs_zero_terms(c: Case, n):
 
 RS_WINDOW = ("a window whose terms are all exactly 0 (each bar's high and low at its open or its close, as on one-price "
              "bars)")
-RS_RESIDUE = Reason(RS_WINDOW + ", where ours answers a rounding residue of its running sum of terms (nonzero, below "
-                    "1e-6) instead of 0.0 — a fault of ours",
-                    lambda c: rs_zero_terms(c, c.arg("period")) & (c.ours() > 0.0) & (c.ours() < 1e-6))
 RS_HOLDS = Reason(RS_WINDOW + ", where ours answers 0.0 and talipp holds the answer of the bar before",
                   lambda c: rs_zero_terms(c, c.arg("period")) & is_(c.ours(), 0.0) & same_as_before(c.theirs()))
-
-BBW_RESIDUE = Reason("a window of equal closes, whose exact deviation is 0, where ours answers a width that is a "
-                     "rounding residue of its running sums (nonzero, below 1e-6) and ta-lib 0.0 — a fault of ours",
-                     lambda c: held(c, c.arg("period")) & (c.ours() > 0.0) & (c.ours() < 1e-6)
-                     & is_(c.theirs(), 0.0))
 
 def unchanged_so_far(c: Case):
     """Every close so far equals the first."""
@@ -1668,13 +1636,6 @@ def rvi_reference(c: Case):
     return out
 
 
-RVI_RESIDUE = Reason("a window without range (every bar's high equal to its low over the last `period` + 3 bars), "
-                     "where ours should hold its answer, its rule for a range sum of 0, but its running sums keep "
-                     "rounding residues and ours answers their quotient — a fault of ours",
-                     lambda c: window_all(c.col("high") == c.col("low"), c.arg("period") + 3)
-                     & ~(errors(c.ours(), rvi_reference(c))[1] < FOLLOWS))
-
-
 def frama_on_median(c: Case):
     np = _np()
     m = c.col("median")
@@ -1921,18 +1882,15 @@ REASONS = {
     ("MAMA", "ta-lib"): HT,
     ("Stochastic", "ta-lib"): [stoch_flat("ta-lib", 0.0)], ("Stochastic", "talipp"): [stoch_flat("talipp", 100.0)],
     ("WilliamsR", "ta-lib"): [willr_flat("ta-lib", 0.0)], ("WilliamsR", "talipp"): [willr_flat("talipp")],
-    ("CCI", "ta-lib"): [CCI_RESIDUE, cci_exact("ta-lib")], ("CCI", "talipp"): [CCI_RESIDUE, cci_exact("talipp")],
+    ("CCI", "ta-lib"): [cci_exact("ta-lib")], ("CCI", "talipp"): [cci_exact("talipp")],
     ("StochRSI", "ta-lib"): [stochrsi_flat("ta-lib", 0.0), STOCHRSI_NOISE],
     ("StochRSI", "talipp"): [stochrsi_flat("talipp", 100.0), stochrsi_flat("talipp"), STOCHRSI_NOISE],
-    ("UltimateOscillator", "ta-lib"): [uo_flat("ta-lib", 0.0), UO_RESIDUE],
-    ("UltimateOscillator", "talipp"): [uo_flat("talipp", "holds"), UO_RESIDUE],
-    ("VWMA", "ta-lib"): [vwma_plain("ta-lib"), VWMA_RESIDUE], ("VWMA", "talipp"): [vwma_plain("talipp"), VWMA_RESIDUE],
-    ("VolumeOscillator", "ta-lib"): [VO_RESIDUE],
+    ("UltimateOscillator", "ta-lib"): [uo_flat("ta-lib", 0.0)],
+    ("UltimateOscillator", "talipp"): [uo_flat("talipp", "holds")],
+    ("VWMA", "ta-lib"): [vwma_plain("ta-lib")], ("VWMA", "talipp"): [vwma_plain("talipp")],
     ("MFI", "ta-lib"): [MFI_NO_FLOW, MFI_ROUNDS_APART],
     ("MarketFacilitationIndex", "ta-lib"): [MARKETFI_QUIET],
-    ("RogersSatchellVolatility", "ta-lib"): [RS_RESIDUE],
-    ("RogersSatchellVolatility", "talipp"): [RS_RESIDUE, RS_HOLDS],
-    ("BollingerBandwidth", "ta-lib"): [BBW_RESIDUE],
+    ("RogersSatchellVolatility", "talipp"): [RS_HOLDS],
     ("KAMA", "ta-lib"): [SEED_KAMA, KAMA_HELD], ("KAMA", "talipp"): [SEED_KAMA, KAMA_HELD],
     ("Vortex", "talipp"): [VORTEX_FLAT],
     ("BalanceOfPower", "talipp"): [BOP_ONE_PRICE],
@@ -1960,7 +1918,7 @@ REASONS = {
     ("RVI", "ta-lib"): [follows("another indicator under the same name: ours is the relative vigor index, the "
                                 "window's sum of (close − open) over its sum of (high − low), both smoothed over four "
                                 "bars; ta-lib's RVI is a relative volatility index, see RVIVolatility",
-                                rvi_reference), RVI_RESIDUE],
+                                rvi_reference)],
     ("InstantaneousTrendline", "ta-lib"): [follows("another filter: ours is Ehlers' two-pole low-lag trendline with "
                                                    "alpha 2 / (`period` + 1), not the Hilbert-transform trendline",
                                                    trendline_reference)],
