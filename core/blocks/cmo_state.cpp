@@ -23,7 +23,7 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     const double d = x - *s.prev;
     s.prev = x;
     if (s.pairs.full()) {
-        const CmoMove old = s.drop_oldest();
+        const CmoMove old = s.pairs.pop_front();
         s.gain_sum = s.gain_sum - old.gain;
         s.loss_sum = s.loss_sum - old.loss;
     }
@@ -41,10 +41,8 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     const double gain = d > 0.0 ? d : 0.0;
     const double loss = -d > 0.0 ? -d : 0.0;
     s.hold({gain, loss});
-    s.gain_sum = s.gain_sum + gain;
-    s.loss_sum = s.loss_sum + loss;
-    if (s.gains_held == 0) s.gain_sum = 0.0;
-    if (s.losses_held == 0) s.loss_sum = 0.0;
+    s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
+    s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
     if (!s.pairs.full()) return std::nullopt;
     const double t = s.gain_sum + s.loss_sum;
     const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;
@@ -61,8 +59,8 @@ void CmoState::reset() {
     gain_sum = 0.0;
     loss_sum = 0.0;
     overflow_steps = 0;
-    gains_held = 0;
-    losses_held = 0;
+    gainless = 0;
+    lossless = 0;
 }
 
 }  // namespace brenzo::core

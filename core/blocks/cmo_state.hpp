@@ -17,7 +17,8 @@ struct CmoMove {
 // The gain and loss sums are plain running sums: the answers depend on their
 // exact rounding history. The exceptions: a window without gains (or without
 // losses) sums them to exactly zero, whatever the running sum has kept, so a
-// flat stretch answers 0.0 (the window counts its nonzero gains and losses);
+// flat stretch answers 0.0 (told by the newest changes in a row without a
+// gain, or without a loss: none when they are all of the window);
 // and a sum that has become infinite or NaN (an overflowing change, or a
 // window whose gains overflow) is recomputed from the window once per lap
 // until it is finite again, so the oscillator recovers once the overflowing
@@ -30,8 +31,8 @@ struct CmoState {
     double gain_sum = 0.0;
     double loss_sum = 0.0;
     std::size_t overflow_steps = 0;  // steps taken while a sum is not finite
-    std::size_t gains_held = 0;      // nonzero gains in the window
-    std::size_t losses_held = 0;     // nonzero losses in the window
+    std::size_t gainless = 0;        // the newest changes in a row without a gain (at most period)
+    std::size_t lossless = 0;        // the newest changes in a row without a loss (at most period)
 
     CmoState() = default;
     // The caller has validated n (n >= 1).
@@ -41,19 +42,14 @@ struct CmoState {
     bool ready() const { return last.has_value(); }
     void reset();
 
-    // The window's oldest change leaves (the sums are the caller's), or a
-    // new one enters, keeping the counts.
-    CmoMove drop_oldest() {
-        const CmoMove o = pairs.pop_front();
-        gains_held -= o.gain != 0.0;
-        losses_held -= o.loss != 0.0;
-        return o;
-    }
+    // A new change enters the window (the sums are the caller's).
     void hold(CmoMove m) {
         pairs.push_back(m);
-        gains_held += m.gain != 0.0;
-        losses_held += m.loss != 0.0;
+        gainless = m.gain > 0.0 ? 0 : gainless + (gainless < period);
+        lossless = m.loss > 0.0 ? 0 : lossless + (lossless < period);
     }
+    bool without_gains() const { return gainless >= pairs.size(); }
+    bool without_losses() const { return lossless >= pairs.size(); }
 };
 
 std::optional<double> cmo_step(CmoState& s, double x);

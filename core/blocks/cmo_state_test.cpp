@@ -144,11 +144,34 @@ TEST(cmo_window_without_changes_answers_zero) {
         CHECK_BITS(*out.back(), 0.0);
         CHECK_BITS(s.gain_sum, 0.0);
         CHECK_BITS(s.loss_sum, 0.0);
-        CHECK_EQ(s.gains_held + s.losses_held, std::size_t{0});
+        CHECK(s.without_gains() && s.without_losses());
     }
     // Gains, then losses only.
     CmoState d(2);
     auto out = run(d, {2.2, 9.99, 12.34, 11.0, 10.0});
     CHECK_BITS(d.gain_sum, 0.0);
     CHECK_BITS(*out.back(), ((0.0 - d.loss_sum) * 100.0) / d.loss_sum);
+}
+
+// A window holds a gain until that gain's change leaves it: with period 3 the
+// rise from 10 to 11 is in the windows of the next two changes and gone at
+// the third; the changes without a gain after it count up to the period.
+TEST(cmo_window_has_gains_until_its_last_gain_leaves) {
+    CmoState s(3);
+    auto out = run(s, {10.0, 11.0, 11.0, 11.0});
+    CHECK_BITS(*out.back(), 100.0);  // +1, 0, 0
+    CHECK(!s.without_gains() && s.without_losses());
+    CHECK_EQ(s.gainless, std::size_t{2});
+    out = run(s, {11.0});  // 0, 0, 0
+    CHECK_BITS(*out.back(), 0.0);
+    CHECK(s.without_gains());
+    out = run(s, {11.0, 11.0, 10.5});  // 0, 0, -0.5
+    CHECK_EQ(s.gainless, std::size_t{3});
+    CHECK_BITS(*out.back(), -100.0);
+    out = run(s, {10.75});  // 0, -0.5, +0.25
+    CHECK_EQ(s.gainless, std::size_t{0});
+    CHECK_EQ(s.lossless, std::size_t{1});
+    CHECK_BITS(*out.back(), ((0.25 - 0.5) * 100.0) / (0.25 + 0.5));
+    s.reset();
+    CHECK_EQ(s.gainless + s.lossless, std::size_t{0});
 }

@@ -42,11 +42,11 @@ struct Cmo {
                     const std::size_t keep = done < p ? done : p;
                     if (keep == p) {
                         s.pairs.clear();
-                        s.gains_held = s.losses_held = 0;
+                        s.gainless = s.lossless = 0;
                     }
                     for (std::size_t j = end - keep; j < end; ++j) {
                         const double d = in[j] - in[j - 1];
-                        if (s.pairs.full()) s.drop_oldest();
+                        if (s.pairs.full()) s.pairs.pop_front();
                         s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
                     }
                     s.gain_sum = g;
