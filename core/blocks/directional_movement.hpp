@@ -101,12 +101,13 @@ struct WilderSums {
     // range's. Never with a period of 1, where the sums are the bar's own
     // values.
     [[gnu::always_inline]] bool faded(const std::array<double, K>& x) const {
+        // The sums' test first: on ordinary data it fails, and the bar's
+        // values are not looked at.
+        if (!fading()) [[likely]]
+            return false;
         const bool still = (x[K - 1] == 0.0) & (s[K - 1] < FADE_FLOOR);
-        if constexpr (K == 3) {
-            const bool unmoved = (x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading();
-            return (still | unmoved) && n > 1;
-        }
-        return still && n > 1;
+        if constexpr (K == 3) return still | ((x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading());
+        return still;
     }
     // K = 3: the movement sums below the floor times the larger of 1 and the
     // range's sum.

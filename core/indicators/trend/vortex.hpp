@@ -1,7 +1,8 @@
 // Vortex: sums of the vortex movements and the true range over the last
-// period transitions. The sums are plain running sums, never recomputed; the
-// window counts the nonzero entries of each, so a sum whose entries are all
-// zero is exactly zero whatever rounding the running sum has kept.
+// period transitions. The sums are plain running sums, never recomputed; a
+// sum whose entries in the window are all zero (its newest zero entries in a
+// row are the whole window) is exactly zero, whatever rounding the running
+// sum has kept.
 #pragma once
 #include <array>
 #include <cmath>
@@ -27,9 +28,9 @@ struct Vortex {
     double sum_plus = 0.0;
     double sum_minus = 0.0;
     double sum_tr = 0.0;
-    std::size_t plus_entries = 0;  // nonzero entries of each sum
-    std::size_t minus_entries = 0;
-    std::size_t tr_entries = 0;
+    std::size_t plus_idle = 0;  // each sum's newest zero entries in a row (at most n)
+    std::size_t minus_idle = 0;
+    std::size_t tr_idle = 0;
 
     static Result<Vortex> create(std::size_t period) {
         if (period == 0) return CoreError::period_zero();
@@ -51,24 +52,21 @@ struct Vortex {
             sum_plus = sum_plus - old.vm_plus;
             sum_minus = sum_minus - old.vm_minus;
             sum_tr = sum_tr - old.tr;
-            plus_entries -= old.vm_plus != 0.0;
-            minus_entries -= old.vm_minus != 0.0;
-            tr_entries -= old.tr != 0.0;
         }
         const Entry e{std::fabs(c.high - p.low), std::fabs(c.low - p.high), true_range(c.high, c.low, p.close)};
         window.push_back(e);
         sum_plus = sum_plus + e.vm_plus;
         sum_minus = sum_minus + e.vm_minus;
         sum_tr = e.tr + sum_tr;
-        plus_entries += e.vm_plus != 0.0;
-        minus_entries += e.vm_minus != 0.0;
-        tr_entries += e.tr != 0.0;
+        plus_idle = e.vm_plus > 0.0 ? 0 : plus_idle + (plus_idle < n);
+        minus_idle = e.vm_minus > 0.0 ? 0 : minus_idle + (minus_idle < n);
+        tr_idle = e.tr > 0.0 ? 0 : tr_idle + (tr_idle < n);
         if (!window.full()) return std::nullopt;
-        if (tr_entries == 0 || sum_tr == 0.0)
+        if (tr_idle >= n || sum_tr == 0.0)
             last = std::array<double, 2>{0.0, 0.0};
         else
-            last = std::array<double, 2>{(plus_entries != 0 ? sum_plus : 0.0) / sum_tr,
-                                         (minus_entries != 0 ? sum_minus : 0.0) / sum_tr};
+            last = std::array<double, 2>{(plus_idle < n ? sum_plus : 0.0) / sum_tr,
+                                         (minus_idle < n ? sum_minus : 0.0) / sum_tr};
         return last;
     }
     void reset() {
@@ -76,7 +74,7 @@ struct Vortex {
         last.reset();
         window.clear();
         sum_plus = sum_minus = sum_tr = 0.0;
-        plus_entries = minus_entries = tr_entries = 0;
+        plus_idle = minus_idle = tr_idle = 0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return n + 1; }
