@@ -45,8 +45,9 @@ struct CmoState {
     // A new change enters the window (the sums are the caller's).
     void hold(CmoMove m) {
         pairs.push_back(m);
-        gainless = m.gain > 0.0 ? 0 : gainless + (gainless < period);
-        lossless = m.loss > 0.0 ? 0 : lossless + (lossless < period);
+        // Without branches: a change has a gain or a loss about half the time.
+        gainless = (gainless + (gainless < period)) & (std::size_t{0} - !(m.gain > 0.0));
+        lossless = (lossless + (lossless < period)) & (std::size_t{0} - !(m.loss > 0.0));
     }
     bool without_gains() const { return gainless >= pairs.size(); }
     bool without_losses() const { return lossless >= pairs.size(); }
