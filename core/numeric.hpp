@@ -27,6 +27,15 @@ inline constexpr std::size_t RESEED_LAPS = 16;
 // its newest input, so nothing decays.)
 inline constexpr double FADE_FLOOR = 0x1p-969;
 
+// The newest entries of a window in a row that are zero, after one more
+// entry (zero or not), counted up to the window's length n: the window holds
+// no nonzero entry once the run is as long as what it holds. Nothing is done
+// when an entry leaves. Without branches: on a walk an entry such as a gain
+// is zero about half the time.
+inline std::size_t zero_run(std::size_t run, bool zero, std::size_t n) {
+    return (run + (run < n)) & (std::size_t{0} - zero);
+}
+
 // Exponential average: seeded with the mean of the first n inputs (summed from
 // -0.0), then fma(alpha, x, (1 - alpha) * value).
 struct ExponentialAverage {

@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/numeric.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -45,9 +46,8 @@ struct CmoState {
     // A new change enters the window (the sums are the caller's).
     void hold(CmoMove m) {
         pairs.push_back(m);
-        // Without branches: a change has a gain or a loss about half the time.
-        gainless = (gainless + (gainless < period)) & (std::size_t{0} - !(m.gain > 0.0));
-        lossless = (lossless + (lossless < period)) & (std::size_t{0} - !(m.loss > 0.0));
+        gainless = zero_run(gainless, !(m.gain > 0.0), period);
+        lossless = zero_run(lossless, !(m.loss > 0.0), period);
     }
     bool without_gains() const { return gainless >= pairs.size(); }
     bool without_losses() const { return lossless >= pairs.size(); }

@@ -1,5 +1,6 @@
 #include "core/indicators/moving_averages/vwma.hpp"
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -43,7 +44,7 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
     s.price_sum = p + s.price_sum;
     // The newest pairs in a row without volume: the window has none when they
     // are all of its pairs.
-    s.volume_idle = (s.volume_idle + (s.volume_idle < s.period)) & (std::size_t{0} - (v == 0.0));
+    s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);
     ++s.pv_since_rebuild;
     ++s.volume_since_rebuild;
     ++s.price_since_rebuild;

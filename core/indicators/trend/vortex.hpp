@@ -58,9 +58,9 @@ struct Vortex {
         sum_plus = sum_plus + e.vm_plus;
         sum_minus = sum_minus + e.vm_minus;
         sum_tr = e.tr + sum_tr;
-        plus_idle = e.vm_plus > 0.0 ? 0 : plus_idle + (plus_idle < n);
-        minus_idle = e.vm_minus > 0.0 ? 0 : minus_idle + (minus_idle < n);
-        tr_idle = e.tr > 0.0 ? 0 : tr_idle + (tr_idle < n);
+        plus_idle = zero_run(plus_idle, !(e.vm_plus > 0.0), n);
+        minus_idle = zero_run(minus_idle, !(e.vm_minus > 0.0), n);
+        tr_idle = zero_run(tr_idle, !(e.tr > 0.0), n);
         if (!window.full()) return std::nullopt;
         if (tr_idle >= n || sum_tr == 0.0)
             last = std::array<double, 2>{0.0, 0.0};
