@@ -13,6 +13,12 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "reference"))
 
+import peer_inputs  # noqa: E402
+import peer_compare  # noqa: E402
+import peer_rows  # noqa: E402
+import peer_reasons  # noqa: E402
+import peer_patterns  # noqa: E402
+import peer_page  # noqa: E402
 import peers  # noqa: E402
 
 PAGE = ROOT / "docs" / "peers.md"
@@ -33,12 +39,12 @@ def test_page_holds_against_fresh_runs():
     pytest.importorskip("talib", reason="ta-lib is not installed: the peers page cannot be checked")
     pytest.importorskip("talipp", reason="talipp is not installed: the peers page cannot be checked")
     text = PAGE.read_text()
-    written, installed = peers.written_versions(text), peers.installed_versions()
+    written, installed = peer_page.written_versions(text), peer_page.installed_versions()
     if written != installed:
         pytest.skip(f"the page was written with {written}, and {installed} are installed: "
                     "python tools/reference/peers.py writes it for these")
     # Every line: verdicts, reasons and their counts, the summary table and the counts line.
-    assert peers.differences(text, peers.build()) == []
+    assert peer_page.differences(text, peers.build()) == []
 
 
 # ---- the page's check is strict ----
@@ -70,16 +76,16 @@ def test_check_fails_on_every_kind_of_edit():
         "a line taken away": "\n".join(text.splitlines()[:-1]) + "\n",
     }
     for name, edited in edits.items():
-        assert peers.differences(edited, text), name
-    assert peers.differences(text, text) == []
+        assert peer_page.differences(edited, text), name
+    assert peer_page.differences(text, text) == []
 
 
 def test_check_lets_a_bound_move_one_decade_only():
     line = "- **ta-lib**: agrees to < 1e-14 · x; on the walk [agrees from row 3, to < 1e-14]."
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-13")) == []
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-15")) == []
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-12"))
-    assert peers.differences(line, line.replace("to < 1e-14]", "exactly]"))
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-13")) == []
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-15")) == []
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-12"))
+    assert peer_page.differences(line, line.replace("to < 1e-14]", "exactly]"))
 
 
 # ---- the comparison ----
@@ -90,16 +96,16 @@ def _line(n, f, lead=3):
 
 def _compare(ours, theirs):
     np = pytest.importorskip("numpy")
-    return peers.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
+    return peer_compare.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
 
 
 def test_lines_within_the_tolerance_agree_to_their_bound():
     c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: 10.0 + i))
     assert (c.kind, c.start, c.spans) == ("agrees", 3, [])
-    assert peers.verdict_text(c) == "agrees from row 3, exactly"
+    assert peer_page.verdict_text(c) == "agrees from row 3, exactly"
     # 3e-13 apart, relative: below the tolerance, and printed as the power of ten above it.
     c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: (10.0 + i) * (1 + 3e-13)))
-    assert peers.verdict_text(c) == "agrees from row 3, to < 1e-12"
+    assert peer_page.verdict_text(c) == "agrees from row 3, to < 1e-12"
 
 
 def test_a_seed_that_dies_out_is_a_head():
@@ -108,7 +114,7 @@ def test_a_seed_that_dies_out_is_a_head():
     c = _compare(_line(100, lambda i: 50.0 + 2.0 ** -i), _line(100, lambda i: 50.0))
     assert c.kind == "seed"
     assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True)]
-    assert peers.verdict_text(c) == "differs in the first 25 rows from row 3, then agrees to < 1e-09"
+    assert peer_page.verdict_text(c) == "differs in the first 25 rows from row 3, then agrees to < 1e-09"
 
 
 def test_a_lone_late_parting_is_its_own_span_not_a_head():
@@ -118,7 +124,7 @@ def test_a_lone_late_parting_is_its_own_span_not_a_head():
     c = _compare(ours, [1.0] * 2000)
     assert c.kind == "differs" and c.head is None
     assert [(s.first, s.last, s.rows) for s in c.spans] == [(900, 900, 1)]
-    assert peers.verdict_text(c) == "differs on 1 row from row 900, largest error < 1e-08"
+    assert peer_page.verdict_text(c) == "differs on 1 row from row 900, largest error < 1e-08"
 
 
 def test_a_late_parting_after_a_head_is_told_apart():
@@ -128,7 +134,7 @@ def test_a_late_parting_after_a_head_is_told_apart():
         ours[r] = 50.05
     c = _compare(ours, _line(100, lambda i: 50.0))
     assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True), (80, 82, 3, False)]
-    assert peers.verdict_text(c) == ("differs in the first 25 rows from row 3, then on 3 rows from row 80, "
+    assert peer_page.verdict_text(c) == ("differs in the first 25 rows from row 3, then on 3 rows from row 80, "
                                      "largest error < 1e-03")
 
 
@@ -151,35 +157,35 @@ def test_spans(name, errors, spans):
     err = np.zeros(100)
     for r, e in errors.items():
         err[r] = e
-    assert [(s.first, s.last, s.rows) for s in peers.spans_of(err, 0)] == spans
+    assert [(s.first, s.last, s.rows) for s in peer_compare.spans_of(err, 0)] == spans
 
 
 def test_a_missing_answer_parts():
     c = _compare([1.0, 2.0, 3.0, math.nan, 5.0] * 20, [1.0, 2.0, 3.0, 4.0, 5.0] * 20)
     assert c.kind == "differs"
     assert sum(s.rows for s in c.spans) == 20
-    assert peers.verdict_text(c).endswith("on 20 of them only one side answers")
+    assert peer_page.verdict_text(c).endswith("on 20 of them only one side answers")
 
 
 def test_parting_on_every_row_says_so():
     c = _compare(_line(50, lambda i: 51.0), _line(50, lambda i: 50.0))
-    assert peers.verdict_text(c) == "differs on every row from row 3, largest error < 1e-01"
+    assert peer_page.verdict_text(c) == "differs on every row from row 3, largest error < 1e-01"
 
 
 def test_outputs_part_together():
     np = pytest.importorskip("numpy")
-    a = peers.compare(np.array([1.0, 1.0, 2.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
-    b = peers.compare(np.array([1.0, 3.0, 1.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
-    assert peers.combine([a, b]).parting.tolist() == [1, 2]
+    a = peer_compare.compare(np.array([1.0, 1.0, 2.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    b = peer_compare.compare(np.array([1.0, 3.0, 1.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    assert peer_compare.combine([a, b]).parting.tolist() == [1, 2]
 
 
 # ---- reasons cover exactly the rows whose condition holds ----
 
 def _case(data, ours, theirs, cls="X", ours_args=None):
     np = pytest.importorskip("numpy")
-    row = peers.Row(cls, "ta-lib", ("F",), ours_args or {}, {})
+    row = peer_rows.Row(cls, "ta-lib", ("F",), ours_args or {}, {})
     a, b = np.array(ours, dtype=float), np.array(theirs, dtype=float)
-    return peers.Case(row, data, [(a, b)], peers.compare(a, b), ["value"])
+    return peer_reasons.Case(row, data, [(a, b)], peer_compare.compare(a, b), ["value"])
 
 
 def _mask(n, rows):
@@ -194,10 +200,10 @@ def test_the_first_reason_that_holds_covers_a_row_and_the_rest_are_counted():
     theirs = [0.0] * n
     ours = [1.0 if r in (2, 3, 4, 7, 8) else 0.0 for r in range(n)]
     c = _case({}, ours, theirs)
-    a = peers.Reason("a", lambda c: _mask(n, (3, 4, 5)))
-    b = peers.Reason("b", lambda c: _mask(n, (4, 7)))
-    never = peers.Reason("never", lambda c: _mask(n, ()))
-    why = peers.explain(c, [a, b, never])
+    a = peer_reasons.Reason("a", lambda c: _mask(n, (3, 4, 5)))
+    b = peer_reasons.Reason("b", lambda c: _mask(n, (4, 7)))
+    never = peer_reasons.Reason("never", lambda c: _mask(n, ()))
+    why = peer_reasons.explain(c, [a, b, never])
     np = pytest.importorskip("numpy")
     assert [np.flatnonzero(m).tolist() for m in why.covered] == [[3, 4], [7], []]
     assert np.flatnonzero(why.left).tolist() == [2, 8]
@@ -209,13 +215,13 @@ def test_a_span_reason_covers_the_span_its_test_opens():
     # Two spans: rows 10 to 19, and 35 to 37 (15 agreeing rows after a span of 10).
     ours = [1.0 if 10 <= r < 20 or 35 <= r < 38 else 0.0 for r in range(n)]
     c = _case({}, ours, [0.0] * n)
-    whole = peers.explain(c, [peers.Reason("w", lambda c: _mask(n, (10,)), spans=True)])
+    whole = peer_reasons.explain(c, [peer_reasons.Reason("w", lambda c: _mask(n, (10,)), spans=True)])
     assert np.flatnonzero(whole.covered[0]).tolist() == list(range(10, 20))
     # Read on the span's first row only: a test that holds inside a span does not open it.
-    inside = peers.explain(c, [peers.Reason("i", lambda c: _mask(n, (12,)), spans=True)])
+    inside = peer_reasons.explain(c, [peer_reasons.Reason("i", lambda c: _mask(n, (12,)), spans=True)])
     assert not inside.covered[0].any()
     # "from": from its first row where the test holds to the span's end.
-    tail = peers.explain(c, [peers.Reason("f", lambda c: _mask(n, (15, 36)), spans="from")])
+    tail = peer_reasons.explain(c, [peer_reasons.Reason("f", lambda c: _mask(n, (15, 36)), spans="from")])
     assert np.flatnonzero(tail.covered[0]).tolist() == list(range(15, 20)) + [36, 37]
 
 
@@ -232,12 +238,12 @@ def test_windows_without_range_or_volume():
     np = pytest.importorskip("numpy")
     bars = [(10.0, 10.5, 9.5, 10.2, 100.0)] * 3 + [(10.2, 10.2, 10.2, 10.2, 0.0)] * 4 + [(10.2, 10.3, 10.2, 10.3, 5.0)]
     c = _case(_candles(bars), [0.0] * 8, [0.0] * 8)
-    assert np.flatnonzero(peers.one_price(c)).tolist() == [3, 4, 5, 6]
-    assert np.flatnonzero(peers.flat_range(c, 3)).tolist() == [5, 6]
-    assert np.flatnonzero(peers.no_volume(c, 4)).tolist() == [6]
-    assert np.flatnonzero(peers.no_true_range(c)).tolist() == [3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.one_price(c)).tolist() == [3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.flat_range(c, 3)).tolist() == [5, 6]
+    assert np.flatnonzero(peer_reasons.no_volume(c, 4)).tolist() == [6]
+    assert np.flatnonzero(peer_reasons.no_true_range(c)).tolist() == [3, 4, 5, 6]
     # Rows 0 to 6 all close at 10.2: two unchanged closes from row 2 on.
-    assert np.flatnonzero(peers.held(c, 3)).tolist() == [2, 3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.held(c, 3)).tolist() == [2, 3, 4, 5, 6]
 
 
 def test_money_flow_reasons_on_a_hand_made_input():
@@ -257,7 +263,7 @@ def test_money_flow_reasons_on_a_hand_made_input():
     flows = [False] * 5 + [True] * 8
     theirs = np.where(np.isfinite(ours), np.where(flows, 0.0, -1.0), np.nan)
     c = _case(data, ours, theirs, "MFI", {"period": 3})
-    why = peers.explain(c, [peers.MFI_NO_FLOW, peers.MFI_ROUNDS_APART])
+    why = peer_reasons.explain(c, [peer_reasons.MFI_NO_FLOW, peer_reasons.MFI_ROUNDS_APART])
     # Windows of 3 flows without money flow end at rows 7 to 12, and ours answers 50.0 there.
     assert ours[7:].tolist() == [50.0] * 6
     assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
@@ -286,12 +292,12 @@ def test_peer_rounding_needs_ours_at_the_exact_value():
     off = np.where(np.isfinite(ours), ours, np.nan)
     off[-1] = exact + 5e-9
     c = _case(data, ours, off, "PearsonCorrelation", {"period": 30})
-    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).covered[0]).tolist() == [29]
+    assert np.flatnonzero(peer_reasons.explain(c, [peer_reasons.PEER_ROUNDS]).covered[0]).tolist() == [29]
     # Ours off and the peer at the exact value: the peer's rounding does not part them.
     wrong = ours.copy()
     wrong[-1] = exact + 5e-9
     c = _case(data, wrong, np.where(np.isfinite(ours), exact, np.nan), "PearsonCorrelation", {"period": 30})
-    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).left).tolist() == [29]
+    assert np.flatnonzero(peer_reasons.explain(c, [peer_reasons.PEER_ROUNDS]).left).tolist() == [29]
 
 
 def test_exact_references_of_cti_and_percent_b():
@@ -299,9 +305,9 @@ def test_exact_references_of_cti_and_percent_b():
     # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
     rising = _candles([(0.0, 0.0, 0.0, 40.0 + 0.05 * k, 0.0) for k in range(20)])
     c = _case(rising, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20})
-    assert peers.exact_cti(c, 19) == 1.0
+    assert peer_reasons.exact_cti(c, 19) == 1.0
     falling = _candles([(0.0, 0.0, 0.0, 40.0 - 0.02 * k, 0.0) for k in range(20)])
-    assert peers.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
+    assert peer_reasons.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
     # %B of 1, 2, 3, 4 (in cents) with the band at 2 deviations: mean 2.5, population deviation √1.25, so
     # (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20.
     cents = _candles([(0.0, 0.0, 0.0, k / 100, 0.0) for k in (1, 2, 3, 4)])
@@ -310,10 +316,10 @@ def test_exact_references_of_cti_and_percent_b():
     with decimal.localcontext() as ctx:
         ctx.prec = 40
         expected = float(decimal.Decimal("0.5") + 3 * decimal.Decimal(5).sqrt() / 20)
-    assert peers.exact_percent_b(c, 3) == expected
+    assert peer_reasons.exact_percent_b(c, 3) == expected
     # A window of equal values has no exact %B to compare with (ours answers its rule, 0.5).
     flat = _candles([(0.0, 0.0, 0.0, 0.3, 0.0)] * 4)
-    assert peers.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
+    assert peer_reasons.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
                                  3) is None
 
 
@@ -322,7 +328,7 @@ def test_a_peer_that_raised_answers_nothing_from_its_row():
     ours = [1.0] * 10
     theirs = [1.0] * 4 + [2.0] + [math.nan] * 5
     c = _case({}, ours, theirs)
-    why = peers.explain(c, [peers.stopped("talipp", 5, "ZeroDivisionError")])
+    why = peer_reasons.explain(c, [peer_reasons.stopped("talipp", 5, "ZeroDivisionError")])
     assert np.flatnonzero(why.covered[0]).tolist() == [5, 6, 7, 8, 9]
     assert np.flatnonzero(why.left).tolist() == [4]
 
@@ -332,11 +338,11 @@ def test_a_start_difference_is_told_apart_from_a_later_cause():
     np = pytest.importorskip("numpy")
     # KVO beside talipp on the walk: the lines start apart, and at row 303 a bar whose high + low + close is the
     # bar before's parts them again before the start difference has died out.
-    walk = peers.data_columns(peers.candles())
+    walk = peer_inputs.data_columns(peer_inputs.candles())
     h, lo, cl = (np.array(walk[k]) for k in ("high", "low", "close"))
     ties = np.flatnonzero(((h + lo) + cl)[1:] == ((h + lo) + cl)[:-1]) + 1
     assert 303 in ties.tolist() and ties[0] == 303
-    row = next(r for r in peers.TALIPP if r.cls == "KVO")
+    row = next(r for r in peer_rows.TALIPP if r.cls == "KVO")
     run = peers.run_row(row, {"walk": walk}).runs["walk"]
     parting = run.why.parting
     seed, tie = run.why.covered
@@ -351,11 +357,11 @@ def test_a_start_difference_is_told_apart_from_a_later_cause():
 
 def test_a_pattern_neither_side_signals_says_so():
     never = peers.Signals(0, 0, 0)
-    assert peers.pattern_summary(never) == "neither signals"
-    assert peers.pattern_detail(never) == f"neither signals on any of {peers.ROWS:,} rows"
-    assert peers.pattern_head({i: never for i in peers.INPUTS}) == "neither signals on any input"
+    assert peer_page.pattern_summary(never) == "neither signals"
+    assert peer_page.pattern_detail(never) == f"neither signals on any of {peer_inputs.ROWS:,} rows"
+    assert peer_page.pattern_head({i: never for i in peer_inputs.INPUTS}) == "neither signals on any input"
     once = peers.Signals(2, 2, 0)
-    assert peers.pattern_head({"walk": once, "rough": never, "thin": never}) == (
+    assert peer_page.pattern_head({"walk": once, "rough": never, "thin": never}) == (
         "agrees on every row (2 signals) on the walk; neither signals on the rough input and the thin market")
 
 
@@ -365,7 +371,7 @@ def test_an_engulfing_parting_with_a_bodiless_first_candle():
     bars = [(10.0, 10.2, 9.8, 10.0, 1.0), (9.9, 10.4, 9.7, 10.3, 1.0), (10.2, 10.3, 9.9, 10.0, 1.0),
             (9.9, 10.4, 9.8, 10.3, 1.0)]
     c = _case(_candles(bars), [0.0, 0.0, 0.0, 1.0], [0.0, 1.0, 0.0, 0.0], "Engulfing")
-    why = peers.explain(c, peers.PATTERN_REASONS["Engulfing"])
+    why = peer_reasons.explain(c, peer_patterns.PATTERN_REASONS["Engulfing"])
     assert np.flatnonzero(why.covered[0]).tolist() == [1]
     assert np.flatnonzero(why.left).tolist() == [3]
 
@@ -373,10 +379,10 @@ def test_an_engulfing_parting_with_a_bodiless_first_candle():
 # ---- the inputs ----
 
 def test_rough_input_has_what_the_walk_lacks():
-    c = peers.rough_candles()
+    c = peer_inputs.rough_candles()
     o, h, lo, cl, v = (c[k] for k in ("open", "high", "low", "close", "volume"))
     n = len(cl)
-    assert n == peers.ROWS and c == peers.rough_candles()
+    assert n == peer_inputs.ROWS and c == peer_inputs.rough_candles()
     assert all(round(x, 2) == x for col in (o, h, lo, cl) for x in col)
     assert all(lo[i] <= min(o[i], cl[i]) and h[i] >= max(o[i], cl[i]) for i in range(n))
     one_price = [i for i in range(n) if o[i] == h[i] == lo[i] == cl[i]]
@@ -392,16 +398,16 @@ def test_rough_input_has_what_the_walk_lacks():
         runs.append(run)
     assert max(runs) >= 100
     # The walk has none of it.
-    w = peers.candles()
+    w = peer_inputs.candles()
     assert not any(a == b == d == e for a, b, d, e in zip(w["open"], w["high"], w["low"], w["close"]))
     assert min(w["volume"]) > 0
 
 
 def test_thin_market_is_what_thin_markets_give():
-    c = peers.thin_candles()
+    c = peer_inputs.thin_candles()
     o, h, lo, cl, v, t = (c[k] for k in ("open", "high", "low", "close", "volume", "timestamp"))
     n = len(cl)
-    assert n == peers.ROWS and c == peers.thin_candles()
+    assert n == peer_inputs.ROWS and c == peer_inputs.thin_candles()
     # Minute bars on a grid of five cents.
     assert {b - a for a, b in zip(t, t[1:])} == {60_000}
     assert all(round(x * 100) % 5 == 0 and round(x, 2) == x for col in (o, h, lo, cl) for x in col)
@@ -427,7 +433,7 @@ def test_thin_market_is_what_thin_markets_give():
 # ---- the page and the reference ----
 
 def test_reference_links_name_rows_of_the_page():
-    anchors = {peers.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
+    anchors = {peer_page.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
     links = re.findall(r"\(peers\.md#([^)]+)\)", (ROOT / "docs" / "reference.md").read_text())
     assert links
     assert set(links) <= anchors
@@ -463,7 +469,7 @@ def test_verdicts_carry_their_mapping(cls, peer, text):
     table = next(line for line in page.splitlines() if line.startswith(f"| [{cls}]("))
     assert text in table.split(" | ")[1 if peer == "ta-lib" else 2]
     reference = (ROOT / "docs" / "reference.md").read_text()
-    assert f"- {peer}: {head} — [peers](peers.md#{peers.anchor(cls)})" in reference
+    assert f"- {peer}: {head} — [peers](peers.md#{peer_page.anchor(cls)})" in reference
 
 
 def test_rows_show_our_call_with_every_argument():
