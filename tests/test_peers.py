@@ -15,6 +15,7 @@ sys.path.insert(0, str(ROOT / "tools" / "reference"))
 
 import peer_inputs  # noqa: E402
 import peer_compare  # noqa: E402
+import peer_exact  # noqa: E402
 import peer_rows  # noqa: E402
 import peer_reasons  # noqa: E402
 import peer_patterns  # noqa: E402
@@ -273,19 +274,35 @@ def test_money_flow_reasons_on_a_hand_made_input():
     assert np.flatnonzero(why.left).tolist() == [6]
 
 
-def test_peer_rounding_needs_ours_at_the_exact_value():
+# Prices as a feed writes them: whole cents, a coin's ticks of 1e-8, and unrounded (a whole number of ticks of 1e-8
+# scaled by an irrational factor). The doubles are what the exact references take, as the rationals they are.
+UNITS = [("cents", lambda k: k / 100), ("coin", lambda k: k / 1e8), ("unrounded", lambda k: k / 1e8 * math.pi)]
+
+
+def _moments(xs):
+    """Population mean, second and fourth central moments of the doubles, in rationals."""
+    xs = [Fraction(x) for x in xs]
+    mean = sum(xs) / len(xs)
+    return (mean, sum((x - mean) ** 2 for x in xs) / len(xs), sum((x - mean) ** 4 for x in xs) / len(xs))
+
+
+@pytest.mark.parametrize("unit, price", UNITS, ids=[u[0] for u in UNITS])
+def test_peer_rounding_needs_ours_at_the_exact_value(unit, price):
     np = pytest.importorskip("numpy")
     brenzo = pytest.importorskip("brenzo")
-    # Highs and lows in cents (the lows a dollar under the highs, less a few cents), correlated over 30 rows.
-    xs = [10000 + (7 * k) % 11 for k in range(30)]
-    ys = [x - 100 - (3 * k) % 7 for k, x in enumerate(xs)]
-    highs, lows = [x / 100 for x in xs], [y / 100 for y in ys]
-    n = 30
-    sxy = n * sum(x * y for x, y in zip(xs, ys)) - sum(xs) * sum(ys)
-    sxx, syy = n * sum(x * x for x in xs) - sum(xs) ** 2, n * sum(y * y for y in ys) - sum(ys) ** 2
+    # Highs and lows (the lows 100 units under the highs, less a few), correlated over 30 rows.
+    hs = [2500 + (7 * k) % 11 for k in range(30)]
+    highs = [price(h) for h in hs]
+    lows = [price(h - 100 - (3 * k) % 7) for k, h in enumerate(hs)]
+    mx, vx, _ = _moments(highs)
+    my, vy, _ = _moments(lows)
+    cov = sum((Fraction(x) - mx) * (Fraction(y) - my) for x, y in zip(highs, lows)) / 30
     # r² exactly, then one square root: within two units in the last place of r.
-    exact = math.copysign(math.sqrt(Fraction(sxy * sxy, sxx * syy)), sxy)
+    exact = math.copysign(math.sqrt(cov * cov / (vx * vy)), cov)
     assert 0.1 < abs(exact) < 0.9
+    assert abs(peer_reasons.exact_pearson(_case(_candles([(v, h, v, v, 1.0) for h, v in zip(highs, lows)]),
+                                                [0.0] * 30, [0.0] * 30, "PearsonCorrelation", {"period": 30}), 29)
+               - exact) <= 2 * math.ulp(exact)
     data = _candles([(v, h, v, v, 1.0) for h, v in zip(highs, lows)])
     ours = np.asarray(brenzo.PearsonCorrelation(30).batch(np.array(highs), np.array(lows)), dtype=float)
     assert abs(ours[-1] - exact) <= 1e-14
@@ -300,6 +317,63 @@ def test_peer_rounding_needs_ours_at_the_exact_value():
     assert np.flatnonzero(peer_reasons.explain(c, [peer_reasons.PEER_ROUNDS]).left).tolist() == [29]
 
 
+def _series(price, rows=120, seed=5):
+    """A seeded walk of whole ticks near 2,500 ticks (a two-price stretch among them), in `price`'s unit."""
+    import random
+    rng = random.Random(seed)
+    ticks = [2500]
+    for k in range(rows - 1):
+        ticks.append(ticks[-1] + (rng.choice((-1, 1)) * (k % 2) if 40 <= k < 70 else rng.randint(-25, 25)))
+    return [price(t) for t in ticks]
+
+
+# Prices near 5,500 in cents, whose fourth powers in cents pass 2^63 in a window of 30 (the old overflow), and the
+# other units.
+KURTOSIS = [("stock near 5,500", lambda k: (k + 547_500) / 100)] + UNITS
+
+
+@pytest.mark.parametrize("unit, price", KURTOSIS, ids=[u[0] for u in KURTOSIS])
+def test_exact_kurtosis_and_cmo_take_the_doubles_as_they_are(unit, price):
+    np = pytest.importorskip("numpy")
+    xs = _series(price)
+    n = 30
+    kurtosis, cmo = peer_exact.kurtosis(np.array(xs), n), peer_exact.cmo(np.array(xs), n)
+    assert np.isnan(kurtosis[:n - 1]).all() and np.isnan(cmo[:n]).all()
+    for r in range(n - 1, len(xs)):
+        _, m2, m4 = _moments(xs[r - n + 1:r + 1])
+        assert kurtosis[r] == float(m4 / (m2 * m2) - 3), r
+    for r in range(n, len(xs)):
+        changes = [Fraction(b) - Fraction(a) for a, b in zip(xs[r - n:r], xs[r - n + 1:r + 1])]
+        up, down = sum(d for d in changes if d > 0), -sum(d for d in changes if d < 0)
+        assert cmo[r] == (0.0 if up + down == 0 else float(100 * (up - down) / (up + down))), r
+
+
+REASONED = [("CMO", "ta-lib", {"period": 14}), ("Kurtosis", "ta-lib", {"period": 30})]
+
+
+@pytest.mark.parametrize("unit, price", KURTOSIS, ids=[u[0] for u in KURTOSIS])
+@pytest.mark.parametrize("cls, peer, args", REASONED, ids=[r[0] for r in REASONED])
+def test_a_plain_formula_of_ours_covers_rows_in_any_unit(cls, peer, args, unit, price):
+    np = pytest.importorskip("numpy")
+    brenzo = pytest.importorskip("brenzo")
+    xs = np.array(_series(price, rows=300))
+    ours = np.asarray(getattr(brenzo, cls)(**args).batch(xs), dtype=float)
+    # A peer whose definition parts from ours on every row by 1e-6 of its value, and by 1 on the 40th.
+    theirs = ours * (1.0 + 1e-6) + 1e-6
+    theirs[40] += 1.0
+    row = peer_rows.Row(cls, peer, ("F",), args, {})
+    c = peer_reasons.Case(row, _candles([(x, x, x, x, 1.0) for x in xs]), [(ours, theirs)],
+                          peer_compare.compare(ours, theirs), ["value"])
+    why = peer_reasons.explain(c, peer_reasons.REASONS[(cls, peer)])
+    assert why.parting.sum() > 250
+    assert not why.left.any()
+    # A fault of ours on one row: that row is not explained.
+    fault = ours.copy()
+    fault[200] += 1e-3 * max(1.0, abs(fault[200]))
+    c = peer_reasons.Case(row, c.data, [(fault, theirs)], peer_compare.compare(fault, theirs), ["value"])
+    assert np.flatnonzero(peer_reasons.explain(c, peer_reasons.REASONS[(cls, peer)]).left).tolist() == [200]
+
+
 def test_exact_references_of_cti_and_percent_b():
     np = pytest.importorskip("numpy")
     # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
@@ -308,19 +382,20 @@ def test_exact_references_of_cti_and_percent_b():
     assert peer_reasons.exact_cti(c, 19) == 1.0
     falling = _candles([(0.0, 0.0, 0.0, 40.0 - 0.02 * k, 0.0) for k in range(20)])
     assert peer_reasons.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
-    # %B of 1, 2, 3, 4 (in cents) with the band at 2 deviations: mean 2.5, population deviation √1.25, so
-    # (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20.
-    cents = _candles([(0.0, 0.0, 0.0, k / 100, 0.0) for k in (1, 2, 3, 4)])
-    c = _case(cents, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+    # %B of 1, 2, 3, 4 (× 2^-k, exact in binary) with the band at 2 deviations: mean 2.5, population deviation
+    # √1.25, so (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20, at every scale.
     import decimal
     with decimal.localcontext() as ctx:
         ctx.prec = 40
         expected = float(decimal.Decimal("0.5") + 3 * decimal.Decimal(5).sqrt() / 20)
-    assert peer_reasons.exact_percent_b(c, 3) == expected
+    for scale in (1.0, 2.0 ** -7, 2.0 ** -40):
+        window = _candles([(0.0, 0.0, 0.0, k * scale, 0.0) for k in (1, 2, 3, 4)])
+        c = _case(window, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+        assert peer_reasons.exact_percent_b(c, 3) == expected
     # A window of equal values has no exact %B to compare with (ours answers its rule, 0.5).
     flat = _candles([(0.0, 0.0, 0.0, 0.3, 0.0)] * 4)
-    assert peer_reasons.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
-                                 3) is None
+    assert peer_reasons.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4,
+                                                                                          "multiplier": 2.0}), 3) is None
 
 
 def test_a_peer_that_raised_answers_nothing_from_its_row():

@@ -9,6 +9,7 @@ from __future__ import annotations
 import dataclasses
 import math
 
+import peer_exact as exact
 from peer_compare import TOLERANCE, _np, combine, compare, errors, order, spans_of
 from peer_inputs import BURN_IN, burned_in
 from peer_rows import FEED, _our_output_names, our_columns, run_columns, talib_columns
@@ -165,12 +166,6 @@ def no_volume(c: Case, n):
     return window_all(c.col("volume") == 0.0, n)
 
 
-def cents(x):
-    """Prices in cents, exactly (every price of the inputs is a whole number of cents)."""
-    np = _np()
-    return np.rint(np.asarray(x, dtype=float) * 100.0).astype(np.int64)
-
-
 def near(x, value, tol=0.0):
     np = _np()
     with np.errstate(invalid="ignore"):
@@ -284,15 +279,22 @@ def same_as_before(x):
     return x == previous(x)
 
 
-def hlc_cents(c: Case):
-    """high + low + close in cents: three times the typical price, exactly."""
-    return cents(c.col("high")) + cents(c.col("low")) + cents(c.col("close"))
+def hlc_exact(c: Case):
+    """high + low + close as written, exactly: three times the typical price."""
+    return exact.written_sum(c.col("high"), c.col("low"), c.col("close"))
+
+
+def equal_to_previous(values):
+    """Each value equals the one before it (None never does)."""
+    np = _np()
+    out = np.zeros(len(values), dtype=bool)
+    out[1:] = [a is not None and a == b for a, b in zip(values[1:], values[:-1])]
+    return out
 
 
 def equal_typical(c: Case, n):
-    """The last `n` bars' typical prices are equal in exact arithmetic."""
-    t = hlc_cents(c)
-    return window_all(t == _np().concatenate([[-1], t[:-1]]), n - 1)
+    """The last `n` bars' typical prices are equal in exact arithmetic (of the prices as written)."""
+    return window_all(equal_to_previous(hlc_exact(c)), n - 1)
 
 
 def no_true_range(c: Case):
@@ -352,20 +354,9 @@ STOCHRSI_NOISE = Reason("a window of RSI values that only rounding parts (the cl
 
 
 def uo_exact(c: Case, flat_score):
-    """The ultimate oscillator on the exact data (prices in cents): a window
-    whose true ranges sum to 0 scores `flat_score`."""
-    np = _np()
-    h, lo, cl = cents(c.col("high")), cents(c.col("low")), cents(c.col("close"))
-    pc = np.concatenate([[cl[0]], cl[:-1]])
-    bp = (cl - np.minimum(lo, pc)).astype(float)
-    tr = (np.maximum(h, pc) - np.minimum(lo, pc)).astype(float)
-    total = np.zeros(c.n)
-    for n, w in ((c.arg("short"), 4.0), (c.arg("mid"), 2.0), (c.arg("long"), 1.0)):
-        sb = np.convolve(bp, np.ones(n))[:c.n]
-        st = np.convolve(tr, np.ones(n))[:c.n]
-        with np.errstate(invalid="ignore", divide="ignore"):
-            total += w * np.where(st == 0, flat_score, sb / np.where(st == 0, 1.0, st))
-    return 100.0 * total / 7.0
+    """The ultimate oscillator on the exact data: a window whose true ranges sum to 0 scores `flat_score`."""
+    return exact.ultimate(c.col("high"), c.col("low"), c.col("close"),
+                          ((c.arg("short"), 4), (c.arg("mid"), 2), (c.arg("long"), 1)), flat_score)
 
 
 def uo_flat_window(c: Case):
@@ -387,20 +378,11 @@ def uo_flat(peer, value):
                   f"{said}", test)
 
 
-def window_mean(x, n):
-    """The mean of the last `n` values of x, from exact integer sums (x in cents) — in price units."""
-    np = _np()
-    n = int(n)
-    total = np.convolve(x.astype(float), np.ones(n))[:len(x)]
-    out = total / n / 100.0
-    out[:n - 1] = np.nan
-    return out
-
-
 def vwma_plain(peer, value=None):
     def test(c):
         n = c.arg("period")
-        out = no_volume(c, n) & near(c.ours(), window_mean(cents(c.col("close")), n), 1e-12 * 1000.0)
+        mean = exact.window_mean(c.col("close"), n)
+        out = no_volume(c, n) & near(c.ours(), mean, 1e-11 * _np().abs(mean))
         return out & (~_np().isfinite(c.theirs()) if value is None else is_(c.theirs(), value))
     said = "nothing" if value is None else f"{value:g}"
     return Reason("a window without volume, where ours answers the plain mean of the window's closes, its rule for "
@@ -408,9 +390,8 @@ def vwma_plain(peer, value=None):
 
 
 def mfi_exact_tp(c: Case):
-    """Typical prices equal to the bar before's in exact arithmetic."""
-    t = hlc_cents(c)
-    return t == _np().concatenate([[-1], t[:-1]])
+    """Typical prices equal to the bar before's in exact arithmetic (of the prices as written)."""
+    return equal_to_previous(hlc_exact(c))
 
 
 def mfi_computed_tp(c: Case):
@@ -495,60 +476,28 @@ def chop_flat(value):
                   lambda c: flat_range(c, c.arg("period")) & is_(c.ours(), 100.0) & theirs(c))
 
 
-# Exact values of ours on a row, from the window's prices in exact arithmetic (every price is a whole number of
-# cents): the sums are integers, and one square root is taken to 40 digits. None where the exact value is not a
-# number (a window of equal values).
+# Exact values of ours on a row, from the window's values as the rationals they are (peer_exact); None where the
+# exact value is not a number (a window of equal values).
 
-
-def _sqrt(n: int):
-    import decimal
-    with decimal.localcontext() as ctx:
-        ctx.prec = 40
-        return decimal.Decimal(n).sqrt()
-
-
-def exact_correlation(xs, ys):
-    n = len(xs)
-    sx, sy = sum(xs), sum(ys)
-    num = n * sum(x * y for x, y in zip(xs, ys)) - sx * sy
-    dx, dy = n * sum(x * x for x in xs) - sx * sx, n * sum(y * y for y in ys) - sy * sy
-    if dx == 0 or dy == 0:
-        return None
-    import decimal
-    with decimal.localcontext() as ctx:
-        ctx.prec = 40
-        return float(decimal.Decimal(num) / (_sqrt(dx) * _sqrt(dy)))
+def _window(c: Case, name, r):
+    """The last `period` values of column `name` up to row r; None before the first full window."""
+    n = c.arg("period")
+    return None if r < n - 1 else c.col(name)[r - n + 1:r + 1]
 
 
 def exact_pearson(c: Case, r):
-    n = c.arg("period")
-    if r < n - 1:
-        return None
-    lo = r - n + 1
-    return exact_correlation(cents(c.col("high"))[lo:r + 1].tolist(), cents(c.col("low"))[lo:r + 1].tolist())
+    xs, ys = _window(c, "high", r), _window(c, "low", r)
+    return None if xs is None else exact.correlation(xs, ys)
 
 
 def exact_cti(c: Case, r):
-    n = c.arg("period")
-    if r < n - 1:
-        return None
-    return exact_correlation(cents(c.col("close"))[r - n + 1:r + 1].tolist(), list(range(n)))
+    xs = _window(c, "close", r)
+    return None if xs is None else exact.correlation(xs, [float(k) for k in range(len(xs))])
 
 
 def exact_percent_b(c: Case, r):
-    """(x − lower) / (upper − lower) = 1/2 + (n·x − Σx) / (2k·√(nΣx² − (Σx)²)), the deviation the population's."""
-    n, k = c.arg("period"), c.arg("multiplier")
-    if r < n - 1:
-        return None
-    xs = cents(c.col("close"))[r - n + 1:r + 1].tolist()
-    d = n * sum(x * x for x in xs) - sum(xs) ** 2
-    if d == 0:
-        return None
-    import decimal
-    with decimal.localcontext() as ctx:
-        ctx.prec = 40
-        return float(decimal.Decimal(1) / 2 + decimal.Decimal(n * xs[-1] - sum(xs))
-                     / (2 * decimal.Decimal(repr(float(k))) * _sqrt(d)))
+    xs = _window(c, "close", r)
+    return None if xs is None else exact.percent_b(xs, c.arg("multiplier"))
 
 
 EXACT = {"PearsonCorrelation": exact_pearson, "CTI": exact_cti, "PercentB": exact_percent_b}
@@ -641,33 +590,11 @@ def alma_reference(c: Case):
 
 
 def cmo_reference(c: Case):
-    np = _np()
-    n = c.arg("period")
-    d = np.diff(cents(prices(c))).astype(float)
-    gain = np.convolve(np.maximum(d, 0.0), np.ones(n))[:len(d)]
-    loss = np.convolve(np.maximum(-d, 0.0), np.ones(n))[:len(d)]
-    with np.errstate(invalid="ignore", divide="ignore"):
-        v = np.where(gain + loss == 0, 0.0, 100.0 * (gain - loss) / (gain + loss))
-    out = np.full(c.n, np.nan)
-    out[n:] = v[n - 1:]
-    return out
+    return exact.cmo(prices(c), c.arg("period"))
 
 
 def kurtosis_reference(c: Case):
-    """Population excess kurtosis of the window, its moments in exact arithmetic (from the power sums of the
-    prices in cents); a window of equal values 0.0."""
-    from fractions import Fraction
-    np = _np()
-    n = c.arg("period")
-    x = cents(prices(c))
-    sums = [np.convolve(x ** k, np.ones(n, dtype=np.int64))[:c.n] for k in (1, 2, 3, 4)]
-    out = np.full(c.n, np.nan)
-    for r in range(n - 1, c.n):
-        s1, s2, s3, s4 = (int(v[r]) for v in sums)
-        var = n * s2 - s1 * s1                                  # n² · m2
-        m4 = n ** 3 * s4 - 4 * n * n * s1 * s3 + 6 * n * s1 * s1 * s2 - 3 * s1 ** 4  # n⁴ · m4
-        out[r] = 0.0 if var == 0 else float(Fraction(m4, var * var) - 3)
-    return out
+    return exact.kurtosis(prices(c), c.arg("period"))
 
 
 def percent_rank_reference(c: Case):
@@ -730,18 +657,7 @@ def connors_reference(c: Case):
 
 
 def rvi_reference(c: Case):
-    """The relative vigor index: the sums over `period` of (close − open) and (high − low), each smoothed over 4
-    bars with weights 1, 2, 2, 1; held where the range sum is 0."""
-    np = _np()
-    n = c.arg("period")
-    o, h, lo, cl = (cents(c.col(k)).astype(float) for k in ("open", "high", "low", "close"))
-    kernel = np.array([1.0, 2.0, 2.0, 1.0])
-    num = np.convolve(np.convolve(cl - o, kernel)[:c.n], np.ones(n))[:c.n]
-    den = np.convolve(np.convolve(h - lo, kernel)[:c.n], np.ones(n))[:c.n]
-    out = np.full(c.n, np.nan)
-    for i in range(n + 2, c.n):
-        out[i] = num[i] / den[i] if den[i] > 0 else out[i - 1]
-    return out
+    return exact.rvi(*(c.col(k) for k in ("open", "high", "low", "close")), c.arg("period"))
 
 
 def frama_on_median(c: Case):
@@ -895,8 +811,7 @@ def adr_reference(c: Case):
 
 
 def adr_both(c: Case):
-    np = _np()
-    bars = window_mean(cents(c.col("high")) - cents(c.col("low")), c.arg("period"))
+    bars = exact.window_mean(c.col("high"), c.arg("period"), less=c.col("low"))
     return (errors(c.ours(), adr_reference(c))[1] < FOLLOWS) & (errors(c.theirs(), bars)[1] < FOLLOWS)
 
 
