@@ -270,8 +270,9 @@ def test_money_flow_reasons_on_a_hand_made_input():
     assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
     # Bar 3's flow (a fall that the exact data do not have) is in the windows ending at rows 3 to 5.
     assert np.flatnonzero(why.covered[1]).tolist() == [3, 4, 5]
-    # Row 6: neither; counted as not explained.
+    # Row 6: neither; counted as not explained. The rounding of ours is a fault of ours, not explained either.
     assert np.flatnonzero(why.left).tolist() == [6]
+    assert np.flatnonzero(why.unexplained).tolist() == [3, 4, 5, 6]
 
 
 # Prices as a feed writes them: whole cents, a coin's ticks of 1e-8, and unrounded (a whole number of ticks of 1e-8
@@ -374,6 +375,38 @@ def test_a_plain_formula_of_ours_covers_rows_in_any_unit(cls, peer, args, unit, 
     assert np.flatnonzero(peer_reasons.explain(c, peer_reasons.REASONS[(cls, peer)]).left).tolist() == [200]
 
 
+def test_exact_means_sums_and_ratios_on_coin_prices():
+    np = pytest.importorskip("numpy")
+    F = Fraction
+    o = [2.501e-05, 2.503e-05, 2.502e-05, 2.506e-05, 2.506e-05]
+    h = [2.507e-05, 2.508e-05, 2.505e-05, 2.511e-05, 2.506e-05]
+    lo = [2.499e-05, 2.5e-05, 2.497e-05, 2.503e-05, 2.506e-05]
+    c = [2.503e-05, 2.502e-05, 2.504e-05, 2.506e-05, 2.506e-05]
+    cols = [np.array(x) for x in (o, h, lo, c)]
+    # The mean of the last 3 closes, and of the last 3 ranges, rounded once.
+    assert peer_exact.window_mean(cols[3], 3)[4] == float((F(c[2]) + F(c[3]) + F(c[4])) / 3)
+    assert peer_exact.window_mean(cols[1], 3, less=cols[2])[4] == float(sum(F(a) - F(b) for a, b in
+                                                                            zip(h[2:], lo[2:])) / 3)
+    assert np.isnan(peer_exact.window_mean(cols[3], 3)[:2]).all()
+    # The relative vigor index over one bar: (c − o) against (h − l), each weighted 1, 2, 2, 1 over 4 bars.
+    w = (1, 2, 2, 1)
+    num = sum(k * (F(c[4 - j]) - F(o[4 - j])) for j, k in enumerate(w))
+    den = sum(k * (F(h[4 - j]) - F(lo[4 - j])) for j, k in enumerate(w))
+    assert peer_exact.rvi(*cols, 1)[4] == float(num / den)
+    # The ultimate oscillator over windows of 1 and 2 bars, weights 2 and 1; the last bar has no true range.
+    bp = [F(c[i]) - min(F(lo[i]), F(c[i - 1])) for i in range(1, 5)]
+    tr = [max(F(h[i]), F(c[i - 1])) - min(F(lo[i]), F(c[i - 1])) for i in range(1, 5)]
+    assert tr[-1] == 0
+    ours = peer_exact.ultimate(cols[1], cols[2], cols[3], ((1, 2), (2, 1)), 0.5)
+    assert ours[4] == float(100 * (2 * F(1, 2) + (bp[2] + bp[3]) / (tr[2] + tr[3])) / 3)
+    assert ours[3] == float(100 * (2 * bp[2] / tr[2] + (bp[1] + bp[2]) / (tr[1] + tr[2])) / 3)
+    # Ties as written: 39.50 + 39.60 + 39.50 and 39.55 + 39.55 + 39.50 are one sum of decimals; the doubles' exact
+    # sums are not.
+    assert F(39.5) + F(39.6) + F(39.5) != F(39.55) + F(39.55) + F(39.5)
+    sums = peer_exact.written_sum([39.5, 39.55, 39.5], [39.6, 39.55, 39.55], [39.5, 39.5, 39.5])
+    assert sums[0] == sums[1] != sums[2]
+
+
 def test_exact_references_of_cti_and_percent_b():
     np = pytest.importorskip("numpy")
     # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
@@ -408,6 +441,66 @@ def test_a_peer_that_raised_answers_nothing_from_its_row():
     assert np.flatnonzero(why.left).tolist() == [4]
 
 
+def _runs(case, reasons, uncompared=""):
+    """The same run of a row on every input, as the page reads it."""
+    run = peers.Run([("value", "value", {}, case.comparison)], None, case.comparison,
+                    peer_reasons.explain(case, reasons), case, reasons, uncompared)
+    return {i: run for i in peer_inputs.INPUTS}
+
+
+def test_a_reason_that_covers_no_row_is_not_said_and_a_fault_is_not_explained():
+    n = 12
+    c = _case({}, [1.0 if r in (2, 3, 4, 7) else 0.0 for r in range(n)], [0.0] * n)
+    never = peer_reasons.Reason("the moon was full", lambda c: _mask(n, (0, 1, 5)))
+    found = peer_reasons.Reason("a one-price bar", lambda c: _mask(n, (2, 3)))
+    fault = peer_reasons.Reason("ours rounds apart", lambda c: _mask(n, (4,)), fault=True)
+    runs = _runs(c, [never, found, fault])
+    lines = peer_page.why_lines(runs)
+    assert not any("moon" in line for line in lines)
+    assert lines[0] == "why, on 2 rows of the walk, 2 of the rough input, 2 of the thin market and 2 of the coin: " \
+                       "a one-price bar"
+    assert lines[1].startswith("a fault of ours, on 1 row of the walk") and lines[1].endswith(": ours rounds apart")
+    assert lines[2].startswith("not explained: 1 row of the walk from row 7")
+    # The fault's row and the row no reason covers: 2 not explained.
+    assert peer_page.input_summary(c.comparison, int(runs["walk"].why.unexplained.sum())).endswith(
+        "(2 not explained)")
+    # Once ours is mended, the fault covers no row and leaves the page; nothing is left unexplained there.
+    mended = _case({}, [1.0 if r in (2, 3) else 0.0 for r in range(n)], [0.0] * n)
+    lines = peer_page.why_lines(_runs(mended, [never, found, fault]))
+    assert len(lines) == 1 and lines[0].endswith(": a one-price bar")
+
+
+def test_a_peer_that_never_answers_compares_no_row():
+    np = pytest.importorskip("numpy")
+    # talipp raised on the first row: no row where both answer, which is not "fully explained".
+    theirs = [math.nan] * 20
+    c = _case({}, _line(20, lambda i: 1.0 + i, lead=14), theirs)
+    assert c.comparison.kind == "none" and not c.comparison.parting.size
+    said = peers.uncompared("talipp", [("value", "value", {}, np.array(c.a[0]), np.array(theirs))],
+                            (0, "ZeroDivisionError"))
+    assert said == "talipp raises ZeroDivisionError on row 0 and answers nothing after it"
+    assert peer_page.input_summary(c.comparison, 0, said) == "no row compared: " + said
+    assert peer_page.verdict_text(c.comparison) == "no row compared"
+    assert peers.uncompared("ta-lib", [("value", "value", {}, np.array(c.a[0]), np.array(theirs))], None) == \
+        "ta-lib answers on no row"
+
+
+def test_talipp_raising_before_its_first_answer_compares_no_row():
+    pytest.importorskip("talipp")
+    # A coin's bar with a range and no volume on row 1: talipp's ease of movement raises there, before it answers.
+    bars = [(2.5e-05, 2.51e-05, 2.49e-05, 2.5e-05, 1e11), (2.5e-05, 2.53e-05, 2.5e-05, 2.52e-05, 0.0)]
+    bars += [(2.52e-05 + k * 1e-8, 2.54e-05 + k * 1e-8, 2.51e-05 + k * 1e-8, 2.53e-05 + k * 1e-8, 1e11)
+             for k in range(28)]
+    data = {k: [b[i] for b in bars] for i, k in enumerate(("open", "high", "low", "close", "volume"))}
+    data["timestamp"] = [peer_inputs.START_MS + i * peer_inputs.HOUR_MS for i in range(len(bars))]
+    row = next(r for r in peer_rows.TALIPP if r.cls == "EaseOfMovement")
+    result = peers.run_row(row, {i: peer_inputs.data_columns(dict(data)) for i in peer_inputs.INPUTS})
+    run = result.runs["coin"]
+    assert run.raised == (1, "ZeroDivisionError") and run.combined.kind == "none"
+    assert peer_page.head(result) == ("no row compared: talipp raises ZeroDivisionError on row 1 and answers "
+                                      "nothing after it")
+
+
 def test_a_start_difference_is_told_apart_from_a_later_cause():
     pytest.importorskip("talipp")
     np = pytest.importorskip("numpy")
@@ -436,8 +529,9 @@ def test_a_pattern_neither_side_signals_says_so():
     assert peer_page.pattern_detail(never) == f"neither signals on any of {peer_inputs.ROWS:,} rows"
     assert peer_page.pattern_head({i: never for i in peer_inputs.INPUTS}) == "neither signals on any input"
     once = peers.Signals(2, 2, 0)
-    assert peer_page.pattern_head({"walk": once, "rough": never, "thin": never}) == (
-        "agrees on every row (2 signals) on the walk; neither signals on the rough input and the thin market")
+    assert peer_page.pattern_head({"walk": once, "rough": never, "thin": never, "coin": never}) == (
+        "agrees on every row (2 signals) on the walk; neither signals on the rough input, the thin market and the "
+        "coin")
 
 
 def test_an_engulfing_parting_with_a_bodiless_first_candle():
@@ -503,6 +597,28 @@ def test_thin_market_is_what_thin_markets_give():
     assert runs >= 20
     # And single trades: one-price bars with volume.
     assert sum(1 for i in range(n) if one[i] and v[i] > 0) > 100
+
+
+def test_the_coin_is_what_a_coin_in_small_units_gives():
+    c = peer_inputs.coin_candles()
+    o, h, lo, cl, v, t = (c[k] for k in ("open", "high", "low", "close", "volume", "timestamp"))
+    n = len(cl)
+    assert n == peer_inputs.ROWS and c == peer_inputs.coin_candles()
+    assert {b - a for a, b in zip(t, t[1:])} == {peer_inputs.HOUR_MS}
+    # Whole ticks of 1e-8, each the double nearest its decimal, near 2.5e-5.
+    from decimal import Decimal
+    for x in o + h + lo + cl:
+        ticks = Decimal(repr(x)) * 10 ** 8
+        assert ticks == int(ticks) and x == int(ticks) / 1e8
+    assert 2e-5 < sorted(cl)[n // 2] < 3.5e-5
+    assert all(lo[i] <= min(o[i], cl[i]) and h[i] >= max(o[i], cl[i]) for i in range(n))
+    # Volumes near 1e11, a fifth of the bars without, some of those with a range; and some one-price bars.
+    traded = sorted(x for x in v if x > 0)
+    assert 5e10 < traded[len(traded) // 2] < 2e11
+    quiet = [i for i in range(n) if v[i] == 0.0]
+    assert 0.15 * n < len(quiet) < 0.25 * n
+    assert sum(h[i] > lo[i] for i in quiet) > 100
+    assert 0.05 * n < sum(o[i] == h[i] == lo[i] == cl[i] for i in range(n)) < 0.15 * n
 
 
 # ---- the page and the reference ----

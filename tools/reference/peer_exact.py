@@ -3,9 +3,11 @@ taken as the rational it is. The columns of one formula are written as whole
 multiples of one power of two (x = m · 2**e, m a Python integer), so that the
 sums are integers of any size, whatever the prices' unit or grid (cents, a
 coin's 1e-8, or none); a ratio is rounded once, and a square root is taken to
-40 digits. Ties are told on the prices as written (written_sum): decimal
-prices are not exact in binary, and a grid's ties are the grid's. Each answers a float (or a column of them, NaN where the value is
+40 digits. Each answers a float (or a column of them, NaN where the value is
 not defined yet); None where the exact value is not a number.
+
+Ties are told on the prices as written (written_sum): decimal prices are not
+exact in binary, and a grid's ties are the grid's.
 """
 from __future__ import annotations
 
@@ -160,9 +162,20 @@ def ultimate(h, lo, c, windows, flat_score):
     bp = [b - min(a, p) for a, b, p in zip(ml, mc, pc)]
     tr = [max(a, p) - min(b, p) for a, b, p in zip(mh, ml, pc)]
     flat = Fraction(flat_score)
+    weight = sum(w for _, w in windows)
     parts = []
     for n, w in windows:
         sb, st = window_sums(bp, n), window_sums(tr, n)
-        parts.append([None if t is None else w * (flat if t == 0 else Fraction(b, t)) for b, t in zip(sb, st)])
-    weight = sum(w for _, w in windows)
-    return _column(None if None in ps else 100 * sum(ps) / weight for ps in zip(*parts))
+        # w · Σbp / Σtr as (numerator, denominator), in integers.
+        parts.append([None if d is None else (w * flat.numerator, flat.denominator) if d == 0 else (w * b, d)
+                      for b, d in zip(sb, st)])
+    out = []
+    for ps in zip(*parts):
+        if None in ps:
+            out.append(None)
+            continue
+        num, den = 0, 1
+        for a, b in ps:
+            num, den = num * b + a * den, den * b
+        out.append(100 * num / (weight * den))      # one rounding: int / int is correctly rounded
+    return _column(out)

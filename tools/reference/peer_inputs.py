@@ -1,5 +1,5 @@
 """The seeded inputs of the peers page: a random walk, a rough input with what
-the walk lacks, a thin market on a price grid; each a dict of columns (open,
+the walk lacks, a thin market on a price grid, a coin quoted in small units; each a dict of columns (open,
 high, low, close, volume as floats, timestamp in ms), and the derived columns
 some rows are fed (data_columns).
 """
@@ -180,12 +180,43 @@ def burned_in(data: dict) -> dict:
     return data_columns(cols)
 
 
+COIN_SEED = 20240614
+COIN_TICK = 1e-8
+
+
+def coin_candles():
+    """What a coin quoted in small units gives: hourly bars near 2.5e-5 on a
+    tick of 1e-8 (prices are whole ticks, written as the decimal they are),
+    volumes near 1e11 in whole units. Each hour, drawn in turn:
+
+    - one in ten a one-price bar at the last close (or a tick from it);
+    - the others bars that open a tick from the last close (or at it), close
+      about 1 % away and reach a little beyond.
+
+    Besides, one bar in five reports no volume, whatever its range."""
+    rng = random.Random(COIN_SEED)
+    cols = {k: [] for k in ("open", "high", "low", "close", "volume", "timestamp")}
+    last = 2500  # prices in ticks
+    for i in range(ROWS):
+        o = max(1, last + rng.choice((-1, 0, 0, 1)))
+        if rng.random() < 0.1:
+            h = lo = c = o
+        else:
+            c = max(1, round(o * math.exp(rng.gauss(0.0, 0.01))))
+            h = max(o, c) + round(abs(rng.gauss(0.0, 0.004)) * o)
+            lo = max(1, min(o, c) - round(abs(rng.gauss(0.0, 0.004)) * o))
+        volume = round(1e11 * math.exp(rng.gauss(0.0, 0.5)))
+        last = c
+        _append(cols, i, *(v / 1e8 for v in (o, h, lo, c)), 0.0 if rng.random() < 0.2 else float(volume))
+    return cols
+
+
 def inputs() -> dict:
     return {"walk": data_columns(candles()), "rough": data_columns(rough_candles()),
-            "thin": data_columns(thin_candles())}
+            "thin": data_columns(thin_candles()), "coin": data_columns(coin_candles())}
 
 
-INPUTS = ("walk", "rough", "thin")
-ON = {"walk": "on the walk", "rough": "on the rough input", "thin": "on the thin market"}
-OF = {"walk": "of the walk", "rough": "of the rough input", "thin": "of the thin market"}
-NAMED = {"walk": "the walk", "rough": "the rough input", "thin": "the thin market"}
+INPUTS = ("walk", "rough", "thin", "coin")
+ON = {"walk": "on the walk", "rough": "on the rough input", "thin": "on the thin market", "coin": "on the coin"}
+OF = {"walk": "of the walk", "rough": "of the rough input", "thin": "of the thin market", "coin": "of the coin"}
+NAMED = {"walk": "the walk", "rough": "the rough input", "thin": "the thin market", "coin": "the coin"}

@@ -6,7 +6,7 @@ from __future__ import annotations
 import re
 
 from peer_compare import TOLERANCE, Comparison, _np
-from peer_inputs import BURN_IN, INPUTS, NAMED, OF, ON, ROUGH_SEED, ROWS, SEED, THIN_SEED, TICK
+from peer_inputs import BURN_IN, COIN_SEED, COIN_TICK, INPUTS, NAMED, OF, ON, ROUGH_SEED, ROWS, SEED, THIN_SEED, TICK
 from peer_reasons import OURS_EXACT
 from peer_rows import Row, _families, our_call_text
 
@@ -43,7 +43,7 @@ def first_rows(c: Comparison) -> str:
 def verdict_text(c: Comparison) -> str:
     """One output on one input, in full."""
     if c.kind == "none":
-        return "differs: no row where both answer"
+        return "no row compared"
     if c.kind == "agrees":
         return f"agrees from row {c.start}, {to(c.bound())}"
     head = c.head
@@ -68,10 +68,11 @@ def verdict_text(c: Comparison) -> str:
     return text
 
 
-def input_summary(c: Comparison, unexplained: int) -> str:
-    """One input's verdict for the summary: the comparison of the row's outputs together."""
+def input_summary(c: Comparison, unexplained: int, uncompared: str = "") -> str:
+    """One input's verdict for the summary: the comparison of the row's outputs together; `uncompared` says why
+    no row was compared, where none was."""
     if c.kind == "none":
-        text = "differs: no row where both answer"
+        text = "no row compared" + (f": {uncompared}" if uncompared else "")
     elif c.kind == "agrees":
         text = f"agrees {to(c.bound())}"
     elif c.kind == "seed":
@@ -106,7 +107,7 @@ def head(r) -> str:
     """The verdict of a row over every input, then what the row maps."""
     runs = {i: r.runs[i] for i in INPUTS}
     kinds = {run.combined.kind for run in runs.values()}
-    left = {i: int(runs[i].why.left.sum()) for i in INPUTS}
+    left = {i: int(runs[i].why.unexplained.sum()) for i in INPUTS}
     if kinds == {"agrees"}:
         text = "agrees " + to(max((run.combined.bound() for run in runs.values()), key=_bound_value))
     elif kinds == {"seed"} and not any(left.values()):
@@ -118,20 +119,23 @@ def head(r) -> str:
             text = (f"differs in the first {rows(n['walk'])} of the walk, "
                     + listing(f"{n[i]:,} {OF[i]}" for i in INPUTS[1:]) + f", then agrees {to(bound)}")
     else:
-        text = grouped({i: input_summary(runs[i].combined, left[i]) for i in INPUTS})
+        text = grouped({i: input_summary(runs[i].combined, left[i], runs[i].uncompared) for i in INPUTS})
     return ", ".join([text] + r.mapping)
 
 
 def why_lines(runs: dict) -> list:
-    """The reasons of a row with the parting rows each covers on each input, then the rows none covers."""
+    """The reasons of a row with the parting rows each covers on each input, then the rows none covers. A reason
+    that covers no row is not said; a fault of ours is said as one (its rows are counted as not explained)."""
     found = {}                     # text or reason -> {input: covered}
-    texts = {}
+    texts, faults = {}, set()
     for i in INPUTS:
         run = runs[i]
         for reason, covered in zip(run.reasons, run.why.covered):
             if covered.any():
                 found.setdefault(id(reason), {})[i] = (run.case, covered)
                 texts[id(reason)] = reason.text
+                if reason.fault:
+                    faults.add(id(reason))
     lines = []
     for key, per in found.items():
         text = texts[key]
@@ -139,7 +143,7 @@ def why_lines(runs: dict) -> list:
             text = text([per[i] for i in INPUTS if i in per])
         counts = listing(f"{rows(int(per[i][1].sum()))} {OF[i]}" if n == 0 else f"{int(per[i][1].sum()):,} {OF[i]}"
                          for n, i in enumerate(i for i in INPUTS if i in per))
-        lines.append(f"why, on {counts}: {text}")
+        lines.append(f"{'a fault of ours' if key in faults else 'why'}, on {counts}: {text}")
     left = [(i, runs[i].why.left) for i in INPUTS if runs[i].why.left.any()]
     if left:
         np = _np()
@@ -154,7 +158,7 @@ def pattern_summary(s) -> str:
         return "neither signals"
     if s.mismatch == 0:
         return f"agrees on every row ({rows(s.ours, 'signal')})"
-    left = int(s.why.left.sum())
+    left = int(s.why.unexplained.sum())
     return f"differs on {rows(s.mismatch)}" + (f" ({left:,} not explained)" if left else "")
 
 
@@ -166,7 +170,7 @@ def pattern_head(runs: dict) -> str:
         return "agrees on every row of every input"
     if all(runs[i].mismatch for i in INPUTS):
         def one(n, i):
-            left = int(runs[i].why.left.sum())
+            left = int(runs[i].why.unexplained.sum())
             return (rows(runs[i].mismatch) if n == 0 else f"{runs[i].mismatch:,}") + f" {OF[i]}" + \
                 (f" ({left:,} not explained)" if left else "")
         return "differs on " + listing(one(n, i) for n, i in enumerate(INPUTS))
@@ -191,17 +195,20 @@ def pattern_kind(runs: dict) -> str:
 
 INTRO = """\
 Every class that has a counterpart in ta-lib ({talib}) or talipp ({talipp}), by its name or one of the names it is \
-also searched as in the [reference](reference.md), run on three seeded inputs of {rows:,} candles each, prices on a \
-grid of cents, our class at the peer's parameters (its defaults where it has them, mapped by meaning):
+also searched as in the [reference](reference.md), run on four seeded inputs of {rows:,} candles each, our class at \
+the peer's parameters (its defaults where it has them, mapped by meaning):
 
-- **the walk** (seed {seed}): a random walk of hourly candles, every bar with a range and a volume;
-- **the rough input** (seed {rough_seed}): what the walk lacks, stretches drawn in turn: the walk's own bars; halts \
-of one-price bars (open = high = low = close), half of them without volume; a held close while the bars keep a \
-range; single bars that open 3 % to 8 % away from the last close; geometric climbs and falls of 0.3 % to 0.8 % a \
+- **the walk** (seed {seed}): a random walk of hourly candles in cents, every bar with a range and a volume;
+- **the rough input** (seed {rough_seed}): what the walk lacks, in cents, stretches drawn in turn: the walk's own \
+bars; halts of one-price bars (open = high = low = close), half of them without volume; a held close while the \
+bars keep a range; single bars that open 3 % to 8 % away from the last close; geometric climbs and falls of 0.3 % to 0.8 % a \
 bar; and one bar in twenty-five without volume;
 - **the thin market** (seed {thin_seed}): what a thin market gives, minute bars on a price grid of {tick}: quiet \
 stretches of one-price bars at the last close without volume, and trading stretches of bars a few ticks wide, one \
-in five of them a single trade (a one-price bar with volume); about a third of the bars have no volume.
+in five of them a single trade (a one-price bar with volume); about a third of the bars have no volume;
+- **the coin** (seed {coin_seed}): what a coin quoted in small units gives, hourly bars near 2.5e-5 on a tick of \
+{coin_tick} with volumes near 1e11: one bar in ten a one-price bar, the others bars that close about 1 % away; \
+one bar in five reports no volume, whatever its range.
 
 Each output is compared on the rows where both answer; rows count from 0. The error of a row is relative to the \
 larger of the two values and the mean magnitude of the peer's column, and is printed as a power of ten; a row \
@@ -215,12 +222,17 @@ the lines meet, and no row parts after them.
 row joins the span before it when no more agreeing rows lie between them than the span is long, unless the lines \
 are still apart and its error rises a thousandfold over the ten rows before it (a second cause).
 - **why**: each reason is a condition that follows from our class's definition, and the generator tests it on the \
-rows it claims: a window without range or without volume, a one-price bar, a halt, a bar without a body, typical \
-prices that round apart, ours within {ours_exact:g} of the exact value (the window's sums in exact arithmetic) where \
-the peer is not, a plain formula of ours that agrees with ours, the two sides agreeing when fed the input after \
-{burn_in:,} bars of the walk (a start difference), ta-lib's answer changing when only the candles before a \
+rows it claims: a window without range or without volume, a one-price bar, a halt, a bar without a body, ours \
+within {ours_exact:g} of the exact value (the window's sums in exact arithmetic, each price the rational its double \
+is) where the peer is not, a plain formula of ours that agrees with ours, the two sides agreeing when fed the input \
+after {burn_in:,} bars of the walk (a start difference), ta-lib's answer changing when only the candles before a \
 pattern's own change. A parting row counts for the first reason that holds on it; the row says how many each \
-reason covers, and the rows no reason covers are counted as not explained.
+reason covers, and the rows no reason covers are counted as not explained. A reason that covers no row is not \
+said.
+- **a fault of ours**: a condition under which ours is off its own definition (rounding that decides where the \
+exact data do not); the row says how many rows it covers, and they are counted as not explained too.
+- **no row compared**: no row where both sides answer on an input (the peer raised before it answered, or a side \
+answers on no row); the row says why.
 - Candlestick patterns compare signals: ta-lib's sign (it answers ±100 or ±200) against ours (±1) on every row; a \
 pattern neither side finds on an input says so.
 - No value of ours is changed to match a peer.
@@ -241,14 +253,16 @@ def render(results, patterns, versions) -> str:
     for row, runs in patterns:
         by_class.setdefault(row.cls, {})["ta-lib"] = (row, runs)
     order = [name for fam in _families().values() for name in fam if name in by_class]
-    tally = {p: {"agrees": 0, "seed": 0, "differs": 0, "parts": 0, "left": 0} for p in PEERS}
+    tally = {p: {"agrees": 0, "seed": 0, "differs": 0, "parts": 0, "left": 0, "none": 0} for p in PEERS}
     signals = {"agrees": 0, "never": 0, "differs": 0, "parts": 0, "left": 0}
     lines = [
         "# brenzo beside ta-lib and talipp", "",
         "Written by `python tools/reference/peers.py` from runs of the three libraries; do not edit by hand. "
         "`tests/test_peers.py` runs it again where the peers are installed and checks the whole page.", "",
         INTRO.format(talib=versions["ta-lib"], talipp=versions["talipp"], rows=ROWS, seed=SEED,
-                     rough_seed=ROUGH_SEED, thin_seed=THIN_SEED, tick=TICK, tol=TOLERANCE, ours_exact=OURS_EXACT,
+                     rough_seed=ROUGH_SEED, thin_seed=THIN_SEED, tick=TICK, coin_seed=COIN_SEED,
+                     coin_tick=f"{COIN_TICK:.0e}".replace("e-0", "e-"),
+                     tol=TOLERANCE, ours_exact=OURS_EXACT,
                      burn_in=BURN_IN),
         "| class | ta-lib | talipp |", "|---|---|---|",
     ]
@@ -263,13 +277,14 @@ def render(results, patterns, versions) -> str:
             if isinstance(got, tuple):
                 runs = got[1]
                 signals[pattern_kind(runs)] += 1
-                signals["left"] += any(runs[i].why.left.any() for i in INPUTS)
+                signals["left"] += any(runs[i].why.unexplained.any() for i in INPUTS)
                 cells.append(pattern_head(runs))
             else:
                 kinds = {got.runs[i].combined.kind for i in INPUTS}
+                tally[peer]["none"] += "none" in kinds
                 kinds = {"differs" if k == "none" else k for k in kinds}
                 tally[peer]["parts" if len(kinds) > 1 else kinds.pop()] += 1
-                tally[peer]["left"] += any(got.runs[i].why.left.any() for i in INPUTS)
+                tally[peer]["left"] += any(got.runs[i].why.unexplained.any() for i in INPUTS)
                 cells.append(head(got))
         lines.append(f"| [{cls}](#{anchor(cls)}) | {cells[0]} | {cells[1]} |")
         body += [f"### {cls}", ""]
@@ -306,7 +321,8 @@ def render(results, patterns, versions) -> str:
                       f"{'its' if t['seed'] == 1 else 'their'} first rows only, "
                       f"{verb(t['differs'], 'differs', 'differ')}; "
                       f"{verb(t['parts'], 'parts', 'part')} between the inputs; "
-                      f"{verb(t['left'], 'has', 'have')} rows no reason explains.")
+                      f"{verb(t['left'], 'has', 'have')} rows no reason explains; "
+                      f"{verb(t['none'], 'has', 'have')} an input with no row compared.")
     total = sum(signals[k] for k in ("agrees", "never", "differs", "parts"))
     counts.append(f"Candlestick patterns beside ta-lib: {total}; "
                   f"{verb(signals['agrees'], 'gives', 'give')} the same signals on every row of every input, "

@@ -12,7 +12,7 @@ import math
 import peer_exact as exact
 from peer_compare import TOLERANCE, _np, combine, compare, errors, order, spans_of
 from peer_inputs import BURN_IN, burned_in
-from peer_rows import FEED, _our_output_names, our_columns, run_columns, talib_columns
+from peer_rows import FEED, Row, _our_output_names, our_columns, run_columns, talib_columns
 
 
 class Case:
@@ -67,10 +67,14 @@ class Reason:
     that parts the lines there and whose effect lasts until they meet; with
     `spans="from"` it covers each span from its first row where the test
     holds to its end. `text` may be a function of [(Case, covered rows)] per
-    input, for a sentence that gives what the covered rows show."""
+    input, for a sentence that gives what the covered rows show. A reason
+    that is a `fault` of ours says where and why ours is off, but explains
+    nothing: its rows count as not explained, and once ours is mended it
+    covers no row and leaves the page."""
     text: object
     test: object
     spans: object = False        # True: from each span's first row; "from": from its first row where the test holds
+    fault: bool = False          # a fault of ours: its rows are not explained
 
 
 @dataclasses.dataclass
@@ -78,6 +82,12 @@ class Why:
     parting: object                # bool per row: the rows that part
     covered: list                  # per reason: the parting rows it covers (the first reason that holds wins)
     left: object                   # the parting rows no reason covers
+    faults: object = None          # the parting rows a fault of ours covers
+
+    @property
+    def unexplained(self):
+        """The parting rows that nothing explains: those no reason covers, and those of a fault of ours."""
+        return self.left if self.faults is None else self.left | self.faults
 
 
 def explain(case: Case, reasons) -> Why:
@@ -105,7 +115,11 @@ def explain(case: Case, reasons) -> Why:
         covered.append(left & holds)
         left &= ~holds
     case.todo = None
-    return Why(parting, covered, left)
+    faults = np.zeros(case.n, dtype=bool)
+    for reason, rows in zip(reasons, covered):
+        if reason.fault:
+            faults |= rows
+    return Why(parting, covered, left, faults)
 
 
 # The conditions reasons are made of: arrays of a bool per row.
@@ -243,11 +257,16 @@ def ht_residues(c: Case):
 
 
 def ht_parts(c: Case):
-    """Rows where ours and ta-lib's dominant cycle (HT_DCPERIOD) or its phase (HT_DCPHASE) part."""
+    """Rows where ours and ta-lib's dominant cycle (HT_DCPERIOD) or its phase (HT_DCPHASE) part, and a reason of
+    that class's row explains it: a parting that nothing explains there (a fault of ours) explains nothing here
+    either."""
     out = _np().zeros(c.n, dtype=bool)
     for cls, func in (("HilbertDominantCycle", "HT_DCPERIOD"), ("HT_DCPHASE", "HT_DCPHASE")):
-        _, err = errors(c.of(cls), peer_column(c, func))
-        out |= err >= TOLERANCE
+        ours, theirs = c.of(cls), peer_column(c, func)
+        row = Row(cls, "ta-lib", (func,), {}, {})
+        case = Case(row, c.data, [(ours, theirs)], compare(ours, theirs), ["value"])
+        why = explain(case, REASONS[(cls, "ta-lib")])
+        out |= why.parting & ~why.unexplained
     return out
 
 
@@ -259,7 +278,8 @@ HT_AFTER = Reason(f"within {HT_RESIDUE_ROWS} bars after a bar where a Hilbert co
                   "components, and the phase, are ratios of those residues", 
                   lambda c: window_any(ht_residues(c), HT_RESIDUE_ROWS + 1), spans=True)
 HT_DECIDES = Reason("the trend mode decides on the dominant cycle's period and phase of the last bars, and on these "
-                    "rows or within the 10 bars before them ours and ta-lib's (HT_DCPERIOD or HT_DCPHASE) part",
+                    "rows or within the 10 bars before them ours and ta-lib's (HT_DCPERIOD or HT_DCPHASE) part, "
+                    "for a reason given on their rows",
                     lambda c: window_any(ht_parts(c), 11))
 HT = [SEED_HT, HT_FLAT, HT_AFTER]
 
@@ -349,8 +369,8 @@ def stochrsi_flat(peer, value=None):
 
 STOCHRSI_NOISE = Reason("a window of RSI values that only rounding parts (the close unchanged over the last `stoch_period` bars), where "
                         "ours answers neither 50.0 nor the exact data's value: the RSI values it holds part by the "
-                        "rounding of the two shrinking averages, and it answers the quotient of that noise — a fault "
-                        "of ours", lambda c: held(c, c.arg("stoch_period")) & ~is_(c.ours(), 50.0))
+                        "rounding of the two shrinking averages, and it answers the quotient of that noise",
+                        lambda c: held(c, c.arg("stoch_period")) & ~is_(c.ours(), 50.0), fault=True)
 
 
 def uo_exact(c: Case, flat_score):
@@ -408,7 +428,7 @@ MFI_ROUNDS_APART = Reason("typical prices that are equal in exact arithmetic and
                           "(its flow positive or negative) where the exact data have neither",
                           lambda c: window_any(mfi_exact_tp(c) & (c.col("volume") > 0.0)
                                                & (mfi_computed_tp(c) != previous(mfi_computed_tp(c))),
-                                               c.arg("period")))
+                                               c.arg("period")), fault=True)
 
 MARKETFI_QUIET = Reason("a bar without volume, where ours answers nothing (NaN in `batch`), its rule for it, and "
                         "ta-lib 0.0", lambda c: (c.col("volume") == 0.0) & ~_np().isfinite(c.ours())

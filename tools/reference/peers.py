@@ -1,8 +1,10 @@
 """Writes docs/peers.md: how the classes of brenzo that have a counterpart in
-ta-lib or talipp compare with it, run on three seeded inputs: a random walk;
+ta-lib or talipp compare with it, run on four seeded inputs: a random walk;
 a rough input with what the walk lacks (halts of one-price bars, held closes,
-gaps, long trends, bars without volume); and a thin market (minute bars on a
-price grid, a third of them without volume, runs of one-price bars).
+gaps, long trends, bars without volume); a thin market (minute bars on a
+price grid, a third of them without volume, runs of one-price bars); and a
+coin (hourly bars near 2.5e-5 on a tick of 1e-8, volumes near 1e11, a fifth
+of them without volume).
 
     python tools/reference/peers.py            # rewrite docs/peers.md
     python tools/reference/peers.py --check    # fail if any line of the page differs from a fresh one
@@ -29,12 +31,16 @@ Every parting row is explained by the first reason of its row whose condition
 holds on it (REASONS; PATTERN_REASONS and PATTERN_COMMON for candlestick
 patterns): a condition that follows from our class's definition and that the
 generator tests on the rows, such as a window without range or volume, a
-one-price bar, typical prices that round apart, a plain formula of ours that
-agrees with ours, ours within OURS_EXACT of the exact value where the peer is
-not (EXACT), or the two sides agreeing once fed the input after a burn-in (a
-start difference). The page gives how many parting rows each reason covers on
-each input, and counts the rows no reason covers as not explained; nothing is
-asserted that is not tested on the rows it claims.
+one-price bar, a plain formula of ours that agrees with ours, ours within
+OURS_EXACT of the exact value where the peer is not (EXACT), or the two sides
+agreeing once fed the input after a burn-in (a start difference). The page
+gives how many parting rows each reason covers on each input, and counts the
+rows no reason covers as not explained; nothing is asserted that is not
+tested on the rows it claims. A reason that covers no row is not said. A
+reason marked as a fault of ours (typical prices that round apart) says
+where ours is off, and its rows count as not explained: once ours is mended
+it leaves the page, and if the fault comes back its rows show again. An input
+where no row is compared (the peer raised before it answered) says so.
 
 Candlestick patterns compare signals: the peer's sign (it answers ±100 or
 ±200) against ours (±1); a pattern neither side finds on an input says so.
@@ -87,6 +93,22 @@ class Run:
     why: object = None             # Why: the parting rows each reason covers, and those none covers
     case: object = None            # what the reasons read
     reasons: list = dataclasses.field(default_factory=list)
+    uncompared: str = ""           # where no row is compared: why
+
+
+def uncompared(peer, columns, raised) -> str:
+    """Why no row of an input is compared (no row where both sides answer): the peer raised before one did, or a
+    side answers on no row."""
+    np = _np()
+    if raised is not None:
+        return f"{peer} raises {raised[1]} on row {raised[0]} and answers nothing after it"
+    ours = any(np.isfinite(o[3]).any() for o in columns)
+    theirs = any(np.isfinite(o[4]).any() for o in columns)
+    if not ours and not theirs:
+        return "neither side answers"
+    if not ours or not theirs:
+        return f"{'ours' if not ours else peer} answers on no row"
+    return "the two sides answer on different rows"
 
 
 def run_row(row: Row, inputs: dict) -> Result:
@@ -99,7 +121,8 @@ def run_row(row: Row, inputs: dict) -> Result:
         reasons = list(REASONS.get((row.cls, row.peer), ())) + ([PEER_ROUNDS] if row.cls in EXACT else [])
         if raised is not None:
             reasons.insert(0, stopped(row.peer, *raised))
-        runs[name] = Run(outs, raised, combined, explain(case, reasons), case, reasons)
+        runs[name] = Run(outs, raised, combined, explain(case, reasons), case, reasons,
+                         uncompared(row.peer, columns, raised) if combined.kind == "none" else "")
     if row.peer == "ta-lib":
         defaults = talib_defaults(row.func[0])
         changed = [(k, v, defaults[k]) for k, v in row.theirs.items() if k in defaults and defaults[k] != v]
@@ -133,7 +156,7 @@ def run_pattern(row: Row, data) -> Signals:
 
 
 def build() -> str:
-    """The page, from fresh runs of the three libraries on both inputs."""
+    """The page, from fresh runs of the three libraries on every input."""
     data = inputs()
     results = [run_row(row, data) for row in TALIB + TALIPP]
     patterns = [(row, {i: run_pattern(row, data[i]) for i in INPUTS}) for row in pattern_rows()]
