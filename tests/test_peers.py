@@ -268,11 +268,25 @@ def test_money_flow_reasons_on_a_hand_made_input():
     # Windows of 3 flows without money flow end at rows 7 to 12, and ours answers 50.0 there.
     assert ours[7:].tolist() == [50.0] * 6
     assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
-    # Bar 3's flow (a fall that the exact data do not have) is in the windows ending at rows 3 to 5.
-    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4, 5]
-    # Row 6: neither; counted as not explained. The rounding of ours is a fault of ours, not explained either.
-    assert np.flatnonzero(why.left).tolist() == [6]
+    # Bar 3's flow (a rise or a fall that the exact data do not have) is in the windows ending at rows 3 to 5; on
+    # rows 3 and 4 ours answers otherwise than with the tie counted as neither, on row 5 every flow of the window
+    # rises either way (ours 100.0, the exact value).
+    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4]
+    assert ours[5] == 100.0
+    # Rows 5 and 6: neither; counted as not explained. The rounding of ours is a fault of ours, not explained either.
+    assert np.flatnonzero(why.left).tolist() == [5, 6]
     assert np.flatnonzero(why.unexplained).tolist() == [3, 4, 5, 6]
+    # Ours mended (the tie at bar 3 counts as neither): rows 3 and 4 answer the exact data's index, from the
+    # typical prices as decimals (bar 1 rises, bar 2 falls, bar 4 rises), and the fault covers no row.
+    tp = [Fraction(h) + Fraction(lo) + Fraction(c) for h, lo, c in
+          (("100.3", "99.6", "100.2"), ("100.21", "99.83", "100"), ("100.4", "99.9", "100.1"))]
+    f1, f2, f4 = tp[0] / 3 * 12, tp[1] / 3 * 9, tp[2] / 3 * 8
+    mended = ours.copy()
+    mended[3], mended[4] = float(100 * f1 / (f1 + f2)), float(100 * f4 / (f2 + f4))
+    why = peer_reasons.explain(_case(data, mended, theirs, "MFI", {"period": 3}),
+                               [peer_reasons.MFI_NO_FLOW, peer_reasons.MFI_ROUNDS_APART])
+    assert not why.covered[1].any() and not why.faults.any()
+    assert np.flatnonzero(why.left).tolist() == [3, 4, 5, 6]
 
 
 # Prices as a feed writes them: whole cents, a coin's ticks of 1e-8, and unrounded (a whole number of ticks of 1e-8

@@ -423,12 +423,36 @@ MFI_NO_FLOW = Reason("a window without money flow (every bar's typical price, in
                      "before it, or its volume 0), where ours answers 50.0, its rule for no flow, and ta-lib 0.0",
                      lambda c: window_all(mfi_exact_tp(c) | (c.col("volume") == 0.0), c.arg("period"))
                      & is_(c.ours(), 50.0) & is_(c.theirs(), 0.0))
+def mfi_reference(c: Case, rises, falls):
+    """The money flow index with the rises and falls of the typical price given (a bool per bar): 100 × the
+    window's rising flow over its rising and falling flow, the flow ((high + low) + close) / 3 × volume; 50.0
+    for a window without flow."""
+    np = _np()
+    n = c.arg("period")
+    flow = mfi_computed_tp(c) * c.col("volume")
+    up = np.convolve(np.where(rises, flow, 0.0), np.ones(n))[:c.n]
+    down = np.convolve(np.where(falls, flow, 0.0), np.ones(n))[:c.n]
+    with np.errstate(invalid="ignore", divide="ignore"):
+        out = np.where(up + down == 0.0, 50.0, 100.0 * up / (up + down))
+    out[:n] = np.nan
+    return out
+
+
+def mfi_rounds_apart(c: Case):
+    """Rows where ours follows the money flow index whose rises and falls are told on the typical prices as
+    computed, and not the one that tells them on the exact data (ties as written counting neither)."""
+    tp = mfi_computed_tp(c)
+    tie = mfi_exact_tp(c)
+    computed = mfi_reference(c, tp > previous(tp), tp < previous(tp))
+    exact_ties = mfi_reference(c, (tp > previous(tp)) & ~tie, (tp < previous(tp)) & ~tie)
+    return (errors(c.ours(), computed)[1] < FOLLOWS) & (errors(c.ours(), exact_ties)[1] >= TOLERANCE)
+
+
 MFI_ROUNDS_APART = Reason("typical prices that are equal in exact arithmetic and round apart as ours computes them, "
-                          "((high + low) + close) / 3: a bar of the window that ours counts as a rise or a fall "
-                          "(its flow positive or negative) where the exact data have neither",
-                          lambda c: window_any(mfi_exact_tp(c) & (c.col("volume") > 0.0)
-                                               & (mfi_computed_tp(c) != previous(mfi_computed_tp(c))),
-                                               c.arg("period")), fault=True)
+                          "((high + low) + close) / 3: ours counts a bar of the window as a rise or a fall (its flow "
+                          "positive or negative) where the exact data have neither (ours follows a plain formula "
+                          "that does so, and not the one that counts such a tie as neither, on these rows)",
+                          mfi_rounds_apart, fault=True)
 
 MARKETFI_QUIET = Reason("a bar without volume, where ours answers nothing (NaN in `batch`), its rule for it, and "
                         "ta-lib 0.0", lambda c: (c.col("volume") == 0.0) & ~_np().isfinite(c.ours())
