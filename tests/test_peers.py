@@ -301,6 +301,27 @@ def _moments(xs):
     return (mean, sum((x - mean) ** 2 for x in xs) / len(xs), sum((x - mean) ** 4 for x in xs) / len(xs))
 
 
+def test_a_rounding_fault_of_ours_starts_at_a_tie_that_rounds_apart():
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    from decimal import Decimal
+    # KVO beside ta-lib on the thin market: the first bar whose high + low + close, as decimals, ties with the bar
+    # before's while the sums as computed do not (or the other way about).
+    thin = peer_inputs.data_columns(peer_inputs.thin_candles())
+    h, lo, cl = (thin[k] for k in ("high", "low", "close"))
+    written = [sum(Decimal(repr(x)) for x in bar) for bar in zip(h, lo, cl)]
+    computed = [(a + b) + c for a, b, c in zip(h, lo, cl)]
+    apart = [i for i in range(1, len(h)) if (written[i] == written[i - 1]) != (computed[i] == computed[i - 1])]
+    assert apart
+    row = next(r for r in peer_rows.TALIB if r.cls == "KVO")
+    why = peers.run_row(row, {"thin": thin}).runs["thin"].why
+    follows, fault = why.covered
+    assert fault.any() and not why.left.any()
+    assert int(np.flatnonzero(fault)[0]) >= apart[0]
+    assert follows[:apart[0]].sum() == why.parting[:apart[0]].sum()
+    assert np.array_equal(why.unexplained, fault)
+
+
 @pytest.mark.parametrize("unit, price", UNITS, ids=[u[0] for u in UNITS])
 def test_peer_rounding_needs_ours_at_the_exact_value(unit, price):
     np = pytest.importorskip("numpy")

@@ -445,7 +445,7 @@ def mfi_rounds_apart(c: Case):
     tie = mfi_exact_tp(c)
     computed = mfi_reference(c, tp > previous(tp), tp < previous(tp))
     exact_ties = mfi_reference(c, (tp > previous(tp)) & ~tie, (tp < previous(tp)) & ~tie)
-    return (errors(c.ours(), computed)[1] < FOLLOWS) & (errors(c.ours(), exact_ties)[1] >= TOLERANCE)
+    return (errors(c.ours(), computed)[1] < FOLLOWS) & (errors(c.ours(), exact_ties)[1] >= FOLLOWS)
 
 
 MFI_ROUNDS_APART = Reason("typical prices that are equal in exact arithmetic and round apart as ours computes them, "
@@ -486,11 +486,11 @@ KAMA_HELD = Reason("from a bar where the close has not changed over the last `er
                    "averages then stay apart until the difference dies out",
                    lambda c: held(c, c.arg("er_period") + 1), spans="from")
 
-KVO_TIE = Reason("from a bar whose high + low + close equals the bar before's: ours keeps the stored trend and adds "
-                 "the bar's range to the cumulative range (its rule for an unchanged high + low + close), and the "
-                 "lines part until the difference dies out",
-                 lambda c: (lambda t: t == previous(t))((c.col("high") + c.col("low")) + c.col("close")),
-                 spans="from")
+KVO_TIE = Reason("from a bar whose high + low + close equals the bar before's (in exact arithmetic or as computed): "
+                 "ours keeps the stored trend and adds the bar's range to the cumulative range (its rule for an "
+                 "unchanged high + low + close), and the lines part until the difference dies out",
+                 lambda c: equal_to_previous(hlc_exact(c)) | (lambda t: t == previous(t))(
+                     (c.col("high") + c.col("low")) + c.col("close")), spans="from")
 
 VORTEX_FLAT = Reason("a window without true range (every bar's high and low at the close before it), where ours "
                      "answers (0.0, 0.0), its rule for a true-range sum of 0, and talipp nothing, from there on",
@@ -873,15 +873,18 @@ def trendline_reference(c: Case):
     return out
 
 
-def kvo_reference(c: Case):
+def kvo_reference(c: Case, computed=False):
     """Klinger's volume force, volume × |2 × (range / cumulative range − 1)| × trend × 100, the range accumulated
-    while the trend of high + low + close holds; the oscillator the fast less the slow average of it."""
+    while the trend of high + low + close holds; the oscillator the fast less the slow average of it. The trend
+    moves where high + low + close rises or falls in exact arithmetic (of the prices as written), or with
+    `computed` where the sums as computed, (high + low) + close, do."""
     np = _np()
     h, lo, cl, v = c.col("high"), c.col("low"), c.col("close"), c.col("volume")
+    sums = ((h + lo) + cl).tolist() if computed else hlc_exact(c)
     force = np.full(c.n, np.nan)
     trend, cm = 0, 0.0
     for i in range(1, c.n):
-        hlc, prev = (h[i] + lo[i]) + cl[i], (h[i - 1] + lo[i - 1]) + cl[i - 1]
+        hlc, prev = sums[i], sums[i - 1]
         t = 1 if hlc > prev else -1 if hlc < prev else trend
         rng = h[i] - lo[i]
         cm = cm + rng if (t == trend and trend != 0) else (h[i - 1] - lo[i - 1]) + rng
@@ -890,6 +893,20 @@ def kvo_reference(c: Case):
     out = np.full(c.n, np.nan)
     out[1:] = ema_reference(force[1:], c.arg("fast")) - ema_reference(force[1:], c.arg("slow"))
     return out
+
+
+def kvo_rounds_apart(c: Case):
+    """Rows where ours follows the volume force whose trend is told on the sums as computed, and not the one
+    told on the exact data."""
+    return ((errors(c.ours(), kvo_reference(c, computed=True))[1] < FOLLOWS)
+            & (errors(c.ours(), kvo_reference(c))[1] >= FOLLOWS))
+
+
+KVO_ROUNDS_APART = Reason("a high + low + close equal to the bar before's in exact arithmetic that rounds apart as "
+                          "ours computes it, (high + low) + close, or apart in exact arithmetic and equal as "
+                          "computed: ours moves or keeps the trend as rounding decides (it follows a plain formula "
+                          "that does so, and not the one on the exact data, on these rows)", kvo_rounds_apart,
+                          fault=True)
 
 
 def in_step(offset):
@@ -991,7 +1008,7 @@ REASONS = {
                                                    trendline_reference)],
     ("KVO", "ta-lib"): [follows("the volume force: ours is Klinger's, volume × |2 × (range / cumulative range − 1)| "
                                 "× trend × 100, the range accumulated while the trend of high + low + close holds",
-                                kvo_reference)],
+                                kvo_reference), KVO_ROUNDS_APART],
     ("OBV", "ta-lib"): [OBV_START], ("OBV", "talipp"): [OBV_START],
     ("CenterOfGravity", "ta-lib"): [COG_LEVEL],
     ("Keltner", "ta-lib"): [KELTNER_MIDDLE],
