@@ -7,7 +7,7 @@ import dataclasses
 import math
 
 
-TOLERANCE = 1e-9
+TOLERANCE = 1e-9                 # a row parts where its error reaches this
 
 
 def _np():

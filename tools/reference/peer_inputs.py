@@ -1,7 +1,7 @@
 """The seeded inputs of the peers page: a random walk, a rough input with what
-the walk lacks, a thin market on a price grid, a coin quoted in small units; each a dict of columns (open,
-high, low, close, volume as floats, timestamp in ms), and the derived columns
-some rows are fed (data_columns).
+the walk lacks, a thin market on a price grid, a coin quoted in small units;
+each a dict of columns (open, high, low, close, volume as floats, timestamp in
+ms), and the derived columns some rows are fed (data_columns).
 """
 from __future__ import annotations
 
@@ -12,8 +12,6 @@ import random
 
 ROWS = 2500
 SEED = 20240611
-
-
 START_MS = 1_704_067_200_000  # 2024-01-01 00:00 UTC
 HOUR_MS = 3_600_000
 
@@ -207,6 +205,7 @@ def coin_candles():
             lo = max(1, min(o, c) - round(abs(rng.gauss(0.0, 0.004)) * o))
         volume = round(1e11 * math.exp(rng.gauss(0.0, 0.5)))
         last = c
+        # A whole number of ticks over 1e8, correctly rounded: the double nearest the decimal price.
         _append(cols, i, *(v / 1e8 for v in (o, h, lo, c)), 0.0 if rng.random() < 0.2 else float(volume))
     return cols
 
