@@ -50,9 +50,10 @@ only a bound (a power of ten) may move one decade either way.
 
 The parts live beside this file: peer_inputs (the seeded inputs), peer_rows
 (the pairs and how each side is run), peer_compare (errors and spans),
-peer_reasons (the reasons and the conditions they test), peer_patterns (the
-reasons of candlestick patterns), peer_page (the text). This file runs the
-rows and writes or checks the page.
+peer_reasons (the reasons and the conditions they test), peer_exact (the
+exact values the reasons test ours against, each double taken as the
+rational it is), peer_patterns (the reasons of candlestick patterns),
+peer_page (the text). This file runs the rows and writes or checks the page.
 """
 from __future__ import annotations
 
