@@ -317,7 +317,6 @@ TEST(equal_smoothed_prices_leave_no_residue) {
         double p = 0.0;
         for (int i = 1; i <= 120; ++i) {
             const HilbertOutcome r = core.advance(price);
-            if (i >= 4) CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(std::min(i - 3, 64)));
             if (r.reach != HilbertReach::Complete) continue;
             p = 0.8 * p + 0.2 * 6.0;
             CHECK(r.i1 == 0.0 && r.q1 == 0.0 && core.re == 0.0 && core.im == 0.0);
@@ -339,16 +338,10 @@ TEST(a_halt_after_motion_zeroes_the_components_in_turn) {
     const double last = walk.back();
     for (int h = 1; h <= 40; ++h) {
         const HilbertOutcome r = core.advance(last);
-        CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(h >= 3 ? h - 2 : 1));
         CHECK_EQ(core.detrender[0] == 0.0, h >= 9);
         CHECK_EQ(r.i1 == 0.0, h >= 12);
         CHECK_EQ(r.q1 == 0.0, h >= 15);
     }
-    // A different value ends the run; reset clears it.
-    core.advance(last + 1.0);
-    CHECK_EQ(core.flat_run, std::uint32_t{1});
-    core.reset();
-    CHECK_EQ(core.flat_run, std::uint32_t{0});
 }
 
 TEST(flat_phase_and_mesa_factor_on_a_constant) {

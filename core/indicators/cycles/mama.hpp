@@ -57,7 +57,9 @@ inline std::optional<std::array<double, 2>> mama_step(MamaState& s, double x) {
     if (r.reach != HilbertReach::Complete) return std::nullopt;
     const double prev = s.phase;
     double phase = prev;
-    if (std::fabs(r.i1) > HilbertCore::EPSILON) phase = std::atan(r.q1 / r.i1) * 57.29577951308232;
+    // The kernel answers an in-phase component within rounding of its terms
+    // as 0, so any other is above EPSILON of their magnitude: in any unit.
+    if (r.i1 != 0.0) phase = std::atan(r.q1 / r.i1) * 57.29577951308232;
     s.phase = phase;
     double delta = prev - phase;
     if (delta < 1.0) delta = 1.0;
