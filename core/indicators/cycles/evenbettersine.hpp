@@ -2,7 +2,14 @@
 // their root-mean-square, a wave in [-1, 1]. On a halt the filters ring down
 // towards 0 while the wave goes on as the exact values give; once the three
 // values' mean square is below FADE_FLOOR the filter states are held lifted
-// by a power of two (see FadeLift) and put back on the next move.
+// by a power of two (see FadeLift) and put back on the next move. On an
+// input that repeats the one two bars back (a quote bouncing between two
+// prices) the change enters the sum of the last two high-pass values twice
+// with opposite signs: the sum decays by alpha1 exactly, while the two values
+// themselves stay large and nearly opposite. Where their computed sum has
+// lost more than 12 bits to that cancellation, the smoother takes half the
+// decayed sum as its midpoint instead, so the wave is the exact data's at
+// every price, not what rounding leaves of it.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -21,7 +28,9 @@ namespace brenzo::core {
 struct EvenBetterSineState {
     SuperSmootherCore smoother;
     std::optional<double> x1;  // the high-pass's previous input
+    std::optional<double> x2;  // the input before that
     double hp1 = 0.0;          // the previous high-pass value
+    double pair = 0.0;         // the sum of the last two high-pass values
     std::optional<double> filt0, filt1, filt2;  // the last three smoother outputs, newest first
     std::optional<double> last;
     double alpha1 = 0.0;
@@ -32,7 +41,9 @@ struct EvenBetterSineState {
     void reset() {
         smoother.reset();
         x1.reset();
+        x2.reset();
         hp1 = 0.0;
+        pair = 0.0;
         filt0.reset();
         filt1.reset();
         filt2.reset();
@@ -42,9 +53,13 @@ struct EvenBetterSineState {
     // Every value of the filters' memory (all held once the step answers).
     template <class F>
     void filter_values(F&& f) {
-        f(hp1, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
+        f(hp1, pair, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
     }
 };
+
+// The share of its operands' magnitudes below which the computed sum of two
+// high-pass values has lost more than 12 bits.
+inline constexpr double EBS_CANCELLED = 0x1p-12;
 
 // A high-pass value that is not finite (only for inputs near the largest
 // finite magnitude) is treated like a non-finite input: nothing changes.
@@ -55,9 +70,14 @@ inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, doubl
         s.filter_values([&](auto&... w) { s.lift.drop(w...); });
     const double a = s.x1 ? s.alpha1 * s.hp1 + (x - *s.x1) * midpoint(1.0, s.alpha1) : 0.0;
     if (!is_finite(a)) return std::nullopt;
+    const bool back = s.x2 && x == *s.x2;
+    s.pair = back ? s.alpha1 * s.pair : s.hp1 + a;
+    s.x2 = s.x1;
     s.x1 = x;
     s.hp1 = a;
-    const double d = s.smoother.step(a);
+    const double h1 = s.smoother.x1 ? *s.smoother.x1 : 0.0;
+    const bool cancels = back && std::fabs(h1 + a) < EBS_CANCELLED * (std::fabs(h1) + std::fabs(a));
+    const double d = cancels ? s.smoother.step_with_midpoint(a, s.pair * 0.5) : s.smoother.step(a);
     s.filt2 = s.filt1;
     s.filt1 = s.filt0;
     s.filt0 = d;
