@@ -1175,14 +1175,27 @@ def push(h, v, k):
     del h[k:]
 
 
+# The kernel's thresholds are relative: a filter output within 16 EPS of the
+# sum of its terms' magnitudes is a residue of an exact 0 and answers 0; the
+# period moves where |re| and |im| are above EPS times the same average of
+# the magnitudes of their products; the phase sums within 64 EPS of the sum
+# of the smoothed prices' magnitudes are 0, and the arctangent is taken where
+# |imag| is above 1e-5 of their mean (0.001 at a price of 100).
+RESIDUE = 16 * EPS
+PHASE_RESIDUE = 64 * EPS
+
+
 class RefKernel:
     def __init__(self):
         self.price, self.smooth, self.det, self.q1, self.i1 = [], [], [], [], []
-        self.i2 = self.q2 = self.re = self.im = self.period = 0.0
+        self.i2 = self.q2 = self.re = self.im = self.mag = self.period = 0.0
 
     @staticmethod
     def f(h, g):
-        return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g
+        a = (0.0962 * h[0], 0.5769 * h[2], 0.5769 * h[4], 0.0962 * h[6])
+        total = ((a[0] + a[1]) - a[2]) - a[3]
+        size = ((abs(a[0]) + abs(a[1])) + abs(a[2])) + abs(a[3])
+        return 0.0 if abs(total) <= RESIDUE * size else total * g
 
     def advance(self, x):
         """(stage reached, smoothed price, i1, q1); stage 'done' once the period moved."""
@@ -1195,9 +1208,7 @@ class RefKernel:
         if len(self.smooth) < 7:
             return "smooth", s, None, None
         g = 0.075 * nmin(nmax(self.period, 6.0), 50.0) + 0.54
-        # Over seven equal smoothed prices the filter's taps cancel: exactly 0.
-        flat = all(v == s for v in self.smooth)
-        push(self.det, 0.0 if flat else self.f(self.smooth, g), 7)
+        push(self.det, self.f(self.smooth, g), 7)
         if len(self.det) < 7:
             return "filling", s, None, None
         q, i = self.f(self.det, g), self.det[3]
@@ -1211,9 +1222,10 @@ class RefKernel:
         self.q2 = 0.2 * (q + ji) + 0.8 * q2p
         self.re = 0.2 * (self.i2 * i2p + self.q2 * q2p) + 0.8 * self.re
         self.im = 0.2 * (self.i2 * q2p - self.q2 * i2p) + 0.8 * self.im
+        self.mag = 0.2 * ((abs(self.i2) + abs(self.q2)) * (abs(i2p) + abs(q2p))) + 0.8 * self.mag
         prev = self.period
         c = prev
-        if abs(self.re) > EPS and abs(self.im) > EPS:
+        if abs(self.re) > EPS * self.mag and abs(self.im) > EPS * self.mag:
             c = 6.283185307179586 / math.atan2(self.im, self.re)
         c = nmin(c, 1.5 * prev)
         c = nmax(c, 0.67 * prev)
@@ -1279,14 +1291,17 @@ def ref_phase(history, sp):
     n = len(history)
     p = 1 if k == 0 else min(k, n)
     row = TABLE[p]
-    real = imag = 0.0
-    # A whole period of sines, and of cosines, sums to 0: over equal smoothed
-    # prices both sums are exactly 0.
-    if p < 2 or any(v != history[0] for v in history[:p]):
-        for i in range(min(n, len(row))):
-            real = real + history[i] * row[i][0]
-            imag = imag + history[i] * row[i][1]
-    if abs(imag) > 0.001:
+    m = min(n, len(row))
+    real = imag = size = 0.0
+    for i in range(m):
+        real = real + history[i] * row[i][0]
+        imag = imag + history[i] * row[i][1]
+        size = size + abs(history[i])
+    if abs(real) <= PHASE_RESIDUE * size:
+        real = 0.0
+    if abs(imag) <= PHASE_RESIDUE * size:
+        imag = 0.0
+    if abs(imag) > 1e-5 * (size / m):
         phase = math.atan(real / imag) * 57.29577951308232 + 90.0
     else:
         phase = 0.0 if real < 0 else 180.0
@@ -1348,7 +1363,7 @@ def ref_mama(xs, fast=0.5, slow=0.05):
             out.append(None)
             continue
         prev = phase
-        if abs(i1) > EPS:
+        if i1 != 0.0:
             phase = math.atan(q1 / i1) * 57.29577951308232
         delta = prev - phase
         if delta < 1.0:
@@ -1821,3 +1836,202 @@ def test_autocorrpgram_long_halt_answers_the_exact_periodogram():
     assert_like(got, wide_autocorrpgram(xs, 4, 11), 1e-9)
     assert np.allclose(AUTOCORRPGRAM(4, 11).batch(xs * 1.1).tolist(), got, rtol=1e-9, equal_nan=True)
     assert AUTOCORRPGRAM(4, 11).batch(xs * 2.0**-150).tolist()[13:] == got[13:]
+
+
+# ---- the Hilbert family and EVENBETTERSINE in any unit, on ties and bounces ----
+
+
+def answers(make, xs):
+    """The batch answers as rows of floats (one column, or two for the pairs)."""
+    r = make().batch(np.asarray(xs, dtype=float))
+    return np.asarray(r.tolist() if hasattr(r, "tolist") else list(r), dtype=float).reshape(len(xs), -1)
+
+
+def same_bits(a, b):
+    return a.shape == b.shape and np.array_equal(a.view(np.int64), b.view(np.int64))
+
+
+def coin(n=4000, seed=21):
+    """Hourly closes of a coin quoted near 2.5e-5 on a tick of 1e-8."""
+    rng = np.random.default_rng(seed)
+    return np.round((2.5e-5 + np.cumsum(rng.normal(0.0, 2e-7, n))) / 1e-8) * 1e-8
+
+
+def grid_walk(n=300, seed=4, tick=1 / 64):
+    rng = np.random.default_rng(seed)
+    return np.round((100.0 + np.cumsum(rng.normal(0.0, 0.5, n))) / tick) * tick
+
+
+def bounce(xs, length, tick):
+    """xs, then its last value and that value plus a tick in turn."""
+    xs = list(xs)
+    return np.array(xs + [xs[-1] + (tick if i % 2 else 0.0) for i in range(length)])
+
+
+# (class, whether its answers are price levels that scale with the data)
+UNIT_CLASSES = [
+    ("HT_PHASOR", HT_PHASOR, True),
+    ("HilbertDominantCycle", HilbertDominantCycle, False),
+    ("AdaptiveCycle", AdaptiveCycle, False),
+    ("HT_DCPHASE", HT_DCPHASE, False),
+    ("SineWave", SineWave, False),
+    ("HT_TRENDMODE", HT_TRENDMODE, False),
+    ("MAMA", MAMA, True),
+    ("FAMA", FAMA, True),
+    ("EVENBETTERSINE", EVENBETTERSINE, False),
+    ("EVENBETTERSINE(10,3)", lambda: EVENBETTERSINE(10, 3), False),
+]
+UNIT_SERIES = {
+    "walk": lambda: random_walk(4000),
+    "coin": coin,
+    "walk-halt": lambda: np.array(halted(random_walk(600, seed=3), 400, 400)),
+    "walk-bounce": lambda: bounce(grid_walk(400), 600, 0.01),
+    "bounce": lambda: np.array([100.0, 100.01] * 1500),
+}
+
+
+@pytest.mark.parametrize("series", UNIT_SERIES)
+@pytest.mark.parametrize("name, make, level", UNIT_CLASSES, ids=[c[0] for c in UNIT_CLASSES])
+def test_the_same_data_in_another_unit_answers_bit_for_bit(name, make, level, series):
+    # Times 2^20 or 2^-20 every sum and product is the exact one scaled, so
+    # thresholds relative to the terms they test take the same branches; a
+    # price level (the phasor, MAMA and FAMA) comes out scaled exactly. With
+    # the old thresholds in price units (|imag| > 0.001, |Re|, |Im| and |I1|
+    # above 2.2e-16) the coin answered otherwise than its scaled twin on up
+    # to every row.
+    xs = UNIT_SERIES[series]()
+    got = answers(make, xs)
+    for k in (20, -20):
+        want = got * 2.0**k if level else got
+        assert same_bits(answers(make, xs * 2.0**k), want), (name, series, k)
+
+
+@pytest.mark.parametrize(
+    "make, ref", [(HT_PHASOR, ref_phasor), (HilbertDominantCycle, ref_dominant_cycle), (HT_DCPHASE, ref_dcphase),
+                  (HT_TRENDMODE, ref_trendmode), (MAMA, ref_mama)],
+    ids=["HT_PHASOR", "HilbertDominantCycle", "HT_DCPHASE", "HT_TRENDMODE", "MAMA"],
+)
+def test_a_coin_answers_the_reference_with_relative_thresholds(make, ref):
+    # The plain reference above, whose thresholds are relative, on the coin.
+    xs = list(coin(1500))
+    assert_close(updates(make(), xs), ref(xs), "coin")
+
+
+def test_the_phase_threshold_is_1e5_of_the_mean_price():
+    # Row 2841 of a walk in cents: |imag| = 0.00123 over prices near 137
+    # (1e-5 of their mean is 0.00137), so the 0 / 180 branch, not the
+    # arctangent the old 0.001 took: the few rows of ordinary walks whose
+    # phase changed lie there.
+    rng = np.random.default_rng(2)
+    rng.normal(0, 1, 5000)
+    xs = list(np.round(100 + np.cumsum(rng.normal(0, 0.3, 5000)), 2))[:2842]
+    k = RefCycleKernel()
+    for x in xs:
+        k.feed(x)
+    p = int(0.5 + k.sp)
+    row = TABLE[p]
+    imag = 0.0
+    for i in range(p):
+        imag = imag + k.hist[i] * row[i][1]
+    mean = sum(abs(v) for v in k.hist[:p]) / p
+    assert 0.001 < abs(imag) <= 1e-5 * mean
+    assert HT_DCPHASE().batch(xs)[-1] == ref_phase(k.hist, k.sp)[0]
+
+
+def zero_recursion(n):
+    """The periods of a kernel whose detrender is 0 from the start: re and im
+    stay 0, P <- 0.8 P + 0.2 * 6, sp <- 0.67 sp + 0.33 P, from input 22."""
+    p = sp = 0.0
+    out = []
+    for i in range(1, n + 1):
+        if i >= 22:
+            p = 0.8 * p + 0.2 * 6.0
+            sp = 0.67 * sp + 0.33 * p
+        out.append(sp)
+    return out
+
+
+@pytest.mark.parametrize("a, b", [(100.0, 100.01), (100.0 * 1.1, 100.01 * 1.1), (92.12, 92.13), (2.5e-5, 2.501e-5),
+                                  (5500.0, 5500.5), (100.0 * 3, 100.01 * 3)])
+def test_a_fresh_bounce_a_tick_apart_answers_the_exact_data(a, b):
+    # Closes a, b, a, b ...: the smoothed prices alternate, so the taps of
+    # every kernel filter (lags 0, 2, 4, 6) meet equal values and cancel: the
+    # detrender is exactly 0, and with it I1, Q1, re and im. The periods
+    # follow the zero recursion; from input 50 the rounded period is 6, over
+    # which both phase sums of alternating values cancel too: the phase is
+    # 180 + 360 / sp, as on a constant. The sine (-0.866) stays above its
+    # lead, so the series trends. MAMA's phase stays 0: its factor is the fast
+    # limit. Rounding once picked 240 or 60 degrees, a sine of -0.866 or
+    # +0.866 and a trend of 1 or 0 by the price.
+    n = 400
+    xs = [a, b] * (n // 2)
+    sp = zero_recursion(n)
+    phase = updates(HT_DCPHASE(), xs)
+    want = [180.0 + 360.0 / v for v in sp[49:]]
+    assert phase[49:] == want
+    assert updates(SineWave(), xs)[49:] == [math.sin(v * 0.017453292519943295) for v in want]
+    assert updates(HilbertDominantCycle(), xs)[49:] == sp[49:]
+    assert updates(HT_TRENDMODE(), xs)[49:] == [1.0] * (n - 49)
+    assert all(r == [0.0, 0.0] for r in HT_PHASOR().batch(xs).tolist()[21:])
+    s = (((4.0 * xs[8] + 3.0 * xs[7]) + 2.0 * xs[6]) + xs[5]) / 10.0
+    mama = fama = s
+    pairs = []
+    for i, x in enumerate(xs, 1):
+        if i >= 22:
+            mama = (1.0 - 0.5) * mama + x * 0.5
+            fama = (1.0 - 0.5 * 0.5) * fama + (0.5 * 0.5) * mama
+        pairs.append([mama, fama])
+    assert MAMA().batch(xs).tolist()[32:] == pairs[32:]
+
+
+@pytest.mark.parametrize("shape", ["halt", "bounce"])
+@pytest.mark.parametrize("seed", [0, 1, 2, 3])
+def test_a_grid_walk_then_a_halt_or_bounce_answers_as_its_twins(seed, shape):
+    # A walk on a 1/64 grid, then its last price held or bounced a tick: times
+    # 3 or 5 the prices stay exact, so the twins are the same data. A residue
+    # of the bounce's cancelling detrender once gave MAMA a phase and a
+    # factor: MAMA x 5 answered 527.3049 where 5 x MAMA was 526.9183.
+    walk = grid_walk(300, seed)
+    xs = np.array(list(walk) + [walk[-1]] * 300) if shape == "halt" else bounce(walk, 300, 1 / 64)
+    for name, make, level in UNIT_CLASSES[:8]:
+        got = answers(make, xs)
+        for f in (3.0, 5.0):
+            want = got * f if level else got
+            twin = answers(make, xs * f)
+            ok = np.isclose(twin, want, rtol=1e-9, atol=1e-9 * f) | (np.isnan(twin) & np.isnan(want))
+            assert ok.all(), (name, f, np.nonzero(~ok.all(axis=1))[0][:5])
+
+
+def bounce_limit(hp_period):
+    """The wave that a bounce's high-pass sum decaying by alpha1 a bar tends to:
+    the smoother follows a decay of alpha1 a bar, so the last three values are
+    in the ratio 1 : 1 / alpha1 : 1 / alpha1^2."""
+    v = TWO_PI / float(hp_period)
+    a = Fraction((1.0 - math.sin(v)) / math.cos(v))
+    r = [Fraction(1), 1 / a, 1 / (a * a)]
+    mean = sum(r) / 3
+    return float(mean) / math.sqrt(float(sum(x * x for x in r) / 3))
+
+
+@pytest.mark.parametrize("hp_period, ssf_length", [(40, 10), (10, 3)])
+@pytest.mark.parametrize("a, b", [(100.0, 100.01), (1.0, 1.01), (50.0, 50.5), (2.5e-5, 2.501e-5),
+                                  (100.0 * 1.1, 100.01 * 1.1)])
+def test_even_better_sine_of_a_bounce_answers_the_exact_wave(hp_period, ssf_length, a, b):
+    # Closes a, b, a, b ...: the sum of two high-pass values in a row decays by
+    # alpha1 a bar (the change enters it twice, with opposite signs), while
+    # the values themselves stay near +-k (b - a) / (1 + alpha1). Computed,
+    # their sum lost every bit by row 250: EVENBETTERSINE(40, 10) answered
+    # -0.3948 at 100 / 100.01 and 1.0 at other prices; the exact wave tends
+    # to 0.991859 at every price.
+    # The 40 digits of the wide reference hold the sum while alpha1^n is above
+    # 1e-25 (300 rows at hp_period 40, 85 at 10); by then the wave is at its
+    # limit.
+    xs = [a, b] * 1500
+    got = EVENBETTERSINE(hp_period, ssf_length).batch(xs).tolist()
+    v = TWO_PI / float(hp_period)
+    rows = min(300, int(25 / -math.log10((1.0 - math.sin(v)) / math.cos(v))))
+    assert_like(got[:rows], wide_even_better_sine(xs[:rows], hp_period, ssf_length))
+    limit = bounce_limit(hp_period)
+    if hp_period == 40:
+        assert limit == pytest.approx(0.991859, abs=1e-6)
+    assert np.allclose(got[rows:], limit, rtol=0, atol=1e-11)

@@ -9,7 +9,9 @@
 // themselves stay large and nearly opposite. Where their computed sum has
 // lost more than 12 bits to that cancellation, the smoother takes half the
 // decayed sum as its midpoint instead, so the wave is the exact data's at
-// every price, not what rounding leaves of it.
+// every price, not what rounding leaves of it; once the three values' mean
+// square is below FADE_FLOOR there, the decaying values (the sum, the
+// smoother's outputs and the three values) are held lifted in the same way.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -37,6 +39,7 @@ struct EvenBetterSineState {
     std::size_t hp_period = 40;
     std::size_t ssf_length = 10;
     FadeLift lift;  // of the high-pass value, the smoother's memory and the three values
+    FadeLift bounce_lift;  // of the decaying values of a bounce (bounce_values)
 
     void reset() {
         smoother.reset();
@@ -49,11 +52,17 @@ struct EvenBetterSineState {
         filt2.reset();
         last.reset();
         lift.reset();
+        bounce_lift.reset();
     }
     // Every value of the filters' memory (all held once the step answers).
     template <class F>
     void filter_values(F&& f) {
         f(hp1, pair, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
+    }
+    // The values that decay on a bounce; the high-pass values do not.
+    template <class F>
+    void bounce_values(F&& f) {
+        f(pair, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
     }
 };
 
@@ -71,12 +80,14 @@ inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, doubl
     const double a = s.x1 ? s.alpha1 * s.hp1 + (x - *s.x1) * midpoint(1.0, s.alpha1) : 0.0;
     if (!is_finite(a)) return std::nullopt;
     const bool back = s.x2 && x == *s.x2;
+    const double h1 = s.smoother.x1 ? *s.smoother.x1 : 0.0;
+    const bool cancels = back && !still && std::fabs(h1 + a) < EBS_CANCELLED * (std::fabs(h1) + std::fabs(a));
+    if (s.bounce_lift.lifted() && !cancels) [[unlikely]]
+        s.bounce_values([&](auto&... w) { s.bounce_lift.drop(w...); });
     s.pair = back ? s.alpha1 * s.pair : s.hp1 + a;
     s.x2 = s.x1;
     s.x1 = x;
     s.hp1 = a;
-    const double h1 = s.smoother.x1 ? *s.smoother.x1 : 0.0;
-    const bool cancels = back && std::fabs(h1 + a) < EBS_CANCELLED * (std::fabs(h1) + std::fabs(a));
     const double d = cancels ? s.smoother.step_with_midpoint(a, s.pair * 0.5) : s.smoother.step(a);
     s.filt2 = s.filt1;
     s.filt1 = s.filt0;
@@ -91,8 +102,10 @@ inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, doubl
         if (v < -1.0) v = -1.0;
         if (v > 1.0) v = 1.0;
     }
-    if (p < FADE_FLOOR && still && p > 0.0) [[unlikely]]
-        s.filter_values([&](auto&... w) { s.lift.lift(w...); });
+    if (p < FADE_FLOOR && p > 0.0) [[unlikely]] {
+        if (still) s.filter_values([&](auto&... w) { s.lift.lift(w...); });
+        if (cancels) s.bounce_values([&](auto&... w) { s.bounce_lift.lift(w...); });
+    }
     s.last = v;
     return v;
 }
