@@ -1885,6 +1885,9 @@ UNIT_SERIES = {
     "walk": lambda: random_walk(4000),
     "coin": coin,
     "walk-halt": lambda: np.array(halted(random_walk(600, seed=3), 400, 400)),
+    # re and im fade by 0.8 a bar through the halt: past bar 3,000 they would
+    # be subnormal (a period frozen by rounding), so they are held lifted.
+    "walk-long-halt-walk": lambda: np.array(halted(random_walk(400, seed=3), 400, 4000) + list(random_walk(300))),
     "walk-bounce": lambda: bounce(grid_walk(400), 600, 0.01),
     "bounce": lambda: np.array([100.0, 100.01] * 1500),
 }

@@ -93,6 +93,12 @@ struct HilbertCore {
     // they are nonzero beyond rounding, in any unit of price.
     double mag = 0.0;
     double cycle_period = 0.0;
+    // While the components feed nothing (a halt), I2 and Q2 decay by 0.8 a
+    // bar and re, im and mag with them; the period reads only their ratios.
+    // Below FADE_FLOOR they are held times 2^lift (I2, Q2) and 2^(2 lift)
+    // (re, im, mag), which keeps their bits where the subnormal range would
+    // not, and put back as they truly are on the next input that feeds them.
+    std::int64_t lift = 0;
 
     // One finite input through the stages; the first Complete comes with the
     // 22nd input, and every input after that completes.
@@ -116,9 +122,13 @@ struct HilbertCore {
         if (!q1.full() || !i1.full()) return out;
         const double ji = filter(i1, g);
         const double jq = filter(q1, g);
+        const double fi = i - jq, fq = q + ji;
+        const bool fed = fi != 0.0 || fq != 0.0;
+        if (lift != 0 && fed) [[unlikely]]
+            drop();
         const double i2p = i2, q2p = q2;
-        i2 = 0.2 * (i - jq) + 0.8 * i2p;
-        q2 = 0.2 * (q + ji) + 0.8 * q2p;
+        i2 = 0.2 * fi + 0.8 * i2p;
+        q2 = 0.2 * fq + 0.8 * q2p;
         re = 0.2 * (i2 * i2p + q2 * q2p) + 0.8 * re;
         im = 0.2 * (i2 * q2p - q2 * i2p) + 0.8 * im;
         mag = 0.2 * ((std::fabs(i2) + std::fabs(q2)) * (std::fabs(i2p) + std::fabs(q2p))) + 0.8 * mag;
@@ -130,6 +140,8 @@ struct HilbertCore {
         c = max_skip_nan(c, 0.67 * p);
         c = clamp_skip_nan(c, 6.0, 50.0);
         cycle_period = 0.8 * p + 0.2 * c;
+        if (!fed && mag < FADE_FLOOR && mag > 0.0) [[unlikely]]
+            raise();
         out.reach = HilbertReach::Complete;
         out.i1 = i;
         out.q1 = q;
@@ -143,9 +155,30 @@ struct HilbertCore {
         q1.clear();
         i1.clear();
         i2 = q2 = re = im = mag = cycle_period = 0.0;
+        lift = 0;
     }
 
 private:
+    void raise() {
+        const int by = -std::ilogb(mag) / 2;
+        i2 = std::ldexp(i2, by);
+        q2 = std::ldexp(q2, by);
+        re = std::ldexp(re, 2 * by);
+        im = std::ldexp(im, 2 * by);
+        mag = std::ldexp(mag, 2 * by);
+        lift += by;
+    }
+    void drop() {
+        // Below 2^-2200 every finite double is 0.
+        const int e = lift > 1100 ? 1100 : static_cast<int>(lift);
+        i2 = std::ldexp(i2, -e);
+        q2 = std::ldexp(q2, -e);
+        re = std::ldexp(re, -2 * e);
+        im = std::ldexp(im, -2 * e);
+        mag = std::ldexp(mag, -2 * e);
+        lift = 0;
+    }
+
     // The kernel's filter; 0 where its taps cancel to within rounding.
     static double filter(const RecentHistory<7>& h, double g) {
         const double a0 = 0.0962 * h[0], a2 = 0.5769 * h[2], a4 = 0.5769 * h[4], a6 = 0.0962 * h[6];

@@ -413,11 +413,13 @@ TEST(the_kernel_answers_alike_in_any_unit) {
     // scaled, the relative tests take the same branches, the components come
     // out scaled and the period bit for bit, also through a long halt where
     // re and im fade (an absolute threshold froze the period there at a time
-    // that depended on the unit).
+    // that depended on the unit; past bar 3,000 they would be subnormal and
+    // are held lifted) and the walk after it.
     std::vector<double> xs;
     double v = 100.0;
     for (int t = 0; t < 400; ++t) xs.push_back(v += std::sin(1.7 * t) + 0.3 * std::cos(0.23 * t));
-    xs.resize(900, xs.back());
+    xs.resize(4400, xs.back());
+    for (int t = 0; t < 200; ++t) xs.push_back(v += std::sin(1.3 * t));
     for (double k : {0x1p-40, 0x1p40}) {
         HilbertCore a, b;
         for (double x : xs) {
@@ -426,5 +428,6 @@ TEST(the_kernel_answers_alike_in_any_unit) {
             CHECK_BITS(rb.q1, ra.q1 * k);
             CHECK_BITS(b.cycle_period, a.cycle_period);
         }
+        CHECK(a.lift == 0 && b.lift == 0);  // put back by the walk
     }
 }
