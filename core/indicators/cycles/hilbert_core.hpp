@@ -123,9 +123,8 @@ struct HilbertCore {
         const double ji = filter(i1, g);
         const double jq = filter(q1, g);
         const double fi = i - jq, fq = q + ji;
-        const bool fed = fi != 0.0 || fq != 0.0;
-        if (lift != 0 && fed) [[unlikely]]
-            drop();
+        if ((lift != 0) | (mag < FADE_FLOOR)) [[unlikely]]
+            refade(fi != 0.0 || fq != 0.0);
         const double i2p = i2, q2p = q2;
         i2 = 0.2 * fi + 0.8 * i2p;
         q2 = 0.2 * fq + 0.8 * q2p;
@@ -140,8 +139,6 @@ struct HilbertCore {
         c = max_skip_nan(c, 0.67 * p);
         c = clamp_skip_nan(c, 6.0, 50.0);
         cycle_period = 0.8 * p + 0.2 * c;
-        if (!fed && mag < FADE_FLOOR && mag > 0.0) [[unlikely]]
-            raise();
         out.reach = HilbertReach::Complete;
         out.i1 = i;
         out.q1 = q;
@@ -159,6 +156,16 @@ struct HilbertCore {
     }
 
 private:
+    // Before the averages move: puts them back if this input feeds them, lifts
+    // them if it does not and they have faded below the floor. Unfed, they
+    // move as 0.8 times themselves, homogeneous in the lift.
+    [[gnu::cold, gnu::noinline]] void refade(bool fed) {
+        if (fed) {
+            if (lift != 0) drop();
+        } else if (mag < FADE_FLOOR && mag > 0.0) {
+            raise();
+        }
+    }
     void raise() {
         const int by = -std::ilogb(mag) / 2;
         i2 = std::ldexp(i2, by);
