@@ -7,8 +7,9 @@ HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, MAMA
 and FAMA. For each: the contract, plain Python references (same order of
 operations, the coefficients from Python's math; libm enters through the
 coefficients and through atan2, atan and sin, so floats are compared within a
-few units in the last place), edges, the high-pass overflow mend and the
-constructor errors."""
+few units in the last place), edges, the high-pass overflow mend, the
+constructor errors, and the Hilbert family and EVENBETTERSINE on the same data
+in another unit (bit for bit), on a coin and on closes bouncing a tick apart."""
 import math
 import subprocess
 import sys
@@ -1175,8 +1176,8 @@ def push(h, v, k):
     del h[k:]
 
 
-# The kernel's thresholds are relative: a filter output within 16 EPS of the
-# sum of its terms' magnitudes is a residue of an exact 0 and answers 0; the
+# The kernel's thresholds are relative: a detrender within 16 EPS of the sum
+# of its terms' magnitudes is a residue of an exact 0 and answers 0; the
 # period moves where |re| and |im| are above EPS times the same average of
 # the magnitudes of their products; the phase sums within 64 EPS of the sum
 # of the smoothed prices' magnitudes are 0, and the arctangent is taken where
@@ -1192,6 +1193,10 @@ class RefKernel:
 
     @staticmethod
     def f(h, g):
+        return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g
+
+    @staticmethod
+    def detrend(h, g):
         a = (0.0962 * h[0], 0.5769 * h[2], 0.5769 * h[4], 0.0962 * h[6])
         total = ((a[0] + a[1]) - a[2]) - a[3]
         size = ((abs(a[0]) + abs(a[1])) + abs(a[2])) + abs(a[3])
@@ -1208,7 +1213,7 @@ class RefKernel:
         if len(self.smooth) < 7:
             return "smooth", s, None, None
         g = 0.075 * nmin(nmax(self.period, 6.0), 50.0) + 0.54
-        push(self.det, self.f(self.smooth, g), 7)
+        push(self.det, self.detrend(self.smooth, g), 7)
         if len(self.det) < 7:
             return "filling", s, None, None
         q, i = self.f(self.det, g), self.det[3]

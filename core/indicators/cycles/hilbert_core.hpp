@@ -73,10 +73,10 @@ struct HilbertOutcome {
 
 struct HilbertCore {
     static constexpr double EPSILON = 2.220446049250313e-16;
-    // A filter output within this many units of EPSILON of the sum of its
-    // terms' magnitudes is a rounding residue of an exact 0: the taps of
-    // equal values, or of smoothed prices equal in exact arithmetic, cancel
-    // (the sum's own rounding and that of the smoothed prices stay below it).
+    // A detrender within this many units of EPSILON of the sum of its terms'
+    // magnitudes is a rounding residue of an exact 0: the taps of equal
+    // smoothed prices, or of prices equal in exact arithmetic, cancel (the
+    // sum's own rounding and that of the smoothed prices stay below it).
     static constexpr double RESIDUE = 16.0 * EPSILON;
 
     RecentHistory<4> price;
@@ -113,7 +113,7 @@ struct HilbertCore {
         if (!smooth.full()) return out;
         out.reach = HilbertReach::Filling;
         const double g = 0.075 * clamp_skip_nan(cycle_period, 6.0, 50.0) + 0.54;
-        detrender.push(filter(smooth, g));
+        detrender.push(detrend(smooth, g));
         if (!detrender.full()) return out;
         const double q = filter(detrender, g);
         const double i = detrender[3];
@@ -186,8 +186,13 @@ private:
         lift = 0;
     }
 
-    // The kernel's filter; 0 where its taps cancel to within rounding.
     static double filter(const RecentHistory<7>& h, double g) {
+        return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g;
+    }
+    // The filter on the smoothed prices, 0 where its taps cancel to within
+    // rounding. The filters after it read detrender values, which cancel
+    // exactly where the prices' do (0 in, 0 out).
+    static double detrend(const RecentHistory<7>& h, double g) {
         const double a0 = 0.0962 * h[0], a2 = 0.5769 * h[2], a4 = 0.5769 * h[4], a6 = 0.0962 * h[6];
         const double sum = ((a0 + a2) - a4) - a6;
         const double size = ((std::fabs(a0) + std::fabs(a2)) + std::fabs(a4)) + std::fabs(a6);

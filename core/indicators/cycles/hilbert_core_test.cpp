@@ -41,8 +41,11 @@ struct RefKernel {
     bool has_smooth = false, complete = false;
     double s = 0, i1 = 0, q1 = 0;
 
-    // A residue within 16 EPS of the terms' magnitudes is 0.
     double f(const std::vector<double>& h, double gain) const {
+        return (((0.5769 * h[2] + 0.0962 * h[0]) - 0.5769 * h[4]) - 0.0962 * h[6]) * gain;
+    }
+    // The detrender: a residue within 16 EPS of the terms' magnitudes is 0.
+    double detrend(const std::vector<double>& h, double gain) const {
         const double sum = ((0.5769 * h[2] + 0.0962 * h[0]) - 0.5769 * h[4]) - 0.0962 * h[6];
         const double size = 0.0962 * std::fabs(h[0]) + 0.5769 * std::fabs(h[2]) + 0.5769 * std::fabs(h[4]) +
                             0.0962 * std::fabs(h[6]);
@@ -57,7 +60,7 @@ struct RefKernel {
         push_front(smooth, s, 7);
         if (smooth.size() < 7) return;
         const double gain = 0.075 * std::min(std::max(period, 6.0), 50.0) + 0.54;
-        push_front(det, f(smooth, gain), 7);
+        push_front(det, detrend(smooth, gain), 7);
         if (det.size() < 7) return;
         q1 = f(det, gain);
         i1 = det[3];
