@@ -71,8 +71,12 @@ inline std::optional<std::array<double, 2>> mama_step(MamaState& s, double x) {
     if (alpha < s.slow_limit) alpha = s.slow_limit;
     // An average already at its input stays there (computed, it could move
     // by a unit in the last place).
-    s.mama = s.mama == x ? x : (1.0 - alpha) * s.mama + x * alpha;
-    s.fama = s.fama == s.mama ? s.mama : (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    if (s.mama != x) [[likely]] {
+        s.mama = (1.0 - alpha) * s.mama + x * alpha;
+        s.fama = (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    } else if (s.fama != x) {
+        s.fama = (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    }
     if (s.count < 33) return std::nullopt;
     s.held_pair = std::array<double, 2>{s.mama, s.fama};
     return s.held_pair;
