@@ -1,6 +1,7 @@
 """Price-bin profiles: volume and TPO profiles, value area and composite
 profile, profile shape, high and low volume nodes, naked POC, single prints."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -59,7 +60,8 @@ def ref_bins(window, k, count):
     width = (hi - lo) / k
 
     def index(p):
-        return int(min(max(math.floor((p - lo) / width), 0), k - 1))
+        # The exact floor on the doubles: a price on a bin edge is in the bin above it.
+        return int(min(max(math.floor((Fraction(p) - Fraction(lo)) * k / (Fraction(hi) - Fraction(lo))), 0), k - 1))
 
     for h, l, v in window:
         if not count and v == 0:
@@ -632,3 +634,80 @@ def test_value_areas_grow_from_the_fullest_bin_until_they_hold_the_share(window,
         obj = cls(6, 5, pct)
         answers = [obj.update(c) for c in window]
         assert answers[:5] == [None] * 5 and answers[5] == want, cls.__name__
+
+
+# ---- prices on bin edges ----
+#
+# A price exactly on a bin edge, low + i * (high - low) / bin_count in exact
+# arithmetic, is in bin i; the computed width is rarely exact, and the plain
+# quotient (price - low) / width can fall just short of i.
+
+def edge_table(grid, lows, spans, ks):
+    """(low, high, k, price, due bin): every grid price of spans of whole
+    grid steps, the due bin by exact arithmetic on the doubles."""
+    out = []
+    for a in lows:
+        for s in spans:
+            low, high = a * grid, (a + s) * grid
+            for k in ks:
+                for j in range(s + 1):
+                    p = (a + j) * grid
+                    q = (Fraction(p) - Fraction(low)) * k / (Fraction(high) - Fraction(low))
+                    out.append((low, high, k, p, min(math.floor(q), k - 1)))
+    return out
+
+
+EDGE_TABLES = {
+    # 1/64 steps from 100: every price and span exact in binary.
+    "1/64": edge_table(1 / 64, [6400, 6413], range(1, 121), [3, 5, 7, 10, 24, 50]),
+    # Cents and a 0.05 grid: the doubles nearest the decimals.
+    "0.05": edge_table(0.05, [2000, 2017], range(1, 61), [3, 4, 6, 12, 20, 24, 50]),
+    "0.01": edge_table(0.01, [9212], range(1, 101), [5, 10, 25, 50]),
+}
+
+
+def profile_of_pairs(make, table, k):
+    """Each row pair is a window of two candles: the span (no volume) and the
+    price as a one-price candle of volume 1; the row of the pair's second."""
+    rows = [r for r in table if r[2] == k]
+    h, l, v = [], [], []
+    for low, high, _, p, _ in rows:
+        h += [high, p]
+        l += [low, p]
+        v += [0.0, 1.0]
+    obj = make()
+    out = obj.batch(np.array(h), np.array(l)) if isinstance(obj, TpoProfile) else obj.batch(
+        np.array(h), np.array(l), np.array(v))
+    return rows, [out[2 * i + 1] for i in range(len(rows))]
+
+
+@pytest.mark.parametrize("grid", EDGE_TABLES)
+def test_prices_on_bin_edges_land_in_their_exact_bin(grid):
+    table = EDGE_TABLES[grid]
+    off = 0
+    for k in sorted({r[2] for r in table}):
+        rows, vp = profile_of_pairs(lambda: VolumeProfile(2, k), table, k)
+        _, tpo = profile_of_pairs(lambda: TpoProfile(2, k), table, k)
+        _, va = profile_of_pairs(lambda: ValueArea(2, k, 0.7), table, k)
+        _, cp = profile_of_pairs(lambda: CompositeProfile(2, k, 0.7), table, k)
+        for (low, high, _, p, due), a, t, x, y in zip(rows, vp, tpo, va, cp):
+            width = (high - low) / k
+            assert [i for i, w in enumerate(a[2:]) if w] == [due], (low, high, k, p)
+            # The span candle touches every bin once, the price's bin twice.
+            assert [i for i, w in enumerate(t[2:]) if w == 2.0] == [due], (low, high, k, p)
+            # The price's bin is the fullest: the point of control at its centre.
+            assert x[0] == y[0] == low + width * (due + 0.5), (low, high, k, p)
+            off += math.floor((p - low) / width) != due and due < k - 1
+    # The plain quotient misses many of them: the table tests what it claims.
+    assert off > 0
+
+
+def test_the_edge_of_the_report():
+    # 100 to 101.71875 in 50 bins: 100.515625 is 15 widths up exactly.
+    assert (100.515625 - 100.0) / ((101.71875 - 100.0) / 50) < 15.0
+    got = VolumeProfile(2, 50).batch([101.71875, 100.515625], [100.0, 100.515625], [0.0, 1.0])[1]
+    assert [i for i, w in enumerate(got[2:]) if w] == [15]
+    # The same x 2^-20 and x 2^20 (exact): the same bin.
+    for s in (2.0 ** -20, 2.0 ** 20):
+        got = VolumeProfile(2, 50).batch([101.71875 * s, 100.515625 * s], [100.0 * s, 100.515625 * s], [0.0, 1.0])[1]
+        assert [i for i, w in enumerate(got[2:]) if w] == [15]

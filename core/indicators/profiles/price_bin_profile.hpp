@@ -10,6 +10,7 @@
 // would wrap throws std::bad_array_new_length, one of them), so no update
 // allocates and no update can fail half way.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <span>
 #include <utility>
 
+#include "core/blocks/exact_arithmetic.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -49,18 +51,71 @@ struct PriceSpan {
     double upper_edge(std::size_t i) const { return low + width * (static_cast<double>(i) + 1.0); }
 };
 
-// The bin of a price: floor((price - low) / width) clamped into
-// 0 ..= bins - 1, so the top of the span lands in the last bin. A NaN
-// quotient (a span too wide for a double) lands in bin 0. Inside the range
-// the quotient is not negative, where truncation is the floor: no call to
-// floor() on the hot path.
-inline std::size_t price_bin_index(double price, double low, double width, std::size_t bins) {
+// The exact sign of bins * (price - low) - k * (high - low) for the doubles
+// as they are (bins and k whole numbers below 2^53): whether the price is at
+// or above the k-th bin edge low + k * (high - low) / bins of exact
+// arithmetic. The three prices are first scaled by one power of two so that
+// the largest is near 1 (the sign is unchanged, and no product overflows);
+// each of bins * price, k * high and (k - bins) * low is then split exactly
+// into two doubles (Dekker's product) and the six are summed without loss
+// into a nonoverlapping expansion, whose largest component has the sign of
+// the sum.
+namespace bin_edge {
+inline int sign_at_edge(double price, double low, double high, double bins, double k) {
+    const double big = std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high);
+    int e = 0;
+    std::frexp(big, &e);
+    price = std::ldexp(price, -e);
+    low = std::ldexp(low, -e);
+    high = std::ldexp(high, -e);
+    using exact::Pair;
+    const Pair t[3] = {exact::two_product(bins, price), exact::two_product(-k, high), exact::two_product(k - bins, low)};
+    double x[6];
+    std::size_t n = 0;
+    for (const Pair& p : t)
+        for (const double term : {p.lo, p.hi}) {
+            double q = term;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Pair r = exact::two_sum(q, x[i]);
+                q = r.hi;
+                x[i] = r.lo;
+            }
+            x[n++] = q;
+        }
+    for (std::size_t i = n; i-- > 0;)
+        if (x[i] != 0.0) return x[i] > 0.0 ? 1 : -1;
+    return 0;
+}
+}  // namespace bin_edge
+
+// The bin of a price of the span [low, high]: floor((price - low) / width)
+// clamped into 0 ..= bins - 1, so the top of the span lands in the last bin.
+// A NaN quotient (a span too wide for a double) lands in bin 0. Inside the
+// range the quotient is not negative, where truncation is the floor: no call
+// to floor() on the hot path. The quotient is within a few units in the last
+// place of the exact one; where it lies that close to a whole number k (a
+// price on a bin edge, such as a price grid gives), the edge decides
+// exactly: bin k when bins * (price - low) >= k * (high - low), else k - 1.
+// A width below the normal range has lost bits, so the quotient is not that
+// close: the span is first scaled up by 2^600 (exactly).
+inline std::size_t price_bin_index(double price, double low, double high, double width, std::size_t bins) {
     const double q = (price - low) / width;
-    const double top = static_cast<double>(bins - 1);
+    const double n = static_cast<double>(bins);
+    if (width < 0x1p-968) [[unlikely]] {
+        const double p = std::ldexp(price, 600), l = std::ldexp(low, 600), h = std::ldexp(high, 600);
+        return price_bin_index(p, l, h, (h - l) / n, bins);
+    }
     if (!(q > 0.0)) return 0;
-    if (q >= top) return bins - 1;
+    if (q >= n) return bins - 1;
     const auto i = static_cast<std::size_t>(q);
-    return i < bins ? i : bins - 1;
+    const double frac = q - static_cast<double>(i);
+    const double slack = q * 0x1p-46;
+    if ((frac > slack && 1.0 - frac > slack) || n > 0x1p53) [[likely]]
+        return i < bins ? i : bins - 1;
+    const std::size_t k = frac < 0.5 ? i : i + 1;
+    if (k == 0) return 0;
+    if (k >= bins) return bins - 1;
+    return bin_edge::sign_at_edge(price, low, high, n, static_cast<double>(k)) >= 0 ? k : k - 1;
 }
 
 // The span of the bars, oldest first, and (when ranged) their weights in
@@ -86,8 +141,8 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
         const std::size_t m = bars.size() - start < BLOCK ? bars.size() - start : BLOCK;
         for (std::size_t j = 0; j < m; ++j) {
             const ProfileBar& b = bars[start + j];
-            from[j] = price_bin_index(b.low, lo, s.width, bins);
-            to[j] = price_bin_index(b.high, lo, s.width, bins);
+            from[j] = price_bin_index(b.low, lo, hi, s.width, bins);
+            to[j] = price_bin_index(b.high, lo, hi, s.width, bins);
             share[j] = weight == BinWeight::Volume ? b.volume / static_cast<double>(to[j] - from[j] + 1) : 1.0;
             // A zero-volume bar is skipped by a volume profile: an empty run.
             if (weight == BinWeight::Volume && b.volume == 0.0) {

@@ -1,9 +1,11 @@
 """Volume and time profiles."""
 TITLE = "Volume and time profiles"
-_WIN = "the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high"
+_WIN = ("the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high "
+        "(a price exactly on a bin edge in the bin above it)")
 # The volume profile of the value-area classes, and how their value area grows.
 _SPREAD = ("the last `period` candles, each candle's volume shared equally among the `bin_count` equal price bins "
-           "(between the window's lowest low and highest high) that its low-to-high range touches")
+           "(between the window's lowest low and highest high; a price exactly on a bin edge in the bin above it) "
+           "that its low-to-high range touches")
 _GROWN = ("grown from it one bin at a time toward the fuller neighbour (the upper one on a tie) until it holds at "
           "least `value_area_pct` of the window's volume")
 ENTRIES = {
