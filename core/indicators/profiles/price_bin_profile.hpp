@@ -88,6 +88,29 @@ inline int sign_at_edge(double price, double low, double high, double bins, doub
 }
 }  // namespace bin_edge
 
+// The bin of a price whose quotient lies within its rounding of a whole
+// number, or whose span's width is below the normal range (see below).
+[[gnu::noinline, gnu::cold]] inline std::size_t price_bin_index_at_edge(double price, double low, double high,
+                                                                        double width, std::size_t bins) {
+    const double n = static_cast<double>(bins);
+    if (width < 0x1p-968) {
+        price = std::ldexp(price, 600);
+        low = std::ldexp(low, 600);
+        high = std::ldexp(high, 600);
+        width = (high - low) / n;
+    }
+    const double q = (price - low) / width;
+    if (!(q > 0.0)) return 0;
+    if (q >= n) return bins - 1;
+    const auto i = static_cast<std::size_t>(q);
+    const double frac = q - static_cast<double>(i);
+    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) return i;
+    const std::size_t k = frac < 0.5 ? i : i + 1;
+    if (k == 0) return 0;
+    if (k >= bins) return bins - 1;
+    return bin_edge::sign_at_edge(price, low, high, n, static_cast<double>(k)) >= 0 ? k : k - 1;
+}
+
 // The bin of a price of the span [low, high]: floor((price - low) / width)
 // clamped into 0 ..= bins - 1, so the top of the span lands in the last bin.
 // A NaN quotient (a span too wide for a double) lands in bin 0. Inside the
@@ -96,26 +119,22 @@ inline int sign_at_edge(double price, double low, double high, double bins, doub
 // place of the exact one; where it lies that close to a whole number k (a
 // price on a bin edge, such as a price grid gives), the edge decides
 // exactly: bin k when bins * (price - low) >= k * (high - low), else k - 1.
-// A width below the normal range has lost bits, so the quotient is not that
-// close: the span is first scaled up by 2^600 (exactly).
+// A width below the normal range has lost bits, so its quotient is not that
+// close: the span is first scaled up by 2^600 (exactly). (Bin counts are
+// bounded far below 2^53, so each is exact as a double and as a signed
+// integer.)
 inline std::size_t price_bin_index(double price, double low, double high, double width, std::size_t bins) {
+    if (width < 0x1p-968) [[unlikely]]
+        return price_bin_index_at_edge(price, low, high, width, bins);
     const double q = (price - low) / width;
-    const double n = static_cast<double>(bins);
-    if (width < 0x1p-968) [[unlikely]] {
-        const double p = std::ldexp(price, 600), l = std::ldexp(low, 600), h = std::ldexp(high, 600);
-        return price_bin_index(p, l, h, (h - l) / n, bins);
-    }
     if (!(q > 0.0)) return 0;
-    if (q >= n) return bins - 1;
-    const auto i = static_cast<std::size_t>(q);
+    if (q >= static_cast<double>(static_cast<std::int64_t>(bins))) return bins - 1;
+    // Signed conversions, single instructions: q is below the bin count.
+    const auto i = static_cast<std::int64_t>(q);
     const double frac = q - static_cast<double>(i);
-    const double slack = q * 0x1p-46;
-    if ((frac > slack && 1.0 - frac > slack) || n > 0x1p53) [[likely]]
-        return i < bins ? i : bins - 1;
-    const std::size_t k = frac < 0.5 ? i : i + 1;
-    if (k == 0) return 0;
-    if (k >= bins) return bins - 1;
-    return bin_edge::sign_at_edge(price, low, high, n, static_cast<double>(k)) >= 0 ? k : k - 1;
+    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) [[likely]]
+        return static_cast<std::size_t>(i);
+    return price_bin_index_at_edge(price, low, high, width, bins);
 }
 
 // The span of the bars, oldest first, and (when ranged) their weights in
