@@ -17,6 +17,7 @@
 #include <cstddef>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "core/blocks/exact_arithmetic.hpp"
 #include "core/blocks/period_checks.hpp"
@@ -33,7 +34,8 @@ struct VolConeState {
     AnchoredMoments returns;
     SortedWindow history;
     AnchoredMoments corrected;     // the returns corrected by their rounding error
-    Ring<double> ranked;           // their volatilities, in arrival order
+    std::vector<double> ranked;    // their volatilities, the newest at ranked_next - 1 (cyclic)
+    std::size_t ranked_next = 0;
     std::size_t window = 2;
     std::size_t lookback = 2;
 
@@ -48,7 +50,7 @@ struct VolConeState {
         s.returns = AnchoredMoments(window);
         s.history = SortedWindow(lookback);
         s.corrected = AnchoredMoments(window);
-        s.ranked = Ring<double>(lookback);
+        s.ranked.reserve(lookback);
         s.window = window;
         s.lookback = lookback;
         return s;
@@ -68,14 +70,18 @@ struct VolConeState {
         const double w = std::sqrt(sample_variance(corrected));
         const double tie = w + 2.0 * volatility_bound(corrected, w);
         history.push(v);
-        if (ranked.full()) ranked.pop_front();
-        ranked.push_back(w);
+        if (ranked.size() < lookback) {
+            ranked.push_back(w);
+        } else {
+            ranked[ranked_next] = w;
+        }
+        ranked_next = ranked_next + 1 == lookback ? 0 : ranked_next + 1;
         if (!history.full()) return std::nullopt;
         const std::size_t L = lookback;
         const auto s = history.sorted();
         const double median = L % 2 == 1 ? s[L / 2] : midpoint(s[L / 2 - 1], s[L / 2]);
         std::size_t k = 0;
-        for (std::size_t i = 0; i < L; ++i) k += ranked[i] <= tie;
+        for (const double h : ranked) k += h <= tie;  // in any order: a count
         const double pct = (static_cast<double>(k) / static_cast<double>(L)) * 100.0;
         last = Answer{v, s[0], median, s[L - 1], pct};
         return last;
@@ -123,6 +129,7 @@ struct VolConeState {
         history.reset();
         corrected.reset();
         ranked.clear();
+        ranked_next = 0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return window + lookback; }
