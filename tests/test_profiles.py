@@ -50,11 +50,12 @@ globals().update(contract_tests(CASES, remembers={"NakedPoc": "the untouched lev
 
 # ---- a plain reference of the price-bin profile ----
 
-def ref_bins(window, k, count):
-    """(low, high, width or None, bins) of a window of (high, low, volume)."""
+def ref_bins(window, k, count, exact=False):
+    """(low, high, width or None, bins) of a window of (high, low, volume); with `exact`,
+    the bins in rationals (the shares of the exact volumes)."""
     lo = min(b[1] for b in window)
     hi = max(b[0] for b in window)
-    bins = [0.0] * k
+    bins = [Fraction(0) if exact else 0.0] * k
     if not hi - lo > 0:
         return lo, hi, None, bins
     width = (hi - lo) / k
@@ -67,7 +68,7 @@ def ref_bins(window, k, count):
         if not count and v == 0:
             continue
         a, b = index(l), index(h)
-        share = 1.0 if count else v / (b - a + 1)
+        share = 1.0 if count else (Fraction(v) / (b - a + 1) if exact else v / (b - a + 1))
         for i in range(a, b + 1):
             bins[i] += share
     return lo, hi, width, bins
@@ -81,7 +82,10 @@ def ref_poc(bins):
     return best
 
 
-def ref_value_area(bins, poc, pct):
+def ref_value_area(bins, poc, pct, exact=None):
+    """The run of bins; the fuller neighbour decided on the `exact` bins when given, the
+    sums (as the definition's float sums) on `bins`."""
+    exact = bins if exact is None else exact
     total = 0.0
     for v in bins:
         total += v
@@ -92,7 +96,7 @@ def ref_value_area(bins, poc, pct):
         up, down = hi < len(bins) - 1, lo > 0
         if not up and not down:
             break
-        if up and (not down or bins[hi + 1] >= bins[lo - 1]):
+        if up and (not down or exact[hi + 1] >= exact[lo - 1]):
             hi += 1
             held += bins[hi]
         else:
@@ -170,20 +174,21 @@ def test_level_profiles_match_a_plain_reference():
         lo, hi, width, bins = ref_bins(w, k, False)
         if width is None:
             return (lo, lo, lo)
-        p = ref_poc(bins)
-        a, b = ref_value_area(bins, p, pct)
+        # Bins equal in exact arithmetic are equal (the lower one the point of control).
+        xbins = ref_bins(w, k, False, exact=True)[3]
+        p = ref_poc(xbins)
+        a, b = ref_value_area(bins, p, pct, xbins)
         if edges:
             return (centre(lo, width, p), lo + width * (b + 1), a * width + lo)
         return (centre(lo, width, p), centre(lo, width, b), (a + 0.5) * width + lo)
 
     def shape(w):
-        bins = ref_bins(w, k, False)[3]
-        p = ref_poc(bins)
+        p = ref_poc(ref_bins(w, k, False, exact=True)[3])
         third = k // 3
         return 1.0 if p >= k - third else -1.0 if p < third else 0.0
 
     def nodes(w):
-        lo, hi, width, bins = ref_bins(w, k, False)
+        lo, hi, width, bins = ref_bins(w, k, False, exact=True)
         if width is None:
             return (lo, lo)
         p = ref_poc(bins)
@@ -218,7 +223,8 @@ def test_naked_poc_matches_a_plain_reference():
         session.append((h, l, v))
         if len(session) == n_sess:
             lo, hi, width, bins = ref_bins(session, k, False)
-            levels.append(lo if width is None else centre(lo, width, ref_poc(bins)))
+            xbins = ref_bins(session, k, False, exact=True)[3]
+            levels.append(lo if width is None else centre(lo, width, ref_poc(xbins)))
             session, done = [], True
         if not done:
             want.append(None)
@@ -711,3 +717,65 @@ def test_the_edge_of_the_report():
     for s in (2.0 ** -20, 2.0 ** 20):
         got = VolumeProfile(2, 50).batch([101.71875 * s, 100.515625 * s], [100.0 * s, 100.515625 * s], [0.0, 1.0])[1]
         assert [i for i, w in enumerate(got[2:]) if w] == [15]
+
+
+# ---- bins equal as decimals ----
+#
+# Volumes in a coin's units: a bin of 0.3 and a bin of 0.1 + 0.2 hold the
+# same volume, though 0.1 + 0.2 rounds above 0.3. The readings' rules for
+# equal bins (the lowest fullest bin; the least filled lowest; a tie of the
+# neighbours goes up) are the data's.
+
+def window_of(bars):
+    """Columns of (high, low, volume) bars after a span candle 0 .. 3 of no volume (three bins of 1)."""
+    h, l, v = [3.0], [0.0], [0.0]
+    for hi, lo, vol in bars:
+        h.append(hi)
+        l.append(lo)
+        v.append(vol)
+    return h, l, v
+
+
+# bin 0 holds 0.3, bin 1 holds 0.1 + 0.2 (= 0.3 as decimals).
+FIRST_WHOLE = window_of([(0.5, 0.5, 0.3), (1.5, 1.5, 0.1), (1.5, 1.5, 0.2)])
+# bin 0 holds 0.1 + 0.2, bin 1 holds 0.3.
+FIRST_SUMMED = window_of([(0.5, 0.5, 0.1), (0.5, 0.5, 0.2), (1.5, 1.5, 0.3)])
+# bin 0 holds 0.1 + 0.2, bin 1 holds 0.5, bin 2 holds 0.3: the neighbours of the point of control tie.
+NEIGHBOURS = window_of([(0.5, 0.5, 0.1), (0.5, 0.5, 0.2), (1.5, 1.5, 0.5), (2.5, 2.5, 0.3)])
+
+
+@pytest.mark.parametrize("make, cols, want", [
+    # Point of control at bin 0's centre; the value area the point of control alone.
+    (lambda n: ValueArea(n, 3, 0.1), FIRST_WHOLE, [0.5, 1.0, 0.0]),
+    (lambda n: CompositeProfile(n, 3, 0.1), FIRST_WHOLE, [0.5, 0.5, 0.5]),
+    (lambda n: HighLowVolumeNodes(n, 3), FIRST_WHOLE, [0.5, 0.5]),
+    (lambda n: ProfileShape(n, 3), FIRST_WHOLE, [-1.0]),
+    (lambda n: ValueArea(n, 3, 0.1), FIRST_SUMMED, [0.5, 1.0, 0.0]),
+    # The least filled bin among equals: the lower.
+    (lambda n: HighLowVolumeNodes(n, 3), FIRST_SUMMED, [0.5, 0.5]),
+    # 0.66 of 1.1 wanted: one neighbour of bin 1, the upper on the tie.
+    (lambda n: ValueArea(n, 3, 0.6), NEIGHBOURS, [1.5, 3.0, 1.0]),
+    (lambda n: CompositeProfile(n, 3, 0.6), NEIGHBOURS, [1.5, 2.5, 1.5]),
+])
+def test_bins_equal_as_decimals_are_equal(make, cols, want):
+    assert (0.1 + 0.2) != 0.3
+    n = len(cols[0])
+    def last(c):
+        row = make(n).batch(*c)[n - 1]
+        return list(row) if hasattr(row, "__len__") else [row]
+
+    assert last(cols) == want
+    # The same volumes x 2^-20 and x 2^20 (exact): the same answer.
+    for k in (-20, 20):
+        assert last((cols[0], cols[1], [math.ldexp(v, k) for v in cols[2]])) == want
+
+
+def test_naked_poc_of_a_session_with_bins_equal_as_decimals():
+    # One session of four candles (the span and FIRST_WHOLE's bars): its
+    # point of control is bin 0's centre, 0.5, the level answered nearest a
+    # later close of 0.7 that touches nothing.
+    h, l, v = FIRST_WHOLE
+    obj = NakedPoc(4, 3)
+    for hi, lo, vol in zip(h, l, v):
+        obj.update((lo, hi, lo, lo, vol, 0))
+    assert obj.update((0.7, 0.75, 0.7, 0.7, 1.0, 0)) == 0.5

@@ -14,8 +14,9 @@ struct VolumeNodesReading {
     static constexpr BinWeight weight = BinWeight::Volume;
     static Status check(std::size_t period, std::size_t bins) { return check_profile_sizes(period, bins); }
 
-    // The lowest index wins ties either way; empty bins are never the low
-    // node, and without any volume both nodes are the high node.
+    // The lowest index wins ties either way (bins within the rounding of the
+    // window's shares counting as tied); empty bins are never the low node,
+    // and without any volume both nodes are the high node.
     std::array<double, 2> read(const PriceSpan& s, ProfileWindow& w) const {
         if (!s.ranged) return {s.low, s.low};
         const auto h = w.hist();
@@ -35,6 +36,13 @@ struct VolumeNodesReading {
             }
         }
         if (!any) low = high;
+        const BinTie tie(w.bars().size());
+        high = point_of_control(h, w.bars().size());
+        for (std::size_t i = 0; any && i < low; ++i)
+            if (h[i] > 0.0 && !tie.above(h[i], least)) {
+                low = i;
+                break;
+            }
         return {s.centre(high), s.centre(low)};
     }
 };

@@ -175,22 +175,48 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
     return s;
 }
 
-// The first fullest bin (the lowest index among equal maxima; 0 for zeros).
-inline std::size_t point_of_control(std::span<const double> hist) {
+// Bins that the exact data fill alike need not hold equal doubles: a bin is
+// the sum of at most one share per bar of the window, each a volume (off its
+// decimal by half a unit in the last place, u = 2^-53) divided once, added in
+// window order (half a unit of the partial sum each), so it is within
+// (terms + 2) u of its exact value for `terms` bars. One bin is fuller than
+// another only beyond the two bounds together; with no terms given the
+// comparison is the plain one. Counts are whole numbers, where any
+// difference is beyond the bound.
+struct BinTie {
+    double shrink = 1.0, grow = 1.0;
+    explicit BinTie(std::size_t terms) {
+        const double rel = terms == 0 ? 0.0 : static_cast<double>(terms + 2) * 0x1p-53;
+        shrink = 1.0 - rel;
+        grow = 1.0 + rel;
+    }
+    // a fuller than b beyond rounding (an infinite bin above every finite one).
+    bool above(double a, double b) const { return a * shrink > b * grow; }
+};
+
+// The first fullest bin (the lowest index among equal maxima, bins within
+// the rounding of `terms` shares of the fullest counting as equal to it; 0
+// for zeros).
+inline std::size_t point_of_control(std::span<const double> hist, std::size_t terms = 0) {
     std::size_t best = 0;
     for (std::size_t i = 1; i < hist.size(); ++i)
         if (hist[i] > hist[best]) best = i;
+    if (terms == 0) return best;
+    const BinTie tie(terms);
+    for (std::size_t i = 0; i < best; ++i)
+        if (!tie.above(hist[best], hist[i])) return i;
     return best;
 }
 
 // The run of bins grown one at a time around the point of control until it
 // holds `fraction` of the total; the fuller neighbour is taken, the upper one
-// on a tie.
+// on a tie (bins within the rounding of `terms` shares counting as tied).
 struct BinRun {
     std::size_t lower;
     std::size_t upper;
 };
-inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, double fraction) {
+inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, double fraction, std::size_t terms = 0) {
+    const BinTie tie(terms);
     double total = 0.0;
     for (double v : hist) total += v;
     const double target = total * fraction;
@@ -201,7 +227,7 @@ inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, dou
         const bool up = run.upper < last;
         const bool down = run.lower > 0;
         if (!up && !down) break;
-        if (up && (!down || hist[run.upper + 1] >= hist[run.lower - 1])) {
+        if (up && (!down || !tie.above(hist[run.lower - 1], hist[run.upper + 1]))) {
             held += hist[++run.upper];
         } else {
             held += hist[--run.lower];

@@ -76,6 +76,23 @@ TEST(point_of_control_takes_the_lowest_of_equal_maxima) {
     CHECK_EQ(point_of_control(zeros), 0u);
 }
 
+TEST(bins_within_the_rounding_of_their_shares_are_equal) {
+    // 0.3 and 0.1 + 0.2: one volume as decimals. With the window's bar count
+    // the lower bin is the point of control; without, the plain comparison.
+    const std::vector<double> h{0.3, 0.1 + 0.2, 0.0};
+    CHECK(h[1] > h[0]);
+    CHECK_EQ(point_of_control(h, 3), 0u);
+    CHECK_EQ(point_of_control(h), 1u);
+    // A real difference of one part in 10^12 is no tie; an infinite bin is above all.
+    const std::vector<double> g{1.0, 1.0 + 1e-12}, inf{1.0, INFINITY, INFINITY};
+    CHECK_EQ(point_of_control(g, 20), 1u);
+    CHECK_EQ(point_of_control(inf, 20), 1u);
+    // The neighbours of the point of control tie (0.1 + 0.2 below, 0.3 above): up.
+    const std::vector<double> n{0.1 + 0.2, 0.5, 0.3};
+    CHECK_EQ(grow_value_area(n, 1, 0.6, 4).upper, 2u);
+    CHECK_EQ(grow_value_area(n, 1, 0.6).lower, 0u);
+}
+
 TEST(value_area_grows_to_the_fuller_neighbour_up_on_ties) {
     // Target 9.1: a tie (3, 3) goes up (8), then 3 beats 1 (11) and growth stops.
     const std::vector<double> h{1, 3, 5, 3, 1};
