@@ -199,10 +199,16 @@ struct BinTie {
 // for zeros).
 inline std::size_t point_of_control(std::span<const double> hist, std::size_t terms = 0) {
     std::size_t best = 0;
+    double before = 0.0;  // the largest bin below the fullest
     for (std::size_t i = 1; i < hist.size(); ++i)
-        if (hist[i] > hist[best]) best = i;
-    if (terms == 0) return best;
+        if (hist[i] > hist[best]) {
+            before = hist[best];
+            best = i;
+        }
+    if (terms == 0 || best == 0) return best;
     const BinTie tie(terms);
+    if (tie.above(hist[best], before)) [[likely]]
+        return best;
     for (std::size_t i = 0; i < best; ++i)
         if (!tie.above(hist[best], hist[i])) return i;
     return best;
