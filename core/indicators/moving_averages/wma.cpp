@@ -1,5 +1,7 @@
 #include "core/indicators/moving_averages/wma.hpp"
 
+#include <cstdint>
+
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
@@ -45,7 +47,13 @@ double wma_advance_full(WmaState& s, double x) {
 }
 
 std::optional<double> wma_step(WmaState& s, double x) {
+    const std::optional<double> v = wma_sum_step(s, x);
+    return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
+}
+
+std::optional<double> wma_sum_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    s.equal.take(x);
     const std::size_t p = s.period;
     if (s.filled < p) {
         s.ring[s.head] = x;
@@ -82,12 +90,15 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
     double ws = s.weighted_sum;
     double sum = s.sum;
     std::size_t laps = s.laps_since_reseed;
+    LevelRun equal = s.equal;
+    const std::size_t level_from = p > 1 ? p : SIZE_MAX;
     for (; i < n; ++i) {
         const double x = in[i];
         if (!is_finite(x)) {
             out[i] = NO_VALUE;
             continue;
         }
+        const std::size_t run = equal.take(x);
         const double old = ring[head];
         ring[head] = x;
         ws = (ws - sum) + nf * x;
@@ -106,8 +117,10 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
                 laps = 0;
             }
         }
-        out[i] = ws / den;
+        const double w = ws / den;
+        out[i] = run >= level_from ? x : w;
     }
+    s.equal = equal;
     s.head = head;
     s.weighted_sum = ws;
     s.sum = sum;
@@ -122,6 +135,8 @@ void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, 
         return;
     }
     fast::wma(in, n, p, out);
+    LevelRun equal;
+    fast::level_rows(in, n, p, &equal.last, &equal.run, out);
     s.reset();
     for (std::size_t k = n - p; k < n; ++k) wma_step(s, in[k]);
 }
