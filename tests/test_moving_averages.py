@@ -1439,3 +1439,59 @@ def test_vidya_holds_its_value_over_a_halt(seed):
     got = [v.update(x) for x in xs]
     held = got[len(walk) + 9:]
     assert held == [held[0]] * len(held)
+
+
+# ---- windows of equal values after a walk ----
+# A window of equal values has that value as its mean (and as any weighted
+# mean of it), a window of zeros 0.0: the definition on the exact data,
+# whatever the walk before left in the running sums. The span of an answer
+# is the window (HMA: the full window and the smoothing window's after its
+# first).
+
+LEVEL_PRICES = [92.12, 33.33, 0.1, 0.3, 7.77, 5555.55, 1234.567, 2.5e-5, 0.0]
+LEVEL_CLASSES = [("SMA", SMA, lambda n: n), ("WMA", WMA, lambda n: n), ("TRIMA", TRIMA, lambda n: n),
+                 ("HMA", HMA, lambda n: n + round(math.sqrt(n)) - 1)]
+
+
+def exact_level_rows(x, span):
+    """Rows whose last `span` values are all equal: the mean there, in rationals."""
+    out, run = {}, 0
+    for i, v in enumerate(x):
+        run = run + 1 if i > 0 and v == x[i - 1] else 1
+        if run >= span:
+            out[i] = float(sum(Fraction(u) for u in x[i + 1 - span:i + 1]) / span)
+    return out
+
+
+@pytest.mark.parametrize("price", LEVEL_PRICES)
+@pytest.mark.parametrize("name, cls, span_of", LEVEL_CLASSES, ids=[c[0] for c in LEVEL_CLASSES])
+@pytest.mark.parametrize("period", [2, 5, 20])
+def test_window_of_equal_values_answers_the_value(name, cls, span_of, period, price):
+    rng = np.random.default_rng(period)
+    walk = 100.0 + np.cumsum(rng.normal(0.0, 3.0, 3000))
+    x = np.concatenate([walk, np.full(60, price), walk[:700], np.full(45, price)])
+    want = exact_level_rows(x, span_of(period))
+    assert len(want) >= 2 * (45 - span_of(period))
+    obj = cls(period)
+    ups = update_values(obj, x)
+    roads = {"update": ups, "batch": list(cls(period).batch(x)), "batch_fast": list(cls(period).batch_fast(x))}
+    split = cls(period)
+    roads["batch in parts"] = list(split.batch(x[:3010])) + list(split.batch(x[3010:]))
+    for road, got in roads.items():
+        for i, v in want.items():
+            assert bits(got[i]) == bits(v) or (v == 0.0 and got[i] == 0.0), f"{road} row {i}: {got[i]!r}, due {v!r}"
+    if hasattr(obj, "value"):
+        assert obj.value == price
+    assert_rows_identical([[v] for v in roads["batch"]], [[v] for v in ups])
+
+
+@pytest.mark.parametrize("name, cls, span_of", LEVEL_CLASSES, ids=[c[0] for c in LEVEL_CLASSES])
+def test_equal_windows_scale_alike(name, cls, span_of):
+    # The same walk and halt times 2^k (exact) answers bit for bit alike.
+    rng = np.random.default_rng(9)
+    x = np.concatenate([np.round(92.12 + np.cumsum(rng.normal(0.0, 0.5, 2000)), 2), np.full(50, 92.12)])
+    base = list(cls(14).batch(x))
+    for k in (-20, 20):
+        scaled = list(cls(14).batch(x * 2.0 ** k))
+        assert_rows_identical([[v * 2.0 ** k] for v in base], [[v] for v in scaled])
+    assert base[-1] == 92.12
