@@ -142,11 +142,11 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     if (!(f.ready() && s.ready() && is_finite(f.sum) && is_finite(s.sum) && a >= back &&
           fast::bounded(in + a - back, m + back, 1e300)))
         return MeanRoad::None;
-    // A window of equal inputs answers their value, which the line takes:
-    // rows with one go through the averages' own roads. Both averages count
-    // the same run.
+    // A window of equal inputs answers their value (a window of two or
+    // more), which the line takes: rows with one go through the averages'
+    // own roads. Both averages count the same run; the fast one is shorter.
     LevelRun equal = f.equal;
-    if (fast::level_rows(in + a, m, f.period < s.period ? f.period : s.period, &equal.last, &equal.run, nullptr))
+    if (fast::level_rows(in + a, m, f.period > 1 ? f.period : s.period, &equal.last, &equal.run, nullptr))
         return MeanRoad::None;
     RunningMean* g = nullptr;
     if (signal.state.index() == 0) {
@@ -179,7 +179,8 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     LevelRun& run = g->equal;
     for (std::size_t k = 0; k < m; ++k) {
         const double v = rows[3 * k];
-        if (run.take(v) >= q) [[unlikely]] {
+        run.take(v);
+        if (run.level_at(q)) [[unlikely]] {
             rows[3 * k + 1] = v;
             rows[3 * k + 2] = v - v;
         }
