@@ -105,10 +105,10 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
         if (reseed_row < e) e = reseed_row;
         if (n < e) e = n;
         double sum = run.sum;
-        const std::size_t done = fast::sma_exact(in + i, old, e - i, pf, &sum, out + i);
+        const std::size_t done =
+            fast::sma_exact(in + i, old, e - i, p, &sum, &run.equal.last, &run.equal.run, out + i);
         run.sum = sum;
         run.since += done;
-        run.level(i, done, out);
         i += done;
         if (i < e) break;
         if (i == reseed_row && i < n) {

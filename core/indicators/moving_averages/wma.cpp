@@ -23,14 +23,8 @@ void resum_in_order(WmaState& s) {
     s.weighted_sum = ws;
 }
 
-}  // namespace
-
-Result<WmaState> wma_new(std::size_t period) {
-    if (Status e = check_period(period)) return *e;
-    return WmaState(period);
-}
-
-double wma_advance_full(WmaState& s, double x) {
+// The full-window step: the new weighted sum's quotient.
+[[gnu::always_inline]] inline double advance_full(WmaState& s, double x) {
     const std::size_t p = s.period;
     const double old = s.ring[s.head];
     s.ring[s.head] = x;
@@ -46,31 +40,53 @@ double wma_advance_full(WmaState& s, double x) {
     return s.weighted_sum / s.denominator;
 }
 
+}  // namespace
+
+Result<WmaState> wma_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return WmaState(period);
+}
+
+double wma_advance_full(WmaState& s, double x) { return advance_full(s, x); }
+
+namespace {
+
+// The filling steps: the weighted sum once the window is full.
+std::optional<double> fill(WmaState& s, double x) {
+    const std::size_t p = s.period;
+    s.ring[s.head] = x;
+    if (++s.head == p) s.head = 0;
+    s.sum = s.sum + x;
+    ++s.filled;
+    if (s.filled < p) return std::nullopt;
+    double ws = -0.0;
+    for (std::size_t j = 0; j < p; ++j) {
+        std::size_t at = s.head + j;
+        if (at >= p) at -= p;
+        ws = ws + static_cast<double>(j + 1) * s.ring[at];
+    }
+    s.weighted_sum = ws;
+    return ws / s.denominator;
+}
+
+}  // namespace
+
 std::optional<double> wma_step(WmaState& s, double x) {
-    const std::optional<double> v = wma_sum_step(s, x);
+    if (!is_finite(x)) return std::nullopt;
+    s.equal.take(x);
+    if (s.filled == s.period) [[likely]] {
+        const double w = advance_full(s, x);
+        return s.equal.level_at(s.period) ? x : w;
+    }
+    const std::optional<double> v = fill(s, x);
     return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
 }
 
 std::optional<double> wma_sum_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     s.equal.take(x);
-    const std::size_t p = s.period;
-    if (s.filled < p) {
-        s.ring[s.head] = x;
-        if (++s.head == p) s.head = 0;
-        s.sum = s.sum + x;
-        ++s.filled;
-        if (s.filled < p) return std::nullopt;
-        double ws = -0.0;
-        for (std::size_t j = 0; j < p; ++j) {
-            std::size_t at = s.head + j;
-            if (at >= p) at -= p;
-            ws = ws + static_cast<double>(j + 1) * s.ring[at];
-        }
-        s.weighted_sum = ws;
-        return ws / s.denominator;
-    }
-    return wma_advance_full(s, x);
+    if (s.filled == s.period) [[likely]] return advance_full(s, x);
+    return fill(s, x);
 }
 
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
