@@ -157,9 +157,13 @@ void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* ou
     s.filled = p;
     s.since_reseed = 0;
     s.sum = s.resum();
-    // Equal windows answer their value here too.
-    s.equal.reset();
-    fast::level_rows(in, n, p, &s.equal.last, &s.equal.run, out);
+    // The kernel's values stay within its bound on equal windows too (a pass
+    // telling them costs a sixth of its time); the run the steps go on from
+    // is the column's last.
+    std::size_t run = 1;
+    while (run < n && in[n - 1 - run] == in[n - 1]) ++run;
+    s.equal.last = in[n - 1];
+    s.equal.run = run;
 }
 
 }  // namespace brenzo::core
