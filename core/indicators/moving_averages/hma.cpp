@@ -38,6 +38,16 @@ std::size_t hma_span(const HmaState& s) { return s.period + s.root_wma.period - 
 // as before after an equal stretch; a span of equal inputs (the full
 // average's run) answers their value.
 std::optional<double> hma_step(HmaState& s, double x) {
+    if (s.root_wma.full() && is_finite(x)) [[likely]] {
+        // Every window full: the steps' full-window updates (only the full
+        // average's run is read).
+        s.full_wma.equal.take(x);
+        const double h = wma_advance_full(s.half_wma, x);
+        const double f = wma_advance_full(s.full_wma, x);
+        const double raw = (h + h) - f;
+        if (!is_finite(raw)) return std::nullopt;
+        return s.full_wma.equal.level(wma_advance_full(s.root_wma, raw), hma_span(s));
+    }
     const auto h = wma_sum_step(s.half_wma, x);
     const auto f = wma_sum_step(s.full_wma, x);
     if (!(h && f)) return std::nullopt;
