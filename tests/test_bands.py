@@ -67,10 +67,6 @@ PENDING = {
     "exact_constant": {
         "Keltner": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
         "Keltner(5,10)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 900 values)",
-        "StarcBands": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 900 values)",
-        "MaEnvelope": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 300 values)",
-        "AccelerationBands": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
-        "HurstChannel": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 900 values)",
         "VwapStdDevBands": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 900 values)",
     },
 }
