@@ -223,7 +223,9 @@ def test_reference_values(make, values, want):
 
 PAIR_CASES = [
     (lambda: PearsonCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5), (6, 7)],
-     [None, None, 0.9819805060619659, 0.0, -1.153777611830139e-15, 0.9819805060619659]),
+     # (3, 5), (4, 4), (5, 5): b holds two values, its window is re-summed and
+     # the covariance is exactly 0 (deviations -1, 0, 1 against 1/3, -2/3, 1/3).
+     [None, None, 0.9819805060619659, 0.0, 0.0, 0.9819805060619659]),
     (lambda: PearsonCorrelation(2), [(1, 5), (2, 4), (2, 9)], [None, -1.0, 0.0]),
     (lambda: SpearmanCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),
     (lambda: KendallTau(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),

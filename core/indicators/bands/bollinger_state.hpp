@@ -30,6 +30,7 @@ struct BollingerFields {
     std::size_t pushes = 0;
     bool anchored = false;
     SeriesWatch watch;
+    TwoValueRun two;  // a window that comes to hold only two values is re-summed about its mean
 };
 
 struct BollingerState {
