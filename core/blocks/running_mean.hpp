@@ -1,5 +1,6 @@
 // The running simple mean: the state of SMA, embedded by many indicators.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <vector>
@@ -95,6 +96,10 @@ struct RunningMean {
 // The running mean for a class that compares a value with its window's mean:
 // a window of equal values (a halt, a constant input) has that value as its
 // mean exactly, where the rounded sum over the period may miss it by a hair.
+// A value within the running sum's rounding of the mean (2^-36 of the two:
+// the sum's residue of up to 16 laps stays far below it) is compared with the
+// window re-summed, as a fresh mean has it: the side it falls on, or none, is
+// the data's, not the residue's.
 struct LevelMean {
     RunningMean mean;
     SeriesWatch run;  // equal accepted values ending with the newest
@@ -108,7 +113,10 @@ struct LevelMean {
         run.value(x, mean.period);
         const std::optional<double> m = mean.step(x);
         if (!m) return m;
-        return run.flat(mean.period) ? x : *m;
+        if (run.flat(mean.period)) return x;
+        if (std::fabs(x - *m) <= 0x1p-36 * (std::fabs(x) + std::fabs(*m))) [[unlikely]]
+            return (mean.resum() + 0.0) / static_cast<double>(mean.period);
+        return *m;
     }
     bool ready() const { return mean.ready(); }
     std::size_t period() const { return mean.period; }
