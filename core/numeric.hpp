@@ -265,14 +265,15 @@ struct TwoValueRun {
     double other = 0.0;   // the value before the newest's run of equal values
     std::size_t run = 0;
 
+    // Without branches. From a fresh state `other` holds a stand-in (0.0)
+    // for the value before the first: a run of one value grows to two with
+    // any next value, so it counts for nothing.
     [[gnu::always_inline]] void value(double x, const SeriesWatch& w, std::size_t n) {
-        if (w.run != 0 && (x == w.last || x == other)) {
-            if (x != w.last) other = w.last;
-            run = run <= n ? run + 1 : run;
-        } else {
-            other = w.run != 0 ? w.last : x;
-            run = w.run <= n ? w.run + 1 : w.run;
-        }
+        const bool same = x == w.last;
+        const bool kept = same | (x == other);
+        const std::size_t from = kept ? run : w.run;
+        other = same ? other : w.last;
+        run = from + static_cast<std::size_t>(from <= n);
     }
     // The window of n values has just come to hold at most two of them.
     bool just_two(std::size_t n) const { return run == n && n >= 3; }

@@ -26,9 +26,15 @@ inline void settle_flat(BollingerFields& f, double x) {
     f.s2 = 0.0;
 }
 
+struct AboutMean {
+    double mean, s1, s2;
+};
+
 // The exact sums of a window about its mean, oldest first: the values
-// p[0 .. m) and then q[0 .. k).
-inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const double* q, std::size_t k) {
+// p[0 .. m) and then q[0 .. k). Kept out of line (it runs only where a
+// window has just come to hold two values), so the callers' fields stay in
+// registers.
+[[gnu::noinline]] AboutMean sums_about_mean(const double* p, std::size_t m, const double* q, std::size_t k) {
     double sum = 0.0;
     for (std::size_t i = 0; i < m; ++i) sum = sum + p[i];
     for (std::size_t i = 0; i < k; ++i) sum = sum + q[i];
@@ -44,10 +50,15 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
         a = a + e;
         b = b + e * e;
     }
-    f.anchor = mean;
+    return {mean, a, b};
+}
+
+inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const double* q, std::size_t k) {
+    const AboutMean r = sums_about_mean(p, m, q, k);
+    f.anchor = r.mean;
     f.anchored = true;
-    f.s1 = a;
-    f.s2 = b;
+    f.s1 = r.s1;
+    f.s2 = r.s2;
 }
 
 inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
