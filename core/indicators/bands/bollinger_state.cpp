@@ -31,10 +31,9 @@ struct AboutMean {
 };
 
 // The exact sums of a window about its mean, oldest first: the values
-// p[0 .. m) and then q[0 .. k). Kept out of line (it runs only where a
-// window has just come to hold two values), so the callers' fields stay in
-// registers.
-[[gnu::noinline]] AboutMean sums_about_mean(const double* p, std::size_t m, const double* q, std::size_t k) {
+// p[0 .. m) and then q[0 .. k). In line: a call would cost the callers'
+// loops the registers that hold their fields.
+[[gnu::always_inline]] inline AboutMean sums_about_mean(const double* p, std::size_t m, const double* q, std::size_t k) {
     double sum = 0.0;
     for (std::size_t i = 0; i < m; ++i) sum = sum + p[i];
     for (std::size_t i = 0; i < k; ++i) sum = sum + q[i];
@@ -61,8 +60,8 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
     f.s2 = r.s2;
 }
 
-inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
-    f.two.value(x, f.watch, n);
+inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
+    two.value(x, f.watch, n);
     f.watch.value(x, n);
     if (f.held == n) {
         BRZ_ASSERT(f.next < n, "ring index within the window");
@@ -94,7 +93,7 @@ inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x
         // The rebuild of a flat window: about its value, exactly zero.
         settle_flat(f, x);
         f.pushes = 0;
-    } else if (f.pushes == n || (f.two.just_two(n) && f.watch.run != n)) {
+    } else if (f.pushes == n || (two.just_two(n) && f.watch.run != n)) {
         // Exact rebuild about the window mean, oldest first: on schedule, or
         // off it where the window has just come to hold only two values.
         const std::size_t start = f.held == n ? f.next : 0;
@@ -176,6 +175,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     const std::size_t n = st.period;
     const double nf = static_cast<double>(n);
     BollingerFields f = st.f;
+    TwoValueRun two = st.two;
     const std::size_t first = len < n ? len : n;
     // A large result is written past the caches: it is not read back soon.
     PendingRows rows;
@@ -187,7 +187,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     double sum = 0.0, ahead = 0.0;
     const bool second_full = len >= 2 * n;
     for (std::size_t i = 0; i < first; ++i) {
-        f.two.value(x[i], f.watch, n);
+        two.value(x[i], f.watch, n);
         f.watch.value(x[i], n);
         if (!f.anchored) {
             f.anchor = x[i];
@@ -225,9 +225,9 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         f.watch.run = run;
         f.watch.last = x[end - 1];
         if (end > n)
-            f.two.found(x + end - n - 1, n + 1, n);
+            two.found(x + end - n - 1, n + 1, n);
         else
-            f.two.found(x, end, n);
+            two.found(x, end, n);
         watched = true;
     };
     // Whether a window of n values of at most two distinct ones (equal ones
@@ -257,12 +257,12 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         if (len - lap < n) {
             if (!watched) watch_to(lap);
             for (std::size_t i = lap; i < len; ++i) {
-                f.two.value(x[i], f.watch, n);
+                two.value(x[i], f.watch, n);
                 f.watch.value(x[i], n);
                 roll(i);
                 if (f.watch.run == n) [[unlikely]]
                     settle_flat(f, x[i]);
-                else if (f.two.just_two(n)) [[unlikely]]
+                else if (two.just_two(n)) [[unlikely]]
                     about_mean(f, x + i + 1 - n, n, x, 0);
                 rows.add(i, f);
             }
@@ -279,14 +279,14 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         auto pushes = [&](auto follow) __attribute__((always_inline)) {
             for (std::size_t i = lap; i < last; ++i) {
                 if constexpr (decltype(follow)::value) {
-                    f.two.value(x[i], f.watch, n);
+                    two.value(x[i], f.watch, n);
                     f.watch.value(x[i], n);
                 }
                 roll(i);
                 if constexpr (decltype(follow)::value) {
                     if (f.watch.run == n) [[unlikely]]
                         settle_flat(f, x[i]);
-                    else if (f.two.just_two(n)) [[unlikely]]
+                    else if (two.just_two(n)) [[unlikely]]
                         about_mean(f, x + i + 1 - n, n, x, 0);
                 }
                 const double c = x[i] - mean;
@@ -303,7 +303,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
             if (next_full) ahead = ahead + nx[n - 1];
             bool flat = false;
             if constexpr (decltype(follow)::value) {
-                f.two.value(x[last], f.watch, n);
+                two.value(x[last], f.watch, n);
                 f.watch.value(x[last], n);
                 flat = f.watch.flat(n);
             }
@@ -334,13 +334,14 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     f.next = len % n;
     f.pushes = len % n;
     st.f = f;
+    st.two = two;
 }
 
 }  // namespace
 
 std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    if (!push_value(s.f, s.ring.get(), s.period, x)) return std::nullopt;
+    if (!push_value(s.f, s.two, s.ring.get(), s.period, x)) return std::nullopt;
     return read_out(s.f, s.period, s.multiplier);
 }
 
@@ -372,7 +373,7 @@ void bollinger_batch_fast(BollingerState& s, const double* x, std::size_t n, dou
     }
     // The streaming state of a fresh object fed only the last p values.
     s.reset();
-    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.ring.get(), p, x[i]);
+    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.two, s.ring.get(), p, x[i]);
 }
 
 Result<BollingerReading> BollingerReading::create(Kind kind, std::size_t period, double multiplier) {
