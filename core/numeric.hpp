@@ -279,7 +279,7 @@ struct TwoValueRun {
     bool just_two(std::size_t n) const { return run == n && n >= 3; }
     // The run after the values x[0 .. m) from a fresh start (m > n: as the
     // values fed one by one leave it).
-    void found(const double* x, std::size_t m, std::size_t n) {
+    [[gnu::always_inline]] void found(const double* x, std::size_t m, std::size_t n) {
         SeriesWatch w;
         *this = TwoValueRun{};
         for (std::size_t i = 0; i < m; ++i) {

@@ -219,7 +219,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     // Whether f.watch holds the equal values that end the rows taken.
     bool watched = true;
     // f.watch after rows [0, end), from the column (a fresh state took them).
-    auto watch_to = [&](std::size_t end) {
+    auto watch_to = [&](std::size_t end) __attribute__((always_inline)) {
         std::size_t run = 1;
         while (run <= n && run < end && x[end - 1 - run] == x[end - run]) ++run;
         f.watch.run = run;
