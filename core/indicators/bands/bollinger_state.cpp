@@ -60,7 +60,7 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
     f.s2 = r.s2;
 }
 
-inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
+[[gnu::always_inline]] inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
     two.value(x, f.watch, n);
     f.watch.value(x, n);
     if (f.held == n) {
