@@ -1,5 +1,6 @@
 // The running simple mean: the state of SMA, embedded by many indicators.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
@@ -134,8 +135,12 @@ struct RunningMean {
     }
 };
 
-// The running mean for a class that compares a value with its window's
-// mean (the step answers an equal window's value, as RunningMean's does).
+// The running mean for a class that compares a value with its window's mean:
+// a window of equal values has that value as its mean (the step answers it,
+// as RunningMean's does). A value within the running sum's rounding of the
+// mean (2^-36 of the two: the sum's residue of up to 16 laps stays far below
+// it) is compared with the window re-summed, as a fresh mean has it: the side
+// it falls on, or none, is the data's, not the residue's.
 struct LevelMean {
     RunningMean mean;
 
@@ -143,7 +148,13 @@ struct LevelMean {
     // The caller has validated n, as for RunningMean.
     explicit LevelMean(std::size_t n) : mean(n) {}
 
-    std::optional<double> step(double x) { return mean.step(x); }
+    std::optional<double> step(double x) {
+        const std::optional<double> m = mean.step(x);
+        if (!m || mean.period == 1 || mean.equal.level_at(mean.period)) return m;
+        if (std::fabs(x - *m) <= 0x1p-36 * (std::fabs(x) + std::fabs(*m))) [[unlikely]]
+            return (mean.resum() + 0.0) / static_cast<double>(mean.period);
+        return *m;
+    }
     bool ready() const { return mean.ready(); }
     std::size_t period() const { return mean.period; }
     void reset() { mean.reset(); }
