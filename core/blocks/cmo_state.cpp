@@ -43,6 +43,11 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     s.hold({gain, loss});
     s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
     s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
+    if (s.check.due()) [[unlikely]] {
+        const std::size_t k = s.pairs.size();
+        s.gain_sum = checked_sum(s.gain_sum, k, [&](std::size_t i) { return s.pairs[i].gain; });
+        s.loss_sum = checked_sum(s.loss_sum, k, [&](std::size_t i) { return s.pairs[i].loss; });
+    }
     if (!s.pairs.full()) return std::nullopt;
     const double t = s.gain_sum + s.loss_sum;
     const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;
@@ -61,6 +66,7 @@ void CmoState::reset() {
     overflow_steps = 0;
     gainless = 0;
     lossless = 0;
+    check.reset();
 }
 
 }  // namespace brenzo::core

@@ -35,27 +35,28 @@ struct Cmo {
                 return due ? RoadAt::kernel : RoadAt::step;
             },
             [&](std::size_t i) {
-                double g = s.gain_sum, l = s.loss_sum;
-                const std::size_t done = fast::cmo_exact(in + i, n - i, p, &g, &l, out + i);
-                if (done > 0) {
-                    const std::size_t end = i + done;
-                    const std::size_t keep = done < p ? done : p;
-                    if (keep == p) {
-                        s.pairs.clear();
-                        s.gainless = s.lossless = 0;
+                // The kernel up to the row where the sums are checked, that
+                // row through the step, and on, until a block is declined.
+                std::size_t j = i;
+                while (j < n) {
+                    const std::size_t room = s.check.until() - 1;
+                    const std::size_t m = n - j < room ? n - j : room;
+                    if (m > 0) {
+                        double g = s.gain_sum, l = s.loss_sum;
+                        const std::size_t done = fast::cmo_exact(in + j, m, p, &g, &l, out + j);
+                        if (done > 0) take(in, j, done, g, l, out);
+                        clean += done;
+                        j += done;
+                        if (done < m) break;
                     }
-                    for (std::size_t j = end - keep; j < end; ++j) {
-                        const double d = in[j] - in[j - 1];
-                        if (s.pairs.full()) s.pairs.pop_front();
-                        s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
-                    }
-                    s.gain_sum = g;
-                    s.loss_sum = l;
-                    s.prev = in[end - 1];
-                    s.last = out[end - 1];
-                    clean += done;
+                    if (j == n) break;
+                    const std::optional<double> v = cmo_step(s, in[j]);
+                    out[j] = v ? *v : NO_VALUE;
+                    clean = is_finite(in[j]) ? clean + 1 : 0;
+                    ++j;
+                    if (!(clean > p && is_finite(s.gain_sum) && is_finite(s.loss_sum))) break;
                 }
-                return done;
+                return j - i;
             },
             [&](std::size_t from, std::size_t to) {
                 for (std::size_t i = from; i < to; ++i) {
@@ -64,6 +65,27 @@ struct Cmo {
                     clean = is_finite(in[i]) ? clean + 1 : 0;
                 }
             });
+    }
+    // The state after the kernel's rows [j, j + done): the window from the
+    // column, the sums it left, the check's count on.
+    void take(const double* in, std::size_t j, std::size_t done, double g, double l, const double* out) {
+        const std::size_t p = s.period;
+        const std::size_t end = j + done;
+        const std::size_t keep = done < p ? done : p;
+        if (keep == p) {
+            s.pairs.clear();
+            s.gainless = s.lossless = 0;
+        }
+        for (std::size_t r = end - keep; r < end; ++r) {
+            const double d = in[r] - in[r - 1];
+            if (s.pairs.full()) s.pairs.pop_front();
+            s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+        }
+        s.gain_sum = g;
+        s.loss_sum = l;
+        s.prev = in[end - 1];
+        s.last = out[end - 1];
+        s.check.skip(done);
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }

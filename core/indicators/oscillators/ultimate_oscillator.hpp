@@ -3,7 +3,9 @@
 // of (pressure, range) pairs, except that a window whose true ranges (or
 // buying pressures) are all zero sums them to exactly zero, whatever the
 // running sums have kept: the state counts the newest pairs without range and
-// without pressure. So a window without range answers its own ratio.
+// without pressure. So a window without range answers its own ratio. The
+// sums are rebuilt as the windowed sums are (SumCheck, every 16 laps of the
+// ring's longest window), so a spike that has left a window counts no more.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
@@ -45,6 +48,7 @@ struct UltimateOscillator {
         // The newest pairs in a row without true range, and without buying
         // pressure (a pair without range has none), at most max_window.
         std::size_t flat_run = 0, still_run = 0;
+        SumCheck check;  // of the longest window's laps
     };
     Core k;
     std::unique_ptr<PressurePair[]> ring;
@@ -71,6 +75,7 @@ struct UltimateOscillator {
         u.k.long_w = l;
         u.k.max_window = mx;
         u.k.min_window = std::min({s, m, l});
+        u.k.check = SumCheck(mx);
         return u;
     }
 
@@ -127,6 +132,8 @@ struct UltimateOscillator {
         }
         k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
         k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
+        if (k.check.due()) [[unlikely]]
+            rebuild(k, ring);
         if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
             settle(k);
         ++k.pushed;
@@ -155,6 +162,24 @@ struct UltimateOscillator {
         one(k.lb, k.lt, k.long_w);
     }
 
+    // Each window's sums against its pairs in the ring, oldest first.
+    static void rebuild(Core& k, const PressurePair* ring) {
+        auto one = [&](double& b, double& t, std::size_t w) {
+            const std::size_t m = w < k.size ? w : k.size;
+            std::size_t first = k.head + (k.size - m);
+            if (first >= k.cap) first -= k.cap;
+            auto at = [&](std::size_t i) -> const PressurePair& {
+                const std::size_t slot = first + i;
+                return ring[slot >= k.cap ? slot - k.cap : slot];
+            };
+            b = checked_sum(b, m, [&](std::size_t i) { return at(i).bp; });
+            t = checked_sum(t, m, [&](std::size_t i) { return at(i).tr; });
+        };
+        one(k.sb, k.st, k.short_w);
+        one(k.mb, k.mt, k.mid_w);
+        one(k.lb, k.lt, k.long_w);
+    }
+
     std::optional<double> update(const Candle& c) {
         double v;
         if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
@@ -173,14 +198,35 @@ struct UltimateOscillator {
         const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
         if (Status e = step_rows(h, l, c, head, out)) return e;
         if (head == n) return std::nullopt;
+        // The kernel up to the row where the sums are checked, that row
+        // through the step, and on.
+        std::size_t i = head;
+        while (i < n) {
+            const std::size_t room = k.check.until() - 1;
+            const std::size_t m = n - i < room ? n - i : room;
+            if (m > 0) {
+                const std::size_t done = kernel_rows(h, l, c, i, m, out);
+                i += done;
+                if (done < m) return hlc_row_error(h[i], l[i], c[i]);
+            }
+            if (i == n) break;
+            if (Status e = step_rows(h + i, l + i, c + i, 1, out + i)) return e;
+            ++i;
+        }
+        return std::nullopt;
+    }
+    // Rows [i, i + m) on the kernel, which stops at a row that fails the
+    // rules; answers the rows done.
+    std::size_t kernel_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t m,
+                            double* out) {
         double sums[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
         const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
-        const std::size_t done =
-            fast::ultimate_oscillator_rows(h + head, l + head, c + head, n - head, windows, sums, out + head);
-        const std::size_t end = head + done;
+        const std::size_t done = fast::ultimate_oscillator_rows(h + i, l + i, c + i, m, windows, sums, out + i);
+        const std::size_t end = i + done;
         if (done > 0) {
             k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
             k.pushed += done;
+            k.check.skip(done);
             k.prev_close = c[end - 1];
             k.value = out[end - 1];
             k.has_value = true;
@@ -200,8 +246,7 @@ struct UltimateOscillator {
                 k.still_run += still;
             }
         }
-        if (end < n) return hlc_row_error(h[end], l[end], c[end]);
-        return std::nullopt;
+        return done;
     }
     // Rows [0, n) through the step on a local copy of the core (its fields
     // stay in registers), each row checked just before it is applied.
@@ -226,6 +271,7 @@ struct UltimateOscillator {
         fresh.long_w = k.long_w;
         fresh.max_window = k.max_window;
         fresh.min_window = k.min_window;
+        fresh.check = SumCheck(k.max_window);
         k = fresh;
     }
     bool is_ready() const { return k.has_value; }
