@@ -1112,3 +1112,41 @@ def test_inertia_long_halt_holds_the_exact_endpoint():
             assert got[i] == pytest.approx(float(want), rel=1e-11), i
     twin = b.Inertia(14, 20).batch(*[col * 1.1 for col in cols]).tolist()
     assert np.allclose(twin[150:], got[150:], rtol=1e-11)
+
+
+# ---- a finite spike that has left the window counts no more ----------------
+# CMO's and the ultimate oscillator's sums are checked every 16 laps against
+# their windows: once the bars at 1e20 and -1e20 have left and a check has
+# passed, the answers are a fresh instance's within rounding and inside their
+# bounds; the kernels stop at the checked rows, so batch is update bit for bit.
+
+from harness import as_rows, assert_rows_identical  # noqa: E402
+from test_trend import HLC, assert_spike_forgotten, spike_columns  # noqa: E402
+
+SPIKED_OSCILLATORS = [
+    ("CMO(14)", lambda: b.CMO(14), ("close",), (-100.0 - 1e-12, 100.0 + 1e-12)),
+    ("CMO(1)", lambda: b.CMO(1), ("close",), (-100.0 - 1e-12, 100.0 + 1e-12)),
+    ("UltimateOscillator()", lambda: b.UltimateOscillator(), HLC, (0.0, 100.0 + 1e-12)),
+    ("UltimateOscillator(30,2,9)", lambda: b.UltimateOscillator(30, 2, 9), HLC, (0.0, 100.0 + 1e-12)),
+]
+
+
+@pytest.mark.parametrize("make, names, bounds", [c[1:] for c in SPIKED_OSCILLATORS],
+                         ids=[c[0] for c in SPIKED_OSCILLATORS])
+def test_oscillator_spike_that_left_the_window_counts_no_more(make, names, bounds):
+    assert_spike_forgotten(make, names, bounds)
+
+
+@pytest.mark.parametrize("make, names", [c[1:3] for c in SPIKED_OSCILLATORS], ids=[c[0] for c in SPIKED_OSCILLATORS])
+@pytest.mark.parametrize("split", [0, 1001, 1777])
+def test_oscillator_spike_batch_is_the_update_rows(make, names, split):
+    cols = spike_columns(names)
+    ref = make()
+    if len(names) == 1:
+        want = [ref.update(float(x)) for x in cols[0]]
+    else:
+        want = [ref.update((c, h, lo, c, 0.0, 0)) for h, lo, c in zip(*cols)]
+    want = [[math.nan if v is None else v] for v in want]
+    got = make()
+    out = as_rows(got.batch(*[col[:split] for col in cols]), 1) + as_rows(got.batch(*[col[split:] for col in cols]), 1)
+    assert_rows_identical(out, want)

@@ -1754,3 +1754,21 @@ def test_ratio_of_averages_holds_over_a_long_stretch_without_volume(make, cols, 
     # Over one bar the averages are the bar's own: without volume, 0.0.
     one = make().__class__(1)
     assert feed(one, [bar(11, 9, 10, 5.0), bar(12, 10, 11, 5.0), bar(12, 10, 11, 0.0)])[-1] == 0.0
+
+
+# ---- TSV: a finite spike that has left the window counts no more -----------
+# The sum is checked every 16 laps against its window: once the bars at 1e20
+# and -1e20 have left and a check has passed, TSV is a fresh instance's over
+# the same rows within rounding.
+
+from test_trend import spike_columns, spike_rows  # noqa: E402
+
+
+@pytest.mark.parametrize("period", [1, 18, 40])
+def test_tsv_spike_that_left_the_window_counts_no_more(period):
+    tail, fresh = spike_rows(lambda: b.TSV(period), ("close", "volume"))
+    assert not np.isnan(fresh).any()
+    # A sum of signed terms: within rounding of the window's magnitude.
+    cols = spike_columns(("close", "volume"))
+    scale = np.max(np.abs(np.diff(cols[0][2000:])) * cols[1][2001:]) * period
+    np.testing.assert_allclose(tail, fresh, rtol=0, atol=1e-9 * scale)
