@@ -1119,9 +1119,11 @@ def test_inertia_long_halt_holds_the_exact_endpoint():
 # their windows: once the bars at 1e20 and -1e20 have left and a check has
 # passed, the answers are a fresh instance's within rounding and inside their
 # bounds; the kernels stop at the checked rows, so batch is update bit for bit.
+# The spiked walk is the trend tests' (imported where it is used).
 
 from harness import as_rows, assert_rows_identical  # noqa: E402
-from test_trend import HLC, assert_spike_forgotten, spike_columns  # noqa: E402
+
+HLC = ("high", "low", "close")
 
 SPIKED_OSCILLATORS = [
     ("CMO(14)", lambda: b.CMO(14), ("close",), (-100.0 - 1e-12, 100.0 + 1e-12)),
@@ -1134,12 +1136,14 @@ SPIKED_OSCILLATORS = [
 @pytest.mark.parametrize("make, names, bounds", [c[1:] for c in SPIKED_OSCILLATORS],
                          ids=[c[0] for c in SPIKED_OSCILLATORS])
 def test_oscillator_spike_that_left_the_window_counts_no_more(make, names, bounds):
+    from test_trend import assert_spike_forgotten
     assert_spike_forgotten(make, names, bounds)
 
 
 @pytest.mark.parametrize("make, names", [c[1:3] for c in SPIKED_OSCILLATORS], ids=[c[0] for c in SPIKED_OSCILLATORS])
 @pytest.mark.parametrize("split", [0, 1001, 1777])
 def test_oscillator_spike_batch_is_the_update_rows(make, names, split):
+    from test_trend import spike_columns
     cols = spike_columns(names)
     ref = make()
     if len(names) == 1:

@@ -12,6 +12,12 @@ double resum(const Ring<CmoMove>& pairs, Field field) {
     for (std::size_t i = 0; i < pairs.size(); ++i) s = s + pairs[i].*field;
     return s;
 }
+// The sums against the window's gains and losses.
+[[gnu::cold, gnu::noinline]] void rebuild(CmoState& s) {
+    const std::size_t k = s.pairs.size();
+    s.gain_sum = checked_sum(s.gain_sum, k, [&](std::size_t i) { return s.pairs[i].gain; });
+    s.loss_sum = checked_sum(s.loss_sum, k, [&](std::size_t i) { return s.pairs[i].loss; });
+}
 }  // namespace
 
 std::optional<double> cmo_step(CmoState& s, double x) {
@@ -43,11 +49,8 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     s.hold({gain, loss});
     s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
     s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
-    if (s.check.due()) [[unlikely]] {
-        const std::size_t k = s.pairs.size();
-        s.gain_sum = checked_sum(s.gain_sum, k, [&](std::size_t i) { return s.pairs[i].gain; });
-        s.loss_sum = checked_sum(s.loss_sum, k, [&](std::size_t i) { return s.pairs[i].loss; });
-    }
+    if (s.check.due()) [[unlikely]]
+        rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
     const double t = s.gain_sum + s.loss_sum;
     const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;

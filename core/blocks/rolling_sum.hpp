@@ -49,6 +49,11 @@ double checked_sum(double s, std::size_t count, Term&& term) {
     return kept || !is_finite(e) ? s : e;
 }
 
+// checked_sum over a window of values, away from the step's hot path.
+[[gnu::cold, gnu::noinline]] inline double checked_sum(double s, const Ring<double>& values) {
+    return checked_sum(s, values.size(), [&](std::size_t i) { return values[i]; });
+}
+
 // The cadence of the rebuild: due() after a push answers true every
 // RESEED_LAPS * n pushes counted from construction or reset.
 struct SumCheck {

@@ -48,7 +48,7 @@ struct ChoppinessIndex {
         ranges.push_back(tr);
         sum = tr + sum;
         if (check.due()) [[unlikely]]
-            sum = checked_sum(sum, ranges.size(), [&](std::size_t i) { return ranges[i]; });
+            sum = checked_sum(sum, ranges);
         highs.push_back(c.high);
         lows.push_back(c.low);
         if (!ranges.full()) return std::nullopt;

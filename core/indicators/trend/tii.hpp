@@ -90,7 +90,7 @@ struct Tii {
         return last;
     }
     // Each side's sum against the window's deviations of that side.
-    void rebuild() {
+    [[gnu::cold, gnu::noinline]] void rebuild() {
         const std::size_t k = devs.size();
         sum_up = checked_sum(sum_up, k, [&](std::size_t i) { return devs[i] > 0.0 ? devs[i] : 0.0; });
         sum_down = checked_sum(sum_down, k, [&](std::size_t i) { return devs[i] < 0.0 ? -devs[i] : 0.0; });

@@ -43,7 +43,7 @@ struct VerticalHorizontalFilter {
             changes.evict();
             changes.append(d);
             if (check.due()) [[unlikely]]
-                changes.sum = checked_sum(changes.sum, changes.size(), [&](std::size_t i) { return changes.values[i]; });
+                changes.sum = checked_sum(changes.sum, changes.values);
         }
         prev = x;
         if (!values.full() || !changes.full()) return std::nullopt;

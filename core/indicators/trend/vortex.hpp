@@ -164,7 +164,7 @@ struct Vortex {
         tr_at = ta;
         check.left = left;
     }
-    void rebuild() {
+    [[gnu::cold, gnu::noinline]] void rebuild() {
         const std::size_t k = window.size();
         sum_plus = checked_sum(sum_plus, k, [&](std::size_t i) { return window[i].vm_plus; });
         sum_minus = checked_sum(sum_minus, k, [&](std::size_t i) { return window[i].vm_minus; });

@@ -31,7 +31,7 @@ struct Tsv {
         if (!prev) return std::nullopt;
         window.push(volume * (close - *prev));
         if (check.due()) [[unlikely]]
-            window.sum = checked_sum(window.sum, window.size(), [&](std::size_t i) { return window.values[i]; });
+            window.sum = checked_sum(window.sum, window.values);
         window.settle_zero();
         if (!window.full()) return std::nullopt;
         return window.sum;
