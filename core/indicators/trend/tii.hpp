@@ -47,7 +47,7 @@ struct Tii {
         t.check = SumCheck(dev_period);
         return t;
     }
-    std::optional<double> update(double x) {
+    [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         auto m = mean.step(x);
         if (!m) return std::nullopt;
