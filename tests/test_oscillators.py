@@ -1154,3 +1154,18 @@ def test_oscillator_spike_batch_is_the_update_rows(make, names, split):
     got = make()
     out = as_rows(got.batch(*[col[:split] for col in cols]), 1) + as_rows(got.batch(*[col[split:] for col in cols]), 1)
     assert_rows_identical(out, want)
+
+
+@pytest.mark.parametrize("period", [1, 14, 30])
+def test_cmo_stays_within_its_bounds_once_the_spike_has_left(period):
+    # A sum below zero is mended at once: every row after the spike's changes
+    # have left the window lies in [-100, 100] (up to the final division's
+    # rounding), on batch (its kernel) and update alike.
+    from test_trend import SPIKE_ROW, spike_columns
+    (close,) = spike_columns(("close",))
+    after = SPIKE_ROW + 2 + period
+    rows = np.asarray(b.CMO(period).batch(close))[after:]
+    ref = b.CMO(period)
+    ups = np.array([math.nan if v is None else v for v in (ref.update(float(x)) for x in close)])[after:]
+    assert np.all(np.abs(rows) <= 100.0 + 1e-12)
+    assert [bits(x) for x in rows] == [bits(x) for x in ups]

@@ -49,7 +49,10 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     s.hold({gain, loss});
     s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
     s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
-    if (s.check.due()) [[unlikely]]
+    // A sum below zero is the residue of a change that has left the window
+    // (its sum has no negative term): it is checked at once, so the
+    // oscillator stays within its bounds.
+    if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0) [[unlikely]]
         rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
     const double t = s.gain_sum + s.loss_sum;

@@ -26,7 +26,8 @@ struct CmoMove {
 // until it is finite again, so the oscillator recovers once the overflowing
 // changes have left the window; and the sums are rebuilt as the windowed
 // sums are (SumCheck), so a finite spike that has left the window counts no
-// more and the oscillator is back within its bounds.
+// more, and at once where a sum has gone below zero, so the oscillator stays
+// within its bounds.
 struct CmoState {
     std::optional<double> prev;   // last accepted input
     std::optional<double> last;   // last value answered
