@@ -1169,3 +1169,60 @@ def test_laguerre_rsi_halt_on_a_grid_alike_at_every_scale(gamma, k):
         got = list(b.LaguerreRSI(gamma).batch([v * scale for v in xs]))
         assert got[k:] == pytest.approx(want[k:], rel=1e-9, abs=1e-9), scale
     assert list(b.LaguerreRSI(gamma).batch([v * 2.0**20 for v in xs])) == list(b.LaguerreRSI(gamma).batch(xs))
+
+
+# ---- a finite spike that has left the window counts no more ----------------
+# CMO's and the ultimate oscillator's sums are checked every 16 laps against
+# their windows: once the bars at 1e20 and -1e20 have left and a check has
+# passed, the answers are a fresh instance's within rounding and inside their
+# bounds; the kernels stop at the checked rows, so batch is update bit for bit.
+# The spiked walk is the trend tests' (imported where it is used).
+
+from harness import as_rows, assert_rows_identical  # noqa: E402
+
+HLC = ("high", "low", "close")
+
+SPIKED_OSCILLATORS = [
+    ("CMO(14)", lambda: b.CMO(14), ("close",), (-100.0 - 1e-12, 100.0 + 1e-12)),
+    ("CMO(1)", lambda: b.CMO(1), ("close",), (-100.0 - 1e-12, 100.0 + 1e-12)),
+    ("UltimateOscillator()", lambda: b.UltimateOscillator(), HLC, (0.0, 100.0 + 1e-12)),
+    ("UltimateOscillator(30,2,9)", lambda: b.UltimateOscillator(30, 2, 9), HLC, (0.0, 100.0 + 1e-12)),
+]
+
+
+@pytest.mark.parametrize("make, names, bounds", [c[1:] for c in SPIKED_OSCILLATORS],
+                         ids=[c[0] for c in SPIKED_OSCILLATORS])
+def test_oscillator_spike_that_left_the_window_counts_no_more(make, names, bounds):
+    from test_trend import assert_spike_forgotten
+    assert_spike_forgotten(make, names, bounds)
+
+
+@pytest.mark.parametrize("make, names", [c[1:3] for c in SPIKED_OSCILLATORS], ids=[c[0] for c in SPIKED_OSCILLATORS])
+@pytest.mark.parametrize("split", [0, 1001, 1777])
+def test_oscillator_spike_batch_is_the_update_rows(make, names, split):
+    from test_trend import spike_columns
+    cols = spike_columns(names)
+    ref = make()
+    if len(names) == 1:
+        want = [ref.update(float(x)) for x in cols[0]]
+    else:
+        want = [ref.update((c, h, lo, c, 0.0, 0)) for h, lo, c in zip(*cols)]
+    want = [[math.nan if v is None else v] for v in want]
+    got = make()
+    out = as_rows(got.batch(*[col[:split] for col in cols]), 1) + as_rows(got.batch(*[col[split:] for col in cols]), 1)
+    assert_rows_identical(out, want)
+
+
+@pytest.mark.parametrize("period", [1, 14, 30])
+def test_cmo_stays_within_its_bounds_once_the_spike_has_left(period):
+    # A sum below zero is mended at once: every row after the spike's changes
+    # have left the window lies in [-100, 100] (up to the final division's
+    # rounding), on batch (its kernel) and update alike.
+    from test_trend import SPIKE_ROW, spike_columns
+    (close,) = spike_columns(("close",))
+    after = SPIKE_ROW + 2 + period
+    rows = np.asarray(b.CMO(period).batch(close))[after:]
+    ref = b.CMO(period)
+    ups = np.array([math.nan if v is None else v for v in (ref.update(float(x)) for x in close)])[after:]
+    assert np.all(np.abs(rows) <= 100.0 + 1e-12)
+    assert [bits(x) for x in rows] == [bits(x) for x in ups]

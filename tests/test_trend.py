@@ -1169,3 +1169,67 @@ def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price,
     obj = cls(n)
     rows = [update_row(obj.update(bar(cols[0][i], cols[1][i], cols[2][i])), width) for i in range(len(cols[0]))]
     assert_rows_identical(as_rows(cls(n).batch(*cols), width), rows)
+
+
+# ---- a finite spike that has left the window counts no more ----------------
+# The running sums are checked against their windows every 16 laps, so once a
+# bar at 1e20 and one at -1e20 have left the window (and the sums' next check
+# has passed) the answers are a fresh instance's over the same rows, within
+# the rounding of two histories, and a bounded line is back within its bounds.
+
+SPIKE_N, SPIKE_ROW, SPIKE_FRESH, SPIKE_FROM = 3000, 1000, 1500, 2000
+
+
+def spike_columns(names, seed=5):
+    """The named columns of a 3,000-bar walk whose bars SPIKE_ROW and the next
+    are one-price bars at 1e20 and -1e20."""
+    c = random_candles(n=SPIKE_N, seed=seed)
+    for k, v in ((SPIKE_ROW, 1e20), (SPIKE_ROW + 1, -1e20)):
+        for f in ("open", "high", "low", "close"):
+            c[f][k] = v
+    return [c[name] for name in names]
+
+
+def spike_rows(make, names):
+    """The rows from SPIKE_FROM of a batch over the whole spiked walk, and of a
+    fresh instance's batch over the rows from SPIKE_FRESH, as 2-D arrays
+    (the fresh rows past its warm-up)."""
+    cols = spike_columns(names)
+    whole = np.array(as_rows(make().batch(*cols), 0), dtype=float)
+    fresh = np.array(as_rows(make().batch(*[col[SPIKE_FRESH:] for col in cols]), 0), dtype=float)
+    return whole[SPIKE_FROM:], fresh[SPIKE_FROM - SPIKE_FRESH:]
+
+
+def assert_spike_forgotten(make, names, bounds):
+    tail, fresh = spike_rows(make, names)
+    assert not np.isnan(fresh).any()
+    np.testing.assert_allclose(tail, fresh, rtol=1e-9, atol=1e-9)
+    if bounds is not None:
+        lo, hi = bounds
+        assert np.all((tail >= lo) & (tail <= hi)), (tail.min(), tail.max())
+
+
+HLC = ("high", "low", "close")
+
+
+@pytest.mark.parametrize("make, names, bounds", [
+    (lambda: Vortex(14), HLC, (0.0, math.inf)),
+    (lambda: Vortex(1), HLC, (0.0, math.inf)),
+    (lambda: TII(), ("close",), (0.0, 100.0)),
+    (lambda: TII(5, 3), ("close",), (0.0, 100.0)),
+    (lambda: VerticalHorizontalFilter(), ("close",), (0.0, math.inf)),
+    (lambda: VerticalHorizontalFilter(1), ("close",), (0.0, math.inf)),
+    (lambda: ChoppinessIndex(), HLC, None),
+], ids=["Vortex(14)", "Vortex(1)", "TII()", "TII(5,3)", "VHF()", "VHF(1)", "ChoppinessIndex()"])
+def test_a_spike_that_left_the_window_counts_no_more(make, names, bounds):
+    assert_spike_forgotten(make, names, bounds)
+
+
+def test_vortex_spike_batch_is_the_update_rows():
+    cols = spike_columns(HLC)
+    ref = Vortex(14)
+    rows = [update_row(ref.update((c, h, lo, c, 0.0, 0)), 2) for h, lo, c in zip(*cols)]
+    got = Vortex(14)
+    split = 1777
+    out = as_rows(got.batch(*[col[:split] for col in cols]), 2) + as_rows(got.batch(*[col[split:] for col in cols]), 2)
+    assert_rows_identical(out, rows)

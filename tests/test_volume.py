@@ -1889,3 +1889,21 @@ def test_kvo_equal_decimal_sums_keep_the_trend(fast, slow, tick):
     # The sums of the doubles decide differently on this grid: the test sees the tie.
     plain = kvo_on_sums(bars, fast, slow, [(h + l) + c for _, h, l, c, _, _ in bars])
     assert any(x != y for x, y in zip(plain, want))
+
+
+# ---- TSV: a finite spike that has left the window counts no more -----------
+# The sum is checked every 16 laps against its window: once the bars at 1e20
+# and -1e20 have left and a check has passed, TSV is a fresh instance's over
+# the same rows within rounding.
+
+from test_trend import spike_columns, spike_rows  # noqa: E402
+
+
+@pytest.mark.parametrize("period", [1, 18, 40])
+def test_tsv_spike_that_left_the_window_counts_no_more(period):
+    tail, fresh = spike_rows(lambda: b.TSV(period), ("close", "volume"))
+    assert not np.isnan(fresh).any()
+    # A sum of signed terms: within rounding of the window's magnitude.
+    cols = spike_columns(("close", "volume"))
+    scale = np.max(np.abs(np.diff(cols[0][2000:])) * cols[1][2001:]) * period
+    np.testing.assert_allclose(tail, fresh, rtol=0, atol=1e-9 * scale)

@@ -12,6 +12,12 @@ double resum(const Ring<CmoMove>& pairs, Field field) {
     for (std::size_t i = 0; i < pairs.size(); ++i) s = s + pairs[i].*field;
     return s;
 }
+// The sums against the window's gains and losses.
+[[gnu::cold, gnu::noinline]] void rebuild(CmoState& s) {
+    const std::size_t k = s.pairs.size();
+    s.gain_sum = checked_sum(s.gain_sum, k, [&](std::size_t i) { return s.pairs[i].gain; });
+    s.loss_sum = checked_sum(s.loss_sum, k, [&](std::size_t i) { return s.pairs[i].loss; });
+}
 }  // namespace
 
 std::optional<double> cmo_step(CmoState& s, double x) {
@@ -43,6 +49,11 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     s.hold({gain, loss});
     s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
     s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
+    // A sum below zero is the residue of a change that has left the window
+    // (its sum has no negative term): it is checked at once, so the
+    // oscillator stays within its bounds.
+    if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0) [[unlikely]]
+        rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
     const double t = s.gain_sum + s.loss_sum;
     const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;
@@ -61,6 +72,7 @@ void CmoState::reset() {
     overflow_steps = 0;
     gainless = 0;
     lossless = 0;
+    check.reset();
 }
 
 }  // namespace brenzo::core

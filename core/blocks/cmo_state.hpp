@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/rolling_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 
@@ -23,7 +24,10 @@ struct CmoMove {
 // and a sum that has become infinite or NaN (an overflowing change, or a
 // window whose gains overflow) is recomputed from the window once per lap
 // until it is finite again, so the oscillator recovers once the overflowing
-// changes have left the window.
+// changes have left the window; and the sums are rebuilt as the windowed
+// sums are (SumCheck), so a finite spike that has left the window counts no
+// more, and at once where a sum has gone below zero, so the oscillator stays
+// within its bounds.
 struct CmoState {
     std::optional<double> prev;   // last accepted input
     std::optional<double> last;   // last value answered
@@ -34,10 +38,11 @@ struct CmoState {
     std::size_t overflow_steps = 0;  // steps taken while a sum is not finite
     std::size_t gainless = 0;        // the newest changes in a row without a gain (at most period)
     std::size_t lossless = 0;        // the newest changes in a row without a loss (at most period)
+    SumCheck check;
 
     CmoState() = default;
     // The caller has validated n (n >= 1).
-    explicit CmoState(std::size_t n) : pairs(n), period(n) {}
+    explicit CmoState(std::size_t n) : pairs(n), period(n), check(n) {}
 
     std::optional<double> step(double x);
     bool ready() const { return last.has_value(); }

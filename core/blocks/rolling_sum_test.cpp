@@ -1,5 +1,7 @@
 #include "core/blocks/rolling_sum.hpp"
 
+#include <cmath>
+
 #include "check.hpp"
 
 using namespace brenzo::core;
@@ -31,4 +33,42 @@ TEST(rolling_sum_of_a_window_of_zeros_is_zero) {
     RollingSum z(2);
     for (int i = 0; i < 4; ++i) z.push(-0.0);
     CHECK_BITS(z.sum, -0.0);
+}
+
+TEST(checked_sum_keeps_a_sum_within_its_drift) {
+    const double w[] = {0.1, 0.2, 0.3};
+    auto term = [&](std::size_t i) { return w[i]; };
+    // 0.6000000000000001 against the re-sum 0.6000000000000001: kept; a sum a
+    // few units in the last place off is kept too, bits and all.
+    const double exact = (-0.0 + 0.1 + 0.2) + 0.3;
+    CHECK_BITS(checked_sum(exact, 3, term), exact);
+    const double near = std::nextafter(std::nextafter(exact, 1.0), 1.0);
+    CHECK_BITS(checked_sum(near, 3, term), near);
+    // The residue of a spike that has left (far past 2^-30 of 0.6): rebuilt.
+    CHECK_BITS(checked_sum(exact + 4096.0, 3, term), exact);
+    CHECK_BITS(checked_sum(-1e4, 3, term), exact);
+    // A sum gone infinite or NaN takes a finite window's sum; a window that is
+    // not finite leaves the sum alone.
+    CHECK_BITS(checked_sum(INFINITY, 3, term), exact);
+    CHECK_BITS(checked_sum(NAN, 3, term), exact);
+    const double bad[] = {1.0, INFINITY};
+    CHECK_BITS(checked_sum(5.0, 2, [&](std::size_t i) { return bad[i]; }), 5.0);
+    // A window of zeros keeps what the sum holds: its user tells it by a count.
+    CHECK_BITS(checked_sum(1e-3, 2, [](std::size_t) { return 0.0; }), 1e-3);
+}
+
+TEST(sum_check_is_due_every_sixteen_laps) {
+    SumCheck c(3);
+    std::size_t due = 0, first = 0;
+    for (std::size_t i = 1; i <= 48 * 3; ++i)
+        if (c.due()) {
+            ++due;
+            if (!first) first = i;
+        }
+    CHECK(due == 3 && first == 48);
+    CHECK(c.until() == 48);
+    c.skip(40);
+    CHECK(c.until() == 8);
+    c.reset();
+    CHECK(c.until() == 48);
 }

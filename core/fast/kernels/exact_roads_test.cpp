@@ -9,7 +9,8 @@ namespace {
 // CMO's rows [0, n) of `in` (readable from p + 1 rows before row 0) on every
 // set against the plain step: the window's nonzero gains and losses counted
 // from the column's p changes before row 0; a sum whose window holds none is
-// zero, and one that was not finite then refuses its block.
+// zero, and one that was not finite then refuses its block, as does a sum
+// below zero.
 void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_t n, std::size_t p) {
     auto cmo = [&](const Kernels& k) {
         std::vector<double> out(n, SENTINEL);
@@ -46,6 +47,8 @@ void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_
                 ok = ok && fin(t.l);
                 t.l = 0.0;
             }
+            // A sum below zero is the step's to mend: its block is refused.
+            ok = ok && !(t.g < 0.0) && !(t.l < 0.0);
             const double s = t.g + t.l;
             return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
         },

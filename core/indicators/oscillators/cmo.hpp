@@ -35,27 +35,29 @@ struct Cmo {
                 return due ? RoadAt::kernel : RoadAt::step;
             },
             [&](std::size_t i) {
+                // The kernel up to and with the row where the sums are
+                // checked; the check against the window from the column, and
+                // that row's value again where it took the window's sums.
+                std::size_t j = i;
                 double g = s.gain_sum, l = s.loss_sum;
-                const std::size_t done = fast::cmo_exact(in + i, n - i, p, &g, &l, out + i);
-                if (done > 0) {
-                    const std::size_t end = i + done;
-                    const std::size_t keep = done < p ? done : p;
-                    if (keep == p) {
-                        s.pairs.clear();
-                        s.gainless = s.lossless = 0;
+                while (j < n) {
+                    const std::size_t due = s.check.until();
+                    const std::size_t m = n - j < due ? n - j : due;
+                    const std::size_t done = fast::cmo_exact(in + j, m, p, &g, &l, out + j);
+                    j += done;
+                    if (done < due) {
+                        s.check.skip(done);
+                        break;
                     }
-                    for (std::size_t j = end - keep; j < end; ++j) {
-                        const double d = in[j] - in[j - 1];
-                        if (s.pairs.full()) s.pairs.pop_front();
-                        s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+                    s.check.reset();
+                    if (column_check(in, j, g, l)) {
+                        const double t = g + l;
+                        out[j - 1] = t == 0.0 ? 0.0 : ((g - l) * 100.0) / t;
                     }
-                    s.gain_sum = g;
-                    s.loss_sum = l;
-                    s.prev = in[end - 1];
-                    s.last = out[end - 1];
-                    clean += done;
                 }
-                return done;
+                if (j > i) take(in, i, j - i, g, l, out);
+                clean += j - i;
+                return j - i;
             },
             [&](std::size_t from, std::size_t to) {
                 for (std::size_t i = from; i < to; ++i) {
@@ -64,6 +66,44 @@ struct Cmo {
                     clean = is_finite(in[i]) ? clean + 1 : 0;
                 }
             });
+    }
+    // The state after the kernel's rows [j, j + done): the window from the
+    // column and the sums it left.
+    void take(const double* in, std::size_t j, std::size_t done, double g, double l, const double* out) {
+        const std::size_t p = s.period;
+        const std::size_t end = j + done;
+        const std::size_t keep = done < p ? done : p;
+        if (keep == p) {
+            s.pairs.clear();
+            s.gainless = s.lossless = 0;
+        }
+        for (std::size_t r = end - keep; r < end; ++r) {
+            const double d = in[r] - in[r - 1];
+            if (s.pairs.full()) s.pairs.pop_front();
+            s.hold({d > 0.0 ? d : 0.0, -d > 0.0 ? -d : 0.0});
+        }
+        s.gain_sum = g;
+        s.loss_sum = l;
+        s.prev = in[end - 1];
+        s.last = out[end - 1];
+    }
+    // The check of the sums g and l after row end - 1, whose window of
+    // changes is the column's: answers whether either took the window's sum.
+    [[gnu::cold, gnu::noinline]] bool column_check(const double* in, std::size_t end, double& g, double& l) const {
+        const std::size_t p = s.period;
+        const std::size_t first = end - p;
+        const double g2 = checked_sum(g, p, [&](std::size_t k) {
+            const double d = in[first + k] - in[first + k - 1];
+            return d > 0.0 ? d : 0.0;
+        });
+        const double l2 = checked_sum(l, p, [&](std::size_t k) {
+            const double d = in[first + k] - in[first + k - 1];
+            return -d > 0.0 ? -d : 0.0;
+        });
+        const bool moved = g2 != g || l2 != l;
+        g = g2;
+        l = l2;
+        return moved;
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }

@@ -3,7 +3,9 @@
 // of (pressure, range) pairs, except that a window whose true ranges (or
 // buying pressures) are all zero sums them to exactly zero, whatever the
 // running sums have kept: the state counts the newest pairs without range and
-// without pressure. So a window without range answers its own ratio.
+// without pressure. So a window without range answers its own ratio. The
+// sums are rebuilt as the windowed sums are (SumCheck, every 16 laps of the
+// ring's longest window), so a spike that has left a window counts no more.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -15,6 +17,7 @@
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
@@ -45,6 +48,7 @@ struct UltimateOscillator {
         // The newest pairs in a row without true range, and without buying
         // pressure (a pair without range has none), at most max_window.
         std::size_t flat_run = 0, still_run = 0;
+        SumCheck check;  // of the longest window's laps
     };
     Core k;
     std::unique_ptr<PressurePair[]> ring;
@@ -71,6 +75,7 @@ struct UltimateOscillator {
         u.k.long_w = l;
         u.k.max_window = mx;
         u.k.min_window = std::min({s, m, l});
+        u.k.check = SumCheck(mx);
         return u;
     }
 
@@ -127,14 +132,13 @@ struct UltimateOscillator {
         }
         k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
         k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
+        if (k.check.due()) [[unlikely]]
+            rebuild(k, ring);
         if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
             settle(k);
         ++k.pushed;
         if (k.pushed < k.max_window) return false;
-        const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
-        const double m = k.mt == 0.0 ? 1.0 : (k.mb / k.mt) * 2.0;
-        const double l = k.lt == 0.0 ? 0.5 : k.lb / k.lt;
-        out = (((m + s) + l) * 100.0) / 7.0;
+        out = value_of(k);
         k.value = out;
         k.has_value = true;
         return true;
@@ -149,6 +153,24 @@ struct UltimateOscillator {
         auto one = [&](double& b, double& t, std::size_t w) {
             if (none(k.still_run, w)) b = 0.0;
             if (none(k.flat_run, w)) t = 0.0;
+        };
+        one(k.sb, k.st, k.short_w);
+        one(k.mb, k.mt, k.mid_w);
+        one(k.lb, k.lt, k.long_w);
+    }
+
+    // Each window's sums against its pairs in the ring, oldest first.
+    [[gnu::cold, gnu::noinline]] static void rebuild(Core& k, const PressurePair* ring) {
+        auto one = [&](double& b, double& t, std::size_t w) {
+            const std::size_t m = w < k.size ? w : k.size;
+            std::size_t first = k.head + (k.size - m);
+            if (first >= k.cap) first -= k.cap;
+            auto at = [&](std::size_t i) -> const PressurePair& {
+                const std::size_t slot = first + i;
+                return ring[slot >= k.cap ? slot - k.cap : slot];
+            };
+            b = checked_sum(b, m, [&](std::size_t i) { return at(i).bp; });
+            t = checked_sum(t, m, [&](std::size_t i) { return at(i).tr; });
         };
         one(k.sb, k.st, k.short_w);
         one(k.mb, k.mt, k.mid_w);
@@ -173,35 +195,98 @@ struct UltimateOscillator {
         const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
         if (Status e = step_rows(h, l, c, head, out)) return e;
         if (head == n) return std::nullopt;
+        // The kernel up to and with the row where the sums are checked; the
+        // check against the windows from the columns, and that row's value
+        // again where a sum took its window's.
+        std::size_t i = head;
+        Status status = std::nullopt;
+        while (i < n) {
+            const std::size_t due = k.check.until();
+            const std::size_t m = n - i < due ? n - i : due;
+            const std::size_t done = kernel_rows(h, l, c, i, m, out);
+            i += done;
+            if (done < m) {
+                status = hlc_row_error(h[i], l[i], c[i]);
+                k.check.skip(done);
+                break;
+            }
+            if (done < due) {
+                k.check.skip(done);
+                break;
+            }
+            k.check.reset();
+            if (column_check(h, l, c, i)) {
+                out[i - 1] = value_of(k);
+                k.value = out[i - 1];
+            }
+        }
+        if (i > head) take_ring(h, l, c, i, i - head);
+        return status;
+    }
+    // The oscillator of the sums.
+    [[gnu::always_inline]] static double value_of(const Core& k) {
+        const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
+        const double m = k.mt == 0.0 ? 1.0 : (k.mb / k.mt) * 2.0;
+        const double l = k.lt == 0.0 ? 0.5 : k.lb / k.lt;
+        return (((m + s) + l) * 100.0) / 7.0;
+    }
+    // The check of the sums after row end - 1, whose windows of pairs are the
+    // columns' (the kernel starts past the first max_window + 1 rows):
+    // answers whether a sum took its window's.
+    [[gnu::cold, gnu::noinline]] bool column_check(const double* h, const double* l, const double* c,
+                                                   std::size_t end) {
+        bool moved = false;
+        auto one = [&](double& b, double& t, std::size_t w) {
+            const std::size_t first = end - w;
+            auto at = [&](std::size_t i) {
+                const std::size_t r = first + i;
+                return pressure(h[r], l[r], c[r], c[r - 1]);
+            };
+            const double b2 = checked_sum(b, w, [&](std::size_t i) { return at(i).bp; });
+            const double t2 = checked_sum(t, w, [&](std::size_t i) { return at(i).tr; });
+            moved = moved || b2 != b || t2 != t;
+            b = b2;
+            t = t2;
+        };
+        one(k.sb, k.st, k.short_w);
+        one(k.mb, k.mt, k.mid_w);
+        one(k.lb, k.lt, k.long_w);
+        return moved;
+    }
+    // Rows [i, i + m) on the kernel, which stops at a row that fails the
+    // rules; answers the rows done. The ring is the caller's to write.
+    std::size_t kernel_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t m,
+                            double* out) {
         double sums[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
         const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
-        const std::size_t done =
-            fast::ultimate_oscillator_rows(h + head, l + head, c + head, n - head, windows, sums, out + head);
-        const std::size_t end = head + done;
+        const std::size_t done = fast::ultimate_oscillator_rows(h + i, l + i, c + i, m, windows, sums, out + i);
+        const std::size_t end = i + done;
         if (done > 0) {
             k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
             k.pushed += done;
             k.prev_close = c[end - 1];
             k.value = out[end - 1];
             k.has_value = true;
-            // The ring as the steps would leave it: the head `done` slots on,
-            // the last max_window pairs from it.
-            const std::size_t w = k.max_window;
-            k.head = (k.head + done) % k.cap;
-            k.flat_run = k.still_run = 0;
-            bool flat = true, still = true;
-            for (std::size_t j = 0; j < w; ++j) {
-                const std::size_t row = end - 1 - j;
-                const PressurePair q = pressure(h[row], l[row], c[row], c[row - 1]);
-                ring[(k.head + w - 1 - j) % k.cap] = q;
-                flat = flat && q.tr == 0.0;
-                still = still && q.bp == 0.0;
-                k.flat_run += flat;
-                k.still_run += still;
-            }
         }
-        if (end < n) return hlc_row_error(h[end], l[end], c[end]);
-        return std::nullopt;
+        return done;
+    }
+    // The ring as the steps would leave it after the kernel's `done` rows up
+    // to `end`: the head `done` slots on, the last max_window pairs from the
+    // columns, and the runs without range and pressure.
+    void take_ring(const double* h, const double* l, const double* c, std::size_t end, std::size_t done) {
+        const std::size_t w = k.max_window;
+        k.head = (k.head + done) % k.cap;
+        k.flat_run = k.still_run = 0;
+        bool flat = true, still = true;
+        for (std::size_t j = 0; j < w; ++j) {
+            const std::size_t row = end - 1 - j;
+            const PressurePair q = pressure(h[row], l[row], c[row], c[row - 1]);
+            ring[(k.head + w - 1 - j) % k.cap] = q;
+            flat = flat && q.tr == 0.0;
+            still = still && q.bp == 0.0;
+            k.flat_run += flat;
+            k.still_run += still;
+        }
     }
     // Rows [0, n) through the step on a local copy of the core (its fields
     // stay in registers), each row checked just before it is applied.
@@ -226,6 +311,7 @@ struct UltimateOscillator {
         fresh.long_w = k.long_w;
         fresh.max_window = k.max_window;
         fresh.min_window = k.min_window;
+        fresh.check = SumCheck(k.max_window);
         k = fresh;
     }
     bool is_ready() const { return k.has_value; }

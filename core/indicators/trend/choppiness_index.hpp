@@ -1,11 +1,14 @@
 // Choppiness index: 100 * log10(sum of true ranges / (highest high - lowest
-// low)) / log10(period). The true-range sum is a plain running sum.
+// low)) / log10(period). The true-range sum is a plain running sum, rebuilt
+// as the windowed sums are (SumCheck), so a spike that has left the window
+// counts no more.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
+#include "core/blocks/rolling_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -20,6 +23,7 @@ struct ChoppinessIndex {
     std::size_t n = 14;
     double log_period = 0.0;
     double sum = 0.0;
+    SumCheck check;
 
     static Result<ChoppinessIndex> create(std::size_t period) {
         if (period < 2) return CoreError::invalid_period("choppiness index needs period >= 2");
@@ -30,6 +34,7 @@ struct ChoppinessIndex {
         c.lows = Ring<double>(period);
         c.n = period;
         c.log_period = std::log10(static_cast<double>(period));
+        c.check = SumCheck(period);
         return c;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
@@ -42,6 +47,8 @@ struct ChoppinessIndex {
         }
         ranges.push_back(tr);
         sum = tr + sum;
+        if (check.due()) [[unlikely]]
+            sum = checked_sum(sum, ranges);
         highs.push_back(c.high);
         lows.push_back(c.low);
         if (!ranges.full()) return std::nullopt;
@@ -61,6 +68,7 @@ struct ChoppinessIndex {
         highs.clear();
         lows.clear();
         sum = 0.0;
+        check.reset();
     }
     bool is_ready() const { return ranges.full(); }
     std::size_t warmup_period() const { return n; }

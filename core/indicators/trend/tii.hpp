@@ -1,6 +1,7 @@
 // Trend intensity index: upward deviations from the simple mean as a share of
-// all deviation magnitudes over the last dev_period bars. Plain running sums;
-// the window counts its upward and downward deviations, so a side without
+// all deviation magnitudes over the last dev_period bars. Plain running sums,
+// rebuilt as the windowed sums are (SumCheck), so a spike that has left the
+// window counts no more; the window counts its upward and downward deviations, so a side without
 // any sums to exactly zero whatever rounding the running sum has kept, and a
 // mean over equal values is the value itself (a deviation of exactly zero).
 #pragma once
@@ -10,6 +11,7 @@
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -28,6 +30,7 @@ struct Tii {
     double sum_down = 0.0;
     std::size_t ups = 0;    // positive deviations in the window
     std::size_t downs = 0;  // negative ones
+    SumCheck check;
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
         if (Status e = check_periods(sma_period, dev_period)) return *e;
@@ -41,9 +44,10 @@ struct Tii {
         t.mean = LevelMean(sma_period);
         t.sma_period = sma_period;
         t.dev_period = dev_period;
+        t.check = SumCheck(dev_period);
         return t;
     }
-    std::optional<double> update(double x) {
+    [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         auto m = mean.step(x);
         if (!m) return std::nullopt;
@@ -66,6 +70,8 @@ struct Tii {
             sum_down = sum_down - d;
             ++downs;
         }
+        if (check.due()) [[unlikely]]
+            rebuild();
         if (!devs.full()) return std::nullopt;
         const double up = ups != 0 ? sum_up : 0.0;
         const double down = downs != 0 ? sum_down : 0.0;
@@ -83,8 +89,15 @@ struct Tii {
         last = r;
         return last;
     }
+    // Each side's sum against the window's deviations of that side.
+    [[gnu::cold, gnu::noinline]] void rebuild() {
+        const std::size_t k = devs.size();
+        sum_up = checked_sum(sum_up, k, [&](std::size_t i) { return devs[i] > 0.0 ? devs[i] : 0.0; });
+        sum_down = checked_sum(sum_down, k, [&](std::size_t i) { return devs[i] < 0.0 ? -devs[i] : 0.0; });
+    }
     void reset() {
         last.reset();
+        check.reset();
         devs.clear();
         mean.reset();
         sum_up = sum_down = 0.0;

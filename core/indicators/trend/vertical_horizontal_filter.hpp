@@ -1,12 +1,15 @@
 // Vertical-horizontal filter: the range of the last period values over the
 // sum of the last period absolute changes (a plain running sum, which counts
-// its nonzero changes: a window without change answers 0.0 exactly).
+// its nonzero changes: a window without change answers 0.0 exactly; rebuilt
+// as the windowed sums are, SumCheck, so a spike that has left the window
+// counts no more).
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
 
+#include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -19,6 +22,7 @@ struct VerticalHorizontalFilter {
     std::optional<double> prev;
     Ring<double> values;
     WindowSum changes;  // its nonzero count tells a window without change
+    SumCheck check;
     std::size_t n = 28;
 
     static Result<VerticalHorizontalFilter> create(std::size_t period) {
@@ -27,6 +31,7 @@ struct VerticalHorizontalFilter {
         v.values = Ring<double>(period);
         v.changes = WindowSum(period);
         v.n = period;
+        v.check = SumCheck(period);
         return v;
     }
     std::optional<double> update(double x) {
@@ -37,6 +42,8 @@ struct VerticalHorizontalFilter {
             const double d = std::fabs(x - *prev);
             changes.evict();
             changes.append(d);
+            if (check.due()) [[unlikely]]
+                changes.sum = checked_sum(changes.sum, changes.values);
         }
         prev = x;
         if (!values.full() || !changes.full()) return std::nullopt;
@@ -54,6 +61,7 @@ struct VerticalHorizontalFilter {
         prev.reset();
         values.clear();
         changes.reset();
+        check.reset();
     }
     bool is_ready() const { return changes.full(); }
     std::size_t warmup_period() const { return n + 1; }

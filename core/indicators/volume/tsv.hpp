@@ -1,7 +1,9 @@
 // Time segmented volume: the sum over the last `period` bars of
 // volume * (close - previous close). A plain running sum, except that a sum an
 // overflowing contribution has made infinite or NaN is rebuilt from the
-// window once that contribution has left it, so the line heals, and that a
+// window once that contribution has left it, so the line heals, that the sum
+// is rebuilt as the windowed sums are (SumCheck), so a finite spike that has
+// left the window counts no more, and that a
 // window whose contributions are all zero (a halt, or bars without volume)
 // sums to exactly zero, whatever rounding the running sum has kept.
 #pragma once
@@ -9,6 +11,7 @@
 #include <optional>
 #include <utility>
 
+#include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/ohlcv.hpp"
 
@@ -17,15 +20,18 @@ namespace brenzo::core {
 struct Tsv {
     std::optional<double> prev_close;
     WindowSum window;
+    SumCheck check;
 
     static Result<Tsv> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return Tsv{std::nullopt, WindowSum(period)};
+        return Tsv{std::nullopt, WindowSum(period), SumCheck(period)};
     }
     std::optional<double> step(double close, double volume) {
         const std::optional<double> prev = std::exchange(prev_close, close);
         if (!prev) return std::nullopt;
         window.push(volume * (close - *prev));
+        if (check.due()) [[unlikely]]
+            window.sum = checked_sum(window.sum, window.values);
         window.settle_zero();
         if (!window.full()) return std::nullopt;
         return window.sum;
@@ -34,6 +40,7 @@ struct Tsv {
     void reset() {
         prev_close.reset();
         window.reset();
+        check.reset();
     }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period() + 1; }
