@@ -205,9 +205,11 @@ Ties<V> ties(const BarOf<V>& first, const More&... more) {
 
 // Relative equality of two prices: t × max(|a|, |b|) >= |a - b|, so two zero
 // prices are equal and a zero price never equals a non-zero one.
+// A tie of the two (as ties() bounds it) counts as within.
 template <class V>
 auto within_tolerance(V a, V b, double t) {
-    return larger(magnitude(a), magnitude(b)) * t >= magnitude(a - b);
+    const V m = larger(magnitude(a), magnitude(b));
+    return m * t + m * TIE_SLACK >= magnitude(a - b);
 }
 
 // The two readings of a mirrored pattern: Up reads bullish (beyond(a, b) is
