@@ -112,6 +112,8 @@ template <class V>
 [[gnu::always_inline]] inline Lane magnitude(Lane x) {
     return (Lane)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
 }
+[[gnu::always_inline]] inline Lane price_scale(Lane h, Lane l) { return larger(h, -l); }
+[[gnu::always_inline]] inline Lane wider(Lane a, Lane b) { return larger(a, b); }
 // midpoint (core/numeric.hpp) lane by lane.
 [[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
     return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
@@ -140,6 +142,11 @@ template <class M, class A, class... Rest>
 // A price against a price, or the sign of a difference of two, is exact and
 // compared as it is.
 inline constexpr double TIE_SLACK = 0x1p-48;
+
+// The largest price magnitude of a bar, max(high, -low) as prices lie within
+// [low, high]; its prices are never NaN, so one max instruction suffices.
+[[gnu::always_inline]] inline double price_scale(double h, double l) { return h > -l ? h : -l; }
+[[gnu::always_inline]] inline double wider(double a, double b) { return a > b ? a : b; }
 
 template <class V>
 struct Ties {
@@ -182,9 +189,8 @@ struct BarOf {
     V lower_shadow() const { return bottom() - l; }
     auto white() const { return c > o; }
     auto black() const { return c < o; }
-    // The tie bound of the measures of this bar: prices lie within [low, high],
-    // so the larger of high and -low is the largest magnitude.
-    Ties<V> ties() const { return {larger(h, -l) * TIE_SLACK}; }
+    // The tie bound of the measures of this bar.
+    Ties<V> ties() const { return {price_scale(h, l) * TIE_SLACK}; }
     // A positive range and a body of at most range × fraction (a tie passes).
     auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
@@ -198,8 +204,8 @@ using Bar = BarOf<double>;
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
 Ties<V> ties(const BarOf<V>& first, const More&... more) {
-    V m = larger(first.h, -first.l);
-    ((m = larger(m, larger(more.h, -more.l))), ...);
+    V m = price_scale(first.h, first.l);
+    ((m = wider(m, price_scale(more.h, more.l))), ...);
     return {m * TIE_SLACK};
 }
 
@@ -477,7 +483,7 @@ struct RangeContextPattern {
 
     std::optional<double> update(const Candle& c) {
         const Bar b(c);
-        const double scale = larger(b.h, -b.l);
+        const double scale = price_scale(b.h, b.l);
         if (!ranges.full()) {
             ranges.push(b.range());
             scales.push(scale);
@@ -485,8 +491,8 @@ struct RangeContextPattern {
         }
         ready = true;
         // Summed afresh, oldest first, at every step: nothing drifts.
-        double sum = ranges[0], m = larger(scale, scales[0]);
-        for (std::size_t i = 1; i < context_length; ++i) sum += ranges[i], m = larger(m, scales[i]);
+        double sum = ranges[0], m = wider(scale, scales[0]);
+        for (std::size_t i = 1; i < context_length; ++i) sum += ranges[i], m = wider(m, scales[i]);
         const double mean = sum / static_cast<double>(context_length);
         ranges.push(b.range());
         scales.push(scale);
@@ -505,11 +511,11 @@ struct RangeContextPattern {
                 const std::size_t first = i - context_length;
                 const BarOf<V> b = p.bar<V>(i);
                 BarOf<V> x = p.bar<V>(first);
-                V sum = x.range(), m = larger(larger(b.h, -b.l), larger(x.h, -x.l));
+                V sum = x.range(), m = wider(price_scale(b.h, b.l), price_scale(x.h, x.l));
                 for (std::size_t k = 1; k < context_length; ++k) {
                     x = p.bar<V>(first + k);
                     sum += x.range();
-                    m = larger(m, larger(x.h, -x.l));
+                    m = wider(m, price_scale(x.h, x.l));
                 }
                 return rule(b, sum / static_cast<double>(context_length), Ties<V>{m * TIE_SLACK});
             },
@@ -517,7 +523,7 @@ struct RangeContextPattern {
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);
                     ranges.slots[k] = x.range();
-                    scales.slots[k] = larger(x.h, -x.l);
+                    scales.slots[k] = price_scale(x.h, x.l);
                 }
                 ranges.held = context_length;
                 scales.held = context_length;
