@@ -7,7 +7,9 @@
 //   - RangeContextPattern<Rule>: the rule judges a candle against the mean
 //     range of the five candles before it.
 // Every candle that reaches a rule has passed the candle rules, so its prices
-// are finite, high >= low and open and close lie within [low, high].
+// are finite, high >= low and open and close lie within [low, high]. A rule
+// compares two measures of its bars (bodies, shadows, ranges, their shares
+// and means) through their Ties, so that what ties as decimals ties.
 //
 // A rule is written once over a value type V: double scores one candle (the
 // step), Lane scores LANE_WIDTH neighbouring rows of the batch columns at once
@@ -209,9 +211,9 @@ Ties<V> ties(const BarOf<V>& first, const More&... more) {
     return {m * TIE_SLACK};
 }
 
-// Relative equality of two prices: t × max(|a|, |b|) >= |a - b|, so two zero
-// prices are equal and a zero price never equals a non-zero one.
-// A tie of the two (as ties() bounds it) counts as within.
+// Relative equality of two prices: t × max(|a|, |b|) >= |a - b| (a tie within
+// the bound of ties() counting as within), so two zero prices are equal and a
+// zero price never equals a non-zero one.
 template <class V>
 auto within_tolerance(V a, V b, double t) {
     const V m = larger(magnitude(a), magnitude(b));
