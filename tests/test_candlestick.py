@@ -11,6 +11,7 @@ the reference's one-line definitions, each on candles that fire it and a
 control that flips the answer."""
 import math
 from array import array
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -144,32 +145,7 @@ CASES = [Case(name, getattr(brenzo, name), kind="candle", columns=OHLC, data=gri
     Case("NewPriceLines(2)", lambda: brenzo.NewPriceLines(2), kind="candle", columns=HLC, data=grid(HLC)),
 ]
 
-# What fails a unit test of the harness today, with what it answers (see
-# harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_ties": {
-        "BeltHold": "a decimal tie rounded apart: 65 rows, first 114: 0.0 vs -1 (1 of the column)",
-        "SpinningTop": "a decimal tie rounded apart: 27 rows, first 20: 0.0 vs -1 (1 of the column)",
-        "HighWave": "a decimal tie rounded apart: 144 rows, first 2: 0.0 vs 1 (1 of the column)",
-        "Hammer": "a decimal tie rounded apart: 89 rows, first 0: 0.0 vs 1 (1 of the column)",
-        "HangingMan": "a decimal tie rounded apart: 89 rows, first 0: 0.0 vs -1 (1 of the column)",
-        "InvertedHammer": "a decimal tie rounded apart: 80 rows, first 10: 0.0 vs 1 (1 of the column)",
-        "ShootingStar": "a decimal tie rounded apart: 80 rows, first 10: 0.0 vs -1 (1 of the column)",
-        "LongLine": "a decimal tie rounded apart: 150 rows, first 100: 0.0 vs 1 (1 of the column)",
-        "ShortLine": "a decimal tie rounded apart: 84 rows, first 13: 0.0 vs -1 (1 of the column)",
-        "DojiStar": "a decimal tie rounded apart: 13 rows, first 641: 0.0 vs 1 (1 of the column)",
-        "Counterattack": "a decimal tie rounded apart: 7 rows, first 257: 0.0 vs -1 (1 of the column)",
-        "SeparatingLines": "a decimal tie rounded apart: 1 rows, first 2957: 0.0 vs -1 (1 of the column)",
-        "OnNeck": "a decimal tie rounded apart: 2 rows, first 614: 0.0 vs -1 (1 of the column)",
-        "InNeck": "a decimal tie rounded apart: 2 rows, first 614: 0.0 vs -1 (1 of the column)",
-        "AdvanceBlock": "a decimal tie rounded apart: 2 rows, first 250: -1 vs 0.0 (inf of the column)",
-        "StalledPattern": "a decimal tie rounded apart: 1 rows, first 2245: 0.0 vs -1 (1 of the column)",
-        "GapSideBySideWhite": "a decimal tie rounded apart: 1 rows, first 481: 0.0 vs 1 (1 of the column)",
-        "TowerTopBottom": "a decimal tie rounded apart: 25 rows, first 199: 0.0 vs 1 (1 of the column)",
-        "Doji(signed)": "a decimal tie rounded apart: 64 rows, first 35: -1 vs 0.0 (1 of the column)",
-    },
-}
-globals().update(contract_tests(CASES, pending=PENDING, remembers={}))
+globals().update(contract_tests(CASES, remembers={}))
 
 
 # ---- the surface the patterns share ----
@@ -929,3 +905,144 @@ def test_signed_doji_thirds_are_strict(candle, expected):
     o, h, l, c = map(float, candle)
     assert brenzo.Doji(signed=True).update((o, h, l, c, 0.0, 0)) == expected
     assert brenzo.Doji().update((o, h, l, c, 0.0, 0)) == 1.0
+
+
+# ---- ties of the decimal data ----
+# Prices on a 0.05 grid are decimals that the doubles only approach, so a body
+# exactly the share of the range a rule names, a shadow exactly twice the body
+# or a range exactly the mean of the five before comes out of the doubles a
+# little apart, either way. The answer is the rule's on the decimal values:
+# each candle below ties as decimals, and it, every neighbour a tick away (each
+# price of its last bar moved by 0.05 where the candle stays valid) and the
+# same candles x 2^20 answer what the definition, in Fraction of the decimal
+# strings, answers.
+
+def _shape(bar):
+    o, h, l, c = bar
+    return h - l, abs(c - o), h - max(o, c), min(o, c) - l
+
+
+def _colour(bar):
+    return 1.0 if bar[3] > bar[0] else -1.0
+
+
+def _long_shadow(answer, lower):
+    def rule(bars):
+        r, body, upper, low = _shape(bars[-1])
+        short, long_ = (upper, low) if lower else (low, upper)
+        return answer if r > 0 and body != 0 and short <= body and long_ >= 2 * body else 0.0
+    return rule
+
+
+def _spinning_top(bars):
+    r, body, upper, low = _shape(bars[-1])
+    ok = r > 0 and body != 0 and body <= r * Fraction("0.3") and upper >= 2 * body and low >= 2 * body
+    return _colour(bars[-1]) if ok else 0.0
+
+
+def _high_wave(bars):
+    r, _, upper, low = _shape(bars[-1])
+    return 1.0 if r > 0 and upper >= r * Fraction("0.4") and low >= r * Fraction("0.4") else 0.0
+
+
+def _belt_hold(bars):
+    o, h, l, c = bars[-1]
+    r, body, _, _ = _shape(bars[-1])
+    if not (r > 0 and body >= r / 2):
+        return 0.0
+    if c > o and o - l <= r * Fraction("0.05"):
+        return 1.0
+    return -1.0 if c < o and h - o <= r * Fraction("0.05") else 0.0
+
+
+def _signed_doji(bars):
+    o, h, l, c = bars[-1]
+    r, body, _, _ = _shape(bars[-1])
+    if not (r > 0 and body <= r * Fraction("0.1")):
+        return 0.0
+    position = ((o + c) / 2 - l) / r
+    return 1.0 if position > Fraction(2, 3) else -1.0 if position < Fraction(1, 3) else 0.0
+
+
+def _counterattack(bars):
+    (o1, h1, l1, c1), (o2, h2, l2, c2) = bars
+    r1, r2 = h1 - l1, h2 - l2
+    if not (abs(c2 - o2) >= r2 / 2 and abs(c1 - o1) >= r1 / 2 and
+            abs(c2 - c1) <= (r1 + r2) / 2 * Fraction("0.05")):
+        return 0.0
+    return 1.0 if c2 > o2 and c1 < o1 else -1.0 if c2 < o2 and c1 > o1 else 0.0
+
+
+def _line(longer):
+    def rule(bars):
+        mean = sum(h - l for _, h, l, _ in bars[:5]) / 5
+        r, body, _, _ = _shape(bars[5])
+        return _colour(bars[5]) if (r > mean if longer else r < mean) and body >= r / 2 else 0.0
+    return rule
+
+
+# class -> (span, its rule on Fractions, runs of (open, high, low, close) that tie as decimals)
+DECIMAL_TIES = {
+    "Hammer": (1, _long_shadow(1.0, True), [
+        [("99.90", "99.90", "99.45", "99.75")], [("102.90", "103.30", "102.45", "103.10")],
+        [("99.15", "99.15", "98.85", "99.05")]]),
+    "ShootingStar": (1, _long_shadow(-1.0, False), [
+        [("90.65", "91.00", "90.55", "90.75")], [("104.35", "105.25", "104.30", "104.65")],
+        [("106.95", "107.15", "106.75", "106.85")]]),
+    "SpinningTop": (1, _spinning_top, [
+        [("105.15", "105.45", "105.00", "105.10")], [("109.45", "110.10", "109.15", "109.35")],
+        [("101.05", "101.40", "100.85", "101.15")]]),
+    "HighWave": (1, _high_wave, [
+        [("101.25", "101.35", "101.10", "101.20")], [("108.30", "108.70", "107.95", "108.40")]]),
+    "BeltHold": (1, _belt_hold, [
+        [("95.10", "95.15", "94.15", "94.40")], [("97.25", "97.45", "97.25", "97.35")],
+        [("105.20", "105.50", "105.20", "105.35")]]),
+    "Doji(signed)": (1, _signed_doji, [
+        [("101.10", "101.70", "100.80", "101.10")], [("103.10", "103.85", "102.85", "103.20")],
+        [("106.65", "106.75", "106.25", "106.60")]]),
+    "Counterattack": (2, _counterattack, [
+        [("102.20", "102.30", "101.85", "101.85"), ("101.75", "101.90", "101.70", "101.85")],
+        [("97.55", "97.80", "97.50", "97.75"), ("97.85", "97.90", "97.70", "97.75")]]),
+    "LongLine": (6, _line(True), [
+        [("97.75", "97.95", "97.50", "97.60"), ("97.65", "97.65", "97.25", "97.35"),
+         ("97.45", "97.95", "97.40", "97.90"), ("97.60", "98.00", "97.40", "97.55"),
+         ("97.55", "97.60", "97.35", "97.35"), ("97.50", "97.90", "97.45", "97.85")]]),
+    "ShortLine": (6, _line(False), [
+        [("100.30", "100.85", "100.25", "100.75"), ("100.20", "100.35", "100.10", "100.10"),
+         ("100.45", "100.60", "100.30", "100.55"), ("100.25", "100.25", "100.05", "100.20"),
+         ("100.35", "100.85", "100.25", "100.80"), ("100.60", "100.60", "100.30", "100.45")]]),
+}
+
+
+def _with_neighbours(run):
+    """The run, then the run with each price of its last bar a tick up or down."""
+    out = [run]
+    tick = Fraction("0.05")
+    *head, last = [tuple(Fraction(p) for p in bar) for bar in run]
+    for k in range(4):
+        for step in (tick, -tick):
+            bar = list(last)
+            bar[k] += step
+            o, h, l, c = bar
+            if l <= min(o, c) and max(o, c) <= h:
+                out.append(head + [tuple(bar)])
+    return [[tuple(Fraction(p) for p in bar) for bar in r] for r in out]
+
+
+@pytest.mark.parametrize("name", list(DECIMAL_TIES))
+def test_decimal_ties_answer_as_the_decimals(name):
+    span, rule, runs = DECIMAL_TIES[name]
+    bars = [bar for run in runs for r in _with_neighbours(run) for bar in r]
+    due = [math.nan] * (span - 1) + [rule(bars[i + 1 - span:i + 1]) for i in range(span - 1, len(bars))]
+    make = (lambda: brenzo.Doji(True)) if name == "Doji(signed)" else getattr(brenzo, name)
+    # float of a Fraction is the nearest double, as float of the decimal string; x 2^20 is exact
+    for scale in (1.0, 2.0 ** 20):
+        cols = [[float(bar[j]) * scale for bar in bars] for j in range(4)]
+        got = list(make().batch(*cols))
+        obj = make()
+        stepped = [obj.update((o, h, l, c, 0.0, 0)) for o, h, l, c in zip(*cols)]
+        for i, want in enumerate(due):
+            if math.isnan(want):
+                assert math.isnan(got[i]) and stepped[i] is None
+            else:
+                assert got[i] == want and stepped[i] == want, (scale, i, [str(p) for p in bars[i]], got[i], want)

@@ -13,7 +13,8 @@ template <class V>
 auto black_marubozu(const BarOf<V>& x) {
     const V r = x.h - x.l;
     const V m = r * 0.05;
-    return (r > 0.0 && x.o > x.c) && (x.h - x.o <= m && x.c - x.l <= m);
+    const auto t = x.ties();
+    return (r > 0.0 && x.o > x.c) && (t.at_most(x.h - x.o, m) && t.at_most(x.c - x.l, m));
 }
 
 struct ConcealingBabySwallowRule {

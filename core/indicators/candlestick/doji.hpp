@@ -16,8 +16,11 @@ struct DojiRule {
     template <class V>
     V operator()(const BarOf<V>& b) const {
         if (!signed_mode) return b.doji(tolerance) ? 1.0 : 0.0;
-        const V p = b.body_position();
-        return first_of(!b.doji(tolerance), 0.0, p > 2.0 / 3.0, 1.0, p < 1.0 / 3.0, -1.0, 0.0);
+        // The body position, (midpoint - low) / range, against the thirds.
+        const auto t = b.ties();
+        const V lift = midpoint(b.o, b.c) - b.l, r = b.range();
+        return first_of(!b.doji(tolerance), 0.0, t.share_above(lift, r, 2.0 / 3.0), 1.0,
+                        t.share_below(lift, r, 1.0 / 3.0), -1.0, 0.0);
     }
 };
 

@@ -22,9 +22,10 @@ struct DojiStarReversalRule {
         const V star = Up ? b2.top() : b2.bottom();
         const V facing = Up ? b3.bottom() : b3.top();
         const V deep = Up ? b1.c + body1 * penetration : b1.c - body1 * penetration;
-        return first_of(!(r1 > 0.0 && b2.range() > 0.0 && body1 >= 0.5 * r1 && b2.doji(0.1)), 0.0,
+        const auto t = ties(b1, b3);
+        return first_of(!(r1 > 0.0 && b2.range() > 0.0 && t.at_least(body1, 0.5 * r1) && b2.doji(0.1)), 0.0,
                         D::beyond(facing, star) && D::beyond(b3.c, b3.o) && D::beyond(b1.c, star) &&
-                            D::beyond(b3.c, deep),
+                            (Up ? t.above(b3.c, deep) : t.below(b3.c, deep)),
                         D::sign, 0.0);
     }
 };

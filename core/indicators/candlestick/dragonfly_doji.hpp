@@ -12,7 +12,8 @@ struct DragonflyDojiRule {
     template <class V>
     V operator()(const BarOf<V>& b) const {
         const V r = b.range();
-        return b.doji(0.1) && b.upper_shadow() <= r * 0.1 && b.lower_shadow() >= r * 0.5 ? 1.0 : 0.0;
+        const auto t = b.ties();
+        return b.doji(0.1) && t.at_most(b.upper_shadow(), r * 0.1) && t.at_least(b.lower_shadow(), r * 0.5) ? 1.0 : 0.0;
     }
 };
 using DragonflyDoji = CandlePattern<DragonflyDojiRule>;

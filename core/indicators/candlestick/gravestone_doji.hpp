@@ -12,7 +12,8 @@ struct GravestoneDojiRule {
     template <class V>
     V operator()(const BarOf<V>& b) const {
         const V r = b.range();
-        return b.doji(0.1) && b.lower_shadow() <= r * 0.1 && b.upper_shadow() >= r * 0.5 ? -1.0 : 0.0;
+        const auto t = b.ties();
+        return b.doji(0.1) && t.at_most(b.lower_shadow(), r * 0.1) && t.at_least(b.upper_shadow(), r * 0.5) ? -1.0 : 0.0;
     }
 };
 using GravestoneDoji = CandlePattern<GravestoneDojiRule>;

@@ -18,8 +18,10 @@ struct LongShadowRule {
         const V body = b.body_size();
         const V short_shadow = LongLower ? b.upper_shadow() : b.lower_shadow();
         const V long_shadow = LongLower ? b.lower_shadow() : b.upper_shadow();
+        const auto t = b.ties();
         return first_of(b.range() <= 0.0 || b.body() == 0.0, 0.0,
-                        short_shadow <= body && long_shadow >= 2.0 * body, static_cast<double>(Answer), 0.0);
+                        t.at_most(short_shadow, body) && t.at_least(long_shadow, 2.0 * body),
+                        static_cast<double>(Answer), 0.0);
     }
 };
 using Hammer = CandlePattern<LongShadowRule<true, 1>>;

@@ -12,7 +12,9 @@ struct HighWaveRule {
     V operator()(const BarOf<V>& b) const {
         const V r = b.range();
         const V bound = r * 0.4;
-        return first_of(r <= 0.0, 0.0, b.upper_shadow() >= bound && b.lower_shadow() >= bound, 1.0, 0.0);
+        const auto t = b.ties();
+        return first_of(r <= 0.0, 0.0, t.at_least(b.upper_shadow(), bound) && t.at_least(b.lower_shadow(), bound),
+                        1.0, 0.0);
     }
 };
 using HighWave = CandlePattern<HighWaveRule>;

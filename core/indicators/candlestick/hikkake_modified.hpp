@@ -15,8 +15,9 @@ struct HikkakeModifiedRule {
         const auto& [b1, b2, b3, b4] = b;
         const V d = (b2.h - b2.l) * 0.2;
         const V s = breakout(b3, b4);
-        return first_of(!inside_bar(b1, b2) || !inside_bar(b2, b3), 0.0, s > 0.0 && b2.c <= b2.l + d, 1.0,
-                        s < 0.0 && b2.h - d <= b2.c, -1.0, 0.0);
+        const auto t = b2.ties();
+        return first_of(!inside_bar(b1, b2) || !inside_bar(b2, b3), 0.0, s > 0.0 && t.at_most(b2.c, b2.l + d), 1.0,
+                        s < 0.0 && t.at_most(b2.h - d, b2.c), -1.0, 0.0);
     }
 };
 using HikkakeModified = CandlePattern<HikkakeModifiedRule>;

@@ -12,8 +12,10 @@ struct HomingPigeonRule {
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        return b1.o > b1.c && b2.c >= b1.c && b2.o > b2.c && b2.o <= b1.o && b1.o - b1.c > b2.o - b2.c ? 1.0
-                                                                                                          : 0.0;
+        return b1.o > b1.c && b2.c >= b1.c && b2.o > b2.c && b2.o <= b1.o &&
+                       ties(b1, b2).above(b1.o - b1.c, b2.o - b2.c)
+                   ? 1.0
+                   : 0.0;
     }
 };
 using HomingPigeon = CandlePattern<HomingPigeonRule>;

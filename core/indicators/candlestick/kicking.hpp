@@ -12,7 +12,8 @@ namespace brenzo::core {
 template <class V>
 auto kicking_bodies(const BarOf<V>& b1, const BarOf<V>& b2) {
     const V r1 = b1.range(), r2 = b2.range();
-    return r1 > 0.0 && b1.body_size() >= r1 * 0.95 && r2 > 0.0 && b2.body_size() >= r2 * 0.95;
+    const auto t = ties(b1, b2);
+    return r1 > 0.0 && t.at_least(b1.body_size(), r1 * 0.95) && r2 > 0.0 && t.at_least(b2.body_size(), r2 * 0.95);
 }
 
 struct KickingRule {

@@ -10,7 +10,8 @@ namespace brenzo::core {
 template <class V>
 auto long_legged(const BarOf<V>& b) {
     const V r = b.range();
-    return b.doji(0.1) && b.upper_shadow() >= r * 0.3 && b.lower_shadow() >= r * 0.3;
+    const auto t = b.ties();
+    return b.doji(0.1) && t.at_least(b.upper_shadow(), r * 0.3) && t.at_least(b.lower_shadow(), r * 0.3);
 }
 
 struct LongLeggedDojiRule {

@@ -14,8 +14,10 @@ struct MarubozuRule {
     template <class V>
     V operator()(const BarOf<V>& b) const {
         const V r = b.range();
+        const auto t = b.ties();
         return first_of(r <= 0.0 || b.body() == 0.0, 0.0,
-                        r * tolerance < b.upper_shadow() || r * tolerance < b.lower_shadow(), 0.0, b.colour());
+                        t.below(r * tolerance, b.upper_shadow()) || t.below(r * tolerance, b.lower_shadow()), 0.0,
+                        b.colour());
     }
 };
 using Marubozu = CandlePattern<MarubozuRule>;

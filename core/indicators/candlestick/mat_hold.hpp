@@ -17,10 +17,11 @@ struct MatHoldRule {
         const auto& [b1, b2, b3, b4, b5] = b;
         const V body1 = b1.c - b1.o;
         const V small = body1 * 0.5;
+        const auto t = ties(b1, b2, b3, b4);
         return first_of(!long_first_bar(b1, body1), 0.0,
-                        magnitude(b2.c - b2.o) <= small && magnitude(b3.c - b3.o) <= small &&
-                            magnitude(b4.c - b4.o) <= small && b2.bottom() > b1.c &&
-                            smaller(smaller(b2.l, b3.l), b4.l) > b1.c - body1 * penetration &&
+                        t.at_most(magnitude(b2.c - b2.o), small) && t.at_most(magnitude(b3.c - b3.o), small) &&
+                            t.at_most(magnitude(b4.c - b4.o), small) && b2.bottom() > b1.c &&
+                            t.above(smaller(smaller(b2.l, b3.l), b4.l), b1.c - body1 * penetration) &&
                             b5.c > larger(larger(larger(b1.h, b2.h), b3.h), b4.h) && b5.c > b5.o,
                         1.0, 0.0);
     }

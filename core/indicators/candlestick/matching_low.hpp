@@ -14,7 +14,8 @@ struct MatchingLowRule {
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         const V m = midpoint(b2.range(), b1.range());
-        return first_of(!(b1.o > b1.c && b2.o > b2.c), 0.0, magnitude(b2.c - b1.c) <= m * 0.05, 1.0, 0.0);
+        return first_of(!(b1.o > b1.c && b2.o > b2.c), 0.0, ties(b1, b2).at_most(magnitude(b2.c - b1.c), m * 0.05),
+                        1.0, 0.0);
     }
 };
 using MatchingLow = CandlePattern<MatchingLowRule>;

@@ -16,10 +16,11 @@ struct MorningEveningStarRule {
         const auto& [b1, b2, b3] = b;
         const V star = 2.0 * b2.body_size();
         const V e = 0.3 * b1.body_size();
+        const auto t = ties(b1, b2, b3);
         return first_of(b1.c - b1.o == 0.0 || b3.c - b3.o == 0.0, 0.0,
-                        star > b1.body_size() || star > b3.body_size(), 0.0,
-                        b3.c > b1.c + e && b3.c > b3.o && b1.o > b1.c && b1.c > b2.top(), 1.0,
-                        b3.c < b3.o && b1.o < b1.c && b1.c < b2.bottom() && b3.c < b1.c - e, -1.0, 0.0);
+                        t.above(star, b1.body_size()) || t.above(star, b3.body_size()), 0.0,
+                        t.above(b3.c, b1.c + e) && b3.c > b3.o && b1.o > b1.c && b1.c > b2.top(), 1.0,
+                        b3.c < b3.o && b1.o < b1.c && b1.c < b2.bottom() && t.below(b3.c, b1.c - e), -1.0, 0.0);
     }
 };
 using MorningEveningStar = CandlePattern<MorningEveningStarRule>;

@@ -113,7 +113,8 @@ TEST(long_and_short_line_rules) {
 TEST(doji_family_rules) {
     check_cases<Doji>("Doji", Doji::create(false).value(), {
         {"body exactly a tenth of the range", {{5, 10, 0, 6}}, 1.0},
-        {"body just above a tenth", {{5, 10, 0, 6.000000000000001}}, 0.0},
+        {"body above a tenth", {{5, 10, 0, 6.0000000001}}, 0.0},
+        {"body a rounding above a tenth ties with it", {{5, 10, 0, 6.000000000000001}}, 1.0},
         {"flat candle", {FLAT}, 0.0},
         {"body position 2/3 counts unsigned", {{2, 3, 0, 2}}, 1.0},
     });

@@ -14,8 +14,10 @@ namespace brenzo::core {
 template <class V>
 V long_body_end_score(const BarOf<V>& b, double fraction, double limit, V white_gap, V black_gap) {
     const V r = b.range();
-    return first_of(r <= 0.0 || fraction * r > b.body_size(), 0.0, b.white() && white_gap <= r * limit, 1.0,
-                    b.black() && black_gap <= r * limit, -1.0, 0.0);
+    const auto t = b.ties();
+    return first_of(r <= 0.0 || t.below(b.body_size(), fraction * r), 0.0,
+                    b.white() && t.at_most(white_gap, r * limit), 1.0, b.black() && t.at_most(black_gap, r * limit),
+                    -1.0, 0.0);
 }
 
 struct OpeningMarubozuRule {

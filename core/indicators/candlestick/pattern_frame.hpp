@@ -7,7 +7,9 @@
 //   - RangeContextPattern<Rule>: the rule judges a candle against the mean
 //     range of the five candles before it.
 // Every candle that reaches a rule has passed the candle rules, so its prices
-// are finite, high >= low and open and close lie within [low, high].
+// are finite, high >= low and open and close lie within [low, high]. A rule
+// compares two measures of its bars (bodies, shadows, ranges, their shares
+// and means) through their Ties, so that what ties as decimals ties.
 //
 // A rule is written once over a value type V: double scores one candle (the
 // step), Lane scores LANE_WIDTH neighbouring rows of the batch columns at once
@@ -112,6 +114,8 @@ template <class V>
 [[gnu::always_inline]] inline Lane magnitude(Lane x) {
     return (Lane)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
 }
+[[gnu::always_inline]] inline Lane price_scale(Lane h, Lane l) { return larger(h, -l); }
+[[gnu::always_inline]] inline Lane wider(Lane a, Lane b) { return larger(a, b); }
 // midpoint (core/numeric.hpp) lane by lane.
 [[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
     return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
@@ -126,6 +130,42 @@ template <class M, class A, class... Rest>
     if constexpr (sizeof...(Rest) == 1) return test ? as_value<V>(answer) : as_value<V>(rest...);
     else return test ? as_value<V>(answer) : first_of(rest...);
 }
+
+// ---- ties ----
+
+// Prices written on a decimal grid are not exact in binary: a body, a shadow,
+// a range or a share of one that the decimals make equal to another comes out
+// a few units in the last place apart, either way. So every comparison of two
+// such measures counts a difference within their rounding bound as none. The
+// bound, `slack`, is TIE_SLACK times the largest price magnitude of the bars
+// compared: above the rounding of the sums and products the rules form (a
+// dozen units in the last place of that price), far below any tick, and it
+// scales with the prices, so it decides nothing where the data do not tie.
+// A price against a price, or the sign of a difference of two, is exact and
+// compared as it is.
+inline constexpr double TIE_SLACK = 0x1p-48;
+
+// The largest price magnitude of a bar, max(high, -low) as prices lie within
+// [low, high]; its prices are never NaN, so one max instruction suffices.
+[[gnu::always_inline]] inline double price_scale(double h, double l) { return h > -l ? h : -l; }
+[[gnu::always_inline]] inline double wider(double a, double b) { return a > b ? a : b; }
+
+template <class V>
+struct Ties {
+    V slack;
+
+    auto at_most(V a, V b) const { return a <= b + slack; }
+    auto at_least(V a, V b) const { return a + slack >= b; }
+    auto below(V a, V b) const { return a + slack < b; }
+    auto above(V a, V b) const { return a > b + slack; }
+    auto equal(V a, V b) const { return magnitude(a - b) <= slack; }
+    // part / whole above (below) q, the part taken less (more) its slack: the
+    // share tests of a quotient by a positive range.
+    auto share_above(V part, V whole, double q) const { return (part - slack) / whole > q; }
+    auto share_below(V part, V whole, double q) const { return (part + slack) / whole < q; }
+    auto share_at_least(V part, V whole, double q) const { return (part + slack) / whole >= q; }
+    auto share_at_most(V part, V whole, double q) const { return (part - slack) / whole <= q; }
+};
 
 // ---- bars ----
 
@@ -151,8 +191,10 @@ struct BarOf {
     V lower_shadow() const { return bottom() - l; }
     auto white() const { return c > o; }
     auto black() const { return c < o; }
-    // A positive range and a body of at most range × fraction (equality passes).
-    auto doji(double fraction) const { return h - l > 0.0 && body_size() <= (h - l) * fraction; }
+    // The tie bound of the measures of this bar.
+    Ties<V> ties() const { return {price_scale(h, l) * TIE_SLACK}; }
+    // A positive range and a body of at most range × fraction (a tie passes).
+    auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
     // high. Only for a bar with a positive range.
     V body_position() const { return (midpoint(o, c) - l) / (h - l); }
@@ -161,11 +203,21 @@ struct BarOf {
 };
 using Bar = BarOf<double>;
 
-// Relative equality of two prices: t × max(|a|, |b|) >= |a - b|, so two zero
-// prices are equal and a zero price never equals a non-zero one.
+// The tie bound of measures drawn from several bars.
+template <class V, class... More>
+Ties<V> ties(const BarOf<V>& first, const More&... more) {
+    V m = price_scale(first.h, first.l);
+    ((m = wider(m, price_scale(more.h, more.l))), ...);
+    return {m * TIE_SLACK};
+}
+
+// Relative equality of two prices: t × max(|a|, |b|) >= |a - b| (a tie within
+// the bound of ties() counting as within), so two zero prices are equal and a
+// zero price never equals a non-zero one.
 template <class V>
 auto within_tolerance(V a, V b, double t) {
-    return larger(magnitude(a), magnitude(b)) * t >= magnitude(a - b);
+    const V m = larger(magnitude(a), magnitude(b));
+    return m * t + m * TIE_SLACK >= magnitude(a - b);
 }
 
 // The two readings of a mirrored pattern: Up reads bullish (beyond(a, b) is
@@ -416,31 +468,37 @@ struct CandlePattern {
 };
 
 // A candle judged against the mean range of the five candles before it. Rule
-// has a const call operator template (BarOf<V>, V mean) -> score. The first
-// five candles only fill the window; the sixth is the first to answer.
+// has a const call operator template (BarOf<V>, V mean, Ties<V>) -> score, the
+// ties those of the six candles. The first five candles only fill the window;
+// the sixth is the first to answer.
 template <class Rule>
 struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
 
     Rule rule{};
     RecentWindow<double, context_length> ranges{};
+    // The largest price magnitude of each candle of the window, for the ties.
+    RecentWindow<double, context_length> scales{};
     bool ready = false;
 
     static Result<RangeContextPattern> create() { return RangeContextPattern{}; }
 
     std::optional<double> update(const Candle& c) {
         const Bar b(c);
+        const double scale = price_scale(b.h, b.l);
         if (!ranges.full()) {
             ranges.push(b.range());
+            scales.push(scale);
             return std::nullopt;
         }
         ready = true;
         // Summed afresh, oldest first, at every step: nothing drifts.
-        double sum = ranges[0];
-        for (std::size_t i = 1; i < context_length; ++i) sum += ranges[i];
+        double sum = ranges[0], m = wider(scale, scales[0]);
+        for (std::size_t i = 1; i < context_length; ++i) sum += ranges[i], m = wider(m, scales[i]);
         const double mean = sum / static_cast<double>(context_length);
         ranges.push(b.range());
-        return rule(b, mean);
+        scales.push(scale);
+        return rule(b, mean, Ties<double>{m * TIE_SLACK});
     }
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
@@ -453,18 +511,29 @@ struct RangeContextPattern {
             [rule = rule, p](auto v, std::size_t i) {
                 using V = decltype(v);
                 const std::size_t first = i - context_length;
-                V sum = p.bar<V>(first).range();
-                for (std::size_t k = 1; k < context_length; ++k) sum += p.bar<V>(first + k).range();
-                return rule(p.bar<V>(i), sum / static_cast<double>(context_length));
+                const BarOf<V> b = p.bar<V>(i);
+                BarOf<V> x = p.bar<V>(first);
+                V sum = x.range(), m = wider(price_scale(b.h, b.l), price_scale(x.h, x.l));
+                for (std::size_t k = 1; k < context_length; ++k) {
+                    x = p.bar<V>(first + k);
+                    sum += x.range();
+                    m = wider(m, price_scale(x.h, x.l));
+                }
+                return rule(b, sum / static_cast<double>(context_length), Ties<V>{m * TIE_SLACK});
             },
             [&](std::size_t end) {
-                for (std::size_t k = 0; k < context_length; ++k)
-                    ranges.slots[k] = p.bar<double>(end - context_length + k).range();
+                for (std::size_t k = 0; k < context_length; ++k) {
+                    const Bar x = p.bar<double>(end - context_length + k);
+                    ranges.slots[k] = x.range();
+                    scales.slots[k] = price_scale(x.h, x.l);
+                }
                 ranges.held = context_length;
+                scales.held = context_length;
             });
     }
     void reset() {
         ranges.clear();
+        scales.clear();
         ready = false;
     }
     bool is_ready() const { return ready; }

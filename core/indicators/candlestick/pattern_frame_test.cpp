@@ -197,6 +197,37 @@ TEST(candle_rules_tests_of_the_columns_agree_with_candle_check) {
 #endif
 }
 
+TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
+    // 100.15 - 100.00 and 0.5 × 0.3 are one decimal, 0.15, that the doubles
+    // round apart; a tick of 0.05 (or a tenth of one) is no tie.
+    const Bar b(100.0, 100.5, 100.0, 100.15);
+    const auto t = b.ties();
+    CHECK(b.body_size() != b.range() * 0.3);
+    CHECK(t.at_most(b.body_size(), b.range() * 0.3) && t.at_least(b.body_size(), b.range() * 0.3));
+    CHECK(t.equal(b.body_size(), b.range() * 0.3));
+    CHECK(!t.below(b.body_size(), b.range() * 0.3) && !t.above(b.body_size(), b.range() * 0.3));
+    CHECK(t.below(b.body_size() - 0.005, b.range() * 0.3) && t.above(b.body_size() + 0.005, b.range() * 0.3));
+    CHECK(!t.at_least(b.body_size() - 0.005, b.range() * 0.3) && !t.at_most(b.body_size() + 0.005, b.range() * 0.3));
+    // The bound is that of the largest magnitude of the bars compared, and
+    // scales with the prices.
+    CHECK_BITS(t.slack, 100.5 * TIE_SLACK);
+    CHECK_BITS(Bar(-3.0, -1.0, -7.0, -2.0).ties().slack, 7.0 * TIE_SLACK);
+    CHECK_BITS(ties(b, Bar(-3.0, -1.0, -200.0, -2.0)).slack, 200.0 * TIE_SLACK);
+    const Bar scaled(100.0 * 0x1p20, 100.5 * 0x1p20, 100.0 * 0x1p20, 100.15 * 0x1p20);
+    CHECK_BITS(scaled.ties().slack, t.slack * 0x1p20);
+    // The shares of a quotient: 0.15 / 0.5 is 0.3 as decimals.
+    CHECK(t.share_at_most(b.body_size(), b.range(), 0.3) && t.share_at_least(b.body_size(), b.range(), 0.3));
+    CHECK(!t.share_above(b.body_size(), b.range(), 0.3) && !t.share_below(b.body_size(), b.range(), 0.3));
+    // The lanes answer the step's tests.
+    for (std::size_t k = 0; k < LANE_WIDTH; ++k) {
+        const BarOf<Lane> lb(lanes_of(b.o, 1.0, k), lanes_of(b.h, 2.0, k), lanes_of(b.l, 0.0, k), lanes_of(b.c, 1.5, k));
+        const auto lt = lb.ties();
+        CHECK_BITS(lane(lt.slack, k), t.slack);
+        CHECK_BITS(lane(first_of(lt.at_most(lb.body_size(), lb.range() * 0.3), 1.0, 0.0), k), 1.0);
+        CHECK_BITS(lane(first_of(lt.below(lb.body_size(), lb.range() * 0.3), 1.0, 0.0), k), 0.0);
+    }
+}
+
 TEST(lane_helpers_give_the_bits_of_the_step) {
     const double xs[] = {0.0, -0.0, 1.5, -2.25, 5e-324, BIG, -BIG, 8.988465674311579e307, -8.988465674311581e307,
                          INF, -INF, NaN};

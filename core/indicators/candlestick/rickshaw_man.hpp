@@ -11,8 +11,11 @@ struct RickshawManRule {
     static constexpr std::size_t span = 1;
     template <class V>
     V operator()(const BarOf<V>& b) const {
-        const V p = b.body_position();
-        return first_of(!long_legged(b), 0.0, p >= 0.4 && p <= 0.6, 1.0, 0.0);
+        // The body position, (midpoint - low) / range, within [0.4, 0.6].
+        const auto t = b.ties();
+        const V lift = midpoint(b.o, b.c) - b.l, r = b.range();
+        return first_of(!long_legged(b), 0.0, t.share_at_least(lift, r, 0.4) && t.share_at_most(lift, r, 0.6), 1.0,
+                        0.0);
     }
 };
 using RickshawMan = CandlePattern<RickshawManRule>;

@@ -13,7 +13,7 @@ namespace brenzo::core {
 template <class V>
 auto long_first_bar(const BarOf<V>& b1, V body1) {
     const V r1 = b1.range();
-    return r1 > 0.0 && !(r1 * 0.5 > body1);
+    return r1 > 0.0 && !b1.ties().below(body1, r1 * 0.5);
 }
 
 // The three-methods continuation in one direction (Up: white bars 1 and 5
@@ -28,14 +28,15 @@ struct ThreeMethodsRule {
         const BarOf<V> &b1 = b[0], &b5 = b[4];
         const V body1 = D::along(b1);
         // Each bar of the pause against the trend, small, and within bar 1's range.
+        const auto t = ties(b[0], b[1], b[2], b[3], b[4]);
         auto pause_holds = [&](const BarOf<V>& x) {
             const V pause = D::against(x);
-            return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && pause <= body1 * 0.5;
+            return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && t.at_most(pause, body1 * 0.5);
         };
         return first_of(!long_first_bar(b1, body1), 0.0,
                         !pause_holds(b[1]) || !pause_holds(b[2]) || !pause_holds(b[3]), 0.0,
                         D::beyond(b[1].c, b[2].c) && D::beyond(b[2].c, b[3].c) && D::along(b5) > 0.0 &&
-                            D::beyond(b5.c, b1.c) && D::beyond(b5.o, b[3].c) && D::along(b5) >= b5.range() * 0.5,
+                            D::beyond(b5.c, b1.c) && D::beyond(b5.o, b[3].c) && t.at_least(D::along(b5), b5.range() * 0.5),
                         D::sign, 0.0);
     }
 };

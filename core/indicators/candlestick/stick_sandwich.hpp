@@ -14,7 +14,7 @@ struct StickSandwichRule {
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return b1.c < b1.o && b2.o < b2.c && b3.c < b3.o && b1.c < b2.l &&
-                       b1.range() * 0.1 >= magnitude(b3.c - b1.c)
+                       ties(b1, b3).at_most(magnitude(b3.c - b1.c), b1.range() * 0.1)
                    ? 1.0
                    : 0.0;
     }

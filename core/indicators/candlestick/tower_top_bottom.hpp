@@ -15,12 +15,12 @@ struct TowerTopBottomRule {
     template <class V>
     static auto long_bar(const BarOf<V>& x) {
         const V r = x.h - x.l;
-        return r > 0.0 && magnitude(x.c - x.o) / r >= 0.5;
+        return r > 0.0 && x.ties().share_at_least(magnitude(x.c - x.o), r, 0.5);
     }
     template <class V>
     static auto small_bar(const BarOf<V>& x) {
         const V r = x.h - x.l;
-        return !(r > 0.0) || magnitude(x.c - x.o) / r <= 0.3;
+        return !(r > 0.0) || x.ties().share_at_most(magnitude(x.c - x.o), r, 0.3);
     }
 
     template <class V>

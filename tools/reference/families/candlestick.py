@@ -4,7 +4,10 @@ ENTRIES = {
     "Doji": dict(
         summary="Doji: a candle of non-zero range whose body is at most a tenth of that range scores 1.0, any other "
                 "candle 0.0; with `signed=True` such a candle scores +1.0 when the middle of its body lies strictly "
-                "above two thirds of the way up the range, -1.0 when strictly below one third, else 0.0.",
+                "above two thirds of the way up the range, -1.0 when strictly below one third, else 0.0. As in every "
+                "pattern here, measures (bodies, shadows, ranges, their shares and means) that differ by no more "
+                "than 2^-48 of the largest price compared count as equal, so prices on a decimal grid tie as their "
+                "decimals do.",
         outputs=None,
         aliases=("CDLDOJI",),
     ),
