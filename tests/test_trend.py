@@ -96,7 +96,6 @@ PENDING = {
     },
     "grid_ties": {
         "TII(3,1)": "a decimal tie rounded apart: 6 rows, first 92: 0.0 vs 50 (0.5 of the column)",
-        "TTM_TREND()": "a decimal tie rounded apart: 12 rows, first 181: 1 vs -1 (2 of the column)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
@@ -1245,3 +1244,33 @@ def test_dm_decimal_ties_give_no_movement(cls, width, cols, n):
     unit = k if cls in (PLUS_DM, MINUS_DM) else 1.0
     assert np.array_equal(scaled, got * unit, equal_nan=True)
 
+
+def grid_walk_bars(n=400, seed=4):
+    """A walk on a 0.05 grid near 100 in steps of a tick or two, as decimal
+    strings (high, low, close)."""
+    rng = np.random.default_rng(seed)
+    c, rows = 2000, []
+    for _ in range(n):
+        c += int(rng.integers(-2, 3))
+        h, l = c + int(rng.integers(0, 3)), c - int(rng.integers(0, 3))
+        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, l, c)))
+    return rows
+
+
+@pytest.mark.parametrize("n", [1, 2, 3, 20])
+def test_ttm_trend_close_on_the_mean_as_decimals_is_not_above(n):
+    # +1 only where the close is above the mean of the medians on the decimal
+    # values: a close equal to it as decimals answers -1 however the sums
+    # round (before, TTM_TREND(2) answered +1 on such rows); x 2^20 alike.
+    text = grid_walk_bars()
+    h, l, c = ([Fraction(r[k]) for r in text] for k in range(3))
+    want = [math.nan if i + 1 < n else
+            (1.0 if c[i] > sum((h[j] + l[j]) / 2 for j in range(i + 1 - n, i + 1)) / n else -1.0)
+            for i in range(len(text))]
+    cols = [np.array([float(r[k]) for r in text]) for k in range(3)]
+    got = np.array(TTM_TREND(n).batch(*cols))
+    assert np.array_equal(got, np.array(want), equal_nan=True)
+    obj = TTM_TREND(n)
+    steps = [obj.update(bar(*(col[i] for col in cols))) for i in range(len(text))]
+    assert np.array_equal(np.array([math.nan if s is None else s for s in steps]), got, equal_nan=True)
+    assert np.array_equal(np.array(TTM_TREND(n).batch(*(col * 2.0 ** 20 for col in cols))), got, equal_nan=True)

@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/indicators/volatility/atr.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -29,6 +30,9 @@ struct AtrStopBase {
     std::size_t atr_period = 14;
     double multiplier = 2.0;
 
+    // The rounding bound, relative to the prices, of a close against a stop
+    // placed `multiplier` average true ranges from a close.
+    double tie() const { return 4.0 * ROUNDOFF + multiplier * mean_tie(atr_period, RESEED_LAPS); }
     static Result<AtrStopBase> make(std::size_t atr_period, double multiplier) {
         if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
         return AtrStopBase{AtrState(atr_period), atr_period, multiplier};
@@ -104,10 +108,14 @@ struct PreviousBar {
 // A side (0.0 before the first value, then +1.0 long or -1.0 short) and its
 // stop. The trail steps ratchet the stop towards the candidate (a NaN
 // candidate keeps the stop), then a close strictly beyond the stop flips the
-// side and places the stop at `flip_to`; they answer whether it flipped.
+// side and places the stop at `flip_to`; they answer whether it flipped. A
+// close beyond the stop by no more than `tie` (relative to their magnitude:
+// the rounding bound of the sums the owner builds its stop from) is a close
+// on the stop, as where the two are equal as decimals.
 struct HeldSide {
     double direction = 0.0;
     double stop = 0.0;
+    double tie = 0.0;  // set by the owner; kept by reset
 
     bool started() const { return direction != 0.0; }
     void start(double dir, double at) {
@@ -116,7 +124,7 @@ struct HeldSide {
     }
     bool trail_long(double candidate, double close, double flip_to) {
         stop = max_of(stop, candidate);
-        if (stop > close) {
+        if (exceeds(stop, close, tie)) {
             start(-1.0, flip_to);
             return true;
         }
@@ -124,7 +132,7 @@ struct HeldSide {
     }
     bool trail_short(double candidate, double close, double flip_to) {
         stop = min_of(stop, candidate);
-        if (close > stop) {
+        if (exceeds(close, stop, tie)) {
             start(1.0, flip_to);
             return true;
         }
