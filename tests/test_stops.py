@@ -80,11 +80,7 @@ ABSOLUTE = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_multiples": {
-        "VoltyStop(3,1)": "x3: 50 rows, first 550: 348.75 vs 348.7969 (0.00013 of the column)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
@@ -1123,20 +1119,28 @@ def grid_tie_rows(n=300, seed=4):
     return rows
 
 
-def exact_atr_trailing(rows, n, m):
-    """AtrTrailingStop on rationals: a Wilder average of the true range."""
-    out, p, pc, prev, seed, avg = [], None, None, None, [], None
+def exact_atr(rows, n):
+    """The Wilder average of the true range on rationals."""
+    out, prev, seed, avg = [], None, [], None
     for h, l, x in rows:
         tr = h - l if prev is None else max(h - l, abs(h - prev), abs(l - prev))
         prev = x
         if avg is None:
             seed.append(tr)
-            if len(seed) < n:
-                out.append(None)
-                continue
-            avg = sum(seed) / n
+            avg = sum(seed) / n if len(seed) == n else None
         else:
             avg = (avg * (n - 1) + tr) / n
+        out.append(avg)
+    return out
+
+
+def exact_atr_trailing(rows, n, m):
+    """AtrTrailingStop on rationals."""
+    out, p, pc = [], None, None
+    for (h, l, x), avg in zip(rows, exact_atr(rows, n)):
+        if avg is None:
+            out.append(None)
+            continue
         loss = avg * m
         if p is None:
             s = x - loss
@@ -1153,7 +1157,33 @@ def exact_atr_trailing(rows, n, m):
     return out
 
 
+def exact_volty(rows, n, m):
+    """VoltyStop on rationals."""
+    out, e, long_ = [], None, True
+    for (h, l, x), a in zip(rows, exact_atr(rows, n)):
+        if a is None:
+            out.append(None)
+            continue
+        loss = a * m
+        if e is None:
+            e, long_, s = x, True, x - loss
+        elif long_ and e - loss > x:
+            long_, e, s = False, x, x + loss
+        elif long_:
+            e = max(e, x)
+            s = e - loss
+        elif x > loss + e:
+            long_, e, s = True, x, x - loss
+        else:
+            e = min(e, x)
+            s = e + loss
+        out.append(s)
+    return out
+
+
 GRID_TIE_STOPS = [
+    ("VoltyStop(1,0.5)", lambda: VoltyStop(1, 0.5), lambda r: exact_volty(r, 1, Fraction(1, 2))),
+    ("VoltyStop(3,1)", lambda: VoltyStop(3, 1.0), lambda r: exact_volty(r, 3, 1)),
     ("AtrTrailingStop(1,0.5)", lambda: AtrTrailingStop(1, 0.5), lambda r: exact_atr_trailing(r, 1, Fraction(1, 2))),
     ("AtrTrailingStop(3,1)", lambda: AtrTrailingStop(3, 1.0), lambda r: exact_atr_trailing(r, 3, 1)),
     ("HiLoActivator(3)", lambda: HiLoActivator(3), lambda r: ref_hilo(r, 3)),
@@ -1181,3 +1211,25 @@ def test_stops_decimal_ties_decide_as_the_decimals(name, make, ref):
     assert [math.nan if s is None else s for s in steps] == pytest.approx(got.tolist(), nan_ok=True, rel=0, abs=0)
     k = 2.0 ** 20
     assert np.array_equal(np.array(make().batch(h * k, l * k, c * k)), got * k, equal_nan=True)
+
+
+@pytest.mark.parametrize("name,make,ref", GRID_TIE_STOPS, ids=[g[0] for g in GRID_TIE_STOPS])
+def test_stops_on_a_binary_grid_times_3_and_5(name, make, ref):
+    # Prices on a 1/64 grid times 3 or 5 are exact, their sums and averages
+    # not always: a walk, a halt, then one-price bars alternating a grid step
+    # apart, where the average true range settles on the step and the close
+    # falls on the stop (before, VoltyStop(3, 1) on such data times 3 left
+    # the data's side from row 160 on). The rows up to the 30th of the
+    # alternation against the definition on rationals (further on, the exact
+    # average comes within rounding of the step), all of it times 3 and 5
+    # alike.
+    walk = [tuple(Fraction(round(float(v) * 64), 64) for v in r) for r in grid_tie_rows(80, seed=9)]
+    last = walk[-1][2]
+    walk += [(last, last, last)] * 40 + [(p, p, p) for p in (last + Fraction(i % 2, 64) for i in range(120))]
+    cols = [np.array([float(r[k]) for r in walk]) for k in range(3)]
+    got = np.array(make().batch(*cols))
+    for i, w in enumerate(ref(walk[:150])):
+        assert math.isnan(got[i]) if w is None else got[i] == pytest.approx(float(w), rel=1e-13), (i, got[i], w)
+    for factor in (3.0, 5.0):
+        twin = np.array(make().batch(*(col * factor for col in cols)))
+        assert np.allclose(twin, got * factor, rtol=1e-13, atol=0, equal_nan=True), factor

@@ -22,6 +22,15 @@ inline constexpr double mean_tie(std::size_t n, std::size_t laps) {
     return 2.0 * ((2.0 * static_cast<double>(laps) + 1.0) * static_cast<double>(n) + 3.0) * ROUNDOFF;
 }
 
+// Two differences of prices (each at most twice the prices' largest
+// magnitude m) compare within DIFFERENCE_TIE * m: the rounding of the prices
+// and of the two differences, at most 4 units of 2^-52 of m, doubled.
+inline constexpr double DIFFERENCE_TIE = 0x1p-49;
+
+// Whether the difference of prices a exceeds the difference b by more than
+// their rounding, m being the largest magnitude of the prices.
+inline bool difference_exceeds(double a, double b, double m) { return a - b > m * DIFFERENCE_TIE; }
+
 // Whether a exceeds b by more than rel times the larger of their magnitudes
 // (a > b where rel is 0).
 inline bool exceeds(double a, double b, double rel) {

@@ -23,10 +23,10 @@ struct AtrTrailingStop : AtrStopBase {
         return trail_close(
             c, prev_stop,
             [&](double x, double loss, double p) {
-                const double pc = *stop_close, t = tie();
-                if (exceeds(x, p, t) && exceeds(pc, p, t)) return max_of(p, x - loss);
-                if (exceeds(x, p, t)) return x - loss;
-                if (exceeds(p, x, t) && exceeds(p, pc, t)) return min_of(p, x + loss);
+                const double pc = *stop_close;
+                if (beyond(x, p, loss) && beyond(pc, p, loss)) return max_of(p, x - loss);
+                if (beyond(x, p, loss)) return x - loss;
+                if (beyond(p, x, loss) && beyond(p, pc, loss)) return min_of(p, x + loss);
                 return x + loss;  // a close on the stop goes above it too
             },
             [&](double x) { stop_close = x; });

@@ -30,9 +30,21 @@ struct AtrStopBase {
     std::size_t atr_period = 14;
     double multiplier = 2.0;
 
-    // The rounding bound, relative to the prices, of a close against a stop
-    // placed `multiplier` average true ranges from a close.
-    double tie() const { return 4.0 * ROUNDOFF + multiplier * mean_tie(atr_period, RESEED_LAPS); }
+    // Whether a close (or stop) a exceeds a stop (or close) b placed `loss`
+    // (`multiplier` average true ranges) from a close by more than their
+    // rounding: the prices' own (a unit of 2^-53 each), the true ranges'
+    // (differences of prices, 2 units of the prices each, times the
+    // multiplier) and the Wilder average's, whose roundings fade by
+    // (n - 1) / n a bar (at most 2n + 4 units of the average); doubled.
+    // Relative to the prices and the average, so scale-free; it is not
+    // relative to the prices alone, as two lines that approach each other
+    // as the average settles stay apart in the exact data.
+    bool beyond(double a, double b, double loss) const {
+        const double m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
+        const double tie = 2.0 * ROUNDOFF *
+                           ((4.0 + 2.0 * multiplier) * m + (2.0 * static_cast<double>(atr_period) + 4.0) * loss);
+        return a - b > tie;
+    }
     static Result<AtrStopBase> make(std::size_t atr_period, double multiplier) {
         if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
         return AtrStopBase{AtrState(atr_period), atr_period, multiplier};

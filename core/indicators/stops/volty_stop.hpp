@@ -1,7 +1,8 @@
 // Volatility stop: a stop-and-reverse line `multiplier` average true ranges
 // behind the most favourable close of the current side (the highest close
 // while long, the lowest while short); a close beyond that distance from the
-// extreme reverses the side.
+// extreme reverses the side (beyond it by more than the rounding of the
+// average, as where the two are equal as decimals).
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -28,7 +29,7 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
         }
         const double e = *anchor;
         if (side) {
-            if (e - loss > x) {
+            if (beyond(e - loss, x, loss)) {
                 side = false;
                 anchor = x;
                 return x + loss;
@@ -36,7 +37,7 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             anchor = max_of(e, x);
             return *anchor - loss;
         }
-        if (x > loss + e) {
+        if (beyond(x, loss + e, loss)) {
             side = true;
             anchor = x;
             return x - loss;
