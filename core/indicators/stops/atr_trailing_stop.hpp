@@ -24,9 +24,12 @@ struct AtrTrailingStop : AtrStopBase {
             c, prev_stop,
             [&](double x, double loss, double p) {
                 const double pc = *stop_close;
-                if (beyond(x, p, loss) && beyond(pc, p, loss)) return max_of(p, x - loss);
-                if (beyond(x, p, loss)) return x - loss;
-                if (beyond(p, x, loss) && beyond(p, pc, loss)) return min_of(p, x + loss);
+                const double ax = std::fabs(x), apc = std::fabs(pc), ap = std::fabs(p);
+                const double m = ax > apc ? (ax > ap ? ax : ap) : (apc > ap ? apc : ap);
+                const double t = tie(m, loss);
+                if (x - p > t && pc - p > t) return max_of(p, x - loss);
+                if (x - p > t) return x - loss;
+                if (p - x > t && p - pc > t) return min_of(p, x + loss);
                 return x + loss;  // a close on the stop goes above it too
             },
             [&](double x) { stop_close = x; });

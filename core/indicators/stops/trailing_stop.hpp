@@ -30,24 +30,26 @@ struct AtrStopBase {
     std::size_t atr_period = 14;
     double multiplier = 2.0;
 
-    // Whether a close (or stop) a exceeds a stop (or close) b placed `loss`
-    // (`multiplier` average true ranges) from a close by more than their
-    // rounding: the prices' own (a unit of 2^-53 each), the true ranges'
-    // (differences of prices, 2 units of the prices each, times the
-    // multiplier) and the Wilder average's, whose roundings fade by
+    // The rounding bound of a close against a stop placed `loss`
+    // (`multiplier` average true ranges) from a close, m the larger magnitude
+    // of the prices compared: the prices' own (a unit of 2^-53 each), the
+    // true ranges' (differences of prices, 2 units of the prices each, times
+    // the multiplier) and the Wilder average's, whose roundings fade by
     // (n - 1) / n a bar (at most 2n + 4 units of the average); doubled.
-    // Relative to the prices and the average, so scale-free; it is not
-    // relative to the prices alone, as two lines that approach each other
-    // as the average settles stay apart in the exact data.
-    bool beyond(double a, double b, double loss) const {
-        const double m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
-        const double tie = 2.0 * ROUNDOFF *
-                           ((4.0 + 2.0 * multiplier) * m + (2.0 * static_cast<double>(atr_period) + 4.0) * loss);
-        return a - b > tie;
-    }
+    // Relative to the prices and the average, so scale-free; not to the
+    // prices alone, as two lines that approach each other while the average
+    // settles stay apart in the exact data. A close beyond the stop by no
+    // more is on it.
+    double tie(double m, double loss) const { return tie_per_price * m + tie_per_loss * loss; }
+    double tie_per_price = 0.0;
+    double tie_per_loss = 0.0;
+
     static Result<AtrStopBase> make(std::size_t atr_period, double multiplier) {
         if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
-        return AtrStopBase{AtrState(atr_period), atr_period, multiplier};
+        AtrStopBase b{AtrState(atr_period), atr_period, multiplier};
+        b.tie_per_price = 2.0 * ROUNDOFF * (4.0 + 2.0 * multiplier);
+        b.tie_per_loss = 2.0 * ROUNDOFF * (2.0 * static_cast<double>(atr_period) + 4.0);
+        return b;
     }
     // Steps the average; the distance of this bar, or nothing while seeding.
     std::optional<double> atr_distance(const Candle& c) {

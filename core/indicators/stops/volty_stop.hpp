@@ -28,8 +28,11 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             return x - loss;
         }
         const double e = *anchor;
+        // |e -+ loss| is at most |e| + loss.
+        const double ae = std::fabs(e), ax = std::fabs(x);
+        const double t = tie((ae > ax ? ae : ax) + loss, loss);
         if (side) {
-            if (beyond(e - loss, x, loss)) {
+            if ((e - loss) - x > t) {
                 side = false;
                 anchor = x;
                 return x + loss;
@@ -37,7 +40,7 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             anchor = max_of(e, x);
             return *anchor - loss;
         }
-        if (beyond(x, loss + e, loss)) {
+        if (x - (loss + e) > t) {
             side = true;
             anchor = x;
             return x - loss;
