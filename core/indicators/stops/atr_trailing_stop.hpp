@@ -24,9 +24,11 @@ struct AtrTrailingStop : AtrStopBase {
             c, prev_stop,
             [&](double x, double loss, double p) {
                 const double pc = *stop_close;
-                const double ax = std::fabs(x), apc = std::fabs(pc), ap = std::fabs(p);
-                const double m = ax > apc ? (ax > ap ? ax : ap) : (apc > ap ? apc : ap);
-                const double t = tie(m, loss);
+                // The closes' magnitudes, not the stop's: the bound matters
+                // only where the stop is within it of a close, and the chain
+                // of stops stays as short as without it.
+                const double ax = std::fabs(x), apc = std::fabs(pc);
+                const double t = tie(ax > apc ? ax : apc, loss);
                 if (x - p > t && pc - p > t) return max_of(p, x - loss);
                 if (x - p > t) return x - loss;
                 if (p - x > t && p - pc > t) return min_of(p, x + loss);

@@ -123,9 +123,10 @@ struct PreviousBar {
 // stop. The trail steps ratchet the stop towards the candidate (a NaN
 // candidate keeps the stop), then a close strictly beyond the stop flips the
 // side and places the stop at `flip_to`; they answer whether it flipped. A
-// close beyond the stop by no more than `tie` (relative to their magnitude:
-// the rounding bound of the sums the owner builds its stop from) is a close
-// on the stop, as where the two are equal as decimals.
+// close beyond the stop by no more than `tie` times the close's magnitude
+// (the rounding bound of the sums the owner builds its stop from; the
+// close's, as it matters only where the stop is that near it) is a close on
+// the stop, as where the two are equal as decimals.
 struct HeldSide {
     double direction = 0.0;
     double stop = 0.0;
@@ -138,7 +139,7 @@ struct HeldSide {
     }
     bool trail_long(double candidate, double close, double flip_to) {
         stop = max_of(stop, candidate);
-        if (exceeds(stop, close, tie)) {
+        if (stop - close > std::fabs(close) * tie) {
             start(-1.0, flip_to);
             return true;
         }
@@ -146,7 +147,7 @@ struct HeldSide {
     }
     bool trail_short(double candidate, double close, double flip_to) {
         stop = min_of(stop, candidate);
-        if (exceeds(close, stop, tie)) {
+        if (close - stop > std::fabs(close) * tie) {
             start(1.0, flip_to);
             return true;
         }

@@ -28,9 +28,9 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             return x - loss;
         }
         const double e = *anchor;
-        // |e -+ loss| is at most |e| + loss.
-        const double ae = std::fabs(e), ax = std::fabs(x);
-        const double t = tie((ae > ax ? ae : ax) + loss, loss);
+        // Of the close's magnitude: the bound matters only where the line is
+        // within it of the close (and the anchor's chain stays as short).
+        const double t = tie(std::fabs(x), loss);
         if (side) {
             if ((e - loss) - x > t) {
                 side = false;
