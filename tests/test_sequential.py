@@ -1,6 +1,7 @@
 """Sequential count family: setup and countdown counts and the setup levels,
 bar signals, DeMark levels and the companion oscillators."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -243,11 +244,7 @@ CASES = [
 # lines and levels started in the walk carry on into it.
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_ties": {
-        "TDDifferential()": "a decimal tie rounded apart: 7 rows, first 32: 1 vs 0.0 (1 of the column)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers={
     "TDSequential": "a countdown that began in the walk",
     "TDCountdown": "a countdown that began in the walk",
@@ -1077,3 +1074,43 @@ def test_combo_countdown_bar_closes_strictly_beyond_the_previous_close(third, co
     combo = TDCombo(1, 1, 1, 5)
     answers = [combo.update(bar(*map(float, b))) for b in [(10, 10, 9, 9.5), (9.5, 9.5, 8, 8), third]]
     assert answers == [None, 1.0, count]
+
+
+# ---- TD Differential on a price grid ----
+
+def exact_differential(rows):
+    """TD Differential on the decimal values of (high, low, close) strings."""
+    h, l, c = ([Fraction(r[k]) for r in rows] for k in range(3))
+
+    def pressure(i):
+        return c[i] - min(l[i], c[i - 1]), max(h[i], c[i - 1]) - c[i]  # buying, selling
+
+    out = [None, None]
+    for i in range(2, len(rows)):
+        (nb, ns), (bb, bs) = pressure(i), pressure(i - 1)
+        if bs > ns and c[i - 2] > c[i - 1] > c[i] and nb > bb:
+            out.append(1.0)
+        elif c[i - 1] < c[i] and bs < ns and c[i - 2] < c[i - 1] and nb < bb:
+            out.append(-1.0)
+        else:
+            out.append(0.0)
+    return out
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3])
+def test_differential_decimal_ties_decide_as_the_decimals(seed):
+    # Pressures are differences of prices: two equal as decimals are neither
+    # up nor down, however the doubles round (before, rows answered 1 where
+    # 0 is due); the same bars x 2^20 answer alike.
+    rng = np.random.default_rng(seed)
+    t, rows = 2000, []
+    for _ in range(600):
+        t -= int(rng.integers(-2, 3))
+        hi, lo = t + int(rng.integers(0, 3)), t - int(rng.integers(0, 3))
+        rows.append(tuple(f"{x // 20}.{x % 20 * 5:02d}" for x in (hi, lo, t)))
+    want = np.array([math.nan if w is None else w for w in exact_differential(rows)])
+    cols = [np.array([float(r[k]) for r in rows]) for k in range(3)]
+    got = np.array(TDDifferential().batch(*cols))
+    assert np.array_equal(got, want, equal_nan=True)
+    assert np.count_nonzero(want == 1.0) and np.count_nonzero(want == -1.0)
+    assert np.array_equal(np.array(TDDifferential().batch(*(col * 2.0 ** 20 for col in cols))), got, equal_nan=True)

@@ -123,17 +123,8 @@ CASES = [
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "grid_multiples": {
-        "SHANNONENT(10, 50)": "x3: 1 rows, first 259: 2.846439 vs 3.121928 (0.083 of the column)",
-    },
     "alternation": {
         "RSquared(14)": "vs a fresh object: 5 values, first row 316: 0.015384615391 vs 0.0153846153846",
-    },
-    "grid_ties": {
-        "SHANNONENT(20, 8)":
-            "a decimal tie rounded apart: 32 rows, first 50: 2.660964 vs 2.703702 (0.014 of the column)",
-        "SHANNONENT(10, 50)":
-            "a decimal tie rounded apart: 10 rows, first 28: 3.121928 vs 2.921928 (0.06 of the column)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={
@@ -936,3 +927,46 @@ def test_skewness_fast_on_a_halt_at_an_awkward_price():
     flat = [i for i in range(n - 1, len(x)) if len(set(x[i - n + 1:i + 1])) == 1]
     assert len(flat) == 3 * (40 - n + 1)
     assert all(fast[i] == 0.0 for i in flat)
+
+
+# ---- SHANNONENT: values on a bin's edge ----
+
+def exact_entropy(values, period, bins):
+    """SHANNONENT on rationals: bin floor(bins * (v - lo) / (hi - lo)), the top
+    edge in the last bin; the entropy of the counts in bits."""
+    out = []
+    for i in range(len(values)):
+        if i + 1 < period:
+            out.append(math.nan)
+            continue
+        w = values[i + 1 - period: i + 1]
+        lo, hi = min(w), max(w)
+        if lo == hi:
+            out.append(0.0)
+            continue
+        counts = {}
+        for v in w:
+            k = min(math.floor(bins * (v - lo) / (hi - lo)), bins - 1)
+            counts[k] = counts.get(k, 0) + 1
+        out.append(-sum(k / period * math.log2(k / period) for k in counts.values()))
+    return out
+
+
+@pytest.mark.parametrize("period,bins", [(20, 8), (10, 50), (5, 4), (16, 3)])
+def test_shannonent_values_on_a_bin_edge(period, bins):
+    # A value on a bin's edge is in the bin above it, as the exact floor
+    # places it: on a 0.05 grid (edges as decimals, rounded apart in binary)
+    # and on a 1/64 grid times 3 and 5 (exact in binary, the quotient not);
+    # before, SHANNONENT(10, 50) answered 3.121928 where 2.921928 is due.
+    ticks = np.cumsum(np.random.default_rng(period + bins).integers(-3, 4, 800)) + 2000
+    decimal = [Fraction(f"{t // 20}.{t % 20 * 5:02d}") for t in ticks]
+    got = np.array(SHANNONENT(period, bins).batch(np.array([float(v) for v in decimal])))
+    assert np.allclose(got, exact_entropy(decimal, period, bins), rtol=1e-13, atol=0, equal_nan=True)
+    for factor in (1, 3, 5):
+        binary = [Fraction(int(t), 64) * factor for t in ticks]
+        got = np.array(SHANNONENT(period, bins).batch(np.array([float(v) for v in binary])))
+        assert np.allclose(got, exact_entropy(binary, period, bins), rtol=1e-13, atol=0, equal_nan=True)
+    k = 2.0 ** 20
+    assert np.array_equal(np.array(SHANNONENT(period, bins).batch(np.array([float(v) * k for v in decimal]))),
+                          np.array(SHANNONENT(period, bins).batch(np.array([float(v) for v in decimal]))),
+                          equal_nan=True)

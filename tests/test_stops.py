@@ -80,18 +80,7 @@ ABSOLUTE = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_multiples": {
-        "VoltyStop(3,1)": "x3: 50 rows, first 550: 348.75 vs 348.7969 (0.00013 of the column)",
-    },
-    "grid_ties": {
-        "AtrTrailingStop(1,0.5)":
-            "a decimal tie rounded apart: 29 rows, first 26: 99.45 vs 99.55 (0.00099 of the column)",
-        "HiLoActivator()": "a decimal tie rounded apart: 2 rows, first 509: 100.2333 vs 100.1 (0.0013 of the column)",
-        "KaseDevStop(2,0.5)": "a decimal tie rounded apart: 3 rows, first 54: 99.9 vs 99.7 (0.002 of the column)",
-        "ElderSafeZone()": "a decimal tie rounded apart: 32 rows, first 32: 99.73333 vs 99.45 (0.0028 of the column)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
@@ -1113,3 +1102,134 @@ def test_atr_ratchet_close_on_the_moved_stop_keeps_the_side(x, r):
     assert [g[1] for g in got] == [w[1] for w in want]
     for g, w in zip(got, want):
         assert g[0] == pytest.approx(w[0], rel=1e-14)
+
+
+# ---- ties of the stops on a price grid ---------------------------------------
+
+def grid_tie_rows(n=300, seed=4):
+    """A walk on a 0.05 grid near 100 in steps of a few ticks, as decimal
+    strings (high, low, close): closes often equal a stop or an average as
+    decimals, which the doubles round apart."""
+    rng = np.random.default_rng(seed)
+    c, rows = 2000, []
+    for _ in range(n):
+        c += int(rng.integers(-3, 4))
+        h, l = c + int(rng.integers(0, 4)), c - int(rng.integers(0, 4))
+        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, l, c)))
+    return rows
+
+
+def exact_atr(rows, n):
+    """The Wilder average of the true range on rationals."""
+    out, prev, seed, avg = [], None, [], None
+    for h, l, x in rows:
+        tr = h - l if prev is None else max(h - l, abs(h - prev), abs(l - prev))
+        prev = x
+        if avg is None:
+            seed.append(tr)
+            avg = sum(seed) / n if len(seed) == n else None
+        else:
+            avg = (avg * (n - 1) + tr) / n
+        out.append(avg)
+    return out
+
+
+def exact_atr_trailing(rows, n, m):
+    """AtrTrailingStop on rationals."""
+    out, p, pc = [], None, None
+    for (h, l, x), avg in zip(rows, exact_atr(rows, n)):
+        if avg is None:
+            out.append(None)
+            continue
+        loss = avg * m
+        if p is None:
+            s = x - loss
+        elif x > p and pc > p:
+            s = max(p, x - loss)
+        elif x > p:
+            s = x - loss
+        elif x < p and pc < p:
+            s = min(p, x + loss)
+        else:
+            s = x + loss
+        p, pc = s, x
+        out.append(s)
+    return out
+
+
+def exact_volty(rows, n, m):
+    """VoltyStop on rationals."""
+    out, e, long_ = [], None, True
+    for (h, l, x), a in zip(rows, exact_atr(rows, n)):
+        if a is None:
+            out.append(None)
+            continue
+        loss = a * m
+        if e is None:
+            e, long_, s = x, True, x - loss
+        elif long_ and e - loss > x:
+            long_, e, s = False, x, x + loss
+        elif long_:
+            e = max(e, x)
+            s = e - loss
+        elif x > loss + e:
+            long_, e, s = True, x, x - loss
+        else:
+            e = min(e, x)
+            s = e + loss
+        out.append(s)
+    return out
+
+
+GRID_TIE_STOPS = [
+    ("VoltyStop(1,0.5)", lambda: VoltyStop(1, 0.5), lambda r: exact_volty(r, 1, Fraction(1, 2))),
+    ("VoltyStop(3,1)", lambda: VoltyStop(3, 1.0), lambda r: exact_volty(r, 3, 1)),
+    ("AtrTrailingStop(1,0.5)", lambda: AtrTrailingStop(1, 0.5), lambda r: exact_atr_trailing(r, 1, Fraction(1, 2))),
+    ("AtrTrailingStop(3,1)", lambda: AtrTrailingStop(3, 1.0), lambda r: exact_atr_trailing(r, 3, 1)),
+    ("HiLoActivator(3)", lambda: HiLoActivator(3), lambda r: ref_hilo(r, 3)),
+    ("HiLoActivator(1)", lambda: HiLoActivator(1), lambda r: ref_hilo(r, 1)),
+]
+
+
+@pytest.mark.parametrize("name,make,ref", GRID_TIE_STOPS, ids=[g[0] for g in GRID_TIE_STOPS])
+def test_stops_decimal_ties_decide_as_the_decimals(name, make, ref):
+    # A close equal to the stop (or the average it crosses) as decimals is on
+    # it, whichever way the doubles round: the stop is the definition's on the
+    # decimal values (before, AtrTrailingStop(1, 0.5) answered 99.45 where
+    # 99.55 is due); batch is update, and the same bars x 2^20 answer x 2^20.
+    text = grid_tie_rows()
+    want = ref([tuple(Fraction(v) for v in r) for r in text])
+    h, l, c = (np.array([float(r[k]) for r in text]) for k in range(3))
+    got = np.array(make().batch(h, l, c))
+    for i, w in enumerate(want):
+        if w is None:
+            assert math.isnan(got[i])
+        else:
+            assert got[i] == pytest.approx(float(w), rel=1e-13), (i, got[i], float(w))
+    obj = make()
+    steps = [obj.update(bar(h[i], l[i], c[i])) for i in range(len(h))]
+    assert [math.nan if s is None else s for s in steps] == pytest.approx(got.tolist(), nan_ok=True, rel=0, abs=0)
+    k = 2.0 ** 20
+    assert np.array_equal(np.array(make().batch(h * k, l * k, c * k)), got * k, equal_nan=True)
+
+
+@pytest.mark.parametrize("name,make,ref", GRID_TIE_STOPS, ids=[g[0] for g in GRID_TIE_STOPS])
+def test_stops_on_a_binary_grid_times_3_and_5(name, make, ref):
+    # Prices on a 1/64 grid times 3 or 5 are exact, their sums and averages
+    # not always: a walk, a halt, then one-price bars alternating a grid step
+    # apart, where the average true range settles on the step and the close
+    # falls on the stop (before, VoltyStop(3, 1) on such data times 3 left
+    # the data's side from row 160 on). The rows up to the 30th of the
+    # alternation against the definition on rationals (further on, the exact
+    # average comes within rounding of the step), all of it times 3 and 5
+    # alike.
+    walk = [tuple(Fraction(round(float(v) * 64), 64) for v in r) for r in grid_tie_rows(80, seed=9)]
+    last = walk[-1][2]
+    walk += [(last, last, last)] * 40 + [(p, p, p) for p in (last + Fraction(i % 2, 64) for i in range(120))]
+    cols = [np.array([float(r[k]) for r in walk]) for k in range(3)]
+    got = np.array(make().batch(*cols))
+    for i, w in enumerate(ref(walk[:150])):
+        assert math.isnan(got[i]) if w is None else got[i] == pytest.approx(float(w), rel=1e-13), (i, got[i], w)
+    for factor in (3.0, 5.0):
+        twin = np.array(make().batch(*(col * factor for col in cols)))
+        assert np.allclose(twin, got * factor, rtol=1e-13, atol=0, equal_nan=True), factor

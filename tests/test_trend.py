@@ -95,16 +95,7 @@ PENDING = {
         "GatorOscillator()": "constant 92.12: 1.4210854715202004e-14 where 0.0 is due (row 300, 300 values)",
     },
     "grid_ties": {
-        "PLUS_DM(14)": "a decimal tie rounded apart: 446 rows, first 154: 0.4331855 vs 0.2831855 (0.2 of the column)",
-        "MINUS_DM(1)": "a decimal tie rounded apart: 3 rows, first 68: 0.05 vs 0.0 (0.25 of the column)",
-        "PLUS_DI(14)": "a decimal tie rounded apart: 446 rows, first 154: 16.9154 vs 11.05807 (0.19 of the column)",
-        "MINUS_DI(3)": "a decimal tie rounded apart: 142 rows, first 68: 26.86187 vs 12.45243 (0.24 of the column)",
-        "DX(14)": "a decimal tie rounded apart: 532 rows, first 68: 4.788085 vs 3.423866 (0.02 of the column)",
-        "ADX(14)": "a decimal tie rounded apart: 532 rows, first 68: 17.93826 vs 15.2198 (0.096 of the column)",
-        "ADX(1)": "a decimal tie rounded apart: 11 rows, first 68: 33.33333 vs 0.0 (0.33 of the column)",
-        "ADXR(5)": "a decimal tie rounded apart: 458 rows, first 68: 39.45939 vs 37.20959 (0.031 of the column)",
         "TII(3,1)": "a decimal tie rounded apart: 6 rows, first 92: 0.0 vs 50 (0.5 of the column)",
-        "TTM_TREND()": "a decimal tie rounded apart: 12 rows, first 181: 1 vs -1 (2 of the column)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
@@ -1233,3 +1224,117 @@ def test_vortex_spike_batch_is_the_update_rows():
     split = 1777
     out = as_rows(got.batch(*[col[:split] for col in cols]), 2) + as_rows(got.batch(*[col[split:] for col in cols]), 2)
     assert_rows_identical(out, rows)
+
+
+# ---- ties of the directional movement on a price grid -----------------------
+
+def grid_tie_bars():
+    """Bars on a 0.05 grid (as decimal strings) whose up and down moves often
+    tie as decimals; of those ties, some round up > down and some down > up
+    in binary."""
+    hi, lo = [2001], [1971]
+    for _ in range(4):
+        for u, d in [(2, 2), (1, 1), (3, -1), (-2, 3), (3, 3), (1, 1), (-1, -1), (2, 2), (4, 0), (0, 4),
+                     (1, 1), (2, 2), (-2, -2), (3, 3)]:
+            hi.append(hi[-1] + u)
+            lo.append(lo[-1] - d)
+    text = lambda ticks: f"{ticks // 20}.{ticks % 20 * 5:02d}"
+    return [(text(h), text(l), text((h + l) // 2)) for h, l in zip(hi, lo)]
+
+
+def exact_dm_chain(bars, n):
+    """(+DM sum, -DM sum, +DI, -DI, DX, ADX) per bar from the decimal values,
+    in rationals; None during warm-up (ADX None until it has n DX values)."""
+    h, l, c = ([Fraction(b[k]) for b in bars] for k in range(3))
+    out, seed, sums, dxs, adx = [None], [0, 0, 0], None, [], None
+    for i in range(1, len(bars)):
+        up, down = h[i] - h[i - 1], l[i - 1] - l[i]
+        x = [up if up > down and up > 0 else 0, down if down > up and down > 0 else 0,
+             max(h[i] - l[i], abs(h[i] - c[i - 1]), abs(l[i] - c[i - 1]))]
+        if sums is None:
+            seed = [a + b for a, b in zip(seed, x)]
+            if i < n:
+                out.append(None)
+                continue
+            sums = seed
+        else:
+            sums = [a + (s - s / n) for a, s in zip(x, sums)]
+        pdi, mdi = (0 if sums[2] == 0 else s * 100 / sums[2] for s in sums[:2])
+        dx = 0 if pdi + mdi == 0 else abs(pdi - mdi) * 100 / (pdi + mdi)
+        if adx is None:
+            dxs.append(dx)
+            adx = sum(dxs) / n if len(dxs) == n else None
+        else:
+            adx = (dx + (n - 1) * adx) / n
+        out.append((sums[0], sums[1], pdi, mdi, dx, adx))
+    return out
+
+
+DM_TIE_LINES = [(PLUS_DM, 1, [0]), (MINUS_DM, 1, [1]), (PLUS_DI, 1, [2]), (MINUS_DI, 1, [3]), (DX, 1, [4]),
+                (ADX, 3, [2, 3, 5])]
+
+
+def test_dm_grid_bars_tie_both_ways_in_binary():
+    # The data of the tests below: moves equal as decimals that round apart.
+    bars = grid_tie_bars()
+    h, l = ([float(b[k]) for b in bars] for k in range(2))
+    ties = [(h[i] - h[i - 1], l[i - 1] - l[i]) for i in range(1, len(bars))
+            if Fraction(bars[i][0]) - Fraction(bars[i - 1][0]) == Fraction(bars[i - 1][1]) - Fraction(bars[i][1])]
+    assert sum(u > d > 0 for u, d in ties) >= 5 and sum(d > u > 0 for u, d in ties) >= 5
+
+
+@pytest.mark.parametrize("cls,width,cols", DM_TIE_LINES)
+@pytest.mark.parametrize("n", [1, 3, 14])
+def test_dm_decimal_ties_give_no_movement(cls, width, cols, n):
+    # An up move equal to a down move as decimals is no movement on either
+    # side, whichever way the doubles round: the chain is the definition's on
+    # the decimal values (before, PLUS_DM(1) answered 0.1 on such bars).
+    bars = grid_tie_bars()
+    h, l, c = (np.array([float(b[k]) for b in bars]) for k in range(3))
+    got = np.array(as_rows(cls(n).batch(h, l, c), width), float)
+    ref = exact_dm_chain(bars, n)
+    for i, r in enumerate(ref):
+        want = [math.nan if r is None or r[cols[-1]] is None else float(r[k]) for k in cols]
+        # DX of two equal lines is their rounded difference: 0 within 1e-10 of its 100.
+        assert np.allclose(got[i], want, rtol=1e-12, atol=1e-10, equal_nan=True), (i, got[i], want)
+        if n == 1 and r is not None and cls in (PLUS_DM, MINUS_DM) and r[cols[0]] == 0:
+            assert got[i][0] == 0.0
+    obj = cls(n)
+    assert_rows_identical(as_rows(cls(n).batch(h, l, c), width),
+                          [update_row(obj.update(bar(h[i], l[i], c[i])), width) for i in range(len(h))])
+    # The same bars x 2^20: the movements x 2^20 exactly, the ratios alike.
+    k = 2.0 ** 20
+    scaled = np.array(as_rows(cls(n).batch(h * k, l * k, c * k), width), float)
+    unit = k if cls in (PLUS_DM, MINUS_DM) else 1.0
+    assert np.array_equal(scaled, got * unit, equal_nan=True)
+
+
+def grid_walk_bars(n=400, seed=4):
+    """A walk on a 0.05 grid near 100 in steps of a tick or two, as decimal
+    strings (high, low, close)."""
+    rng = np.random.default_rng(seed)
+    c, rows = 2000, []
+    for _ in range(n):
+        c += int(rng.integers(-2, 3))
+        h, l = c + int(rng.integers(0, 3)), c - int(rng.integers(0, 3))
+        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, l, c)))
+    return rows
+
+
+@pytest.mark.parametrize("n", [1, 2, 3, 20])
+def test_ttm_trend_close_on_the_mean_as_decimals_is_not_above(n):
+    # +1 only where the close is above the mean of the medians on the decimal
+    # values: a close equal to it as decimals answers -1 however the sums
+    # round (before, TTM_TREND(2) answered +1 on such rows); x 2^20 alike.
+    text = grid_walk_bars()
+    h, l, c = ([Fraction(r[k]) for r in text] for k in range(3))
+    want = [math.nan if i + 1 < n else
+            (1.0 if c[i] > sum((h[j] + l[j]) / 2 for j in range(i + 1 - n, i + 1)) / n else -1.0)
+            for i in range(len(text))]
+    cols = [np.array([float(r[k]) for r in text]) for k in range(3)]
+    got = np.array(TTM_TREND(n).batch(*cols))
+    assert np.array_equal(got, np.array(want), equal_nan=True)
+    obj = TTM_TREND(n)
+    steps = [obj.update(bar(*(col[i] for col in cols))) for i in range(len(text))]
+    assert np.array_equal(np.array([math.nan if s is None else s for s in steps]), got, equal_nan=True)
+    assert np.array_equal(np.array(TTM_TREND(n).batch(*(col * 2.0 ** 20 for col in cols))), got, equal_nan=True)

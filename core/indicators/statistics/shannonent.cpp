@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/window_extremes.hpp"
 #include "core/traits.hpp"
 
@@ -42,7 +43,18 @@ double ShannonEntropy::entropy() {
     const double scale = is_finite(hi - lo) ? 1.0 : 0.5;
     const double w = (hi * scale - lo * scale) / static_cast<double>(bins);
     const std::uint64_t top = bins - 1;
-    auto bin_of = [&](double v) { return std::min(saturating_u64((v * scale - lo * scale) / w), top); };
+    // A value on a bin's edge (exactly, or as decimals) whose position rounds
+    // just below the edge is placed on it: within `tie` of the next whole
+    // position, the rounding bound of the prices' differences (each within 2
+    // units of 2^-53 of the largest magnitude) and of the divisions, doubled.
+    const double big = (std::fabs(lo) > std::fabs(hi) ? std::fabs(lo) : std::fabs(hi)) * scale;
+    const double tie = static_cast<double>(bins) * ROUNDOFF * (8.0 * big / (hi * scale - lo * scale) + 16.0);
+    auto bin_of = [&](double v) {
+        const double q = (v * scale - lo * scale) / w;
+        std::uint64_t k = saturating_u64(q);
+        if (static_cast<double>(k) + 1.0 - q <= tie) ++k;
+        return std::min(k, top);
+    };
     const double n = static_cast<double>(count);
     double h = 0.0;
     auto add = [&](std::uint64_t k) {

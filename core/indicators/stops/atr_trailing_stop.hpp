@@ -24,9 +24,14 @@ struct AtrTrailingStop : AtrStopBase {
             c, prev_stop,
             [&](double x, double loss, double p) {
                 const double pc = *stop_close;
-                if (x > p && pc > p) return max_of(p, x - loss);
-                if (x > p) return x - loss;
-                if (x < p && pc < p) return min_of(p, x + loss);
+                // The closes' magnitudes, not the stop's: the bound matters
+                // only where the stop is within it of a close, and the chain
+                // of stops stays as short as without it.
+                const double ax = std::fabs(x), apc = std::fabs(pc);
+                const double t = tie(ax > apc ? ax : apc, loss);
+                if (x - p > t && pc - p > t) return max_of(p, x - loss);
+                if (x - p > t) return x - loss;
+                if (p - x > t && p - pc > t) return min_of(p, x + loss);
                 return x + loss;  // a close on the stop goes above it too
             },
             [&](double x) { stop_close = x; });

@@ -39,6 +39,8 @@ struct ElderSafeZone {
         s.up = WindowSum(period);
         s.period = period;
         s.coeff = coeff;
+        // The stop: a price and coeff means of penetrations (differences of prices).
+        s.side.tie = 4.0 * ROUNDOFF + 2.0 * coeff * mean_tie(period, RESEED_LAPS);
         return s;
     }
     // (value, direction).

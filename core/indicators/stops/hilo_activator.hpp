@@ -3,11 +3,14 @@
 // long and its high average while short. A close above the previous high
 // average turns long, one below the previous low average turns short. A
 // window of equal highs (or lows) has them as its average, exactly, so a
-// flat market keeps its side instead of turning on the sums' rounding.
+// flat market keeps its side instead of turning on the sums' rounding, and a
+// close equal to an average as decimals (within the rounding of the window's
+// sum) does not cross it.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/rolling_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -28,6 +31,7 @@ struct HiLoActivator {
     std::size_t period_ = 3;
     bool long_side = true;
     bool ready = false;
+    double tie = 0.0;  // mean_tie of the window, re-summed every period bars
 
     static Result<HiLoActivator> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -35,6 +39,7 @@ struct HiLoActivator {
         s.highs = RollingSum(period);
         s.lows = RollingSum(period);
         s.period_ = period;
+        s.tie = mean_tie(period, 1);
         return s;
     }
     std::optional<double> update(const Candle& c) {
@@ -51,8 +56,8 @@ struct HiLoActivator {
             return std::nullopt;
         }
         const Averages p = *previous;
-        if (c.close > p.high) long_side = true;
-        else if (c.close < p.low) long_side = false;
+        if (exceeds(c.close, p.high, tie)) long_side = true;
+        else if (exceeds(p.low, c.close, tie)) long_side = false;
         ready = true;
         previous = now;
         return long_side ? p.low : p.high;

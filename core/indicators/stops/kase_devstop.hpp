@@ -34,6 +34,8 @@ struct KaseDevStop {
         s.ranges = AnchoredMoments(period);
         s.period = period;
         s.dev = dev;
+        // The stop: a price and a mean of ranges plus dev deviations of them.
+        s.side.tie = 4.0 * ROUNDOFF + 2.0 * (1.0 + dev) * mean_tie(period, RESEED_LAPS);
         return s;
     }
     // (value, direction).

@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/indicators/volatility/atr.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -29,9 +30,26 @@ struct AtrStopBase {
     std::size_t atr_period = 14;
     double multiplier = 2.0;
 
+    // The rounding bound of a close against a stop placed `loss`
+    // (`multiplier` average true ranges) from a close, m the larger magnitude
+    // of the prices compared: the prices' own (a unit of 2^-53 each), the
+    // true ranges' (differences of prices, 2 units of the prices each, times
+    // the multiplier) and the Wilder average's, whose roundings fade by
+    // (n - 1) / n a bar (at most 2n + 4 units of the average); doubled.
+    // Relative to the prices and the average, so scale-free; not to the
+    // prices alone, as two lines that approach each other while the average
+    // settles stay apart in the exact data. A close beyond the stop by no
+    // more is on it.
+    double tie(double m, double loss) const { return tie_per_price * m + tie_per_loss * loss; }
+    double tie_per_price = 0.0;
+    double tie_per_loss = 0.0;
+
     static Result<AtrStopBase> make(std::size_t atr_period, double multiplier) {
         if (Status e = check_atr_stop({multiplier}, atr_period)) return *e;
-        return AtrStopBase{AtrState(atr_period), atr_period, multiplier};
+        AtrStopBase b{AtrState(atr_period), atr_period, multiplier};
+        b.tie_per_price = 2.0 * ROUNDOFF * (4.0 + 2.0 * multiplier);
+        b.tie_per_loss = 2.0 * ROUNDOFF * (2.0 * static_cast<double>(atr_period) + 4.0);
+        return b;
     }
     // Steps the average; the distance of this bar, or nothing while seeding.
     std::optional<double> atr_distance(const Candle& c) {
@@ -104,10 +122,15 @@ struct PreviousBar {
 // A side (0.0 before the first value, then +1.0 long or -1.0 short) and its
 // stop. The trail steps ratchet the stop towards the candidate (a NaN
 // candidate keeps the stop), then a close strictly beyond the stop flips the
-// side and places the stop at `flip_to`; they answer whether it flipped.
+// side and places the stop at `flip_to`; they answer whether it flipped. A
+// close beyond the stop by no more than `tie` times the close's magnitude
+// (the rounding bound of the sums the owner builds its stop from; the
+// close's, as it matters only where the stop is that near it) is a close on
+// the stop, as where the two are equal as decimals.
 struct HeldSide {
     double direction = 0.0;
     double stop = 0.0;
+    double tie = 0.0;  // set by the owner; kept by reset
 
     bool started() const { return direction != 0.0; }
     void start(double dir, double at) {
@@ -116,7 +139,7 @@ struct HeldSide {
     }
     bool trail_long(double candidate, double close, double flip_to) {
         stop = max_of(stop, candidate);
-        if (stop > close) {
+        if (stop - close > std::fabs(close) * tie) {
             start(-1.0, flip_to);
             return true;
         }
@@ -124,7 +147,7 @@ struct HeldSide {
     }
     bool trail_short(double candidate, double close, double flip_to) {
         stop = min_of(stop, candidate);
-        if (close > stop) {
+        if (close - stop > std::fabs(close) * tie) {
             start(1.0, flip_to);
             return true;
         }

@@ -1,7 +1,8 @@
 // Volatility stop: a stop-and-reverse line `multiplier` average true ranges
 // behind the most favourable close of the current side (the highest close
 // while long, the lowest while short); a close beyond that distance from the
-// extreme reverses the side.
+// extreme reverses the side (beyond it by more than the rounding of the
+// average, as where the two are equal as decimals).
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -27,8 +28,11 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             return x - loss;
         }
         const double e = *anchor;
+        // Of the close's magnitude: the bound matters only where the line is
+        // within it of the close (and the anchor's chain stays as short).
+        const double t = tie(std::fabs(x), loss);
         if (side) {
-            if (e - loss > x) {
+            if ((e - loss) - x > t) {
                 side = false;
                 anchor = x;
                 return x + loss;
@@ -36,7 +40,7 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             anchor = max_of(e, x);
             return *anchor - loss;
         }
-        if (x > loss + e) {
+        if (x - (loss + e) > t) {
             side = true;
             anchor = x;
             return x - loss;

@@ -1,9 +1,12 @@
 // TTM trend: +1 when the close is above the simple mean of the median price.
-// A window of equal medians has that median as its mean, exactly.
+// A window of equal medians has that median as its mean, exactly, and a close
+// equal to the mean as decimals (within the rounding of the window's sum) is
+// not above it.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -12,15 +15,16 @@ namespace brenzo::core {
 
 struct TtmTrend {
     LevelMean mean;
+    double tie = 0.0;  // mean_tie of the window
 
     static Result<TtmTrend> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return TtmTrend{LevelMean(period)};
+        return TtmTrend{LevelMean(period), mean_tie(period, RESEED_LAPS)};
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const auto level = mean.step(midpoint(c.high, c.low));
         if (!level) return std::nullopt;
-        return c.close > *level ? 1.0 : -1.0;
+        return exceeds(c.close, *level, tie) ? 1.0 : -1.0;
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }
