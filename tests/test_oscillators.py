@@ -1112,3 +1112,47 @@ def test_inertia_long_halt_holds_the_exact_endpoint():
             assert got[i] == pytest.approx(float(want), rel=1e-11), i
     twin = b.Inertia(14, 20).batch(*[col * 1.1 for col in cols]).tolist()
     assert np.allclose(twin[150:], got[150:], rtol=1e-11)
+
+
+# ---- RSX: 50 whenever the smoothed absolute momentum is not above 0 ----
+
+def exact_rsx_chains(xs, period):
+    """The two smoothed chains of RSX in exact rationals (alpha the class's double)."""
+    a = Fraction(3.0 / (period + 2.0))
+    one = 1 - a
+    mf, af = [Fraction(0)] * 6, [Fraction(0)] * 6
+
+    def chain(s, f):
+        for i in (0, 2, 4):
+            f[i] = s * a + f[i] * one
+            f[i + 1] = f[i + 1] * one + a * f[i]
+            s = f[i] * Fraction(3, 2) - f[i + 1] / 2
+        return s
+
+    out = [None]
+    for prev, x in zip(xs, xs[1:]):
+        m = Fraction(x) - Fraction(prev)
+        out.append((chain(m, mf), chain(abs(m), af)))
+    return out
+
+
+def test_rsx_answers_fifty_where_the_smoothed_absolute_momentum_overshoots_below_zero():
+    # One step up, then a halt: the absolute chain's stages overshoot below 0 after a few bars (alpha is 3/4
+    # at period 2, so every value here is exact). While it is above 0 the rise answers 100; from the bar it
+    # falls to 0 or below, 50.
+    xs = [0.0, 10.0] + [10.0] * 12
+    chains = exact_rsx_chains(xs, 2)
+    got = b.RSX(2).batch(xs).tolist()
+    assert math.isnan(got[0]) and math.isnan(got[1])
+    below = [i for i in range(2, len(xs)) if chains[i][1] <= 0]
+    assert below and any(chains[i][1] < 0 for i in below)  # the data do overshoot
+    for i in range(2, len(xs)):
+        assert got[i] == (50.0 if i in below else 100.0), i
+    # the same on the way down, and at period 14 (alpha 3/16)
+    down = [10.0, 0.0] + [0.0] * 40
+    chains = exact_rsx_chains(down, 14)
+    got = b.RSX(14).batch(down).tolist()
+    for i in range(14, len(down)):
+        want = 50.0 if chains[i][1] <= 0 else 0.0
+        assert got[i] == want, i
+    assert 50.0 in got and 0.0 in got

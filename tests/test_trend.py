@@ -1146,3 +1146,20 @@ def test_dm_long_halt_answers_the_exact_ratios(cls, width, n, length, one_price,
     obj = cls(n)
     rows = [update_row(obj.update(bar(cols[0][i], cols[1][i], cols[2][i])), width) for i in range(len(cols[0]))]
     assert_rows_identical(as_rows(cls(n).batch(*cols), width), rows)
+
+
+# ---- SAREXT: the start value ----
+
+@pytest.mark.parametrize("start, expected", [
+    # 0.0: the first two bars decide; (100, 98) then (101, 99) rises: long at the first low, 98
+    (0.0, [None, 98.0, (101 - 98) * 0.02 + 98]),
+    # positive: long from the start value itself, 95, then accelerating toward the high 101
+    (95.0, [None, 95.0, (101 - 95) * 0.02 + 95]),
+    # negative: short at its magnitude, 105 (answered negative), then toward the low 99
+    (-105.0, [None, -105.0, -((99 - 105) * 0.02 + 105)]),
+    # a positive start the second bar's low reaches reverses at once: short at the highest high, 101, and
+    # the third bar's high 102 reaches that: long again at the lowest low, 99
+    (99.5, [None, -101.0, 99.0]),
+])
+def test_sarext_start_value_is_the_first_level(start, expected):
+    assert feed(SAREXT(start), [bar(100, 98), bar(101, 99), bar(102, 100.5)]) == expected

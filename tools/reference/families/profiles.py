@@ -53,8 +53,8 @@ ENTRIES = {
         aliases=("HVN", "LVN", "volume nodes"),
     ),
     "CompositeProfile": dict(
-        summary="Composite profile of " + _SPREAD + ": the centres of the fullest bin (point of control) and of "
-                "the highest and lowest bins of the value area, " + _GROWN + ".",
+        summary="Composite profile of " + _SPREAD + ": the centres of the fullest bin (point of control; the "
+                "lower of tied bins) and of the highest and lowest bins of the value area, " + _GROWN + ".",
         outputs=("poc", "vah", "val"),
         aliases=("composite volume profile",),
     ),

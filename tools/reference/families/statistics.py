@@ -16,7 +16,7 @@ ENTRIES = {
     ),
     "ZScore": dict(
         summary="Z-score: the distance of the newest value from the mean of the last `period` values in "
-                "population standard deviations.",
+                "population standard deviations (0.0 on a window without spread).",
         outputs=None,
         aliases=("z score", "standard score"),
     ),
