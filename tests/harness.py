@@ -12,7 +12,18 @@ ignored (value series); `reset` gives a fresh object; the first value comes at
 `warmup_period`; `batch_fast` (where offered) stays within a ULP budget of
 `batch`, with NaN at exactly the same positions; flat and empty data (a
 constant input at prices whose sums do not round exactly, halts after a walk,
-bars without volume) answer what the definitions give, not rounding residues.
+bars without volume) answer what the definitions give, not rounding residues;
+and rounding or the price's unit decide nothing (`unit_tests`): the same data
+times 2^-20, 2^20 and 2^-30 answers bit for bit alike, a walk on a 1/64 grid
+as the same times 3 and 5, candles on a 0.05 grid as the same in whole ticks,
+two prices a tick apart after a walk as a fresh object, and a constant input
+exactly 0.0 or the price where the definition gives it.
+
+A family declares, beside its cases, which classes `remembers` the walk,
+which are `absolute` (a parameter in price units), which are
+`unit_dependent` (a definition that fixes a unit), and which are `pending`:
+they fail a check of `unit_tests` today, each with what it answers; an entry
+skips only that check for that class (`BRENZO_RUN_PENDING=1` runs it).
 
 Classes of other shapes have runners of their own: `stream_tests` for inputs
 that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
@@ -25,6 +36,7 @@ from __future__ import annotations
 import ast
 import functools
 import math
+import os
 import struct
 import sys
 from array import array
@@ -295,9 +307,12 @@ def run_batch(obj, case: Case, cols: list, method: str = "batch") -> list:
 
 
 def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = None,
-                   settle: Optional[dict] = None) -> dict:
+                   settle: Optional[dict] = None, unit_dependent: Optional[dict] = None,
+                   pending: Optional[dict] = None) -> dict:
     """The contract tests of `cases`, flat and empty data included: every
-    family says which of its classes remember a walk (see `flat_tests`)."""
+    family says which of its classes remember a walk (see `flat_tests`), and
+    which depend on the price's unit or fail a unit test today (see
+    `unit_tests`)."""
     ids = [c.id for c in cases]
     param = pytest.mark.parametrize("case", cases, ids=ids)
 
@@ -444,6 +459,8 @@ def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = N
         "test_warmup_position": test_warmup_position,
         "test_batch_fast_within_budget": test_batch_fast_within_budget,
         **flat_tests(cases, remembers, absolute or {}, settle or {}),
+        **unit_tests(cases, unit_dependent={**(absolute or {}), **(unit_dependent or {})}, remembers=remembers,
+                     absolute=absolute or {}, settle=settle or {}, pending=pending or {}),
     }
 
 
@@ -470,15 +487,16 @@ def _table(result, width: int) -> np.ndarray:
     return np.frombuffer(result, dtype=float).reshape(-1, 1) if len(result) else np.zeros((0, max(width, 1)))
 
 
-def _alike(got: np.ndarray, want: np.ndarray, factors=(1.0,)) -> np.ndarray:
-    """Where `got` is `want`, or `want` times one of `factors`, up to the flat
-    tolerance; NaN only against NaN. Answers the mask of cells that are not."""
+def _alike(got: np.ndarray, want: np.ndarray, factors=(1.0,), tolerance: float = FLAT_TOLERANCE) -> np.ndarray:
+    """Where `got` is `want`, or `want` times one of `factors`, up to the
+    tolerance (the flat one unless given); NaN only against NaN. Answers the
+    mask of cells that are not."""
     nan_got, nan_want = np.isnan(got), np.isnan(want)
     ok = nan_got & nan_want
     with np.errstate(invalid="ignore", over="ignore"):
         for f in factors:
             scaled = want * f
-            ok |= ~nan_got & ~nan_want & (np.abs(got - scaled) <= FLAT_TOLERANCE * np.maximum(1.0, np.abs(scaled)))
+            ok |= ~nan_got & ~nan_want & (np.abs(got - scaled) <= tolerance * np.maximum(1.0, np.abs(scaled)))
             ok |= got == scaled  # infinities alike
     return ~ok
 
@@ -627,6 +645,337 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
     }
 
 
+# ---- units, grids, alternations, ties: rounding and the unit decide nothing ----
+
+# The same data times 2^k is exact in binary: every sum and ratio scales
+# exactly, so a class answers the same bits (a scale-free output) or the same
+# multiple of 2^k (a price level), unless its definition fixes a unit. 2^-30
+# puts a stock's walk near 1e-7, where some coins are quoted.
+UNIT_SCALES = (2.0**-20, 2.0**20, 2.0**-30)
+# Volumes in a coin's units (fractions of one, or 1e11) scale apart from prices.
+VOLUME_SCALES = (2.0**30, 2.0**-20)
+# Output units the scalings may show: price^a times volume^b (on a tie of
+# misses, the first: scale-free before a level).
+PRICE_POWERS = (0, 1, 2, -1, -2)
+VOLUME_POWERS = (0, 1, -1)
+# A walk on a 1/64 grid times 3 or 5 is exact, but its sums round otherwise:
+# alike within this share of a column's largest value (rounding, not a branch).
+GRID = 64.0
+GRID_FACTORS = (3.0, 5.0)
+# The stream steps on a finer grid, which keeps a book's levels apart.
+STREAM_GRID = 1024.0
+SCALE_TOLERANCE = 1e-9
+# Two prices a tick apart, after a walk near 5,500 (the case's walk times
+# 55; the walk itself for the scaled twins of a class that remembers it).
+ALTERNATION_LEVEL = 55.0
+TICK = 0.01
+# A window wholly in the alternation answers what a fresh object answers but
+# for rounding of the levels: within this share of the larger of 1 and the
+# answer (a residue of the walk's running sums shows at 1e-11 and above
+# against a spread of one tick).
+ALTERNATION_TOLERANCE = 1e-12
+ALTERNATION_SCALES = (1.1, 1.21)
+# Candles on a 0.05 grid: their typical prices tie as decimals, and as whole
+# ticks (the same candles times 20) exactly.
+TIES_PER_UNIT = 20.0
+
+# The checks of `unit_tests` by the names a `pending` table gives them.
+UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties")
+
+
+def _listed(case, table: dict) -> Optional[str]:
+    """The reason `table` gives for `case`, by its id or its class name."""
+    if case.id in table:
+        return table[case.id]
+    return table.get(type(case.make()).__name__)
+
+
+def _check_tables(cases: list, unit_dependent: dict, pending: dict):
+    for name, why in unit_dependent.items():
+        assert why, f"{name}: say why"
+    known = {c.id for c in cases} | {type(c.make()).__name__ for c in cases}
+    for test, entries in pending.items():
+        assert test in UNIT_TESTS, f"pending names an unknown test {test!r}"
+        for name, why in entries.items():
+            assert why, f"{name}: say what fails"
+            assert name in known, f"pending {test}: {name!r} is no case of this module"
+
+
+# Set, the pending entries run too (to see which still fail).
+RUN_PENDING = bool(os.environ.get("BRENZO_RUN_PENDING"))
+
+
+def _skip_unless_due(case, test: str, unit_dependent: Optional[dict], pending: dict):
+    if unit_dependent is not None:
+        why = _listed(case, unit_dependent)
+        if why:
+            pytest.skip("unit-dependent: " + why)
+    why = _listed(case, pending.get(test, {}))
+    if why and not RUN_PENDING:
+        pytest.skip("pending: " + why)
+
+
+def _output_factors(price: float, volume: float = 1.0) -> list:
+    out = []
+    for b in (VOLUME_POWERS if volume != 1.0 else (0,)):
+        for a in PRICE_POWERS:
+            f = price**a * volume**b
+            if f not in out:
+                out.append(f)
+    return out
+
+
+def _column_misses(got: np.ndarray, want: np.ndarray, factors, rel: float):
+    """Column by column, the factor under which `got` is `want` times it on
+    the most cells (of those, the nearest in size) (bit for bit when rel is 0, else within rel of the
+    column's largest value); answers the mask of cells that miss under the
+    chosen factors, and those factors."""
+    bad = np.zeros(got.shape, dtype=bool)
+    chosen = []
+    nan_got, nan_want = np.isnan(got), np.isnan(want)
+    with np.errstate(invalid="ignore", over="ignore"):
+        for j in range(got.shape[1]):
+            best, best_f, best_score = None, None, None
+            finite_got = np.isfinite(got[:, j])
+            got_mag = float(np.max(np.abs(got[finite_got, j]))) if finite_got.any() else 0.0
+            for f in factors:
+                scaled = want[:, j] * f
+                finite = np.isfinite(scaled)
+                mag = float(np.max(np.abs(scaled[finite]))) if finite.any() else 0.0
+                ok = (nan_got[:, j] & nan_want[:, j]) | (got[:, j] == scaled)
+                if rel > 0.0:
+                    ok |= ~nan_got[:, j] & ~nan_want[:, j] & (np.abs(got[:, j] - scaled) <= rel * mag)
+                miss = ~ok
+                # Between factors that miss alike, the one whose column is of
+                # the size of got's (so that a report shows the reference in
+                # the output's unit).
+                dist = abs(math.log(mag / got_mag)) if mag > 0.0 and got_mag > 0.0 else 0.0
+                score = (int(miss.sum()), dist)
+                if best is None or score < best_score:
+                    best, best_f, best_score = miss, f, score
+            bad[:, j] = best
+            chosen.append(best_f)
+    return bad, chosen
+
+
+def _scaled_miss(what: str, bad: np.ndarray, got: np.ndarray, want: np.ndarray, chosen: list, offset: int = 0) -> str:
+    i, j = (int(v) for v in np.argwhere(bad)[0])
+    w = want[i, j] * chosen[j]
+    finite = np.isfinite(want[:, j] * chosen[j])
+    mag = float(np.max(np.abs(want[finite, j] * chosen[j]))) if finite.any() else 0.0
+    size = abs(got[i, j] - w) / mag if mag > 0 and math.isfinite(got[i, j]) and math.isfinite(w) else math.inf
+    return (f"{what}: {int(bad.sum())} values on {int(bad.any(axis=1).sum())} rows differ; first at row {i + offset},"
+            f" value {j}: {got[i, j]!r} against {w!r} (the reference times {chosen[j]!r}), {size:.3g} of the column's"
+            f" largest value")
+
+
+def _assert_scaled(what: str, got: np.ndarray, want: np.ndarray, factors, rel: float, offset: int = 0):
+    assert got.shape == want.shape, f"{what}: shape {got.shape} against {want.shape}"
+    if not got.size:
+        return
+    bad, chosen = _column_misses(got, want, factors, rel)
+    assert not bad.any(), _scaled_miss(what, bad, got, want, chosen, offset)
+
+
+def _roles(case: Case, cols: list) -> list:
+    """Each column's role: "price" (scaled with the price), "volume" or
+    "time" (never scaled). Unnamed columns are all prices."""
+    names = case.names() or ("",) * len(cols)
+    return ["time" if n == "timestamp" else "volume" if n == "volume" else "price" for n in names]
+
+
+def _scale(case: Case, cols: list, price: float, volume: float = 1.0) -> list:
+    return [c if r == "time" else np.asarray(c, dtype=float) * (price if r == "price" else volume)
+            for r, c in zip(_roles(case, cols), cols)]
+
+
+def _on_grid(case: Case, cols: list, per_unit: float) -> list:
+    """The price columns rounded to a grid of 1 / per_unit (rounding keeps
+    every order, so a candle stays a candle)."""
+    return [np.round(np.asarray(c, dtype=float) * per_unit) / per_unit if r == "price" else c
+            for r, c in zip(_roles(case, cols), cols)]
+
+
+def _tail(case: Case, cols: list, k: int, values: list) -> list:
+    """The first k rows of `cols`, then one row per entry of `values` (the
+    offset of each row's prices from row k - 1's close, or each unnamed
+    column's own last value): one-price bars with the volume of row k - 1;
+    timestamps go on at the same step."""
+    names = case.names() or ("",) * len(cols)
+    last = {name: col[k - 1] for name, col in zip(names, cols)}
+    close = last.get("close", last.get("low", last.get("high")))
+    offsets = np.asarray(values, dtype=float)
+    out = []
+    for name, role, col in zip(names, _roles(case, cols), cols):
+        head = np.asarray(col[:k])
+        if role == "time":
+            step = int(col[k - 1]) - int(col[k - 2])
+            out.append(np.concatenate([head, int(col[k - 1]) + step * np.arange(1, len(values) + 1)]).astype(np.int64))
+        elif role == "volume":
+            out.append(np.concatenate([np.asarray(head, dtype=float), np.full(len(values), float(col[k - 1]))]))
+        else:
+            base = float(close) if case.kind == "candle" else float(col[k - 1])
+            out.append(np.concatenate([np.asarray(head, dtype=float), base + offsets]))
+    return out
+
+
+def tie_candles(n: int, seed: int = 29) -> dict:
+    """Candles in whole ticks around 2000 whose high + low + close often
+    equals the bar before's (steps of a few ticks), volumes in whole units."""
+    rng = np.random.default_rng(seed)
+    close = 2000.0 + np.cumsum(rng.integers(-2, 3, n))
+    open_ = np.concatenate([[close[0]], close[:-1]]) + rng.integers(-1, 2, n)
+    high = np.maximum(open_, close) + rng.integers(0, 3, n)
+    low = np.minimum(open_, close) - rng.integers(0, 3, n)
+    volume = rng.integers(1, 1000, n).astype(float)
+    return {"open": open_, "high": high, "low": low, "close": close, "volume": volume}
+
+
+def _tie_columns(case: Case) -> list:
+    """The case's input in whole ticks: tie candles for the candle classes
+    (its own timestamps kept), its own columns rounded to whole 0.05 steps
+    and counted in them for the others."""
+    cols = case.inputs()
+    if case.kind != "candle":
+        return [np.round(np.asarray(c, dtype=float) * TIES_PER_UNIT) if r == "price" else c
+                for r, c in zip(_roles(case, cols), cols)]
+    ticks = tie_candles(len(cols[0]))
+    return [c if name == "timestamp" else ticks[name] for name, c in zip(case.names(), cols)]
+
+
+def unit_tests(cases: list, *, unit_dependent: dict, remembers: dict, absolute: dict, settle: dict,
+               pending: dict) -> dict:
+    """Rounding and the unit decide nothing.
+
+    - Powers of two: the same data times 2^-20, 2^20 and 2^-30 (prices;
+      volumes apart from them as well) answers bit for bit alike: each output column
+      the same bits or the same multiple of the scale (of the price, its
+      square, the volume ...), unless the class is `unit_dependent` (its
+      name mapped to the reason: a parameter in price units, an input that is
+      not a price, a definition that fixes the unit).
+    - A walk on a 1/64 grid, then a halt, then two prices a grid step apart,
+      against the same times 3 and 5: alike within SCALE_TOLERANCE of each
+      column's largest value, so that rounding may differ but no branch.
+    - Two prices a tick apart after a walk: once the window lies wholly in
+      the alternation, a windowed class answers what a fresh object fed it
+      answers; a class that `remembers` answers its twins times 1.1 and 1.21
+      alike (as the halt test does).
+    - A constant input answers exactly what the definition gives once
+      settled (the second half of the rows): where the answer at 100.0 (whose
+      sums are exact) is 0.0, 0.0 at every price; where it is 100.0, the
+      price itself (or 100.0): no rounding residue.
+    - Ties on a price grid: the input on a 0.05 grid (candles whose typical
+      prices tie as decimals) answers as the same in whole ticks (times 20,
+      where the ties are exact) within SCALE_TOLERANCE.
+
+    `pending` maps a test of UNIT_TESTS to the classes (name or case id) that
+    fail it today, each with what fails; only that test is skipped for them.
+    """
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    _check_tables(cases, unit_dependent, pending)
+
+    def answers(case, cols):
+        return _table(case.make().batch(*cols), case.width)
+
+    @param
+    def test_scaled_by_powers_of_two(case: Case):
+        _skip_unless_due(case, "powers_of_two", unit_dependent, pending)
+        cols = case.inputs()
+        ref = answers(case, cols)
+        with_volume = "volume" in _roles(case, cols)
+        modes = [(s, 1.0) for s in UNIT_SCALES]
+        if with_volume:
+            modes += list(zip(UNIT_SCALES, VOLUME_SCALES)) + [(1.0, VOLUME_SCALES[0])]
+        for price, volume in modes:
+            got = answers(case, _scale(case, cols, price, volume))
+            _assert_scaled(f"prices times {price!r}, volumes times {volume!r}", got, ref,
+                           _output_factors(price, volume), 0.0)
+
+    @param
+    def test_grid_walk_times_3_and_5(case: Case):
+        _skip_unless_due(case, "grid_multiples", unit_dependent, pending)
+        cols = _on_grid(case, case.inputs(), GRID)
+        n = len(cols[0])
+        k, halt = (3 * n) // 5, n // 5
+        tick = 1.0 / GRID
+        grid = _tail(case, cols, k, [0.0] * halt + [tick * (i % 2) for i in range(n - k - halt)])
+        ref = answers(case, grid)
+        for f in GRID_FACTORS:
+            got = answers(case, _scale(case, grid, f))
+            _assert_scaled(f"walk, halt from row {k} and alternation from row {k + halt} on a 1/{GRID:g} grid,"
+                           f" times {f:g}", got, ref, _output_factors(f), SCALE_TOLERANCE)
+
+    @param
+    def test_alternation_after_a_walk(case: Case):
+        _skip_unless_due(case, "alternation", None, pending)
+        name = _class_name(case)
+        # A windowed class after a walk near 5,500, where the sums' residues
+        # are largest against a tick; the twins of one that remembers at the
+        # walk's own level, as the halt test has them.
+        remembering = name in remembers
+        cols = case.inputs() if remembering else _scale(case, case.inputs(), ALTERNATION_LEVEL)
+        n = len(cols[0])
+        k = n // 2
+        obj = case.make()
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        after = settle.get(name, warmup + 2)
+        length = max(n - k, after + 50)
+        alternating = _tail(case, cols, k, [TICK * (i % 2) for i in range(length)])
+        got = answers(case, alternating)[k:]
+        if not remembering:
+            fresh = answers(case, [c[k:] for c in alternating])
+            bad = _alike(got[after:], fresh[after:], tolerance=ALTERNATION_TOLERANCE)
+            assert not bad.any(), f"alternation from row {k}, against a fresh object: " + _first_miss(
+                bad, got[after:], fresh[after:], k + after)
+            return
+        if _listed(case, unit_dependent):
+            pytest.skip("remembers the walk, and its unit is fixed: no twin to compare")
+        for s in ALTERNATION_SCALES:
+            twin = answers(case, _scale(case, alternating, s))[k:]
+            bad = _alike(twin, got, (1.0, s, s * s))
+            assert not bad.any(), f"alternation from row {k}, against the same times {s}: " + _first_miss(
+                bad, twin, got, k)
+
+    @param
+    def test_constant_input_exact(case: Case):
+        if _class_name(case) in absolute:
+            pytest.skip(absolute[_class_name(case)])
+        _skip_unless_due(case, "exact_constant", None, pending)
+        volumes = (FLAT_VOLUME, 0.0) if "volume" in case.names() else (FLAT_VOLUME,)
+        for volume in volumes:
+            ref = _table(case.make().batch(*flat_columns(case, EXACT_PRICE, volume)), case.width)
+            h = len(ref) // 2
+            ref = ref[h:]
+            zero, level = ref == 0.0, ref == EXACT_PRICE
+            for p in AWKWARD_PRICES:
+                got = _table(case.make().batch(*flat_columns(case, p, volume)), case.width)[h:]
+                bad = (zero & (got != 0.0)) | (level & (got != p) & (got != EXACT_PRICE))
+                if bad.any():
+                    i, j = (int(v) for v in np.argwhere(bad)[0])
+                    due = 0.0 if zero[i, j] else p
+                    pytest.fail(f"constant {p} (volume {volume}): {int(bad.sum())} values are not the definition's;"
+                                f" first at row {i + h}, value {j}: {got[i, j]!r} where {due!r} is due"
+                                f" (at {EXACT_PRICE}: {ref[i, j]!r})")
+
+    @param
+    def test_ties_on_a_price_grid(case: Case):
+        _skip_unless_due(case, "grid_ties", unit_dependent, pending)
+        ticks = _tie_columns(case)
+        ref = answers(case, ticks)
+        got = answers(case, [c if r == "time" or (r == "volume") else np.asarray(c, dtype=float) / TIES_PER_UNIT
+                             for r, c in zip(_roles(case, ticks), ticks)])
+        _assert_scaled(f"on a grid of {1.0 / TIES_PER_UNIT:g} against whole ticks", got, ref,
+                       _output_factors(1.0 / TIES_PER_UNIT), SCALE_TOLERANCE)
+
+    return {
+        "test_scaled_by_powers_of_two": test_scaled_by_powers_of_two,
+        "test_grid_walk_times_3_and_5": test_grid_walk_times_3_and_5,
+        "test_alternation_after_a_walk": test_alternation_after_a_walk,
+        "test_constant_input_exact": test_constant_input_exact,
+        "test_ties_on_a_price_grid": test_ties_on_a_price_grid,
+    }
+
+
 # ---- when batch_fast leaves its kernel ----
 
 def fast_eligibility_tests(cases: list) -> dict:
@@ -693,15 +1042,23 @@ def accepted_tests(cases: list) -> dict:
 
 # ---- the stream contract for input kinds the cases above do not read ----
 
-def stream_tests(cases: list, *, remembers: dict) -> dict:
+def stream_tests(cases: list, *, remembers: dict, unit_dependent: Optional[dict] = None,
+                 pending: Optional[dict] = None) -> dict:
     """The contract for classes whose inputs are not plain columns (trades with
     flags, order books, cross-sections). A case has `id`, `make()`,
     `steps(seed)` (a list of update argument tuples), `batch(obj, steps)` (the
     batch of those steps as a list of rows), `row(answer)` (an update answer as
     a row) and `warmup_exact`; and the tests of flat data, for which
     `remembers` names the classes that carry the past into a halt (see
-    `stream_flat_tests`)."""
+    `stream_flat_tests`); and the same steps times 2^-20, 2^20 and 2^-30 (every
+    float in them: prices, sizes, volumes and changes alike) answer the same
+    bits, or the same multiple of the scale, and the same on a 1/1024 grid
+    times 3 and 5 alike within SCALE_TOLERANCE of each column's largest
+    value, unless the class is `unit_dependent` (with the reason); `pending`
+    as for `unit_tests` (its tests "powers_of_two" and "grid_multiples")."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    unit_dependent, pending = unit_dependent or {}, pending or {}
+    _check_tables(cases, unit_dependent, pending)
 
     def updates(obj, case, steps):
         return [case.row(obj.update(*s)) for s in steps]
@@ -761,7 +1118,51 @@ def stream_tests(cases: list, *, remembers: dict) -> dict:
             # the warm-up is its index.
             assert first == obj.warmup_period() - 1
 
+    def scaled(step, f):
+        if isinstance(step, bool) or isinstance(step, int):
+            return step
+        if isinstance(step, float):
+            return step * f
+        if isinstance(step, (list, tuple)):
+            return type(step)(scaled(v, f) for v in step)
+        return step
+
+    def rows_table(case, obj, steps) -> np.ndarray:
+        rows = case.batch(obj, steps)
+        width = max((len(r) for r in rows), default=1)
+        return np.array([list(r) + [math.nan] * (width - len(r)) for r in rows], dtype=float).reshape(len(rows), -1)
+
+    @param
+    def test_stream_scaled_by_powers_of_two(case):
+        _skip_unless_due(case, "powers_of_two", unit_dependent, pending)
+        steps = case.steps(5)
+        ref = rows_table(case, case.make(), steps)
+        for f in UNIT_SCALES:
+            got = rows_table(case, case.make(), [scaled(s, f) for s in steps])
+            _assert_scaled(f"every float times {f!r}", got, ref, _output_factors(f), 0.0)
+
+    def gridded(step):
+        if isinstance(step, bool) or isinstance(step, int):
+            return step
+        if isinstance(step, float):
+            return round(step * STREAM_GRID) / STREAM_GRID
+        if isinstance(step, (list, tuple)):
+            return type(step)(gridded(v) for v in step)
+        return step
+
+    @param
+    def test_stream_grid_times_3_and_5(case):
+        _skip_unless_due(case, "grid_multiples", unit_dependent, pending)
+        steps = [gridded(s) for s in case.steps(5)]
+        ref = rows_table(case, case.make(), steps)
+        for f in GRID_FACTORS:
+            got = rows_table(case, case.make(), [scaled(s, f) for s in steps])
+            _assert_scaled(f"every float on a 1/{STREAM_GRID:g} grid, times {f:g}", got, ref, _output_factors(f),
+                           SCALE_TOLERANCE)
+
     return {
+        "test_stream_scaled_by_powers_of_two": test_stream_scaled_by_powers_of_two,
+        "test_stream_grid_times_3_and_5": test_stream_grid_times_3_and_5,
         "test_stream_update_batch_halves_agree": test_stream_update_batch_halves_agree,
         "test_stream_empty_batch_changes_nothing": test_stream_empty_batch_changes_nothing,
         "test_stream_reset_gives_fresh_object": test_stream_reset_gives_fresh_object,
@@ -861,13 +1262,22 @@ def builder_batch(obj, width: int, cols: list) -> list:
     return rows
 
 
-def builder_tests(cases: list, *, absolute: dict) -> dict:
+def builder_tests(cases: list, *, absolute: dict, unit_dependent: Optional[dict] = None,
+                  pending: Optional[dict] = None) -> dict:
     """The contract of the bar builders: `update` answers the list of bars the
     input completed, `batch` a Matrix of the bars the whole call completed; no
     warm-up; a non-finite input is refused with the candle error; a constant
     input builds the same bars at every price, but for the builders `absolute`
-    names (their thresholds are in price units, each with the reason)."""
+    names (their thresholds are in price units, each with the reason); the
+    same data times 2^-20, 2^20 and 2^-30 (prices, and a fifth column, the volume,
+    apart from them as well) builds the same bars, their fields the same bits
+    or the same multiple of the scale; on a 1/64 grid times 3 and 5, and on a
+    0.05 grid against the same in whole ticks, the same bars alike within
+    SCALE_TOLERANCE; unless the builder is `unit_dependent` (with the
+    reason); `pending` as for `unit_tests`."""
     param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    unit_dependent, pending = {**absolute, **(unit_dependent or {})}, pending or {}
+    _check_tables(cases, unit_dependent, pending)
 
     def feed(obj, case, cols, start=0, stop=None):
         return builder_updates(obj, case.width, cols, start, stop)
@@ -978,6 +1388,42 @@ def builder_tests(cases: list, *, absolute: dict) -> dict:
                 assert not bad.any(), f"at {p} against {EXACT_PRICE}: " + _first_miss(bad, np.array(got), np.array(ref))
 
     @param
+    def test_builder_scaled_by_powers_of_two(case: BuilderCase):
+        _skip_unless_due(case, "powers_of_two", unit_dependent, pending)
+        cols = case.data()
+        ref = np.array(builder_batch(case.make(), case.width, cols), dtype=float).reshape(-1, case.width)
+        modes = [(s, 1.0) for s in UNIT_SCALES]
+        if len(cols) > 4:
+            modes += list(zip(UNIT_SCALES, VOLUME_SCALES)) + [(1.0, VOLUME_SCALES[0])]
+        for price, volume in modes:
+            scaled = [np.asarray(c, dtype=float) * (volume if j == 4 else price) for j, c in enumerate(cols)]
+            got = np.array(builder_batch(case.make(), case.width, scaled), dtype=float).reshape(-1, case.width)
+            _assert_scaled(f"prices times {price!r}, volumes times {volume!r}", got, ref,
+                           _output_factors(price, volume), 0.0)
+
+    def bars(case, cols):
+        return np.array(builder_batch(case.make(), case.width, cols), dtype=float).reshape(-1, case.width)
+
+    @param
+    def test_builder_grid_times_3_and_5(case: BuilderCase):
+        _skip_unless_due(case, "grid_multiples", unit_dependent, pending)
+        cols = [np.round(np.asarray(c, dtype=float) * GRID) / GRID for c in case.data()]
+        ref = bars(case, cols)
+        for f in GRID_FACTORS:
+            got = bars(case, [c if j == 4 else c * f for j, c in enumerate(cols)])
+            _assert_scaled(f"on a 1/{GRID:g} grid, prices times {f:g}", got, ref, _output_factors(f), SCALE_TOLERANCE)
+
+    @param
+    def test_builder_ties_on_a_price_grid(case: BuilderCase):
+        _skip_unless_due(case, "grid_ties", unit_dependent, pending)
+        ticks = [np.round(np.asarray(c, dtype=float) * (1.0 if j == 4 else TIES_PER_UNIT))
+                 for j, c in enumerate(case.data())]
+        ref = bars(case, ticks)
+        got = bars(case, [c if j == 4 else c / TIES_PER_UNIT for j, c in enumerate(ticks)])
+        _assert_scaled(f"on a grid of {1.0 / TIES_PER_UNIT:g} against whole ticks", got, ref,
+                       _output_factors(1.0 / TIES_PER_UNIT), SCALE_TOLERANCE)
+
+    @param
     def test_builder_surface(case: BuilderCase):
         obj = case.make()
         for attr in ("is_ready", "warmup_period", "batch_fast"):
@@ -993,6 +1439,9 @@ def builder_tests(cases: list, *, absolute: dict) -> dict:
         "test_builder_reset_gives_fresh_object": test_builder_reset_gives_fresh_object,
         "test_builder_non_finite_input_refused_and_state_kept": test_builder_non_finite_input_refused_and_state_kept,
         "test_builder_surface": test_builder_surface,
+        "test_builder_scaled_by_powers_of_two": test_builder_scaled_by_powers_of_two,
+        "test_builder_grid_times_3_and_5": test_builder_grid_times_3_and_5,
+        "test_builder_ties_on_a_price_grid": test_builder_ties_on_a_price_grid,
         "test_builder_constant_input_alike_at_every_price": test_builder_constant_input_alike_at_every_price,
     }
 

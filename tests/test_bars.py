@@ -54,6 +54,14 @@ def ohlc():
     return [c["open"], high, low, close]
 
 
+# The builders whose size is in price (or volume) units.
+BUILDER_UNITS = {
+    "RenkoBars": "a brick size in price units",
+    "RangeBars": "a range in price units",
+    "KagiBars": "a reversal amount in price units",
+    "PointAndFigureBars": "a box size in price units",
+    "VolumeBars": "a bar's volume in volume units",
+}
 globals().update(builder_tests([
     BuilderCase("RenkoBars(0.5)", lambda: RenkoBars(0.5), walk_with_jumps, 3),
     BuilderCase("RangeBars(0.75)", lambda: RangeBars(0.75), walk_with_jumps, 3),
@@ -67,7 +75,7 @@ globals().update(builder_tests([
     BuilderCase("DollarBars(150000)", lambda: DollarBars(150000.0), ohlcv, 6),
     BuilderCase("ImbalanceBars(3)", lambda: ImbalanceBars(3.0), ohlc, 6),
     BuilderCase("RunBars(2)", lambda: RunBars(2), ohlc, 6),
-], absolute={"DollarBars": "its threshold is in price times volume units"}))
+], absolute={"DollarBars": "its threshold is in price times volume units"}, unit_dependent=BUILDER_UNITS))
 
 
 # ---- the records as Python sees them ----

@@ -196,7 +196,12 @@ STREAMS = [
 stream = pytest.mark.parametrize("case", STREAMS, ids=[s.id for s in STREAMS])
 
 
-globals().update(stream_tests(STREAMS, remembers={
+# The classes whose parameters fix a unit.
+STREAM_UNITS = {
+    "Footprint": "tick_size is a price step",
+    "Vpin": "bucket_volume is in volume units",
+}
+globals().update(stream_tests(STREAMS, unit_dependent=STREAM_UNITS, remembers={
     "CumulativeVolumeDelta": "a running total since the start",
     "Footprint": "the volume of every level since the start",
     # Not memory: its window is a number of volume buckets, which the halt

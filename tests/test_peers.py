@@ -13,6 +13,13 @@ import pytest
 ROOT = Path(__file__).resolve().parent.parent
 sys.path.insert(0, str(ROOT / "tools" / "reference"))
 
+import peer_inputs  # noqa: E402
+import peer_compare  # noqa: E402
+import peer_exact  # noqa: E402
+import peer_rows  # noqa: E402
+import peer_reasons  # noqa: E402
+import peer_patterns  # noqa: E402
+import peer_page  # noqa: E402
 import peers  # noqa: E402
 
 PAGE = ROOT / "docs" / "peers.md"
@@ -33,12 +40,12 @@ def test_page_holds_against_fresh_runs():
     pytest.importorskip("talib", reason="ta-lib is not installed: the peers page cannot be checked")
     pytest.importorskip("talipp", reason="talipp is not installed: the peers page cannot be checked")
     text = PAGE.read_text()
-    written, installed = peers.written_versions(text), peers.installed_versions()
+    written, installed = peer_page.written_versions(text), peer_page.installed_versions()
     if written != installed:
         pytest.skip(f"the page was written with {written}, and {installed} are installed: "
                     "python tools/reference/peers.py writes it for these")
     # Every line: verdicts, reasons and their counts, the summary table and the counts line.
-    assert peers.differences(text, peers.build()) == []
+    assert peer_page.differences(text, peers.build()) == []
 
 
 # ---- the page's check is strict ----
@@ -70,16 +77,16 @@ def test_check_fails_on_every_kind_of_edit():
         "a line taken away": "\n".join(text.splitlines()[:-1]) + "\n",
     }
     for name, edited in edits.items():
-        assert peers.differences(edited, text), name
-    assert peers.differences(text, text) == []
+        assert peer_page.differences(edited, text), name
+    assert peer_page.differences(text, text) == []
 
 
 def test_check_lets_a_bound_move_one_decade_only():
     line = "- **ta-lib**: agrees to < 1e-14 · x; on the walk [agrees from row 3, to < 1e-14]."
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-13")) == []
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-15")) == []
-    assert peers.differences(line, line.replace("< 1e-14", "< 1e-12"))
-    assert peers.differences(line, line.replace("to < 1e-14]", "exactly]"))
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-13")) == []
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-15")) == []
+    assert peer_page.differences(line, line.replace("< 1e-14", "< 1e-12"))
+    assert peer_page.differences(line, line.replace("to < 1e-14]", "exactly]"))
 
 
 # ---- the comparison ----
@@ -90,16 +97,16 @@ def _line(n, f, lead=3):
 
 def _compare(ours, theirs):
     np = pytest.importorskip("numpy")
-    return peers.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
+    return peer_compare.compare(np.array(ours, dtype=float), np.array(theirs, dtype=float))
 
 
 def test_lines_within_the_tolerance_agree_to_their_bound():
     c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: 10.0 + i))
     assert (c.kind, c.start, c.spans) == ("agrees", 3, [])
-    assert peers.verdict_text(c) == "agrees from row 3, exactly"
+    assert peer_page.verdict_text(c) == "agrees from row 3, exactly"
     # 3e-13 apart, relative: below the tolerance, and printed as the power of ten above it.
     c = _compare(_line(100, lambda i: 10.0 + i), _line(100, lambda i: (10.0 + i) * (1 + 3e-13)))
-    assert peers.verdict_text(c) == "agrees from row 3, to < 1e-12"
+    assert peer_page.verdict_text(c) == "agrees from row 3, to < 1e-12"
 
 
 def test_a_seed_that_dies_out_is_a_head():
@@ -108,7 +115,7 @@ def test_a_seed_that_dies_out_is_a_head():
     c = _compare(_line(100, lambda i: 50.0 + 2.0 ** -i), _line(100, lambda i: 50.0))
     assert c.kind == "seed"
     assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True)]
-    assert peers.verdict_text(c) == "differs in the first 25 rows from row 3, then agrees to < 1e-09"
+    assert peer_page.verdict_text(c) == "differs in the first 25 rows from row 3, then agrees to < 1e-09"
 
 
 def test_a_lone_late_parting_is_its_own_span_not_a_head():
@@ -118,7 +125,7 @@ def test_a_lone_late_parting_is_its_own_span_not_a_head():
     c = _compare(ours, [1.0] * 2000)
     assert c.kind == "differs" and c.head is None
     assert [(s.first, s.last, s.rows) for s in c.spans] == [(900, 900, 1)]
-    assert peers.verdict_text(c) == "differs on 1 row from row 900, largest error < 1e-08"
+    assert peer_page.verdict_text(c) == "differs on 1 row from row 900, largest error < 1e-08"
 
 
 def test_a_late_parting_after_a_head_is_told_apart():
@@ -128,7 +135,7 @@ def test_a_late_parting_after_a_head_is_told_apart():
         ours[r] = 50.05
     c = _compare(ours, _line(100, lambda i: 50.0))
     assert [(s.first, s.last, s.rows, s.head) for s in c.spans] == [(3, 27, 25, True), (80, 82, 3, False)]
-    assert peers.verdict_text(c) == ("differs in the first 25 rows from row 3, then on 3 rows from row 80, "
+    assert peer_page.verdict_text(c) == ("differs in the first 25 rows from row 3, then on 3 rows from row 80, "
                                      "largest error < 1e-03")
 
 
@@ -151,35 +158,35 @@ def test_spans(name, errors, spans):
     err = np.zeros(100)
     for r, e in errors.items():
         err[r] = e
-    assert [(s.first, s.last, s.rows) for s in peers.spans_of(err, 0)] == spans
+    assert [(s.first, s.last, s.rows) for s in peer_compare.spans_of(err, 0)] == spans
 
 
 def test_a_missing_answer_parts():
     c = _compare([1.0, 2.0, 3.0, math.nan, 5.0] * 20, [1.0, 2.0, 3.0, 4.0, 5.0] * 20)
     assert c.kind == "differs"
     assert sum(s.rows for s in c.spans) == 20
-    assert peers.verdict_text(c).endswith("on 20 of them only one side answers")
+    assert peer_page.verdict_text(c).endswith("on 20 of them only one side answers")
 
 
 def test_parting_on_every_row_says_so():
     c = _compare(_line(50, lambda i: 51.0), _line(50, lambda i: 50.0))
-    assert peers.verdict_text(c) == "differs on every row from row 3, largest error < 1e-01"
+    assert peer_page.verdict_text(c) == "differs on every row from row 3, largest error < 1e-01"
 
 
 def test_outputs_part_together():
     np = pytest.importorskip("numpy")
-    a = peers.compare(np.array([1.0, 1.0, 2.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
-    b = peers.compare(np.array([1.0, 3.0, 1.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
-    assert peers.combine([a, b]).parting.tolist() == [1, 2]
+    a = peer_compare.compare(np.array([1.0, 1.0, 2.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    b = peer_compare.compare(np.array([1.0, 3.0, 1.0, 1.0]), np.array([1.0, 1.0, 1.0, 1.0]))
+    assert peer_compare.combine([a, b]).parting.tolist() == [1, 2]
 
 
 # ---- reasons cover exactly the rows whose condition holds ----
 
 def _case(data, ours, theirs, cls="X", ours_args=None):
     np = pytest.importorskip("numpy")
-    row = peers.Row(cls, "ta-lib", ("F",), ours_args or {}, {})
+    row = peer_rows.Row(cls, "ta-lib", ("F",), ours_args or {}, {})
     a, b = np.array(ours, dtype=float), np.array(theirs, dtype=float)
-    return peers.Case(row, data, [(a, b)], peers.compare(a, b), ["value"])
+    return peer_reasons.Case(row, data, [(a, b)], peer_compare.compare(a, b), ["value"])
 
 
 def _mask(n, rows):
@@ -194,10 +201,10 @@ def test_the_first_reason_that_holds_covers_a_row_and_the_rest_are_counted():
     theirs = [0.0] * n
     ours = [1.0 if r in (2, 3, 4, 7, 8) else 0.0 for r in range(n)]
     c = _case({}, ours, theirs)
-    a = peers.Reason("a", lambda c: _mask(n, (3, 4, 5)))
-    b = peers.Reason("b", lambda c: _mask(n, (4, 7)))
-    never = peers.Reason("never", lambda c: _mask(n, ()))
-    why = peers.explain(c, [a, b, never])
+    a = peer_reasons.Reason("a", lambda c: _mask(n, (3, 4, 5)))
+    b = peer_reasons.Reason("b", lambda c: _mask(n, (4, 7)))
+    never = peer_reasons.Reason("never", lambda c: _mask(n, ()))
+    why = peer_reasons.explain(c, [a, b, never])
     np = pytest.importorskip("numpy")
     assert [np.flatnonzero(m).tolist() for m in why.covered] == [[3, 4], [7], []]
     assert np.flatnonzero(why.left).tolist() == [2, 8]
@@ -209,13 +216,13 @@ def test_a_span_reason_covers_the_span_its_test_opens():
     # Two spans: rows 10 to 19, and 35 to 37 (15 agreeing rows after a span of 10).
     ours = [1.0 if 10 <= r < 20 or 35 <= r < 38 else 0.0 for r in range(n)]
     c = _case({}, ours, [0.0] * n)
-    whole = peers.explain(c, [peers.Reason("w", lambda c: _mask(n, (10,)), spans=True)])
+    whole = peer_reasons.explain(c, [peer_reasons.Reason("w", lambda c: _mask(n, (10,)), spans=True)])
     assert np.flatnonzero(whole.covered[0]).tolist() == list(range(10, 20))
     # Read on the span's first row only: a test that holds inside a span does not open it.
-    inside = peers.explain(c, [peers.Reason("i", lambda c: _mask(n, (12,)), spans=True)])
+    inside = peer_reasons.explain(c, [peer_reasons.Reason("i", lambda c: _mask(n, (12,)), spans=True)])
     assert not inside.covered[0].any()
     # "from": from its first row where the test holds to the span's end.
-    tail = peers.explain(c, [peers.Reason("f", lambda c: _mask(n, (15, 36)), spans="from")])
+    tail = peer_reasons.explain(c, [peer_reasons.Reason("f", lambda c: _mask(n, (15, 36)), spans="from")])
     assert np.flatnonzero(tail.covered[0]).tolist() == list(range(15, 20)) + [36, 37]
 
 
@@ -232,12 +239,12 @@ def test_windows_without_range_or_volume():
     np = pytest.importorskip("numpy")
     bars = [(10.0, 10.5, 9.5, 10.2, 100.0)] * 3 + [(10.2, 10.2, 10.2, 10.2, 0.0)] * 4 + [(10.2, 10.3, 10.2, 10.3, 5.0)]
     c = _case(_candles(bars), [0.0] * 8, [0.0] * 8)
-    assert np.flatnonzero(peers.one_price(c)).tolist() == [3, 4, 5, 6]
-    assert np.flatnonzero(peers.flat_range(c, 3)).tolist() == [5, 6]
-    assert np.flatnonzero(peers.no_volume(c, 4)).tolist() == [6]
-    assert np.flatnonzero(peers.no_true_range(c)).tolist() == [3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.one_price(c)).tolist() == [3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.flat_range(c, 3)).tolist() == [5, 6]
+    assert np.flatnonzero(peer_reasons.no_volume(c, 4)).tolist() == [6]
+    assert np.flatnonzero(peer_reasons.no_true_range(c)).tolist() == [3, 4, 5, 6]
     # Rows 0 to 6 all close at 10.2: two unchanged closes from row 2 on.
-    assert np.flatnonzero(peers.held(c, 3)).tolist() == [2, 3, 4, 5, 6]
+    assert np.flatnonzero(peer_reasons.held(c, 3)).tolist() == [2, 3, 4, 5, 6]
 
 
 def test_money_flow_reasons_on_a_hand_made_input():
@@ -257,41 +264,182 @@ def test_money_flow_reasons_on_a_hand_made_input():
     flows = [False] * 5 + [True] * 8
     theirs = np.where(np.isfinite(ours), np.where(flows, 0.0, -1.0), np.nan)
     c = _case(data, ours, theirs, "MFI", {"period": 3})
-    why = peers.explain(c, [peers.MFI_NO_FLOW, peers.MFI_ROUNDS_APART])
+    why = peer_reasons.explain(c, [peer_reasons.MFI_NO_FLOW, peer_reasons.MFI_ROUNDS_APART])
     # Windows of 3 flows without money flow end at rows 7 to 12, and ours answers 50.0 there.
     assert ours[7:].tolist() == [50.0] * 6
     assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
-    # Bar 3's flow (a fall that the exact data do not have) is in the windows ending at rows 3 to 5.
-    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4, 5]
-    # Row 6: neither; counted as not explained.
-    assert np.flatnonzero(why.left).tolist() == [6]
+    # Bar 3's flow (a rise or a fall that the exact data do not have) is in the windows ending at rows 3 to 5; on
+    # rows 3 and 4 ours answers otherwise than with the tie counted as neither, on row 5 every flow of the window
+    # rises either way (ours 100.0, the exact value).
+    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4]
+    assert ours[5] == 100.0
+    # Rows 5 and 6: neither; counted as not explained. The rounding of ours is a fault of ours, not explained either.
+    assert np.flatnonzero(why.left).tolist() == [5, 6]
+    assert np.flatnonzero(why.unexplained).tolist() == [3, 4, 5, 6]
+    # Ours mended (the tie at bar 3 counts as neither): rows 3 and 4 answer the exact data's index, from the
+    # typical prices as decimals (bar 1 rises, bar 2 falls, bar 4 rises), and the fault covers no row.
+    tp = [Fraction(h) + Fraction(lo) + Fraction(c) for h, lo, c in
+          (("100.3", "99.6", "100.2"), ("100.21", "99.83", "100"), ("100.4", "99.9", "100.1"))]
+    f1, f2, f4 = tp[0] / 3 * 12, tp[1] / 3 * 9, tp[2] / 3 * 8
+    mended = ours.copy()
+    mended[3], mended[4] = float(100 * f1 / (f1 + f2)), float(100 * f4 / (f2 + f4))
+    why = peer_reasons.explain(_case(data, mended, theirs, "MFI", {"period": 3}),
+                               [peer_reasons.MFI_NO_FLOW, peer_reasons.MFI_ROUNDS_APART])
+    assert not why.covered[1].any() and not why.faults.any()
+    assert np.flatnonzero(why.left).tolist() == [3, 4, 5, 6]
 
 
-def test_peer_rounding_needs_ours_at_the_exact_value():
+# Prices as a feed writes them: whole cents, a coin's ticks of 1e-8, and unrounded (a whole number of ticks of 1e-8
+# scaled by an irrational factor). The doubles are what the exact references take, as the rationals they are.
+UNITS = [("cents", lambda k: k / 100), ("coin", lambda k: k / 1e8), ("unrounded", lambda k: k / 1e8 * math.pi)]
+
+
+def _moments(xs):
+    """Population mean, second and fourth central moments of the doubles, in rationals."""
+    xs = [Fraction(x) for x in xs]
+    mean = sum(xs) / len(xs)
+    return (mean, sum((x - mean) ** 2 for x in xs) / len(xs), sum((x - mean) ** 4 for x in xs) / len(xs))
+
+
+def test_a_rounding_fault_of_ours_starts_at_a_tie_that_rounds_apart():
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    from decimal import Decimal
+    # KVO beside ta-lib on the thin market: the first bar whose high + low + close, as decimals, ties with the bar
+    # before's while the sums as computed do not (or the other way about).
+    thin = peer_inputs.data_columns(peer_inputs.thin_candles())
+    h, lo, cl = (thin[k] for k in ("high", "low", "close"))
+    written = [sum(Decimal(repr(x)) for x in bar) for bar in zip(h, lo, cl)]
+    computed = [(a + b) + c for a, b, c in zip(h, lo, cl)]
+    apart = [i for i in range(1, len(h)) if (written[i] == written[i - 1]) != (computed[i] == computed[i - 1])]
+    assert apart
+    row = next(r for r in peer_rows.TALIB if r.cls == "KVO")
+    why = peers.run_row(row, {"thin": thin}).runs["thin"].why
+    follows, fault = why.covered
+    assert fault.any() and not why.left.any()
+    assert int(np.flatnonzero(fault)[0]) >= apart[0]
+    assert follows[:apart[0]].sum() == why.parting[:apart[0]].sum()
+    assert np.array_equal(why.unexplained, fault)
+
+
+@pytest.mark.parametrize("unit, price", UNITS, ids=[u[0] for u in UNITS])
+def test_peer_rounding_needs_ours_at_the_exact_value(unit, price):
     np = pytest.importorskip("numpy")
     brenzo = pytest.importorskip("brenzo")
-    # Highs and lows in cents (the lows a dollar under the highs, less a few cents), correlated over 30 rows.
-    xs = [10000 + (7 * k) % 11 for k in range(30)]
-    ys = [x - 100 - (3 * k) % 7 for k, x in enumerate(xs)]
-    highs, lows = [x / 100 for x in xs], [y / 100 for y in ys]
-    n = 30
-    sxy = n * sum(x * y for x, y in zip(xs, ys)) - sum(xs) * sum(ys)
-    sxx, syy = n * sum(x * x for x in xs) - sum(xs) ** 2, n * sum(y * y for y in ys) - sum(ys) ** 2
+    # Highs and lows (the lows 100 units under the highs, less a few), correlated over 30 rows.
+    hs = [2500 + (7 * k) % 11 for k in range(30)]
+    highs = [price(h) for h in hs]
+    lows = [price(h - 100 - (3 * k) % 7) for k, h in enumerate(hs)]
+    mx, vx, _ = _moments(highs)
+    my, vy, _ = _moments(lows)
+    cov = sum((Fraction(x) - mx) * (Fraction(y) - my) for x, y in zip(highs, lows)) / 30
     # r² exactly, then one square root: within two units in the last place of r.
-    exact = math.copysign(math.sqrt(Fraction(sxy * sxy, sxx * syy)), sxy)
+    exact = math.copysign(math.sqrt(cov * cov / (vx * vy)), cov)
     assert 0.1 < abs(exact) < 0.9
+    assert abs(peer_reasons.exact_pearson(_case(_candles([(v, h, v, v, 1.0) for h, v in zip(highs, lows)]),
+                                                [0.0] * 30, [0.0] * 30, "PearsonCorrelation", {"period": 30}), 29)
+               - exact) <= 2 * math.ulp(exact)
     data = _candles([(v, h, v, v, 1.0) for h, v in zip(highs, lows)])
     ours = np.asarray(brenzo.PearsonCorrelation(30).batch(np.array(highs), np.array(lows)), dtype=float)
     assert abs(ours[-1] - exact) <= 1e-14
     off = np.where(np.isfinite(ours), ours, np.nan)
     off[-1] = exact + 5e-9
     c = _case(data, ours, off, "PearsonCorrelation", {"period": 30})
-    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).covered[0]).tolist() == [29]
+    assert np.flatnonzero(peer_reasons.explain(c, [peer_reasons.PEER_ROUNDS]).covered[0]).tolist() == [29]
     # Ours off and the peer at the exact value: the peer's rounding does not part them.
     wrong = ours.copy()
     wrong[-1] = exact + 5e-9
     c = _case(data, wrong, np.where(np.isfinite(ours), exact, np.nan), "PearsonCorrelation", {"period": 30})
-    assert np.flatnonzero(peers.explain(c, [peers.PEER_ROUNDS]).left).tolist() == [29]
+    assert np.flatnonzero(peer_reasons.explain(c, [peer_reasons.PEER_ROUNDS]).left).tolist() == [29]
+
+
+def _series(price, rows=120, seed=5):
+    """A seeded walk of whole ticks near 2,500 ticks (a two-price stretch among them), in `price`'s unit."""
+    import random
+    rng = random.Random(seed)
+    ticks = [2500]
+    for k in range(rows - 1):
+        ticks.append(ticks[-1] + (rng.choice((-1, 1)) * (k % 2) if 40 <= k < 70 else rng.randint(-25, 25)))
+    return [price(t) for t in ticks]
+
+
+# Prices near 5,500 in cents, whose fourth powers in cents pass 2^63 in a window of 30 (the old overflow), and the
+# other units.
+KURTOSIS = [("stock near 5,500", lambda k: (k + 547_500) / 100)] + UNITS
+
+
+@pytest.mark.parametrize("unit, price", KURTOSIS, ids=[u[0] for u in KURTOSIS])
+def test_exact_kurtosis_and_cmo_take_the_doubles_as_they_are(unit, price):
+    np = pytest.importorskip("numpy")
+    xs = _series(price)
+    n = 30
+    kurtosis, cmo = peer_exact.kurtosis(np.array(xs), n), peer_exact.cmo(np.array(xs), n)
+    assert np.isnan(kurtosis[:n - 1]).all() and np.isnan(cmo[:n]).all()
+    for r in range(n - 1, len(xs)):
+        _, m2, m4 = _moments(xs[r - n + 1:r + 1])
+        assert kurtosis[r] == float(m4 / (m2 * m2) - 3), r
+    for r in range(n, len(xs)):
+        changes = [Fraction(b) - Fraction(a) for a, b in zip(xs[r - n:r], xs[r - n + 1:r + 1])]
+        up, down = sum(d for d in changes if d > 0), -sum(d for d in changes if d < 0)
+        assert cmo[r] == (0.0 if up + down == 0 else float(100 * (up - down) / (up + down))), r
+
+
+REASONED = [("CMO", "ta-lib", {"period": 14}), ("Kurtosis", "ta-lib", {"period": 30})]
+
+
+@pytest.mark.parametrize("unit, price", KURTOSIS, ids=[u[0] for u in KURTOSIS])
+@pytest.mark.parametrize("cls, peer, args", REASONED, ids=[r[0] for r in REASONED])
+def test_a_plain_formula_of_ours_covers_rows_in_any_unit(cls, peer, args, unit, price):
+    np = pytest.importorskip("numpy")
+    brenzo = pytest.importorskip("brenzo")
+    xs = np.array(_series(price, rows=300))
+    ours = np.asarray(getattr(brenzo, cls)(**args).batch(xs), dtype=float)
+    # A peer whose definition parts from ours on every row by 1e-6 of its value, and by 1 on the 40th.
+    theirs = ours * (1.0 + 1e-6) + 1e-6
+    theirs[40] += 1.0
+    row = peer_rows.Row(cls, peer, ("F",), args, {})
+    c = peer_reasons.Case(row, _candles([(x, x, x, x, 1.0) for x in xs]), [(ours, theirs)],
+                          peer_compare.compare(ours, theirs), ["value"])
+    why = peer_reasons.explain(c, peer_reasons.REASONS[(cls, peer)])
+    assert why.parting.sum() > 250
+    assert not why.left.any()
+    # A fault of ours on one row: that row is not explained.
+    fault = ours.copy()
+    fault[200] += 1e-3 * max(1.0, abs(fault[200]))
+    c = peer_reasons.Case(row, c.data, [(fault, theirs)], peer_compare.compare(fault, theirs), ["value"])
+    assert np.flatnonzero(peer_reasons.explain(c, peer_reasons.REASONS[(cls, peer)]).left).tolist() == [200]
+
+
+def test_exact_means_sums_and_ratios_on_coin_prices():
+    np = pytest.importorskip("numpy")
+    F = Fraction
+    o = [2.501e-05, 2.503e-05, 2.502e-05, 2.506e-05, 2.506e-05]
+    h = [2.507e-05, 2.508e-05, 2.505e-05, 2.511e-05, 2.506e-05]
+    lo = [2.499e-05, 2.5e-05, 2.497e-05, 2.503e-05, 2.506e-05]
+    c = [2.503e-05, 2.502e-05, 2.504e-05, 2.506e-05, 2.506e-05]
+    cols = [np.array(x) for x in (o, h, lo, c)]
+    # The mean of the last 3 closes, and of the last 3 ranges, rounded once.
+    assert peer_exact.window_mean(cols[3], 3)[4] == float((F(c[2]) + F(c[3]) + F(c[4])) / 3)
+    assert peer_exact.window_mean(cols[1], 3, less=cols[2])[4] == float(sum(F(a) - F(b) for a, b in
+                                                                            zip(h[2:], lo[2:])) / 3)
+    assert np.isnan(peer_exact.window_mean(cols[3], 3)[:2]).all()
+    # The relative vigor index over one bar: (c − o) against (h − l), each weighted 1, 2, 2, 1 over 4 bars.
+    w = (1, 2, 2, 1)
+    num = sum(k * (F(c[4 - j]) - F(o[4 - j])) for j, k in enumerate(w))
+    den = sum(k * (F(h[4 - j]) - F(lo[4 - j])) for j, k in enumerate(w))
+    assert peer_exact.rvi(*cols, 1)[4] == float(num / den)
+    # The ultimate oscillator over windows of 1 and 2 bars, weights 2 and 1; the last bar has no true range.
+    bp = [F(c[i]) - min(F(lo[i]), F(c[i - 1])) for i in range(1, 5)]
+    tr = [max(F(h[i]), F(c[i - 1])) - min(F(lo[i]), F(c[i - 1])) for i in range(1, 5)]
+    assert tr[-1] == 0
+    ours = peer_exact.ultimate(cols[1], cols[2], cols[3], ((1, 2), (2, 1)), 0.5)
+    assert ours[4] == float(100 * (2 * F(1, 2) + (bp[2] + bp[3]) / (tr[2] + tr[3])) / 3)
+    assert ours[3] == float(100 * (2 * bp[2] / tr[2] + (bp[1] + bp[2]) / (tr[1] + tr[2])) / 3)
+    # Ties as written: 39.50 + 39.60 + 39.50 and 39.55 + 39.55 + 39.50 are one sum of decimals; the doubles' exact
+    # sums are not.
+    assert F(39.5) + F(39.6) + F(39.5) != F(39.55) + F(39.55) + F(39.5)
+    sums = peer_exact.written_sum([39.5, 39.55, 39.5], [39.6, 39.55, 39.55], [39.5, 39.5, 39.5])
+    assert sums[0] == sums[1] != sums[2]
 
 
 def test_exact_references_of_cti_and_percent_b():
@@ -299,22 +447,23 @@ def test_exact_references_of_cti_and_percent_b():
     # CTI: closes on a straight line correlate 1 with time; a window falling by two cents a bar, -1.
     rising = _candles([(0.0, 0.0, 0.0, 40.0 + 0.05 * k, 0.0) for k in range(20)])
     c = _case(rising, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20})
-    assert peers.exact_cti(c, 19) == 1.0
+    assert peer_reasons.exact_cti(c, 19) == 1.0
     falling = _candles([(0.0, 0.0, 0.0, 40.0 - 0.02 * k, 0.0) for k in range(20)])
-    assert peers.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
-    # %B of 1, 2, 3, 4 (in cents) with the band at 2 deviations: mean 2.5, population deviation √1.25, so
-    # (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20.
-    cents = _candles([(0.0, 0.0, 0.0, k / 100, 0.0) for k in (1, 2, 3, 4)])
-    c = _case(cents, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+    assert peer_reasons.exact_cti(_case(falling, [0.0] * 20, [0.0] * 20, "CTI", {"period": 20}), 19) == -1.0
+    # %B of 1, 2, 3, 4 (× 2^-k, exact in binary) with the band at 2 deviations: mean 2.5, population deviation
+    # √1.25, so (4 − (2.5 − 2√1.25)) / (4√1.25) = 1/2 + 1.5 / (4√1.25) = 1/2 + 3√5 / 20, at every scale.
     import decimal
     with decimal.localcontext() as ctx:
         ctx.prec = 40
         expected = float(decimal.Decimal("0.5") + 3 * decimal.Decimal(5).sqrt() / 20)
-    assert peers.exact_percent_b(c, 3) == expected
+    for scale in (1.0, 2.0 ** -7, 2.0 ** -40):
+        window = _candles([(0.0, 0.0, 0.0, k * scale, 0.0) for k in (1, 2, 3, 4)])
+        c = _case(window, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0})
+        assert peer_reasons.exact_percent_b(c, 3) == expected
     # A window of equal values has no exact %B to compare with (ours answers its rule, 0.5).
     flat = _candles([(0.0, 0.0, 0.0, 0.3, 0.0)] * 4)
-    assert peers.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4, "multiplier": 2.0}),
-                                 3) is None
+    assert peer_reasons.exact_percent_b(_case(flat, [0.0] * 4, [0.0] * 4, "PercentB", {"period": 4,
+                                                                                          "multiplier": 2.0}), 3) is None
 
 
 def test_a_peer_that_raised_answers_nothing_from_its_row():
@@ -322,9 +471,69 @@ def test_a_peer_that_raised_answers_nothing_from_its_row():
     ours = [1.0] * 10
     theirs = [1.0] * 4 + [2.0] + [math.nan] * 5
     c = _case({}, ours, theirs)
-    why = peers.explain(c, [peers.stopped("talipp", 5, "ZeroDivisionError")])
+    why = peer_reasons.explain(c, [peer_reasons.stopped("talipp", 5, "ZeroDivisionError")])
     assert np.flatnonzero(why.covered[0]).tolist() == [5, 6, 7, 8, 9]
     assert np.flatnonzero(why.left).tolist() == [4]
+
+
+def _runs(case, reasons, uncompared=""):
+    """The same run of a row on every input, as the page reads it."""
+    run = peers.Run([("value", "value", {}, case.comparison)], None, case.comparison,
+                    peer_reasons.explain(case, reasons), case, reasons, uncompared)
+    return {i: run for i in peer_inputs.INPUTS}
+
+
+def test_a_reason_that_covers_no_row_is_not_said_and_a_fault_is_not_explained():
+    n = 12
+    c = _case({}, [1.0 if r in (2, 3, 4, 7) else 0.0 for r in range(n)], [0.0] * n)
+    never = peer_reasons.Reason("the moon was full", lambda c: _mask(n, (0, 1, 5)))
+    found = peer_reasons.Reason("a one-price bar", lambda c: _mask(n, (2, 3)))
+    fault = peer_reasons.Reason("ours rounds apart", lambda c: _mask(n, (4,)), fault=True)
+    runs = _runs(c, [never, found, fault])
+    lines = peer_page.why_lines(runs)
+    assert not any("moon" in line for line in lines)
+    assert lines[0] == "why, on 2 rows of the walk, 2 of the rough input, 2 of the thin market and 2 of the coin: " \
+                       "a one-price bar"
+    assert lines[1].startswith("a fault of ours, on 1 row of the walk") and lines[1].endswith(": ours rounds apart")
+    assert lines[2].startswith("not explained: 1 row of the walk from row 7")
+    # The fault's row and the row no reason covers: 2 not explained.
+    assert peer_page.input_summary(c.comparison, int(runs["walk"].why.unexplained.sum())).endswith(
+        "(2 not explained)")
+    # Once ours is mended, the fault covers no row and leaves the page; nothing is left unexplained there.
+    mended = _case({}, [1.0 if r in (2, 3) else 0.0 for r in range(n)], [0.0] * n)
+    lines = peer_page.why_lines(_runs(mended, [never, found, fault]))
+    assert len(lines) == 1 and lines[0].endswith(": a one-price bar")
+
+
+def test_a_peer_that_never_answers_compares_no_row():
+    np = pytest.importorskip("numpy")
+    # talipp raised on the first row: no row where both answer, which is not "fully explained".
+    theirs = [math.nan] * 20
+    c = _case({}, _line(20, lambda i: 1.0 + i, lead=14), theirs)
+    assert c.comparison.kind == "none" and not c.comparison.parting.size
+    said = peers.uncompared("talipp", [("value", "value", {}, np.array(c.a[0]), np.array(theirs))],
+                            (0, "ZeroDivisionError"))
+    assert said == "talipp raises ZeroDivisionError on row 0 and answers nothing after it"
+    assert peer_page.input_summary(c.comparison, 0, said) == "no row compared: " + said
+    assert peer_page.verdict_text(c.comparison) == "no row compared"
+    assert peers.uncompared("ta-lib", [("value", "value", {}, np.array(c.a[0]), np.array(theirs))], None) == \
+        "ta-lib answers on no row"
+
+
+def test_talipp_raising_before_its_first_answer_compares_no_row():
+    pytest.importorskip("talipp")
+    # A coin's bar with a range and no volume on row 1: talipp's ease of movement raises there, before it answers.
+    bars = [(2.5e-05, 2.51e-05, 2.49e-05, 2.5e-05, 1e11), (2.5e-05, 2.53e-05, 2.5e-05, 2.52e-05, 0.0)]
+    bars += [(2.52e-05 + k * 1e-8, 2.54e-05 + k * 1e-8, 2.51e-05 + k * 1e-8, 2.53e-05 + k * 1e-8, 1e11)
+             for k in range(28)]
+    data = {k: [b[i] for b in bars] for i, k in enumerate(("open", "high", "low", "close", "volume"))}
+    data["timestamp"] = [peer_inputs.START_MS + i * peer_inputs.HOUR_MS for i in range(len(bars))]
+    row = next(r for r in peer_rows.TALIPP if r.cls == "EaseOfMovement")
+    result = peers.run_row(row, {i: peer_inputs.data_columns(dict(data)) for i in peer_inputs.INPUTS})
+    run = result.runs["coin"]
+    assert run.raised == (1, "ZeroDivisionError") and run.combined.kind == "none"
+    assert peer_page.head(result) == ("no row compared: talipp raises ZeroDivisionError on row 1 and answers "
+                                      "nothing after it")
 
 
 def test_a_start_difference_is_told_apart_from_a_later_cause():
@@ -332,11 +541,11 @@ def test_a_start_difference_is_told_apart_from_a_later_cause():
     np = pytest.importorskip("numpy")
     # KVO beside talipp on the walk: the lines start apart, and at row 303 a bar whose high + low + close is the
     # bar before's parts them again before the start difference has died out.
-    walk = peers.data_columns(peers.candles())
+    walk = peer_inputs.data_columns(peer_inputs.candles())
     h, lo, cl = (np.array(walk[k]) for k in ("high", "low", "close"))
     ties = np.flatnonzero(((h + lo) + cl)[1:] == ((h + lo) + cl)[:-1]) + 1
     assert 303 in ties.tolist() and ties[0] == 303
-    row = next(r for r in peers.TALIPP if r.cls == "KVO")
+    row = next(r for r in peer_rows.TALIPP if r.cls == "KVO")
     run = peers.run_row(row, {"walk": walk}).runs["walk"]
     parting = run.why.parting
     seed, tie = run.why.covered
@@ -351,12 +560,13 @@ def test_a_start_difference_is_told_apart_from_a_later_cause():
 
 def test_a_pattern_neither_side_signals_says_so():
     never = peers.Signals(0, 0, 0)
-    assert peers.pattern_summary(never) == "neither signals"
-    assert peers.pattern_detail(never) == f"neither signals on any of {peers.ROWS:,} rows"
-    assert peers.pattern_head({i: never for i in peers.INPUTS}) == "neither signals on any input"
+    assert peer_page.pattern_summary(never) == "neither signals"
+    assert peer_page.pattern_detail(never) == f"neither signals on any of {peer_inputs.ROWS:,} rows"
+    assert peer_page.pattern_head({i: never for i in peer_inputs.INPUTS}) == "neither signals on any input"
     once = peers.Signals(2, 2, 0)
-    assert peers.pattern_head({"walk": once, "rough": never, "thin": never}) == (
-        "agrees on every row (2 signals) on the walk; neither signals on the rough input and the thin market")
+    assert peer_page.pattern_head({"walk": once, "rough": never, "thin": never, "coin": never}) == (
+        "agrees on every row (2 signals) on the walk; neither signals on the rough input, the thin market and the "
+        "coin")
 
 
 def test_an_engulfing_parting_with_a_bodiless_first_candle():
@@ -365,7 +575,7 @@ def test_an_engulfing_parting_with_a_bodiless_first_candle():
     bars = [(10.0, 10.2, 9.8, 10.0, 1.0), (9.9, 10.4, 9.7, 10.3, 1.0), (10.2, 10.3, 9.9, 10.0, 1.0),
             (9.9, 10.4, 9.8, 10.3, 1.0)]
     c = _case(_candles(bars), [0.0, 0.0, 0.0, 1.0], [0.0, 1.0, 0.0, 0.0], "Engulfing")
-    why = peers.explain(c, peers.PATTERN_REASONS["Engulfing"])
+    why = peer_reasons.explain(c, peer_patterns.PATTERN_REASONS["Engulfing"])
     assert np.flatnonzero(why.covered[0]).tolist() == [1]
     assert np.flatnonzero(why.left).tolist() == [3]
 
@@ -373,10 +583,10 @@ def test_an_engulfing_parting_with_a_bodiless_first_candle():
 # ---- the inputs ----
 
 def test_rough_input_has_what_the_walk_lacks():
-    c = peers.rough_candles()
+    c = peer_inputs.rough_candles()
     o, h, lo, cl, v = (c[k] for k in ("open", "high", "low", "close", "volume"))
     n = len(cl)
-    assert n == peers.ROWS and c == peers.rough_candles()
+    assert n == peer_inputs.ROWS and c == peer_inputs.rough_candles()
     assert all(round(x, 2) == x for col in (o, h, lo, cl) for x in col)
     assert all(lo[i] <= min(o[i], cl[i]) and h[i] >= max(o[i], cl[i]) for i in range(n))
     one_price = [i for i in range(n) if o[i] == h[i] == lo[i] == cl[i]]
@@ -392,16 +602,16 @@ def test_rough_input_has_what_the_walk_lacks():
         runs.append(run)
     assert max(runs) >= 100
     # The walk has none of it.
-    w = peers.candles()
+    w = peer_inputs.candles()
     assert not any(a == b == d == e for a, b, d, e in zip(w["open"], w["high"], w["low"], w["close"]))
     assert min(w["volume"]) > 0
 
 
 def test_thin_market_is_what_thin_markets_give():
-    c = peers.thin_candles()
+    c = peer_inputs.thin_candles()
     o, h, lo, cl, v, t = (c[k] for k in ("open", "high", "low", "close", "volume", "timestamp"))
     n = len(cl)
-    assert n == peers.ROWS and c == peers.thin_candles()
+    assert n == peer_inputs.ROWS and c == peer_inputs.thin_candles()
     # Minute bars on a grid of five cents.
     assert {b - a for a, b in zip(t, t[1:])} == {60_000}
     assert all(round(x * 100) % 5 == 0 and round(x, 2) == x for col in (o, h, lo, cl) for x in col)
@@ -424,10 +634,32 @@ def test_thin_market_is_what_thin_markets_give():
     assert sum(1 for i in range(n) if one[i] and v[i] > 0) > 100
 
 
+def test_the_coin_is_what_a_coin_in_small_units_gives():
+    c = peer_inputs.coin_candles()
+    o, h, lo, cl, v, t = (c[k] for k in ("open", "high", "low", "close", "volume", "timestamp"))
+    n = len(cl)
+    assert n == peer_inputs.ROWS and c == peer_inputs.coin_candles()
+    assert {b - a for a, b in zip(t, t[1:])} == {peer_inputs.HOUR_MS}
+    # Whole ticks of 1e-8, each the double nearest its decimal, near 2.5e-5.
+    from decimal import Decimal
+    for x in o + h + lo + cl:
+        ticks = Decimal(repr(x)) * 10 ** 8
+        assert ticks == int(ticks) and x == int(ticks) / 1e8
+    assert 2e-5 < sorted(cl)[n // 2] < 3.5e-5
+    assert all(lo[i] <= min(o[i], cl[i]) and h[i] >= max(o[i], cl[i]) for i in range(n))
+    # Volumes near 1e11, a fifth of the bars without, some of those with a range; and some one-price bars.
+    traded = sorted(x for x in v if x > 0)
+    assert 5e10 < traded[len(traded) // 2] < 2e11
+    quiet = [i for i in range(n) if v[i] == 0.0]
+    assert 0.15 * n < len(quiet) < 0.25 * n
+    assert sum(h[i] > lo[i] for i in quiet) > 100
+    assert 0.05 * n < sum(o[i] == h[i] == lo[i] == cl[i] for i in range(n)) < 0.15 * n
+
+
 # ---- the page and the reference ----
 
 def test_reference_links_name_rows_of_the_page():
-    anchors = {peers.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
+    anchors = {peer_page.anchor(line[4:].strip()) for line in PAGE.read_text().splitlines() if line.startswith("### ")}
     links = re.findall(r"\(peers\.md#([^)]+)\)", (ROOT / "docs" / "reference.md").read_text())
     assert links
     assert set(links) <= anchors
@@ -463,7 +695,7 @@ def test_verdicts_carry_their_mapping(cls, peer, text):
     table = next(line for line in page.splitlines() if line.startswith(f"| [{cls}]("))
     assert text in table.split(" | ")[1 if peer == "ta-lib" else 2]
     reference = (ROOT / "docs" / "reference.md").read_text()
-    assert f"- {peer}: {head} — [peers](peers.md#{peers.anchor(cls)})" in reference
+    assert f"- {peer}: {head} — [peers](peers.md#{peer_page.anchor(cls)})" in reference
 
 
 def test_rows_show_our_call_with_every_argument():

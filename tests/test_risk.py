@@ -150,7 +150,9 @@ ABSOLUTE = {
     "SortinoRatio": "mar is a return in the returns' own units",
     "Alpha": "risk_free is a per-period return in the returns' own units",
 }
-globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE))
+# Returns are pure numbers: times 2^k, 3 or 20 they are other returns.
+UNIT_DEPENDENT = {i.split("(")[0]: "its input is a return, not a price" for i, _ in RETURN_CASES + PAIR_CASES}
+globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, unit_dependent=UNIT_DEPENDENT))
 
 
 # ---- plain references ----

@@ -21,6 +21,7 @@ WaveTrend WaveTrend::build(std::size_t channel, std::size_t average, std::size_t
                      NO_VALUE,
                      0.0,
                      false,
+                     false,
                      SeriesWatch{}};
 }
 
@@ -39,11 +40,14 @@ std::optional<WavePair> WaveTrend::update(const Candle& c) {
     prices.value(tp, channel_period);
     std::optional<double> e = esa.step(tp);
     if (!e) return std::nullopt;
-    // Seeded on equal prices, esa is exactly them; on an unchanged price the
-    // distance is the last one times 1 - alpha.
-    const bool carried = halt && has_dev;
-    const double dev = carried ? previous_dev * esa.one_minus_alpha
-                               : (!has_dev && prices.flat(channel_period) ? 0.0 : tp - *e);
+    // Seeded on equal prices, esa is exactly them. On an unchanged price the
+    // distance is the last one times 1 - alpha; once the price has held for a
+    // whole channel window, it is carried as that product for the rest of the
+    // halt (as tp - esa it would soon keep little but esa's last bits). A
+    // shorter tie, ordinary on a price grid, keeps the plain difference.
+    const double shrunk = previous_dev * esa.one_minus_alpha;
+    carrying = halt && has_dev && (carrying || prices.flat(channel_period));
+    const double dev = carrying ? shrunk : (!has_dev && prices.flat(channel_period) ? 0.0 : tp - *e);
     if (!is_finite(dev)) return std::nullopt;
     previous_dev = dev;
     has_dev = true;
@@ -52,7 +56,7 @@ std::optional<WavePair> WaveTrend::update(const Candle& c) {
     // A carried distance holds no rounding of esa: its near-zero limit is
     // relative to the price, so the channel index ends at the same bar in
     // any price unit.
-    const double scale = carried ? std::fabs(*e) : std::fmax(std::fabs(*e), 1.0);
+    const double scale = carrying ? std::fabs(*e) : std::fmax(std::fabs(*e), 1.0);
     const double limit = (scale * 16.0) * 2.220446049250313e-16;
     const double ci = *d <= limit ? 0.0 : dev / (*d * 0.015);
     if (!is_finite(ci)) return std::nullopt;
@@ -74,6 +78,7 @@ void WaveTrend::reset() {
     previous_tp = NO_VALUE;
     previous_dev = 0.0;
     has_dev = false;
+    carrying = false;
     prices.reset();
 }
 

@@ -1,8 +1,9 @@
 // WaveTrend: a channel index of the typical price smoothed into wt1, with a
 // simple mean of wt1 as wt2. While the typical price holds still, its
-// distance from its average shrinks by 1 - alpha a bar; it is carried as that
-// product, since the difference of the price and the rounded average would
-// soon be nothing but the average's last bits.
+// distance from its average shrinks by 1 - alpha a bar; once it has held for
+// a whole channel window the distance is carried as that product, since the
+// difference of the price and the rounded average would soon be nothing but
+// the average's last bits.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -25,6 +26,7 @@ struct WaveTrend {
     double previous_tp = NO_VALUE;
     double previous_dev = 0.0;
     bool has_dev = false;  // a deviation was taken since esa was seeded
+    bool carrying = false; // the distance is carried as a product on this halt
     SeriesWatch prices;    // equal typical prices in a row
 
     static Result<WaveTrend> create(std::size_t channel, std::size_t average, std::size_t signal);

@@ -1,13 +1,16 @@
 // Laguerre RSI: Ehlers' four-stage Laguerre filter, with the RSI taken over
 // the differences between adjacent stages. Over a halt the stages close in
-// on the price; once they are apart by no more than their own rounding (a
-// few units in the last place of the price, more as gamma nears 1) their
-// differences say nothing of the exact ones, and the value they had stays.
+// on the price, and their differences soon fall to the rounding of the
+// stages themselves; so while the input holds still the differences of the
+// stages from the price are carried by their own recursion (the stages' with
+// the price taken out, which rounds relative to the differences, not to the
+// price), and the answer is read from them.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/fade_lift.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -19,10 +22,10 @@ struct LaguerreRsi {
     double one_minus_gamma = 0.5;
     double l0 = 0.0, l1 = 0.0, l2 = 0.0, l3 = 0.0;
     bool seeded = false;
-    // The rounding of the stages, relative to the price: at rest their three
-    // differences add up to a few units of 2^-52 over 1 - gamma (under 5
-    // measured over many prices and gammas); sixteen over 1 - gamma bounds it.
-    double flat_factor = 0.0;
+    double previous = 0.0;            // the latest accepted input
+    bool halted = false;              // the input repeated the one before
+    double d[4] = {0.0, 0.0, 0.0, 0.0};  // on a halt: the stages less the price
+    FadeLift lift;                    // d held times a power of two once small
 
     static Result<LaguerreRsi> create(double gamma) {
         if (!is_finite(gamma) || !(gamma >= 0.0 && gamma <= 1.0))
@@ -30,14 +33,29 @@ struct LaguerreRsi {
         LaguerreRsi s;
         s.gamma = gamma;
         s.one_minus_gamma = 1.0 - gamma;
-        s.flat_factor = 16.0 * 0x1p-52 / s.one_minus_gamma;
         return s;
+    }
+    // The oscillator of four stage values (or their differences from one price).
+    static double oscillator(double a0, double a1, double a2, double a3) {
+        double up = 0.0, down = 0.0;
+        const double stages[4] = {a0, a1, a2, a3};
+        for (int i = 0; i < 3; ++i) {
+            const double a = stages[i], b = stages[i + 1];
+            if (a >= b) up = up + (a - b);
+            else down = down + (b - a);
+        }
+        if (up + down <= 0.0) return 50.0;
+        double out = (up * 100.0) / (up + down);
+        if (out < 0.0) out = 0.0;
+        if (out > 100.0) out = 100.0;
+        return out;
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         if (!seeded) {
             l0 = l1 = l2 = l3 = x;
             seeded = true;
+            previous = x;
             last = 50.0;
             return last;
         }
@@ -47,30 +65,42 @@ struct LaguerreRsi {
         l1 = p1 * g + (p0 - g * l0);
         l2 = p2 * g + (p1 - g * l1);
         l3 = p3 * g + (p2 - g * l2);
-        double up = 0.0, down = 0.0;
-        const double stages[4] = {l0, l1, l2, l3};
-        for (int i = 0; i < 3; ++i) {
-            const double a = stages[i], b = stages[i + 1];
-            if (a >= b) up = up + (a - b);
-            else down = down + (b - a);
-        }
-        double out;
-        if (up + down <= flat_factor * std::fabs(x)) [[unlikely]] {
-            out = *last;
-        } else if (up + down <= 0.0) {
-            out = 50.0;
+        const bool still = x == previous;
+        previous = x;
+        if (still) [[unlikely]] {
+            last = on_halt(x, p0, p1, p2, p3);
         } else {
-            out = (up * 100.0) / (up + down);
-            if (out < 0.0) out = 0.0;
-            if (out > 100.0) out = 100.0;
+            halted = false;
+            last = oscillator(l0, l1, l2, l3);
         }
-        last = out;
-        return out;
+        return last;
+    }
+    // A step on the input of the step before: the stages' step with the price
+    // taken out (1 - gamma times the price, less the price, is -gamma times
+    // it), begun from the previous stages less the price (exact, near it).
+    [[gnu::noinline]] double on_halt(double x, double p0, double p1, double p2, double p3) {
+        if (!halted) {
+            halted = true;
+            d[0] = p0 - x, d[1] = p1 - x, d[2] = p2 - x, d[3] = p3 - x;
+            lift.reset();
+        }
+        const double g = gamma;
+        const double q0 = d[0], q1 = d[1], q2 = d[2];
+        d[0] = q0 * g;
+        d[1] = d[1] * g + (q0 - g * d[0]);
+        d[2] = d[2] * g + (q1 - g * d[1]);
+        d[3] = d[3] * g + (q2 - g * d[2]);
+        // Only their ratios count: lifted by powers of two, exactly, they
+        // never reach the subnormal range.
+        lift.lift_all([&](auto&& f) { for (double& v : d) f(v); }, 0x1p-512);
+        return oscillator(d[0], d[1], d[2], d[3]);
     }
     void reset() {
         last.reset();
         l0 = l1 = l2 = l3 = 0.0;
         seeded = false;
+        halted = false;
+        lift.reset();
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return 1; }

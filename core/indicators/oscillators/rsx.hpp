@@ -20,6 +20,7 @@ struct Rsx {
     double mf[6] = {0, 0, 0, 0, 0, 0};
     double af[6] = {0, 0, 0, 0, 0, 0};
     double held = 50.0;  // the latest oscillator value, answered or not
+    bool faded = false;  // the chains decayed past FADE_FLOOR on this stretch without change
 
     static Result<Rsx> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -50,10 +51,16 @@ struct Rsx {
         if (r > 100.0) r = 100.0;
         // Without momentum both chains decay alike, and their ratio is the
         // definition's until they fade into the subnormal range: then it is
-        // rounding, and a step without change answers the value it had (50.0
-        // for chains that never moved).
-        if (m == 0.0 && std::fabs(v) < FADE_FLOOR && std::fabs(w) < FADE_FLOOR) [[unlikely]]
+        // rounding, and a step without change answers the value it had. Chains
+        // that are exactly 0 without having faded (never moved, or period 1,
+        // where w is |m|) answer the definition's 50.
+        if (m != 0.0) {
+            faded = false;
+        } else if (std::fabs(v) < FADE_FLOOR && std::fabs(w) < FADE_FLOOR && (faded || v != 0.0 || w != 0.0))
+            [[unlikely]] {
+            faded = true;
             r = held;
+        }
         held = r;
         ++count;
         if (count >= period) return r;

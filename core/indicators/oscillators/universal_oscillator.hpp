@@ -19,6 +19,7 @@ struct UniversalOscillator {
     std::optional<double> last;
     std::size_t period = 20;
     double peak = 0.0;
+    bool faded = false;  // the filter decayed past FADE_FLOOR on this stretch without change
 
     static Result<UniversalOscillator> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -65,9 +66,14 @@ struct UniversalOscillator {
         }
         // Without change the filter decays faster than the peak, so the value
         // tends to 0; once the filter has faded into the subnormal range its
-        // rounding would be read against the peak: the value it had stays.
-        if (n == 0.0 && std::fabs(f) < FADE_FLOOR && last) [[unlikely]]
+        // rounding would be read against the peak: the value it had stays. A
+        // filter that is exactly 0 without having faded answers 0.0.
+        if (n != 0.0) {
+            faded = false;
+        } else if (std::fabs(f) < FADE_FLOOR && last && (faded || f != 0.0)) [[unlikely]] {
+            faded = true;
             out = *last;
+        }
         shift(x);
         last = out;
         return out;
@@ -80,6 +86,7 @@ struct UniversalOscillator {
         prev2.reset();
         last.reset();
         peak = 0.0;
+        faded = false;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return 3; }

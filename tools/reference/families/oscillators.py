@@ -47,7 +47,8 @@ ENTRIES = {
     ),
     "LaguerreRSI": dict(
         summary="Laguerre RSI: the share of upward steps between the stages of a four-stage Laguerre filter with "
-                "damping `gamma`, scaled to 0 to 100 (50 for a constant input).",
+                "damping `gamma`, scaled to 0 to 100 (50 while the stages are equal, as for a constant input; over a "
+                "halt it follows the exact differences of the stages from the price).",
         outputs=None,
         aliases=("laguerre",),
     ),
