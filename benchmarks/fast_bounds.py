@@ -23,11 +23,12 @@ U(100, 1000) around that walk; pair classes a second, independent walk
 defaults; a class without defaults, with each period of PERIODS (and
 DecyclerOscillator with (10, 30), M2Measure with (14, 0.0, 1.0)).
 
-    python benchmarks/fast_bounds.py [--seeds 230] [--lengths 600,5000,20000]
-        [--exact-seeds N] [--check-seeds 100]
+    python benchmarks/fast_bounds.py [--seeds 460] [--lengths 600,5000,20000]
+        [--exact-seeds 230] [--check-seeds 230]
 
 Every class is first run on the first `--exact-seeds` seeds of each length
-(all of them unless given; about two minutes in all): those that answer
+(about two minutes in all; the inputs are held in memory, some 330 MB for
+230 seeds): those that answer
 bit for bit what `batch` answers are counted, the others measured over all
 seeds. Each class's bounds are its worst figures rounded up to one
 significant digit; they are then tried on `--check-seeds` further seeds of
@@ -160,13 +161,11 @@ def compare(fast: np.ndarray, exact: np.ndarray, worst: list, seed: int) -> bool
 
 def main(argv) -> int:
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--seeds", type=int, default=230)
+    ap.add_argument("--seeds", type=int, default=460)
     ap.add_argument("--lengths", default="600,5000,20000")
-    ap.add_argument("--exact-seeds", type=int, default=None)
-    ap.add_argument("--check-seeds", type=int, default=100)
+    ap.add_argument("--exact-seeds", type=int, default=230)
+    ap.add_argument("--check-seeds", type=int, default=230)
     args = ap.parse_args(argv[1:])
-    if args.exact_seeds is None:
-        args.exact_seeds = args.seeds
     lengths = [int(x) for x in args.lengths.split(",")]
     seeds = range(args.seeds)
     started = time.perf_counter()
@@ -233,6 +232,7 @@ def main(argv) -> int:
         # parameter sets or outputs strays past a bound.
         checked = range(args.seeds, args.seeds + args.check_seeds)
         beyond = {name: [] for name in kernel_names}
+        past = dict.fromkeys(kernel_names, 1.0)  # the largest figure / its bound, where one is past
         for n in lengths:
             for s in checked:
                 d = inputs(n, s)
@@ -243,17 +243,20 @@ def main(argv) -> int:
                     if not compare(as_table(cls(*params).batch_fast(*c), n), exact, worst, s):
                         nan_faults.append((name, params, n, s))
                     rel_max, ulps, rel_big = bounds[name]
-                    if any(w.value["rel_max"] > rel_max or w.value["rel_big"] > rel_big
-                           or (n == shortest and w.value["ulps"] > ulps) for w in worst):
+                    ratio = max(max(w.value["rel_max"] / rel_max, w.value["rel_big"] / rel_big,
+                                    w.value["ulps"] / ulps if n == shortest else 0.0) for w in worst)
+                    if ratio > 1.0:
+                        past[name] = max(past[name], ratio)
                         if (n, s) not in beyond[name]:
                             beyond[name].append((n, s))
         total = args.check_seeds * len(lengths)
         print(f"\nthe bounds on {args.check_seeds} further seeds x lengths {args.lengths} = {total} inputs "
-              f"(seeds {checked.start} to {checked.stop - 1}): the share within every bound, and the first inputs "
-              f"past one (length, seed)")
+              f"(seeds {checked.start} to {checked.stop - 1}): the share within every bound, how far past its "
+              f"bound the worst figure went (x the bound) and the first inputs past one (length, seed)")
         for name in kernel_names:
             out = beyond[name]
-            print(f"{name:20s} {total - len(out):5d} of {total} ({(total - len(out)) / total:.1%}) {out[:4]}")
+            print(f"{name:20s} {total - len(out):5d} of {total} ({(total - len(out)) / total:.1%}) "
+                  f"x{past[name]:.2f} {out[:4]}")
     for n in lengths:
         lows = [walk(n, s).min() for s in seeds]
         print(f"walks of {n}: lowest value {min(lows):.1f}; {sum(v < 0 for v in lows)} of {len(lows)} cross zero")
