@@ -386,10 +386,11 @@ def test_numbers_that_convert_themselves_are_read():
         # Ratios.
         (AdvanceDeclineRatio, [tick([1, 1, 1, 1]), tick([0.0, 0.0]), tick([0.5]), tick([1, 1, 1, -1, -1])],
          [4.0, 0.0, 1.0, 1.5]),
+        # Volume totals below 1.0 enter as they are: (2 / 1) / (0.4 / 0.2).
         (Trin, [tick([1, 1, -1], [0.1, 0.3, 0.2]), tick([1, 1, 1, -1, -1], [100, 200, 300, 50, 150]),
-                tick([0.0, 0.0])], [2.0, 0.5, 0.0]),
+                tick([0.0, 0.0])], [1.0, 0.5, 0.0]),
         (UpDownVolumeRatio, [tick([0.0]), tick([1, 1], [0.2, 0.3]), tick([1, -1], [6.0, 0.5]), tick([0.5], [7.0]),
-                             tick([1, -1], [6.0, 4.0])], [-0.0, 0.5, 6.0, 7.0, 1.5]),
+                             tick([1, -1], [6.0, 4.0])], [-0.0, 0.5, 12.0, 7.0, 1.5]),
         # McClellan: 3 A / 1 D, 1 A / 3 D, 2 A / 1 D.
         (McClellanOscillator, [tick([1, 1, 1, -1]), tick([1, -1, -1, -1]), tick([1, 1, -1])],
          [0.0, -50.0, -50.83333333333337]),
@@ -533,7 +534,7 @@ globals().update(
 )
 
 
-# ---- the one-line definitions of the breadth ratios: which figure a floor of 1 applies to ----
+# ---- the one-line definitions of the breadth ratios: which total an empty guard applies to ----
 
 def _tick(members):
     """One cross-section from (change, volume) pairs, no flags."""
@@ -546,15 +547,17 @@ def _tick(members):
 @pytest.mark.parametrize(
     "make, members, want",
     [
-        # Trin: one advancer and one decliner; volumes 0.5 and 2 give (1 / 1) / (1 / 2), the 0.5 counting as 1 ...
-        (Trin, [(1.0, 0.5), (-1.0, 2.0)], 2.0),
-        # ... where volumes 5 and 2 give the plain (1 / 1) / (5 / 2)
+        # Trin: one advancer and one decliner; volumes 0.5 and 2 give (1 / 1) / (0.5 / 2): a total
+        # below 1.0 enters as it is ...
+        (Trin, [(1.0, 0.5), (-1.0, 2.0)], 4.0),
         (Trin, [(1.0, 5.0), (-1.0, 2.0)], 0.4),
-        # no decliner counts as 1 decliner with volume 1
+        # ... and only an empty one counts as 1.0: no decliner counts as 1 decliner with volume 1
         (Trin, [(1.0, 3.0), (1.0, 3.0), (0.0, 9.0)], 2.0 / 6.0),
-        # UpDownVolumeRatio floors the declining volume, not the answer: 0.25 / max(0.5, 1)
-        (UpDownVolumeRatio, [(1.0, 0.25), (-1.0, 0.5)], 0.25),
+        (Trin, [(1.0, 0.0), (-1.0, 0.25)], 0.25),
+        # UpDownVolumeRatio guards the declining volume only when it is empty, not the answer
+        (UpDownVolumeRatio, [(1.0, 0.25), (-1.0, 0.5)], 0.5),
         (UpDownVolumeRatio, [(1.0, 0.25), (-1.0, 2.0)], 0.125),
+        (UpDownVolumeRatio, [(1.0, 0.25), (0.0, 2.0)], 0.25),
         # AdvanceDeclineRatio likewise: 1 / 3 stays below 1; no decliner counts as 1
         (AdvanceDeclineRatio, [(1.0, 1.0), (-1.0, 1.0), (-1.0, 1.0), (-1.0, 1.0)], 1.0 / 3.0),
         (AdvanceDeclineRatio, [(1.0, 1.0), (1.0, 1.0)], 2.0),
@@ -565,3 +568,38 @@ def _tick(members):
 )
 def test_ratio_definitions(make, members, want):
     assert make().update(*_tick(members)) == pytest.approx(want, rel=1e-15)
+
+
+# ---- volume totals in a coin's units: fractions of a unit enter as they are ----
+
+def _volume_ratio_reference(members, trin):
+    """Trin or UpDownVolumeRatio on the exact totals; only an empty total in a divisor (both of Trin's,
+    the down volume of UpDownVolumeRatio) counts as 1."""
+    a = sum(1 for c, _ in members if c > 0)
+    d = sum(1 for c, _ in members if c < 0)
+    up = sum((Fraction(v) for c, v in members if c > 0), Fraction(0))
+    down = sum((Fraction(v) for c, v in members if c < 0), Fraction(0))
+    down = down or Fraction(1)
+    return Fraction(a, max(d, 1)) / ((up or Fraction(1)) / down) if trin else up / down
+
+
+@pytest.mark.parametrize("seed", range(6))
+@pytest.mark.parametrize("make, trin", [(Trin, True), (UpDownVolumeRatio, False)])
+def test_fractional_volume_totals_against_the_formula(make, trin, seed):
+    # Volumes of 0.001 to 0.9 (a coin's units), with empty sides now and then;
+    # the same cross-sections scaled by 2^-20 and 2^20 (exact) answer alike.
+    rng = random.Random(seed)
+    obj = make()
+    for _ in range(60):
+        m = rng.randint(1, 8)
+        members = [(rng.choice([-1.0, 0.0, 1.0]), round(rng.uniform(0.001, 0.9), 3)) for _ in range(m)]
+        got = obj.update(*_tick(members))
+        want = _volume_ratio_reference(members, trin)
+        # Two or three float sums and divisions: within a few units in the last place.
+        assert got == pytest.approx(float(want), rel=1e-15, abs=0.0)
+        up = any(c > 0 for c, _ in members)
+        down = any(c < 0 for c, _ in members)
+        if up and down:
+            for k in (-20, 20):
+                scaled = [(c, math.ldexp(v, k)) for c, v in members]
+                assert make().update(*_tick(scaled)) == got

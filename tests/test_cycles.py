@@ -7,8 +7,9 @@ HilbertDominantCycle, AdaptiveCycle, HT_DCPHASE, SineWave, HT_TRENDMODE, MAMA
 and FAMA. For each: the contract, plain Python references (same order of
 operations, the coefficients from Python's math; libm enters through the
 coefficients and through atan2, atan and sin, so floats are compared within a
-few units in the last place), edges, the high-pass overflow mend and the
-constructor errors."""
+few units in the last place), edges, the high-pass overflow mend, the
+constructor errors, and the Hilbert family and EVENBETTERSINE on the same data
+in another unit (bit for bit), on a coin and on closes bouncing a tick apart."""
 import math
 import subprocess
 import sys
@@ -120,48 +121,12 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "powers_of_two": {
-        "HT_PHASOR": (
-            "thresholds in price units: x2^-30: 569 rows, first 31: "
-            "-4.790776e-10 vs -5.005629e-10 (0.0019 of the column)"),
-        "HilbertDominantCycle":
-            "thresholds in price units: x2^-30: 551 rows, first 49: 5.981201 vs 26.72389 (0.47 of the column)",
-        "AdaptiveCycle": "thresholds in price units: x2^-30: 551 rows, first 49: 3 vs 13 (0.46 of the column)",
-        "HT_DCPHASE":
-            "thresholds in price units: x2^-20: 551 rows, first 49: 13.47109 vs 41.49955 (0.089 of the column)",
-        "SineWave":
-            "thresholds in price units: x2^-20: 551 rows, first 49: 0.2329547 vs 0.6626142 (0.43 of the column)",
-        "HT_TRENDMODE": "thresholds in price units: x2^-20: 40 rows, first 49: 0.0 vs 1 (1 of the column)",
-        "HT_TRENDMODE-cycle": "thresholds in price units: x2^-30: 169 rows, first 52: 0.0 vs 1 (1 of the column)",
-        "MAMA": (
-            "thresholds in price units: x2^-30: 566 rows, first 34: "
-            "8.079473e-08 vs 8.011052e-08 (0.0084 of the column)"),
-        "FAMA":
-            "thresholds in price units: x2^-30: 566 rows, first 34: 8.595998e-08 vs 8.489773e-08 (0.012 of the column)",
-        "FAMA(1,0.01)": (
-            "thresholds in price units: x2^-30: 568 rows, first 32: "
-            "8.164341e-08 vs 8.164331e-08 (1.3e-06 of the column)"),
-    },
+    "powers_of_two": {},
     "grid_multiples": {
-        "EVENBETTERSINE(10,3)": "x3: 90 rows, first 510: 0.8866736 vs 0.8866736 (4.3e-09 of the column)",
         "AUTOCORRPGRAM(4,11)": "x3: 59 rows, first 536: 10.20284 vs 10.20284 (1.1e-09 of the column)",
-        "HT_DCPHASE": "x3: 45 rows, first 505: 196.3722 vs 16.37222 (0.57 of the column)",
-        "SineWave": "x3: 45 rows, first 505: -0.2818763 vs 0.2818763 (0.56 of the column)",
-        "HT_TRENDMODE": "x3: 75 rows, first 525: 0.0 vs 1 (1 of the column)",
-        "HT_TRENDMODE-cycle": "x3: 1 rows, first 366: 1 vs 0.0 (1 of the column)",
-        "MAMA": "x3: 43 rows, first 492: 188.8308 vs 188.8473 (6.3e-05 of the column)",
-        "FAMA": "x3: 43 rows, first 492: 188.8347 vs 188.8363 (5.7e-06 of the column)",
-        "FAMA(1,0.01)": "x3: 21 rows, first 492: 188.8321 vs 188.8519 (7.5e-05 of the column)",
     },
     "alternation": {
-        "EVENBETTERSINE": "vs its twin x1.1: 114 values, first row 460: 0.991858909519 vs 0.991858910811",
-        "EVENBETTERSINE(10,3)": "vs its twin x1.1: 251 values, first row 329: -0.886673591454 vs -0.886673592885",
         "AUTOCORRPGRAM(4,11)": "vs its twin x1.1: 192 values, first row 367: 10.2082711021 vs 10.2082711144",
-        "HT_DCPHASE": "vs its twin x1.1: 1 values, first row 323: 270.243455643 vs 16.6070920119",
-        "SineWave": "vs its twin x1.1: 1 values, first row 323: -0.999990972577 vs 0.285806985386",
-        "MAMA": "vs its twin x1.1: 87 values, first row 313: 66.4701343814 vs 60.4063151079",
-        "FAMA": "vs its twin x1.1: 53 values, first row 313: 65.9094342988 vs 59.7642223454",
-        "FAMA(1,0.01)": "vs its twin x1.1: 35 values, first row 313: 66.4501049641 vs 60.3679225928",
     },
     "exact_constant": {
         "SuperSmoother(10)": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 302, 150 values)",
@@ -169,10 +134,6 @@ PENDING = {
         "InstantaneousTrendline(20)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 302, 150 values)",
         "InstantaneousTrendline(1)": "constant 7.77: 7.769999999999999 where 7.77 is due (row 300, 300 values)",
         "CyberneticCycle(10)": "constant 33.33: 4.990177590850333e-39 where 0.0 is due (row 300, 300 values)",
-        "MAMA": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 300, 600 values)",
-        "MAMA(0.5,0.5)": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 300, 600 values)",
-        "FAMA": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 300, 300 values)",
-        "FAMA(1,0.01)": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 300, 300 values)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
@@ -1175,14 +1136,31 @@ def push(h, v, k):
     del h[k:]
 
 
+# The kernel's thresholds are relative: a detrender within 16 EPS of the sum
+# of its terms' magnitudes is a residue of an exact 0 and answers 0; the
+# period moves where |re| and |im| are above EPS times the same average of
+# the magnitudes of their products; the phase sums within 64 EPS of the sum
+# of the smoothed prices' magnitudes are 0, and the arctangent is taken where
+# |imag| is above 1e-5 of their mean (0.001 at a price of 100).
+RESIDUE = 16 * EPS
+PHASE_RESIDUE = 64 * EPS
+
+
 class RefKernel:
     def __init__(self):
         self.price, self.smooth, self.det, self.q1, self.i1 = [], [], [], [], []
-        self.i2 = self.q2 = self.re = self.im = self.period = 0.0
+        self.i2 = self.q2 = self.re = self.im = self.mag = self.period = 0.0
 
     @staticmethod
     def f(h, g):
         return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g
+
+    @staticmethod
+    def detrend(h, g):
+        a = (0.0962 * h[0], 0.5769 * h[2], 0.5769 * h[4], 0.0962 * h[6])
+        total = ((a[0] + a[1]) - a[2]) - a[3]
+        size = ((abs(a[0]) + abs(a[1])) + abs(a[2])) + abs(a[3])
+        return 0.0 if abs(total) <= RESIDUE * size else total * g
 
     def advance(self, x):
         """(stage reached, smoothed price, i1, q1); stage 'done' once the period moved."""
@@ -1195,9 +1173,7 @@ class RefKernel:
         if len(self.smooth) < 7:
             return "smooth", s, None, None
         g = 0.075 * nmin(nmax(self.period, 6.0), 50.0) + 0.54
-        # Over seven equal smoothed prices the filter's taps cancel: exactly 0.
-        flat = all(v == s for v in self.smooth)
-        push(self.det, 0.0 if flat else self.f(self.smooth, g), 7)
+        push(self.det, self.detrend(self.smooth, g), 7)
         if len(self.det) < 7:
             return "filling", s, None, None
         q, i = self.f(self.det, g), self.det[3]
@@ -1211,9 +1187,10 @@ class RefKernel:
         self.q2 = 0.2 * (q + ji) + 0.8 * q2p
         self.re = 0.2 * (self.i2 * i2p + self.q2 * q2p) + 0.8 * self.re
         self.im = 0.2 * (self.i2 * q2p - self.q2 * i2p) + 0.8 * self.im
+        self.mag = 0.2 * ((abs(self.i2) + abs(self.q2)) * (abs(i2p) + abs(q2p))) + 0.8 * self.mag
         prev = self.period
         c = prev
-        if abs(self.re) > EPS and abs(self.im) > EPS:
+        if abs(self.re) > EPS * self.mag and abs(self.im) > EPS * self.mag:
             c = 6.283185307179586 / math.atan2(self.im, self.re)
         c = nmin(c, 1.5 * prev)
         c = nmax(c, 0.67 * prev)
@@ -1279,14 +1256,17 @@ def ref_phase(history, sp):
     n = len(history)
     p = 1 if k == 0 else min(k, n)
     row = TABLE[p]
-    real = imag = 0.0
-    # A whole period of sines, and of cosines, sums to 0: over equal smoothed
-    # prices both sums are exactly 0.
-    if p < 2 or any(v != history[0] for v in history[:p]):
-        for i in range(min(n, len(row))):
-            real = real + history[i] * row[i][0]
-            imag = imag + history[i] * row[i][1]
-    if abs(imag) > 0.001:
+    m = min(n, len(row))
+    real = imag = size = 0.0
+    for i in range(m):
+        real = real + history[i] * row[i][0]
+        imag = imag + history[i] * row[i][1]
+        size = size + abs(history[i])
+    if abs(real) <= PHASE_RESIDUE * size:
+        real = 0.0
+    if abs(imag) <= PHASE_RESIDUE * size:
+        imag = 0.0
+    if abs(imag) > 1e-5 * (size / m):
         phase = math.atan(real / imag) * 57.29577951308232 + 90.0
     else:
         phase = 0.0 if real < 0 else 180.0
@@ -1348,7 +1328,7 @@ def ref_mama(xs, fast=0.5, slow=0.05):
             out.append(None)
             continue
         prev = phase
-        if abs(i1) > EPS:
+        if i1 != 0.0:
             phase = math.atan(q1 / i1) * 57.29577951308232
         delta = prev - phase
         if delta < 1.0:
@@ -1579,21 +1559,19 @@ def test_hilbert_family_on_equal_prices_at_every_price(price):
     # P <- 0.8 P + 0.2 * 6, the smoothed period as sp <- 0.67 sp + 0.33 P.
     # Over a whole period of equal smoothed prices both phase sums are 0: the
     # phase is 180 + 360 / sp, 240 once sp is 6, its sine -sqrt(3)/2 (at 92.12
-    # they were 60 and +0.866, from the signs of rounding residues). MAMA's
-    # phase stays 0, so its factor is the fast limit.
+    # they were 60 and +0.866, from the signs of rounding residues). MAMA and
+    # FAMA are the price itself: the mean of four equal prices is the price,
+    # and an average at its input stays there (computed, they were a unit in
+    # the last place off at 0.3, 7.77, 19.99 and 1234.567).
     xs = [price] * 300
     p = sp = 0.0
-    periods, pairs = [], []
-    s = (((4.0 * price + 3.0 * price) + 2.0 * price) + price) / 10.0
-    mama = fama = s
+    periods = []
     for i in range(1, 301):
         if i >= 22:
             p = 0.8 * p + 0.2 * 6.0
             sp = 0.67 * sp + 0.33 * p
-            mama = (1.0 - 0.5) * mama + price * 0.5
-            fama = (1.0 - 0.5 * 0.5) * fama + (0.5 * 0.5) * mama
         periods.append(sp if i >= 50 else None)
-        pairs.append([mama, fama] if i >= 33 else [NAN, NAN])
+    pairs = [[price, price]] * 300
     assert all(r == [0.0, 0.0] for r in HT_PHASOR().batch(xs).tolist()[21:])
     assert updates(HilbertDominantCycle(), xs) == periods
     phase = updates(HT_DCPHASE(), xs)
@@ -1821,3 +1799,205 @@ def test_autocorrpgram_long_halt_answers_the_exact_periodogram():
     assert_like(got, wide_autocorrpgram(xs, 4, 11), 1e-9)
     assert np.allclose(AUTOCORRPGRAM(4, 11).batch(xs * 1.1).tolist(), got, rtol=1e-9, equal_nan=True)
     assert AUTOCORRPGRAM(4, 11).batch(xs * 2.0**-150).tolist()[13:] == got[13:]
+
+
+# ---- the Hilbert family and EVENBETTERSINE in any unit, on ties and bounces ----
+
+
+def answers(make, xs):
+    """The batch answers as rows of floats (one column, or two for the pairs)."""
+    r = make().batch(np.asarray(xs, dtype=float))
+    return np.asarray(r.tolist() if hasattr(r, "tolist") else list(r), dtype=float).reshape(len(xs), -1)
+
+
+def same_bits(a, b):
+    return a.shape == b.shape and np.array_equal(a.view(np.int64), b.view(np.int64))
+
+
+def coin(n=4000, seed=21):
+    """Hourly closes of a coin quoted near 2.5e-5 on a tick of 1e-8."""
+    rng = np.random.default_rng(seed)
+    return np.round((2.5e-5 + np.cumsum(rng.normal(0.0, 2e-7, n))) / 1e-8) * 1e-8
+
+
+def grid_walk(n=300, seed=4, tick=1 / 64):
+    rng = np.random.default_rng(seed)
+    return np.round((100.0 + np.cumsum(rng.normal(0.0, 0.5, n))) / tick) * tick
+
+
+def bounce(xs, length, tick):
+    """xs, then its last value and that value plus a tick in turn."""
+    xs = list(xs)
+    return np.array(xs + [xs[-1] + (tick if i % 2 else 0.0) for i in range(length)])
+
+
+# (class, whether its answers are price levels that scale with the data)
+UNIT_CLASSES = [
+    ("HT_PHASOR", HT_PHASOR, True),
+    ("HilbertDominantCycle", HilbertDominantCycle, False),
+    ("AdaptiveCycle", AdaptiveCycle, False),
+    ("HT_DCPHASE", HT_DCPHASE, False),
+    ("SineWave", SineWave, False),
+    ("HT_TRENDMODE", HT_TRENDMODE, False),
+    ("MAMA", MAMA, True),
+    ("FAMA", FAMA, True),
+    ("EVENBETTERSINE", EVENBETTERSINE, False),
+    ("EVENBETTERSINE(10,3)", lambda: EVENBETTERSINE(10, 3), False),
+]
+UNIT_SERIES = {
+    "walk": lambda: random_walk(4000),
+    "coin": coin,
+    "walk-halt": lambda: np.array(halted(random_walk(600, seed=3), 400, 400)),
+    # re and im fade by 0.8 a bar through the halt: past bar 3,000 they would
+    # be subnormal (a period frozen by rounding), so they are held lifted.
+    "walk-long-halt-walk": lambda: np.array(halted(random_walk(400, seed=3), 400, 4000) + list(random_walk(300))),
+    "walk-bounce": lambda: bounce(grid_walk(400), 600, 0.01),
+    "bounce": lambda: np.array([100.0, 100.01] * 1500),
+}
+
+
+@pytest.mark.parametrize("series", UNIT_SERIES)
+@pytest.mark.parametrize("name, make, level", UNIT_CLASSES, ids=[c[0] for c in UNIT_CLASSES])
+def test_the_same_data_in_another_unit_answers_bit_for_bit(name, make, level, series):
+    # Times 2^20 or 2^-20 every sum and product is the exact one scaled, so
+    # thresholds relative to the terms they test take the same branches; a
+    # price level (the phasor, MAMA and FAMA) comes out scaled exactly. With
+    # the old thresholds in price units (|imag| > 0.001, |Re|, |Im| and |I1|
+    # above 2.2e-16) the coin answered otherwise than its scaled twin on up
+    # to every row.
+    xs = UNIT_SERIES[series]()
+    got = answers(make, xs)
+    for k in (20, -20):
+        want = got * 2.0**k if level else got
+        assert same_bits(answers(make, xs * 2.0**k), want), (name, series, k)
+
+
+@pytest.mark.parametrize(
+    "make, ref", [(HT_PHASOR, ref_phasor), (HilbertDominantCycle, ref_dominant_cycle), (HT_DCPHASE, ref_dcphase),
+                  (HT_TRENDMODE, ref_trendmode), (MAMA, ref_mama)],
+    ids=["HT_PHASOR", "HilbertDominantCycle", "HT_DCPHASE", "HT_TRENDMODE", "MAMA"],
+)
+def test_a_coin_answers_the_reference_with_relative_thresholds(make, ref):
+    # The plain reference above, whose thresholds are relative, on the coin.
+    xs = list(coin(1500))
+    assert_close(updates(make(), xs), ref(xs), "coin")
+
+
+def test_the_phase_threshold_is_1e5_of_the_mean_price():
+    # Row 2841 of a walk in cents: |imag| = 0.00123 over prices near 137
+    # (1e-5 of their mean is 0.00137), so the 0 / 180 branch, not the
+    # arctangent the old 0.001 took: the few rows of ordinary walks whose
+    # phase changed lie there.
+    rng = np.random.default_rng(2)
+    rng.normal(0, 1, 5000)
+    xs = list(np.round(100 + np.cumsum(rng.normal(0, 0.3, 5000)), 2))[:2842]
+    k = RefCycleKernel()
+    for x in xs:
+        k.feed(x)
+    p = int(0.5 + k.sp)
+    row = TABLE[p]
+    imag = 0.0
+    for i in range(p):
+        imag = imag + k.hist[i] * row[i][1]
+    mean = sum(abs(v) for v in k.hist[:p]) / p
+    assert 0.001 < abs(imag) <= 1e-5 * mean
+    assert HT_DCPHASE().batch(xs)[-1] == ref_phase(k.hist, k.sp)[0]
+
+
+def zero_recursion(n):
+    """The periods of a kernel whose detrender is 0 from the start: re and im
+    stay 0, P <- 0.8 P + 0.2 * 6, sp <- 0.67 sp + 0.33 P, from input 22."""
+    p = sp = 0.0
+    out = []
+    for i in range(1, n + 1):
+        if i >= 22:
+            p = 0.8 * p + 0.2 * 6.0
+            sp = 0.67 * sp + 0.33 * p
+        out.append(sp)
+    return out
+
+
+@pytest.mark.parametrize("a, b", [(100.0, 100.01), (100.0 * 1.1, 100.01 * 1.1), (92.12, 92.13), (2.5e-5, 2.501e-5),
+                                  (5500.0, 5500.5), (100.0 * 3, 100.01 * 3)])
+def test_a_fresh_bounce_a_tick_apart_answers_the_exact_data(a, b):
+    # Closes a, b, a, b ...: the smoothed prices alternate, so the taps of
+    # every kernel filter (lags 0, 2, 4, 6) meet equal values and cancel: the
+    # detrender is exactly 0, and with it I1, Q1, re and im. The periods
+    # follow the zero recursion; from input 50 the rounded period is 6, over
+    # which both phase sums of alternating values cancel too: the phase is
+    # 180 + 360 / sp, as on a constant. The sine (-0.866) stays above its
+    # lead, so the series trends. MAMA's phase stays 0: its factor is the fast
+    # limit. Rounding once picked 240 or 60 degrees, a sine of -0.866 or
+    # +0.866 and a trend of 1 or 0 by the price.
+    n = 400
+    xs = [a, b] * (n // 2)
+    sp = zero_recursion(n)
+    phase = updates(HT_DCPHASE(), xs)
+    want = [180.0 + 360.0 / v for v in sp[49:]]
+    assert phase[49:] == want
+    assert updates(SineWave(), xs)[49:] == [math.sin(v * 0.017453292519943295) for v in want]
+    assert updates(HilbertDominantCycle(), xs)[49:] == sp[49:]
+    assert updates(HT_TRENDMODE(), xs)[49:] == [1.0] * (n - 49)
+    assert all(r == [0.0, 0.0] for r in HT_PHASOR().batch(xs).tolist()[21:])
+    s = (((4.0 * xs[8] + 3.0 * xs[7]) + 2.0 * xs[6]) + xs[5]) / 10.0
+    mama = fama = s
+    pairs = []
+    for i, x in enumerate(xs, 1):
+        if i >= 22:
+            mama = (1.0 - 0.5) * mama + x * 0.5
+            fama = (1.0 - 0.5 * 0.5) * fama + (0.5 * 0.5) * mama
+        pairs.append([mama, fama])
+    assert MAMA().batch(xs).tolist()[32:] == pairs[32:]
+
+
+@pytest.mark.parametrize("shape", ["halt", "bounce"])
+@pytest.mark.parametrize("seed", [0, 1, 2, 3])
+def test_a_grid_walk_then_a_halt_or_bounce_answers_as_its_twins(seed, shape):
+    # A walk on a 1/64 grid, then its last price held or bounced a tick: times
+    # 3 or 5 the prices stay exact, so the twins are the same data. A residue
+    # of the bounce's cancelling detrender once gave MAMA a phase and a
+    # factor: MAMA x 5 answered 527.3049 where 5 x MAMA was 526.9183.
+    walk = grid_walk(300, seed)
+    xs = np.array(list(walk) + [walk[-1]] * 300) if shape == "halt" else bounce(walk, 300, 1 / 64)
+    for name, make, level in UNIT_CLASSES[:8]:
+        got = answers(make, xs)
+        for f in (3.0, 5.0):
+            want = got * f if level else got
+            twin = answers(make, xs * f)
+            ok = np.isclose(twin, want, rtol=1e-9, atol=1e-9 * f) | (np.isnan(twin) & np.isnan(want))
+            assert ok.all(), (name, f, np.nonzero(~ok.all(axis=1))[0][:5])
+
+
+def bounce_limit(hp_period):
+    """The wave that a bounce's high-pass sum decaying by alpha1 a bar tends to:
+    the smoother follows a decay of alpha1 a bar, so the last three values are
+    in the ratio 1 : 1 / alpha1 : 1 / alpha1^2."""
+    v = TWO_PI / float(hp_period)
+    a = Fraction((1.0 - math.sin(v)) / math.cos(v))
+    r = [Fraction(1), 1 / a, 1 / (a * a)]
+    mean = sum(r) / 3
+    return float(mean) / math.sqrt(float(sum(x * x for x in r) / 3))
+
+
+@pytest.mark.parametrize("hp_period, ssf_length", [(40, 10), (10, 3)])
+@pytest.mark.parametrize("a, b", [(100.0, 100.01), (1.0, 1.01), (50.0, 50.5), (2.5e-5, 2.501e-5),
+                                  (100.0 * 1.1, 100.01 * 1.1)])
+def test_even_better_sine_of_a_bounce_answers_the_exact_wave(hp_period, ssf_length, a, b):
+    # Closes a, b, a, b ...: the sum of two high-pass values in a row decays by
+    # alpha1 a bar (the change enters it twice, with opposite signs), while
+    # the values themselves stay near +-k (b - a) / (1 + alpha1). Computed,
+    # their sum lost every bit by row 250: EVENBETTERSINE(40, 10) answered
+    # -0.3948 at 100 / 100.01 and 1.0 at other prices; the exact wave tends
+    # to 0.991859 at every price.
+    # The 40 digits of the wide reference hold the sum while alpha1^n is above
+    # 1e-25 (300 rows at hp_period 40, 85 at 10); by then the wave is at its
+    # limit.
+    xs = [a, b] * 1500
+    got = EVENBETTERSINE(hp_period, ssf_length).batch(xs).tolist()
+    v = TWO_PI / float(hp_period)
+    rows = min(300, int(25 / -math.log10((1.0 - math.sin(v)) / math.cos(v))))
+    assert_like(got[:rows], wide_even_better_sine(xs[:rows], hp_period, ssf_length))
+    limit = bounce_limit(hp_period)
+    if hp_period == 40:
+        assert limit == pytest.approx(0.991859, abs=1e-6)
+    assert np.allclose(got[rows:], limit, rtol=0, atol=1e-11)

@@ -1,6 +1,7 @@
 """Price-bin profiles: volume and TPO profiles, value area and composite
 profile, profile shape, high and low volume nodes, naked POC, single prints."""
 import math
+from fractions import Fraction
 
 import numpy as np
 import pytest
@@ -77,23 +78,25 @@ globals().update(contract_tests(CASES, pending=PENDING,
 
 # ---- a plain reference of the price-bin profile ----
 
-def ref_bins(window, k, count):
-    """(low, high, width or None, bins) of a window of (high, low, volume)."""
+def ref_bins(window, k, count, exact=False):
+    """(low, high, width or None, bins) of a window of (high, low, volume); with `exact`,
+    the bins in rationals (the shares of the exact volumes)."""
     lo = min(b[1] for b in window)
     hi = max(b[0] for b in window)
-    bins = [0.0] * k
+    bins = [Fraction(0) if exact else 0.0] * k
     if not hi - lo > 0:
         return lo, hi, None, bins
     width = (hi - lo) / k
 
     def index(p):
-        return int(min(max(math.floor((p - lo) / width), 0), k - 1))
+        # The exact floor on the doubles: a price on a bin edge is in the bin above it.
+        return int(min(max(math.floor((Fraction(p) - Fraction(lo)) * k / (Fraction(hi) - Fraction(lo))), 0), k - 1))
 
     for h, l, v in window:
         if not count and v == 0:
             continue
         a, b = index(l), index(h)
-        share = 1.0 if count else v / (b - a + 1)
+        share = 1.0 if count else (Fraction(v) / (b - a + 1) if exact else v / (b - a + 1))
         for i in range(a, b + 1):
             bins[i] += share
     return lo, hi, width, bins
@@ -107,7 +110,10 @@ def ref_poc(bins):
     return best
 
 
-def ref_value_area(bins, poc, pct):
+def ref_value_area(bins, poc, pct, exact=None):
+    """The run of bins; the fuller neighbour decided on the `exact` bins when given, the
+    sums (as the definition's float sums) on `bins`."""
+    exact = bins if exact is None else exact
     total = 0.0
     for v in bins:
         total += v
@@ -118,7 +124,7 @@ def ref_value_area(bins, poc, pct):
         up, down = hi < len(bins) - 1, lo > 0
         if not up and not down:
             break
-        if up and (not down or bins[hi + 1] >= bins[lo - 1]):
+        if up and (not down or exact[hi + 1] >= exact[lo - 1]):
             hi += 1
             held += bins[hi]
         else:
@@ -196,20 +202,21 @@ def test_level_profiles_match_a_plain_reference():
         lo, hi, width, bins = ref_bins(w, k, False)
         if width is None:
             return (lo, lo, lo)
-        p = ref_poc(bins)
-        a, b = ref_value_area(bins, p, pct)
+        # Bins equal in exact arithmetic are equal (the lower one the point of control).
+        xbins = ref_bins(w, k, False, exact=True)[3]
+        p = ref_poc(xbins)
+        a, b = ref_value_area(bins, p, pct, xbins)
         if edges:
             return (centre(lo, width, p), lo + width * (b + 1), a * width + lo)
         return (centre(lo, width, p), centre(lo, width, b), (a + 0.5) * width + lo)
 
     def shape(w):
-        bins = ref_bins(w, k, False)[3]
-        p = ref_poc(bins)
+        p = ref_poc(ref_bins(w, k, False, exact=True)[3])
         third = k // 3
         return 1.0 if p >= k - third else -1.0 if p < third else 0.0
 
     def nodes(w):
-        lo, hi, width, bins = ref_bins(w, k, False)
+        lo, hi, width, bins = ref_bins(w, k, False, exact=True)
         if width is None:
             return (lo, lo)
         p = ref_poc(bins)
@@ -244,7 +251,8 @@ def test_naked_poc_matches_a_plain_reference():
         session.append((h, l, v))
         if len(session) == n_sess:
             lo, hi, width, bins = ref_bins(session, k, False)
-            levels.append(lo if width is None else centre(lo, width, ref_poc(bins)))
+            xbins = ref_bins(session, k, False, exact=True)[3]
+            levels.append(lo if width is None else centre(lo, width, ref_poc(xbins)))
             session, done = [], True
         if not done:
             want.append(None)
@@ -660,6 +668,145 @@ def test_value_areas_grow_from_the_fullest_bin_until_they_hold_the_share(window,
         obj = cls(6, 5, pct)
         answers = [obj.update(c) for c in window]
         assert answers[:5] == [None] * 5 and answers[5] == want, cls.__name__
+
+
+# ---- prices on bin edges ----
+#
+# A price exactly on a bin edge, low + i * (high - low) / bin_count in exact
+# arithmetic, is in bin i; the computed width is rarely exact, and the plain
+# quotient (price - low) / width can fall just short of i.
+
+def edge_table(grid, lows, spans, ks):
+    """(low, high, k, price, due bin): every grid price of spans of whole
+    grid steps, the due bin by exact arithmetic on the doubles."""
+    out = []
+    for a in lows:
+        for s in spans:
+            low, high = a * grid, (a + s) * grid
+            for k in ks:
+                for j in range(s + 1):
+                    p = (a + j) * grid
+                    q = (Fraction(p) - Fraction(low)) * k / (Fraction(high) - Fraction(low))
+                    out.append((low, high, k, p, min(math.floor(q), k - 1)))
+    return out
+
+
+EDGE_TABLES = {
+    # 1/64 steps from 100: every price and span exact in binary.
+    "1/64": edge_table(1 / 64, [6400, 6413], range(1, 121), [3, 5, 7, 10, 24, 50]),
+    # Cents and a 0.05 grid: the doubles nearest the decimals.
+    "0.05": edge_table(0.05, [2000, 2017], range(1, 61), [3, 4, 6, 12, 20, 24, 50]),
+    "0.01": edge_table(0.01, [9212], range(1, 101), [5, 10, 25, 50]),
+}
+
+
+def profile_of_pairs(make, table, k):
+    """Each row pair is a window of two candles: the span (no volume) and the
+    price as a one-price candle of volume 1; the row of the pair's second."""
+    rows = [r for r in table if r[2] == k]
+    h, l, v = [], [], []
+    for low, high, _, p, _ in rows:
+        h += [high, p]
+        l += [low, p]
+        v += [0.0, 1.0]
+    obj = make()
+    out = obj.batch(np.array(h), np.array(l)) if isinstance(obj, TpoProfile) else obj.batch(
+        np.array(h), np.array(l), np.array(v))
+    return rows, [out[2 * i + 1] for i in range(len(rows))]
+
+
+@pytest.mark.parametrize("grid", EDGE_TABLES)
+def test_prices_on_bin_edges_land_in_their_exact_bin(grid):
+    table = EDGE_TABLES[grid]
+    off = 0
+    for k in sorted({r[2] for r in table}):
+        rows, vp = profile_of_pairs(lambda: VolumeProfile(2, k), table, k)
+        _, tpo = profile_of_pairs(lambda: TpoProfile(2, k), table, k)
+        _, va = profile_of_pairs(lambda: ValueArea(2, k, 0.7), table, k)
+        _, cp = profile_of_pairs(lambda: CompositeProfile(2, k, 0.7), table, k)
+        for (low, high, _, p, due), a, t, x, y in zip(rows, vp, tpo, va, cp):
+            width = (high - low) / k
+            assert [i for i, w in enumerate(a[2:]) if w] == [due], (low, high, k, p)
+            # The span candle touches every bin once, the price's bin twice.
+            assert [i for i, w in enumerate(t[2:]) if w == 2.0] == [due], (low, high, k, p)
+            # The price's bin is the fullest: the point of control at its centre.
+            assert x[0] == y[0] == low + width * (due + 0.5), (low, high, k, p)
+            off += math.floor((p - low) / width) != due and due < k - 1
+    # The plain quotient misses many of them: the table tests what it claims.
+    assert off > 0
+
+
+def test_the_edge_of_the_report():
+    # 100 to 101.71875 in 50 bins: 100.515625 is 15 widths up exactly.
+    assert (100.515625 - 100.0) / ((101.71875 - 100.0) / 50) < 15.0
+    got = VolumeProfile(2, 50).batch([101.71875, 100.515625], [100.0, 100.515625], [0.0, 1.0])[1]
+    assert [i for i, w in enumerate(got[2:]) if w] == [15]
+    # The same x 2^-20 and x 2^20 (exact): the same bin.
+    for s in (2.0 ** -20, 2.0 ** 20):
+        got = VolumeProfile(2, 50).batch([101.71875 * s, 100.515625 * s], [100.0 * s, 100.515625 * s], [0.0, 1.0])[1]
+        assert [i for i, w in enumerate(got[2:]) if w] == [15]
+
+
+# ---- bins equal as decimals ----
+#
+# Volumes in a coin's units: a bin of 0.3 and a bin of 0.1 + 0.2 hold the
+# same volume, though 0.1 + 0.2 rounds above 0.3. The readings' rules for
+# equal bins (the lowest fullest bin; the least filled lowest; a tie of the
+# neighbours goes up) are the data's.
+
+def window_of(bars):
+    """Columns of (high, low, volume) bars after a span candle 0 .. 3 of no volume (three bins of 1)."""
+    h, l, v = [3.0], [0.0], [0.0]
+    for hi, lo, vol in bars:
+        h.append(hi)
+        l.append(lo)
+        v.append(vol)
+    return h, l, v
+
+
+# bin 0 holds 0.3, bin 1 holds 0.1 + 0.2 (= 0.3 as decimals).
+FIRST_WHOLE = window_of([(0.5, 0.5, 0.3), (1.5, 1.5, 0.1), (1.5, 1.5, 0.2)])
+# bin 0 holds 0.1 + 0.2, bin 1 holds 0.3.
+FIRST_SUMMED = window_of([(0.5, 0.5, 0.1), (0.5, 0.5, 0.2), (1.5, 1.5, 0.3)])
+# bin 0 holds 0.1 + 0.2, bin 1 holds 0.5, bin 2 holds 0.3: the neighbours of the point of control tie.
+NEIGHBOURS = window_of([(0.5, 0.5, 0.1), (0.5, 0.5, 0.2), (1.5, 1.5, 0.5), (2.5, 2.5, 0.3)])
+
+
+@pytest.mark.parametrize("make, cols, want", [
+    # Point of control at bin 0's centre; the value area the point of control alone.
+    (lambda n: ValueArea(n, 3, 0.1), FIRST_WHOLE, [0.5, 1.0, 0.0]),
+    (lambda n: CompositeProfile(n, 3, 0.1), FIRST_WHOLE, [0.5, 0.5, 0.5]),
+    (lambda n: HighLowVolumeNodes(n, 3), FIRST_WHOLE, [0.5, 0.5]),
+    (lambda n: ProfileShape(n, 3), FIRST_WHOLE, [-1.0]),
+    (lambda n: ValueArea(n, 3, 0.1), FIRST_SUMMED, [0.5, 1.0, 0.0]),
+    # The least filled bin among equals: the lower.
+    (lambda n: HighLowVolumeNodes(n, 3), FIRST_SUMMED, [0.5, 0.5]),
+    # 0.66 of 1.1 wanted: one neighbour of bin 1, the upper on the tie.
+    (lambda n: ValueArea(n, 3, 0.6), NEIGHBOURS, [1.5, 3.0, 1.0]),
+    (lambda n: CompositeProfile(n, 3, 0.6), NEIGHBOURS, [1.5, 2.5, 1.5]),
+])
+def test_bins_equal_as_decimals_are_equal(make, cols, want):
+    assert (0.1 + 0.2) != 0.3
+    n = len(cols[0])
+    def last(c):
+        row = make(n).batch(*c)[n - 1]
+        return list(row) if hasattr(row, "__len__") else [row]
+
+    assert last(cols) == want
+    # The same volumes x 2^-20 and x 2^20 (exact): the same answer.
+    for k in (-20, 20):
+        assert last((cols[0], cols[1], [math.ldexp(v, k) for v in cols[2]])) == want
+
+
+def test_naked_poc_of_a_session_with_bins_equal_as_decimals():
+    # One session of four candles (the span and FIRST_WHOLE's bars): its
+    # point of control is bin 0's centre, 0.5, the level answered nearest a
+    # later close of 0.7 that touches nothing.
+    h, l, v = FIRST_WHOLE
+    obj = NakedPoc(4, 3)
+    for hi, lo, vol in zip(h, l, v):
+        obj.update((lo, hi, lo, lo, vol, 0))
+    assert obj.update((0.7, 0.75, 0.7, 0.7, 1.0, 0)) == 0.5
 
 
 # ---- the point of control of tied bins ----

@@ -675,6 +675,57 @@ def test_volatility_cone():
         VolatilityCone().batch([2.0], [1.0], [0.5])
 
 
+def cone_reference(closes, window, lookback):
+    """Percentile ranks of VolatilityCone from 50-digit decimal arithmetic, values within
+    1e-14 of the current one counting as equal to it."""
+    with localcontext() as ctx:
+        ctx.prec = 50
+        x = [Decimal(c) for c in closes]
+        r = [(b / a).ln() for a, b in zip(x, x[1:])]
+        vols, out = [], [None] * len(closes)
+        for i in range(window, len(r) + 1):
+            w = r[i - window:i]
+            m = sum(w) / window
+            vols.append((sum((q - m) ** 2 for q in w) / (window - 1)).sqrt())
+            if len(vols) >= lookback:
+                h = vols[-lookback:]
+                # Volatilities that doubles cannot tell apart rank as equal: a
+                # walk on a grid has windows equal in exact arithmetic (and a
+                # few 4e-16 apart); the gaps between the others are above 3e-14.
+                out[i] = sum(v <= vols[-1] * (1 + Decimal("1e-14")) for v in h) / lookback * 100
+        return out
+
+
+def alternation_after_a_walk(price, tick, walk=200, n=300, seed=4):
+    rng = np.random.default_rng(seed)
+    steps = rng.integers(-3, 4, size=walk)
+    x = [round(price + tick * int(k), 10) for k in np.cumsum(steps)]
+    return x + [x[-1] if i % 2 == 0 else round(x[-1] + tick, 10) for i in range(n)]
+
+
+@pytest.mark.parametrize("price, tick", [(100.0, 0.01), (5500.0, 0.01), (92.12, 0.01), (2.5e-5, 1e-8),
+                                         (2.5e-5, 1e-9), (1.0, 0.05), (123.45, 0.05)])
+@pytest.mark.parametrize("window, lookback", [(5, 7), (20, 60), (2, 2)])
+def test_volatility_cone_ranks_equal_volatilities_as_equal(price, tick, window, lookback):
+    # Closes alternating a tick apart: every window of returns is r, -r, ...
+    # in exact arithmetic, so its volatility is one value, and the current
+    # one ranks at 100 (the computed ones differ in their last places).
+    xs = alternation_after_a_walk(price, tick)
+    rows = VolatilityCone(window, lookback).batch(xs, xs, xs).tolist()
+    start = 200 + window + lookback
+    assert all(row[4] == 100.0 for row in rows[start:])
+    vols = [row[0] for row in rows[start:]]
+    assert max(vols) - min(vols) <= 1e-12 * max(vols)
+    # The walk before it: the percentiles of 50-digit arithmetic.
+    want = cone_reference(xs[:200], window, lookback)
+    assert [row[4] for row in rows[window + lookback - 1:200]] == want[window + lookback - 1:200]
+    # The same closes x 2^-20 and x 2^20 (exact): the same rows, bit for bit.
+    for k in (-20, 20):
+        ys = [math.ldexp(x, k) for x in xs]
+        scaled = VolatilityCone(window, lookback).batch(ys, ys, ys).tolist()
+        assert [[bits(v) for v in r] for r in scaled[start:]] == [[bits(v) for v in r] for r in rows[start:]]
+
+
 def test_stddev_flat_window_after_varying_values_is_zero_on_every_road():
     xs = [3.7, 1.1, 9.2, 4.4, 0.3, 2.9, 7.7] + [2.5] * 5
     s = StdDev(5)

@@ -1774,3 +1774,124 @@ def test_ratio_of_averages_holds_over_a_long_stretch_without_volume(make, cols, 
     # Over one bar the averages are the bar's own: without volume, 0.0.
     one = make().__class__(1)
     assert feed(one, [bar(11, 9, 10, 5.0), bar(12, 10, 11, 5.0), bar(12, 10, 11, 0.0)])[-1] == 0.0
+
+
+# ---------------------------------------------------------------- MFI, KVO: ties of prices on a decimal grid
+#
+# Minute bars on a 0.05 grid. Two bars whose typical prices (or high + low +
+# close sums) are equal as decimals often are not equal as doubles (10.05 +
+# 10.10 + 10.15 and 10.00 + 10.15 + 10.15): the definitions' branch for an
+# unchanged price is the data's, never the rounding's.
+
+def grid_rows(n=2500, seed=11, tick="0.05"):
+    """Bars whose prices are the doubles nearest decimals on a grid, with the
+    decimals: (candle, Decimal high, low, close)."""
+    from decimal import Decimal
+    rng = np.random.default_rng(seed)
+    t, step, out = 2000, Decimal(tick), []
+    for _ in range(n):
+        t += int(rng.integers(-1, 2))
+        lo, hi = t - int(rng.integers(0, 3)), t + int(rng.integers(0, 3))
+        c = int(rng.integers(lo, hi + 1))
+        dh, dl, dc = hi * step, lo * step, c * step
+        v = float(rng.integers(1, 50) * 100)
+        out.append(((float(dc), float(dh), float(dl), float(dc), v, 0), dh, dl, dc))
+    return out
+
+
+def test_grid_fixture_has_ties_that_round_apart():
+    rows = grid_rows()
+    ties = [i for i in range(1, len(rows)) if sum(rows[i][1:]) == sum(rows[i - 1][1:])]
+    apart = [i for i in ties if (lambda r, p: (r[1] + r[2]) + r[3] != (p[1] + p[2]) + p[3])(rows[i][0], rows[i - 1][0])]
+    assert len(ties) > 200 and len(apart) > 20
+    assert (10.00 + 10.00) + 10.15 != (10.00 + 10.10) + 10.05  # 30.15 as decimals, both
+
+
+def exact_mfi(rows, n):
+    """MFI(n) on the grid's decimals, in rationals."""
+    tp = [Fraction(dh + dl + dc) / 3 for _, dh, dl, dc in rows]
+    pos, neg, out = [], [], [None]
+    for i in range(1, len(rows)):
+        raw = tp[i] * Fraction(rows[i][0][4])
+        pos.append(raw if tp[i] > tp[i - 1] else 0)
+        neg.append(raw if tp[i] < tp[i - 1] else 0)
+        if len(pos) < n:
+            out.append(None)
+            continue
+        p, q = sum(pos[-n:]), sum(neg[-n:])
+        out.append(50.0 if p == q == 0 else 100.0 if q == 0 else float(100 - 100 / (p / q + 1)))
+    return out
+
+
+def scaled_columns(bars, k, *names):
+    """Columns with the prices (not the volume) times 2^k, exactly."""
+    return [c if n == "volume" else np.ldexp(c, k) for n, c in zip(names, columns_values(bars, *names))]
+
+
+@pytest.mark.parametrize("period", [1, 3, 14])
+@pytest.mark.parametrize("tick", ["0.05", "0.01", "0.00000001"])
+def test_mfi_equal_decimal_typical_prices_are_unchanged(period, tick):
+    rows = grid_rows(tick=tick)
+    bars = [r[0] for r in rows]
+    want = exact_mfi(rows, period)
+    cols = columns_values(bars, *HLCV)
+    got = none_for_nan(list(b.MFI(period).batch(*cols)))
+    for i, (x, y) in enumerate(zip(got, want)):
+        assert (x is None) == (y is None), i
+        # A rounding bound of float sums; a tie decided apart misses by far more.
+        assert x is None or abs(x - y) <= 1e-9, (i, x, y)
+    same_bits(feed(b.MFI(period), bars), got)
+    # The same prices x 2^k (exact): the same decisions, bit for bit.
+    for k in (-20, 20):
+        same_bits(none_for_nan(list(b.MFI(period).batch(*scaled_columns(bars, k, *HLCV)))), got)
+
+
+def test_mfi_a_decimal_tie_that_rounds_down_is_no_down_bar():
+    # A rise to a bar at 10.05, then a bar of 10.15, 10.00, 10.00: typical
+    # price 10.05 as decimals, 10.049999999999999 as computed. Only up flow in
+    # the window: 100.0 (the rounding made it 50-odd); a fall after it, 0.0.
+    rows = [bar(10.0, 10.0, 10.0, 1.0), bar(10.05, 10.05, 10.05, 1.0), bar(10.15, 10.0, 10.0, 1.0)]
+    assert ((10.15 + 10.0) + 10.0) / 3.0 < 10.05
+    assert feed(b.MFI(2), rows)[-1] == 100.0
+    assert feed(b.MFI(1), rows + [bar(10.0, 10.0, 10.0, 1.0)])[-2:] == [50.0, 0.0]
+
+
+def kvo_on_sums(rows, fast, slow, sums):
+    """kvo_reference with the trend decided by the exact sums `sums`."""
+    f, s, out = Ema(fast), Ema(slow), []
+    prev_range, prev_sum, cum, trend = None, None, 0.0, 0
+    for (_, h, l, c, v, _), hlc in zip(rows, sums):
+        rng = h - l
+        if prev_range is None:
+            prev_range, prev_sum = rng, hlc
+            out.append(None)
+            continue
+        t = 1 if hlc > prev_sum else (-1 if hlc < prev_sum else trend)
+        cum = cum + rng if (t == trend and trend != 0) else prev_range + rng
+        trend = t
+        force = 0.0
+        if cum != 0.0:
+            q = rng / cum
+            q = q + -1.0
+            q = q + q
+            q = abs(q) * v
+            force = (float(t) * q) * 100.0
+        prev_range, prev_sum = rng, hlc
+        x, y = f.step(force), s.step(force)
+        out.append(x - y if x is not None and y is not None else None)
+    return out
+
+
+@pytest.mark.parametrize("fast, slow", [(34, 55), (1, 2), (5, 12)])
+@pytest.mark.parametrize("tick", ["0.05", "0.01"])
+def test_kvo_equal_decimal_sums_keep_the_trend(fast, slow, tick):
+    rows = grid_rows(tick=tick)
+    bars = [r[0] for r in rows]
+    want = kvo_on_sums(bars, fast, slow, [dh + dl + dc for _, dh, dl, dc in rows])
+    cols = columns_values(bars, *HLCV)
+    got = none_for_nan(list(b.KVO(fast, slow).batch(*cols)))
+    same_bits(got, want)
+    same_bits(feed(b.KVO(fast, slow), bars), want)
+    # The sums of the doubles decide differently on this grid: the test sees the tie.
+    plain = kvo_on_sums(bars, fast, slow, [(h + l) + c for _, h, l, c, _, _ in bars])
+    assert any(x != y for x, y in zip(plain, want))

@@ -63,8 +63,9 @@ TEST(breadth_ratios_by_hand) {
     // Trin: 3 advancers of volume 600, 2 decliners of volume 200.
     std::vector<double> c{1, 1, 1, -1, -1}, v{100, 200, 300, 50, 150};
     CHECK_BITS(Trin::figure(build(c, v).value()), 0.5);
-    // Small volume totals count as 1.0.
-    CHECK_BITS(Trin::figure(build({1, 1, -1}, {0.1, 0.3, 0.2}).value()), 2.0);
+    // Small volume totals enter as they are: (2 / 1) / (0.4 / 0.2); an empty one counts as 1.0.
+    CHECK_BITS(Trin::figure(build({1, 1, -1}, {0.1, 0.3, 0.2}).value()), 1.0);
+    CHECK_BITS(Trin::figure(build({1, -1}, {0.0, 0.25}).value()), 0.25);
     CHECK_BITS(Trin::figure(tick({0.0, 0.0})), 0.0);
     CHECK_BITS(UpDownVolumeRatio::figure(tick({0.0})), -0.0);
     // A volume line is unchanged by a tick without advancers or decliners.

@@ -1,5 +1,5 @@
-// TRIN (Arms index): the advance/decline ratio over the up/down volume ratio,
-// each divisor raised to at least one.
+// TRIN (Arms index): the advance/decline ratio over the up/down volume ratio;
+// no decliners count as one, an empty volume total as 1.0.
 #pragma once
 #include "core/indicators/breadth/advance_decline_ratio.hpp"
 #include "core/indicators/breadth/up_down_volume_ratio.hpp"

@@ -120,6 +120,16 @@ struct SuperSmootherCore {
         x1 = x;
         return f;
     }
+    // The same step with the midpoint of the previous input and x given (a
+    // caller that knows it better than their computed sum does).
+    double step_with_midpoint(double x, double mid) {
+        double f = x;
+        if (x1 && f1 && f2) f = (c.c1 * mid + c.c2 * *f1) + c.c3 * *f2;
+        f2 = f1;
+        f1 = f;
+        x1 = x;
+        return f;
+    }
     void reset() {
         x1.reset();
         f1.reset();

@@ -9,6 +9,11 @@ namespace brenzo::core {
 
 namespace {
 
+// 64 units of EPSILON of the sum of the magnitudes: above the rounding of a
+// sum of at most 50 products and of the table's values.
+constexpr double PHASE_RESIDUE = 64.0 * 2.220446049250313e-16;
+constexpr double PHASE_IMAG_SHARE = 1e-5;
+
 struct DcPhasorTable {
     std::array<SinCos, DC_PHASOR_PAIRS> pairs;
 };
@@ -50,23 +55,32 @@ std::uint64_t clamp_dc_period(std::uint64_t k, std::uint64_t n) {
     return k > n ? n : k;
 }
 
-DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period, std::size_t flat_run) {
+DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period) {
     const std::uint64_t n = smooth_history.size();
     const std::size_t p = clamp_dc_period(saturating_u64(0.5 + smoothed_period), n);
     const std::span<const SinCos> row = dc_phasor_row(p);
     const std::size_t m = n < row.size() ? n : row.size();
-    double real = 0.0, imag = 0.0;
-    // Over a whole period (two values or more) of equal smoothed prices both
-    // sums are 0, a period of sines and of cosines summing to 0; computed,
-    // they would be rounding residues whose signs pick the quadrant.
-    const bool flat = p >= 2 && flat_run >= p;
-    if (!flat)
-        for (std::size_t i = 0; i < m; ++i) {
-            real = real + smooth_history[i] * row[i].sin;
-            imag = imag + smooth_history[i] * row[i].cos;
-        }
+    double real = 0.0, imag = 0.0, size = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double v = smooth_history[i];
+        real = real + v * row[i].sin;
+        imag = imag + v * row[i].cos;
+        size = size + std::fabs(v);
+    }
+    // A sum within the rounding bound of its terms (their sum's rounding and
+    // the table's, which is absolute, on sines and cosines of at most 1) is a
+    // residue of an exact 0: over a whole period of equal smoothed prices, or
+    // of two alternating ones, both sums cancel. Its sign would pick the
+    // quadrant.
+    const double residue = PHASE_RESIDUE * size;
+    if (std::fabs(real) <= residue) real = 0.0;
+    if (std::fabs(imag) <= residue) imag = 0.0;
+    // The arctangent is taken where imag is above 1e-5 of the mean magnitude
+    // of the smoothed prices summed: 0.001 at a price of 100, the same in
+    // any unit.
     double phase;
-    if (std::fabs(imag) > 0.001) phase = std::atan(real / imag) * 57.29577951308232 + 90.0;
+    if (std::fabs(imag) > PHASE_IMAG_SHARE * (size / static_cast<double>(m)))
+        phase = std::atan(real / imag) * 57.29577951308232 + 90.0;
     else phase = real < 0.0 ? 0.0 : 180.0;
     phase = 360.0 / smoothed_period + phase;
     if (imag < 0.0) phase = phase + 180.0;

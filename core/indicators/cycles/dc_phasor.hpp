@@ -32,8 +32,8 @@ struct DcPhase {
 
 // The phase in degrees of the held smoothed prices (newest first) against
 // one period of the rounded smoothed period, corrected for lag and quadrant.
-// The history holds at least one value; `flat_run` is how many of its newest
-// values are equal (HilbertCore::flat_run).
-DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period, std::size_t flat_run);
+// The history holds at least one value. Its thresholds are relative to the
+// smoothed prices summed, so that the phase does not depend on the unit.
+DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period);
 
 }  // namespace brenzo::core

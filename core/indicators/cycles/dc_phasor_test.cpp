@@ -94,15 +94,15 @@ TEST(dc_phase_branches) {
     // plus 360 / period, lowered by 360 when above 315.
     RecentHistory<50> zeros;
     for (int i = 0; i < 50; ++i) zeros.push(0.0);
-    const DcPhase a = dc_phase(zeros, 20.0, 50);
+    const DcPhase a = dc_phase(zeros, 20.0);
     CHECK(a.degrees == 180.0 + 18.0 && a.period == 20);
-    CHECK_BITS(dc_phase(zeros, 1.0, 50).degrees, 360.0 / 1.0 + 180.0 - 360.0);
+    CHECK_BITS(dc_phase(zeros, 1.0).degrees, 360.0 / 1.0 + 180.0 - 360.0);
     // A rounded period beyond the unsigned range saturates, then is limited
     // to the values held.
     RecentHistory<50> three;
     for (int i = 0; i < 3; ++i) three.push(1.0);
-    CHECK_EQ(dc_phase(three, 1e300, 3).period, std::size_t{3});
-    CHECK_EQ(dc_phase(three, -5.0, 3).period, std::size_t{1});
+    CHECK_EQ(dc_phase(three, 1e300).period, std::size_t{3});
+    CHECK_EQ(dc_phase(three, -5.0).period, std::size_t{1});
 }
 
 TEST(dc_phase_over_a_flat_period_takes_zero_sums) {
@@ -112,14 +112,18 @@ TEST(dc_phase_over_a_flat_period_takes_zero_sums) {
     for (double price : {92.12, 33.33, 0.1, 7.77, 1234.567, 100.0}) {
         RecentHistory<50> flat;
         for (int i = 0; i < 50; ++i) flat.push(price);
-        for (double sp : {6.0, 6.4, 20.0, 49.6}) CHECK_BITS(dc_phase(flat, sp, 50).degrees, 180.0 + 360.0 / sp);
-        // A run as long as the rounded period is enough.
-        CHECK_BITS(dc_phase(flat, 20.0, 20).degrees, 180.0 + 18.0);
+        for (double sp : {6.0, 6.4, 20.0, 49.6}) CHECK_BITS(dc_phase(flat, sp).degrees, 180.0 + 360.0 / sp);
+        CHECK_BITS(dc_phase(flat, 2.0).degrees, 180.0 + 180.0 - 360.0);
+        // Two alternating values: over an even period of 4 or more both sums
+        // cancel too (their difference has period 2).
+        RecentHistory<50> two;
+        for (int i = 0; i < 50; ++i) two.push(i % 2 == 0 ? price : price + 0.01);
+        for (double sp : {4.0, 6.0, 20.0, 50.0}) CHECK_BITS(dc_phase(two, sp).degrees, 180.0 + 360.0 / sp);
         // A one-value period is no cancellation: real 0, imag the price, so
         // atan(0) + 90, plus 360, lowered by 360.
-        CHECK_BITS(dc_phase(flat, 1.0, 50).degrees, 90.0);
+        CHECK_BITS(dc_phase(flat, 1.0).degrees, 90.0);
     }
-    // A run shorter than the period: the sums run over the values held.
+    // Unequal values: the sums as computed.
     RecentHistory<50> ramp;
     for (int i = 0; i < 50; ++i) ramp.push(100.0 + static_cast<double>(i));
     RecentHistory<50> tail = ramp;
@@ -134,5 +138,34 @@ TEST(dc_phase_over_a_flat_period_takes_zero_sums) {
     if (imag < 0.0) want += 180.0;
     if (want > 315.0) want -= 360.0;
     CHECK(std::fabs(imag) > 0.001);
-    CHECK_BITS(dc_phase(tail, 20.0, 2).degrees, want);
+    CHECK_BITS(dc_phase(tail, 20.0).degrees, want);
+    // The same values times 2^-30 or 2^30: the same phase, bit for bit (the
+    // arctangent's threshold is 1e-5 of the mean smoothed price).
+    for (double k : {0x1p-30, 0x1p30}) {
+        RecentHistory<50> scaled;
+        for (int i = 49; i >= 0; --i) scaled.push(tail[static_cast<std::size_t>(i)] * k);
+        CHECK_BITS(dc_phase(scaled, 20.0).degrees, want);
+    }
+}
+
+TEST(dc_phase_imag_threshold_is_relative) {
+    // imag = 0.0008 of a price near 100 (under 1e-5 of the mean) takes the
+    // 0 / 180 branch, as does the same at a price near 1e-5 with imag 8e-11;
+    // 0.0012 of it takes the arctangent, as its scaled twin does.
+    const std::span<const SinCos> row = dc_phasor_row(2);
+    for (double level : {100.0, 1e-5, 1e5}) {
+        for (double share : {0.8e-5, 1.2e-5}) {
+            // Two values a, b: real = b sin(pi) (a residue), imag = a - b.
+            const double b = level, a = level + share * level;
+            RecentHistory<50> h;
+            h.push(b);
+            h.push(a);
+            const double imag = a * row[0].cos + b * row[1].cos;
+            const double mean = (a + b) / 2.0;
+            const bool arctangent = std::fabs(imag) > 1e-5 * mean;
+            CHECK_EQ(arctangent, share > 1e-5);
+            const double want = arctangent ? 90.0 + 180.0 : 180.0 + 180.0 - 360.0;
+            CHECK(std::fabs(dc_phase(h, 2.0).degrees - want) < 1e-6);
+        }
+    }
 }

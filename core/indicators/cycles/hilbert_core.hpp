@@ -3,6 +3,11 @@
 // in-phase and quadrature components and a homodyne discriminator that
 // estimates the dominant-cycle period. Each step that uses it embeds its own
 // copy. Plain multiplies and adds in the order written; no fused multiply-add.
+// Its tests are relative to the terms they test, so that the same prices in
+// any unit (times a power of two: bit for bit) take the same branches, and a
+// filter whose taps cancel in exact arithmetic (equal or alternating smoothed
+// prices) answers 0, not the rounding residue whose sign would steer the
+// phase, MAMA's factor and the trend mode.
 #pragma once
 #include <array>
 #include <cmath>
@@ -68,8 +73,11 @@ struct HilbertOutcome {
 
 struct HilbertCore {
     static constexpr double EPSILON = 2.220446049250313e-16;
-    // Longer than any run a reader asks for (the phase sums span at most 50).
-    static constexpr std::uint32_t FLAT_RUN_CAP = 64;
+    // A detrender within this many units of EPSILON of the sum of its terms'
+    // magnitudes is a rounding residue of an exact 0: the taps of equal
+    // smoothed prices, or of prices equal in exact arithmetic, cancel (the
+    // sum's own rounding and that of the smoothed prices stay below it).
+    static constexpr double RESIDUE = 16.0 * EPSILON;
 
     RecentHistory<4> price;
     RecentHistory<7> smooth;
@@ -80,13 +88,17 @@ struct HilbertCore {
     double q2 = 0.0;
     double re = 0.0;
     double im = 0.0;
+    // The same average of the magnitudes of the products in re and im: the
+    // scale the period's test holds them against, so that it asks whether
+    // they are nonzero beyond rounding, in any unit of price.
+    double mag = 0.0;
     double cycle_period = 0.0;
-    // How many of the newest smoothed prices are equal (at most FLAT_RUN_CAP).
-    // Over such a run every filter of the kernel and every whole period of
-    // the phase sums cancels exactly; computed, they would leave rounding
-    // residues of the price level, which then steer the phase, MAMA's factor
-    // and the trend mode.
-    std::uint32_t flat_run = 0;
+    // While the components feed nothing (a halt), I2 and Q2 decay by 0.8 a
+    // bar and re, im and mag with them; the period reads only their ratios.
+    // Below FADE_FLOOR they are held times 2^lift (I2, Q2) and 2^(2 lift)
+    // (re, im, mag), which keeps their bits where the subnormal range would
+    // not, and put back as they truly are on the next input that feeds them.
+    std::int64_t lift = 0;
 
     // One finite input through the stages; the first Complete comes with the
     // 22nd input, and every input after that completes.
@@ -95,18 +107,13 @@ struct HilbertCore {
         price.push(x);
         if (!price.full()) return out;
         const double s = (((4.0 * x + 3.0 * price[1]) + 2.0 * price[2]) + price[3]) / 10.0;
-        const bool same = smooth.size() != 0 && s == smooth[0];
-        flat_run = same ? (flat_run < FLAT_RUN_CAP ? flat_run + 1 : flat_run) : 1;
         smooth.push(s);
         out.smooth = s;
         out.reach = HilbertReach::Smooth;
         if (!smooth.full()) return out;
         out.reach = HilbertReach::Filling;
         const double g = 0.075 * clamp_skip_nan(cycle_period, 6.0, 50.0) + 0.54;
-        // Seven equal smoothed prices: the taps cancel pairwise, the detrender
-        // is 0, and so are the components made from it once it has been 0
-        // for seven inputs.
-        detrender.push(flat_run >= 7 ? 0.0 : filter(smooth, g));
+        detrender.push(detrend(smooth, g));
         if (!detrender.full()) return out;
         const double q = filter(detrender, g);
         const double i = detrender[3];
@@ -115,14 +122,19 @@ struct HilbertCore {
         if (!q1.full() || !i1.full()) return out;
         const double ji = filter(i1, g);
         const double jq = filter(q1, g);
+        const double fi = i - jq, fq = q + ji;
+        if ((lift != 0) | (mag < FADE_FLOOR)) [[unlikely]]
+            refade(fi != 0.0 || fq != 0.0);
         const double i2p = i2, q2p = q2;
-        i2 = 0.2 * (i - jq) + 0.8 * i2p;
-        q2 = 0.2 * (q + ji) + 0.8 * q2p;
+        i2 = 0.2 * fi + 0.8 * i2p;
+        q2 = 0.2 * fq + 0.8 * q2p;
         re = 0.2 * (i2 * i2p + q2 * q2p) + 0.8 * re;
         im = 0.2 * (i2 * q2p - q2 * i2p) + 0.8 * im;
+        mag = 0.2 * ((std::fabs(i2) + std::fabs(q2)) * (std::fabs(i2p) + std::fabs(q2p))) + 0.8 * mag;
         const double p = cycle_period;
         double c = p;
-        if (std::fabs(re) > EPSILON && std::fabs(im) > EPSILON) c = 6.283185307179586 / std::atan2(im, re);
+        const double floor = EPSILON * mag;
+        if (std::fabs(re) > floor && std::fabs(im) > floor) c = 6.283185307179586 / std::atan2(im, re);
         c = min_skip_nan(c, 1.5 * p);
         c = max_skip_nan(c, 0.67 * p);
         c = clamp_skip_nan(c, 6.0, 50.0);
@@ -139,13 +151,54 @@ struct HilbertCore {
         detrender.clear();
         q1.clear();
         i1.clear();
-        i2 = q2 = re = im = cycle_period = 0.0;
-        flat_run = 0;
+        i2 = q2 = re = im = mag = cycle_period = 0.0;
+        lift = 0;
     }
 
 private:
+    // Before the averages move: puts them back if this input feeds them, lifts
+    // them if it does not and they have faded below the floor. Unfed, they
+    // move as 0.8 times themselves, homogeneous in the lift.
+    [[gnu::cold, gnu::noinline]] void refade(bool fed) {
+        if (fed) {
+            if (lift != 0) drop();
+        } else if (mag < FADE_FLOOR && mag > 0.0) {
+            raise();
+        }
+    }
+    void raise() {
+        const int by = -std::ilogb(mag) / 2;
+        i2 = std::ldexp(i2, by);
+        q2 = std::ldexp(q2, by);
+        re = std::ldexp(re, 2 * by);
+        im = std::ldexp(im, 2 * by);
+        mag = std::ldexp(mag, 2 * by);
+        lift += by;
+    }
+    void drop() {
+        // Below 2^-2200 every finite double is 0.
+        const int e = lift > 1100 ? 1100 : static_cast<int>(lift);
+        i2 = std::ldexp(i2, -e);
+        q2 = std::ldexp(q2, -e);
+        re = std::ldexp(re, -2 * e);
+        im = std::ldexp(im, -2 * e);
+        mag = std::ldexp(mag, -2 * e);
+        lift = 0;
+    }
+
     static double filter(const RecentHistory<7>& h, double g) {
         return (((0.0962 * h[0] + 0.5769 * h[2]) - 0.5769 * h[4]) - 0.0962 * h[6]) * g;
+    }
+    // The filter on the smoothed prices, 0 where its taps cancel to within
+    // rounding. The filters after it read detrender values, which cancel
+    // exactly where the prices' do (0 in, 0 out).
+    static double detrend(const RecentHistory<7>& h, double g) {
+        const double a0 = 0.0962 * h[0], a2 = 0.5769 * h[2], a4 = 0.5769 * h[4], a6 = 0.0962 * h[6];
+        const double sum = ((a0 + a2) - a4) - a6;
+        const double size = ((std::fabs(a0) + std::fabs(a2)) + std::fabs(a4)) + std::fabs(a6);
+        if (std::fabs(sum) <= RESIDUE * size) [[unlikely]]
+            return 0.0;
+        return sum * g;
     }
 };
 

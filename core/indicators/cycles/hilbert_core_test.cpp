@@ -36,13 +36,20 @@ void push_front(std::vector<double>& h, double v, std::size_t cap) {
 
 struct RefKernel {
     std::vector<double> price, smooth, det, q1s, i1s;
-    double i2 = 0, q2 = 0, re = 0, im = 0, period = 0;
+    double i2 = 0, q2 = 0, re = 0, im = 0, mag = 0, period = 0;
     // Filled by step().
     bool has_smooth = false, complete = false;
     double s = 0, i1 = 0, q1 = 0;
 
     double f(const std::vector<double>& h, double gain) const {
         return (((0.5769 * h[2] + 0.0962 * h[0]) - 0.5769 * h[4]) - 0.0962 * h[6]) * gain;
+    }
+    // The detrender: a residue within 16 EPS of the terms' magnitudes is 0.
+    double detrend(const std::vector<double>& h, double gain) const {
+        const double sum = ((0.5769 * h[2] + 0.0962 * h[0]) - 0.5769 * h[4]) - 0.0962 * h[6];
+        const double size = 0.0962 * std::fabs(h[0]) + 0.5769 * std::fabs(h[2]) + 0.5769 * std::fabs(h[4]) +
+                            0.0962 * std::fabs(h[6]);
+        return std::fabs(sum) <= 16 * EPS * size ? 0.0 : sum * gain;
     }
     void step(double x) {
         has_smooth = complete = false;
@@ -53,7 +60,7 @@ struct RefKernel {
         push_front(smooth, s, 7);
         if (smooth.size() < 7) return;
         const double gain = 0.075 * std::min(std::max(period, 6.0), 50.0) + 0.54;
-        push_front(det, f(smooth, gain), 7);
+        push_front(det, detrend(smooth, gain), 7);
         if (det.size() < 7) return;
         q1 = f(det, gain);
         i1 = det[3];
@@ -66,7 +73,9 @@ struct RefKernel {
         q2 = 0.2 * (q1 + ji) + 0.8 * pq2;
         re = 0.2 * (i2 * pi2 + q2 * pq2) + 0.8 * re;
         im = 0.2 * (i2 * pq2 - q2 * pi2) + 0.8 * im;
-        double c = (std::fabs(re) > EPS && std::fabs(im) > EPS) ? 6.283185307179586 / std::atan2(im, re) : period;
+        mag = 0.2 * ((std::fabs(i2) + std::fabs(q2)) * (std::fabs(pi2) + std::fabs(pq2))) + 0.8 * mag;
+        const bool moves = std::fabs(re) > EPS * mag && std::fabs(im) > EPS * mag;
+        double c = moves ? 6.283185307179586 / std::atan2(im, re) : period;
         c = std::min(c, 1.5 * period);
         c = std::max(c, 0.67 * period);
         c = std::min(std::max(c, 6.0), 50.0);
@@ -83,13 +92,19 @@ struct RefPhase {
 RefPhase ref_phase(const std::vector<double>& sh, double sp) {
     std::size_t k = 0.5 + sp > 0 ? static_cast<std::size_t>(0.5 + sp) : 0;
     const std::size_t p = std::min(std::max<std::size_t>(k, 1), sh.size());
-    double real = 0, imag = 0;
+    double real = 0, imag = 0, size = 0;
     for (std::size_t i = 0; i < p; ++i) {
         const double t = ((2.0 * static_cast<double>(i)) * PI) / static_cast<double>(p);
         real = real + sh[i] * std::sin(t);
         imag = imag + sh[i] * std::cos(t);
+        size = size + std::fabs(sh[i]);
     }
-    double ph = std::fabs(imag) > 0.001 ? std::atan(real / imag) * 57.29577951308232 + 90 : (real < 0 ? 0.0 : 180.0);
+    // Residues within 64 EPS of the values' magnitudes are 0; the arctangent
+    // where |imag| is above 1e-5 of their mean.
+    if (std::fabs(real) <= 64 * EPS * size) real = 0;
+    if (std::fabs(imag) <= 64 * EPS * size) imag = 0;
+    const bool arctangent = std::fabs(imag) > 1e-5 * (size / static_cast<double>(p));
+    double ph = arctangent ? std::atan(real / imag) * 57.29577951308232 + 90 : (real < 0 ? 0.0 : 180.0);
     ph = 360 / sp + ph;
     if (imag < 0) ph += 180;
     if (ph > 315) ph -= 360;
@@ -155,7 +170,7 @@ struct RefFamily {
         if (n >= 50) trend = t;
 
         const double old = mphase;
-        if (std::fabs(k.i1) > EPS) mphase = std::atan(k.q1 / k.i1) * 57.29577951308232;
+        if (k.i1 != 0.0) mphase = std::atan(k.q1 / k.i1) * 57.29577951308232;
         const double d = std::max(old - mphase, 1.0);
         const double a = std::max(0.5 / d, 0.05);
         mama = (1 - a) * mama + x * a;
@@ -317,7 +332,6 @@ TEST(equal_smoothed_prices_leave_no_residue) {
         double p = 0.0;
         for (int i = 1; i <= 120; ++i) {
             const HilbertOutcome r = core.advance(price);
-            if (i >= 4) CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(std::min(i - 3, 64)));
             if (r.reach != HilbertReach::Complete) continue;
             p = 0.8 * p + 0.2 * 6.0;
             CHECK(r.i1 == 0.0 && r.q1 == 0.0 && core.re == 0.0 && core.im == 0.0);
@@ -339,16 +353,10 @@ TEST(a_halt_after_motion_zeroes_the_components_in_turn) {
     const double last = walk.back();
     for (int h = 1; h <= 40; ++h) {
         const HilbertOutcome r = core.advance(last);
-        CHECK_EQ(core.flat_run, static_cast<std::uint32_t>(h >= 3 ? h - 2 : 1));
         CHECK_EQ(core.detrender[0] == 0.0, h >= 9);
         CHECK_EQ(r.i1 == 0.0, h >= 12);
         CHECK_EQ(r.q1 == 0.0, h >= 15);
     }
-    // A different value ends the run; reset clears it.
-    core.advance(last + 1.0);
-    CHECK_EQ(core.flat_run, std::uint32_t{1});
-    core.reset();
-    CHECK_EQ(core.flat_run, std::uint32_t{0});
 }
 
 TEST(flat_phase_and_mesa_factor_on_a_constant) {
@@ -382,5 +390,47 @@ TEST(flat_phase_and_mesa_factor_on_a_constant) {
             CHECK(mm && same_bits((*mm)[0], m) && same_bits((*mm)[1], f));
         }
         CHECK(std::fabs(*phase.value() - 240.0) < 1e-9);
+    }
+}
+
+TEST(a_bounce_a_tick_apart_leaves_no_residue) {
+    // Closes alternating a tick apart: the smoothed prices alternate, the
+    // filter's taps (lags 0, 2, 4, 6) meet equal values, so the detrender and
+    // every component after it are exactly 0 and the period follows the
+    // all-zero recursion, at every price.
+    for (double price : {100.0, 110.00000000000001, 92.12, 2.5e-5, 5500.0}) {
+        HilbertCore core;
+        double p = 0.0;
+        for (int i = 1; i <= 300; ++i) {
+            const HilbertOutcome r = core.advance(i % 2 == 0 ? price * 1.0001 : price);
+            if (r.reach != HilbertReach::Complete) continue;
+            p = 0.8 * p + 0.2 * 6.0;
+            CHECK(r.i1 == 0.0 && r.q1 == 0.0 && core.re == 0.0 && core.im == 0.0);
+            CHECK_BITS(core.cycle_period, p);
+        }
+    }
+}
+
+TEST(the_kernel_answers_alike_in_any_unit) {
+    // A walk times 2^-40 or 2^40: every product and sum is the exact one
+    // scaled, the relative tests take the same branches, the components come
+    // out scaled and the period bit for bit, also through a long halt where
+    // re and im fade (an absolute threshold froze the period there at a time
+    // that depended on the unit; past bar 3,000 they would be subnormal and
+    // are held lifted) and the walk after it.
+    std::vector<double> xs;
+    double v = 100.0;
+    for (int t = 0; t < 400; ++t) xs.push_back(v += std::sin(1.7 * t) + 0.3 * std::cos(0.23 * t));
+    xs.resize(4400, xs.back());
+    for (int t = 0; t < 200; ++t) xs.push_back(v += std::sin(1.3 * t));
+    for (double k : {0x1p-40, 0x1p40}) {
+        HilbertCore a, b;
+        for (double x : xs) {
+            const HilbertOutcome ra = a.advance(x), rb = b.advance(x * k);
+            CHECK_BITS(rb.i1, ra.i1 * k);
+            CHECK_BITS(rb.q1, ra.q1 * k);
+            CHECK_BITS(b.cycle_period, a.cycle_period);
+        }
+        CHECK(a.lift == 0 && b.lift == 0);  // put back by the walk
     }
 }

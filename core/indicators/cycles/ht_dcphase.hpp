@@ -38,7 +38,7 @@ inline std::optional<double> ht_dcphase_step(DcPhaseState& s, double x) {
     if (r.reach != HilbertReach::Complete) return std::nullopt;
     s.smoothed_period = 0.67 * s.smoothed_period + 0.33 * s.core.cycle_period;
     if (s.samples < 50) return std::nullopt;
-    const double phase = dc_phase(s.smooth_history, s.smoothed_period, s.core.flat_run).degrees;
+    const double phase = dc_phase(s.smooth_history, s.smoothed_period).degrees;
     s.last_value = phase;
     return phase;
 }

@@ -45,7 +45,7 @@ inline std::optional<double> ht_trendmode_step(TrendModeState& s, double x) {
     const double sp = 0.67 * s.smoothed_period + 0.33 * s.core.cycle_period;
     s.smoothed_period = sp;
 
-    const DcPhase ph = dc_phase(s.smooth_history, sp, s.core.flat_run);
+    const DcPhase ph = dc_phase(s.smooth_history, sp);
     const double phase = ph.degrees;
     const double sine = std::sin((phase * PI) / 180.0);
     const double lead = std::sin(((45.0 + phase) * PI) / 180.0);

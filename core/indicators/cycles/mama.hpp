@@ -51,20 +51,32 @@ inline std::optional<std::array<double, 2>> mama_step(MamaState& s, double x) {
     ++s.count;
     const HilbertOutcome r = s.core.advance(x);
     if (r.reach == HilbertReach::Smooth) {
-        s.mama = r.smooth;
-        s.fama = r.smooth;
+        // The weighted mean of four equal prices is the price; computed, it
+        // can be a unit in the last place off, and the averages would keep it.
+        const HilbertCore& k = s.core;
+        const bool equal = k.price[1] == x && k.price[2] == x && k.price[3] == x;
+        s.mama = equal ? x : r.smooth;
+        s.fama = s.mama;
     }
     if (r.reach != HilbertReach::Complete) return std::nullopt;
     const double prev = s.phase;
     double phase = prev;
-    if (std::fabs(r.i1) > HilbertCore::EPSILON) phase = std::atan(r.q1 / r.i1) * 57.29577951308232;
+    // The kernel answers an in-phase component within rounding of its terms
+    // as 0, so any other is above EPSILON of their magnitude: in any unit.
+    if (r.i1 != 0.0) phase = std::atan(r.q1 / r.i1) * 57.29577951308232;
     s.phase = phase;
     double delta = prev - phase;
     if (delta < 1.0) delta = 1.0;
     double alpha = s.fast_limit / delta;
     if (alpha < s.slow_limit) alpha = s.slow_limit;
-    s.mama = (1.0 - alpha) * s.mama + x * alpha;
-    s.fama = (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    // An average already at its input stays there (computed, it could move
+    // by a unit in the last place).
+    if (s.mama != x) [[likely]] {
+        s.mama = (1.0 - alpha) * s.mama + x * alpha;
+        s.fama = (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    } else if (s.fama != x) {
+        s.fama = (1.0 - alpha * 0.5) * s.fama + (alpha * 0.5) * s.mama;
+    }
     if (s.count < 33) return std::nullopt;
     s.held_pair = std::array<double, 2>{s.mama, s.fama};
     return s.held_pair;

@@ -14,27 +14,32 @@ struct VolumeNodesReading {
     static constexpr BinWeight weight = BinWeight::Volume;
     static Status check(std::size_t period, std::size_t bins) { return check_profile_sizes(period, bins); }
 
-    // The lowest index wins ties either way; empty bins are never the low
-    // node, and without any volume both nodes are the high node.
+    // The lowest index wins ties either way (bins within the rounding of the
+    // window's shares counting as tied); empty bins are never the low node,
+    // and without any volume both nodes are the high node.
     std::array<double, 2> read(const PriceSpan& s, ProfileWindow& w) const {
         if (!s.ranged) return {s.low, s.low};
         const auto h = w.hist();
-        std::size_t high = 0, low = 0;
+        const std::size_t terms = w.bars().size();
+        const std::size_t high = point_of_control(h, terms);
+        std::size_t low = high;
         bool any = false;
-        double most = -std::numeric_limits<double>::infinity();
         double least = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < h.size(); ++i) {
-            if (h[i] > most) {
-                high = i;
-                most = h[i];
-            }
+        double before = least;  // the least positive bin below the least one
+        for (std::size_t i = 0; i < h.size(); ++i)
             if (h[i] > 0.0 && h[i] < least) {
+                before = least;
                 low = i;
                 least = h[i];
                 any = true;
             }
-        }
-        if (!any) low = high;
+        const BinTie tie(terms);
+        if (any && !tie.above(before, least)) [[unlikely]]
+            for (std::size_t i = 0; i < low; ++i)
+                if (h[i] > 0.0 && !tie.above(h[i], least)) {
+                    low = i;
+                    break;
+                }
         return {s.centre(high), s.centre(low)};
     }
 };

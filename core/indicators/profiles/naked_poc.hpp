@@ -46,7 +46,7 @@ struct NakedPoc {
         last_close = c.close;
         if (session.append(c)) {
             const PriceSpan s = session.build(BinWeight::Volume);
-            const double poc = s.ranged ? s.centre(point_of_control(session.hist())) : s.low;
+            const double poc = s.ranged ? s.centre(point_of_control(session.hist(), session.bars().size())) : s.low;
             if (levels.size() == level_cap) levels.erase(levels.begin());
             levels.push_back(poc);
             session.clear();

@@ -10,6 +10,7 @@
 // would wrap throws std::bad_array_new_length, one of them), so no update
 // allocates and no update can fail half way.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -18,6 +19,7 @@
 #include <span>
 #include <utility>
 
+#include "core/blocks/exact_arithmetic.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -49,18 +51,90 @@ struct PriceSpan {
     double upper_edge(std::size_t i) const { return low + width * (static_cast<double>(i) + 1.0); }
 };
 
-// The bin of a price: floor((price - low) / width) clamped into
-// 0 ..= bins - 1, so the top of the span lands in the last bin. A NaN
-// quotient (a span too wide for a double) lands in bin 0. Inside the range
-// the quotient is not negative, where truncation is the floor: no call to
-// floor() on the hot path.
-inline std::size_t price_bin_index(double price, double low, double width, std::size_t bins) {
+// The exact sign of bins * (price - low) - k * (high - low) for the doubles
+// as they are (bins and k whole numbers below 2^53): whether the price is at
+// or above the k-th bin edge low + k * (high - low) / bins of exact
+// arithmetic. The three prices are first scaled by one power of two so that
+// the largest is near 1 (the sign is unchanged, and no product overflows);
+// each of bins * price, k * high and (k - bins) * low is then split exactly
+// into two doubles (Dekker's product) and the six are summed without loss
+// into a nonoverlapping expansion, whose largest component has the sign of
+// the sum.
+namespace bin_edge {
+inline int sign_at_edge(double price, double low, double high, double bins, double k) {
+    const double big = std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high);
+    int e = 0;
+    std::frexp(big, &e);
+    price = std::ldexp(price, -e);
+    low = std::ldexp(low, -e);
+    high = std::ldexp(high, -e);
+    using exact::Pair;
+    const Pair t[3] = {exact::two_product(bins, price), exact::two_product(-k, high), exact::two_product(k - bins, low)};
+    double x[6];
+    std::size_t n = 0;
+    for (const Pair& p : t)
+        for (const double term : {p.lo, p.hi}) {
+            double q = term;
+            for (std::size_t i = 0; i < n; ++i) {
+                const Pair r = exact::two_sum(q, x[i]);
+                q = r.hi;
+                x[i] = r.lo;
+            }
+            x[n++] = q;
+        }
+    for (std::size_t i = n; i-- > 0;)
+        if (x[i] != 0.0) return x[i] > 0.0 ? 1 : -1;
+    return 0;
+}
+}  // namespace bin_edge
+
+// The bin of a price whose quotient lies within its rounding of a whole
+// number, or whose span's width is below the normal range (see below).
+[[gnu::noinline, gnu::cold]] inline std::size_t price_bin_index_at_edge(double price, double low, double high,
+                                                                        double width, std::size_t bins) {
+    const double n = static_cast<double>(bins);
+    if (width < 0x1p-968) {
+        price = std::ldexp(price, 600);
+        low = std::ldexp(low, 600);
+        high = std::ldexp(high, 600);
+        width = (high - low) / n;
+    }
     const double q = (price - low) / width;
-    const double top = static_cast<double>(bins - 1);
     if (!(q > 0.0)) return 0;
-    if (q >= top) return bins - 1;
+    if (q >= n) return bins - 1;
     const auto i = static_cast<std::size_t>(q);
-    return i < bins ? i : bins - 1;
+    const double frac = q - static_cast<double>(i);
+    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) return i;
+    const std::size_t k = frac < 0.5 ? i : i + 1;
+    if (k == 0) return 0;
+    if (k >= bins) return bins - 1;
+    return bin_edge::sign_at_edge(price, low, high, n, static_cast<double>(k)) >= 0 ? k : k - 1;
+}
+
+// The bin of a price of the span [low, high]: floor((price - low) / width)
+// clamped into 0 ..= bins - 1, so the top of the span lands in the last bin.
+// A NaN quotient (a span too wide for a double) lands in bin 0. Inside the
+// range the quotient is not negative, where truncation is the floor: no call
+// to floor() on the hot path. The quotient is within a few units in the last
+// place of the exact one; where it lies that close to a whole number k (a
+// price on a bin edge, such as a price grid gives), the edge decides
+// exactly: bin k when bins * (price - low) >= k * (high - low), else k - 1.
+// A width below the normal range has lost bits, so its quotient is not that
+// close: the span is first scaled up by 2^600 (exactly). (Bin counts are
+// bounded far below 2^53, so each is exact as a double and as a signed
+// integer.)
+inline std::size_t price_bin_index(double price, double low, double high, double width, std::size_t bins) {
+    if (width < 0x1p-968) [[unlikely]]
+        return price_bin_index_at_edge(price, low, high, width, bins);
+    const double q = (price - low) / width;
+    if (!(q > 0.0)) return 0;
+    if (q >= static_cast<double>(static_cast<std::int64_t>(bins))) return bins - 1;
+    // Signed conversions, single instructions: q is below the bin count.
+    const auto i = static_cast<std::int64_t>(q);
+    const double frac = q - static_cast<double>(i);
+    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) [[likely]]
+        return static_cast<std::size_t>(i);
+    return price_bin_index_at_edge(price, low, high, width, bins);
 }
 
 // The span of the bars, oldest first, and (when ranged) their weights in
@@ -86,8 +160,8 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
         const std::size_t m = bars.size() - start < BLOCK ? bars.size() - start : BLOCK;
         for (std::size_t j = 0; j < m; ++j) {
             const ProfileBar& b = bars[start + j];
-            from[j] = price_bin_index(b.low, lo, s.width, bins);
-            to[j] = price_bin_index(b.high, lo, s.width, bins);
+            from[j] = price_bin_index(b.low, lo, hi, s.width, bins);
+            to[j] = price_bin_index(b.high, lo, hi, s.width, bins);
             share[j] = weight == BinWeight::Volume ? b.volume / static_cast<double>(to[j] - from[j] + 1) : 1.0;
             // A zero-volume bar is skipped by a volume profile: an empty run.
             if (weight == BinWeight::Volume && b.volume == 0.0) {
@@ -101,22 +175,54 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
     return s;
 }
 
-// The first fullest bin (the lowest index among equal maxima; 0 for zeros).
-inline std::size_t point_of_control(std::span<const double> hist) {
+// Bins that the exact data fill alike need not hold equal doubles: a bin is
+// the sum of at most one share per bar of the window, each a volume (off its
+// decimal by half a unit in the last place, u = 2^-53) divided once, added in
+// window order (half a unit of the partial sum each), so it is within
+// (terms + 2) u of its exact value for `terms` bars. One bin is fuller than
+// another only beyond the two bounds together; with no terms given the
+// comparison is the plain one. Counts are whole numbers, where any
+// difference is beyond the bound.
+struct BinTie {
+    double shrink = 1.0, grow = 1.0;
+    explicit BinTie(std::size_t terms) {
+        const double rel = terms == 0 ? 0.0 : static_cast<double>(terms + 2) * 0x1p-53;
+        shrink = 1.0 - rel;
+        grow = 1.0 + rel;
+    }
+    // a fuller than b beyond rounding (an infinite bin above every finite one).
+    bool above(double a, double b) const { return a * shrink > b * grow; }
+};
+
+// The first fullest bin (the lowest index among equal maxima, bins within
+// the rounding of `terms` shares of the fullest counting as equal to it; 0
+// for zeros).
+inline std::size_t point_of_control(std::span<const double> hist, std::size_t terms = 0) {
     std::size_t best = 0;
+    double before = 0.0;  // the largest bin below the fullest
     for (std::size_t i = 1; i < hist.size(); ++i)
-        if (hist[i] > hist[best]) best = i;
+        if (hist[i] > hist[best]) {
+            before = hist[best];
+            best = i;
+        }
+    if (terms == 0 || best == 0) return best;
+    const BinTie tie(terms);
+    if (tie.above(hist[best], before)) [[likely]]
+        return best;
+    for (std::size_t i = 0; i < best; ++i)
+        if (!tie.above(hist[best], hist[i])) return i;
     return best;
 }
 
 // The run of bins grown one at a time around the point of control until it
 // holds `fraction` of the total; the fuller neighbour is taken, the upper one
-// on a tie.
+// on a tie (bins within the rounding of `terms` shares counting as tied).
 struct BinRun {
     std::size_t lower;
     std::size_t upper;
 };
-inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, double fraction) {
+inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, double fraction, std::size_t terms = 0) {
+    const BinTie tie(terms);
     double total = 0.0;
     for (double v : hist) total += v;
     const double target = total * fraction;
@@ -127,7 +233,7 @@ inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, dou
         const bool up = run.upper < last;
         const bool down = run.lower > 0;
         if (!up && !down) break;
-        if (up && (!down || hist[run.upper + 1] >= hist[run.lower - 1])) {
+        if (up && (!down || !tie.above(hist[run.lower - 1], hist[run.upper + 1]))) {
             held += hist[++run.upper];
         } else {
             held += hist[--run.lower];

@@ -21,13 +21,40 @@ std::vector<double> bins_of(std::span<const double> h) { return {h.begin(), h.en
 
 TEST(price_bins_follow_the_quotient_and_cap_the_top) {
     // Span 10 to 20 in five bins of width 2.
-    CHECK_EQ(price_bin_index(10.0, 10.0, 2.0, 5), 0u);
-    CHECK_EQ(price_bin_index(11.0, 10.0, 2.0, 5), 0u);
-    CHECK_EQ(price_bin_index(15.0, 10.0, 2.0, 5), 2u);
-    CHECK_EQ(price_bin_index(20.0, 10.0, 2.0, 5), 4u);  // q = 5 lands in the last bin
+    CHECK_EQ(price_bin_index(10.0, 10.0, 20.0, 2.0, 5), 0u);
+    CHECK_EQ(price_bin_index(11.0, 10.0, 20.0, 2.0, 5), 0u);
+    CHECK_EQ(price_bin_index(15.0, 10.0, 20.0, 2.0, 5), 2u);
+    CHECK_EQ(price_bin_index(20.0, 10.0, 20.0, 2.0, 5), 4u);  // q = 5 lands in the last bin
     // A span too wide for a double gives an infinite width; inf / inf is NaN
     // and lands in bin 0 instead of an undefined conversion.
-    CHECK_EQ(price_bin_index(1e308, -1e308, INFINITY, 4), 0u);
+    CHECK_EQ(price_bin_index(1e308, -1e308, 1e308, INFINITY, 4), 0u);
+}
+
+TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
+    // 100 to 101.71875 in 50 bins: 100.515625 is 15 widths up exactly, but
+    // the computed width (1.71875 / 50) is not exact and the plain quotient
+    // falls just short of 15.
+    const double width = (101.71875 - 100.0) / 50.0;
+    CHECK((100.515625 - 100.0) / width < 15.0);
+    CHECK_EQ(price_bin_index(100.515625, 100.0, 101.71875, width, 50), 15u);
+    // Just below the edge stays below; the top lands in the last bin.
+    CHECK_EQ(price_bin_index(std::nextafter(100.515625, 0.0), 100.0, 101.71875, width, 50), 14u);
+    CHECK_EQ(price_bin_index(101.71875, 100.0, 101.71875, width, 50), 49u);
+    // Every edge of a 1/64 grid span, against bins * (p - low) >= k * (high - low) in whole numbers.
+    for (int span = 1; span <= 160; ++span)
+        for (int bins = 1; bins <= 12; ++bins) {
+            const double low = 100.0, high = 100.0 + span / 64.0, w = (high - low) / bins;
+            for (int j = 0; j <= span; ++j) {
+                std::size_t due = static_cast<std::size_t>((j * bins) / span);
+                if (due >= static_cast<std::size_t>(bins)) due = bins - 1;
+                CHECK_EQ(price_bin_index(low + j / 64.0, low, high, w, bins), due);
+            }
+        }
+    // Prices near the float limit and subnormal ones decide their edges alike.
+    const double hi = 0x1p1000 * 101.71875, lo = 0x1p1000 * 100.0;
+    CHECK_EQ(price_bin_index(0x1p1000 * 100.515625, lo, hi, (hi - lo) / 50.0, 50), 15u);
+    const double shi = 0x1p-1060 * 101.71875, slo = 0x1p-1060 * 100.0;
+    CHECK_EQ(price_bin_index(0x1p-1060 * 100.515625, slo, shi, (shi - slo) / 50.0, 50), 15u);
 }
 
 TEST(a_candle_spreads_its_volume_over_the_bins_it_covers) {
@@ -47,6 +74,23 @@ TEST(point_of_control_takes_the_lowest_of_equal_maxima) {
     const std::vector<double> tie{1, 4, 2, 4}, zeros(5, 0.0);
     CHECK_EQ(point_of_control(tie), 1u);
     CHECK_EQ(point_of_control(zeros), 0u);
+}
+
+TEST(bins_within_the_rounding_of_their_shares_are_equal) {
+    // 0.3 and 0.1 + 0.2: one volume as decimals. With the window's bar count
+    // the lower bin is the point of control; without, the plain comparison.
+    const std::vector<double> h{0.3, 0.1 + 0.2, 0.0};
+    CHECK(h[1] > h[0]);
+    CHECK_EQ(point_of_control(h, 3), 0u);
+    CHECK_EQ(point_of_control(h), 1u);
+    // A real difference of one part in 10^12 is no tie; an infinite bin is above all.
+    const std::vector<double> g{1.0, 1.0 + 1e-12}, inf{1.0, INFINITY, INFINITY};
+    CHECK_EQ(point_of_control(g, 20), 1u);
+    CHECK_EQ(point_of_control(inf, 20), 1u);
+    // The neighbours of the point of control tie (0.1 + 0.2 below, 0.3 above): up.
+    const std::vector<double> n{0.1 + 0.2, 0.5, 0.3};
+    CHECK_EQ(grow_value_area(n, 1, 0.6, 4).upper, 2u);
+    CHECK_EQ(grow_value_area(n, 1, 0.6).lower, 0u);
 }
 
 TEST(value_area_grows_to_the_fuller_neighbour_up_on_ties) {

@@ -19,7 +19,7 @@ struct ShapeReading {
 
     // A window without range leaves the bins at zero: bin 0, the lower third.
     double read(const PriceSpan&, ProfileWindow& w) const {
-        const std::size_t p = point_of_control(w.hist());
+        const std::size_t p = point_of_control(w.hist(), w.bars().size());
         const std::size_t third = w.bins() / 3;
         if (p >= w.bins() - third) return 1.0;
         if (p < third) return -1.0;

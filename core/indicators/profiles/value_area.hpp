@@ -32,8 +32,9 @@ struct ValueAreaReading {
 
     std::array<double, 3> read(const PriceSpan& s, ProfileWindow& w) const {
         if (!s.ranged) return {s.low, s.low, s.low};
-        const std::size_t p = point_of_control(w.hist());
-        const BinRun run = grow_value_area(w.hist(), p, fraction);
+        const std::size_t terms = w.bars().size();
+        const std::size_t p = point_of_control(w.hist(), terms);
+        const BinRun run = grow_value_area(w.hist(), p, fraction, terms);
         if constexpr (Edges) return {s.centre(p), s.upper_edge(run.upper), s.lower_edge(run.lower)};
         else return {s.centre(p), s.centre(run.upper), s.centre(run.lower)};
     }

@@ -2,6 +2,8 @@
 // high + low + close and the bar's range against the range accumulated while
 // that direction holds, answered as the fast minus the slow exponential
 // average of the force. A force that is not finite feeds neither average.
+// Sums that differ by no more than their rounding bound are equal (a tie of
+// prices on a decimal grid): the trend is kept.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/price_tie.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -26,6 +29,7 @@ struct Kvo {
     double prev_hlc = 0.0;
     double cumulative_range = 0.0;
     std::int8_t trend = 0;
+    double prev_bound = 0.0;  // the rounding bound of prev_hlc
 
     static Result<Kvo> create(std::size_t fast, std::size_t slow) {
         if (Status e = check_periods(fast, slow)) return *e;
@@ -39,9 +43,13 @@ struct Kvo {
         const double range = h - l;
         const double hlc = (h + l) + c;
         const std::optional<double> last_range = std::exchange(prev_range, range);
+        const double bound = price_sum_bound(h, l, c);
         const double last_hlc = std::exchange(prev_hlc, hlc);
+        const double last_bound = std::exchange(prev_bound, bound);
         if (!last_range) return std::nullopt;
-        const std::int8_t t = hlc > last_hlc ? 1 : (hlc < last_hlc ? -1 : trend);
+        const std::int8_t t = rises_beyond(last_hlc, last_bound, hlc, bound)   ? 1
+                              : falls_beyond(last_hlc, last_bound, hlc, bound) ? -1
+                                                                                : trend;
         cumulative_range = t == trend && trend != 0 ? cumulative_range + range : *last_range + range;
         trend = t;
         double force = 0.0;
@@ -67,6 +75,7 @@ struct Kvo {
         prev_hlc = 0.0;
         cumulative_range = 0.0;
         trend = 0;
+        prev_bound = 0.0;
     }
     bool is_ready() const { return fast_average.seeded && slow_average.seeded; }
     std::size_t warmup_period() const { return slow + 1; }

@@ -10,8 +10,8 @@ namespace brenzo::core {
 namespace {
 
 // The whole-column routine once the window is full: chunks of rows, each in
-// passes while it is in cache. (1) The typical prices, a vector pass with the
-// rules folded in; a chunk it cannot vouch for is searched row by row and cut
+// passes while it is in cache. (1) The typical prices and their rounding
+// bounds, a vector pass with the rules folded in; a chunk it cannot vouch for is searched row by row and cut
 // at its first bad row. (2) The flows, a vector pass into a ring of the last
 // rows on the stack, with a code per row of which flows are nonzero. (3) The
 // running sums, with the nonzero entries of each window counted from the
@@ -30,16 +30,18 @@ constexpr std::size_t LANES = 4;  // stretches run side by side (z0 .. z3 below)
 constexpr std::uint64_t DOWN_ONE = std::uint64_t{1} << 32;
 constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
 
-// tp[k + 1] = the typical price of row k, for k in [0, m); true when every
-// row surely is a valid candle (close as the open).
+// tp[k + 1] = the typical price of row k and tb[k + 1] its rounding bound,
+// for k in [0, m); true when every row surely is a valid candle (close as
+// the open).
 [[gnu::optimize("vect-cost-model=dynamic")]] bool typical_pass(const double* __restrict h,
                                                                const double* __restrict l,
                                                                const double* __restrict c,
                                                                const double* __restrict v, std::size_t m,
-                                                               double* __restrict tp) {
+                                                               double* __restrict tp, double* __restrict tb) {
     std::uint64_t finite = 0, order = 0;
     for (std::size_t k = 0; k < m; ++k) {
         tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
+        tb[k + 1] = typical_price_bound(h[k], l[k], c[k]);
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
@@ -55,14 +57,18 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
 }
 
 // Rows [0, m): the positive and negative flows from tp (tp[k] the previous
-// typical price of row k, tp[k + 1] its own) and the rows' codes.
+// typical price of row k, tp[k + 1] its own) and tb (their bounds), and the
+// rows' codes.
 [[gnu::optimize("vect-cost-model=dynamic")]] void flow_pass(const double* __restrict tp,
+                                                            const double* __restrict tb,
                                                             const double* __restrict v, std::size_t m,
                                                             double* __restrict up, double* __restrict down,
                                                             std::uint64_t* __restrict code) {
     for (std::size_t k = 0; k < m; ++k) {
         const double prev = tp[k], cur = tp[k + 1], raw = v[k] * cur;
-        const double x = prev < cur ? raw : 0.0, y = cur < prev ? raw : 0.0;
+        const double pb = tb[k], cb = tb[k + 1];
+        const double x = rises_beyond(prev, pb, cur, cb) ? raw : 0.0;
+        const double y = falls_beyond(prev, pb, cur, cb) ? raw : 0.0;
         up[k] = x;
         down[k] = y;
         code[k] = nonzero(x) + (nonzero(y) << 32);
@@ -166,14 +172,15 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         z.count += st.code[k];
     }
     std::size_t since = since_rebuild;
-    double tp[CHUNK + 1], neg[CHUNK];
+    double tp[CHUNK + 1], tb[CHUNK + 1], neg[CHUNK];
     tp[0] = *prev_typical;
+    tb[0] = prev_bound;
     Status error;
     std::size_t end = n;
 
     for (std::size_t a = i; a < n; a += CHUNK) {
         std::size_t m = n - a < CHUNK ? n - a : CHUNK;
-        if (!typical_pass(h + a, l + a, c + a, v + a, m, tp)) {
+        if (!typical_pass(h + a, l + a, c + a, v + a, m, tp, tb)) {
             for (std::size_t k = 0; k < m; ++k)
                 if (!row_ok(h[a + k], l[a + k], c[a + k], v[a + k])) {
                     error = candle_check(c[a + k], h[a + k], l[a + k], c[a + k], v[a + k]);
@@ -185,7 +192,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         // The flows into the ring, in two pieces where the chunk wraps it.
         for (std::size_t k = 0; k < m;) {
             const std::size_t pos = (s0 + k) & MASK, len = m - k < STAGE - pos ? m - k : STAGE - pos;
-            flow_pass(tp + k, v + a + k, len, st.up + pos, st.down + pos, st.code + pos);
+            flow_pass(tp + k, tb + k, v + a + k, len, st.up + pos, st.down + pos, st.code + pos);
             k += len;
         }
         // A row's sums; beside every eighth row the same row of the next
@@ -245,7 +252,10 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         }
         for (; k < m; ++k) one_row(k);
         index_pass(out + a, neg, m);
-        if (m > 0) tp[0] = tp[m];
+        if (m > 0) {
+            tp[0] = tp[m];
+            tb[0] = tb[m];
+        }
         if (error) {
             end = a + m;  // the state ends before the bad row
             break;
@@ -253,6 +263,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
     }
 
     prev_typical = tp[0];
+    prev_bound = tb[0];
     positive.sum = z.up;
     negative.sum = z.down;
     since_rebuild = since;

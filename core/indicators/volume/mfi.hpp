@@ -4,6 +4,8 @@
 // that first fills the window and every `period` flows after. A sum whose
 // window entries are all zero (a flat or volumeless stretch) is taken as
 // exactly zero rather than as the rounding the running sum has kept.
+// Typical prices that differ by no more than their rounding bound are equal
+// (a tie of prices on a decimal grid): the bar adds to neither flow.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -11,6 +13,7 @@
 #include <span>
 #include <utility>
 
+#include "core/blocks/price_tie.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/indicators/volume/money_flow.hpp"
 #include "core/numeric.hpp"
@@ -23,6 +26,7 @@ struct Mfi {
     WindowSum positive;
     WindowSum negative;
     std::size_t since_rebuild = 0;
+    double prev_bound = 0.0;  // the rounding bound of the previous typical price
 
     static Result<Mfi> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -30,11 +34,13 @@ struct Mfi {
     }
     std::optional<double> update(const Candle& c) {
         const double tp = typical_price(c.high, c.low, c.close);
+        const double bound = typical_price_bound(c.high, c.low, c.close);
         const std::optional<double> prev = std::exchange(prev_typical, tp);
+        const double prev_b = std::exchange(prev_bound, bound);
         if (!prev) return std::nullopt;
         const double raw = c.volume * tp;
-        const double up = keep_if(*prev < tp, raw);
-        const double down = keep_if(tp < *prev, raw);
+        const double up = keep_if(rises_beyond(*prev, prev_b, tp, bound), raw);
+        const double down = keep_if(falls_beyond(*prev, prev_b, tp, bound), raw);
         positive.evict();
         negative.evict();
         positive.append(up);
@@ -57,6 +63,7 @@ struct Mfi {
 
     void reset() {
         prev_typical.reset();
+        prev_bound = 0.0;
         positive.reset();
         negative.reset();
         since_rebuild = 0;

@@ -38,7 +38,8 @@ ENTRIES = {
     ),
     "Trin": dict(
         summary="Arms index (TRIN): (advancers / decliners) divided by (advancing volume / declining volume), "
-                "no decliners counting as 1 and each volume total below 1.0 counting as 1.0.",
+                "no decliners counting as 1 and an empty volume total as 1.0 (a total below 1.0, as in a coin's units, "
+                "enters as it is).",
         outputs=None,
         aliases=("TRIN", "arms index", "short-term trading index"),
         takes=_CS,
@@ -70,8 +71,8 @@ ENTRIES = {
         takes=_CS + "; also above_ma, one flag per member",
     ),
     "UpDownVolumeRatio": dict(
-        summary="Up/down volume ratio: the advancing volume over the declining volume, a declining volume "
-                "below 1.0 counting as 1.0.",
+        summary="Up/down volume ratio: the advancing volume over the declining volume, an empty declining volume "
+                "counting as 1.0 (a total below 1.0 enters as it is).",
         outputs=None,
         aliases=("up down volume", "UVOL/DVOL"),
         takes=_CS,

@@ -3,7 +3,9 @@ TITLE = "Cycle and filter indicators"
 ENTRIES = {
     "HT_PHASOR": dict(
         summary="Hilbert transform phasor: the in-phase and quadrature components of the dominant cycle ((0.0, "
-                "0.0) on a constant series).",
+                "0.0) on a constant series or closes alternating between two prices: a kernel filter within the "
+                "rounding bound of its terms is 0; every threshold of the Hilbert family is relative to the "
+                "terms it tests, so the same prices in any unit answer alike).",
         outputs=("inphase", "quadrature"),
         aliases=("phasor", "hilbert transform"),
     ),
@@ -72,13 +74,16 @@ ENTRIES = {
         aliases=("EMD", "empirical mode decomposition"),
     ),
     "HilbertDominantCycle": dict(
-        summary="Hilbert transform dominant cycle: the smoothed dominant-cycle period in bars.",
+        summary="Hilbert transform dominant cycle: the smoothed dominant-cycle period in bars (a new period "
+                "where Re and Im are above 2.2e-16 of the magnitude of their products, in any unit).",
         outputs=None,
         aliases=("HT_DCPERIOD", "dominant cycle period"),
     ),
     "HT_DCPHASE": dict(
-        summary="Hilbert transform dominant-cycle phase, in degrees (over a whole period of equal prices 180 + 360 "
-                "/ the smoothed period, so 240 on a constant series).",
+        summary="Hilbert transform dominant-cycle phase, in degrees: the arctangent where the imaginary sum is "
+                "above 1e-5 of the mean smoothed price (0.001 at a price of 100), and sums within their rounding "
+                "bound count as 0 (180 + 360 / the smoothed period over a whole period of equal or alternating "
+                "prices, so 240 on a constant series).",
         outputs=None,
         aliases=("dominant cycle phase",),
     ),
@@ -103,7 +108,8 @@ ENTRIES = {
     "MAMA": dict(
         summary="MESA adaptive moving average: an exponential average whose factor follows the phase change of the "
                 "dominant cycle between `slow_limit` and `fast_limit` (`fast_limit` over equal prices), with its "
-                "half-speed following line.",
+                "half-speed following line; the phase moves wherever the in-phase component is nonzero beyond "
+                "rounding, in any unit.",
         outputs=("mama", "fama"),
         aliases=("MESA", "mesa adaptive moving average"),
     ),
@@ -121,7 +127,8 @@ ENTRIES = {
     "EVENBETTERSINE": dict(
         summary="Ehlers' even better sinewave: the mean of the last three super-smoothed high-pass values over "
                 "their root mean square, in [−1, 1] (over a long halt, the exact filters' answer as they ring "
-                "down).",
+                "down; on closes alternating between two prices, the exact wave of the decaying high-pass sum, "
+                "0.991859 with the defaults at every price).",
         outputs=None,
         aliases=("EBSW", "even better sinewave"),
     ),

@@ -1,15 +1,21 @@
 """Volume and time profiles."""
 TITLE = "Volume and time profiles"
-_WIN = "the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high"
+_WIN = ("the last `period` candles cut into `bin_count` equal price bins between their lowest low and highest high "
+        "(a price exactly on a bin edge in the bin above it)")
 # The volume profile of the value-area classes, and how their value area grows.
 _SPREAD = ("the last `period` candles, each candle's volume shared equally among the `bin_count` equal price bins "
-           "(between the window's lowest low and highest high) that its low-to-high range touches")
+           "(between the window's lowest low and highest high; a price exactly on a bin edge in the bin above it) "
+           "that its low-to-high range touches")
 _GROWN = ("grown from it one bin at a time toward the fuller neighbour (the upper one on a tie) until it holds at "
           "least `value_area_pct` of the window's volume")
+# How equal bins are told.
+_TIES = ("bins within the rounding of their shares of each other (0.3 and 0.1 + 0.2) count as equal, the lower of "
+         "equal fullest bins being the point of control")
 ENTRIES = {
     "ValueArea": dict(
         summary="Value area of the volume profile of " + _SPREAD + ": the centre of the fullest bin (point of "
-                "control) and the outer edges of the highest and lowest bins of the value area, " + _GROWN + ".",
+                "control) and the outer edges of the highest and lowest bins of the value area, " + _GROWN + "; "
+                + _TIES + ".",
         outputs=("poc", "vah", "val"),
         aliases=("VAH", "VAL", "POC", "value area"),
     ),
@@ -48,13 +54,14 @@ ENTRIES = {
     ),
     "HighLowVolumeNodes": dict(
         summary="High- and low-volume nodes of the volume profile of " + _WIN + ": the centre of the fullest bin "
-                "and the centre of the least-filled bin that received any volume.",
+                "and the centre of the least-filled bin that received any volume, the lowest of equal bins (bins "
+                "within the rounding of their shares of each other counting as equal).",
         outputs=("hvn", "lvn"),
         aliases=("HVN", "LVN", "volume nodes"),
     ),
     "CompositeProfile": dict(
-        summary="Composite profile of " + _SPREAD + ": the centres of the fullest bin (point of control; the "
-                "lower of tied bins) and of the highest and lowest bins of the value area, " + _GROWN + ".",
+        summary="Composite profile of " + _SPREAD + ": the centres of the fullest bin (point of control) and of "
+                "the highest and lowest bins of the value area, " + _GROWN + "; " + _TIES + ".",
         outputs=("poc", "vah", "val"),
         aliases=("composite volume profile",),
     ),

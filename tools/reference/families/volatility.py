@@ -136,7 +136,8 @@ ENTRIES = {
     ),
     "VolatilityCone": dict(
         summary="Volatility cone: the current rolling volatility of `window` log returns with the minimum, "
-                "median and maximum of its last `lookback` values and its percentile rank among them.",
+                "median and maximum of its last `lookback` values and its percentile rank among them (values "
+                "within their rounding bound of the current one ranking as equal to it).",
         outputs=("volatility", "minimum", "median", "maximum", "percentile"),
         aliases=("cone",),
         takes=candle_reads("close (the other fields are validated only)"),

@@ -14,7 +14,8 @@ ENTRIES = {
         summary="Money flow index: 100 − 100 / (1 + P / N), P and N the sums over the last `period` bars of the "
                 "raw money flow (typical price × volume) of the bars whose typical price rose and of those whose "
                 "typical price fell (50 when both are 0, 100 when only N is), within 0 to 100 only while the "
-                "typical prices are positive.",
+                "typical prices are positive; two typical prices within the rounding bound of their sums (as "
+                "prices equal as decimals give) count as unchanged.",
         outputs=None,
         aliases=("money flow index",),
         takes=candle_reads("high, low, close and volume"),
@@ -70,7 +71,8 @@ ENTRIES = {
     ),
     "KVO": dict(
         summary="Klinger volume oscillator: the fast minus the slow exponential average of the signed volume "
-                "force.",
+                "force; a high + low + close within the rounding bound of the bar before's (as prices equal as "
+                "decimals give) keeps the trend.",
         outputs=None,
         aliases=("klinger", "klinger volume oscillator", "klinger oscillator"),
         takes=candle_reads("high, low, close and volume"),
