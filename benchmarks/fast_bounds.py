@@ -52,6 +52,9 @@ PERIODS = (5, 14, 50)
 # Classes whose required parameters are not all periods.
 PARAMETERS_OF = {"DecyclerOscillator": [(10, 30)], "M2Measure": [(14, 0.0, 1.0)]}
 SECOND_SEED = 1_000_000
+# Outputs that are differences crossing zero even on the shortest walks: near zero a difference of the
+# same size is many more units in the last place, so their ulps bound no value and are not checked.
+CROSS_ZERO = {"MACD", "MACDFIX", "ChaikinOscillator", "PearsonCorrelation", "Skewness"}
 
 
 def walk(n: int, seed: int) -> np.ndarray:
@@ -224,7 +227,8 @@ def main(argv) -> int:
         rel_max, rel_big = max(r["rel_max"] for r in rows), max(r["rel_big"] for r in rows)
         ulps = max(r["ulps"] for r in short)
         bounds[name] = tuple(float(ceil1(v)) for v in (rel_max, ulps, rel_big))
-        print(f"{name:20s} {rel_max:9.2e} {ceil1(rel_max):>6s} {ulps:6d} {ceil1(ulps):>6s} "
+        shown = ceil1(ulps) if name not in CROSS_ZERO else "-"
+        print(f"{name:20s} {rel_max:9.2e} {ceil1(rel_max):>6s} {ulps:6d} {shown:>6s} "
               f"{rel_big:9.2e} {ceil1(rel_big):>6s}")
 
     if args.check_seeds:
@@ -243,8 +247,9 @@ def main(argv) -> int:
                     if not compare(as_table(cls(*params).batch_fast(*c), n), exact, worst, s):
                         nan_faults.append((name, params, n, s))
                     rel_max, ulps, rel_big = bounds[name]
+                    by_ulps = n == shortest and name not in CROSS_ZERO
                     ratio = max(max(w.value["rel_max"] / rel_max, w.value["rel_big"] / rel_big,
-                                    w.value["ulps"] / ulps if n == shortest else 0.0) for w in worst)
+                                    w.value["ulps"] / ulps if by_ulps else 0.0) for w in worst)
                     if ratio > 1.0:
                         past[name] = max(past[name], ratio)
                         if (n, s) not in beyond[name]:
