@@ -206,7 +206,9 @@ inline double midpoint(double a, double b) {
 //
 // - A window whose values are all equal is anchored on that value, so its
 //   sums are exactly zero (the mean of equal values need not round back to
-//   the value).
+//   the value). One that has just come to hold only two values (a bounce
+//   between two prices) is recomputed around its mean at once: after motion
+//   its spread is of the order of the residue the sums carry.
 // - The residue such sums carry is of the order of eps times the largest sum
 //   of squares they held since the last recompute. When the window's own
 //   spread falls far below that (a flat window after a varying one, an
@@ -250,6 +252,42 @@ struct SeriesWatch {
         return s2 * n - s1 * s1 < floor;
     }
     void reset() { *this = SeriesWatch{}; }
+};
+
+// The run of values ending with the newest that take at most two distinct
+// values (a quote bouncing between two prices; equal values count too), at
+// most n + 1. A window of n such values after motion holds sums around an
+// anchor far from it, whose residue is of the order of its spread: it is
+// recomputed as a flat one is. Fed before the series' SeriesWatch moves on
+// (it reads that watch's last value and run of equal values); a window of
+// fewer than 3 values always holds at most two, and is not watched.
+struct TwoValueRun {
+    double other = 0.0;   // the value before the newest's run of equal values
+    std::size_t run = 0;
+
+    // Without branches. From a fresh state `other` holds a stand-in (0.0)
+    // for the value before the first: a run of one value grows to two with
+    // any next value, so it counts for nothing.
+    [[gnu::always_inline]] void value(double x, const SeriesWatch& w, std::size_t n) {
+        const bool same = x == w.last;
+        const bool kept = same | (x == other);
+        const std::size_t from = kept ? run : w.run;
+        other = same ? other : w.last;
+        run = from + static_cast<std::size_t>(from <= n);
+    }
+    // The window of n values has just come to hold at most two of them.
+    bool just_two(std::size_t n) const { return run == n && n >= 3; }
+    // The run after the values x[0 .. m) from a fresh start (m > n: as the
+    // values fed one by one leave it).
+    [[gnu::always_inline]] void found(const double* x, std::size_t m, std::size_t n) {
+        SeriesWatch w;
+        *this = TwoValueRun{};
+        for (std::size_t i = 0; i < m; ++i) {
+            value(x[i], w, n);
+            w.value(x[i], n);
+        }
+    }
+    void reset() { *this = TwoValueRun{}; }
 };
 
 struct SumGuard {
@@ -299,6 +337,7 @@ struct AnchoredPowerSums {
     std::size_t since_rebuild = 0;
     bool anchored = false;
     SeriesWatch watch;
+    TwoValueRun two;
     SumGuard guard;
 
     AnchoredPowerSums() = default;
@@ -310,6 +349,7 @@ struct AnchoredPowerSums {
     [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
         const double nf = static_cast<double>(n);
+        two.value(x, watch, n);
         watch.value(x, n);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
@@ -336,7 +376,7 @@ struct AnchoredPowerSums {
         }
         watch.grown(s2, nf * tolerance);
         if (++since_rebuild >= n) rebuild();
-        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n;
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.just_two(n);
         if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
         if (suspect) [[unlikely]]
             settle();
@@ -404,6 +444,7 @@ struct AnchoredPowerSums {
         since_rebuild = 0;
         anchored = false;
         watch.reset();
+        two.reset();
         guard.reset();
     }
 
@@ -413,7 +454,8 @@ private:
     void settle() {
         const std::size_t n = window.capacity();
         const double nf = static_cast<double>(n);
-        if (guard.recompute_due(sums_finite(), window.full(), watch.run == n, s2 * nf - s1 * s1 < watch.floor, n))
+        if (guard.recompute_due(sums_finite(), window.full(), watch.run == n || two.just_two(n),
+                                s2 * nf - s1 * s1 < watch.floor, n))
             recentre();
     }
 };

@@ -236,3 +236,25 @@ TEST(anchored_moments_constant_and_drifting) {
 }
 
 TEST(reseed_laps_value) { CHECK_EQ(RESEED_LAPS, std::size_t{16}); }
+
+TEST(two_value_run_follows_the_window) {
+    // The run of values of at most two distinct ones that ends with the newest.
+    const double xs[] = {1, 2, 1, 2, 2, 3, 2, 3, 4, 4, 4, 4, 4};
+    const std::size_t want[] = {1, 2, 3, 4, 5, 3, 4, 5, 2, 3, 4, 5, 5};
+    SeriesWatch w;
+    TwoValueRun two;
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        two.value(xs[i], w, 4);
+        w.value(xs[i], 4);
+        CHECK(two.run == want[i]);
+    }
+    // found() from the column agrees with the values fed one by one.
+    TwoValueRun again;
+    again.found(xs + 7, 6, 4);
+    CHECK(again.run == two.run && again.other == two.other);
+    TwoValueRun two_of_two;
+    two_of_two.run = 2;
+    TwoValueRun three_of_three;
+    three_of_three.run = 3;
+    CHECK(!two_of_two.just_two(2) && three_of_three.just_two(3));
+}

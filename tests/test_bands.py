@@ -1,5 +1,6 @@
 """Bands and channels: contract harness, reference values and refusals."""
 import math
+from fractions import Fraction
 import statistics
 
 import numpy as np
@@ -61,16 +62,9 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "alternation": {
-        "BollingerBands(40)": "vs a fresh object: 17 values, first row 342: 0.00500000048254 vs 0.00500000000011",
-    },
     "exact_constant": {
         "Keltner": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
         "Keltner(5,10)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 900 values)",
-        "StarcBands": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 900 values)",
-        "MaEnvelope": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 300 values)",
-        "AccelerationBands": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
-        "HurstChannel": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 900 values)",
         "VwapStdDevBands": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 900 values)",
     },
 }
@@ -786,3 +780,48 @@ def test_ttm_squeeze_is_on_for_a_constant_price(price):
     for ttm, n in ((brenzo.TtmSqueeze(5), 5), (brenzo.TtmSqueeze(), 20)):
         answers = [ttm.update((price, price, price, price, 1000.0, 0)) for _ in range(n + 4)]
         assert answers[:n - 1] == [None] * (n - 1) and answers[n - 1:] == [(1.0, 0.0)] * 5
+
+
+# ---- a bounce between two prices after a walk; a halt at an awkward price ----
+
+def _bounce_after_walk(walk, bounce=60):
+    rng = np.random.default_rng(walk)
+    w = [round(float(v), 2) for v in 5500.0 + np.cumsum(rng.normal(0.0, 1.0, walk))]
+    lo = round(w[-1] + 3.0, 2)
+    hi = round(lo + 0.01, 2)
+    return w + [hi if i % 2 else lo for i in range(bounce)], walk
+
+
+@pytest.mark.parametrize("walk", [300, 307, 316])
+def test_bands_of_a_bounce_after_a_walk(walk):
+    x, start = _bounce_after_walk(walk)
+    n = 20
+    bands = BollingerBands(n).batch(x).tolist()
+    pb = PercentB(n).batch(x)
+    lo, hi = Fraction(min(x[-2:])), Fraction(max(x[-2:]))
+    mean, half = (lo + hi) / 2, (hi - lo) / 2  # n / 2 of each: the deviation is half the step
+    for i in range(start + n - 1, len(x)):
+        up, mid, low, sd = bands[i]
+        assert abs(Fraction(mid) - mean) <= Fraction(1, 2**41)  # within a unit of 5,500's last place
+        assert abs(sd - float(half)) <= 1e-15 * float(half)
+        assert abs(Fraction(up) - (mean + 2 * half)) <= Fraction(1, 2**40)
+        assert abs(Fraction(low) - (mean - 2 * half)) <= Fraction(1, 2**40)
+        fresh = PercentB(n).batch(x[i - n + 1:i + 1])[-1]
+        assert abs(pb[i] - fresh) <= 1e-15
+        # x at the upper value: (half + 2 half) / (4 half); at the lower, 1 / 4.
+        assert abs(pb[i] - (0.75 if x[i] == float(hi) else 0.25)) <= 1e-9
+
+
+def test_bands_fast_on_a_halt_at_an_awkward_price():
+    rng = np.random.default_rng(4)
+    x = 92.0 + np.cumsum(rng.normal(0.0, 0.5, 3000))
+    for at in (500, 1700, 2600):
+        x[at:at + 40] = 92.12
+    for n in (16, 20, 33):
+        fast = np.asarray(BollingerBands(n).batch_fast(x).tolist())
+        exact = np.asarray(BollingerBands(n).batch(x).tolist())
+        flat = [i for i in range(n - 1, len(x)) if len(set(x[i - n + 1:i + 1])) == 1]
+        assert len(flat) == 3 * (40 - n + 1)
+        # A window of equal values: its value and no deviation.
+        assert all(list(fast[i]) == [92.12, 92.12, 92.12, 0.0] for i in flat)
+        assert np.nanmax(np.abs(fast - exact)) <= 1e-13 * np.nanmax(np.abs(exact))

@@ -121,7 +121,6 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "powers_of_two": {},
     "grid_multiples": {
         "AUTOCORRPGRAM(4,11)": "x3: 59 rows, first 536: 10.20284 vs 10.20284 (1.1e-09 of the column)",
     },
@@ -133,7 +132,6 @@ PENDING = {
         "SuperSmoother(1)": "constant 0.3: 0.30000000000000004 where 0.3 is due (row 300, 300 values)",
         "InstantaneousTrendline(20)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 302, 150 values)",
         "InstantaneousTrendline(1)": "constant 7.77: 7.769999999999999 where 7.77 is due (row 300, 300 values)",
-        "CyberneticCycle(10)": "constant 33.33: 4.990177590850333e-39 where 0.0 is due (row 300, 300 values)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))

@@ -101,25 +101,6 @@ PENDING = {
             "vs a fresh object: 5 values, first row 543: 0.00200000000495 vs 0.00200000000041",
         "AcceleratorOscillator": "vs a fresh object: 3 values, first row 543: 0.000800000003801 vs 0.000800000000163",
     },
-    "exact_constant": {
-        "MACD": "constant 92.12: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
-        "MACD(5,300,40)": "constant 92.12: 2.1316282072803006e-13 where 0.0 is due (row 338, 524 values)",
-        "MACDFIX": "constant 92.12: -4.263256414560601e-14 where 0.0 is due (row 300, 900 values)",
-        "MACDFIX(1)": "constant 92.12: -4.263256414560601e-14 where 0.0 is due (row 300, 600 values)",
-        "MacdHistogram": "constant 33.33: 3.1554436208840472e-30 where 0.0 is due (row 300, 300 values)",
-        "ZeroLagMACD": "constant 92.12: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
-        "MACDEXT": "constant 92.12: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
-        "MACDEXT(EMA,DEMA,WMA)": "constant 92.12: 4.263256414560601e-14 where 0.0 is due (row 300, 600 values)",
-        "MACDEXT(TEMA,SMA,TRIMA)": "constant 92.12: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
-        "MACDEXT(TRIMA,TEMA,DEMA)": "constant 7.77: 1.7763568394002505e-15 where 0.0 is due (row 300, 600 values)",
-        "PPO": "constant 92.12: 6.170583897178467e-14 where 0.0 is due (row 300, 300 values)",
-        "APO": "constant 7.77: 8.881784197001252e-16 where 0.0 is due (row 300, 300 values)",
-        "PpoHistogram": "constant 92.12: -1.262177448353619e-29 where 0.0 is due (row 300, 300 values)",
-        "AwesomeOscillator": "constant 92.12: 7.105427357601002e-14 where 0.0 is due (row 300, 300 values)",
-        "DPO": "constant 92.12: 4.263256414560601e-14 where 0.0 is due (row 300, 300 values)",
-        "DPO(2)": "constant 0.1: -1.3877787807814457e-17 where 0.0 is due (row 300, 150 values)",
-        "DisparityIndex": "constant 92.12: 1.5426459742946162e-14 where 0.0 is due (row 300, 300 values)",
-    },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
@@ -1317,6 +1298,101 @@ def test_wave_trend_ties_on_a_cent_grid_keep_the_plain_arithmetic(seed):
     want = plain_wave_trend_wt1(h, lo, c)
     rows = [i for i, g in enumerate(got) if not math.isnan(g[0])]
     assert len(rows) > 1900 and all(bits(got[i][0]) == bits(want[i]) for i in rows)
+
+
+# ---- differences of averages of one constant ----
+# Averages of a constant are that constant in exact arithmetic, so every line
+# built as their difference is 0.0 at every price, as is an average of such
+# lines (signal) and the histogram: the definition on the exact data. The
+# rounded averages sit a few units in the last place off the price, with a
+# sign the price level picks.
+
+LEVEL_PRICES = [92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 100.0, 250.75, 5555.55, 1234.567, 2.5e-5]
+
+CONSTANT_LINES = [
+    ("MACD(5,300,40)", lambda: b.MACD(5, 300, 40), 1),
+    ("MACD(12,26,9)", lambda: b.MACD(12, 26, 9), 1),
+    ("MACDFIX(9)", lambda: b.MACDFIX(9), 1),
+    ("MacdHistogram(12,26,9)", lambda: b.MacdHistogram(12, 26, 9), 1),
+    ("APO(12,26)", lambda: b.APO(12, 26), 1),
+    ("PPO(12,26)", lambda: b.PPO(12, 26), 1),
+    ("PpoHistogram(12,26,9)", lambda: b.PpoHistogram(12, 26, 9), 1),
+    ("ZeroLagMACD(12,26,9)", lambda: b.ZeroLagMACD(12, 26, 9), 1),
+    ("MACDEXT() simple", lambda: b.MACDEXT(), 1),
+    ("MACDEXT exponential", lambda: b.MACDEXT(12, 1, 26, 1, 9, 1), 1),
+    ("MACDEXT simple/exponential/weighted", lambda: b.MACDEXT(12, 0, 26, 1, 9, 2), 1),
+    ("MACDEXT double/triple exponential", lambda: b.MACDEXT(12, 3, 26, 4, 9, 1), 1),
+    ("DPO(20)", lambda: b.DPO(20), 1),
+    ("DisparityIndex(14)", lambda: b.DisparityIndex(14), 1),
+    ("CyberneticCycle(20)", lambda: b.CyberneticCycle(20), 1),
+    ("AwesomeOscillator(5,34)", lambda: b.AwesomeOscillator(5, 34), 2),
+    ("ElderRay(13)", lambda: b.ElderRay(13), 3),
+]
+
+
+def _rows(result) -> np.ndarray:
+    rows = result.tolist() if hasattr(result, "tolist") else list(result)
+    return np.asarray(rows, dtype=float).reshape(len(rows), -1)
+
+
+def _bar_update(obj, x, columns):
+    if columns == 1:
+        return obj.update(x)
+    return obj.update((x, x, x, x, 1000.0, 0))
+
+
+@pytest.mark.parametrize("price", LEVEL_PRICES)
+@pytest.mark.parametrize("name, make, columns", CONSTANT_LINES, ids=[c[0] for c in CONSTANT_LINES])
+def test_lines_of_one_constant_are_zero(name, make, columns, price):
+    n = 2000
+    x = np.full(n, price)
+    cols = [x] * (1 if columns == 1 else (2 if columns == 2 else 3))
+    obj = make()
+    ups = [_bar_update(obj, price, columns) for _ in range(n)]
+    ready = [i for i, v in enumerate(ups) if v is not None]
+    assert ready, "no answer on 2,000 rows"
+    for i in ready:
+        row = ups[i] if isinstance(ups[i], (tuple, list)) else (ups[i],)
+        assert all(v == 0.0 for v in row), f"row {i}: {row}"
+    roads = ["batch"] + (["batch_fast"] if hasattr(make(), "batch_fast") else [])
+    for road in roads:
+        got = _rows(getattr(make(), road)(*cols))
+        assert np.all(np.isnan(got[: ready[0]]))
+        assert np.all(got[ready[0]:] == 0.0), f"{road}: {got[ready[0]:][got[ready[0]:] != 0.0][:3]}"
+
+
+def test_exact_lines_of_a_constant_are_zero():
+    # The reference for the table above: the definition's averages of a
+    # constant, in rationals, are the constant, and their lines 0.
+    for price in (92.12, 5555.55, 2.5e-5):
+        xs = [price] * 400
+        f, s = exact_ema(xs, 5), exact_ema(xs, 300)
+        line = [None if v is None else u - v for u, v in zip(f, s)]
+        assert all(v == 0 for v in line[299:])
+        assert all(v == 0 for v in exact_ema(line, 40)[338:])
+
+
+@pytest.mark.parametrize("make", [lambda: b.MACD(12, 26, 9), lambda: b.PPO(12, 26), lambda: b.APO(12, 26),
+                                  lambda: b.MACDEXT(12, 1, 26, 1, 9, 1)])
+def test_settled_halt_after_a_walk_answers_alike_on_every_road(make):
+    # A walk in cents, a halt of 3,000 rows (both averages settle on it), a
+    # walk again: the line is 0.0 once both have settled, and update, batch
+    # and blocks of batch agree to the bit.
+    rng = np.random.default_rng(3)
+    walk = np.round(5555.55 + np.cumsum(rng.normal(0.0, 1.0, 1500)), 2)
+    x = np.concatenate([walk, np.full(3000, walk[-1]), walk[::-1]])
+    obj = make()
+    ups = [obj.update(float(v)) for v in x]
+    first = lambda v: v[0] if isinstance(v, (tuple, list)) else v  # noqa: E731
+    assert first(ups[1500 + 2999]) == 0.0
+    assert first(ups[1500 + 5]) != 0.0
+    whole = _rows(make().batch(x))
+    width = whole.shape[1]
+    want = _rows([[math.nan] * width if v is None else (list(v) if width > 1 else [v]) for v in ups])
+    cut = make()
+    parts = np.concatenate([_rows(cut.batch(x[a:a + 700])) for a in range(0, len(x), 700)])
+    for got in (whole, parts):
+        assert_rows_identical(got.tolist(), want.tolist())
 
 
 # ---- KST: a rate of change from a zero base ----

@@ -100,26 +100,17 @@ REMEMBERS = {
 PENDING = {
     "powers_of_two": {
         "FRAMA": (
-            "logs of prices round apart (no branch): x2^-20: "
-            "281 rows, first 36: 8.011845e-05 vs 8.011845e-05 (1.4e-16 of the column)"),
+            "logs of prices round apart (no branch): x2^-20: 281 rows, first 36: 8.011845e-05 vs 8.011845e-05 "
+            "(1.4e-16 of the column)"),
         "GMA": (
-            "logs of prices round apart (no branch): x2^-20: "
-            "538 rows, first 13: 9.519131e-05 vs 9.519131e-05 (2.7e-15 of the column)"),
+            "logs of prices round apart (no branch): x2^-20: 538 rows, first 13: 9.519131e-05 vs 9.519131e-05 "
+            "(2.7e-15 of the column)"),
     },
     "exact_constant": {
-        "WMA(2)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 300 values)",
-        "WMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "WMA(30)": "constant 19.99: 19.990000000000002 where 19.99 is due (row 300, 300 values)",
-        "HMA(2)": "constant 0.1: 0.09999999999999999 where 0.1 is due (row 300, 300 values)",
-        "HMA(9)": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
-        "HMA(30)": "constant 92.12: 92.12000000000005 where 92.12 is due (row 300, 300 values)",
         "DEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
         "TEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
         "SMMA(9)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
         "SMMA(30)": "constant 92.12: 92.11999999999993 where 92.12 is due (row 300, 300 values)",
-        "TRIMA(9)": "constant 7.77: 7.769999999999999 where 7.77 is due (row 300, 300 values)",
-        "TRIMA(30)": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 300 values)",
-        "SMA(14)": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
         "EMA(14)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
         "ZLEMA(10)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
         "GD(5)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
@@ -1474,3 +1465,67 @@ def test_vidya_holds_its_value_over_a_halt(seed):
     got = [v.update(x) for x in xs]
     held = got[len(walk) + 9:]
     assert held == [held[0]] * len(held)
+
+
+# ---- windows of equal values after a walk ----
+# A window of equal values has that value as its mean (and as any weighted
+# mean of it), a window of zeros 0.0: the definition on the exact data,
+# whatever the walk before left in the running sums. The span of an answer
+# is the window (HMA: the full window and the smoothing window's after its
+# first). SMA's and TRIMA's vectorised batch_fast stay within their bound
+# there; the others' answer the value too.
+
+LEVEL_PRICES = [92.12, 33.33, 0.1, 0.3, 7.77, 5555.55, 1234.567, 2.5e-5, 0.0]
+LEVEL_CLASSES = [("SMA", SMA, lambda n: n), ("WMA", WMA, lambda n: n), ("TRIMA", TRIMA, lambda n: n),
+                 ("HMA", HMA, lambda n: n + round(math.sqrt(n)) - 1)]
+
+
+def exact_level_rows(x, span):
+    """Rows whose last `span` values are all equal: the mean there, in rationals."""
+    out, run = {}, 0
+    for i, v in enumerate(x):
+        run = run + 1 if i > 0 and v == x[i - 1] else 1
+        if run >= span:
+            out[i] = float(sum(Fraction(u) for u in x[i + 1 - span:i + 1]) / span)
+    return out
+
+
+@pytest.mark.parametrize("price", LEVEL_PRICES)
+@pytest.mark.parametrize("name, cls, span_of", LEVEL_CLASSES, ids=[c[0] for c in LEVEL_CLASSES])
+@pytest.mark.parametrize("period", [2, 5, 20])
+def test_window_of_equal_values_answers_the_value(name, cls, span_of, period, price):
+    rng = np.random.default_rng(period)
+    walk = 100.0 + np.cumsum(rng.normal(0.0, 3.0, 3000))
+    x = np.concatenate([walk, np.full(60, price), walk[:700], np.full(45, price)])
+    want = exact_level_rows(x, span_of(period))
+    assert len(want) >= 2 * (45 - span_of(period))
+    obj = cls(period)
+    ups = update_values(obj, x)
+    roads = {"update": ups, "batch": list(cls(period).batch(x))}
+    split = cls(period)
+    roads["batch in parts"] = list(split.batch(x[:3010])) + list(split.batch(x[3010:]))
+    if name in ("WMA", "HMA"):
+        roads["batch_fast"] = list(cls(period).batch_fast(x))
+    # The state a vectorised batch leaves goes on with the equal run.
+    fast = cls(period)
+    fast.batch_fast(x[:-5])
+    roads["update after batch_fast"] = [math.nan] * (len(x) - 5) + update_values(fast, x[-5:])
+    want_tail = {i: v for i, v in want.items() if i >= len(x) - 5}
+    for road, got in roads.items():
+        for i, v in (want_tail if road == "update after batch_fast" else want).items():
+            assert bits(got[i]) == bits(v) or (v == 0.0 and got[i] == 0.0), f"{road} row {i}: {got[i]!r}, due {v!r}"
+    if hasattr(obj, "value"):
+        assert obj.value == price
+    assert_rows_identical([[v] for v in roads["batch"]], [[v] for v in ups])
+
+
+@pytest.mark.parametrize("name, cls, span_of", LEVEL_CLASSES, ids=[c[0] for c in LEVEL_CLASSES])
+def test_equal_windows_scale_alike(name, cls, span_of):
+    # The same walk and halt times 2^k (exact) answers bit for bit alike.
+    rng = np.random.default_rng(9)
+    x = np.concatenate([np.round(92.12 + np.cumsum(rng.normal(0.0, 0.5, 2000)), 2), np.full(50, 92.12)])
+    base = list(cls(14).batch(x))
+    for k in (-20, 20):
+        scaled = list(cls(14).batch(x * 2.0 ** k))
+        assert_rows_identical([[v * 2.0 ** k] for v in base], [[v] for v in scaled])
+    assert base[-1] == 92.12

@@ -1132,6 +1132,60 @@ def test_lead_lag_window_of_a_ends_max_lag_steps_before_its_newest(a, expected):
     assert answers[:4] == [None] * 4 and answers[4] == expected
 
 
+# ---- two legs bouncing in phase after a walk ----
+
+def legs_bouncing_after_walk(seed, walk, bounce=70):
+    """Two walks in cents (near 5,500 and 3,300), then both legs bouncing a
+    tick apart in phase."""
+    rng = np.random.default_rng(seed)
+    a = [round(float(v), 2) for v in 5500.0 + np.cumsum(rng.normal(0.0, 1.0, walk))]
+    b = [round(float(v), 2) for v in 3300.0 + np.cumsum(rng.normal(0.0, 1.0, walk))]
+    a0, b0 = round(a[-1] + 2.0, 2), round(b[-1] - 1.0, 2)
+    a += [round(a0 + 0.01, 2) if i % 2 else a0 for i in range(bounce)]
+    b += [round(b0 + 0.01, 2) if i % 2 else b0 for i in range(bounce)]
+    return a, b, walk
+
+
+def exact_slope(xs, ys):
+    """Population covariance over the variance of xs, on the exact doubles."""
+    qx, qy = [Fraction(v) for v in xs], [Fraction(v) for v in ys]
+    mx, my = sum(qx) / len(qx), sum(qy) / len(qy)
+    return sum((x - mx) * (y - my) for x, y in zip(qx, qy)) / sum((x - mx) ** 2 for x in qx)
+
+
+@pytest.mark.parametrize("walk", [300, 309, 315])
+def test_legs_bouncing_in_phase(walk):
+    a, b, start = legs_bouncing_after_walk(walk, walk)
+    n = 20
+    beta = Beta(n).batch(a, b)
+    corr = PearsonCorrelation(n).batch(a, b)
+    rc = RollingCorrelation(n).batch(a, b)
+    pb = PairwiseBeta(n).batch(a, b)
+    z = PairSpreadZScore(n, n).batch(a, b)
+    hedge = [row[0] for row in Cointegration(30).batch(a, b).tolist()]
+    for i in range(start + n + 1, len(a)):
+        # Each leg takes two values a cent apart, in phase: they correlate
+        # exactly, and the slope of a on b is the ratio of the two steps.
+        want = float(exact_slope(b[i - n + 1:i + 1], a[i - n + 1:i + 1]))
+        assert abs(want - 1.0) < 1e-10
+        assert abs(beta[i] - want) <= 1e-15 and abs(corr[i] - 1.0) <= 1e-15
+        assert abs(rc[i] - 1.0) <= 1e-15
+        # The log returns of the two legs take two values each, in phase.
+        ra = [math.log(a[j] / a[j - 1]) for j in range(i - n + 1, i + 1)]
+        rb = [math.log(b[j] / b[j - 1]) for j in range(i - n + 1, i + 1)]
+        want = float(exact_slope(rb, ra))
+        assert abs(pb[i] - want) <= 1e-15 * abs(want)
+    for i in range(start + 2 * n - 1, len(a)):
+        assert z[i] == 0.0  # the spread is constant
+    for i in range(start + 30 - 1, len(a)):
+        assert abs(hedge[i] - float(exact_slope(b[i - 29:i + 1], a[i - 29:i + 1]))) <= 1e-15
+    for make in (lambda: Beta(n), lambda: PairSpreadZScore(n, n), lambda: RollingCorrelation(n)):
+        o = make()
+        got = [o.update(x, y) for x, y in zip(a, b)]
+        want = make().batch(a, b)
+        assert all((g is None and math.isnan(w)) or bits(g) == bits(w) for g, w in zip(got, want))
+
+
 # ---- lead-lag: ties keep the first of 0, -1, +1, ... ----
 
 @pytest.mark.parametrize("b_values, expected", [

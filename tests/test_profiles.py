@@ -47,33 +47,7 @@ CASES = [
 # touches them.
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_multiples": {
-        "VolumeProfile()": "x3: 1 rows, first 45: 185.4055 vs 184.1091 (0.002 of the column)",
-        "TpoProfile()": "x3: 7 rows, first 85: 5 vs 6 (0.059 of the column)",
-    },
-    "grid_ties": {
-        "VolumeProfile()":
-            "a decimal tie rounded apart: 213 rows, first 19: 164.7684 vs 161.6323 (0.0024 of the column)",
-        "VolumeProfile(7, 5)": "a decimal tie rounded apart: 81 rows, first 16: 393 vs 282.9167 (0.062 of the column)",
-        "TpoProfile()": "a decimal tie rounded apart: 231 rows, first 38: 15 vs 9 (0.23 of the column)",
-        "ValueArea()": "a decimal tie rounded apart: 136 rows, first 45: 99.596 vs 99.604 (7.9e-05 of the column)",
-        "ValueArea(9, 7, 1.0)":
-            "a decimal tie rounded apart: 80 rows, first 41: 99.525 vs 99.575 (0.00049 of the column)",
-        "CompositeProfile()":
-            "a decimal tie rounded apart: 160 rows, first 19: 99.98333 vs 100.0167 (0.00033 of the column)",
-        "ProfileShape()": "a decimal tie rounded apart: 39 rows, first 53: -1 vs 0.0 (1 of the column)",
-        "ProfileShape(5, 3)": "a decimal tie rounded apart: 57 rows, first 25: -1 vs 0.0 (1 of the column)",
-        "HighLowVolumeNodes()":
-            "a decimal tie rounded apart: 106 rows, first 19: 99.98333 vs 100.0167 (0.00033 of the column)",
-        "NakedPoc()": "a decimal tie rounded apart: 146 rows, first 19: 99.98333 vs 100.0167 (0.00033 of the column)",
-        "NakedPoc(3, 4)": "a decimal tie rounded apart: 79 rows, first 23: 99.275 vs 99.325 (0.00049 of the column)",
-        "SinglePrints()": "a decimal tie rounded apart: 60 rows, first 61: 3 vs 2 (0.11 of the column)",
-        "SinglePrints(2, 9)": "a decimal tie rounded apart: 49 rows, first 12: 2 vs 3 (0.11 of the column)",
-    },
-}
-globals().update(contract_tests(CASES, pending=PENDING,
-                                remembers={"NakedPoc": "the untouched levels of the walk's sessions"}))
+globals().update(contract_tests(CASES, remembers={"NakedPoc": "the untouched levels of the walk's sessions"}))
 
 
 # ---- a plain reference of the price-bin profile ----
@@ -673,12 +647,14 @@ def test_value_areas_grow_from_the_fullest_bin_until_they_hold_the_share(window,
 # ---- prices on bin edges ----
 #
 # A price exactly on a bin edge, low + i * (high - low) / bin_count in exact
-# arithmetic, is in bin i; the computed width is rarely exact, and the plain
+# arithmetic on the grid's values, is in bin i; the computed width is rarely
+# exact, a decimal grid's prices are not exact in binary, and the plain
 # quotient (price - low) / width can fall just short of i.
 
 def edge_table(grid, lows, spans, ks):
     """(low, high, k, price, due bin): every grid price of spans of whole
-    grid steps, the due bin by exact arithmetic on the doubles."""
+    grid steps, the due bin by exact arithmetic on the grid's values (j steps
+    of s are j * k / s bins)."""
     out = []
     for a in lows:
         for s in spans:
@@ -686,15 +662,14 @@ def edge_table(grid, lows, spans, ks):
             for k in ks:
                 for j in range(s + 1):
                     p = (a + j) * grid
-                    q = (Fraction(p) - Fraction(low)) * k / (Fraction(high) - Fraction(low))
-                    out.append((low, high, k, p, min(math.floor(q), k - 1)))
+                    out.append((low, high, k, p, min(j * k // s, k - 1)))
     return out
 
 
 EDGE_TABLES = {
     # 1/64 steps from 100: every price and span exact in binary.
     "1/64": edge_table(1 / 64, [6400, 6413], range(1, 121), [3, 5, 7, 10, 24, 50]),
-    # Cents and a 0.05 grid: the doubles nearest the decimals.
+    # Cents and a 0.05 grid: the doubles nearest the decimals, on the edges the decimals give.
     "0.05": edge_table(0.05, [2000, 2017], range(1, 61), [3, 4, 6, 12, 20, 24, 50]),
     "0.01": edge_table(0.01, [9212], range(1, 101), [5, 10, 25, 50]),
 }

@@ -244,9 +244,6 @@ CASES = [
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "exact_constant": {
-        "TDMovingAverage()": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
-    },
     "grid_ties": {
         "TDDifferential()": "a decimal tie rounded apart: 7 rows, first 32: 1 vs 0.0 (1 of the column)",
     },

@@ -34,6 +34,7 @@ from brenzo import (
     Skewness,
     SpearmanCorrelation,
     StandardError,
+    TII,
     Variance,
     ZScore,
 )
@@ -241,7 +242,9 @@ def test_reference_values(make, values, want):
 
 PAIR_CASES = [
     (lambda: PearsonCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5), (6, 7)],
-     [None, None, 0.9819805060619659, 0.0, -1.153777611830139e-15, 0.9819805060619659]),
+     # (3, 5), (4, 4), (5, 5): b holds two values, its window is re-summed and
+     # the covariance is exactly 0 (deviations -1, 0, 1 against 1/3, -2/3, 1/3).
+     [None, None, 0.9819805060619659, 0.0, 0.0, 0.9819805060619659]),
     (lambda: PearsonCorrelation(2), [(1, 5), (2, 4), (2, 9)], [None, -1.0, 0.0]),
     (lambda: SpearmanCorrelation(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),
     (lambda: KendallTau(3), [(1, 2), (2, 4), (3, 5), (4, 4), (5, 5)], [None, None, 1.0, 0.0, 0.0]),
@@ -854,3 +857,82 @@ def test_skewness_of_a_window_of_equal_values_is_zero(values, expected):
     s = Skewness(5)
     got = [s.update(v) for v in values][-1]
     assert got == expected if expected == 0.0 else got == pytest.approx(expected, rel=1e-12)
+
+
+# ---- a bounce between two prices after a walk ----
+
+def bounce_after_walk(seed, walk, bounce=60, tick=0.01):
+    """A walk in cents near 5,500, then a quote bouncing between two prices a
+    tick apart (the walk's length moves the bounce across the sums' rebuild
+    schedule). Answers the column and where the bounce starts."""
+    rng = np.random.default_rng(seed)
+    w = [round(float(v), 2) for v in 5500.0 + np.cumsum(rng.normal(0.0, 1.0, walk))]
+    lo = round(w[-1] + float(rng.normal(0.0, 5.0)), 2)
+    hi = round(lo + tick, 2)
+    return w + [hi if i % 2 else lo for i in range(bounce)], walk
+
+
+def exact_moments(w):
+    """Mean and central moments 2, 3, 4 of the exact doubles, as fractions."""
+    q = [Fraction(v) for v in w]
+    m = sum(q) / len(q)
+    return m, *(sum((v - m) ** k for v in q) / len(q) for k in (2, 3, 4))
+
+
+def exact_root(f):
+    """sqrt of a fraction, correctly enough rounded for 1e-15 comparisons."""
+    return math.sqrt(f.numerator) / math.sqrt(f.denominator)
+
+
+@pytest.mark.parametrize("walk", [300, 307, 316])
+def test_bounce_after_walk_answers_the_exact_moments(walk):
+    x, start = bounce_after_walk(walk, walk)
+    n = 20
+    got = {k: k(n).batch(x) for k in (Kurtosis, Skewness, ZScore)}
+    for k, out in got.items():
+        o = k(n)
+        assert [o.update(v) for v in x][-1] == out[-1]
+    for i in range(start + n - 1, len(x)):
+        m, m2, m3, m4 = exact_moments(x[i - n + 1:i + 1])
+        # Two values, n / 2 of each: excess kurtosis -2, skewness 0, z +-1.
+        assert m4 / m2**2 - 3 == -2 and m3 == 0
+        assert abs(got[Kurtosis][i] + 2.0) <= 1e-15
+        assert abs(got[Skewness][i]) <= 1e-15
+        want_z = float((Fraction(x[i]) - m)) / exact_root(m2)
+        assert abs(want_z) == 1.0
+        # The z-score's distance x - mean is taken at the price's level: the
+        # mean's own rounding (half a unit of 5,500's last place against a
+        # deviation of half a cent) leaves a fresh instance up to 1e-10 off.
+        fresh = ZScore(n).batch(x[i - n + 1:i + 1])[-1]
+        assert abs(got[ZScore][i] - fresh) <= 1e-15 and abs(got[ZScore][i] - want_z) <= 2e-10
+    # Two legs bouncing in phase (the second exactly half the first).
+    y = [v * 0.5 for v in x]
+    r = PearsonCorrelation(n).batch(x, y)
+    assert all(abs(r[i] - 1.0) <= 1e-15 for i in range(start + n - 1, len(x)))
+
+
+def test_tii_deviation_from_an_exact_mean_is_none():
+    # TII(3, 1): each window's newest value above (100), below (0) or at
+    # (50) the window's mean, decided on the exact doubles.
+    x = [0.1, 0.7, 0.2, 135.0, 133.0, 134.0]
+    want = []
+    for i in range(2, len(x)):
+        w = [Fraction(v) for v in x[i - 2:i + 1]]
+        d = w[-1] - sum(w) / 3
+        want.append(100.0 if d > 0 else 0.0 if d < 0 else 50.0)
+    assert want == [0.0, 100.0, 100.0, 50.0]
+    assert list(TII(3, 1).batch(x))[2:] == want
+    t = TII(3, 1)
+    assert [t.update(v) for v in x][2:] == want
+
+
+def test_skewness_fast_on_a_halt_at_an_awkward_price():
+    rng = np.random.default_rng(4)
+    x = 92.0 + np.cumsum(rng.normal(0.0, 0.5, 3000))
+    for at in (500, 1700, 2600):
+        x[at:at + 40] = 92.12
+    n = 16
+    fast = Skewness(n).batch_fast(x)
+    flat = [i for i in range(n - 1, len(x)) if len(set(x[i - n + 1:i + 1])) == 1]
+    assert len(flat) == 3 * (40 - n + 1)
+    assert all(fast[i] == 0.0 for i in flat)

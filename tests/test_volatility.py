@@ -75,14 +75,7 @@ REMEMBERS = {
     "EwmaVolatility": "an exponentially weighted variance of the returns",
     "Garch11": "a variance recursion",
 }
-# What fails a unit test of the harness today, with what it answers (see
-# harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_ties": {
-        "VolatilityCone": "a decimal tie rounded apart: 10 rows, first 215: 42.85714 vs 28.57143 (0.14 of the column)",
-    },
-}
-globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
+globals().update(contract_tests(CASES, remembers=REMEMBERS))
 
 
 # ---------------------------------------------------------------- helpers

@@ -128,12 +128,6 @@ PENDING = {
         "VolumeWeightedMacd":
             "constant 92.12 without volume: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
     },
-    "grid_ties": {
-        "MFI": "a decimal tie rounded apart: 139 rows, first 78: 32.31267 vs 21.18378 (0.11 of the column)",
-        "MFI(1)": "a decimal tie rounded apart: 11 rows, first 78: 100 vs 50 (0.5 of the column)",
-        "KVO": "a decimal tie rounded apart: 522 rows, first 78: -3572.833 vs -9063.529 (0.36 of the column)",
-        "KVO(1,2)": "a decimal tie rounded apart: 88 rows, first 78: 78435.85 vs -6974.972 (0.97 of the column)",
-    },
 }
 globals().update(
     contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])

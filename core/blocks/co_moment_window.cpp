@@ -67,7 +67,8 @@ void AnchoredCoMoments::settle() {
     const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
     const double n = static_cast<double>(period);
     const bool lost = saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor;
-    const bool just_flat = watch_a.run == period || watch_b.run == period;
+    const bool just_flat = watch_a.run == period || watch_b.run == period || two_a.just_two(period) ||
+                           two_b.just_two(period);
     if (guard.recompute_due(finite, ring.full(), just_flat, lost, period)) recentre();
 }
 
@@ -84,6 +85,8 @@ void AnchoredCoMoments::reset() {
     anchor_set = false;
     watch_a.reset();
     watch_b.reset();
+    two_a.reset();
+    two_b.reset();
     guard.reset();
     wild_left = 0;
 }
@@ -116,6 +119,8 @@ std::size_t co_moment_laps(AnchoredCoMoments& w, const double* a, const double* 
     w.watch_b.run = static_cast<std::size_t>(state[10]);
     w.watch_a.last = la[p - 1];
     w.watch_b.last = lb[p - 1];
+    w.two_a.found(la - 1, p + 1, p);
+    w.two_b.found(lb - 1, p + 1, p);
     const double nf = static_cast<double>(p);
     w.guard.idle = (state[4] * nf - state[2] * state[2] < state[7]) || (state[5] * nf - state[3] * state[3] < state[8]);
     return k;

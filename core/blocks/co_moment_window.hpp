@@ -2,8 +2,9 @@
 // sa = sum (a - Ka), sb = sum (b - Kb), saa, sbb and sab of the products of
 // those deviations. The anchors Ka and Kb move to the window means at an exact
 // rebuild every n accepted pairs; a SumGuard recomputes the sums off that
-// schedule where their residue would show (a flat series, an outlier that has
-// left, an overflowing term that has left). Shared by the correlation, beta
+// schedule where their residue would show (a flat series, one that has just
+// come to hold only two values, an outlier that has left, an overflowing term
+// that has left). Shared by the correlation, beta
 // and covariance classes of the pair and risk families.
 #pragma once
 #include <cmath>
@@ -42,6 +43,8 @@ struct AnchoredCoMoments {
     std::size_t period = 1;
     SeriesWatch watch_a;
     SeriesWatch watch_b;
+    TwoValueRun two_a;
+    TwoValueRun two_b;
     SumGuard guard;
     std::size_t wild_left = 0;  // pushes until the last term of push_term beyond 2^510 leaves
 
@@ -68,6 +71,8 @@ struct AnchoredCoMoments {
             recentre();
     }
     [[gnu::always_inline]] void add(double a, double b) {
+        two_a.value(a, watch_a, period);
+        two_b.value(b, watch_b, period);
         watch_a.value(a, period);
         watch_b.value(b, period);
         if (ring.full()) {
@@ -98,7 +103,8 @@ struct AnchoredCoMoments {
         watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
         if (++since_rebuild >= period) rebuild();
         if (watch_a.suspect(sa, saa, nf) || watch_b.suspect(sb, sbb, nf) || watch_a.run == period ||
-            watch_b.run == period || !(sab - sab == 0.0)) [[unlikely]]
+            watch_b.run == period || two_a.just_two(period) || two_b.just_two(period) || !(sab - sab == 0.0))
+            [[unlikely]]
             settle();
     }
     // Exact recomputation around the window means (a flat series around its

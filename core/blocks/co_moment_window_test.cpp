@@ -17,10 +17,13 @@ using namespace brenzo::testing;
 
 TEST(pearson_reference_values) {
     PearsonCorrelation p = PearsonCorrelation::create(3).value();
+    // b's window 4, 5, 4 holds two values: the sums are recomputed about
+    // the means 3 and 13 / 3 there, and the covariance of (3, 5), (4, 4),
+    // (5, 5) comes out exactly 0 (deviations -1, 0, 1 against 1/3, -2/3, 1/3).
     CHECK_ANSWERS(feed_pairs(p, {{1, 2}, {2, 4}, {3, 5}, {4, 4}, {5, 5}}), none, none, 0.9819805060619659, 0.0,
-                  -1.153777611830139e-15);
-    CHECK_BITS(p.w.anchor_a, 2.0);
-    CHECK_BITS(p.w.anchor_b, 3.6666666666666665);
+                  0.0);
+    CHECK_BITS(p.w.anchor_a, 3.0);
+    CHECK_BITS(p.w.anchor_b, 4.333333333333333);
     CHECK_ANSWERS(feed_pairs(p, {{6, 7}}), 0.9819805060619659);
     CHECK_BITS(p.w.anchor_a, 5.0);
     CHECK_BITS(p.w.anchor_b, 5.333333333333333);

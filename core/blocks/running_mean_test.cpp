@@ -88,9 +88,12 @@ TEST(running_mean_overflow_recovers_at_reseed) {
     RunningMean m(3);
     std::vector<std::optional<double>> out;
     for (int i = 0; i < 3; ++i) out.push_back(m.step(1e308));
-    CHECK(out[2] && *out[2] == INF);
+    CHECK(out[2] && *out[2] == 1e308);  // three equal values, whatever their sum
     for (int i = 3; i < 48; ++i) out.push_back(m.step(1.0));
-    for (int i = 3; i < 47; ++i) CHECK(*out[i] == INF);  // inf - 1e308 stays inf
-    CHECK_BITS(*out[47], 1.0);                            // exact re-sum of 1, 1, 1
+    // inf - 1e308 stays inf, until the window holds three equal values.
+    for (int i = 3; i < 5; ++i) CHECK(*out[i] == INF);
+    for (int i = 5; i < 47; ++i) CHECK_BITS(*out[i], 1.0);
+    CHECK_BITS(*out[47], 1.0);  // exact re-sum of 1, 1, 1
+    CHECK(is_finite(m.sum));
     CHECK_BITS(*m.step(4.0), 2.0);
 }

@@ -9,6 +9,7 @@
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <limits>
 
 namespace brenzo::core {
 
@@ -28,6 +29,28 @@ inline bool settled_on(double level, double x, double tolerance) {
 inline int settled_sign(double change, bool halt, double bound, int held) {
     if (halt && std::fabs(change) <= bound) return held;
     return change > 0.0 ? 1 : (change < 0.0 ? -1 : 0);
+}
+
+// Two averages of one input whose difference a class answers (a MACD line,
+// a price oscillator): once both have settled on an input that holds still,
+// the exact averages are that input and their difference is 0.0, where the
+// rounded ones differ by a few units in the last place of the price, with a
+// sign the price level picks. The halt is told by the input before.
+struct InputHalt {
+    double previous = std::numeric_limits<double>::quiet_NaN();
+
+    // Counts x (finite): whether it repeats the input before it.
+    bool take(double x) {
+        const bool halt = x == previous;
+        previous = x;
+        return halt;
+    }
+    void reset() { previous = std::numeric_limits<double>::quiet_NaN(); }
+};
+
+// Whether averages a (window m) and b (window n) have both settled on x.
+inline bool pair_settled(double x, double a, std::size_t m, double b, std::size_t n) {
+    return settled_on(a, x, settle_tolerance(m)) && settled_on(b, x, settle_tolerance(n));
 }
 
 }  // namespace brenzo::core

@@ -64,21 +64,29 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                 // SMA: the leaving values are the column's own, p rows back.
                 auto sma = [&](const Kernels& k) {
                     std::vector<double> out(n, SENTINEL);
-                    double s = 3.5;
-                    const std::size_t done = k.sma_exact(in, in - p, n, pf, &s, out.data());
-                    return answer_of(done, {s}, out);
+                    double s = 3.5, l = in[-1];
+                    std::size_t r = 0;
+                    const std::size_t done = k.sma_exact(in, in - p, n, p, &s, &l, &r, out.data());
+                    return answer_of(done, {s, l, static_cast<double>(r)}, out);
                 };
                 {
+                    // The equal run starts afresh at row 0 (run 0: no value before counts).
+                    struct Mean {
+                        double sum = 3.5, last;
+                        std::size_t run = 0;
+                    } st{3.5, in[-1], 0};
                     std::vector<double> out(n, SENTINEL);
-                    double s = 3.5;
                     const std::size_t done = plain_blocks(
-                        n, s,
-                        [&](double& t, std::size_t i, bool&) {
-                            t = in[i] + (t - in[i - p]);
-                            return t / pf;
+                        n, st,
+                        [&](Mean& t, std::size_t i, bool&) {
+                            t.sum = in[i] + (t.sum - in[i - p]);
+                            t.run = in[i] == t.last ? t.run + 1 : 1;
+                            t.last = in[i];
+                            return p > 1 && t.run >= p ? in[i] : t.sum / pf;
                         },
-                        fin, out);
-                    same_column("sma_exact p=" + std::to_string(p), sma(ref()), answer_of(done, {s}, out));
+                        [](const Mean& t) { return fin(t.sum); }, out);
+                    same_column("sma_exact p=" + std::to_string(p), sma(ref()),
+                                answer_of(done, {st.sum, st.last, static_cast<double>(st.run)}, out));
                 }
                 matches_scalar("sma_exact p=" + std::to_string(p), sma);
 

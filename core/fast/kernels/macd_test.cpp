@@ -9,12 +9,12 @@ TEST(kernels_ema_pair_exact_is_the_plain_step) {
         for (const auto& x : road_columns(n, n + 5)) {
             for (const double fp : {1.0, 3.0, 12.0}) {
                 const double af = 2.0 / (fp + 1.0), as = 2.0 / (2.0 * fp + 2.0), ag = 2.0 / (fp + 2.0);
-                const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+                const double c[8] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag, 0.0, 0.0};
                 for (int form = 0; form < 5; ++form) {
                     const std::size_t width = form == 2 ? 3 : 1;
                     auto run = [&](const Kernels& k) {
                         std::vector<double> out(width * n, SENTINEL);
-                        double st[4] = {100.5, 99.0, 0.25, 7.0};
+                        double st[5] = {100.5, 99.0, 0.25, 7.0, __builtin_nan("")};
                         const std::size_t done = k.ema_pair_exact(form, x.data(), n, c, st, out.data());
                         std::vector<double> rows(out.begin(), out.begin() + static_cast<std::ptrdiff_t>(width * done));
                         return answer_of(done, {st[0], st[1], st[2], st[3]}, rows);
@@ -94,7 +94,7 @@ TEST(kernels_macd_lookahead_bounded) {
     for (const Periods& p : {Periods{12, 26, 9}, Periods{1, 2, 1}, Periods{3, 5, 1}, Periods{5, 40, 17},
                              Periods{2, 3, 600}}) {
         const double af = 2.0 / (p.f + 1.0), as = 2.0 / (p.s + 1.0), ag = 2.0 / (p.g + 1.0);
-        const double c[6] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag};
+        const double c[8] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag, 0.0, 0.0};
         const std::size_t w = p.s + p.g - 1;
         for (std::size_t n : {w, w + 15, w + 16, w + 23, w + 24, w + 531, std::size_t(3000)}) {
             const auto x = walk(n, 3 * n + p.s);

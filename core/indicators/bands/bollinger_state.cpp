@@ -26,7 +26,42 @@ inline void settle_flat(BollingerFields& f, double x) {
     f.s2 = 0.0;
 }
 
-inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x) {
+struct AboutMean {
+    double mean, s1, s2;
+};
+
+// The exact sums of a window about its mean, oldest first: the values
+// p[0 .. m) and then q[0 .. k). In line: a call would cost the callers'
+// loops the registers that hold their fields.
+[[gnu::always_inline]] inline AboutMean sums_about_mean(const double* p, std::size_t m, const double* q, std::size_t k) {
+    double sum = 0.0;
+    for (std::size_t i = 0; i < m; ++i) sum = sum + p[i];
+    for (std::size_t i = 0; i < k; ++i) sum = sum + q[i];
+    const double mean = sum / static_cast<double>(m + k);
+    double a = 0.0, b = 0.0;
+    for (std::size_t i = 0; i < m; ++i) {
+        const double e = p[i] - mean;
+        a = a + e;
+        b = b + e * e;
+    }
+    for (std::size_t i = 0; i < k; ++i) {
+        const double e = q[i] - mean;
+        a = a + e;
+        b = b + e * e;
+    }
+    return {mean, a, b};
+}
+
+inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const double* q, std::size_t k) {
+    const AboutMean r = sums_about_mean(p, m, q, k);
+    f.anchor = r.mean;
+    f.anchored = true;
+    f.s1 = r.s1;
+    f.s2 = r.s2;
+}
+
+[[gnu::always_inline]] inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
+    two.value(x, f.watch, n);
     f.watch.value(x, n);
     if (f.held == n) {
         BRZ_ASSERT(f.next < n, "ring index within the window");
@@ -58,30 +93,12 @@ inline bool push_value(BollingerFields& f, double* ring, std::size_t n, double x
         // The rebuild of a flat window: about its value, exactly zero.
         settle_flat(f, x);
         f.pushes = 0;
-    } else if (f.pushes == n) {
-        // Exact rebuild about the window mean, oldest first.
+    } else if (f.pushes == n || (two.just_two(n) && f.watch.run != n)) {
+        // Exact rebuild about the window mean, oldest first: on schedule, or
+        // off it where the window has just come to hold only two values.
         const std::size_t start = f.held == n ? f.next : 0;
-        const std::size_t m = f.held;
-        double sum = 0.0;
-        for (std::size_t i = start; i < m; ++i) sum = sum + ring[i];
-        for (std::size_t i = 0; i < start; ++i) sum = sum + ring[i];
-        const double mean = sum / static_cast<double>(m);
-        double a = 0.0, b = 0.0;
-        for (std::size_t i = start; i < m; ++i) {
-            const double e = ring[i] - mean;
-            a = a + e;
-            b = b + e * e;
-        }
-        for (std::size_t i = 0; i < start; ++i) {
-            const double e = ring[i] - mean;
-            a = a + e;
-            b = b + e * e;
-        }
-        f.anchor = mean;
-        f.anchored = true;
-        f.s1 = a;
-        f.s2 = b;
-        f.pushes = 0;
+        about_mean(f, ring + start, f.held - start, ring, start);
+        if (f.pushes == n) f.pushes = 0;
     }
     if (f.watch.run == n) settle_flat(f, x);
     return f.held == n;
@@ -148,13 +165,17 @@ struct PendingRows {
 // the rolling updates (the sum one lap ahead, the centred sums during the lap);
 // each sum keeps its own order of additions, so the bits are those of the
 // step. The ring is written once at the end.
-// The equal values that end the window are followed only in the laps where
-// a window of n of them can end (see may_flatten); elsewhere they are left
-// and found again, where needed, from the column.
+// The equal values that end the window, and the run of at most two distinct
+// values, are followed only in the laps where a window of n such values can
+// end (see may_hold_two); elsewhere they are left and found again, where
+// needed, from the column. A window that comes to hold only two values off
+// the schedule is re-summed about its mean from the column, as the step does
+// from its ring.
 void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, double* out) {
     const std::size_t n = st.period;
     const double nf = static_cast<double>(n);
     BollingerFields f = st.f;
+    TwoValueRun two = st.two;
     const std::size_t first = len < n ? len : n;
     // A large result is written past the caches: it is not read back soon.
     PendingRows rows;
@@ -166,6 +187,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     double sum = 0.0, ahead = 0.0;
     const bool second_full = len >= 2 * n;
     for (std::size_t i = 0; i < first; ++i) {
+        two.value(x[i], f.watch, n);
         f.watch.value(x[i], n);
         if (!f.anchored) {
             f.anchor = x[i];
@@ -197,22 +219,29 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     // Whether f.watch holds the equal values that end the rows taken.
     bool watched = true;
     // f.watch after rows [0, end), from the column (a fresh state took them).
-    auto watch_to = [&](std::size_t end) {
+    auto watch_to = [&](std::size_t end) __attribute__((always_inline)) {
         std::size_t run = 1;
         while (run <= n && run < end && x[end - 1 - run] == x[end - run]) ++run;
         f.watch.run = run;
         f.watch.last = x[end - 1];
+        if (end > n)
+            two.found(x + end - n - 1, n + 1, n);
+        else
+            two.found(x, end, n);
         watched = true;
     };
-    // Whether a window of n equal values can end in the lap [lap, lap + n):
-    // every window ending in its first h = n / 2 rows holds rows
-    // lap + h - n .. lap, every one ending in the rest rows lap .. lap + h,
-    // so either span's ends and the two rows at lap would be equal.
-    auto may_flatten = [&](std::size_t lap) __attribute__((always_inline)) {
-        if (n < 4) return true;
+    // Whether a window of n values of at most two distinct ones (equal ones
+    // among them) can end in the lap [lap, lap + n): every window ending in
+    // its first h = n / 2 rows holds rows lap + h - n .. lap, every one ending
+    // in the rest rows lap + 1 .. lap + h, and three rows in a row of such a
+    // window hold two equal ones.
+    auto may_hold_two = [&](std::size_t lap) __attribute__((always_inline)) {
+        if (n < 6) return true;
         const std::size_t h = n / 2;
-        const double v = x[lap];
-        return (x[lap + h - n] == v && x[lap - 1] == v) || (x[lap + h] == v && x[lap + 1] == v);
+        auto pair = [&](std::size_t i) __attribute__((always_inline)) {
+            return static_cast<bool>((x[i] == x[i + 1]) | (x[i + 1] == x[i + 2]) | (x[i] == x[i + 2]));
+        };
+        return static_cast<bool>(pair(lap - 2) | pair(lap + h - 2));
     };
     // One rolling push: the oldest value x[i - n] leaves before x[i] enters.
     auto roll = [&](std::size_t i) __attribute__((always_inline)) {
@@ -228,10 +257,13 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         if (len - lap < n) {
             if (!watched) watch_to(lap);
             for (std::size_t i = lap; i < len; ++i) {
+                two.value(x[i], f.watch, n);
                 f.watch.value(x[i], n);
                 roll(i);
                 if (f.watch.run == n) [[unlikely]]
                     settle_flat(f, x[i]);
+                else if (two.just_two(n)) [[unlikely]]
+                    about_mean(f, x + i + 1 - n, n, x, 0);
                 rows.add(i, f);
             }
             break;
@@ -246,11 +278,16 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         // (or not) on the way.
         auto pushes = [&](auto follow) __attribute__((always_inline)) {
             for (std::size_t i = lap; i < last; ++i) {
-                if constexpr (decltype(follow)::value) f.watch.value(x[i], n);
+                if constexpr (decltype(follow)::value) {
+                    two.value(x[i], f.watch, n);
+                    f.watch.value(x[i], n);
+                }
                 roll(i);
                 if constexpr (decltype(follow)::value) {
                     if (f.watch.run == n) [[unlikely]]
                         settle_flat(f, x[i]);
+                    else if (two.just_two(n)) [[unlikely]]
+                        about_mean(f, x + i + 1 - n, n, x, 0);
                 }
                 const double c = x[i] - mean;
                 a = a + c;
@@ -266,6 +303,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
             if (next_full) ahead = ahead + nx[n - 1];
             bool flat = false;
             if constexpr (decltype(follow)::value) {
+                two.value(x[last], f.watch, n);
                 f.watch.value(x[last], n);
                 flat = f.watch.flat(n);
             }
@@ -278,7 +316,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
             }
             rows.add(last, f);
         };
-        if (may_flatten(lap)) [[unlikely]] {
+        if (may_hold_two(lap)) [[unlikely]] {
             if (!watched) watch_to(lap);
             pushes(std::true_type{});
         } else {
@@ -296,13 +334,14 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     f.next = len % n;
     f.pushes = len % n;
     st.f = f;
+    st.two = two;
 }
 
 }  // namespace
 
 std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    if (!push_value(s.f, s.ring.get(), s.period, x)) return std::nullopt;
+    if (!push_value(s.f, s.two, s.ring.get(), s.period, x)) return std::nullopt;
     return read_out(s.f, s.period, s.multiplier);
 }
 
@@ -334,7 +373,7 @@ void bollinger_batch_fast(BollingerState& s, const double* x, std::size_t n, dou
     }
     // The streaming state of a fresh object fed only the last p values.
     s.reset();
-    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.ring.get(), p, x[i]);
+    for (std::size_t i = n - p; i < n; ++i) push_value(s.f, s.two, s.ring.get(), p, x[i]);
 }
 
 Result<BollingerReading> BollingerReading::create(Kind kind, std::size_t period, double multiplier) {

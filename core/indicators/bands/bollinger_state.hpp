@@ -37,6 +37,10 @@ struct BollingerState {
     std::size_t period = 1;
     double multiplier = 2.0;
     BollingerFields f;
+    // A window that comes to hold only two values is re-summed about its
+    // mean; kept beside the fields, which the whole-column routine holds in
+    // registers only while they stay this small.
+    TwoValueRun two;
 
     BollingerState() = default;
     // The caller has validated both.
@@ -45,7 +49,10 @@ struct BollingerState {
     bool full() const { return f.held == period; }
     // The window is full and all its values are equal.
     bool flat() const { return f.held == period && f.watch.flat(period); }
-    void reset() { f = BollingerFields{}; }
+    void reset() {
+        f = BollingerFields{};
+        two = TwoValueRun{};
+    }
 };
 
 // period 0: PeriodZero; above MAX_PERIOD: InvalidPeriod; then the multiplier.

@@ -27,7 +27,10 @@ struct CyberneticCycleState {
 
 inline std::optional<double> cybernetic_cycle_step(CyberneticCycleState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const double sm = s.p1 && s.p2 && s.p3 ? (*s.p3 + ((*s.p2 + *s.p2) + ((*s.p1 + *s.p1) + x))) / 6.0 : x;
+    // Four equal inputs smooth to their value (the rounded sum over 6 may
+    // miss it, which the high-pass would take for a step).
+    const bool held = s.p1 && s.p2 && s.p3 && *s.p1 == x && *s.p2 == x && *s.p3 == x;
+    const double sm = s.p1 && s.p2 && s.p3 && !held ? (*s.p3 + ((*s.p2 + *s.p2) + ((*s.p1 + *s.p1) + x))) / 6.0 : x;
     const std::optional<double> old1 = s.p1, old2 = s.p2;
     s.p3 = s.p2;
     s.p2 = s.p1;

@@ -8,20 +8,20 @@ namespace brenzo::core {
 
 Result<Apo> Apo::create(std::size_t fast, std::size_t slow) {
     if (Status e = check_pair(fast, slow, "APO fast period must be strictly less than slow")) return *e;
-    return Apo{fast, slow, {ExponentialAverage(fast), ExponentialAverage(slow)}};
+    return Apo{fast, slow, {ExponentialAverage(fast), ExponentialAverage(slow), InputHalt{}, false}};
 }
 
 std::optional<double> Apo::update(double x) {
     if (!is_finite(x)) return std::nullopt;
     auto fs = pair.step(x);
     if (!fs) return std::nullopt;
-    return fs->first - fs->second;
+    return pair.settled ? 0.0 : fs->first - fs->second;
 }
 
 void Apo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     average_pair_road(
-        pair.fast, pair.slow, nullptr, 0, in, n, out, [](double, double) {},
+        pair.fast, pair.slow, nullptr, pair.halt, 0, in, n, out, [](double, double) {},
         [&](std::size_t i) {
             const std::optional<double> v = update(in[i]);
             out[i] = v ? *v : NO_VALUE;

@@ -6,11 +6,12 @@ Result<Dpo> Dpo::create(std::size_t period) {
     if (Status e = check_period(period)) return *e;
     const std::size_t shift = period / 2 + 1;
     const std::size_t g = period > shift + 1 ? period : shift + 1;
-    return Dpo{0, 0.0, Ring<double>(g + 1), period, shift, g, 0.0, 0};
+    return Dpo{0, 0.0, Ring<double>(g + 1), period, shift, g, 0.0, 0, LevelRun{}};
 }
 
 std::optional<double> Dpo::update(double x) {
     if (!is_finite(x)) return std::nullopt;
+    equal.take(x);
     window.push_back(x);
     sum = x + sum;
     ++counter;
@@ -26,7 +27,7 @@ std::optional<double> Dpo::update(double x) {
         counter = 0;
     }
     if (window.size() < capacity) return std::nullopt;
-    value_ = window[window.size() - 1 - shift_] - sum / static_cast<double>(period_);
+    value_ = window[window.size() - 1 - shift_] - equal.level(sum / static_cast<double>(period_), period_);
     has_value = 1;
     return value_;
 }

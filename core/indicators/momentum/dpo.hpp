@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -18,6 +19,7 @@ struct Dpo {
     std::size_t period_, shift_, capacity;
     double sum = 0.0;
     std::size_t counter = 0;
+    LevelRun equal;  // a window of equal inputs has their value as its mean
 
     static Result<Dpo> create(std::size_t period);
     std::optional<double> update(double x);
@@ -26,6 +28,7 @@ struct Dpo {
         has_value = 0;
         sum = 0.0;
         counter = 0;
+        equal.reset();
     }
     bool is_ready() const { return has_value != 0; }
     std::size_t warmup_period() const { return capacity; }

@@ -24,10 +24,17 @@ void write_nan_row(double* out, std::size_t i) {
     out[3 * i + 2] = NO_VALUE;
 }
 
-// Coefficients in the order the bodies take them.
-std::array<double, 6> coefficients(const MacdState& s) {
-    return {s.fast.alpha, s.fast.one_minus_alpha, s.slow.alpha, s.slow.one_minus_alpha, s.signal.alpha,
-            s.signal.one_minus_alpha};
+// Coefficients in the order the bodies take them, with the tolerances of
+// the averages settled on a halt.
+std::array<double, 8> coefficients(const MacdState& s) {
+    return {s.fast.alpha,
+            s.fast.one_minus_alpha,
+            s.slow.alpha,
+            s.slow.one_minus_alpha,
+            s.signal.alpha,
+            s.signal.one_minus_alpha,
+            settle_tolerance(s.fast.period),
+            settle_tolerance(s.slow.period)};
 }
 
 }  // namespace
@@ -65,10 +72,11 @@ Result<MacdState> MacdState::create_fix(std::size_t signal) {
 }
 
 std::optional<MacdTriple> macd_step_finite(MacdState& s, double x) {
+    const bool halt = s.halt.take(x);
     std::optional<double> f = s.fast.step(x);
     std::optional<double> sl = s.slow.step(x);
     if (!f || !sl) return std::nullopt;
-    const double m = *f - *sl;
+    const double m = halt && pair_settled(x, *f, s.fast.period, *sl, s.slow.period) ? 0.0 : *f - *sl;
     if (!is_finite(m)) return std::nullopt;
     std::optional<double> g = s.signal.step(m);
     if (!g) return std::nullopt;
@@ -87,6 +95,7 @@ void MacdState::reset() {
     fast.reset();
     slow.reset();
     signal.reset();
+    halt.reset();
 }
 
 void MacdState::batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
@@ -101,7 +110,7 @@ void MacdState::batch_fast(const double* in, std::size_t n, double* out, std::si
 // one value a row).
 void macd_road(MacdState& s, int form, const double* in, std::size_t n, double* out) {
     average_pair_road(
-        s.fast, s.slow, &s.signal, form, in, n, out,
+        s.fast, s.slow, &s.signal, s.halt, form, in, n, out,
         [&](double line, double g) { s.last = MacdTriple{line, g, line - g}; },
         [&](std::size_t i) {
             const std::optional<MacdTriple> t = s.update(in[i]);
@@ -137,6 +146,7 @@ void macd_fast_kernel(MacdState& s, const double* in, std::size_t n, double* out
     s.slow.value = end[1];
     s.signal.value = end[2];
     s.fast.seeded = s.slow.seeded = s.signal.seeded = true;
+    s.halt.previous = in[n - 1];
     s.last = MacdTriple{out[3 * (n - 1)], out[3 * (n - 1) + 1], out[3 * (n - 1) + 2]};
 }
 

@@ -8,6 +8,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/settled_level.hpp"
 #include "core/blocks/steady_runs.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
@@ -23,6 +24,7 @@ struct MacdState {
     ExponentialAverage fast;
     ExponentialAverage slow;
     ExponentialAverage signal;
+    InputHalt halt;  // a line of averages settled on a halt is 0.0
     std::size_t fast_period = 12;
     std::size_t slow_period = 26;
     std::size_t signal_period = 9;
@@ -52,13 +54,21 @@ struct MacdState {
 // through step(i), the class's step, until the averages are seeded and
 // finite; then blocks of the kernel, which kept(line, g) follows with what
 // its last row leaves beside the averages (the line and the signal value),
-// and a block it refuses goes through the step. The values and the state are
-// those of the step row by row.
+// and a block it refuses goes through the step. `halt` holds the input
+// before, by which the kernel tells a line of averages settled on a halt
+// (0.0) as the step does. The values and the state are those of the step
+// row by row.
 template <class Kept, class Step>
-void average_pair_road(ExponentialAverage& fast, ExponentialAverage& slow, ExponentialAverage* signal, int form,
-                       const double* in, std::size_t n, double* out, Kept&& kept, Step&& step) {
-    const double c[6] = {fast.alpha, fast.one_minus_alpha, slow.alpha, slow.one_minus_alpha,
-                         signal ? signal->alpha : 0.0, signal ? signal->one_minus_alpha : 0.0};
+void average_pair_road(ExponentialAverage& fast, ExponentialAverage& slow, ExponentialAverage* signal, InputHalt& halt,
+                       int form, const double* in, std::size_t n, double* out, Kept&& kept, Step&& step) {
+    const double c[8] = {fast.alpha,
+                         fast.one_minus_alpha,
+                         slow.alpha,
+                         slow.one_minus_alpha,
+                         signal ? signal->alpha : 0.0,
+                         signal ? signal->one_minus_alpha : 0.0,
+                         settle_tolerance(fast.period),
+                         settle_tolerance(slow.period)};
     const std::size_t width = form == 2 ? 3 : 1;
     // The slow average (the signal, where there is one) is seeded last.
     const ExponentialAverage& last = signal ? *signal : slow;
@@ -69,12 +79,13 @@ void average_pair_road(ExponentialAverage& fast, ExponentialAverage& slow, Expon
             return due ? RoadAt::kernel : RoadAt::step;
         },
         [&](std::size_t i) {
-            double st[4] = {fast.value, slow.value, signal ? signal->value : 0.0, 0.0};
+            double st[5] = {fast.value, slow.value, signal ? signal->value : 0.0, 0.0, halt.previous};
             const std::size_t done = fast::ema_pair_exact(form, in + i, n - i, c, st, out + width * i);
             if (done > 0) {
                 fast.value = st[0];
                 slow.value = st[1];
                 if (signal) signal->value = st[2];
+                halt.previous = st[4];
                 kept(st[3], st[2]);
             }
             return done;

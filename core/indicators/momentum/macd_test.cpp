@@ -79,8 +79,9 @@ TEST(macd_lookahead_near_exact) {
             const auto x = walk(n, 17 + n);
             const MacdState s = MacdState::create(p.f, p.s, p.g).value();
             const auto ref = by_update(s, x);
-            const double c[6] = {s.fast.alpha, 1.0 - s.fast.alpha, s.slow.alpha,
-                                 1.0 - s.slow.alpha, s.signal.alpha, 1.0 - s.signal.alpha};
+            const double c[8] = {s.fast.alpha,        1.0 - s.fast.alpha,   s.slow.alpha,
+                                 1.0 - s.slow.alpha,  s.signal.alpha,       1.0 - s.signal.alpha,
+                                 settle_tolerance(p.f), settle_tolerance(p.s)};
             std::vector<double> got(3 * n);
             double end[3];
             CHECK(fast::macd_lookahead_bounded(x.data(), n, p.f, p.s, p.g, c, FAST_INPUT_BOUND, got.data(), end));
@@ -150,7 +151,8 @@ bool same_macd(const MacdState& a, const MacdState& b) {
     if (a.last)
         for (int k = 0; k < 3; ++k)
             if (!same_bits((*a.last)[k], (*b.last)[k])) return false;
-    return same_average(a.fast, b.fast) && same_average(a.slow, b.slow) && same_average(a.signal, b.signal);
+    return same_average(a.fast, b.fast) && same_average(a.slow, b.slow) && same_average(a.signal, b.signal) &&
+           same_bits(a.halt.previous, b.halt.previous);
 }
 
 template <int K>

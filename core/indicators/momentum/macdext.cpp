@@ -72,14 +72,26 @@ Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std
     if (!s) return s.error();
     Result<MovingAverageKind> g = MovingAverageKind::create(signal_matype, signal);
     if (!g) return g.error();
-    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false};
+    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false, InputHalt{}};
+}
+
+namespace {
+bool window_kind(const MovingAverageKind& k) {
+    const std::size_t i = k.state.index();
+    return i == 0 || i == 2 || i == 5;
+}
+}  // namespace
+
+bool MacdExt::line_settled(bool h, double x, double f, double s) const {
+    return h && !(window_kind(fast) && window_kind(slow)) && pair_settled(x, f, fast.warmup(), s, slow.warmup());
 }
 
 std::optional<std::array<double, 3>> MacdExt::update(double x) {
+    const bool h = is_finite(x) && halt.take(x);
     const std::optional<double> f = moving_average_kind_step(fast, x);
     const std::optional<double> s = moving_average_kind_step(slow, x);
     if (!f || !s) return std::nullopt;
-    const double m = *f - *s;
+    const double m = line_settled(h, x, *f, *s) ? 0.0 : *f - *s;
     const std::optional<double> g = moving_average_kind_step(signal, m);
     if (!g) return std::nullopt;
     ready = true;
@@ -99,19 +111,12 @@ bool nan_means_none(const MovingAverageKind& k) {
 }
 
 // One average over m inputs: its value, or NaN where it holds none; by the
-// kind's column road where it has one, else by its step. `scratch` holds m
-// values (the triangular average's first stage).
-void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out, double* scratch) {
+// kind's column road where it has one, else by its step.
+void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out) {
     switch (k.state.index()) {
         case 0: sma_batch_exact(std::get<0>(k.state), x, m, out, m); return;
         case 1: ema_batch_exact(std::get<1>(k.state), x, m, out, m); return;
         case 2: wma_batch_exact(std::get<2>(k.state), x, m, out, m); return;
-        case 5: {
-            TrimaState& t = std::get<5>(k.state);
-            sma_batch_exact(t.stage1, x, m, scratch, m);
-            sma_batch_exact(t.stage2, scratch, m, out, m);
-            return;
-        }
         default:
             for (std::size_t i = 0; i < m; ++i) {
                 const std::optional<double> v = moving_average_kind_step(k, x[i]);
@@ -137,6 +142,12 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     if (!(f.ready() && s.ready() && is_finite(f.sum) && is_finite(s.sum) && a >= back &&
           fast::bounded(in + a - back, m + back, 1e300)))
         return MeanRoad::None;
+    // A window of equal inputs answers their value (a window of two or
+    // more), which the line takes: rows with one go through the averages'
+    // own roads. Both averages count the same run; the fast one is shorter.
+    LevelRun equal = f.equal;
+    if (fast::level_rows(in + a, m, f.period > 1 ? f.period : s.period, &equal.last, &equal.run, nullptr))
+        return MeanRoad::None;
     RunningMean* g = nullptr;
     if (signal.state.index() == 0) {
         RunningMean& r = std::get<0>(signal.state);
@@ -159,9 +170,21 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     s.sum = sums[1];
     f.since_reseed = since[0];
     s.since_reseed = since[1];
+    f.equal = s.equal = equal;
     if (!g) return MeanRoad::Line;
     g->sum = sums[2];
     g->since_reseed = since[2];
+    // The signal's equal windows of the line answer its value.
+    const std::size_t q = g->period;
+    LevelRun& run = g->equal;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double v = rows[3 * k];
+        run.take(v);
+        if (run.level_at(q)) [[unlikely]] {
+            rows[3 * k + 1] = v;
+            rows[3 * k + 2] = v - v;
+        }
+    }
     ready = true;
     return MeanRoad::Rows;
 }
@@ -175,7 +198,7 @@ void MacdExt::batch(const double* in, std::size_t n, double* out, std::size_t ou
     // Three exponential averages make MACD's step: its road.
     if (fast.state.index() == 1 && slow.state.index() == 1 && signal.state.index() == 1) {
         average_pair_road(
-            std::get<1>(fast.state), std::get<1>(slow.state), &std::get<1>(signal.state), 2, in, n, out,
+            std::get<1>(fast.state), std::get<1>(slow.state), &std::get<1>(signal.state), halt, 2, in, n, out,
             [&](double, double) { ready = true; },
             [&](std::size_t i) {
                 const auto t = update(in[i]);
@@ -188,14 +211,19 @@ void MacdExt::batch(const double* in, std::size_t n, double* out, std::size_t ou
         const std::size_t m = n - a < LINE_CHUNK ? n - a : LINE_CHUNK;
         double* o = out + 3 * a;
         const MeanRoad road = simple_means(in, a, m, f, o);
+        if (road != MeanRoad::None) halt.previous = in[a + m - 1];
         if (road == MeanRoad::Rows) continue;
         if (road == MeanRoad::None) {
-            kind_line(fast, in + a, m, f, g);
-            kind_line(slow, in + a, m, s, g);
-            for (std::size_t k = 0; k < m; ++k) f[k] = f[k] - s[k];
+            kind_line(fast, in + a, m, f);
+            kind_line(slow, in + a, m, s);
+            for (std::size_t k = 0; k < m; ++k) {
+                const double x = in[a + k];
+                const bool h = is_finite(x) && halt.take(x);
+                f[k] = line_settled(h, x, f[k], s[k]) ? 0.0 : f[k] - s[k];
+            }
         }
         if (nan_means_none(signal)) {
-            kind_line(signal, f, m, g, s);
+            kind_line(signal, f, m, g);
             ready = fast::macd_line_rows(f, g, m, o) || ready;
             continue;
         }
@@ -217,6 +245,7 @@ void MacdExt::reset() {
     fast.reset();
     slow.reset();
     signal.reset();
+    halt.reset();
     ready = false;
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 #include <variant>
 
+#include "core/blocks/settled_level.hpp"
 #include "core/indicators/moving_averages/sma.hpp"
 #include "core/indicators/moving_averages/tema.hpp"
 #include "core/indicators/moving_averages/trima.hpp"
@@ -42,6 +43,12 @@ std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x);
 struct MacdExt {
     MovingAverageKind fast, slow, signal;
     bool ready = false;
+    InputHalt halt;
+
+    // Whether the line is 0.0 at x (halt: x repeats the input before): both
+    // averages settled on it, unless both are window averages, which answer
+    // an equal window's value themselves.
+    bool line_settled(bool h, double x, double f, double s) const;
 
     static Result<MacdExt> create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                   std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype);

@@ -21,7 +21,8 @@ using brenzo::testing::same_mean;
 
 bool same_wma(const WmaState& a, const WmaState& b) {
     return a.head == b.head && a.filled == b.filled && a.laps_since_reseed == b.laps_since_reseed &&
-           same_bits(a.sum, b.sum) && same_bits(a.weighted_sum, b.weighted_sum) && a.ring == b.ring;
+           same_bits(a.sum, b.sum) && same_bits(a.weighted_sum, b.weighted_sum) && a.ring == b.ring &&
+           a.equal.run == b.equal.run && same_bits(a.equal.last, b.equal.last);
 }
 
 bool same_kind(const MovingAverageKind& a, const MovingAverageKind& b) {

@@ -10,7 +10,7 @@ constexpr const char* PPO_ORDER = "PPO fast period must be < slow period";
 
 Result<Ppo> Ppo::create(std::size_t fast, std::size_t slow) {
     if (Status e = check_pair(fast, slow, PPO_ORDER)) return *e;
-    return Ppo{std::nullopt, {ExponentialAverage(fast), ExponentialAverage(slow)}, fast, slow};
+    return Ppo{std::nullopt, {ExponentialAverage(fast), ExponentialAverage(slow), InputHalt{}, false}, fast, slow};
 }
 
 std::optional<double> Ppo::update(double x) {
@@ -18,7 +18,7 @@ std::optional<double> Ppo::update(double x) {
     auto fs = pair.step(x);
     if (!fs) return std::nullopt;
     const auto [f, s] = *fs;
-    const double p = s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
+    const double p = pair.settled || s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
     last = p;
     return p;
 }
@@ -26,7 +26,7 @@ std::optional<double> Ppo::update(double x) {
 void Ppo::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     average_pair_road(
-        pair.fast, pair.slow, nullptr, 1, in, n, out, [&](double p, double) { last = p; },
+        pair.fast, pair.slow, nullptr, pair.halt, 1, in, n, out, [&](double p, double) { last = p; },
         [&](std::size_t i) {
             const std::optional<double> v = update(in[i]);
             out[i] = v ? *v : NO_VALUE;

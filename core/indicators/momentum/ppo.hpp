@@ -9,6 +9,7 @@
 #include <utility>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/settled_level.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/momentum/macd.hpp"
 #include "core/numeric.hpp"
@@ -30,20 +31,28 @@ inline Status check_pair(std::size_t fast, std::size_t slow, const char* order_m
     return std::nullopt;
 }
 
-// The two averages, both stepped on every finite input.
+// The two averages, both stepped on every finite input; `settled` tells a
+// step whose averages have both settled on an input that holds still (their
+// difference is then 0.0).
 struct AveragePair {
     ExponentialAverage fast;
     ExponentialAverage slow;
+    InputHalt halt;
+    bool settled = false;
 
     std::optional<std::pair<double, double>> step(double x) {
+        const bool h = halt.take(x);
         std::optional<double> f = fast.step(x);
         std::optional<double> s = slow.step(x);
         if (!f || !s) return std::nullopt;
+        settled = h && pair_settled(x, *f, fast.period, *s, slow.period);
         return std::pair{*f, *s};
     }
     void reset() {
         fast.reset();
         slow.reset();
+        halt.reset();
+        settled = false;
     }
 };
 

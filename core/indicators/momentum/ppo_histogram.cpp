@@ -26,7 +26,7 @@ std::optional<double> PpoHistogram::update(double x) {
 void PpoHistogram::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     average_pair_road(
-        ppo.pair.fast, ppo.pair.slow, &signal, 4, in, n, out,
+        ppo.pair.fast, ppo.pair.slow, &signal, ppo.pair.halt, 4, in, n, out,
         [&](double p, double g) {
             ppo.last = p;
             last = p - g;

@@ -22,7 +22,8 @@ bool same_optional(const std::optional<double>& a, const std::optional<double>& 
 }
 
 bool same_pair(const AveragePair& a, const AveragePair& b) {
-    return same_average(a.fast, b.fast) && same_average(a.slow, b.slow);
+    return same_average(a.fast, b.fast) && same_average(a.slow, b.slow) &&
+           same_bits(a.halt.previous, b.halt.previous);
 }
 
 bool same_ppo(const Ppo& a, const Ppo& b) { return same_optional(a.last, b.last) && same_pair(a.pair, b.pair); }

@@ -30,11 +30,29 @@ Result<HmaState> hma_new(std::size_t period) {
     return s;
 }
 
+// The inputs an answer rests on: the full window and the root window's
+// values after its first.
+std::size_t hma_span(const HmaState& s) { return s.period + s.root_wma.period - 1; }
+
+// The three averages keep their sums' values, so that the root one runs on
+// as before after an equal stretch; a span of equal inputs (the full
+// average's run) answers their value.
 std::optional<double> hma_step(HmaState& s, double x) {
-    const auto h = wma_step(s.half_wma, x);
-    const auto f = wma_step(s.full_wma, x);
+    if (s.root_wma.full() && is_finite(x)) [[likely]] {
+        // Every window full: the steps' full-window updates (only the full
+        // average's run is read).
+        s.full_wma.equal.take(x);
+        const double h = wma_advance_full(s.half_wma, x);
+        const double f = wma_advance_full(s.full_wma, x);
+        const double raw = (h + h) - f;
+        if (!is_finite(raw)) return std::nullopt;
+        return s.full_wma.equal.level(wma_advance_full(s.root_wma, raw), hma_span(s));
+    }
+    const auto h = wma_sum_step(s.half_wma, x);
+    const auto f = wma_sum_step(s.full_wma, x);
     if (!(h && f)) return std::nullopt;
-    return wma_step(s.root_wma, (*h + *h) - *f);
+    const auto v = wma_sum_step(s.root_wma, (*h + *h) - *f);
+    return v ? std::optional<double>(s.full_wma.equal.level(*v, hma_span(s))) : v;
 }
 
 namespace {
@@ -67,10 +85,11 @@ void take_lanes(WmaState& w, const fast::WmaLanes& l, Value&& value) {
 
 // The row-by-row step of a full HMA (every window full).
 double steady_step(HmaState& s, double x) {
+    s.full_wma.equal.take(x);
     const double h = wma_advance_full(s.half_wma, x);
     const double f = wma_advance_full(s.full_wma, x);
     const double raw = (h + h) - f;
-    return is_finite(raw) ? wma_advance_full(s.root_wma, raw) : NO_VALUE;
+    return is_finite(raw) ? s.full_wma.equal.level(wma_advance_full(s.root_wma, raw), hma_span(s)) : NO_VALUE;
 }
 
 // Steady rows from i on, while the input column holds the half and full
@@ -94,10 +113,13 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
         if (++at == r) at = 0;
     }
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
+    LevelRun& equal = s.full_wma.equal;
+    const std::size_t span = hma_span(s);
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!rows(in, at, at + m, &run, out)) break;
+        fast::level_rows(in + at, m, span, &equal.last, &equal.run, out + at);
         at += m;
     }
     const std::size_t ph = s.half_wma.period, pf = s.full_wma.period;

@@ -34,9 +34,15 @@ struct MeanRun {
     std::size_t head0;
     double sum;
     std::size_t since;
+    LevelRun equal;
 
     MeanRun(RunningMean& m, const double* column, std::size_t i)
-        : s(m), in(column), start(i), head0(m.head), sum(m.sum), since(m.since_reseed) {}
+        : s(m), in(column), start(i), head0(m.head), sum(m.sum), since(m.since_reseed), equal(m.equal) {}
+
+    // Rows [i, i + m) taken: those of an equal window answer its value.
+    void level(std::size_t i, std::size_t m, double* out) {
+        fast::level_rows(in + i, m, s.period, &equal.last, &equal.run, out + i);
+    }
 
     // The window sum after row start + k, oldest first from -0.0.
     double window_sum(std::size_t k) const {
@@ -57,6 +63,7 @@ struct MeanRun {
         s.head = (head0 + taken) % p;
         s.sum = sum;
         s.since_reseed = since;
+        s.equal = equal;
     }
 };
 
@@ -98,7 +105,8 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
         if (reseed_row < e) e = reseed_row;
         if (n < e) e = n;
         double sum = run.sum;
-        const std::size_t done = fast::sma_exact(in + i, old, e - i, pf, &sum, out + i);
+        const std::size_t done =
+            fast::sma_exact(in + i, old, e - i, p, &sum, &run.equal.last, &run.equal.run, out + i);
         run.sum = sum;
         run.since += done;
         i += done;
@@ -108,6 +116,7 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
             run.sum = run.window_sum(i - run.start);
             run.since = 0;
             out[i] = run.sum / pf;
+            run.level(i, 1, out);
             ++i;
         }
     }
@@ -148,6 +157,13 @@ void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* ou
     s.filled = p;
     s.since_reseed = 0;
     s.sum = s.resum();
+    // The kernel's values stay within its bound on equal windows too (a pass
+    // telling them costs a sixth of its time); the run the steps go on from
+    // is the column's last.
+    std::size_t run = 1;
+    while (run < n && in[n - 1 - run] == in[n - 1]) ++run;
+    s.equal.last = in[n - 1];
+    s.equal.run = run;
 }
 
 }  // namespace brenzo::core

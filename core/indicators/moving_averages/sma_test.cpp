@@ -106,6 +106,7 @@ TEST(sma_batch_matches_steps_bit_for_bit) {
 bool same_mean(const Sma& a, const Sma& b) {
     const RunningMean &x = a.mean, &y = b.mean;
     if (x.head != y.head || x.filled != y.filled || x.since_reseed != y.since_reseed) return false;
+    if (x.equal.run != y.equal.run || !same_bits(x.equal.last, y.equal.last)) return false;
     if (!same_bits(x.sum, y.sum)) return false;
     for (std::size_t k = 0; k < x.period; ++k)
         if (!same_bits(x.ring[k], y.ring[k])) return false;

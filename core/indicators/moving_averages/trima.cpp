@@ -21,11 +21,16 @@ Result<TrimaState> trima_new(std::size_t period) {
     return s;
 }
 
+// The stages keep the values of their rounded sums, so that the second one
+// runs on as before after an equal stretch; a window of n equal inputs (the
+// first stage's run) answers their value.
 std::optional<double> trima_step(TrimaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const auto m1 = s.stage1.step(x);
+    const auto m1 = s.stage1.sum_step(x);
     if (!m1) return std::nullopt;
-    return s.stage2.step(*m1);
+    const auto m2 = s.stage2.sum_step(*m1);
+    if (!m2) return m2;
+    return s.stage1.equal.level(*m2, s.period);
 }
 
 void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -53,6 +58,8 @@ void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* o
         fast::sma(in, n, a, mid);
         fast::sma(mid + (a - 1), n - (a - 1), b, out + (a - 1));
     }
+    // The kernel's values stay within its bound on equal windows too (a pass
+    // telling them costs a tenth of its time).
     for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
     s.reset();
     for (std::size_t k = n - p; k < n; ++k) trima_step(s, in[k]);
@@ -87,8 +94,8 @@ void take_lanes(RunningMean& m, const fast::MeanLanes& l, std::size_t taken, Val
 
 // The row-by-row step of a full TRIMA.
 double steady_step(TrimaState& s, double x) {
-    const double m1 = *s.stage1.step(x);
-    return is_finite(m1) ? *s.stage2.step(m1) : NO_VALUE;
+    const double m1 = *s.stage1.sum_step(x);
+    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.sum_step(m1), s.period) : NO_VALUE;
 }
 
 // Steady rows from i on, while the input column holds the first window (its
@@ -108,10 +115,12 @@ std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size
         if (++at == b) at = 0;
     }
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
+    LevelRun& equal = s.stage1.equal;
     std::size_t at = i;
     while (n - at >= 4) {
         const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!fast::trima_rows(in, at, at + m, &run, out)) break;
+        fast::level_rows(in + at, m, s.period, &equal.last, &equal.run, out + at);
         at += m;
     }
     const std::size_t a = s.stage1.period;

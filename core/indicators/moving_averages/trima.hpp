@@ -44,7 +44,7 @@ struct Trima {
     std::size_t period() const { return st.period; }
     std::optional<double> value() const {
         if (!st.stage2.ready()) return std::nullopt;
-        return st.stage2.sum / static_cast<double>(st.stage2.filled);
+        return st.stage1.equal.level(st.stage2.sum / static_cast<double>(st.stage2.filled), st.period);
     }
 };
 

@@ -1,5 +1,7 @@
 #include "core/indicators/moving_averages/wma.hpp"
 
+#include <cstdint>
+
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
@@ -21,14 +23,8 @@ void resum_in_order(WmaState& s) {
     s.weighted_sum = ws;
 }
 
-}  // namespace
-
-Result<WmaState> wma_new(std::size_t period) {
-    if (Status e = check_period(period)) return *e;
-    return WmaState(period);
-}
-
-double wma_advance_full(WmaState& s, double x) {
+// The full-window step: the new weighted sum's quotient.
+[[gnu::always_inline]] inline double advance_full(WmaState& s, double x) {
     const std::size_t p = s.period;
     const double old = s.ring[s.head];
     s.ring[s.head] = x;
@@ -44,25 +40,53 @@ double wma_advance_full(WmaState& s, double x) {
     return s.weighted_sum / s.denominator;
 }
 
+}  // namespace
+
+Result<WmaState> wma_new(std::size_t period) {
+    if (Status e = check_period(period)) return *e;
+    return WmaState(period);
+}
+
+double wma_advance_full(WmaState& s, double x) { return advance_full(s, x); }
+
+namespace {
+
+// The filling steps: the weighted sum once the window is full.
+std::optional<double> fill(WmaState& s, double x) {
+    const std::size_t p = s.period;
+    s.ring[s.head] = x;
+    if (++s.head == p) s.head = 0;
+    s.sum = s.sum + x;
+    ++s.filled;
+    if (s.filled < p) return std::nullopt;
+    double ws = -0.0;
+    for (std::size_t j = 0; j < p; ++j) {
+        std::size_t at = s.head + j;
+        if (at >= p) at -= p;
+        ws = ws + static_cast<double>(j + 1) * s.ring[at];
+    }
+    s.weighted_sum = ws;
+    return ws / s.denominator;
+}
+
+}  // namespace
+
 std::optional<double> wma_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const std::size_t p = s.period;
-    if (s.filled < p) {
-        s.ring[s.head] = x;
-        if (++s.head == p) s.head = 0;
-        s.sum = s.sum + x;
-        ++s.filled;
-        if (s.filled < p) return std::nullopt;
-        double ws = -0.0;
-        for (std::size_t j = 0; j < p; ++j) {
-            std::size_t at = s.head + j;
-            if (at >= p) at -= p;
-            ws = ws + static_cast<double>(j + 1) * s.ring[at];
-        }
-        s.weighted_sum = ws;
-        return ws / s.denominator;
+    s.equal.take(x);
+    if (s.filled == s.period) [[likely]] {
+        const double w = advance_full(s, x);
+        return s.equal.level_at(s.period) ? x : w;
     }
-    return wma_advance_full(s, x);
+    const std::optional<double> v = fill(s, x);
+    return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
+}
+
+std::optional<double> wma_sum_step(WmaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    s.equal.take(x);
+    if (s.filled == s.period) [[likely]] return advance_full(s, x);
+    return fill(s, x);
 }
 
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -82,12 +106,15 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
     double ws = s.weighted_sum;
     double sum = s.sum;
     std::size_t laps = s.laps_since_reseed;
+    LevelRun equal = s.equal;
+    const std::size_t level_from = p > 1 ? p : SIZE_MAX;
     for (; i < n; ++i) {
         const double x = in[i];
         if (!is_finite(x)) {
             out[i] = NO_VALUE;
             continue;
         }
+        const std::size_t run = equal.take(x);
         const double old = ring[head];
         ring[head] = x;
         ws = (ws - sum) + nf * x;
@@ -106,8 +133,10 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
                 laps = 0;
             }
         }
-        out[i] = ws / den;
+        const double w = ws / den;
+        out[i] = run >= level_from ? x : w;
     }
+    s.equal = equal;
     s.head = head;
     s.weighted_sum = ws;
     s.sum = sum;
@@ -122,6 +151,8 @@ void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, 
         return;
     }
     fast::wma(in, n, p, out);
+    LevelRun equal;
+    fast::level_rows(in, n, p, &equal.last, &equal.run, out);
     s.reset();
     for (std::size_t k = n - p; k < n; ++k) wma_step(s, in[k]);
 }

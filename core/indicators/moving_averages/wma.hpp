@@ -5,6 +5,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -18,6 +19,7 @@ struct WmaState {
     double sum = 0.0;
     double denominator = 1.0;
     std::size_t laps_since_reseed = 0;
+    LevelRun equal;  // a window of equal values answers that value
 
     WmaState() = default;
     // The caller has checked the window (1 ..= MAX_PERIOD).
@@ -26,7 +28,7 @@ struct WmaState {
 
     bool full() const { return filled == period; }
     std::optional<double> value() const {
-        return full() ? std::optional<double>(weighted_sum / denominator) : std::nullopt;
+        return full() ? std::optional<double>(equal.level(weighted_sum / denominator, period)) : std::nullopt;
     }
     void reset() {
         head = 0;
@@ -34,18 +36,25 @@ struct WmaState {
         weighted_sum = 0.0;
         sum = 0.0;
         laps_since_reseed = 0;
+        equal.reset();
     }
 };
 
 // Checks the window (PeriodZero, MAX_PERIOD), then builds the state.
 Result<WmaState> wma_new(std::size_t period);
 
-// The full-window update of one finite input (steps of wma_step once the
-// window is full): answers the new weighted mean.
+// The full-window update of one finite input (steps of wma_sum_step once
+// the window is full, without counting the equal run): answers the new
+// weighted sum's quotient.
 double wma_advance_full(WmaState& s, double x);
 
-// One input: the weighted mean once the window is full; NaN/inf change nothing.
+// One input: the weighted mean once the window is full, a window of equal
+// values answering that value; NaN/inf change nothing.
 std::optional<double> wma_step(WmaState& s, double x);
+// The same answering the weighted sum's quotient on an equal window too: for
+// a chain whose later values are built on this average's (the class then
+// tells an equal window of its own input from the run counted here).
+std::optional<double> wma_sum_step(WmaState& s, double x);
 
 // Exact column routine: the values and final state of wma_step per element.
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);

@@ -1,7 +1,8 @@
 // Z-score of the log spread ln a - beta * ln b, where beta is the rolling
 // slope of ln a on ln b over the last `beta_period` pairs and the z-score is
 // taken within the last `z_period` spreads (each spread keeps the beta of its
-// own moment).
+// own moment). Spreads within a few rounding units of their own terms of each
+// other (legs that tick together) count as constant: 0.0.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -29,11 +30,16 @@ struct PairSpreadZScore {
         const double lb = std::log(b);
         hedge.push(lb, la);
         if (!hedge.full()) return std::nullopt;
-        const double s = la - lb * slope_on_a(hedge);
+        const double hedged = lb * slope_on_a(hedge);
+        const double s = la - hedged;
         spreads.push(s);
         if (!spreads.full()) return std::nullopt;
         const double var = spreads.variance();
-        if (var == 0.0) return 0.0;
+        // Spreads no further apart than the rounding of the logarithms, the
+        // product and the difference that formed them (a constant spread of
+        // legs that move together) have no spread.
+        const double bound = 0x1p-50 * (std::fabs(la) + std::fabs(hedged));
+        if (var <= bound * bound) return 0.0;
         const double m = static_cast<double>(spreads.period());
         return (s - (spreads.s1 / m + spreads.anchor)) / std::sqrt(var);
     }

@@ -19,9 +19,9 @@
 #include <span>
 #include <utility>
 
-#include "core/blocks/exact_arithmetic.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 #include "core/ring.hpp"
 
 namespace brenzo::core {
@@ -51,47 +51,12 @@ struct PriceSpan {
     double upper_edge(std::size_t i) const { return low + width * (static_cast<double>(i) + 1.0); }
 };
 
-// The exact sign of bins * (price - low) - k * (high - low) for the doubles
-// as they are (bins and k whole numbers below 2^53): whether the price is at
-// or above the k-th bin edge low + k * (high - low) / bins of exact
-// arithmetic. The three prices are first scaled by one power of two so that
-// the largest is near 1 (the sign is unchanged, and no product overflows);
-// each of bins * price, k * high and (k - bins) * low is then split exactly
-// into two doubles (Dekker's product) and the six are summed without loss
-// into a nonoverlapping expansion, whose largest component has the sign of
-// the sum.
-namespace bin_edge {
-inline int sign_at_edge(double price, double low, double high, double bins, double k) {
-    const double big = std::fabs(low) > std::fabs(high) ? std::fabs(low) : std::fabs(high);
-    int e = 0;
-    std::frexp(big, &e);
-    price = std::ldexp(price, -e);
-    low = std::ldexp(low, -e);
-    high = std::ldexp(high, -e);
-    using exact::Pair;
-    const Pair t[3] = {exact::two_product(bins, price), exact::two_product(-k, high), exact::two_product(k - bins, low)};
-    double x[6];
-    std::size_t n = 0;
-    for (const Pair& p : t)
-        for (const double term : {p.lo, p.hi}) {
-            double q = term;
-            for (std::size_t i = 0; i < n; ++i) {
-                const Pair r = exact::two_sum(q, x[i]);
-                q = r.hi;
-                x[i] = r.lo;
-            }
-            x[n++] = q;
-        }
-    for (std::size_t i = n; i-- > 0;)
-        if (x[i] != 0.0) return x[i] > 0.0 ? 1 : -1;
-    return 0;
-}
-}  // namespace bin_edge
-
 // The bin of a price whose quotient lies within its rounding of a whole
-// number, or whose span's width is below the normal range (see below).
+// number k (a price on a bin edge), or whose span's width is below the normal
+// range (see below): bin k, the bin above the edge, clamped into the bins.
 [[gnu::noinline, gnu::cold]] inline std::size_t price_bin_index_at_edge(double price, double low, double high,
-                                                                        double width, std::size_t bins) {
+                                                                        double width, std::size_t bins,
+                                                                        double slack) {
     const double n = static_cast<double>(bins);
     if (width < 0x1p-968) {
         price = std::ldexp(price, 600);
@@ -102,39 +67,47 @@ inline int sign_at_edge(double price, double low, double high, double bins, doub
     const double q = (price - low) / width;
     if (!(q > 0.0)) return 0;
     if (q >= n) return bins - 1;
-    const auto i = static_cast<std::size_t>(q);
-    const double frac = q - static_cast<double>(i);
-    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) return i;
-    const std::size_t k = frac < 0.5 ? i : i + 1;
-    if (k == 0) return 0;
-    if (k >= bins) return bins - 1;
-    return bin_edge::sign_at_edge(price, low, high, n, static_cast<double>(k)) >= 0 ? k : k - 1;
+    const double k = std::nearbyint(q);
+    const double bound = slack + q * 0x1p-50;
+    const double bin = std::fabs(q - k) <= bound ? k : std::floor(q);
+    return bin >= n ? bins - 1 : static_cast<std::size_t>(bin);
 }
 
 // The bin of a price of the span [low, high]: floor((price - low) / width)
 // clamped into 0 ..= bins - 1, so the top of the span lands in the last bin.
 // A NaN quotient (a span too wide for a double) lands in bin 0. Inside the
 // range the quotient is not negative, where truncation is the floor: no call
-// to floor() on the hot path. The quotient is within a few units in the last
-// place of the exact one; where it lies that close to a whole number k (a
-// price on a bin edge, such as a price grid gives), the edge decides
-// exactly: bin k when bins * (price - low) >= k * (high - low), else k - 1.
-// A width below the normal range has lost bits, so its quotient is not that
-// close: the span is first scaled up by 2^600 (exactly). (Bin counts are
-// bounded far below 2^53, so each is exact as a double and as a signed
-// integer.)
-inline std::size_t price_bin_index(double price, double low, double high, double width, std::size_t bins) {
+// to floor() on the hot path.
+//
+// A price on an edge, as a price grid gives (100.05 of 100 to 100.5 in ten
+// bins), lands in the bin above it, as the data mean it: the quotient of the
+// doubles is off the exact one by the rounding of the prices (each within
+// 2^-53 of the largest magnitude, `slack` = 2^-50 times that magnitude over
+// the width, computed once per span) and of the steps (2^-50 of the
+// quotient), and one within that of a whole number k is on the edge, bin k.
+// A width below the normal range has lost bits: the span is first scaled up
+// by 2^600 (exactly). (Bin counts are bounded far below 2^53, so each is
+// exact as a double and as a signed integer.)
+inline std::size_t price_bin_index(double price, double low, double high, double width, std::size_t bins,
+                                   double slack) {
     if (width < 0x1p-968) [[unlikely]]
-        return price_bin_index_at_edge(price, low, high, width, bins);
+        return price_bin_index_at_edge(price, low, high, width, bins, slack);
     const double q = (price - low) / width;
     if (!(q > 0.0)) return 0;
     if (q >= static_cast<double>(static_cast<std::int64_t>(bins))) return bins - 1;
     // Signed conversions, single instructions: q is below the bin count.
     const auto i = static_cast<std::int64_t>(q);
     const double frac = q - static_cast<double>(i);
-    if (std::fabs(frac - 0.5) < 0.5 - q * 0x1p-46) [[likely]]
+    if (std::fabs(frac - 0.5) < 0.5 - (slack + q * 0x1p-50)) [[likely]]
         return static_cast<std::size_t>(i);
-    return price_bin_index_at_edge(price, low, high, width, bins);
+    return price_bin_index_at_edge(price, low, high, width, bins, slack);
+}
+
+// The slack of price_bin_index for a span: the prices' rounding in bins.
+inline double price_bin_slack(double low, double high, double width) {
+    const double big = std::fmax(std::fabs(low), std::fabs(high));
+    const double reach = big / width;
+    return is_finite(reach) ? reach * 0x1p-50 : 0.0;
 }
 
 // The span of the bars, oldest first, and (when ranged) their weights in
@@ -150,6 +123,7 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
     PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
     if (!s.ranged) return s;
     s.width = (hi - lo) / static_cast<double>(bins);
+    const double slack = price_bin_slack(lo, hi, s.width);
     // In blocks: the bins and shares of a block first, so that its
     // divisions overlap instead of waiting on each other, then the block's
     // shares added in window order.
@@ -160,8 +134,8 @@ inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins
         const std::size_t m = bars.size() - start < BLOCK ? bars.size() - start : BLOCK;
         for (std::size_t j = 0; j < m; ++j) {
             const ProfileBar& b = bars[start + j];
-            from[j] = price_bin_index(b.low, lo, hi, s.width, bins);
-            to[j] = price_bin_index(b.high, lo, hi, s.width, bins);
+            from[j] = price_bin_index(b.low, lo, hi, s.width, bins, slack);
+            to[j] = price_bin_index(b.high, lo, hi, s.width, bins, slack);
             share[j] = weight == BinWeight::Volume ? b.volume / static_cast<double>(to[j] - from[j] + 1) : 1.0;
             // A zero-volume bar is skipped by a volume profile: an empty run.
             if (weight == BinWeight::Volume && b.volume == 0.0) {

@@ -17,17 +17,22 @@ Candle bar(double high, double low, double volume) { return {low, high, low, low
 
 std::vector<double> bins_of(std::span<const double> h) { return {h.begin(), h.end()}; }
 
+// price_bin_index with the slack of its span.
+std::size_t bin_of(double price, double low, double high, double width, std::size_t bins) {
+    return price_bin_index(price, low, high, width, bins, price_bin_slack(low, high, width));
+}
+
 }  // namespace
 
 TEST(price_bins_follow_the_quotient_and_cap_the_top) {
     // Span 10 to 20 in five bins of width 2.
-    CHECK_EQ(price_bin_index(10.0, 10.0, 20.0, 2.0, 5), 0u);
-    CHECK_EQ(price_bin_index(11.0, 10.0, 20.0, 2.0, 5), 0u);
-    CHECK_EQ(price_bin_index(15.0, 10.0, 20.0, 2.0, 5), 2u);
-    CHECK_EQ(price_bin_index(20.0, 10.0, 20.0, 2.0, 5), 4u);  // q = 5 lands in the last bin
+    CHECK_EQ(bin_of(10.0, 10.0, 20.0, 2.0, 5), 0u);
+    CHECK_EQ(bin_of(11.0, 10.0, 20.0, 2.0, 5), 0u);
+    CHECK_EQ(bin_of(15.0, 10.0, 20.0, 2.0, 5), 2u);
+    CHECK_EQ(bin_of(20.0, 10.0, 20.0, 2.0, 5), 4u);  // q = 5 lands in the last bin
     // A span too wide for a double gives an infinite width; inf / inf is NaN
     // and lands in bin 0 instead of an undefined conversion.
-    CHECK_EQ(price_bin_index(1e308, -1e308, 1e308, INFINITY, 4), 0u);
+    CHECK_EQ(bin_of(1e308, -1e308, 1e308, INFINITY, 4), 0u);
 }
 
 TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
@@ -36,10 +41,12 @@ TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
     // falls just short of 15.
     const double width = (101.71875 - 100.0) / 50.0;
     CHECK((100.515625 - 100.0) / width < 15.0);
-    CHECK_EQ(price_bin_index(100.515625, 100.0, 101.71875, width, 50), 15u);
-    // Just below the edge stays below; the top lands in the last bin.
-    CHECK_EQ(price_bin_index(std::nextafter(100.515625, 0.0), 100.0, 101.71875, width, 50), 14u);
-    CHECK_EQ(price_bin_index(101.71875, 100.0, 101.71875, width, 50), 49u);
+    CHECK_EQ(bin_of(100.515625, 100.0, 101.71875, width, 50), 15u);
+    // Within the prices' rounding of the edge is on it; beyond it, below
+    // stays below; the top lands in the last bin.
+    CHECK_EQ(bin_of(std::nextafter(100.515625, 0.0), 100.0, 101.71875, width, 50), 15u);
+    CHECK_EQ(bin_of(100.515625 - 1e-9, 100.0, 101.71875, width, 50), 14u);
+    CHECK_EQ(bin_of(101.71875, 100.0, 101.71875, width, 50), 49u);
     // Every edge of a 1/64 grid span, against bins * (p - low) >= k * (high - low) in whole numbers.
     for (int span = 1; span <= 160; ++span)
         for (int bins = 1; bins <= 12; ++bins) {
@@ -47,14 +54,21 @@ TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
             for (int j = 0; j <= span; ++j) {
                 std::size_t due = static_cast<std::size_t>((j * bins) / span);
                 if (due >= static_cast<std::size_t>(bins)) due = bins - 1;
-                CHECK_EQ(price_bin_index(low + j / 64.0, low, high, w, bins), due);
+                CHECK_EQ(bin_of(low + j / 64.0, low, high, w, bins), due);
             }
         }
+    // A decimal grid: 100 to 100.5 in ten bins, each 0.05 step on its edge
+    // (the doubles of 100.05, 100.15, ... are not, and their quotients fall
+    // either side of a whole number).
+    for (int j = 0; j <= 10; ++j) {
+        const double p = (10000.0 + 5.0 * j) / 100.0;
+        CHECK_EQ(bin_of(p, 100.0, 100.5, (100.5 - 100.0) / 10.0, 10), static_cast<std::size_t>(j < 10 ? j : 9));
+    }
     // Prices near the float limit and subnormal ones decide their edges alike.
     const double hi = 0x1p1000 * 101.71875, lo = 0x1p1000 * 100.0;
-    CHECK_EQ(price_bin_index(0x1p1000 * 100.515625, lo, hi, (hi - lo) / 50.0, 50), 15u);
+    CHECK_EQ(bin_of(0x1p1000 * 100.515625, lo, hi, (hi - lo) / 50.0, 50), 15u);
     const double shi = 0x1p-1060 * 101.71875, slo = 0x1p-1060 * 100.0;
-    CHECK_EQ(price_bin_index(0x1p-1060 * 100.515625, slo, shi, (shi - slo) / 50.0, 50), 15u);
+    CHECK_EQ(bin_of(0x1p-1060 * 100.515625, slo, shi, (shi - slo) / 50.0, 50), 15u);
 }
 
 TEST(a_candle_spreads_its_volume_over_the_bins_it_covers) {

@@ -22,6 +22,7 @@ void variance_batch(AnchoredMoments& w, const double* x, std::size_t n, double* 
         w.s1 = state[1];
         w.s2 = state[2];
         lap_window(w.window, w.watch, w.guard, x + i + k - p, p, state[4], state[3], state[1], state[2]);
+        w.two.found(x + i + k - p - 1, p + 1, p);
         return k;
     };
     lap_batch(n, p, p, u != nullptr, step, at_lap_start, laps);

@@ -12,7 +12,7 @@ namespace brenzo::core {
 // Accepts x into the window; true once the window is full. A non-finite x
 // is ignored (false, nothing changed). Shared by the moment classes.
 template <int Powers>
-bool moment_accept(AnchoredPowerSums<Powers>& w, double x) {
+[[gnu::always_inline]] inline bool moment_accept(AnchoredPowerSums<Powers>& w, double x) {
     if (!is_finite(x)) return false;
     w.push(x);
     return w.full();

@@ -39,6 +39,7 @@ std::size_t steady_run(StdDev& s, const double* in, std::size_t i, std::size_t n
     w.watch.floor = run.floor;
     w.watch.last = run.last;
     w.watch.run = run.run;
+    w.two.found(in + at - p - 1, p + 1, p);
     w.guard.idle = run.idle;
     s.last = out[at - 1];
     return at;

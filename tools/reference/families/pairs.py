@@ -22,7 +22,10 @@ ENTRIES = {
     ),
     "PairSpreadZScore": dict(
         summary="Pair spread z-score: the log spread ln a - beta * ln b, beta the slope of ln a on ln b over "
-                "`beta_period` pairs, as a z-score within its last `z_period` values (0.0 when they do not vary).",
+                "`beta_period` pairs, as a z-score within its last `z_period` values (0.0 when they do not vary, "
+                "or vary by no more than the rounding of the terms that formed them, as for legs that tick "
+                "together). The spread has no intercept, so it depends on the prices' units: the same legs in "
+                "other units can answer another z-score, even of the other sign.",
         outputs=None,
         aliases=("spread zscore", "pairs trading z-score"),
     ),

@@ -16,13 +16,14 @@ ENTRIES = {
     ),
     "ZScore": dict(
         summary="Z-score: the distance of the newest value from the mean of the last `period` values in "
-                "population standard deviations (0.0 on a window without spread).",
+                "population standard deviations; 0.0 when the window's values are all equal.",
         outputs=None,
         aliases=("z score", "standard score"),
     ),
     "LinRegAngle": dict(
         summary="Angle in degrees of the slope of the least-squares line through the last `period` values, "
-                "atan(slope) × 180/π.",
+                "atan(slope) × 180/π. The slope is in price per bar, so the angle depends on the price's unit "
+                "(the same series in cents answers another angle).",
         outputs=None,
         aliases=("LINEARREG_ANGLE", "linreg angle"),
     ),
