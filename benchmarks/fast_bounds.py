@@ -23,13 +23,17 @@ U(100, 1000) around that walk; pair classes a second, independent walk
 defaults; a class without defaults, with each period of PERIODS (and
 DecyclerOscillator with (10, 30), M2Measure with (14, 0.0, 1.0)).
 
-    python benchmarks/fast_bounds.py [--seeds 200] [--lengths 600,5000,20000]
-        [--exact-seeds N]
+    python benchmarks/fast_bounds.py [--seeds 460] [--lengths 600,5000,20000]
+        [--exact-seeds 230] [--check-seeds 230]
 
 Every class is first run on the first `--exact-seeds` seeds of each length
-(all of them unless given; about two minutes in all): those that answer
+(about two minutes in all; the inputs are held in memory, some 330 MB for
+230 seeds): those that answer
 bit for bit what `batch` answers are counted, the others measured over all
-seeds.
+seeds. Each class's bounds are its worst figures rounded up to one
+significant digit; they are then tried on `--check-seeds` further seeds of
+each length (seeds `--seeds` onward), and the share of those inputs on which
+every figure of the class stays within its bounds is printed beside them.
 """
 from __future__ import annotations
 
@@ -48,6 +52,9 @@ PERIODS = (5, 14, 50)
 # Classes whose required parameters are not all periods.
 PARAMETERS_OF = {"DecyclerOscillator": [(10, 30)], "M2Measure": [(14, 0.0, 1.0)]}
 SECOND_SEED = 1_000_000
+# Outputs that are differences crossing zero even on the shortest walks: near zero a difference of the
+# same size is many more units in the last place, so their ulps bound no value and are not checked.
+CROSS_ZERO = {"MACD", "MACDFIX", "ChaikinOscillator", "PearsonCorrelation", "Skewness"}
 
 
 def walk(n: int, seed: int) -> np.ndarray:
@@ -157,12 +164,11 @@ def compare(fast: np.ndarray, exact: np.ndarray, worst: list, seed: int) -> bool
 
 def main(argv) -> int:
     ap = argparse.ArgumentParser(description=__doc__.splitlines()[0])
-    ap.add_argument("--seeds", type=int, default=200)
+    ap.add_argument("--seeds", type=int, default=460)
     ap.add_argument("--lengths", default="600,5000,20000")
-    ap.add_argument("--exact-seeds", type=int, default=None)
+    ap.add_argument("--exact-seeds", type=int, default=230)
+    ap.add_argument("--check-seeds", type=int, default=230)
     args = ap.parse_args(argv[1:])
-    if args.exact_seeds is None:
-        args.exact_seeds = args.seeds
     lengths = [int(x) for x in args.lengths.split(",")]
     seeds = range(args.seeds)
     started = time.perf_counter()
@@ -213,13 +219,49 @@ def main(argv) -> int:
     shortest = min(lengths)
     print(f"\nworst by class over every parameter set and output column (ulps on the walks of {shortest} values; "
           f"the others over every length), and each figure's bound: one significant digit, rounded up")
-    print(f"{'class':20s} {'rel max':>9s} {'below':>6s} {'ulps':>6s} {'rel big':>9s} {'below':>6s}")
+    bounds = {}  # name -> (rel max, ulps on the shortest walks, rel big), each rounded up
+    print(f"{'class':20s} {'rel max':>9s} {'below':>6s} {'ulps':>6s} {'below':>6s} {'rel big':>9s} {'below':>6s}")
     for name in kernel_names:
         rows = [w.value for (k, _, _), ws in results.items() if k == name for w in ws]
         short = [w.value for (k, _, n), ws in results.items() if k == name and n == shortest for w in ws]
         rel_max, rel_big = max(r["rel_max"] for r in rows), max(r["rel_big"] for r in rows)
-        print(f"{name:20s} {rel_max:9.2e} {ceil1(rel_max):>6s} {max(r['ulps'] for r in short):6d} "
+        ulps = max(r["ulps"] for r in short)
+        bounds[name] = tuple(float(ceil1(v)) for v in (rel_max, ulps, rel_big))
+        shown = ceil1(ulps) if name not in CROSS_ZERO else "-"
+        print(f"{name:20s} {rel_max:9.2e} {ceil1(rel_max):>6s} {ulps:6d} {shown:>6s} "
               f"{rel_big:9.2e} {ceil1(rel_big):>6s}")
+
+    if args.check_seeds:
+        # The bounds on inputs they were not taken from: per class, the inputs on which one of its
+        # parameter sets or outputs strays past a bound.
+        checked = range(args.seeds, args.seeds + args.check_seeds)
+        beyond = {name: [] for name in kernel_names}
+        past = dict.fromkeys(kernel_names, 1.0)  # the largest figure / its bound, where one is past
+        for n in lengths:
+            for s in checked:
+                d = inputs(n, s)
+                for name, cls, params in kernels:
+                    c = [d[k] for k in column_names(cls)]
+                    exact = as_table(cls(*params).batch(*c), n)
+                    worst = [Worst() for _ in range(exact.shape[1])]
+                    if not compare(as_table(cls(*params).batch_fast(*c), n), exact, worst, s):
+                        nan_faults.append((name, params, n, s))
+                    rel_max, ulps, rel_big = bounds[name]
+                    by_ulps = n == shortest and name not in CROSS_ZERO
+                    ratio = max(max(w.value["rel_max"] / rel_max, w.value["rel_big"] / rel_big,
+                                    w.value["ulps"] / ulps if by_ulps else 0.0) for w in worst)
+                    if ratio > 1.0:
+                        past[name] = max(past[name], ratio)
+                        if (n, s) not in beyond[name]:
+                            beyond[name].append((n, s))
+        total = args.check_seeds * len(lengths)
+        print(f"\nthe bounds on {args.check_seeds} further seeds x lengths {args.lengths} = {total} inputs "
+              f"(seeds {checked.start} to {checked.stop - 1}): the share within every bound, how far past its "
+              f"bound the worst figure went (x the bound) and the first inputs past one (length, seed)")
+        for name in kernel_names:
+            out = beyond[name]
+            print(f"{name:20s} {total - len(out):5d} of {total} ({(total - len(out)) / total:.1%}) "
+                  f"x{past[name]:.2f} {out[:4]}")
     for n in lengths:
         lows = [walk(n, s).min() for s in seeds]
         print(f"walks of {n}: lowest value {min(lows):.1f}; {sum(v < 0 for v in lows)} of {len(lows)} cross zero")

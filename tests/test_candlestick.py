@@ -1046,3 +1046,27 @@ def test_decimal_ties_answer_as_the_decimals(name):
                 assert math.isnan(got[i]) and stepped[i] is None
             else:
                 assert got[i] == want and stepped[i] == want, (scale, i, [str(p) for p in bars[i]], got[i], want)
+
+
+# ---- Breakaway: the colours of bars 1, 2 and 4, bar 3 of either ----
+
+BREAKAWAY_5 = (15, 18.75, 14.75, 18.5)   # white, closes inside the gap 18..19
+
+
+@pytest.mark.parametrize("bar3, bar4, bar2, expected", [
+    ((17, 17.5, 15.5, 16), None, None, 1.0),        # black bar 3
+    ((15.6, 17.5, 15.5, 17), None, None, 1.0),      # white bar 3
+    ((16.5, 17.5, 15.5, 16.5), None, None, 1.0),    # bar 3 without a body
+    (None, (15, 16.25, 14.5, 16), None, 0.0),       # white bar 4
+    (None, (15.5, 16.25, 14.5, 15.5), None, 0.0),   # bar 4 without a body
+    (None, None, (17, 18.25, 16.75, 18), 0.0),      # white bar 2 (its body still below bar 1's close)
+])
+def test_breakaway_reads_the_colours_of_bars_one_two_and_four(bar3, bar4, bar2, expected):
+    bars = list(BREAKAWAY_14)
+    for k, replacement in ((2, bar3), (3, bar4), (1, bar2)):
+        if replacement is not None:
+            bars[k] = replacement
+    for rows, want in ((bars + [BREAKAWAY_5], expected), (mirrored(bars + [BREAKAWAY_5]), -expected)):
+        obj = brenzo.Breakaway()
+        answers = [obj.update((float(o), float(h), float(l), float(c), 0.0, 0)) for o, h, l, c in rows]
+        assert answers[:4] == [None] * 4 and answers[4] == want

@@ -283,3 +283,31 @@ def test_confluence_takes_the_last_listed_of_tied_levels():
     close_to(got[3], (74.0, 3.0), tol=1e-12)
     # control: a last bar of 79 turns by less than 5%, so two pivots are held and there is no value yet
     assert run(FibConfluence, [(p, p) for p in (100, 65, 83, 79)]) == [None] * 4
+
+
+# ---- FibConfluence: 3 % of the larger of the two levels ----
+
+def test_confluence_neighbourhood_is_three_percent_of_the_larger_level():
+    # One-price bars 100, 77, 111, 83 confirm the pivots 100, 77 and 111. Their levels, leg 100 -> 77:
+    # 85.786, 88.5, 91.214; leg 77 -> 111: 98.012, 94, 89.988. The neighbourhoods, measured by 3 % of the
+    # larger of the two levels, give 91.214 four levels (88.5, 89.988, itself and 94, which lies 2.786 away:
+    # within 3 % of 94, 2.82, though not of 91.214, 2.736); measured by 3 % of the candidate alone, none
+    # has more than three, and the answer would differ.
+    levels = [77 + 23 * 0.382, 77 + 23 * 0.5, 23 * 0.618 + 77, 111 + -34 * 0.382, 111 + -34 * 0.5, -34 * 0.618 + 111]
+
+    def densest(near):
+        best = None
+        for x in levels:
+            members = [l for l in levels if near(l, x)]
+            total = -0.0
+            for l in members:
+                total += l
+            if best is None or len(members) >= best[1]:
+                best = (total / len(members), float(len(members)))
+        return best
+
+    larger = densest(lambda l, x: abs(l - x) <= 0.03 * max(abs(l), abs(x), 2.2250738585072014e-308))
+    own = densest(lambda l, x: abs(l - x) <= 0.03 * max(abs(x), 2.2250738585072014e-308))
+    assert larger[1] == 4.0 and own[1] == 3.0
+    got = run(FibConfluence, [(p, p) for p in (100, 77, 111, 83)])
+    assert got[:3] == [None] * 3 and got[3] == larger

@@ -1357,3 +1357,23 @@ def test_https_never_redirects_to_http(tls_server, server, tls_build):
     assert text == (f"HTTP error: {tls_server.url('localhost')}/api/v3/klines?symbol=A&interval=1m&limit=1: "
                     f"redirect from https to http refused ({server.url()}/api/v3/klines)")
     assert server.requests == []
+
+
+# ---- a base URL with a query or fragment is refused before connecting ----
+
+@pytest.mark.parametrize("tail", ["/binance#f", "#", "/binance?x=1", "?", "/a?b#c"])
+def test_base_url_with_a_query_or_fragment_is_refused_before_any_request(server, ws_server, tail):
+    # Appended as text, the request path would land in the query or fragment: "http://h/binance#f" would ask
+    # for /binance alone. Both refuse it as they refuse another scheme, and neither server sees a request.
+    server.routes["/binance"] = json_route([])
+    server.routes["/api/v3/klines"] = json_route([])
+    assert fetch_error("a", 1, 1, base_url=server.url() + tail) == (
+        "HTTP error: base URL must not have a query or fragment: " + server.url() + tail)
+    with pytest.raises(ValueError) as info:
+        BinanceFeed("btcusdt", 1, base_url=ws_server.url() + tail)
+    assert str(info.value) == "websocket error: URL error: base URL must not have a query or fragment"
+    assert server.requests == [] and ws_server.arrivals == []
+    # control: the same servers answer the same bases without the tail
+    assert fetch_binance_klines("a", 1, 1, base_url=server.url()) == []
+    feed_for(ws_server).close()
+    assert len(server.requests) == 1 and len(ws_server.arrivals) == 1

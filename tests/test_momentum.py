@@ -1393,3 +1393,16 @@ def test_settled_halt_after_a_walk_answers_alike_on_every_road(make):
     parts = np.concatenate([_rows(cut.batch(x[a:a + 700])) for a in range(0, len(x), 700)])
     for got in (whole, parts):
         assert_rows_identical(got.tolist(), want.tolist())
+
+
+# ---- KST: a rate of change from a zero base ----
+
+def test_kst_rate_of_change_from_a_zero_base_is_zero():
+    # All lags and averages 1: the line is 10 x the rate of change of the last step. From 0 to 5 it is 0
+    # (no base to measure from); from 5 to 10 it is 100 %, so 1000; from 10 back to 0 it is -100 %.
+    k = b.KST(1, 1, 1, 1, 1, 1, 1, 1, 1)
+    assert feed(k, [0.0, 5.0, 10.0, 0.0, 7.0]) == [None, (0.0, 0.0), (1000.0, 1000.0), (-1000.0, -1000.0),
+                                                   (0.0, 0.0)]
+    # With lag 2 the zero base is two steps back: 0, 3, 6 gives 0, then 3, 6, 9 gives 200 % -> 2000.
+    k = b.KST(2, 2, 2, 2, 1, 1, 1, 1, 1)
+    assert feed(k, [0.0, 3.0, 6.0, 9.0]) == [None, None, (0.0, 0.0), (2000.0, 2000.0)]

@@ -108,7 +108,6 @@ def candle(o, h, l, c, v=0.0):
 # ---- constructors ----
 
 
-
 globals().update(refusal_tests([
     ("Stochastic(0, 2**25)", lambda: b.Stochastic(0, 2**25), ValueError, PERIOD_ZERO),
     ("Stochastic(2**24 + 1, 3)", lambda: b.Stochastic(2**24 + 1, 3), ValueError, MAX_PERIOD_TEXT),
@@ -466,7 +465,6 @@ RSI_ROADS = [("RSI(14)", lambda: b.RSI(14)), ("RSI(1)", lambda: b.RSI(1))]
 @block_roads(RSI_ROADS)
 def test_rsi_batch_is_update_row_by_row(name, make, seed, cuts, before):
     check_block_road(make, seed, cuts, before)
-
 
 
 # ---- classes over the RSI ----
@@ -1226,3 +1224,47 @@ def test_cmo_stays_within_its_bounds_once_the_spike_has_left(period):
     ups = np.array([math.nan if v is None else v for v in (ref.update(float(x)) for x in close)])[after:]
     assert np.all(np.abs(rows) <= 100.0 + 1e-12)
     assert [bits(x) for x in rows] == [bits(x) for x in ups]
+
+
+# ---- RSX: 50 whenever the smoothed absolute momentum is not above 0 ----
+
+def exact_rsx_chains(xs, period):
+    """The two smoothed chains of RSX in exact rationals (alpha the class's double)."""
+    a = Fraction(3.0 / (period + 2.0))
+    one = 1 - a
+    mf, af = [Fraction(0)] * 6, [Fraction(0)] * 6
+
+    def chain(s, f):
+        for i in (0, 2, 4):
+            f[i] = s * a + f[i] * one
+            f[i + 1] = f[i + 1] * one + a * f[i]
+            s = f[i] * Fraction(3, 2) - f[i + 1] / 2
+        return s
+
+    out = [None]
+    for prev, x in zip(xs, xs[1:]):
+        m = Fraction(x) - Fraction(prev)
+        out.append((chain(m, mf), chain(abs(m), af)))
+    return out
+
+
+def test_rsx_answers_fifty_where_the_smoothed_absolute_momentum_overshoots_below_zero():
+    # One step up, then a halt: the absolute chain's stages overshoot below 0 after a few bars (alpha is 3/4
+    # at period 2, so every value here is exact). While it is above 0 the rise answers 100; from the bar it
+    # falls to 0 or below, 50.
+    xs = [0.0, 10.0] + [10.0] * 12
+    chains = exact_rsx_chains(xs, 2)
+    got = b.RSX(2).batch(xs).tolist()
+    assert math.isnan(got[0]) and math.isnan(got[1])
+    below = [i for i in range(2, len(xs)) if chains[i][1] <= 0]
+    assert below and any(chains[i][1] < 0 for i in below)  # the data do overshoot
+    for i in range(2, len(xs)):
+        assert got[i] == (50.0 if i in below else 100.0), i
+    # the same on the way down, and at period 14 (alpha 3/16)
+    down = [10.0, 0.0] + [0.0] * 40
+    chains = exact_rsx_chains(down, 14)
+    got = b.RSX(14).batch(down).tolist()
+    for i in range(14, len(down)):
+        want = 50.0 if chains[i][1] <= 0 else 0.0
+        assert got[i] == want, i
+    assert 50.0 in got and 0.0 in got

@@ -1184,3 +1184,18 @@ def test_legs_bouncing_in_phase(walk):
         got = [o.update(x, y) for x, y in zip(a, b)]
         want = make().batch(a, b)
         assert all((g is None and math.isnan(w)) or bits(g) == bits(w) for g, w in zip(got, want))
+
+
+# ---- lead-lag: ties keep the first of 0, -1, +1, ... ----
+
+@pytest.mark.parametrize("b_values, expected", [
+    # Window 2, max_lag 1, a's window (1, 2). Shift -1 pairs it with (0, 1): +1; shift 0 with (1, 1): no
+    # spread, 0.0; shift +1 with (1, 0): -1. The tie of |1| keeps -1, met before +1.
+    ([0, 1, 1, 0], [-1.0, 1.0]),
+    ([1, 0, 0, 1], [-1.0, -1.0]),
+    # control: shift -1 flat, so +1 wins alone
+    ([1, 1, 1, 0], [1.0, -1.0]),
+])
+def test_lead_lag_tie_between_the_two_sides_keeps_the_negative_lag(b_values, expected):
+    got = LeadLagCrossCorrelation(2, 1).batch([0.0, 1.0, 2.0, 3.0], [float(v) for v in b_values]).tolist()
+    assert got[-1] == expected

@@ -782,3 +782,16 @@ def test_naked_poc_of_a_session_with_bins_equal_as_decimals():
     for hi, lo, vol in zip(h, l, v):
         obj.update((lo, hi, lo, lo, vol, 0))
     assert obj.update((0.7, 0.75, 0.7, 0.7, 1.0, 0)) == 0.5
+
+
+# ---- the point of control of tied bins ----
+
+def test_point_of_control_takes_the_lower_of_tied_bins():
+    # Bins 10..20 by 2 holding 1, 4, 2, 4, 1: bins 1 and 3 tie; the lower (centre 13) is the point of
+    # control. The value area (70 % of 12 = 8.4) grows from it to bin 2 (2 against 1), then to bin 3 (4
+    # against 1): bins 1 to 3. The upper bin as point of control would answer 17.
+    w = window_with_bins([1, 4, 2, 4, 1])
+    assert last_answer(CompositeProfile(6, 5, 0.7), w) == (13.0, 17.0, 13.0)
+    assert last_answer(ValueArea(6, 5, 0.7), w) == (13.0, 18.0, 12.0)
+    # control: one more unit in bin 3 makes it the point of control
+    assert last_answer(CompositeProfile(6, 5, 0.7), window_with_bins([1, 4, 2, 5, 1]))[0] == 17.0

@@ -1114,3 +1114,27 @@ def test_differential_decimal_ties_decide_as_the_decimals(seed):
     assert np.array_equal(got, want, equal_nan=True)
     assert np.count_nonzero(want == 1.0) and np.count_nonzero(want == -1.0)
     assert np.array_equal(np.array(TDDifferential().batch(*(col * 2.0 ** 20 for col in cols))), got, equal_nan=True)
+
+
+# ---- TDRiskLevel: a setup runs on past its target ----
+
+def test_risk_level_setup_runs_on_past_its_target():
+    # lookback 1, target 2: every lower close is a buy setup bar. The level comes with the second one and
+    # is set again on every later bar of the same setup from its running extreme low.
+    s = TDRiskLevel(1, 2)
+    rows = [candle(10.0, 10.5, 9.5),
+            candle(9.0, 9.5, 8.5),     # setup bar 1: extreme (8.5, true range 10 - 8.5 = 1.5)
+            candle(8.0, 8.5, 7.0),     # bar 2 reaches the target: extreme (7, 9 - 7 = 2): 7 - 2 = 5
+            candle(7.2, 7.6, 7.2),     # bar 3: a higher low keeps the extreme: 5 again
+            candle(6.0, 6.5, 6.0),     # bar 4: low 6, true range 7.2 - 6 = 1.2: 4.8
+            candle(6.5, 7.0, 6.2),     # a sell setup bar ends the buy setup; the level stays
+            candle(6.0, 6.5, 5.0)]     # a new buy setup, short of its target: the level stays
+    got = [s.update(r) for r in rows]
+    assert got[:2] == [None, None]
+    low4 = 6.0 - abs(6.0 - 7.2)   # the true range as the definition forms it: |low - previous close|
+    assert [g[0] for g in got[2:]] == [5.0, 5.0, low4, low4, low4]
+    assert all(math.isnan(g[1]) for g in got[2:])
+    # control: with target 4 the same bars first reach it on bar 4, from the extreme of all four bars
+    t = TDRiskLevel(1, 4)
+    got = [t.update(r) for r in rows[:5]]
+    assert got[:4] == [None] * 4 and got[4][0] == low4

@@ -801,3 +801,29 @@ def test_session_vwap_is_the_candles_typical_price_while_the_day_has_no_volume()
         s = b.SessionVwap()
         assert [s.update((price, price, price, price, 0.0, t * HOUR)) for t in range(3)] == \
             [typical(price, price, price)] * 3
+
+
+# ---- a date seen before opens a new day; returns from a zero base ----
+
+def test_session_vwap_starts_afresh_on_a_return_to_an_earlier_date():
+    # 2024-01-02 twice, then 2024-01-01, then 2024-01-02 again: the fourth candle opens a day of its own,
+    # not a continuation of the first two (which would answer (10 + 20 + 3 x 40) / 5 = 30).
+    v = b.SessionVwap()
+    rows = [candle(JAN_1_2024 + DAY, 10.0), candle(JAN_1_2024 + DAY + HOUR, 20.0),
+            candle(JAN_1_2024 + 5 * HOUR, 30.0), candle(JAN_1_2024 + DAY + 2 * HOUR, 40.0, v=3.0)]
+    assert feed(v, rows) == [10.0, 15.0, 30.0, 40.0]
+    hl = b.SessionHighLow()
+    assert feed(hl, rows) == [(10.0, 10.0), (20.0, 10.0), (30.0, 30.0), (40.0, 40.0)]
+
+
+def test_seasonal_z_score_of_returns_from_a_zero_base():
+    # Closes 0, 5, 0, 7 at 10:00 on four days: returns 0 (from a close of 0), -1, 0 (from 0 again). The
+    # third is scored against the mean -0.5 and the sample variance 0.5 of the first two.
+    z = b.SeasonalZScore()
+    out = feed(z, [candle(JAN_1_2024 + i * DAY + 10 * HOUR, c) for i, c in enumerate((0.0, 5.0, 0.0, 7.0))])
+    assert out[:3] == [None] * 3 and out[3] == 0.5 / math.sqrt(0.5)
+    # Two earlier returns from a zero base (0 to 0, 0 to 5) are both 0: no spread, so the return 1 of 5 to
+    # 10 scores 0.0.
+    z = b.SeasonalZScore()
+    out = feed(z, [candle(JAN_1_2024 + i * DAY + 10 * HOUR, c) for i, c in enumerate((0.0, 0.0, 5.0, 10.0))])
+    assert out == [None, None, None, 0.0]

@@ -1233,3 +1233,54 @@ def test_stops_on_a_binary_grid_times_3_and_5(name, make, ref):
     for factor in (3.0, 5.0):
         twin = np.array(make().batch(*(col * factor for col in cols)))
         assert np.allclose(twin, got * factor, rtol=1e-13, atol=0, equal_nan=True), factor
+
+
+# ---- the first side, and a stop that moves only in the side's favour ----
+
+def test_kase_devstop_starts_long_and_holds_its_stop_while_the_distance_widens():
+    # period 2, dev 1: two equal ranges of 2 give the distance J = 2 (no spread), so the first stop is
+    # 12 - 2 = 10, long. Then the lows fall and the ranges widen: the extreme stays 12, extreme - J falls,
+    # and the long stop holds at 10 while the closes stay above it.
+    k = KaseDevStop(2, 1.0)
+    rows = [(12, 10, 11), (12, 10, 11), (12, 10, 11), (12, 9, 11.5), (12, 8, 11.8), (12, 6, 11.9)]
+    got = [k.update(bar(*r)) for r in rows]
+    assert got == [None, None, (10.0, 1.0), (10.0, 1.0), (10.0, 1.0), (10.0, 1.0)]
+
+
+def test_kase_devstop_short_stop_only_falls():
+    def distance(r1, r2):  # mean + 1 sample standard deviation of two ranges
+        mean = (r1 + r2) / 2
+        return mean + math.sqrt(((r1 - mean) ** 2 + (r2 - mean) ** 2) / 1)
+
+    k = KaseDevStop(2, 1.0)
+    rows = [(12, 10, 11), (12, 10, 11), (12, 10, 11),
+            (12, 9.5, 9.5),     # ranges 2, 2.5: the long stop 10 lies above the close: short at 9.5 + J
+            (11, 9.0, 9.2),     # ranges 2.5, 3: extreme 9, 9 + J equals the stop
+            (11.5, 8.5, 8.8),   # ranges 3, 3: extreme 8.5, 8.5 + 3 = 11.5: the stop falls to it
+            (10, 8.4, 8.6)]     # ranges 3, 3.1: extreme 8.4, 8.4 + J = 11.52 above 11.5: the stop holds
+    got = [k.update(bar(*r)) for r in rows]
+    assert got[3] == pytest.approx((9.5 + distance(2, 2.5), -1.0), rel=1e-15)
+    assert got[5] == (11.5, -1.0)
+    assert 8.4 + distance(3, 3.1) > 11.5 and got[6] == (11.5, -1.0)
+
+
+def test_modified_ma_stop_first_side_by_the_first_close_against_the_average():
+    # period 3: the first average is the mean of the first three closes; the side is short only when the
+    # third close lies strictly below it.
+    for closes, side in (((10, 11, 9), -1.0), ((10, 11, 12), 1.0), ((9, 12, 10.5), 1.0)):
+        m = ModifiedMaStop(3)
+        got = [m.update(close_bar(x)) for x in closes]
+        assert got[:2] == [None, None] and got[2] == (sum(closes) / 3, side)
+    # (10.5 is the average itself: a close on it starts long.) Long on a rise, the stop follows the
+    # average up; an average below the stop would come only with a close below it, which turns the side.
+    m = ModifiedMaStop(2)
+    assert [m.update(close_bar(x)) for x in (10, 12, 14, 13)] == [None, (11, 1), (12.5, 1), (12.75, 1)]
+
+
+def test_atr_ratchet_starts_long_and_its_stop_only_rises_while_long():
+    # atr_period 1: the average true range is the bar's true range. The first stop lies start_mult ranges
+    # below the first close; each later bar raises it by increment ranges, whatever the price does.
+    a = AtrRatchet(1, 2.0, 0.5)
+    rows = [(11, 9, 10), (11, 9, 10), (12, 8, 11), (13, 7, 12)]
+    got = [a.update(bar(*r)) for r in rows]
+    assert got == [(6.0, 1.0), (6.0 + 0.5 * 2, 1.0), (7.0 + 0.5 * 4, 1.0), (9.0 + 0.5 * 6, 1.0)]

@@ -1338,3 +1338,20 @@ def test_ttm_trend_close_on_the_mean_as_decimals_is_not_above(n):
     steps = [obj.update(bar(*(col[i] for col in cols))) for i in range(len(text))]
     assert np.array_equal(np.array([math.nan if s is None else s for s in steps]), got, equal_nan=True)
     assert np.array_equal(np.array(TTM_TREND(n).batch(*(col * 2.0 ** 20 for col in cols))), got, equal_nan=True)
+
+
+# ---- SAREXT: the start value ----
+
+@pytest.mark.parametrize("start, expected", [
+    # 0.0: the first two bars decide; (100, 98) then (101, 99) rises: long at the first low, 98
+    (0.0, [None, 98.0, (101 - 98) * 0.02 + 98]),
+    # positive: long from the start value itself, 95, then accelerating toward the high 101
+    (95.0, [None, 95.0, (101 - 95) * 0.02 + 95]),
+    # negative: short at its magnitude, 105 (answered negative), then toward the low 99
+    (-105.0, [None, -105.0, -((99 - 105) * 0.02 + 105)]),
+    # a positive start the second bar's low reaches reverses at once: short at the highest high, 101, and
+    # the third bar's high 102 reaches that: long again at the lowest low, 99
+    (99.5, [None, -101.0, 99.0]),
+])
+def test_sarext_start_value_is_the_first_level(start, expected):
+    assert feed(SAREXT(start), [bar(100, 98), bar(101, 99), bar(102, 100.5)]) == expected

@@ -29,6 +29,9 @@ std::variant<std::unique_ptr<ConnectAttempt>, DataError> connect_once(const Bina
                                                                       std::uint8_t interval, Clock::time_point now) {
     auto parsed = parse_url(stream_url(config.base_url, symbols, interval));
     if (auto* e = std::get_if<UrlError>(&parsed)) return DataError::malformed_payload(e->message);
+    // Refused before the lookup starts, as an unsupported scheme is.
+    if (has_query_or_fragment(config.base_url))
+        return DataError::websocket("URL error: base URL must not have a query or fragment");
     auto attempt = std::make_unique<ConnectAttempt>(std::get<Url>(parsed),
                                                     WsLimits{config.message_size_limit, config.frame_size_limit},
                                                     add_saturating(now, config.connect_timeout));

@@ -3,6 +3,7 @@
 #include "data/net/http.hpp"
 #include "data/net/kline.hpp"
 #include "data/net/text.hpp"
+#include "data/net/url.hpp"
 
 namespace brenzo::live {
 
@@ -32,6 +33,9 @@ std::variant<std::vector<core::Candle>, DataError> fetch_klines(std::string_view
     if (limit == 0 || limit > REST_LIMIT_MAX)
         return DataError::malformed_payload("limit must be in 1..=" + std::to_string(REST_LIMIT_MAX) + ", got " +
                                             std::to_string(limit));
+    // Refused before any connection, as an unsupported scheme is.
+    if (has_query_or_fragment(base_url))
+        return DataError::http("base URL must not have a query or fragment: " + std::string(base_url));
     const std::string url = kline_request_url(base_url, symbol, interval, limit, start_ms, end_ms);
     HttpGetOptions options;
     options.stop_check = check;

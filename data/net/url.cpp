@@ -452,6 +452,8 @@ std::variant<Url, UrlError> resolve_relative(std::string_view rest, const Url& b
 
 bool Url::special() const { return is_special(scheme); }
 
+bool has_query_or_fragment(std::string_view text) { return text.find_first_of("?#") != std::string_view::npos; }
+
 std::uint16_t Url::port_or_default() const { return port ? *port : default_port(scheme); }
 
 std::string Url::host_for_connect() const {

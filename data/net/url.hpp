@@ -40,4 +40,10 @@ struct UrlError {
 
 std::variant<Url, UrlError> parse_url(std::string_view text, const Url* base = nullptr);
 
+// Whether a URL text holds a query or a fragment: a '?' or '#' anywhere, since
+// in the schemes spoken here each ends the authority or path it stands in. A
+// base URL that request paths are appended to as text must hold neither: the
+// path would land in the query or fragment and never reach the server.
+bool has_query_or_fragment(std::string_view text);
+
 }  // namespace brenzo::live

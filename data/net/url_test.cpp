@@ -76,6 +76,21 @@ TEST(url_parts_for_connecting) {
     CHECK_EQ(must_parse("http://[::1]:81/").host_for_connect(), std::string("::1"));
 }
 
+TEST(url_query_or_fragment_of_a_base) {
+    // A '?' or '#' anywhere starts a query or fragment: the parser agrees on each.
+    for (const char* text : {"http://h/binance#f", "http://h/a?x=1", "http://h?x", "http://h#", "ws://user#x@h/",
+                             "wss://h:9443/?"}) {
+        CHECK(has_query_or_fragment(text));
+        const Url u = must_parse(text);
+        CHECK(u.query.has_value() || u.fragment.has_value());
+    }
+    for (const char* text : {"http://h", "https://h:8443/binance", "ws://[::1]:81/a/b", "wss://u:p@h/x%3F%23"}) {
+        CHECK(!has_query_or_fragment(text));
+        const Url u = must_parse(text);
+        CHECK(!u.query.has_value() && !u.fragment.has_value());
+    }
+}
+
 TEST(url_resolves_redirect_locations) {
     const Url base = must_parse("https://h:8443/a/b/c?q=1#f");
     struct Case {

@@ -157,9 +157,10 @@ ENTRIES = {
         aliases=("CDLBELTHOLD", "belt hold"),
     ),
     "Breakaway": dict(
-        summary="Breakaway: a five-bar reversal in which a body gap away from the first bar runs on for three bars "
-                "and a fifth bar of the other colour closes strictly inside the gap; +1.0 bullish, -1.0 bearish, "
-                "else 0.0.",
+        summary="Breakaway: a five-bar reversal in which bars 1, 2 and 4 are of one colour (bar 3 of either), bar "
+                "2's body gaps away from bar 1's, the highs and lows move strictly on in the gap's direction from "
+                "bar 2 to bar 4, and a fifth bar of the other colour closes strictly inside the gap; +1.0 bullish, "
+                "-1.0 bearish, else 0.0.",
         outputs=None,
         aliases=("CDLBREAKAWAY",),
     ),

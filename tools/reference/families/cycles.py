@@ -145,13 +145,15 @@ ENTRIES = {
     ),
     "REFLEX": dict(
         summary="Ehlers' reflex: how far the older super-smoothed values lie from the line joining the oldest and "
-                "the newest, over their recent root mean square (0.0 over equal prices).",
+                "the newest, over their recent root mean square (0.0 over equal prices; in a halt after motion once "
+                "the smoothed price has settled exactly on the halt's, about 3 to 4 × `period` bars in).",
         outputs=None,
         aliases=(),
     ),
     "TRENDFLEX": dict(
         summary="Ehlers' trendflex: how far the newest super-smoothed value lies above the older ones, over their "
-                "recent root mean square (0.0 over equal prices).",
+                "recent root mean square (0.0 over equal prices; in a halt after motion once the smoothed price has "
+                "settled exactly on the halt's, about 3 to 4 × `period` bars in).",
         outputs=None,
         aliases=(),
     ),

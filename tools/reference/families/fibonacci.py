@@ -48,9 +48,10 @@ ENTRIES = {
     "FibConfluence": dict(
         warmup=_pivots_warmup(3),
         summary="Fibonacci confluence: among the 0.382, 0.5 and 0.618 retracements of the legs between the last "
-                "three to six swing pivots " + _ZZ + ", the level whose 3% neighbourhood (bound included) holds the "
-                "most levels, the one listed last winning a tie (legs oldest first, each leg's 0.382, 0.5 and 0.618 "
-                "in that order): the neighbourhood's mean price and its number of levels.",
+                "three to six swing pivots " + _ZZ + ", the level whose 3% neighbourhood holds the most levels (a "
+                "level lies in another's when they are at most 3% of the larger of the two apart, bound "
+                "included), the one listed last winning a tie (legs oldest first, each leg's 0.382, 0.5 and 0.618 in "
+                "that order): the neighbourhood's mean price and its number of levels.",
         outputs=("price", "strength"),
         aliases=("fib confluence", "fibonacci cluster"),
     ),

@@ -91,10 +91,10 @@ ENTRIES = {
         takes=_BOOK,
     ),
     "Vpin": dict(
-        warmup="inputs; the first value waits until the first volume bucket is full",
+        warmup="inputs; the first value waits until `num_buckets` volume buckets are full",
         summary="VPIN: trades are poured by size into buckets of `bucket_volume`, and the answer is the sum of the "
                 "|buy - sell| imbalances of the last `num_buckets` full buckets over the volume they hold (0.0 "
-                "when they are all balanced).",
+                "when they are all balanced); it answers once `num_buckets` buckets are full, not one.",
         outputs=None,
         aliases=("VPIN", "volume-synchronized probability of informed trading"),
         takes=_TRADE,

@@ -36,8 +36,8 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "KST": dict(
-        summary="Know sure thing: the weighted sum of four simple-averaged rates of change, and a simple moving "
-                "average of that sum as its signal line.",
+        summary="Know sure thing: the weighted sum of four simple-averaged rates of change (0 for a rate of change "
+                "from a zero base), and a simple moving average of that sum as its signal line.",
         outputs=("kst", "signal"),
         aliases=("know sure thing",),
     ),

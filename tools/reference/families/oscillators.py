@@ -127,8 +127,9 @@ ENTRIES = {
     ),
     "RSX": dict(
         summary="Jurik-style smoothed RSI: 50 × (1 + smoothed momentum / smoothed absolute momentum) through three "
-                "double-smoothing stages, clamped to 0 to 100, and 50 while the smoothed absolute momentum is zero "
-                "(a constant series).",
+                "double-smoothing stages, clamped to 0 to 100, and 50 whenever the smoothed absolute momentum is "
+                "not above 0: on a constant series, and for some bars after a step, where its smoothing overshoots "
+                "below 0.",
         outputs=None,
         aliases=("smoothed rsi",),
     ),

@@ -33,8 +33,8 @@ ENTRIES = {
         summary="Lead-lag cross-correlation: the Pearson correlation of the `window` values of `a` that end "
                 "`max_lag` steps before its newest with the `window` values of `b` shifted by each lag in "
                 "[-`max_lag`, `max_lag`], answering the lag of the largest absolute correlation (a positive lag: "
-                "`a` leads `b`) and that correlation (0.0 for a shift with a side without spread, so (0, 0.0) when "
-                "every shift has one).",
+                "`a` leads `b`; of tied shifts the first in the order 0, -1, +1, -2, +2, ...) and that correlation "
+                "(0.0 for a shift with a side without spread, so (0, 0.0) when every shift has one).",
         outputs=("lag", "correlation"),
         aliases=("cross-correlation", "lead lag", "xcorr"),
     ),

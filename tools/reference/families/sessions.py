@@ -20,13 +20,14 @@ ENTRIES = {
     "SessionVwap": dict(
         summary="Session VWAP: the volume-weighted average of the typical price ((high + low + close) / 3) since the "
                 "first candle of the local day, " + _LOCAL + ", and the candle's own typical price while the day "
-                "has had no volume.",
+                "has had no volume; any change of date starts afresh, also one back to a date seen before.",
         outputs=None,
         aliases=("daily vwap", "session vwap"),
         takes=_TS,
     ),
     "SessionHighLow": dict(
-        summary="Session high and low: the running high and low of the local day in progress, " + _LOCAL + ".",
+        summary="Session high and low: the running high and low of the local day in progress, " + _LOCAL + "; "
+                "any change of date starts afresh, also one back to a date seen before.",
         outputs=("high", "low"),
         aliases=("day high low", "HOD", "LOD"),
         takes=_TS,
@@ -74,7 +75,8 @@ ENTRIES = {
         warmup="the two closes of a first return, not the candles up to a first score; the first value waits "
                "for returns of earlier local days in the same hour",
         summary="Seasonal z-score: the close-to-close return scored against the running mean and standard "
-                "deviation of all earlier returns in the same local hour of the day.",
+                "deviation of all earlier returns in the same local hour of the day (0.0 while they have no "
+                "spread; a return from a close of 0 counts as 0).",
         outputs=None,
         aliases=("hour of day zscore", "seasonality"),
         takes=_TS,

@@ -73,7 +73,8 @@ ENTRIES = {
     ),
     "KaseDevStop": dict(
         summary="Kase dev-stop: a stop at the mean plus `dev` standard deviations of the last `period` two-bar "
-                "ranges from the extreme, with the side (+1 long, −1 short).",
+                "ranges from the extreme, with the side (+1 long, −1 short); it starts long below the first "
+                "value's high and moves only in the side's favour until a close beyond it turns the side.",
         outputs=("value", "direction"),
         aliases=("dev stop", "devstop"),
         takes=candle_reads("high, low and close"),
@@ -90,8 +91,9 @@ ENTRIES = {
     ),
     "AtrRatchet": dict(
         summary="ATR ratchet: a stop placed `start_mult` average true ranges from the close on entering a side "
-                "that moves `increment` average true ranges toward price each bar, with the side (+1 long, −1 "
-                "short; a close on the moved stop keeps the side).",
+                "that moves `increment` average true ranges toward price each bar, so only in the side's favour, "
+                "with the side (+1 long, −1 short; the first side is long; a close on the moved stop keeps the "
+                "side).",
         outputs=("value", "direction"),
         aliases=("atr ratchet", "ratchet"),
         takes=candle_reads("high, low and close"),
@@ -105,7 +107,8 @@ ENTRIES = {
     ),
     "ModifiedMaStop": dict(
         summary="Modified moving-average stop: a stop that follows the Wilder average of the closes over "
-                "`period` in the side's favour, with the side (+1 long, −1 short).",
+                "`period` only in the side's favour, with the side (+1 long, −1 short; the first side is short "
+                "when the first close lies below the average, else long).",
         outputs=("value", "direction"),
         aliases=("mma stop", "moving average stop"),
         takes=candle_reads("close (the other fields are validated only)"),

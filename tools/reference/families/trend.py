@@ -41,7 +41,9 @@ ENTRIES = {
         takes=candle_reads("high and low"),
     ),
     "SAREXT": dict(
-        summary="Extended parabolic SAR with a start value whose sign picks the first side, a reversal level "
+        summary="Extended parabolic SAR with a start value (0.0 leaves the first side to the first two bars; "
+                "a nonzero start is the first level, long when positive, short at its magnitude when negative), "
+                "a reversal level "
                 "moved by `offset_on_reverse` times its magnitude (added when turning short, subtracted when "
                 "turning long) and separate acceleration settings for the long and short sides; the answer is "
                 "the level negated while short.",

@@ -32,7 +32,7 @@ ENTRIES = {
     "UlcerIndex": dict(
         summary="Ulcer index: the root mean square of the percentage drawdowns of the last `period` values, each "
                 "from the highest of the `period` values ending at it, so that 2 × `period` - 1 values enter the "
-                "answer (0.0 without a drawdown).",
+                "answer (0.0 without a drawdown; a highest value of 0 counts no drawdown).",
         outputs=None,
         aliases=("UI", "ulcer"),
     ),
