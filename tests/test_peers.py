@@ -268,25 +268,38 @@ def test_money_flow_reasons_on_a_hand_made_input():
     # Windows of 3 flows without money flow end at rows 7 to 12, and ours answers 50.0 there.
     assert ours[7:].tolist() == [50.0] * 6
     assert np.flatnonzero(why.covered[0]).tolist() == [7, 8, 9, 10, 11, 12]
-    # Bar 3's flow (a rise or a fall that the exact data do not have) is in the windows ending at rows 3 to 5; on
-    # rows 3 and 4 ours answers otherwise than with the tie counted as neither, on row 5 every flow of the window
-    # rises either way (ours 100.0, the exact value).
-    assert np.flatnonzero(why.covered[1]).tolist() == [3, 4]
-    assert ours[5] == 100.0
-    # Rows 5 and 6: neither; counted as not explained. The rounding of ours is a fault of ours, not explained either.
-    assert np.flatnonzero(why.left).tolist() == [5, 6]
-    assert np.flatnonzero(why.unexplained).tolist() == [3, 4, 5, 6]
-    # Ours mended (the tie at bar 3 counts as neither): rows 3 and 4 answer the exact data's index, from the
-    # typical prices as decimals (bar 1 rises, bar 2 falls, bar 4 rises), and the fault covers no row.
+    # Bar 3 ties bar 2 as decimals: ours counts it as neither a rise nor a fall, so rows 3 and 4 answer the exact
+    # data's index, from the typical prices as decimals (bar 1 rises, bar 2 falls, bar 4 rises), and the fault of
+    # ours (a plain formula that decides the tie by the computed sums) covers no row.
     tp = [Fraction(h) + Fraction(lo) + Fraction(c) for h, lo, c in
           (("100.3", "99.6", "100.2"), ("100.21", "99.83", "100"), ("100.4", "99.9", "100.1"))]
     f1, f2, f4 = tp[0] / 3 * 12, tp[1] / 3 * 9, tp[2] / 3 * 8
-    mended = ours.copy()
-    mended[3], mended[4] = float(100 * f1 / (f1 + f2)), float(100 * f4 / (f2 + f4))
-    why = peer_reasons.explain(_case(data, mended, theirs, "MFI", {"period": 3}),
-                               [peer_reasons.MFI_NO_FLOW, peer_reasons.MFI_ROUNDS_APART])
+    assert ours[3] == pytest.approx(float(100 * f1 / (f1 + f2)), rel=1e-13)
+    assert ours[4] == pytest.approx(float(100 * f4 / (f2 + f4)), rel=1e-13)
+    assert ours[5] == 100.0
     assert not why.covered[1].any() and not why.faults.any()
+    # Rows 3 to 6: the peer's -1 against ours, with flow in the window: not explained.
     assert np.flatnonzero(why.left).tolist() == [3, 4, 5, 6]
+
+
+def test_a_rounding_fault_of_ours_covers_no_row_once_ties_are_exact():
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    from decimal import Decimal
+    # KVO beside ta-lib on the thin market: bars whose high + low + close, as decimals, tie with the bar before's
+    # while the sums as computed do not (or the other way about) are there, and ours decides them as the decimals
+    # do: the fault of ours (a plain formula on the sums as computed) covers no row.
+    thin = peer_inputs.data_columns(peer_inputs.thin_candles())
+    h, lo, cl = (thin[k] for k in ("high", "low", "close"))
+    written = [sum(Decimal(repr(x)) for x in bar) for bar in zip(h, lo, cl)]
+    computed = [(a + b) + c for a, b, c in zip(h, lo, cl)]
+    apart = [i for i in range(1, len(h)) if (written[i] == written[i - 1]) != (computed[i] == computed[i - 1])]
+    assert apart
+    row = next(r for r in peer_rows.TALIB if r.cls == "KVO")
+    why = peers.run_row(row, {"thin": thin}).runs["thin"].why
+    follows, fault = why.covered
+    assert not fault.any() and not why.faults.any()
+    assert not why.unexplained.any()
 
 
 # Prices as a feed writes them: whole cents, a coin's ticks of 1e-8, and unrounded (a whole number of ticks of 1e-8
@@ -299,27 +312,6 @@ def _moments(xs):
     xs = [Fraction(x) for x in xs]
     mean = sum(xs) / len(xs)
     return (mean, sum((x - mean) ** 2 for x in xs) / len(xs), sum((x - mean) ** 4 for x in xs) / len(xs))
-
-
-def test_a_rounding_fault_of_ours_starts_at_a_tie_that_rounds_apart():
-    pytest.importorskip("talib")
-    np = pytest.importorskip("numpy")
-    from decimal import Decimal
-    # KVO beside ta-lib on the thin market: the first bar whose high + low + close, as decimals, ties with the bar
-    # before's while the sums as computed do not (or the other way about).
-    thin = peer_inputs.data_columns(peer_inputs.thin_candles())
-    h, lo, cl = (thin[k] for k in ("high", "low", "close"))
-    written = [sum(Decimal(repr(x)) for x in bar) for bar in zip(h, lo, cl)]
-    computed = [(a + b) + c for a, b, c in zip(h, lo, cl)]
-    apart = [i for i in range(1, len(h)) if (written[i] == written[i - 1]) != (computed[i] == computed[i - 1])]
-    assert apart
-    row = next(r for r in peer_rows.TALIB if r.cls == "KVO")
-    why = peers.run_row(row, {"thin": thin}).runs["thin"].why
-    follows, fault = why.covered
-    assert fault.any() and not why.left.any()
-    assert int(np.flatnonzero(fault)[0]) >= apart[0]
-    assert follows[:apart[0]].sum() == why.parting[:apart[0]].sum()
-    assert np.array_equal(why.unexplained, fault)
 
 
 @pytest.mark.parametrize("unit, price", UNITS, ids=[u[0] for u in UNITS])

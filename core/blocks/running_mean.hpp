@@ -148,12 +148,18 @@ struct LevelMean {
     // The caller has validated n, as for RunningMean.
     explicit LevelMean(std::size_t n) : mean(n) {}
 
-    std::optional<double> step(double x) {
+    [[gnu::always_inline]] inline std::optional<double> step(double x) {
         const std::optional<double> m = mean.step(x);
-        if (!m || mean.period == 1 || mean.equal.level_at(mean.period)) return m;
+        if (!m) return m;
         if (std::fabs(x - *m) <= 0x1p-36 * (std::fabs(x) + std::fabs(*m))) [[unlikely]]
-            return (mean.resum() + 0.0) / static_cast<double>(mean.period);
+            return near(*m);
         return *m;
+    }
+    // A mean within the rounding of the value: the window re-summed, unless
+    // it is one value or equal values, whose mean is exact already.
+    [[gnu::noinline]] double near(double m) const {
+        if (mean.period == 1 || mean.equal.level_at(mean.period)) return m;
+        return (mean.resum() + 0.0) / static_cast<double>(mean.period);
     }
     bool ready() const { return mean.ready(); }
     std::size_t period() const { return mean.period; }
