@@ -66,6 +66,20 @@ def random_candles(n: int = N, seed: int = 11) -> dict:
     return {"open": open_, "high": high, "low": low, "close": close, "volume": volume, "timestamp": ts}
 
 
+def decimal_grid_bars(n: int, seed: int, step: int, spread: int) -> list:
+    """A walk on a 0.05 grid near 100 as decimal strings (high, low, close):
+    the close moves up to `step` ticks a bar, high and low lie up to
+    `spread` ticks off it, so sums and averages often tie as decimals where
+    the doubles round apart."""
+    rng = np.random.default_rng(seed)
+    c, rows = 2000, []
+    for _ in range(n):
+        c += int(rng.integers(-step, step + 1))
+        h, lo = c + int(rng.integers(0, spread + 1)), c - int(rng.integers(0, spread + 1))
+        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, lo, c)))
+    return rows
+
+
 @dataclass
 class Case:
     """One class under the contract.

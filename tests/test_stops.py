@@ -13,6 +13,7 @@ from brenzo import (
 from harness import (AWKWARD_PRICES, class_signature, MAX_PERIOD, MAX_PERIOD_TEXT, MULTIPLIER, PERIOD_ZERO, Case,
                      accepted_tests, assert_rows_identical, contract_tests, fma, invalid_candle, invalid_parameter,
                      invalid_period, random_candles, random_walk, refusal_tests)
+from harness import decimal_grid_bars
 
 HL = ("high", "low")
 NAN = math.nan
@@ -146,9 +147,10 @@ def ref_atr(rows, n):
     return out
 
 
-def ref_atr_trailing(rows, n, m):
+def ref_atr_trailing(rows, n, m, atr=None):
+    """AtrTrailingStop over rows, on the ATR `atr` gives (ref_atr's by default)."""
     out, p, pc = [], None, None
-    for (h, l, x), a in zip(rows, ref_atr(rows, n)):
+    for (h, l, x), a in zip(rows, (atr or ref_atr)(rows, n)):
         if a is None:
             out.append(None)
             continue
@@ -168,9 +170,10 @@ def ref_atr_trailing(rows, n, m):
     return out
 
 
-def ref_volty(rows, n, m):
+def ref_volty(rows, n, m, atr=None):
+    """VoltyStop over rows, on the ATR `atr` gives (ref_atr's by default)."""
     out, e, long_ = [], None, True
-    for (h, l, x), a in zip(rows, ref_atr(rows, n)):
+    for (h, l, x), a in zip(rows, (atr or ref_atr)(rows, n)):
         if a is None:
             out.append(None)
             continue
@@ -1110,13 +1113,7 @@ def grid_tie_rows(n=300, seed=4):
     """A walk on a 0.05 grid near 100 in steps of a few ticks, as decimal
     strings (high, low, close): closes often equal a stop or an average as
     decimals, which the doubles round apart."""
-    rng = np.random.default_rng(seed)
-    c, rows = 2000, []
-    for _ in range(n):
-        c += int(rng.integers(-3, 4))
-        h, l = c + int(rng.integers(0, 4)), c - int(rng.integers(0, 4))
-        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, l, c)))
-    return rows
+    return decimal_grid_bars(n, seed, step=3, spread=3)
 
 
 def exact_atr(rows, n):
@@ -1136,49 +1133,12 @@ def exact_atr(rows, n):
 
 def exact_atr_trailing(rows, n, m):
     """AtrTrailingStop on rationals."""
-    out, p, pc = [], None, None
-    for (h, l, x), avg in zip(rows, exact_atr(rows, n)):
-        if avg is None:
-            out.append(None)
-            continue
-        loss = avg * m
-        if p is None:
-            s = x - loss
-        elif x > p and pc > p:
-            s = max(p, x - loss)
-        elif x > p:
-            s = x - loss
-        elif x < p and pc < p:
-            s = min(p, x + loss)
-        else:
-            s = x + loss
-        p, pc = s, x
-        out.append(s)
-    return out
+    return ref_atr_trailing(rows, n, m, exact_atr)
 
 
 def exact_volty(rows, n, m):
     """VoltyStop on rationals."""
-    out, e, long_ = [], None, True
-    for (h, l, x), a in zip(rows, exact_atr(rows, n)):
-        if a is None:
-            out.append(None)
-            continue
-        loss = a * m
-        if e is None:
-            e, long_, s = x, True, x - loss
-        elif long_ and e - loss > x:
-            long_, e, s = False, x, x + loss
-        elif long_:
-            e = max(e, x)
-            s = e - loss
-        elif x > loss + e:
-            long_, e, s = True, x, x - loss
-        else:
-            e = min(e, x)
-            s = e + loss
-        out.append(s)
-    return out
+    return ref_volty(rows, n, m, exact_atr)
 
 
 GRID_TIE_STOPS = [

@@ -13,6 +13,7 @@ from brenzo import (
 )
 from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
                      contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, update_row)
+from harness import decimal_grid_bars
 
 HL = ("high", "low")
 
@@ -1312,13 +1313,7 @@ def test_dm_decimal_ties_give_no_movement(cls, width, cols, n):
 def grid_walk_bars(n=400, seed=4):
     """A walk on a 0.05 grid near 100 in steps of a tick or two, as decimal
     strings (high, low, close)."""
-    rng = np.random.default_rng(seed)
-    c, rows = 2000, []
-    for _ in range(n):
-        c += int(rng.integers(-2, 3))
-        h, l = c + int(rng.integers(0, 3)), c - int(rng.integers(0, 3))
-        rows.append(tuple(f"{t // 20}.{t % 20 * 5:02d}" for t in (h, l, c)))
-    return rows
+    return decimal_grid_bars(n, seed, step=2, spread=2)
 
 
 @pytest.mark.parametrize("n", [1, 2, 3, 20])

@@ -1374,11 +1374,13 @@ def test_vzo_values():
 
 # ---------------------------------------------------------------- KVO
 
-def kvo_reference(rows, fast, slow):
+def kvo_reference(rows, fast, slow, sums=None):
+    """KVO over rows, the trend decided by the sums high + low + close as
+    computed, or by `sums` where given (the exact ones)."""
     f, s, out = Ema(fast), Ema(slow), []
     prev_range, prev_hlc, cum, trend = None, 0.0, 0.0, 0
-    for _, h, l, c, v, _ in rows:
-        rng, hlc = h - l, (h + l) + c
+    for (_, h, l, c, v, _), hlc in zip(rows, sums or [(r[1] + r[2]) + r[3] for r in rows]):
+        rng = h - l
         if prev_range is None:
             prev_range, prev_hlc = rng, hlc
             out.append(None)
@@ -1852,28 +1854,7 @@ def test_mfi_a_decimal_tie_that_rounds_down_is_no_down_bar():
 
 def kvo_on_sums(rows, fast, slow, sums):
     """kvo_reference with the trend decided by the exact sums `sums`."""
-    f, s, out = Ema(fast), Ema(slow), []
-    prev_range, prev_sum, cum, trend = None, None, 0.0, 0
-    for (_, h, l, c, v, _), hlc in zip(rows, sums):
-        rng = h - l
-        if prev_range is None:
-            prev_range, prev_sum = rng, hlc
-            out.append(None)
-            continue
-        t = 1 if hlc > prev_sum else (-1 if hlc < prev_sum else trend)
-        cum = cum + rng if (t == trend and trend != 0) else prev_range + rng
-        trend = t
-        force = 0.0
-        if cum != 0.0:
-            q = rng / cum
-            q = q + -1.0
-            q = q + q
-            q = abs(q) * v
-            force = (float(t) * q) * 100.0
-        prev_range, prev_sum = rng, hlc
-        x, y = f.step(force), s.step(force)
-        out.append(x - y if x is not None and y is not None else None)
-    return out
+    return kvo_reference(rows, fast, slow, sums)
 
 
 @pytest.mark.parametrize("fast, slow", [(34, 55), (1, 2), (5, 12)])
