@@ -1268,3 +1268,45 @@ def test_rsx_answers_fifty_where_the_smoothed_absolute_momentum_overshoots_below
         want = 50.0 if chains[i][1] <= 0 else 0.0
         assert got[i] == want, i
     assert 50.0 in got and 0.0 in got
+
+
+def _plain_uo(h, l, c, windows=(7, 14, 28)):
+    # Each window's sums straight from its pairs (fsum), the ratios weighted
+    # 4, 2, 1; NaN before the longest window is full.
+    tl = np.minimum(l[1:], c[:-1])
+    bp, tr = c[1:] - tl, np.maximum(h[1:], c[:-1]) - tl
+    out = np.full(len(c), np.nan)
+    for i in range(max(windows), len(c)):
+        terms = []
+        for w, weight in zip(windows, (4.0, 2.0, 1.0)):
+            b_, t_ = math.fsum(bp[i - w:i]), math.fsum(tr[i - w:i])
+            terms.append(weight / 2 if t_ == 0.0 else b_ / t_ * weight)
+        out[i] = (terms[1] + terms[0] + terms[2]) * 100.0 / 7.0
+    return out
+
+
+@pytest.mark.parametrize("at", [10, 1500])
+@pytest.mark.parametrize("method", ["batch", "update"])
+def test_ultimate_oscillator_after_a_spike_has_left_its_windows(at, method):
+    # One finite spike in a walk (closes of 1e20, then -1e20): from the row
+    # the spike has left a window its sums count it no more, so no value is
+    # out of [0, 100] and, once it has left the longest window, the values
+    # are the plain oscillator's of the pairs after it.
+    rng = np.random.default_rng(11)
+    n = 3000
+    c = 100 + np.cumsum(rng.normal(0, 1, n))
+    o = np.r_[c[0], c[:-1]] + rng.normal(0, .2, n)
+    h = np.maximum(o, c) + rng.uniform(0, 1, n)
+    l = np.minimum(o, c) - rng.uniform(0, 1, n)
+    for k, v in ((at, 1e20), (at + 1, -1e20)):
+        h[k] = l[k] = c[k] = v
+    u = b.UltimateOscillator()
+    if method == "batch":
+        got = np.asarray(u.batch(h, l, c))
+    else:
+        got = np.array([np.nan if (r := u.update((c[i], h[i], l[i], c[i], 0.0, 0))) is None else r for i in range(n)])
+    after = got[max(at + 2, 28):]
+    assert np.all((after >= 0.0) & (after <= 100.0))
+    start = at + 2 + 28
+    want = _plain_uo(h[start - 29:], l[start - 29:], c[start - 29:])[29:]
+    assert np.allclose(got[start + 1:], want[1:], rtol=0, atol=1e-9)

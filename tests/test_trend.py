@@ -13,7 +13,7 @@ from brenzo import (
 )
 from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical, batch_stops_at,
                      contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, update_row)
-from harness import decimal_grid_bars
+from harness import bits, decimal_grid_bars
 
 HL = ("high", "low")
 
@@ -88,15 +88,9 @@ SETTLE = {"Ichimoku": 76}
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "alternation": {
-        "TII()": "vs a fresh object: 209 values, first row 391: 49.9999999563 vs 49.9999999864",
-    },
     "exact_constant": {
         "Alligator()": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
         "GatorOscillator()": "constant 92.12: 1.4210854715202004e-14 where 0.0 is due (row 300, 300 values)",
-    },
-    "grid_ties": {
-        "TII(3,1)": "a decimal tie rounded apart: 6 rows, first 92: 0.0 vs 50 (0.5 of the column)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
@@ -1350,3 +1344,37 @@ def test_ttm_trend_close_on_the_mean_as_decimals_is_not_above(n):
 ])
 def test_sarext_start_value_is_the_first_level(start, expected):
     assert feed(SAREXT(start), [bar(100, 98), bar(101, 99), bar(102, 100.5)]) == expected
+
+
+def test_tii_two_prices_after_a_walk_answer_as_a_fresh_object():
+    # A walk near 5,500, then two prices a tick apart: once both windows hold
+    # only the bounce, the answer is a fresh object's bit for bit, and the
+    # definition's on the exact prices (50: the mean lies halfway) but for the
+    # rounding of the mean to a double (its share of the tick).
+    rng = np.random.default_rng(5)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 55.0, 500))
+    bounce = walk[-1] + 0.01 * (np.arange(300) % 2)
+    got = np.asarray(brenzo.TII().batch(np.concatenate([walk, bounce])))[500:]
+    fresh = np.asarray(brenzo.TII().batch(bounce))
+    assert [bits(v) for v in got[89:]] == [bits(v) for v in fresh[89:]]
+    lo, hi = (Fraction(float(v)) for v in bounce[:2])
+    ulp_share = Fraction(math.ulp(5500.0)) / (hi - lo)
+    assert all(abs(Fraction(float(v)) - 50) <= 100 * ulp_share for v in got[89:])
+
+
+def test_tii_decimal_ties_with_the_mean_deviate_by_nothing():
+    # Prices on a 0.05 grid as decimals: where a price equals the mean of its
+    # window as decimals its deviation is zero (50 with one deviation), as
+    # the same prices in whole ticks have it exactly.
+    rng = np.random.default_rng(17)
+    ticks = 2000 + np.cumsum(rng.integers(-1, 2, 400))
+    text = [f"{t // 20}.{t % 20 * 5:02d}" for t in ticks]
+    got = list(brenzo.TII(3, 1).batch(np.array([float(t) for t in text])))
+    ties = 0
+    for i in range(2, len(text)):
+        window = [Fraction(t) for t in text[i - 2:i + 1]]
+        d = window[-1] - sum(window) / 3
+        want = 50.0 if d == 0 else 100.0 if d > 0 else 0.0
+        ties += d == 0
+        assert got[i] == want, (i, text[i - 2:i + 1], got[i])
+    assert ties > 20

@@ -118,9 +118,6 @@ ABSOLUTE = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "alternation": {
-        "TSV": "vs a fresh object: 279 values, first row 321: -8.36735125631e-11 vs 0.0",
-    },
     "exact_constant": {
         "VWAP": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 327, 255 values)",
         "RollingVWAP(1)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 300 values)",
@@ -1888,3 +1885,19 @@ def test_tsv_spike_that_left_the_window_counts_no_more(period):
     cols = spike_columns(("close", "volume"))
     scale = np.max(np.abs(np.diff(cols[0][2000:])) * cols[1][2001:]) * period
     np.testing.assert_allclose(tail, fresh, rtol=0, atol=1e-9 * scale)
+
+
+@pytest.mark.parametrize("period", [18, 5, 3])
+def test_tsv_two_closes_after_a_walk_sum_their_window(period):
+    # Closes a tick apart after a walk near 5,500: once the window holds only
+    # the bounce's contributions (+v * tick and -v * tick, exact negatives)
+    # the answer is their exact sum, whatever the walk left in the running
+    # sum: 0.0 for an even window, one contribution for an odd one.
+    rng = np.random.default_rng(3)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 55.0, 400))
+    close = np.concatenate([walk, walk[-1] + 0.01 * (np.arange(1, 201) % 2)])
+    volume = np.concatenate([rng.uniform(100.0, 1000.0, 400), np.full(200, 750.0)])
+    got = np.asarray(b.TSV(period).batch(close, volume))
+    for i in range(402 + period, 600):
+        want = sum(Fraction(float(volume[j] * (close[j] - close[j - 1]))) for j in range(i - period + 1, i + 1))
+        assert got[i] == float(want), (i, got[i], float(want))

@@ -117,3 +117,27 @@ TEST(kernels_ultimate_oscillator_rows_runs_from_any_offset) {
                                    y.l.data() + mx + 1, y.c.data() + mx + 1, 700, w);
     }
 }
+
+// A true range beyond 2^16 times the three range sums stops the kernel at
+// the first row of the block holding it (the step takes those rows); the
+// sums stay as they came. Without range in the sums nothing is a spike.
+TEST(kernels_ultimate_oscillator_rows_stop_before_a_spike) {
+    const std::size_t mx = 28, n = 600;
+    const std::size_t windows[3] = {7, 14, 28};
+    Bars4 y = bars4(mx + 1 + n, 5);
+    const std::size_t at = mx + 1 + 50;
+    y.h[at] = y.l[at] = y.c[at] = 1e20;
+    for (const bool ranged : {true, false}) {
+        auto run = [&](const Kernels& k) {
+            std::vector<double> out(n, SENTINEL);
+            double sums[6] = {1.5, ranged ? 2.5 : 0.0, 3.5, ranged ? 4.5 : 0.0, 5.5, ranged ? 6.5 : 0.0};
+            const std::size_t good = k.ultimate_oscillator_rows(y.h.data() + mx + 1, y.l.data() + mx + 1,
+                                                                y.c.data() + mx + 1, n, windows, sums, out.data());
+            return std::vector<double>{static_cast<double>(good), sums[1]};
+        };
+        const std::vector<double> got = run(ref());
+        if (ranged) same_column("ultimate_oscillator_rows before a spike", got, {0.0, 2.5});
+        else CHECK(got[0] == static_cast<double>(n));
+        matches_scalar(std::string("ultimate_oscillator_rows before a spike, ranged ") + (ranged ? "yes" : "no"), run);
+    }
+}

@@ -5,7 +5,11 @@
 // running sums have kept: the state counts the newest pairs without range and
 // without pressure. So a window without range answers its own ratio. The
 // sums are rebuilt as the windowed sums are (SumCheck, every 16 laps of the
-// ring's longest window), so a spike that has left a window counts no more.
+// ring's longest window), and at once where a pair leaves a window whose
+// remaining range sum is less than 2^-16 of its range (a spike): a spike that
+// has left a window counts no more from that row on, and the ratios stay in
+// their bounds. Rows near a spike (from its entry until twice the longest
+// window after it) take the step, which watches the pairs leaving.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -49,7 +53,11 @@ struct UltimateOscillator {
         // pressure (a pair without range has none), at most max_window.
         std::size_t flat_run = 0, still_run = 0;
         SumCheck check;  // of the longest window's laps
+        std::size_t watch_until = 0;  // `pushed` up to which a batch takes the step
     };
+    // A pair beyond 2^16 times the range sums, or leaving a window whose
+    // range sum is below 2^-16 of it.
+    static constexpr double SPIKE = 0x1p-16;
     Core k;
     std::unique_ptr<PressurePair[]> ring;
 
@@ -97,6 +105,9 @@ struct UltimateOscillator {
         const PressurePair q = pressure(high, low, close, k.prev_close);
         const double bp = q.bp, tr = q.tr;
         k.prev_close = close;
+        const double ranges = (k.st + k.mt) + k.lt;
+        if (tr * SPIKE > ranges && ranges > 0.0) [[unlikely]]
+            k.watch_until = k.pushed + 2 * k.max_window + 1;
         std::size_t slot = k.head + k.size;
         if (slot >= k.cap) slot -= k.cap;
         ring[slot] = q;
@@ -111,20 +122,24 @@ struct UltimateOscillator {
         auto back = [&](std::size_t w) -> const PressurePair& {
             return ring[slot >= w ? slot - w : slot + k.cap - w];
         };
+        double gone_s = 0.0, gone_m = 0.0, gone_l = 0.0;  // the ranges leaving
         if (k.size > k.short_w) {
             const PressurePair& o = back(k.short_w);
             k.sb = k.sb - o.bp;
             k.st = k.st - o.tr;
+            gone_s = o.tr;
         }
         if (k.size > k.mid_w) {
             const PressurePair& o = back(k.mid_w);
             k.mb = k.mb - o.bp;
             k.mt = k.mt - o.tr;
+            gone_m = o.tr;
         }
         if (k.size > k.long_w) {
             const PressurePair& o = back(k.long_w);
             k.lb = k.lb - o.bp;
             k.lt = k.lt - o.tr;
+            gone_l = o.tr;
         }
         if (k.size > k.max_window) {
             if (++k.head == k.cap) k.head = 0;
@@ -132,6 +147,11 @@ struct UltimateOscillator {
         }
         k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
         k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
+        const bool spike_left = (gone_s * SPIKE > k.st) | (gone_m * SPIKE > k.mt) | (gone_l * SPIKE > k.lt);
+        if (spike_left) [[unlikely]] {
+            rebuild(k, ring);
+            k.watch_until = k.pushed + 2 * k.max_window + 1;
+        }
         if (k.check.due()) [[unlikely]]
             rebuild(k, ring);
         if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
@@ -199,15 +219,31 @@ struct UltimateOscillator {
         // check against the windows from the columns, and that row's value
         // again where a sum took its window's.
         std::size_t i = head;
+        std::size_t synced = head;  // the ring holds the pairs up to this row
         Status status = std::nullopt;
         while (i < n) {
+            if (k.pushed < k.watch_until) {
+                // Near a spike: the step's rows, until it is past.
+                if (i > synced) take_ring(h, l, c, i, i - synced);
+                const std::size_t m = std::min(n - i, k.watch_until - k.pushed);
+                status = step_rows(h + i, l + i, c + i, m, out + i);
+                if (status) return status;
+                i += m;
+                synced = i;
+                continue;
+            }
             const std::size_t due = k.check.until();
             const std::size_t m = n - i < due ? n - i : due;
             const std::size_t done = kernel_rows(h, l, c, i, m, out);
             i += done;
             if (done < m) {
-                status = hlc_row_error(h[i], l[i], c[i]);
                 k.check.skip(done);
+                status = hlc_row_error(h[i], l[i], c[i]);
+                if (!status) {
+                    // A spike ahead: the step's rows from its block on.
+                    k.watch_until = k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
+                    continue;
+                }
                 break;
             }
             if (done < due) {
@@ -220,7 +256,7 @@ struct UltimateOscillator {
                 k.value = out[i - 1];
             }
         }
-        if (i > head) take_ring(h, l, c, i, i - head);
+        if (i > synced) take_ring(h, l, c, i, i - synced);
         return status;
     }
     // The oscillator of the sums.

@@ -4,6 +4,11 @@
 // window counts no more; the window counts its upward and downward deviations, so a side without
 // any sums to exactly zero whatever rounding the running sum has kept, and a
 // mean over equal values is the value itself (a deviation of exactly zero).
+// The mean is TwoValueMean's: a window bouncing between two prices answers
+// the mean of their counts, and a price that ties with its mean as decimals
+// deviates by nothing. Once the deviations are all of such a bounce, their
+// sums are taken again from the window, so what the motion before left in
+// them counts no more.
 #pragma once
 #include <array>
 #include <cstddef>
@@ -12,7 +17,7 @@
 
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/rolling_sum.hpp"
-#include "core/blocks/running_mean.hpp"
+#include "core/blocks/two_value_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -21,16 +26,21 @@
 namespace brenzo::core {
 
 struct Tii {
+    // The deviation sums: the step works on them by reference, so a batch
+    // runs on a local copy kept in registers.
+    struct Lane {
+        double sum_up = 0.0;
+        double sum_down = 0.0;
+        std::size_t ups = 0;    // positive deviations in the window
+        std::size_t downs = 0;  // negative ones
+        SumCheck check;
+    };
     std::optional<double> last;
     Ring<double> devs;
-    LevelMean mean;
+    TwoValueMean mean;
     std::size_t sma_period = 60;
     std::size_t dev_period = 30;
-    double sum_up = 0.0;
-    double sum_down = 0.0;
-    std::size_t ups = 0;    // positive deviations in the window
-    std::size_t downs = 0;  // negative ones
-    SumCheck check;
+    Lane s;
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
         if (Status e = check_periods(sma_period, dev_period)) return *e;
@@ -41,67 +51,113 @@ struct Tii {
         if (Status e = check_window_limits(dev_period)) return *e;
         Tii t;
         t.devs = Ring<double>(dev_period);
-        t.mean = LevelMean(sma_period);
+        t.mean = TwoValueMean(sma_period);
         t.sma_period = sma_period;
         t.dev_period = dev_period;
-        t.check = SumCheck(dev_period);
+        t.s.check = SumCheck(dev_period);
         return t;
     }
-    [[gnu::always_inline]] std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
-        auto m = mean.step(x);
-        if (!m) return std::nullopt;
+    // The deviation of x from its mean m; answers false while the window of
+    // deviations is not full, else puts the index in r.
+    [[gnu::always_inline]] static bool deviate(Lane& s, Ring<double>& devs, std::size_t two_steps, double x,
+                                               double m, double& r) {
         if (devs.full()) {
             const double e = devs.pop_front();
             if (e > 0.0) {
-                sum_up = sum_up - e;
-                --ups;
+                s.sum_up = s.sum_up - e;
+                --s.ups;
             } else if (e < 0.0) {
-                sum_down = e + sum_down;
-                --downs;
+                s.sum_down = e + s.sum_down;
+                --s.downs;
             }
         }
-        const double d = x - *m;
+        const double d = x - m;
         devs.push_back(d);
         if (d > 0.0) {
-            sum_up = d + sum_up;
-            ++ups;
+            s.sum_up = d + s.sum_up;
+            ++s.ups;
         } else if (d < 0.0) {
-            sum_down = sum_down - d;
-            ++downs;
+            s.sum_down = s.sum_down - d;
+            ++s.downs;
         }
-        if (check.due()) [[unlikely]]
-            rebuild();
-        if (!devs.full()) return std::nullopt;
-        const double up = ups != 0 ? sum_up : 0.0;
-        const double down = downs != 0 ? sum_down : 0.0;
+        if (s.check.due()) [[unlikely]] {
+            s.sum_up = checked_up(s.sum_up, devs);
+            s.sum_down = checked_down(s.sum_down, devs);
+        }
+        if (two_steps == devs.capacity()) [[unlikely]] {
+            s.sum_up = resum_up(devs);
+            s.sum_down = resum_down(devs);
+        }
+        if (!devs.full()) return false;
+        const double up = s.ups != 0 ? s.sum_up : 0.0;
+        const double down = s.downs != 0 ? s.sum_down : 0.0;
         const double total = down + up;
-        double r;
         if (total <= 0.0) {
             r = 50.0;
-        } else if (downs == 0) {
+        } else if (s.downs == 0) {
             r = 100.0;  // (up * 100) / up may round below 100
         } else {
             r = (up * 100.0) / total;
             if (r < 0.0) r = 0.0;
             if (r > 100.0) r = 100.0;
         }
+        return true;
+    }
+    [[gnu::always_inline]] std::optional<double> update(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        auto m = mean.step(x);
+        if (!m) return std::nullopt;
+        double r;
+        if (!deviate(s, devs, mean.two_steps, x, *m, r)) return std::nullopt;
         last = r;
         return last;
     }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
+        assert_batch_lengths(n, out_len);
+        Lane local = s;
+        std::optional<double> v = last;
+        mean.steps(
+            in, n,
+            [&](std::size_t j, double m) __attribute__((always_inline)) {
+                double r;
+                if (deviate(local, devs, mean.two_steps, in[j], m, r)) {
+                    out[j] = r;
+                    v = r;
+                } else {
+                    out[j] = NO_VALUE;
+                }
+            },
+            [&](std::size_t j) { out[j] = NO_VALUE; });
+        s = local;
+        last = v;
+    }
     // Each side's sum against the window's deviations of that side.
-    [[gnu::cold, gnu::noinline]] void rebuild() {
-        const std::size_t k = devs.size();
-        sum_up = checked_sum(sum_up, k, [&](std::size_t i) { return devs[i] > 0.0 ? devs[i] : 0.0; });
-        sum_down = checked_sum(sum_down, k, [&](std::size_t i) { return devs[i] < 0.0 ? -devs[i] : 0.0; });
+    [[gnu::cold, gnu::noinline]] static double checked_up(double sum, const Ring<double>& devs) {
+        return checked_sum(sum, devs.size(), [&](std::size_t i) { return devs[i] > 0.0 ? devs[i] : 0.0; });
+    }
+    [[gnu::cold, gnu::noinline]] static double checked_down(double sum, const Ring<double>& devs) {
+        return checked_sum(sum, devs.size(), [&](std::size_t i) { return devs[i] < 0.0 ? -devs[i] : 0.0; });
+    }
+    // Each side's sum summed again from the window, oldest first from -0.0.
+    [[gnu::cold, gnu::noinline]] static double resum_up(const Ring<double>& devs) {
+        double e = -0.0;
+        for (std::size_t i = 0; i < devs.size(); ++i)
+            if (devs[i] > 0.0) e = e + devs[i];
+        return e;
+    }
+    [[gnu::cold, gnu::noinline]] static double resum_down(const Ring<double>& devs) {
+        double e = -0.0;
+        for (std::size_t i = 0; i < devs.size(); ++i)
+            if (devs[i] < 0.0) e = e - devs[i];
+        return e;
     }
     void reset() {
         last.reset();
-        check.reset();
         devs.clear();
         mean.reset();
-        sum_up = sum_down = 0.0;
-        ups = downs = 0;
+        const SumCheck check(dev_period);
+        s = Lane{};
+        s.check = check;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return sma_period + dev_period - 1; }
