@@ -1849,6 +1849,26 @@ def test_mfi_a_decimal_tie_that_rounds_down_is_no_down_bar():
     assert feed(b.MFI(1), rows + [bar(10.0, 10.0, 10.0, 1.0)])[-2:] == [50.0, 0.0]
 
 
+@pytest.mark.parametrize("at", [1300, 1538, 2049])
+def test_mfi_a_lone_tie_among_wide_moves_is_unchanged(at):
+    # A walk of wide moves with one decimal tie at row `at` (10.05 and then
+    # 10.15, 10.00, 10.00: 10.05 as decimals, below it as computed), inside
+    # a block of the whole-column routine, first in one or last (its blocks
+    # of 512 rows start at row 2 for MFI(1)): MFI(1) answers 50.0 there, the
+    # walk's rows 100.0 or 0.0 by the sign of their moves.
+    rng = np.random.default_rng(3)
+    closes = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 3000))
+    bars = [bar(x + 0.5, x - 0.5, x, 10.0) for x in closes]
+    bars[at - 1] = bar(10.05, 10.05, 10.05, 10.0)
+    bars[at] = bar(10.15, 10.0, 10.0, 10.0)
+    got = none_for_nan(list(b.MFI(1).batch(*columns_values(bars, *HLCV))))
+    assert got[at] == 50.0
+    tp = [(h + l + c) / 3 for _, h, l, c, _, _ in bars]
+    for i in (at - 2, at - 1, at + 1, at + 2):
+        assert got[i] == (100.0 if tp[i] > tp[i - 1] else 0.0), i
+    same_bits(feed(b.MFI(1), bars), got)
+
+
 def kvo_on_sums(rows, fast, slow, sums):
     """kvo_reference with the trend decided by the exact sums `sums`."""
     return kvo_reference(rows, fast, slow, sums)

@@ -1,16 +1,74 @@
-// Ties of prices written on a decimal grid. Such prices are not exact in
-// binary, so two sums equal as decimals can round apart; where a rule tests
-// one against the other, a difference within the rounding bound of the sums
-// that made it counts as none. The bounds are relative to the magnitude of
-// the values compared, so the same data times 2^k decide alike.
+// Ties of prices written on a decimal grid. Prices are written in decimal (a
+// tick of 0.05, 0.01, 1e-8) and no such price but a dyadic one is exact in
+// binary, so two values that are equal as decimals (10.05 + 10.10 + 10.15
+// and 10.00 + 10.15 + 10.15, two moves of a tick, a body and a share of a
+// range) can round apart by a few units in the last place. Where a rule
+// tests one against the other, a difference within the rounding bound of
+// what made them counts as none. Each bound is relative to the magnitude of
+// the values compared, so the same data times 2^k decide alike, and each lies
+// far below any move of a price grid (a tick over a price is more than
+// 1e-12): on data without ties nothing changes.
+//
+// The bounds differ with what is compared, one section each:
+//   - a sum of three prices (KVO's high + low + close, MFI's typical price),
+//     bounded by the sum of the prices' magnitudes;
+//   - a difference of two prices against another (the directional movements,
+//     TD pressures), bounded by the largest magnitude of the prices;
+//   - a value against the mean of a window (TTM trend, HiLo, the stops);
+//   - the measures of candles (bodies, shadows, ranges and their shares),
+//     bounded by the largest magnitude of the candles' prices.
 #pragma once
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
+#include <type_traits>
 
 namespace brenzo::core {
 
 // The unit roundoff of a double.
 inline constexpr double ROUNDOFF = 0x1p-53;
+
+// ---- a sum of three prices ----
+
+// The bound of (a + b) + c: each price is within ROUNDOFF (relative) of the
+// decimal it writes and each of the two additions adds ROUNDOFF of its
+// result, 3 ROUNDOFF times m = |a| + |b| + |c| to first order; taken as
+// 8 ROUNDOFF m (2^-50 m). The typical price ((a + b) + c) / 3 is within
+// (4/3) ROUNDOFF m of the decimal one; taken as 4 ROUNDOFF m (2^-51 m). Both
+// leave room for a price that was itself computed (a tick count times the
+// tick). The magnitude is summed from the prices already scaled down, so it
+// is finite for every finite bar; for prices near the subnormal range the
+// bound rounds towards zero and the test becomes the plain comparison.
+[[gnu::always_inline]] inline double price_sum_bound(double a, double b, double c) {
+    return (std::fabs(a) * 0x1p-50 + std::fabs(b) * 0x1p-50) + std::fabs(c) * 0x1p-50;
+}
+[[gnu::always_inline]] inline double typical_price_bound(double a, double b, double c) {
+    return (std::fabs(a) * 0x1p-51 + std::fabs(b) * 0x1p-51) + std::fabs(c) * 0x1p-51;
+}
+
+// Whether the sum `now` is above or below the sum `before` by more than
+// their two bounds together: a smaller difference is a tie of the data. A
+// difference that is NaN (two infinities of one sign) is neither, as the
+// plain comparisons give.
+[[gnu::always_inline]] inline bool rises_beyond(double before, double before_bound, double now, double now_bound) {
+    return now - before > before_bound + now_bound;
+}
+[[gnu::always_inline]] inline bool falls_beyond(double before, double before_bound, double now, double now_bound) {
+    return before - now > before_bound + now_bound;
+}
+
+// ---- a difference of two prices against another ----
+
+// Two differences of prices (each at most twice the prices' largest
+// magnitude m) compare within DIFFERENCE_TIE * m: the rounding of the prices
+// and of the two differences, at most 4 units of 2^-52 of m, doubled.
+inline constexpr double DIFFERENCE_TIE = 0x1p-49;
+
+// Whether the difference of prices a exceeds the difference b by more than
+// their rounding, m being the largest magnitude of the prices.
+inline bool difference_exceeds(double a, double b, double m) { return a - b > m * DIFFERENCE_TIE; }
+
+// ---- a value against the mean of a window ----
 
 // The rounding bound, relative to the largest magnitude of the values, of a
 // mean of a window of n values kept as a running sum that is re-summed every
@@ -22,20 +80,53 @@ inline constexpr double mean_tie(std::size_t n, std::size_t laps) {
     return 2.0 * ((2.0 * static_cast<double>(laps) + 1.0) * static_cast<double>(n) + 3.0) * ROUNDOFF;
 }
 
-// Two differences of prices (each at most twice the prices' largest
-// magnitude m) compare within DIFFERENCE_TIE * m: the rounding of the prices
-// and of the two differences, at most 4 units of 2^-52 of m, doubled.
-inline constexpr double DIFFERENCE_TIE = 0x1p-49;
-
-// Whether the difference of prices a exceeds the difference b by more than
-// their rounding, m being the largest magnitude of the prices.
-inline bool difference_exceeds(double a, double b, double m) { return a - b > m * DIFFERENCE_TIE; }
-
 // Whether a exceeds b by more than rel times the larger of their magnitudes
 // (a > b where rel is 0).
 inline bool exceeds(double a, double b, double rel) {
     const double m = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);
     return a - b > m * rel;
 }
+
+// ---- the measures of candles ----
+
+// |x|, of a double or, lane by lane, of a vector of doubles (the sign bit
+// cleared: one instruction).
+template <class V>
+[[gnu::always_inline]] inline V magnitude(V x) {
+    if constexpr (std::is_floating_point_v<V>) {
+        return std::fabs(x);
+    } else {
+        using Bits = decltype(x < x);
+        return (V)((Bits)x & INT64_C(0x7FFFFFFFFFFFFFFF));
+    }
+}
+
+// Bodies, shadows, ranges and their shares are sums, differences and
+// products of a few prices: two that the decimals make equal come out a
+// dozen units in the last place of the candles' largest price apart at
+// most. MEASURE_TIE times that price is above it and far below any tick.
+// A price against a price, or the sign of a difference of two, is exact and
+// compared as it is.
+inline constexpr double MEASURE_TIE = 0x1p-48;
+
+// The comparisons of two measures within `slack` (MEASURE_TIE times the
+// candles' largest price magnitude), of doubles or of lanes (the tests then
+// answer masks).
+template <class V>
+struct MeasureTies {
+    V slack;
+
+    auto at_most(V a, V b) const { return a <= b + slack; }
+    auto at_least(V a, V b) const { return a + slack >= b; }
+    auto below(V a, V b) const { return a + slack < b; }
+    auto above(V a, V b) const { return a > b + slack; }
+    auto equal(V a, V b) const { return magnitude(a - b) <= slack; }
+    // part / whole above (below) q, the part taken less (more) its slack: the
+    // share tests of a quotient by a positive range.
+    auto share_above(V part, V whole, double q) const { return (part - slack) / whole > q; }
+    auto share_below(V part, V whole, double q) const { return (part + slack) / whole < q; }
+    auto share_at_least(V part, V whole, double q) const { return (part + slack) / whole >= q; }
+    auto share_at_most(V part, V whole, double q) const { return (part - slack) / whole <= q; }
+};
 
 }  // namespace brenzo::core

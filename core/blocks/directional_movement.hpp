@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"
@@ -19,20 +20,19 @@ namespace brenzo::core {
 // The up move and the down move are differences of prices that need not be
 // exact in binary (on a 0.05 grid two moves equal as decimals can round
 // apart by a few units in the last place of the prices), so one exceeds the
-// other only by more than `tie`: DM_TIE times the largest of the four prices'
-// magnitudes, a bound on the rounding of the prices and of the two
-// differences (at most 4 units of 2^-52 of it), doubled. Relative to the
-// prices, so the same data times 2^k decide alike.
-inline constexpr double DM_TIE = 0x1p-49;
-// Of accepted bars (low <= high), so max(high, -low) is the larger magnitude.
-inline double dm_tie(double h, double ph, double l, double pl) {
+// other only beyond their rounding (difference_exceeds, m the largest of the
+// four prices' magnitudes). Of accepted bars (low <= high), so max(high,
+// -low) is the larger magnitude of a bar.
+inline double dm_scale(double h, double ph, double l, double pl) {
     const double a = h > -l ? h : -l;
     const double b = ph > -pl ? ph : -pl;
-    return (a > b ? a : b) * DM_TIE;
+    return a > b ? a : b;
 }
-inline double plus_dm(double up, double down, double tie) { return keep_if((up - down > tie) & (up > 0.0), up); }
-inline double minus_dm(double up, double down, double tie) {
-    return keep_if((down - up > tie) & (down > 0.0), down);
+inline double plus_dm(double up, double down, double m) {
+    return keep_if(difference_exceeds(up, down, m) & (up > 0.0), up);
+}
+inline double minus_dm(double up, double down, double m) {
+    return keep_if(difference_exceeds(down, up, m) & (down > 0.0), down);
 }
 
 // Directional movement of a bar against the previous one; strict tests, so
@@ -45,8 +45,8 @@ struct Movement {
 inline Movement directional_movement(const Candle& c, const Candle& prev) {
     const double up = c.high - prev.high;
     const double down = prev.low - c.low;
-    const double tie = dm_tie(c.high, prev.high, c.low, prev.low);
-    return {plus_dm(up, down, tie), minus_dm(up, down, tie)};
+    const double m = dm_scale(c.high, prev.high, c.low, prev.low);
+    return {plus_dm(up, down, m), minus_dm(up, down, m)};
 }
 
 // The two-bar true range against the previous accepted candle.

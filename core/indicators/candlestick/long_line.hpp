@@ -11,7 +11,7 @@ namespace brenzo::core {
 template <bool Longer>
 struct LineRule {
     template <class V>
-    V operator()(const BarOf<V>& b, V mean, const Ties<V>& t) const {
+    V operator()(const BarOf<V>& b, V mean, const MeasureTies<V>& t) const {
         const V r = b.range();
         return first_of(!(Longer ? t.above(r, mean) : t.below(r, mean)), 0.0, !t.at_least(b.body_size(), r * 0.5),
                         0.0, b.colour());

@@ -9,7 +9,7 @@
 // Every candle that reaches a rule has passed the candle rules, so its prices
 // are finite, high >= low and open and close lie within [low, high]. A rule
 // compares two measures of its bars (bodies, shadows, ranges, their shares
-// and means) through their Ties, so that what ties as decimals ties.
+// and means) through MeasureTies, so that what ties as decimals ties.
 //
 // A rule is written once over a value type V: double scores one candle (the
 // step), Lane scores LANE_WIDTH neighbouring rows of the batch columns at once
@@ -32,6 +32,7 @@
 #include <utility>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -86,7 +87,6 @@ template <class V>
     return x;
 }
 
-[[gnu::always_inline]] inline double magnitude(double x) { return std::fabs(x); }
 // The larger (smaller) of a and b, or the other operand when one is NaN, as
 // fmax (fmin) answers; b on a tie.
 [[gnu::always_inline]] inline double larger(double a, double b) { return a > b || b != b ? a : b; }
@@ -111,9 +111,6 @@ template <class V>
     return a < b ? a : b;
 #endif
 }
-[[gnu::always_inline]] inline Lane magnitude(Lane x) {
-    return (Lane)((LaneMask)x & INT64_C(0x7FFFFFFFFFFFFFFF));
-}
 [[gnu::always_inline]] inline Lane price_scale(Lane h, Lane l) { return larger(h, -l); }
 [[gnu::always_inline]] inline Lane wider(Lane a, Lane b) { return larger(a, b); }
 // midpoint (core/numeric.hpp) lane by lane.
@@ -133,39 +130,14 @@ template <class M, class A, class... Rest>
 
 // ---- ties ----
 
-// Prices written on a decimal grid are not exact in binary: a body, a shadow,
-// a range or a share of one that the decimals make equal to another comes out
-// a few units in the last place apart, either way. So every comparison of two
-// such measures counts a difference within their rounding bound as none. The
-// bound, `slack`, is TIE_SLACK times the largest price magnitude of the bars
-// compared: above the rounding of the sums and products the rules form (a
-// dozen units in the last place of that price), far below any tick, and it
-// scales with the prices, so it decides nothing where the data do not tie.
-// A price against a price, or the sign of a difference of two, is exact and
-// compared as it is.
-inline constexpr double TIE_SLACK = 0x1p-48;
+// Every comparison of two measures of candles (bodies, shadows, ranges,
+// shares) is one of MeasureTies (core/blocks/decimal_ties.hpp), with the
+// slack of the largest price magnitude of the bars compared.
 
 // The largest price magnitude of a bar, max(high, -low) as prices lie within
 // [low, high]; its prices are never NaN, so one max instruction suffices.
 [[gnu::always_inline]] inline double price_scale(double h, double l) { return h > -l ? h : -l; }
 [[gnu::always_inline]] inline double wider(double a, double b) { return a > b ? a : b; }
-
-template <class V>
-struct Ties {
-    V slack;
-
-    auto at_most(V a, V b) const { return a <= b + slack; }
-    auto at_least(V a, V b) const { return a + slack >= b; }
-    auto below(V a, V b) const { return a + slack < b; }
-    auto above(V a, V b) const { return a > b + slack; }
-    auto equal(V a, V b) const { return magnitude(a - b) <= slack; }
-    // part / whole above (below) q, the part taken less (more) its slack: the
-    // share tests of a quotient by a positive range.
-    auto share_above(V part, V whole, double q) const { return (part - slack) / whole > q; }
-    auto share_below(V part, V whole, double q) const { return (part + slack) / whole < q; }
-    auto share_at_least(V part, V whole, double q) const { return (part + slack) / whole >= q; }
-    auto share_at_most(V part, V whole, double q) const { return (part - slack) / whole <= q; }
-};
 
 // ---- bars ----
 
@@ -192,7 +164,7 @@ struct BarOf {
     auto white() const { return c > o; }
     auto black() const { return c < o; }
     // The tie bound of the measures of this bar.
-    Ties<V> ties() const { return {price_scale(h, l) * TIE_SLACK}; }
+    MeasureTies<V> ties() const { return {price_scale(h, l) * MEASURE_TIE}; }
     // A positive range and a body of at most range × fraction (a tie passes).
     auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
@@ -205,10 +177,10 @@ using Bar = BarOf<double>;
 
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
-Ties<V> ties(const BarOf<V>& first, const More&... more) {
+MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
     V m = price_scale(first.h, first.l);
     ((m = wider(m, price_scale(more.h, more.l))), ...);
-    return {m * TIE_SLACK};
+    return {m * MEASURE_TIE};
 }
 
 // Relative equality of two prices: t × max(|a|, |b|) >= |a - b| (a tie within
@@ -217,7 +189,7 @@ Ties<V> ties(const BarOf<V>& first, const More&... more) {
 template <class V>
 auto within_tolerance(V a, V b, double t) {
     const V m = larger(magnitude(a), magnitude(b));
-    return m * t + m * TIE_SLACK >= magnitude(a - b);
+    return m * t + m * MEASURE_TIE >= magnitude(a - b);
 }
 
 // The two readings of a mirrored pattern: Up reads bullish (beyond(a, b) is
@@ -468,9 +440,9 @@ struct CandlePattern {
 };
 
 // A candle judged against the mean range of the five candles before it. Rule
-// has a const call operator template (BarOf<V>, V mean, Ties<V>) -> score, the
-// ties those of the six candles. The first five candles only fill the window;
-// the sixth is the first to answer.
+// has a const call operator template (BarOf<V>, V mean, MeasureTies<V>) ->
+// score, the ties those of the six candles. The first five candles only fill
+// the window; the sixth is the first to answer.
 template <class Rule>
 struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
@@ -498,7 +470,7 @@ struct RangeContextPattern {
         const double mean = sum / static_cast<double>(context_length);
         ranges.push(b.range());
         scales.push(scale);
-        return rule(b, mean, Ties<double>{m * TIE_SLACK});
+        return rule(b, mean, MeasureTies<double>{m * MEASURE_TIE});
     }
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
@@ -519,7 +491,7 @@ struct RangeContextPattern {
                     sum += x.range();
                     m = wider(m, price_scale(x.h, x.l));
                 }
-                return rule(b, sum / static_cast<double>(context_length), Ties<V>{m * TIE_SLACK});
+                return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
             },
             [&](std::size_t end) {
                 for (std::size_t k = 0; k < context_length; ++k) {

@@ -210,9 +210,9 @@ TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
     CHECK(!t.at_least(b.body_size() - 0.005, b.range() * 0.3) && !t.at_most(b.body_size() + 0.005, b.range() * 0.3));
     // The bound is that of the largest magnitude of the bars compared, and
     // scales with the prices.
-    CHECK_BITS(t.slack, 100.5 * TIE_SLACK);
-    CHECK_BITS(Bar(-3.0, -1.0, -7.0, -2.0).ties().slack, 7.0 * TIE_SLACK);
-    CHECK_BITS(ties(b, Bar(-3.0, -1.0, -200.0, -2.0)).slack, 200.0 * TIE_SLACK);
+    CHECK_BITS(t.slack, 100.5 * MEASURE_TIE);
+    CHECK_BITS(Bar(-3.0, -1.0, -7.0, -2.0).ties().slack, 7.0 * MEASURE_TIE);
+    CHECK_BITS(ties(b, Bar(-3.0, -1.0, -200.0, -2.0)).slack, 200.0 * MEASURE_TIE);
     const Bar scaled(100.0 * 0x1p20, 100.5 * 0x1p20, 100.0 * 0x1p20, 100.15 * 0x1p20);
     CHECK_BITS(scaled.ties().slack, t.slack * 0x1p20);
     // The shares of a quotient: 0.15 / 0.5 is 0.3 as decimals.

@@ -13,7 +13,7 @@
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
-#include "core/blocks/price_tie.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"

@@ -1,5 +1,6 @@
 #include "core/indicators/volume/mfi.hpp"
 
+#include <cmath>
 #include <cstdint>
 
 #include "core/indicators/volume/volume_columns.hpp"
@@ -10,17 +11,21 @@ namespace brenzo::core {
 namespace {
 
 // The whole-column routine once the window is full: chunks of rows, each in
-// passes while it is in cache. (1) The typical prices and their rounding
-// bounds, a vector pass with the rules folded in; a chunk it cannot vouch for is searched row by row and cut
-// at its first bad row. (2) The flows, a vector pass into a ring of the last
-// rows on the stack, with a code per row of which flows are nonzero. (3) The
-// running sums, with the nonzero entries of each window counted from the
-// codes (a window without one sums to exactly zero): a rebuild does not
-// depend on the sum before it, so LANES whole stretches from a rebuild to the
-// next run side by side, the rest one row after another. (4) The index, a
-// vector pass. The state's rings are read once at the start and written once
-// at the end. Hand-fused: the passes outrun the row loop
-// (benchmarks/bench_volume.py).
+// passes while it is in cache. (1) The typical prices and the chunk's
+// largest price magnitude, a vector pass with the rules folded in; a chunk
+// it cannot vouch for is searched row by row and cut at its first bad row.
+// (2) The flows, a vector pass into a ring of the last rows on the stack,
+// with a code per row of which flows are nonzero. A row whose typical price
+// moved by more than a bound of every row's tie bound (the chunk's largest
+// price, below) is decided by the sign of the move, as the tie test would;
+// the rare rows that moved less (a tie, or nearly) are decided again by the
+// tie test itself after the pass. (3) The running sums, with the nonzero
+// entries of each window counted from the codes (a window without one sums
+// to exactly zero): a rebuild does not depend on the sum before it, so LANES
+// whole stretches from a rebuild to the next run side by side, the rest one
+// row after another. (4) The index, a vector pass. The state's rings are
+// read once at the start and written once at the end. Hand-fused: the passes
+// outrun the row loop (benchmarks/bench_volume.py).
 constexpr std::size_t CHUNK = 512;
 constexpr std::size_t STAGE = 2048;  // rows of flows kept: a chunk and a window
 constexpr std::size_t MASK = STAGE - 1;
@@ -30,23 +35,45 @@ constexpr std::size_t LANES = 4;  // stretches run side by side (z0 .. z3 below)
 constexpr std::uint64_t DOWN_ONE = std::uint64_t{1} << 32;
 constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
 
-// tp[k + 1] = the typical price of row k and tb[k + 1] its rounding bound,
-// for k in [0, m); true when every row surely is a valid candle (close as
-// the open).
+// tp[k + 1] = the typical price of row k for k in [0, m); true when every
+// row surely is a valid candle (close as the open).
 [[gnu::optimize("vect-cost-model=dynamic")]] bool typical_pass(const double* __restrict h,
                                                                const double* __restrict l,
                                                                const double* __restrict c,
                                                                const double* __restrict v, std::size_t m,
-                                                               double* __restrict tp, double* __restrict tb) {
+                                                               double* __restrict tp) {
     std::uint64_t finite = 0, order = 0;
     for (std::size_t k = 0; k < m; ++k) {
         tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
-        tb[k + 1] = typical_price_bound(h[k], l[k], c[k]);
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
     }
     return finite == 0 && (order >> 63) == 0;
+}
+
+// The largest price magnitude of rows [0, m) of valid candles, max(high,
+// -low); of rows that are not, anything. A plain maximum, which these flags
+// let the pass take two rows at a time.
+[[gnu::optimize("vect-cost-model=dynamic", "finite-math-only", "no-signed-zeros")]] double largest_price(
+    const double* __restrict h, const double* __restrict l, std::size_t m) {
+    double top = 0.0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double big = h[k] > -l[k] ? h[k] : -l[k];
+        top = top > big ? top : big;
+    }
+    return top;
+}
+
+// A bound of the sum of the tie bounds (typical_price_bound) of two
+// neighbouring rows of a chunk of valid candles whose largest price
+// magnitude is `scale`, `before` the bound of the row before the first. Each
+// bound is at most 3 (1 + ROUNDOFF)^2 2^-51 times its candle's largest
+// magnitude, below 2^-49 scale; the last term covers the rounding of bounds
+// in the subnormal range. A move beyond it is no tie, whatever the rows.
+inline double chunk_tie(double scale, double before) {
+    const double one = scale * 0x1p-49;
+    return ((one > before ? one : before) + one) + 0x1p-1000;
 }
 
 // 1 when x is not zero (of either sign), else 0: a bit other than the sign
@@ -57,22 +84,28 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
 }
 
 // Rows [0, m): the positive and negative flows from tp (tp[k] the previous
-// typical price of row k, tp[k + 1] its own) and tb (their bounds), and the
-// rows' codes.
-[[gnu::optimize("vect-cost-model=dynamic")]] void flow_pass(const double* __restrict tp,
-                                                            const double* __restrict tb,
+// typical price of row k, tp[k + 1] its own) by the sign of the move, and
+// the rows' codes; true when every move is beyond `tie` (chunk_tie), where
+// the sign decides as the tie test does.
+[[gnu::optimize("vect-cost-model=dynamic")]] bool flow_pass(const double* __restrict tp,
                                                             const double* __restrict v, std::size_t m,
-                                                            double* __restrict up, double* __restrict down,
+                                                            double tie, double* __restrict up,
+                                                            double* __restrict down,
                                                             std::uint64_t* __restrict code) {
+    std::uint64_t beyond = ~std::uint64_t{0};
     for (std::size_t k = 0; k < m; ++k) {
         const double prev = tp[k], cur = tp[k + 1], raw = v[k] * cur;
-        const double pb = tb[k], cb = tb[k + 1];
-        const double x = rises_beyond(prev, pb, cur, cb) ? raw : 0.0;
-        const double y = falls_beyond(prev, pb, cur, cb) ? raw : 0.0;
+        const double move = cur - prev;
+        const double x = move > 0.0 ? raw : 0.0;
+        const double y = move < 0.0 ? raw : 0.0;
+        // The sign bit is set where the move is beyond the bound (or NaN,
+        // where the sign and the tie test answer alike).
+        beyond &= bits_of(tie - std::fabs(move));
         up[k] = x;
         down[k] = y;
         code[k] = nonzero(x) + (nonzero(y) << 32);
     }
+    return (beyond >> 63) != 0;
 }
 
 // Rows [0, m): the index from the positive sums (in out) and the negative.
@@ -130,6 +163,27 @@ struct Stage {
         z.down = d;
         if constexpr (count) z.count = k;
     }
+    // The rows [0, m) of a chunk from stage row s0 whose moves are within
+    // the tie test's bounds, decided by the tie test (`before` the bound of
+    // tp[0]); beyond them the sign has decided as it does.
+    [[gnu::cold, gnu::noinline]] void tie_rows(const double* h, const double* l, const double* c, const double* v,
+                                               const double* tp, std::size_t m, std::size_t s0, double before) {
+        double pb = before;
+        for (std::size_t k = 0; k < m; ++k) {
+            const double cb = typical_price_bound(h[k], l[k], c[k]);
+            const double prev = tp[k], cur = tp[k + 1];
+            if (!(std::fabs(cur - prev) > pb + cb)) {
+                const double raw = v[k] * cur;
+                const double x = rises_beyond(prev, pb, cur, cb) ? raw : 0.0;
+                const double y = falls_beyond(prev, pb, cur, cb) ? raw : 0.0;
+                const std::size_t r = (s0 + k) & MASK;
+                up[r] = x;
+                down[r] = y;
+                code[r] = nonzero(x) + (nonzero(y) << 32);
+            }
+            pb = cb;
+        }
+    }
     // The running step of stage row s.
     [[gnu::always_inline]] void advance(Sums& z, std::size_t s, std::size_t p) const {
         const std::size_t old = (s - p) & MASK, now = s & MASK;
@@ -172,15 +226,16 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         z.count += st.code[k];
     }
     std::size_t since = since_rebuild;
-    double tp[CHUNK + 1], tb[CHUNK + 1], neg[CHUNK];
+    double tp[CHUNK + 1], neg[CHUNK];
     tp[0] = *prev_typical;
-    tb[0] = prev_bound;
+    double before = prev_bound;  // the tie bound of tp[0]
     Status error;
     std::size_t end = n;
 
     for (std::size_t a = i; a < n; a += CHUNK) {
         std::size_t m = n - a < CHUNK ? n - a : CHUNK;
-        if (!typical_pass(h + a, l + a, c + a, v + a, m, tp, tb)) {
+        const bool vouched = typical_pass(h + a, l + a, c + a, v + a, m, tp);
+        if (!vouched) {
             for (std::size_t k = 0; k < m; ++k)
                 if (!row_ok(h[a + k], l[a + k], c[a + k], v[a + k])) {
                     error = candle_check(c[a + k], h[a + k], l[a + k], c[a + k], v[a + k]);
@@ -189,26 +244,35 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
                 }
         }
         const std::size_t s0 = at(a);
-        // The flows into the ring, in two pieces where the chunk wraps it.
+        // The flows into the ring, in two pieces where the chunk wraps it;
+        // the tie test decides again the rows the signs may not (every row
+        // of a chunk with a bad row).
+        const double tie = vouched ? chunk_tie(largest_price(h + a, l + a, m), before) : INFINITY;
+        bool beyond = true;
         for (std::size_t k = 0; k < m;) {
             const std::size_t pos = (s0 + k) & MASK, len = m - k < STAGE - pos ? m - k : STAGE - pos;
-            flow_pass(tp + k, tb + k, v + a + k, len, st.up + pos, st.down + pos, st.code + pos);
+            beyond &= flow_pass(tp + k, v + a + k, len, tie, st.up + pos, st.down + pos, st.code + pos);
             k += len;
         }
-        // A row's sums; beside every eighth row the same row of the next
-        // chunk's columns is asked for, so that they arrive while this
-        // chunk's sums run (passes over a chunk at a time keep the
+        if (!beyond) [[unlikely]]
+            st.tie_rows(h + a, l + a, c + a, v + a, tp, m, s0, before);
+        if (m > 0) before = typical_price_bound(h[a + m - 1], l[a + m - 1], c[a + m - 1]);
+        // A row's sums. For every eight rows summed the next eight rows of
+        // the next chunk's columns are asked for, so that they arrive while
+        // this chunk's sums run (passes over a chunk at a time keep the
         // processor's own prefetch from running ahead).
         const std::size_t ahead = n - a > 2 * CHUNK ? CHUNK : 0;
+        std::size_t asked = a + ahead;
+        auto ask = [&] {
+            __builtin_prefetch(h + asked);
+            __builtin_prefetch(l + asked);
+            __builtin_prefetch(c + asked);
+            __builtin_prefetch(v + asked);
+            asked += 8;
+        };
         auto put = [&](const Sums& y, std::size_t k) {
             out[a + k] = y.up;
             neg[k] = y.down;
-            if ((k & 7) == 0) {
-                __builtin_prefetch(h + a + ahead + k);
-                __builtin_prefetch(l + a + ahead + k);
-                __builtin_prefetch(c + a + ahead + k);
-                __builtin_prefetch(v + a + ahead + k);
-            }
         };
         // Row k of the chunk after the sums of row k - 1, one at a time.
         auto one_row = [&](std::size_t k) {
@@ -220,6 +284,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             }
             z.settle();
             put(z, k);
+            if ((k & 7) == 0) ask();
         };
         std::size_t k = 0;
         for (; k < m && since + 1 != p; ++k) one_row(k);
@@ -243,6 +308,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             first(z2, k + 2 * p);
             first(z3, k + 3 * p);
             for (std::size_t t = 1; t < p; ++t) {
+                if (t & 1) ask();
                 next(z0, k + t);
                 next(z1, k + p + t);
                 next(z2, k + 2 * p + t);
@@ -254,7 +320,6 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         index_pass(out + a, neg, m);
         if (m > 0) {
             tp[0] = tp[m];
-            tb[0] = tb[m];
         }
         if (error) {
             end = a + m;  // the state ends before the bad row
@@ -263,7 +328,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
     }
 
     prev_typical = tp[0];
-    prev_bound = tb[0];
+    prev_bound = before;
     positive.sum = z.up;
     negative.sum = z.down;
     since_rebuild = since;

@@ -13,7 +13,7 @@
 #include <span>
 #include <utility>
 
-#include "core/blocks/price_tie.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/indicators/volume/money_flow.hpp"
 #include "core/numeric.hpp"
