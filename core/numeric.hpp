@@ -268,7 +268,10 @@ struct TwoValueRun {
     // Without branches. From a fresh state `other` holds a stand-in (0.0)
     // for the value before the first: a run of one value grows to two with
     // any next value, so it counts for nothing.
-    [[gnu::always_inline]] void value(double x, const SeriesWatch& w, std::size_t n) {
+    // `w` is the series' SeriesWatch, or a LevelRun (its last value and run;
+    // as that run is not capped, this one may then pass n + 1).
+    template <class Watch>
+    [[gnu::always_inline]] void value(double x, const Watch& w, std::size_t n) {
         const bool same = x == w.last;
         const bool kept = same | (x == other);
         const std::size_t from = kept ? run : w.run;
