@@ -278,6 +278,16 @@ struct TwoValueRun {
         other = same ? other : w.last;
         run = from + static_cast<std::size_t>(from <= n);
     }
+    // value() with one branch where x is a third value after a short run of
+    // equal values (motion, the common case): true there, the run then below
+    // n; false, changing nothing, where value() is due.
+    template <class Watch>
+    [[gnu::always_inline]] bool moved(double x, const Watch& w, std::size_t n) {
+        if (x == w.last || x == other || w.run + 2 > n) return false;
+        other = w.last;
+        run = w.run + 1;
+        return true;
+    }
     // The window of n values has just come to hold at most two of them.
     bool just_two(std::size_t n) const { return run == n && n >= 3; }
     // The run after the values x[0 .. m) from a fresh start (m > n: as the

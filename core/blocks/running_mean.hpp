@@ -150,6 +150,8 @@ struct TwoValueSum {
 
     template <class Watch>
     [[gnu::always_inline]] bool value(double x, const Watch& w, std::size_t n) {
+        if (two.moved(x, w, n)) [[likely]]
+            return false;
         const bool counted = two.run >= n;
         const double last = w.last, other = two.other;
         two.value(x, w, n);

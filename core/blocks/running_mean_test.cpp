@@ -143,7 +143,7 @@ TEST(two_value_mean_against_counted_windows) {
                 w.push_back(x);
                 if (w.size() > n) w.erase(w.begin());
             }
-            const std::optional<double> want = two_value_reference(w, n, base);
+            const std::optional<double> want = is_finite(x) ? two_value_reference(w, n, base) : std::nullopt;
             CHECK(got.has_value() == want.has_value());
             if (got && want) CHECK_BITS(*got, *want);
             const std::optional<double> now = m.value();
