@@ -268,12 +268,25 @@ struct TwoValueRun {
     // Without branches. From a fresh state `other` holds a stand-in (0.0)
     // for the value before the first: a run of one value grows to two with
     // any next value, so it counts for nothing.
-    [[gnu::always_inline]] void value(double x, const SeriesWatch& w, std::size_t n) {
+    // `w` is the series' SeriesWatch, or a LevelRun (its last value and run;
+    // as that run is not capped, this one may then pass n + 1).
+    template <class Watch>
+    [[gnu::always_inline]] void value(double x, const Watch& w, std::size_t n) {
         const bool same = x == w.last;
         const bool kept = same | (x == other);
         const std::size_t from = kept ? run : w.run;
         other = same ? other : w.last;
         run = from + static_cast<std::size_t>(from <= n);
+    }
+    // value() with one branch where x is a third value after a short run of
+    // equal values (motion, the common case): true there, the run then below
+    // n; false, changing nothing, where value() is due.
+    template <class Watch>
+    [[gnu::always_inline]] bool moved(double x, const Watch& w, std::size_t n) {
+        if (x == w.last || x == other || w.run + 2 > n) return false;
+        other = w.last;
+        run = w.run + 1;
+        return true;
     }
     // The window of n values has just come to hold at most two of them.
     bool just_two(std::size_t n) const { return run == n && n >= 3; }

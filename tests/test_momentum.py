@@ -94,14 +94,7 @@ REMEMBERS = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "alternation": {
-        "AwesomeOscillator": "vs a fresh object: 207 values, first row 336: -0.00100000000566 vs -0.00100000000111",
-        "AwesomeOscillatorHistogram":
-            "vs a fresh object: 5 values, first row 543: 0.00200000000495 vs 0.00200000000041",
-        "AcceleratorOscillator": "vs a fresh object: 3 values, first row 543: 0.000800000003801 vs 0.000800000000163",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 
@@ -1406,3 +1399,49 @@ def test_kst_rate_of_change_from_a_zero_base_is_zero():
     # With lag 2 the zero base is two steps back: 0, 3, 6 gives 0, then 3, 6, 9 gives 200 % -> 2000.
     k = b.KST(2, 2, 2, 2, 1, 1, 1, 1, 1)
     assert feed(k, [0.0, 3.0, 6.0, 9.0]) == [None, None, (0.0, 0.0), (2000.0, 2000.0)]
+
+
+# ---- the awesome oscillator family: a bounce between two prices after a walk ----
+
+def _bounce_after_walk():
+    """A walk near 5,500, then two prices a tick apart in an uneven bounce
+    (runs of one and of two), as one-price bars."""
+    rng = np.random.default_rng(11)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 0.5, 400))
+    bounce = np.asarray([5500.0 + (0.01 if (i % 2) ^ (i // 37 % 2) else 0.0) for i in range(300)])
+    return walk, bounce
+
+
+def _counted_mean(window) -> float:
+    """The mean of a window of two prices: the newest times its count plus
+    the other times the rest (that product rounded), rounded once, over n."""
+    x, n = window[-1], len(window)
+    c = sum(1 for v in window if v == x)
+    others = {v for v in window if v != x}
+    assert len(others) <= 1
+    return x if not others else fma(float(c), x, (n - c) * others.pop()) / n
+
+
+@pytest.mark.parametrize("make", [lambda: b.AwesomeOscillator(), lambda: b.AwesomeOscillatorHistogram(),
+                                  lambda: b.AcceleratorOscillator()])
+def test_awesome_family_after_a_walk_answers_a_bounce_as_fresh(make):
+    walk, bounce = _bounce_after_walk()
+    x = np.concatenate([walk, bounce])
+    got = np.asarray(make().batch(x, x))[len(walk):]
+    fresh = np.asarray(make().batch(bounce, bounce))
+    due = ~np.isnan(fresh)
+    assert due.sum() > 250
+    assert [bits(v) for v in got[due]] == [bits(v) for v in fresh[due]]
+    # update agrees with batch across the bounce's start
+    obj = make()
+    ups = [obj.update(candle(float(v), float(v), float(v), float(v))) for v in x]
+    assert [bits(v) for v in got[due]] == [bits(v) for v, d in zip(ups[len(walk):], due) if d]
+
+
+def test_awesome_oscillator_of_a_bounce_is_its_counted_means():
+    walk, bounce = _bounce_after_walk()
+    x = np.concatenate([walk, bounce])
+    got = np.asarray(b.AwesomeOscillator().batch(x, x))
+    for i in range(len(walk) + 33, len(x)):
+        want = _counted_mean(list(x[i - 4:i + 1])) - _counted_mean(list(x[i - 33:i + 1]))
+        assert bits(got[i]) == bits(want), i

@@ -91,7 +91,6 @@ PENDING = {
         "QQE(2,1,1)": "x3: 29 rows, first 543: 66.66667 vs 100 (0.33 of the column)",
     },
     "alternation": {
-        "StochasticCCI": "vs a fresh object: 2 values, first row 329: 99.9999999909 vs 100",
         "QQE(2,1,1)": "vs its twin x1.21: 118 values, first row 365: 100 vs 33.3333333333",
     },
 }
@@ -1310,3 +1309,59 @@ def test_ultimate_oscillator_after_a_spike_has_left_its_windows(at, method):
     start = at + 2 + 28
     want = _plain_uo(h[start - 29:], l[start - 29:], c[start - 29:])[29:]
     assert np.allclose(got[start + 1:], want[1:], rtol=0, atol=1e-9)
+
+
+# ---- CCI: a bounce between two prices after a walk ----
+
+def _cci_bounce_columns(n_walk=400, n_bounce=300):
+    rng = np.random.default_rng(12)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 0.5, n_walk))
+    bounce = np.asarray([5500.0 + (0.01 if (i % 2) ^ (i // 41 % 2) else 0.0) for i in range(n_bounce)])
+    return walk, bounce
+
+
+def _cci_of_two_prices(window, scale=0.015) -> float:
+    """CCI of a window of two typical prices: the mean of their counted sum
+    (the newest times its count plus the other times the rest, rounded once),
+    then the mean deviation oldest first and the quotient as the step has them."""
+    x, n = window[-1], len(window)
+    c = sum(1 for v in window if v == x)
+    others = {v for v in window if v != x}
+    assert len(others) == 1
+    mean = fma(float(c), x, (n - c) * others.pop()) / n
+    dev = -0.0
+    for v in window:
+        dev = dev + abs(v - mean)
+    return (x - mean) / ((dev / n) * scale)
+
+
+@pytest.mark.parametrize("period", [3, 14, 20])
+def test_cci_of_a_bounce_after_a_walk_is_the_windows_own(period):
+    walk, bounce = _cci_bounce_columns()
+    x = np.concatenate([walk, bounce])
+    got = np.asarray(b.CCI(period).batch(x, x, x))
+    fresh = np.asarray(b.CCI(period).batch(bounce, bounce, bounce))
+    tp = [((v + v) + v) / 3.0 for v in x.tolist()]
+    k = len(walk)
+    for i in range(k + period - 1, len(x)):
+        assert bits(got[i]) == bits(_cci_of_two_prices(tp[i - period + 1:i + 1])), i
+        assert bits(got[i]) == bits(fresh[i - k]), i
+    # update agrees with the chunked batch
+    obj = b.CCI(period)
+    ups = [obj.update(candle(v, v, v, v)) for v in x.tolist()]
+    assert [bits(v) for v in got[k:]] == [bits(v) for v in ups[k:]]
+
+
+def test_stochastic_cci_of_a_bounce_after_a_walk_is_fresh():
+    walk, bounce = _cci_bounce_columns()
+    x = np.concatenate([walk, bounce])
+    got = np.asarray(b.StochasticCCI(14).batch(x, x, x))[len(walk):]
+    fresh = np.asarray(b.StochasticCCI(14).batch(bounce, bounce, bounce))
+    due = ~np.isnan(fresh)
+    assert due.sum() > 250
+    assert [bits(v) for v in got[due]] == [bits(v) for v in fresh[due]]
+    # Where the last 27 prices alternate, the 14 CCI values take two values, one per price: each answer is
+    # the highest or the lowest of them, 100.0 or 0.0 exactly.
+    regular = [j for j in range(27, len(bounce)) if all(bounce[i] != bounce[i - 1] for i in range(j - 26, j + 1))]
+    assert len(regular) > 50
+    assert all(got[j] in (0.0, 100.0) for j in regular)

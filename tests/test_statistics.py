@@ -122,11 +122,7 @@ CASES = [
 ]
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "alternation": {
-        "RSquared(14)": "vs a fresh object: 5 values, first row 316: 0.015384615391 vs 0.0153846153846",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={
     "LinRegAngle": "the arctangent of a slope in price per bar",
 }))
@@ -970,3 +966,27 @@ def test_shannonent_values_on_a_bin_edge(period, bins):
     assert np.array_equal(np.array(SHANNONENT(period, bins).batch(np.array([float(v) * k for v in decimal]))),
                           np.array(SHANNONENT(period, bins).batch(np.array([float(v) for v in decimal]))),
                           equal_nan=True)
+
+
+# ---- RSquared: a bounce between two prices after a walk ----
+
+def test_r_squared_of_a_bounce_after_a_walk_is_the_windows_own():
+    # r squared of the line through a window of two prices, from the exact data: the walk's sums must
+    # leave nothing behind once the window holds only the bounce (their residue rivals a tick's spread).
+    rng = np.random.default_rng(13)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 0.5, 400))
+    bounce = np.asarray([5500.0 + (0.01 if (i % 2) ^ (i // 29 % 2) else 0.0) for i in range(300)])
+    x = np.concatenate([walk, bounce])
+    n = 14
+    got = np.asarray(RSquared(n).batch(x))
+    fresh = np.asarray(RSquared(n).batch(bounce))
+    k = len(walk)
+    for i in range(k + n - 1, len(x)):
+        ys = [Fraction(v) for v in x[i - n + 1:i + 1].tolist()]
+        mx, my = Fraction(n - 1, 2), sum(ys) / n
+        sxy = sum((j - mx) * (y - my) for j, y in enumerate(ys))
+        sxx = sum((j - mx) ** 2 for j in range(n))
+        syy = sum((y - my) ** 2 for y in ys)
+        want = float(sxy * sxy / (sxx * syy))
+        assert abs(got[i] - want) <= 1e-13, i
+        assert abs(got[i] - fresh[i - k]) <= 1e-13, i

@@ -40,7 +40,8 @@ void RollingRegression::settle() {
     const bool finite = both_finite(sum_y, sum_yy) && both_finite(sum_xy, 0.0);
     const double nf = static_cast<double>(period);
     const bool lost = sum_yy * nf - sum_y * sum_y < watch.floor;
-    if (guard.recompute_due(finite, window.full(), watch.run == period, lost, period)) recentre();
+    if (guard.recompute_due(finite, window.full(), watch.run == period || two.just_two(period), lost, period))
+        recentre();
 }
 
 void RollingRegression::reset() {
@@ -52,6 +53,7 @@ void RollingRegression::reset() {
     since_rebuild = 0;
     anchored = false;
     watch.reset();
+    two.reset();
     guard.reset();
 }
 
@@ -68,6 +70,7 @@ std::size_t regression_laps(RollingRegression& r, const double* x, std::size_t n
     r.sum_xy = state[2];
     r.sum_yy = state[3];
     lap_window(r.window, r.watch, r.guard, x + k - p, p, state[5], state[4], state[1], state[3]);
+    r.two.found(x + k - p - 1, p + 1, p);
     return k;
 }
 

@@ -2,7 +2,8 @@
 // x = n - 1 (newest). The window sums are kept around an anchor and rebuilt
 // exactly every n values, so a push is constant time and does not drift; the
 // guard of numeric.hpp recomputes them off the schedule where their residue
-// would show. Shared by every rolling-regression output (end point, forecast,
+// would show, and at once where the window has just come to hold only two
+// values (a bounce after motion, whose spread the residue rivals). Shared by every rolling-regression output (end point, forecast,
 // slope, intercept, r squared).
 #pragma once
 #include <cstddef>
@@ -27,6 +28,7 @@ struct RollingRegression {
     double sum_x = 0.0;          // sum of i over 0 .. n - 1
     double denominator = 0.0;    // n * sum(i^2) - sum(i)^2
     SeriesWatch watch;
+    TwoValueRun two;
     SumGuard guard;
 
     RollingRegression() = default;
@@ -36,6 +38,7 @@ struct RollingRegression {
     // Feeds one value; false (and nothing changed) when x is not finite.
     [[gnu::always_inline]] bool push(double x) {
         if (!is_finite(x)) return false;
+        two.value(x, watch, period);
         watch.value(x, period);
         if (window.full()) {
             // Dropping index 0 lowers every remaining index by one, which lowers
@@ -59,7 +62,8 @@ struct RollingRegression {
         const double nf = static_cast<double>(period);
         watch.grown(sum_yy, nf * SPREAD_TOLERANCE_SQUARES);
         if (++since_rebuild >= period) rebuild();
-        if (watch.suspect(sum_y, sum_yy, nf) || watch.run == period || !(sum_xy - sum_xy == 0.0)) [[unlikely]]
+        if (watch.suspect(sum_y, sum_yy, nf) || watch.run == period || two.just_two(period) ||
+            !(sum_xy - sum_xy == 0.0)) [[unlikely]]
             settle();
         return true;
     }

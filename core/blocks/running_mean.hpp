@@ -135,6 +135,95 @@ struct RunningMean {
     }
 };
 
+// The sum of a window of n >= 3 values that holds only two distinct values
+// (a quote bouncing between two prices), counted: the newest value times its
+// count plus the other value times the rest, one rounding after the product
+// of the rest. A running sum after motion carries a residue of the order of
+// a tick at prices near 5,000; the counted sum is the window's own, the same
+// after any history. Fed before the window's watch (a SeriesWatch or
+// LevelRun) moves on; where value() answers true, sum() is due once the
+// window has taken x, to keep the count.
+struct TwoValueSum {
+    TwoValueRun two;
+    std::size_t newest = 0;  // the window's values equal to its newest, while it holds two values at most
+    std::size_t before = 0;  // x's count in the window before x, or SIZE_MAX where that one was not counted
+
+    template <class Watch>
+    [[gnu::always_inline]] bool value(double x, const Watch& w, std::size_t n) {
+        if (two.moved(x, w, n)) [[likely]]
+            return false;
+        const bool counted = two.run >= n;
+        const double last = w.last, other = two.other;
+        two.value(x, w, n);
+        if (two.run < n || n < 3) [[likely]]
+            return false;
+        before = !counted ? SIZE_MAX : x == last ? newest : x == other ? n - newest : 0;
+        return true;
+    }
+    // The window's sum once it holds x (and `old` has left it where it was
+    // full); count() counts x in the window, where the count cannot carry on.
+    template <class Count>
+    double sum(double x, double old, std::size_t n, Count&& count) {
+        newest = before == SIZE_MAX ? count() : before + 1 - static_cast<std::size_t>(old == x);
+        return counted_sum(x, n);
+    }
+    // The same for the window as the last sum() left it, its newest value x.
+    double counted_sum(double x, std::size_t n) const {
+        return std::fma(static_cast<double>(newest), x, static_cast<double>(n - newest) * two.other);
+    }
+    bool holds_two(std::size_t n) const { return two.run >= n && n >= 3; }
+    void reset() { *this = TwoValueSum{}; }
+};
+
+// The running mean for a class that answers a small difference of means (the
+// awesome oscillator's, a few ticks at a price of thousands): a window of two
+// values answers its counted sum over n, as a fresh mean does; other windows
+// answer as RunningMean's step does.
+struct TwoValueMean {
+    RunningMean mean;
+    TwoValueSum pair;
+
+    TwoValueMean() = default;
+    // The caller has validated n, as for RunningMean.
+    explicit TwoValueMean(std::size_t n) : mean(n) {}
+
+    [[gnu::always_inline]] inline std::optional<double> step(double x) {
+        if (!is_finite(x)) return std::nullopt;
+        RunningMean& m = mean;
+        const std::size_t n = m.period;
+        const bool two = pair.value(x, m.equal, n);
+        const double old = m.ring[m.head];  // the value leaving a full window
+        m.equal.take(x);
+        m.advance(x, m.head, m.filled, m.sum, m.since_reseed);
+        if (m.filled != n) return std::nullopt;
+        if (two) [[unlikely]]
+            return two_value(x, old);
+        return m.equal.level_at(n) ? x : m.sum / static_cast<double>(n);
+    }
+    // The answer of a window of two values at most, which has just taken x.
+    [[gnu::noinline]] double two_value(double x, double old) {
+        const std::size_t n = mean.period;
+        const double s = pair.sum(x, old, n, [&] {
+            std::size_t c = 0;
+            for (double v : mean.ring) c += v == x;
+            return c;
+        });
+        return mean.equal.level_at(n) ? x : s / static_cast<double>(n);
+    }
+    std::optional<double> value() const {
+        const std::size_t n = mean.period;
+        if (mean.ready() && pair.holds_two(n) && !mean.equal.level_at(n))
+            return pair.counted_sum(mean.equal.last, n) / static_cast<double>(n);
+        return mean.value();
+    }
+    bool ready() const { return mean.ready(); }
+    std::size_t period() const { return mean.period; }
+    void reset() {
+        mean.reset();
+        pair.reset();
+    }
+};
+
 // The running mean for a class that compares a value with its window's mean:
 // a window of equal values has that value as its mean (the step answers it,
 // as RunningMean's does). A value within the running sum's rounding of the

@@ -1,4 +1,5 @@
 #include <cmath>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <vector>
@@ -96,4 +97,83 @@ TEST(running_mean_overflow_recovers_at_reseed) {
     CHECK_BITS(*out[47], 1.0);  // exact re-sum of 1, 1, 1
     CHECK(is_finite(m.sum));
     CHECK_BITS(*m.step(4.0), 2.0);
+}
+
+// The answer a window of n accepted values is due: the plain mean's, unless
+// it holds two distinct values at most (n >= 3): then its value when they are
+// all equal, else the newest times its count plus the other times the rest,
+// over n.
+static std::optional<double> two_value_reference(const std::vector<double>& w, std::size_t n,
+                                                 std::optional<double> plain) {
+    if (w.size() < n || n < 3) return plain;
+    const double x = w.back();
+    std::size_t c = 0;
+    double other = x;
+    for (double v : w) {
+        if (v == x) ++c;
+        else if (other == x) other = v;
+        else if (v != other) return plain;
+    }
+    if (c == n) return x;
+    return std::fma(static_cast<double>(c), x, static_cast<double>(n - c) * other) / static_cast<double>(n);
+}
+
+TEST(two_value_mean_against_counted_windows) {
+    // Bounces, runs, a third value now and then, skipped NaNs, after and
+    // between stretches of motion.
+    const double values[] = {5500.0, 5500.01, 5500.02, 0.1, 0.2};
+    for (std::size_t n : {1u, 2u, 3u, 4u, 5u, 8u}) {
+        TwoValueMean m(n);
+        RunningMean plain(n);
+        std::vector<double> w;
+        std::uint64_t seed = 12345 + n;
+        auto next = [&] {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            return static_cast<std::size_t>(seed >> 33);
+        };
+        for (int i = 0; i < 4000; ++i) {
+            const std::size_t r = next();
+            double x;
+            if (i % 500 < 60) x = 5400.0 + static_cast<double>(r % 1000) * 0.37;  // motion
+            else if (r % 97 == 0) x = NaN;
+            else x = values[(r % 5 < 3 ? (i / 150) % 3 : (r / 5) % 5)] + ((r / 25) % 7 == 0 ? 0.01 : 0.0);
+            const std::optional<double> got = m.step(x);
+            const std::optional<double> base = plain.step(x);
+            if (is_finite(x)) {
+                w.push_back(x);
+                if (w.size() > n) w.erase(w.begin());
+            }
+            const std::optional<double> want = is_finite(x) ? two_value_reference(w, n, base) : std::nullopt;
+            CHECK(got.has_value() == want.has_value());
+            if (got && want) CHECK_BITS(*got, *want);
+            const std::optional<double> now = m.value();
+            CHECK(now.has_value() == m.ready());
+            if (now && got) CHECK_BITS(*now, *got);
+        }
+        m.reset();
+        CHECK(!m.ready() && !m.value());
+    }
+}
+
+TEST(two_value_mean_after_a_walk_answers_as_fresh) {
+    TwoValueMean walked(34), fresh(34);
+    RunningMean plain(34);
+    double x = 5500.0;
+    for (int i = 0; i < 1000; ++i) {
+        x += (i * 7919 % 13) * 0.0137 - 0.08;
+        walked.step(x);
+        plain.step(x);
+    }
+    bool differs = false;
+    for (int i = 0; i < 200; ++i) {
+        const double v = i % 2 ? 5500.01 : 5500.0;
+        const std::optional<double> a = walked.step(v), b = fresh.step(v), p = plain.step(v);
+        if (i >= 33) {
+            CHECK(a && b);
+            CHECK_BITS(*a, *b);
+            differs |= *p != *b;
+        }
+    }
+    // The plain running sum keeps the walk's residue (the case this guards).
+    CHECK(differs);
 }

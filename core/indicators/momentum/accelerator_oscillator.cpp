@@ -15,7 +15,7 @@ Result<AcceleratorOscillator> AcceleratorOscillator::create(std::size_t ao_fast,
     Result<AwesomeOscillatorState> s = awesome_oscillator_new(ao_fast, ao_slow);
     if (!s) return s.error();
     if (Status e = check_period(signal_period)) return *e;
-    return AcceleratorOscillator{std::move(s).value(), RunningMean(signal_period), ao_fast, ao_slow, signal_period};
+    return AcceleratorOscillator{std::move(s).value(), TwoValueMean(signal_period), ao_fast, ao_slow, signal_period};
 }
 
 std::optional<double> AcceleratorOscillator::update(const Candle& c) {

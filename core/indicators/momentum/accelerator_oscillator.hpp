@@ -6,7 +6,7 @@ namespace brenzo::core {
 
 struct AcceleratorOscillator {
     AwesomeOscillatorState ao;
-    RunningMean signal;
+    TwoValueMean signal;  // the oscillator's own bounce between two values
     std::size_t ao_fast, ao_slow, signal_period;
 
     static Result<AcceleratorOscillator> create(std::size_t ao_fast, std::size_t ao_slow, std::size_t signal_period);

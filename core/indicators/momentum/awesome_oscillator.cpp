@@ -22,7 +22,7 @@ Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::siz
     if (Status e = check_periods(fast, slow)) return *e;
     if (fast >= slow) return CoreError::invalid_period("AO fast period must be strictly less than slow");
     if (fast > MAX_PERIOD || slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
-    return AwesomeOscillatorState{RunningMean(fast), RunningMean(slow), fast, slow};
+    return AwesomeOscillatorState{TwoValueMean(fast), TwoValueMean(slow), fast, slow};
 }
 
 Result<AwesomeOscillator> AwesomeOscillator::create(std::size_t fast, std::size_t slow) {

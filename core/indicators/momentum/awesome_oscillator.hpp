@@ -13,8 +13,8 @@
 namespace brenzo::core {
 
 struct AwesomeOscillatorState {
-    RunningMean fast_mean;
-    RunningMean slow_mean;
+    TwoValueMean fast_mean;  // a bounce between two prices answers its counted means
+    TwoValueMean slow_mean;
     std::size_t fast, slow;
 
     std::optional<double> step(double high, double low);

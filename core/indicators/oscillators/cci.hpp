@@ -1,7 +1,9 @@
 // Commodity channel index over typical prices: (tp - mean) / (0.015 * mean
 // deviation). The window sum is re-summed exactly every `period` bars. A
 // window of equal typical prices has that price as its mean, whatever the
-// running sum has rounded to, so it answers 0.0 at every price.
+// running sum has rounded to, so it answers 0.0 at every price; one of two
+// typical prices (a bounce) has the mean of its counted sum, as after any
+// history.
 #pragma once
 #include <array>
 #include <cmath>
@@ -12,6 +14,7 @@
 #include <vector>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 
@@ -24,6 +27,7 @@ struct CciState {
     double sum = 0.0;
     std::size_t since_reseed = 0;
     SeriesWatch watch;  // the run of equal typical prices ending with the newest
+    TwoValueSum pair;   // the window's sum where it holds two typical prices
 
     CciState() = default;
     // The caller has validated n.
@@ -34,6 +38,7 @@ struct CciState {
         sum = 0.0;
         since_reseed = 0;
         watch.reset();
+        pair.reset();
     }
 };
 
@@ -42,9 +47,25 @@ inline Result<CciState> cci_state_new(std::size_t period) {
     return CciState(period);
 }
 
+// The counted sum of a window of two typical prices, which has just taken
+// tp and let `old` go (w[0 .. n): the window, in any order).
+template <class Window>
+inline double cci_two_value_sum(TwoValueSum& pair, double tp, double old, std::size_t n, const Window& w) {
+    return pair.sum(tp, old, n, [&] {
+        std::size_t c = 0;
+        for (std::size_t i = 0; i < n; ++i) c += w[i] == tp;
+        return c;
+    });
+}
+
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
     const double tp = ((high + low) + close) / 3.0;
-    if (s.tp_ring.full()) s.sum = s.sum - s.tp_ring.pop_front();
+    const bool two = s.pair.value(tp, s.watch, s.period);
+    double old = 0.0;
+    if (s.tp_ring.full()) {
+        old = s.tp_ring.pop_front();
+        s.sum = s.sum - old;
+    }
     s.tp_ring.push_back(tp);
     s.watch.value(tp, s.period);
     s.sum = s.sum + tp;
@@ -57,7 +78,10 @@ inline Result<CciState> cci_state_new(std::size_t period) {
     if (!s.tp_ring.full()) return std::nullopt;
     const double n = static_cast<double>(s.period);
     // Equal typical prices: their mean is tp itself, and md is then 0.
-    const double mean = s.watch.flat(s.period) ? tp : s.sum / n;
+    double mean = s.sum / n;
+    if (two) [[unlikely]]
+        mean = cci_two_value_sum(s.pair, tp, old, s.period, s.tp_ring) / n;
+    if (s.watch.flat(s.period)) mean = tp;
     double dev = -0.0;
     for (std::size_t i = 0; i < s.tp_ring.size(); ++i) dev = dev + std::fabs(s.tp_ring[i] - mean);
     const double md = dev / n;
@@ -111,6 +135,7 @@ struct Cci {
         double sum = s.sum;
         std::size_t since = s.since_reseed;
         SeriesWatch watch = s.watch;
+        TwoValueSum pair = s.pair;
         Status err;
         while (i < n) {
             // Each chunk is checked just before it is used.
@@ -119,6 +144,7 @@ struct Cci {
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
                 const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
+                const bool two = pair.value(tp, watch, W);
                 sum = sum - T[r];
                 T[W + r] = tp;
                 watch.value(tp, W);
@@ -130,7 +156,10 @@ struct Cci {
                     since = 0;
                 }
                 TP[r] = tp;
-                M[r] = watch.flat(W) ? tp : sum / nf;
+                double mean = sum / nf;
+                if (two) [[unlikely]]
+                    mean = cci_two_value_sum(pair, tp, T[r], W, T.data() + r + 1) / nf;
+                M[r] = watch.flat(W) ? tp : mean;
             }
             std::size_t r = 0;
             for (; r + 4 <= take; r += 4) {
@@ -167,6 +196,7 @@ struct Cci {
         s.sum = sum;
         s.since_reseed = since;
         s.watch = watch;
+        s.pair = pair;
         return err;
     }
     void reset() { s.reset(); }

@@ -62,3 +62,30 @@ TEST(cci_halt_after_a_walk) {
         CHECK_BITS(*na, *nb);
     }
 }
+
+// A bounce between two prices a tick apart after a walk near 5,500: once the
+// window holds only the bounce, its mean is the counted sum's, so the answers
+// are those of a fresh state bit for bit (the walk's running sum would miss
+// them by its residue); the step and the chunked road agree throughout.
+TEST(cci_bounce_after_a_walk_answers_as_fresh) {
+    for (std::size_t n : {3, 14, 20}) {
+        std::vector<double> x = brenzo::testing::walk(500, 4);
+        for (double& v : x) v = 5500.0 + v;
+        const std::size_t k = x.size();
+        for (std::size_t i = 0; i < 600; ++i) x.push_back(5500.0 + ((i % 2) ^ (i / 97 % 2) ? 0.01 : 0.0));
+        Cci a = Cci::create(n).value(), b = Cci::create(n).value(), fresh = Cci::create(n).value();
+        const std::vector<double> got = batch_of(a, x);
+        for (std::size_t i = 0; i < x.size(); ++i) {
+            const Candle c{x[i], x[i], x[i], x[i], 0.0, 0};
+            const std::optional<double> v = b.update(c);
+            if (v) CHECK_BITS(got[i], *v);
+            else CHECK(std::isnan(got[i]));
+            if (i < k) continue;
+            const std::optional<double> f = fresh.update(c);
+            if (i >= k + n) {
+                CHECK(f.has_value());
+                CHECK_BITS(got[i], *f);
+            }
+        }
+    }
+}

@@ -4,7 +4,7 @@
 // window counts no more; the window counts its upward and downward deviations, so a side without
 // any sums to exactly zero whatever rounding the running sum has kept, and a
 // mean over equal values is the value itself (a deviation of exactly zero).
-// The mean is TwoValueMean's: a window bouncing between two prices answers
+// The mean is TwoValueLevelMean's: a window bouncing between two prices answers
 // the mean of their counts, and a price that ties with its mean as decimals
 // deviates by nothing. Once the deviations are all of such a bounce, their
 // sums are taken again from the window, so what the motion before left in
@@ -17,7 +17,7 @@
 
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/rolling_sum.hpp"
-#include "core/blocks/two_value_mean.hpp"
+#include "core/blocks/two_value_level_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -37,7 +37,7 @@ struct Tii {
     };
     std::optional<double> last;
     Ring<double> devs;
-    TwoValueMean mean;
+    TwoValueLevelMean mean;
     std::size_t sma_period = 60;
     std::size_t dev_period = 30;
     Lane s;
@@ -51,7 +51,7 @@ struct Tii {
         if (Status e = check_window_limits(dev_period)) return *e;
         Tii t;
         t.devs = Ring<double>(dev_period);
-        t.mean = TwoValueMean(sma_period);
+        t.mean = TwoValueLevelMean(sma_period);
         t.sma_period = sma_period;
         t.dev_period = dev_period;
         t.s.check = SumCheck(dev_period);

@@ -1,4 +1,4 @@
-#include "core/blocks/two_value_mean.hpp"
+#include "core/blocks/two_value_level_mean.hpp"
 
 #include <cmath>
 #include <optional>
@@ -10,8 +10,8 @@ using namespace brenzo::core;
 
 // Two prices after a walk: once the window holds only them, the mean is the
 // one of their counts, the same after any history.
-TEST(two_value_mean_answers_the_counts_whatever_came_before) {
-    TwoValueMean walked(4), fresh(4);
+TEST(two_value_level_mean_answers_the_counts_whatever_came_before) {
+    TwoValueLevelMean walked(4), fresh(4);
     const double walk[] = {5512.37, 5498.11, 5601.93, 5433.5, 5470.01, 5500.0};
     for (double x : walk) walked.step(x);
     const double lo = 5500.0, hi = 5500.01;
@@ -32,8 +32,8 @@ TEST(two_value_mean_answers_the_counts_whatever_came_before) {
 }
 
 // A price that equals the mean of its window as decimals is its mean.
-TEST(two_value_mean_decimal_tie_is_the_value) {
-    TwoValueMean m(3);
+TEST(two_value_level_mean_decimal_tie_is_the_value) {
+    TwoValueLevelMean m(3);
     // (92.15 + 92.05 + 92.1) / 3 rounds to 92.09999999999998.
     m.step(92.15);
     m.step(92.05);
@@ -45,8 +45,8 @@ TEST(two_value_mean_decimal_tie_is_the_value) {
 }
 
 // Windows of one or two values keep the running mean's answers.
-TEST(two_value_mean_short_windows_are_the_running_mean) {
-    TwoValueMean m(2);
+TEST(two_value_level_mean_short_windows_are_the_running_mean) {
+    TwoValueLevelMean m(2);
     RunningMean r(2);
     const double xs[] = {0.1, 0.2, 0.1, 0.2, 0.3, 0.3};
     for (double x : xs) {

@@ -25,7 +25,7 @@
 
 namespace brenzo::core {
 
-struct TwoValueMean {
+struct TwoValueLevelMean {
     RunningMean mean;
     TwoValueRun two;                  // fed from the mean's run of equal values
     std::size_t two_from = SIZE_MAX;  // the window length where it is 3 or more
@@ -33,9 +33,9 @@ struct TwoValueMean {
     std::size_t uppers = 0;           // its entries equal to upper
     std::size_t two_steps = 0;        // steps in a row that answered by the counts
 
-    TwoValueMean() = default;
+    TwoValueLevelMean() = default;
     // The caller has validated n, as for RunningMean.
-    explicit TwoValueMean(std::size_t n) : mean(n), two_from(n >= 3 ? n : SIZE_MAX) {}
+    explicit TwoValueLevelMean(std::size_t n) : mean(n), two_from(n >= 3 ? n : SIZE_MAX) {}
 
     [[gnu::always_inline]] inline std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
