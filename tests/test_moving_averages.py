@@ -98,14 +98,6 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "powers_of_two": {
-        "FRAMA": (
-            "logs of prices round apart (no branch): x2^-20: 281 rows, first 36: 8.011845e-05 vs 8.011845e-05 "
-            "(1.4e-16 of the column)"),
-        "GMA": (
-            "logs of prices round apart (no branch): x2^-20: 538 rows, first 13: 9.519131e-05 vs 9.519131e-05 "
-            "(2.7e-15 of the column)"),
-    },
     "exact_constant": {
         "DEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
         "TEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
@@ -772,7 +764,7 @@ def ref_frama(xs, n):
         n3 = (max(win) - min(win)) / float(n)
         alpha = 0.01
         if n3 > 0 and n1 > 0 and n2 > 0:
-            dim = (math.log(n1 + n2) - math.log(n3)) / 0.6931471805599453
+            dim = math.log((n1 + n2) / n3) / 0.6931471805599453
             alpha = min(1.0, max(0.01, math.exp((dim + -1.0) * -4.6)))
         prev = x if value is None else value
         value = (1.0 - alpha) * prev + x * alpha
@@ -798,15 +790,20 @@ def ref_ehma(xs, n):
 
 
 def ref_gma(xs, n):
-    logs, total, since, out = [], 0.0, 0, []
+    # Each input split into mantissa and power of two; the logs of the
+    # mantissas summed (re-summed every n), the exponents counted exactly.
+    logs, exps, total, since, out = [], [], 0.0, 0, []
     for x in xs:
         if not (finite(x) and x > 0):
             out.append(None)
             continue
         if len(logs) == n:
             total = total - logs.pop(0)
-        lg = math.log(x)
+            exps.pop(0)
+        m, e = math.frexp(x)
+        lg = math.log(m)
         logs.append(lg)
+        exps.append(e)
         total = lg + total
         since += 1
         if since >= n:
@@ -814,7 +811,11 @@ def ref_gma(xs, n):
             for v in logs:
                 total = total + v
             since = 0
-        out.append(math.exp(total / float(n)) if len(logs) == n else None)
+        if len(logs) < n:
+            out.append(None)
+            continue
+        q, r = divmod(sum(exps), n)
+        out.append(math.ldexp(math.exp((total + r * 0.6931471805599453) / float(n)), q))
     return out
 
 

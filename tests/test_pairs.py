@@ -114,16 +114,7 @@ ABSOLUTE = {
 UNIT_DEPENDENT = {"PairSpreadZScore": "a log spread without intercept: its z-score changes sign with the unit"}
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "powers_of_two": {
-        "SpreadHurst(60)": (
-            "logs of prices round apart (no branch): x2^-20: "
-            "443 rows, first 59: 0.4160594 vs 0.4160594 (1.5e-16 of the column)"),
-        "HasbrouckInformationShare(20)": (
-            "rounds apart (no branch, no logs; cause not traced): "
-            "x2^-20: 555 rows, first 21: 0.3512743 vs 0.3512743 (2e-16 of the column)"),
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE,
                                 unit_dependent=UNIT_DEPENDENT))
 
@@ -606,8 +597,9 @@ def ref_hurst(w):
     for k in range(1, n // 4 + 1):
         ms = loop_sum((w[i + k] - w[i]) * (w[i + k] - w[i]) for i in range(n - k)) / (n - k)
         if ms > 0.0:
+            first = ms if not xs else first
             xs.append(math.log(k))
-            ys.append(math.log(ms))
+            ys.append(math.log(ms / first))
     if len(xs) < 2:
         return 0.5
     p = len(xs)
