@@ -1,7 +1,9 @@
 #include "core/indicators/pairs/hasbrouck_information_share.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/indicators/pairs/normal_equations.hpp"
 #include "core/numeric.hpp"
@@ -11,13 +13,13 @@ namespace brenzo::core {
 
 namespace {
 // A power of two at or below the root mean square of the lagged changes (1
-// when they are all 0 or overflow): the unit in which the fit takes its
-// constant regressor.
+// when they are all 0, subnormal or overflow): the unit in which the fit
+// takes its constant regressor.
 double change_unit(double mean_square) {
-    if (!(mean_square > 0.0) || !is_finite(mean_square)) return 1.0;
-    int e = 0;
-    std::frexp(mean_square, &e);
-    return std::ldexp(1.0, (e - 1) >> 1);
+    if (!(mean_square >= 0x1p-1022) || !is_finite(mean_square)) return 1.0;
+    // 2^floor(e / 2) for a mean square in [2^e, 2^(e + 1)), off its bits.
+    const int e = static_cast<int>(std::bit_cast<std::uint64_t>(mean_square) >> 52) - 1023;
+    return std::bit_cast<double>(static_cast<std::uint64_t>((e >> 1) + 1023) << 52);
 }
 
 bool same_regressors(const HasbrouckInformationShare::Record& p, const HasbrouckInformationShare::Record& q) {
