@@ -16,7 +16,7 @@ from brenzo import (
 )
 from harness import (
     MAX_PERIOD_TEXT, PERIOD_ZERO, Case, assert_rows_identical, bits, class_signature, contract_tests,
-    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe, update_values,
+    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe, ulps, update_values,
 )
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import assert_same, column, hazard_column, walk
@@ -98,14 +98,6 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "powers_of_two": {
-        "FRAMA": (
-            "logs of prices round apart (no branch): x2^-20: 281 rows, first 36: 8.011845e-05 vs 8.011845e-05 "
-            "(1.4e-16 of the column)"),
-        "GMA": (
-            "logs of prices round apart (no branch): x2^-20: 538 rows, first 13: 9.519131e-05 vs 9.519131e-05 "
-            "(2.7e-15 of the column)"),
-    },
     "exact_constant": {
         "DEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
         "TEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
@@ -772,7 +764,7 @@ def ref_frama(xs, n):
         n3 = (max(win) - min(win)) / float(n)
         alpha = 0.01
         if n3 > 0 and n1 > 0 and n2 > 0:
-            dim = (math.log(n1 + n2) - math.log(n3)) / 0.6931471805599453
+            dim = math.log((n1 + n2) / n3) / 0.6931471805599453
             alpha = min(1.0, max(0.01, math.exp((dim + -1.0) * -4.6)))
         prev = x if value is None else value
         value = (1.0 - alpha) * prev + x * alpha
@@ -798,15 +790,20 @@ def ref_ehma(xs, n):
 
 
 def ref_gma(xs, n):
-    logs, total, since, out = [], 0.0, 0, []
+    # Each input split into mantissa and power of two; the logs of the
+    # mantissas summed (re-summed every n), the exponents counted exactly.
+    logs, exps, total, since, out = [], [], 0.0, 0, []
     for x in xs:
         if not (finite(x) and x > 0):
             out.append(None)
             continue
         if len(logs) == n:
             total = total - logs.pop(0)
-        lg = math.log(x)
+            exps.pop(0)
+        m, e = math.frexp(x)
+        lg = math.log(m)
         logs.append(lg)
+        exps.append(e)
         total = lg + total
         since += 1
         if since >= n:
@@ -814,7 +811,11 @@ def ref_gma(xs, n):
             for v in logs:
                 total = total + v
             since = 0
-        out.append(math.exp(total / float(n)) if len(logs) == n else None)
+        if len(logs) < n:
+            out.append(None)
+            continue
+        q, r = divmod(sum(exps), n)
+        out.append(math.ldexp(math.exp((total + r * 0.6931471805599453) / float(n)), q))
     return out
 
 
@@ -1529,3 +1530,57 @@ def test_equal_windows_scale_alike(name, cls, span_of):
         scaled = list(cls(14).batch(x * 2.0 ** k))
         assert_rows_identical([[v * 2.0 ** k] for v in base], [[v] for v in scaled])
     assert base[-1] == 92.12
+
+
+# ---- FRAMA and GMA answer alike in any power-of-two unit ----
+
+POWERS_OF_TWO = (-1000, -300, -30, 20, 300, 1000)
+
+
+@pytest.mark.parametrize("make, data", [
+    (lambda: FRAMA(), lambda: random_walk(600, seed=4)),
+    (lambda: FRAMA(6), lambda: np.round(random_walk(600, seed=5), 2)),
+    (lambda: GMA(), positive_walk),
+    (lambda: GMA(5), lambda: [np.abs(random_walk(600, seed=6)) * 1e-3 + 1e-4]),
+], ids=["FRAMA", "FRAMA(6) on cents", "GMA", "GMA(5) small"])
+def test_frama_gma_same_bits_times_any_power_of_two(make, data):
+    cols = data()
+    x = [float(v) for v in (cols[0] if isinstance(cols, list) else cols)]
+    base = list(make().batch(x))
+    for k in POWERS_OF_TWO:
+        got = list(make().batch([v * 2.0**k for v in x]))
+        assert_rows_identical([[v * 2.0**k] for v in base], [[v] for v in got])
+
+
+@pytest.mark.parametrize("base, span", [(0.0, 1.0), (0.0, 92.12), (92.12, 0.01), (10.0, 0.3), (5500.0, 33.33)])
+def test_frama_halves_spanning_the_window_give_dimension_two_at_any_level(base, span):
+    # Each half of FRAMA(4)'s window [hi, lo, hi, lo] spans the whole range
+    # d: N1 = N2 = d / 2, N3 = d / 4, so (N1 + N2) / N3 = 4 and D = 2 exactly,
+    # whatever the level or the span (a difference of logs is 2 only to
+    # within its rounding).
+    hi = base + span
+    alpha = math.exp((2.0 + -1.0) * -4.6)
+    got = FRAMA(4).batch([base, hi, base, hi, base])
+    first = (1.0 - alpha) * hi + hi * alpha
+    assert bits(got[3]) == bits(first)
+    assert bits(got[4]) == bits((1.0 - alpha) * first + base * alpha)
+
+
+def exact_geometric_means(xs, n):
+    from decimal import Decimal, localcontext
+
+    with localcontext() as ctx:
+        ctx.prec = 40
+        logs = [Decimal(x).ln() for x in xs]
+        return [float((sum(logs[i - n + 1:i + 1]) / n).exp()) for i in range(n - 1, len(xs))]
+
+
+@pytest.mark.parametrize("level", [1e-3, 0.37, 92.12, 5500.0, 3.3e5])
+def test_gma_within_a_few_ulps_of_the_exact_geometric_mean(level):
+    # The mantissas' logs are small and the exponents exact: the mean stays
+    # within a few units in the last place of the exact one (the logs of
+    # the prices themselves, summed, drift by tens of units at such levels).
+    x = [float(v) for v in level * (np.abs(random_walk(300, seed=12)) + 1.0)]
+    got = list(GMA(14).batch(x))[13:]
+    want = exact_geometric_means(x, 14)
+    assert max(ulps(g, w) for g, w in zip(got, want)) <= 3

@@ -44,6 +44,7 @@ from harness import (
     invalid_period,
     random_walk,
     refusal_tests,
+    ulps,
 )
 
 nan, inf = math.nan, math.inf
@@ -114,16 +115,7 @@ ABSOLUTE = {
 UNIT_DEPENDENT = {"PairSpreadZScore": "a log spread without intercept: its z-score changes sign with the unit"}
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "powers_of_two": {
-        "SpreadHurst(60)": (
-            "logs of prices round apart (no branch): x2^-20: "
-            "443 rows, first 59: 0.4160594 vs 0.4160594 (1.5e-16 of the column)"),
-        "HasbrouckInformationShare(20)": (
-            "rounds apart (no branch, no logs; cause not traced): "
-            "x2^-20: 555 rows, first 21: 0.3512743 vs 0.3512743 (2e-16 of the column)"),
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE,
                                 unit_dependent=UNIT_DEPENDENT))
 
@@ -606,8 +598,9 @@ def ref_hurst(w):
     for k in range(1, n // 4 + 1):
         ms = loop_sum((w[i + k] - w[i]) * (w[i + k] - w[i]) for i in range(n - k)) / (n - k)
         if ms > 0.0:
+            first = ms if not xs else first
             xs.append(math.log(k))
-            ys.append(math.log(ms))
+            ys.append(math.log(ms / first))
     if len(xs) < 2:
         return 0.5
     p = len(xs)
@@ -1199,3 +1192,53 @@ def test_legs_bouncing_in_phase(walk):
 def test_lead_lag_tie_between_the_two_sides_keeps_the_negative_lag(b_values, expected):
     got = LeadLagCrossCorrelation(2, 1).batch([0.0, 1.0, 2.0, 3.0], [float(v) for v in b_values]).tolist()
     assert got[-1] == expected
+
+
+# ---- the spread's Hurst exponent and the information share in any power-of-two unit ----
+
+@pytest.mark.parametrize("make, data", [
+    (lambda: SpreadHurst(60), pair),
+    (lambda: SpreadHurst(8), lambda: pair(300, seed=9)),
+    (lambda: HasbrouckInformationShare(20), linked),
+    (lambda: HasbrouckInformationShare(6), pair),
+], ids=["SpreadHurst(60)", "SpreadHurst(8)", "HasbrouckInformationShare(20)", "HasbrouckInformationShare(6)"])
+def test_hurst_and_information_share_same_bits_times_any_power_of_two(make, data):
+    # Unitless answers: the same prices times 2^k answer the same bits (the
+    # information share pivots alike in every unit).
+    a, b = ([float(v) for v in c] for c in data())
+    base = list(make().batch(a, b))
+    for k in (-300, -60, -30, 20, 60, 300):
+        f = 2.0**k
+        got = list(make().batch([v * f for v in a], [v * f for v in b]))
+        assert [bits(v) for v in got] == [bits(v) for v in base], f"times 2^{k}"
+
+
+def exact_hurst(w):
+    from decimal import Decimal, localcontext
+
+    # The spreads as integers over one power of two (exact), the mean squares
+    # as exact ratios of integers.
+    n = len(w)
+    unit = max(v.as_integer_ratio()[1] for v in w)
+    ints = [int(Fraction(v) * unit) for v in w]
+    with localcontext() as ctx:
+        ctx.prec = 40
+        pts = []
+        for k in range(1, n // 4 + 1):
+            ss = sum((ints[i + k] - ints[i]) ** 2 for i in range(n - k))
+            pts.append((Decimal(k).ln(), (Decimal(ss) / (Decimal(n - k) * Decimal(unit) ** 2)).ln()))
+        mx = sum(x for x, _ in pts) / len(pts)
+        my = sum(y for _, y in pts) / len(pts)
+        h = float(sum((x - mx) * (y - my) for x, y in pts) / sum((x - mx) ** 2 for x, _ in pts) / 2)
+        return min(max(h, 0.0), 1.0)
+
+
+@pytest.mark.parametrize("level", [1e-3, 1e4, 3e5])
+def test_spread_hurst_within_a_few_ulps_of_the_exact_slope(level):
+    # Logs of the mean squares' ratios stay small at any price level; logs
+    # of the mean squares themselves grow with it and their rounding reaches
+    # tens of units in the last place of the exponent.
+    a, b = (level * random_walk(200, seed=s) for s in (5, 6))
+    got = list(SpreadHurst(60).batch(a, b))
+    s = [float(x) - float(y) for x, y in zip(a, b)]
+    assert max(ulps(got[t - 1], exact_hurst(s[t - 60:t])) for t in range(60, 201)) <= 8

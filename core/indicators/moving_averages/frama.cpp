@@ -32,7 +32,9 @@ std::optional<double> frama_step(FramaState& s, double x) {
     const double n2 = (hi2 - lo2) / half;
     double alpha = 0.01;
     if (n3 > 0.0 && n1 > 0.0 && n2 > 0.0) {
-        const double dim = (std::log(n1 + n2) - std::log(n3)) / 0.6931471805599453;
+        // The log of the ratio, not a difference of logs: the same prices
+        // times 2^k give the same ratio and so the same bits.
+        const double dim = std::log((n1 + n2) / n3) / 0.6931471805599453;
         const double a = std::exp((dim + -1.0) * -4.6);
         alpha = std::fmin(1.0, std::fmax(0.01, a));
     }

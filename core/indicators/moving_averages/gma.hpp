@@ -1,7 +1,11 @@
 // Geometric moving average: exp of the mean of the logarithms of the last n
-// positive inputs, the log sum rebuilt exactly every n accepted inputs.
+// positive inputs. Each input is split exactly into a mantissa in [0.5, 1)
+// and a power of two; the logs of the mantissas are summed (the sum rebuilt
+// exactly every n accepted inputs) and the exponents counted as integers, so
+// that the same inputs times 2^k answer the same bits times 2^k.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "core/ohlcv.hpp"
@@ -10,9 +14,17 @@
 namespace brenzo::core {
 
 struct GmaState {
-    Ring<double> logs;
+    struct Term {
+        double log_mantissa;  // ln of the input's mantissa, in [-ln 2, 0)
+        int exponent;         // the input is that mantissa times 2^exponent
+    };
+    Ring<Term> logs;
     std::size_t period = 1;
-    double log_sum = 0.0;
+    double log_sum = 0.0;  // of the mantissas' logs in the window
+    // The exponents' sum in the window, exactly: quotient * period + remainder,
+    // 0 <= remainder < period.
+    std::int64_t exponent_quotient = 0;
+    std::int64_t exponent_remainder = 0;
     std::size_t since_rebuild = 0;
 };
 
@@ -27,6 +39,8 @@ struct Gma {
     void reset() {
         state.logs.clear();
         state.log_sum = 0.0;
+        state.exponent_quotient = 0;
+        state.exponent_remainder = 0;
         state.since_rebuild = 0;
     }
     bool is_ready() const { return state.logs.full(); }

@@ -1,7 +1,9 @@
 #include "core/indicators/pairs/hasbrouck_information_share.hpp"
 
 #include <array>
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 #include "core/indicators/pairs/normal_equations.hpp"
 #include "core/numeric.hpp"
@@ -10,6 +12,16 @@
 namespace brenzo::core {
 
 namespace {
+// A power of two at or below the root mean square of the lagged changes (1
+// when they are all 0, subnormal or overflow): the unit in which the fit
+// takes its constant regressor.
+double change_unit(double mean_square) {
+    if (!(mean_square >= 0x1p-1022) || !is_finite(mean_square)) return 1.0;
+    // 2^floor(e / 2) for a mean square in [2^e, 2^(e + 1)), off its bits.
+    const int e = static_cast<int>(std::bit_cast<std::uint64_t>(mean_square) >> 52) - 1023;
+    return std::bit_cast<double>(static_cast<std::uint64_t>((e >> 1) + 1023) << 52);
+}
+
 bool same_regressors(const HasbrouckInformationShare::Record& p, const HasbrouckInformationShare::Record& q) {
     return p.z == q.z && p.da_prev == q.da_prev && p.db_prev == q.db_prev;
 }
@@ -54,9 +66,25 @@ double HasbrouckInformationShare::share() const {
     // Either way no residual variance is left to share, whatever rounding
     // leaves of the pivots and residuals.
     if (distinct < 4 || distinct_with_changes == 4) return 0.5;
+    // The pivot search compares the constant's row with the price rows: with
+    // the constant in a unit of the prices' own (a power of two, so that
+    // scaling its row and column is exact) it compares like with like, and
+    // the same prices times 2^k pivot and round alike. The intercept is then
+    // in that unit, and goes back to the prices' by the same power.
+    const double nf = static_cast<double>(n);
+    const double c = change_unit(std::fmax(m[10], m[15]) / nf);
+    m[0] = m[0] * (c * c);
+    for (std::size_t j = 1; j < 4; ++j) {
+        m[j] = m[j] * c;
+        m[j * 4] = m[j * 4] * c;
+    }
+    ra[0] = ra[0] * c;
+    rb[0] = rb[0] * c;
     const double tolerance = normal_pivot_tolerance(n, 4);
     std::array<double, 4> ca{}, cb{};
     if (!solve4_partial_pivoting(m, ra, ca, tolerance) || !solve4_partial_pivoting(m, rb, cb, tolerance)) return 0.5;
+    ca[0] = ca[0] * c;
+    cb[0] = cb[0] * c;
     double saa = 0.0, sbb = 0.0, sab = 0.0;
     for (std::size_t t = 0; t < n; ++t) {
         const Record& rec = records[t];
@@ -68,7 +96,6 @@ double HasbrouckInformationShare::share() const {
         sbb = sbb + eb * eb;
         sab = sab + ea * eb;
     }
-    const double nf = static_cast<double>(n);
     const double vaa = saa / nf, vbb = sbb / nf, vab = sab / nf;
     if (!(vbb > 0.0) || !(vaa > 0.0)) return 0.5;
     const double ga = ca[1], gb = cb[1];

@@ -47,3 +47,10 @@ TEST(information_share_does_not_depend_on_units) {
     CHECK(ref > 0.0 && ref < 1.0 && ref != 0.5);
     for (double scale : {1e-7, 1e6}) CHECK(close_rel(*share(scale), ref, 1e-6));
 }
+
+TEST(information_share_same_bits_in_any_power_of_two_unit) {
+    // The pivot search would otherwise compare the constant's row with the
+    // price rows, and choose by the unit.
+    const double ref = *share(1.0);
+    for (int k : {-300, -30, -20, 20, 300}) CHECK_BITS(*share(std::ldexp(1.0, k)), ref);
+}

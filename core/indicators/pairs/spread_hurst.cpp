@@ -22,6 +22,10 @@ Result<SpreadHurst> SpreadHurst::create(std::size_t period) {
 double SpreadHurst::exponent() {
     const std::size_t n = w.period();
     std::size_t p = 0;
+    // The logs are of the mean squares over the first recorded one: a shift
+    // that leaves the slope, and that makes the logs those of ratios, which
+    // the same prices times 2^k give bit for bit alike.
+    double first = 0.0;
     for (std::size_t k = 1; k <= largest_lag; ++k) {
         double sum = 0.0;
         for (std::size_t i = 0; i + k < n; ++i) {
@@ -30,8 +34,9 @@ double SpreadHurst::exponent() {
         }
         const double ms = sum / static_cast<double>(n - k);
         if (ms > 0.0) {
+            if (p == 0) first = ms;
             xs[p] = log_lag[k - 1];
-            ys[p] = std::log(ms);
+            ys[p] = std::log(ms / first);
             ++p;
         }
     }
