@@ -10,18 +10,28 @@ namespace {
 // set against the plain step: the window's nonzero gains and losses counted
 // from the column's p changes before row 0; a sum whose window holds none is
 // zero, and one that was not finite then refuses its block, as does a sum
-// below zero.
-void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_t n, std::size_t p) {
+// below zero. At row due - 1 and every `every` rows after it each sum is
+// checked against its window summed again, oldest first from -0.0, and takes
+// that sum where it strays from it by more than 2^-30 of the window's
+// magnitude (unless the window has none, or its sum is not finite); a sum
+// not finite there refuses its block. Answers how many checks of the rows
+// done took the window's sum.
+std::size_t cmo_is_the_plain_step(const std::string& what, const double* in, std::size_t n, std::size_t p,
+                           std::size_t due = 7, std::size_t every = 224) {
+    constexpr double DRIFT = 0x1p-30;
     auto cmo = [&](const Kernels& k) {
         std::vector<double> out(n, SENTINEL);
         double g = 4.0, l = 2.5;
-        const std::size_t done = k.cmo_exact(in, n, p, &g, &l, out.data());
-        return answer_of(done, {g, l}, out);
+        std::size_t left = due;
+        const std::size_t done = k.cmo_exact(in, n, p, &g, &l, &left, every, DRIFT, out.data());
+        return answer_of(done, {g, l, static_cast<double>(left)}, out);
     };
     struct Sums {
         double g = 4.0, l = 2.5;
         int gains = 0, losses = 0;
+        std::size_t left, taken = 0;
     } sums;
+    sums.left = due;
     for (std::size_t j = 1; j <= p; ++j) {
         const double c = *(in - j) - *(in - j - 1);
         sums.gains += c > 0.0;
@@ -30,6 +40,18 @@ void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_
     std::vector<double> out(n, SENTINEL);
     auto gain = [](double c) { return c > 0.0 ? c : 0.0; };
     auto held = [](double c) { return c > 0.0 || c != c; };  // a nonzero gain as the kernel forms it
+    // The sum s against the window of row i's gains (sign +1) or losses (-1).
+    auto checked = [&](double s, std::size_t i, double sign) {
+        double e = -0.0, a = 0.0;
+        const std::ptrdiff_t last = static_cast<std::ptrdiff_t>(i), first = last + 1 - static_cast<std::ptrdiff_t>(p);
+        for (std::ptrdiff_t j = first; j <= last; ++j) {
+            const double t = gain(sign * (in[j] - in[j - 1]));
+            e = e + t;
+            a = a + std::fabs(t);
+        }
+        const bool kept = std::fabs(s - e) <= DRIFT * a || a == 0.0;
+        return kept || !fin(e) ? s : e;
+    };
     const std::size_t done = plain_blocks(
         n, sums,
         [&](Sums& t, std::size_t i, bool& ok) {
@@ -49,12 +71,23 @@ void cmo_is_the_plain_step(const std::string& what, const double* in, std::size_
             }
             // A sum below zero is the step's to mend: its block is refused.
             ok = ok && !(t.g < 0.0) && !(t.l < 0.0);
+            if (--t.left == 0) {
+                // A sum that is not finite refuses its block before the
+                // check could heal it (the step then takes the block).
+                ok = ok && fin(t.g) && fin(t.l);
+                t.left = every;
+                const double g = checked(t.g, i, 1.0), l = checked(t.l, i, -1.0);
+                t.taken += !same_bits(g, t.g) || !same_bits(l, t.l);
+                t.g = g;
+                t.l = l;
+            }
             const double s = t.g + t.l;
             return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
         },
         [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
-    same_column(what, cmo(ref()), answer_of(done, {sums.g, sums.l}, out));
+    same_column(what, cmo(ref()), answer_of(done, {sums.g, sums.l, static_cast<double>(sums.left)}, out));
     matches_scalar(what, cmo);
+    return sums.taken;
 }
 }  // namespace
 
@@ -264,5 +297,32 @@ TEST(kernels_cmo_exact_runs_from_any_offset) {
         }
         std::vector<double> flat(900, 33.33);
         cmo_is_the_plain_step("cmo_exact flat throughout p=" + std::to_string(p), flat.data() + 70, 830, p);
+    }
+}
+
+// CMO's kernel checks its sums against the window inside its groups: spikes
+// of 1e12 to 7e12 that enter and leave leave residues the check takes away (a
+// window of one keeps none), the check row at every offset within a group of
+// four, at the end of a block of 512 rows and just past it, on cadences
+// shorter and longer than a group.
+TEST(kernels_cmo_exact_checks_the_sums_within_the_groups) {
+    for (std::size_t p : {1, 3, 14}) {
+        const std::size_t n = 1300, before = 70;
+        std::vector<double> x = walk(n + before, 91 + p);
+        for (std::size_t at = before + 40; at < before + n - 2; at += 97) {
+            x[at] = x[at - 1] + 1e12 * static_cast<double>(1 + at % 7);
+            x[at + 1] = x[at - 1];
+        }
+        const double* in = x.data() + before;
+        for (std::size_t every : {std::size_t(3), std::size_t(16 * p), std::size_t(16 * p + 5)}) {
+            std::size_t taken = 0;
+            for (std::size_t due : {1, 2, 3, 4, 5, 6, 7, 8, 511, 512, 513}) {
+                if (due > every && due < 500) continue;
+                const std::string what = "cmo_exact checks p=" + std::to_string(p) + " every " +
+                                         std::to_string(every) + " due " + std::to_string(due);
+                taken += cmo_is_the_plain_step(what, in, n, p, due, every);
+            }
+            if (p > 1) CHECK(taken > 0);
+        }
     }
 }

@@ -25,72 +25,84 @@ TEST(kernels_macdext_rows) {
         matches_scalar("macd_line_rows n=" + std::to_string(n), rows);
 
         // The simple means, with and without the signal's ring, through
-        // several re-sums of each.
+        // several re-sums of each; a walk, and one that halts at 0.5 (the
+        // line then repeats its value) for 60 rows from row `at`, at
+        // several offsets within a group of eight rows.
         const std::size_t periods[][3] = {{12, 26, 9}, {1, 2, 1}, {3, 5, 40}};
         for (const std::size_t* p : periods) {
-            const std::size_t pf = p[0], ps = p[1], pg = p[2];
-            const auto x = walk(n + ps, n + pf);
-            const double* in = x.data() + ps;
-            const std::size_t start_since[3] = {5 % (16 * pf), 7 % (16 * ps), 3 % (16 * pg)};
-            for (bool signal : {false, true}) {
-                auto run = [&](const Kernels& k) {
+            for (std::size_t at : {n, std::size_t(2), std::size_t(400), std::size_t(403), std::size_t(941)}) {
+                if (at > n) continue;
+                const std::size_t pf = p[0], ps = p[1], pg = p[2];
+                auto x = walk(n + ps, n + pf);
+                for (std::size_t i = at; i < at + 60 && i < n; ++i) x[ps + i] = 0.5;
+                const double* in = x.data() + ps;
+                const std::size_t start_since[3] = {5 % (16 * pf), 7 % (16 * ps), 3 % (16 * pg)};
+                for (bool signal : {false, true}) {
+                    auto run = [&](const Kernels& k) {
+                        std::vector<double> ring(pg);
+                        for (std::size_t j = 0; j < pg; ++j) ring[j] = 0.01 * static_cast<double>(j);
+                        std::size_t head = pg / 2;
+                        double sums[3] = {11.0, 27.0, 0.5};
+                        std::size_t since[3] = {start_since[0], start_since[1], start_since[2]};
+                        std::vector<double> out(signal ? 3 * n : n, SENTINEL);
+                        const bool repeats = k.macdext_means(in, n, p, sums, since, signal ? ring.data() : nullptr,
+                                                             signal ? &head : nullptr, out.data());
+                        out.push_back(repeats ? 1.0 : 0.0);
+                        out.insert(out.end(), sums, sums + 3);
+                        for (std::size_t c : since) out.push_back(static_cast<double>(c));
+                        out.insert(out.end(), ring.begin(), ring.end());
+                        out.push_back(static_cast<double>(head));
+                        return out;
+                    };
+                    // The plain steps of the three running means.
                     std::vector<double> ring(pg);
                     for (std::size_t j = 0; j < pg; ++j) ring[j] = 0.01 * static_cast<double>(j);
                     std::size_t head = pg / 2;
-                    double sums[3] = {11.0, 27.0, 0.5};
-                    std::size_t since[3] = {start_since[0], start_since[1], start_since[2]};
-                    std::vector<double> out(signal ? 3 * n : n, SENTINEL);
-                    k.macdext_means(in, n, p, sums, since, signal ? ring.data() : nullptr, signal ? &head : nullptr,
-                                    out.data());
-                    out.insert(out.end(), sums, sums + 3);
-                    for (std::size_t c : since) out.push_back(static_cast<double>(c));
-                    out.insert(out.end(), ring.begin(), ring.end());
-                    out.push_back(static_cast<double>(head));
-                    return out;
-                };
-                // The plain steps of the three running means.
-                std::vector<double> ring(pg);
-                for (std::size_t j = 0; j < pg; ++j) ring[j] = 0.01 * static_cast<double>(j);
-                std::size_t head = pg / 2;
-                double sf = 11.0, ss = 27.0, sg = 0.5;
-                std::size_t cf = start_since[0], cs = start_since[1], cg = start_since[2];
-                std::vector<double> want;
-                for (std::size_t i = 0; i < n; ++i) {
-                    auto resum = [&](std::size_t q) {
-                        double r = -0.0;
-                        for (std::size_t k = 0; k < q; ++k) r = r + in[i + 1 - q + k];
-                        return r;
-                    };
-                    sf = in[i] + (sf - in[i - pf]);
-                    if (++cf == 16 * pf) sf = resum(pf), cf = 0;
-                    ss = in[i] + (ss - in[i - ps]);
-                    if (++cs == 16 * ps) ss = resum(ps), cs = 0;
-                    const double m = sf / static_cast<double>(pf) - ss / static_cast<double>(ps);
-                    if (!signal) {
-                        want.push_back(m);
-                        continue;
+                    double sf = 11.0, ss = 27.0, sg = 0.5;
+                    std::size_t cf = start_since[0], cs = start_since[1], cg = start_since[2];
+                    std::vector<double> want;
+                    bool repeats = false;
+                    for (std::size_t i = 0; i < n; ++i) {
+                        auto resum = [&](std::size_t q) {
+                            double r = -0.0;
+                            for (std::size_t k = 0; k < q; ++k) r = r + in[i + 1 - q + k];
+                            return r;
+                        };
+                        sf = in[i] + (sf - in[i - pf]);
+                        if (++cf == 16 * pf) sf = resum(pf), cf = 0;
+                        ss = in[i] + (ss - in[i - ps]);
+                        if (++cs == 16 * ps) ss = resum(ps), cs = 0;
+                        const double m = sf / static_cast<double>(pf) - ss / static_cast<double>(ps);
+                        if (!signal) {
+                            want.push_back(m);
+                            continue;
+                        }
+                        const double old = ring[head];
+                        ring[head] = m;
+                        head = (head + 1) % pg;
+                        sg = m + (sg - old);
+                        if (++cg == 16 * pg) {
+                            double r = -0.0;
+                            for (std::size_t k = 0; k < pg; ++k) r = r + ring[(head + k) % pg];
+                            sg = r;
+                            cg = 0;
+                        }
+                        const double v = sg / static_cast<double>(pg);
+                        repeats = repeats || (i > 0 && m == want[3 * i - 3]);
+                        want.insert(want.end(), {m, v, m - v});
                     }
-                    const double old = ring[head];
-                    ring[head] = m;
-                    head = (head + 1) % pg;
-                    sg = m + (sg - old);
-                    if (++cg == 16 * pg) {
-                        double r = -0.0;
-                        for (std::size_t k = 0; k < pg; ++k) r = r + ring[(head + k) % pg];
-                        sg = r;
-                        cg = 0;
-                    }
-                    const double v = sg / static_cast<double>(pg);
-                    want.insert(want.end(), {m, v, m - v});
+                    want.push_back(repeats ? 1.0 : 0.0);
+                    want.insert(want.end(), {sf, ss, sg, static_cast<double>(cf), static_cast<double>(cs),
+                                             static_cast<double>(cg)});
+                    want.insert(want.end(), ring.begin(), ring.end());
+                    want.push_back(static_cast<double>(head));
+                    const std::string what = "macdext_means n=" + std::to_string(n) + " pf=" + std::to_string(pf) +
+                                             " halt at " + std::to_string(at) + (signal ? " with the signal" : "");
+                    // A halt of 60 rows repeats the line; a walk does not.
+                    if (signal) CHECK_EQ(repeats, at + ps + 2 < n);
+                    same_column(what, run(ref()), want);
+                    matches_scalar(what, run);
                 }
-                want.insert(want.end(), {sf, ss, sg, static_cast<double>(cf), static_cast<double>(cs),
-                                         static_cast<double>(cg)});
-                want.insert(want.end(), ring.begin(), ring.end());
-                want.push_back(static_cast<double>(head));
-                const std::string what = "macdext_means n=" + std::to_string(n) + " pf=" + std::to_string(pf) +
-                                         (signal ? " with the signal" : "");
-                same_column(what, run(ref()), want);
-                matches_scalar(what, run);
             }
         }
     }

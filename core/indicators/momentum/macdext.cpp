@@ -156,8 +156,8 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     const std::size_t p[3] = {f.period, s.period, g ? g->period : 1};
     double sums[3] = {f.sum, s.sum, g ? g->sum : 0.0};
     std::size_t since[3] = {f.since_reseed, s.since_reseed, g ? g->since_reseed : 0};
-    fast::macdext_means(in + a, m, p, sums, since, g ? g->ring.data() : nullptr, g ? &g->head : nullptr,
-                        g ? rows : line);
+    const bool repeats = fast::macdext_means(in + a, m, p, sums, since, g ? g->ring.data() : nullptr,
+                                             g ? &g->head : nullptr, g ? rows : line);
     // Each ring as the steps would leave it: the head m slots on, the last
     // period values from it.
     const double* end = in + a + m;
@@ -174,9 +174,16 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     if (!g) return MeanRoad::Line;
     g->sum = sums[2];
     g->since_reseed = since[2];
-    // The signal's equal windows of the line answer its value.
+    // The signal's equal windows of the line answer its value. A line
+    // without two equal values in a row has none: each value starts a run.
     const std::size_t q = g->period;
     LevelRun& run = g->equal;
+    if (!repeats && rows[0] != run.last) [[likely]] {
+        run.run = 1;
+        run.last = rows[3 * (m - 1)];
+        ready = true;
+        return MeanRoad::Rows;
+    }
     for (std::size_t k = 0; k < m; ++k) {
         const double v = rows[3 * k];
         run.take(v);

@@ -21,9 +21,10 @@ struct Cmo {
     std::optional<double> update(double x) { return cmo_step(s, x); }
     // Once the last period + 1 rows were all taken (so both changes of a row
     // are in the column) and the sums are finite, blocks on the kernel, each
-    // judged in its own pass; the window is written once at the end of a run.
-    // Rows before that, and a block that fails, go through cmo_step. Values
-    // and state are those of the step row by row.
+    // judged in its own pass, the sums checked against the window inside it;
+    // the window is written once at the end of a run. Rows before that, and a
+    // block that fails, go through cmo_step. Values and state are those of
+    // the step row by row.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
         assert_batch_lengths(n, out_n);
         const std::size_t p = s.period;
@@ -35,29 +36,13 @@ struct Cmo {
                 return due ? RoadAt::kernel : RoadAt::step;
             },
             [&](std::size_t i) {
-                // The kernel up to and with the row where the sums are
-                // checked; the check against the window from the column, and
-                // that row's value again where it took the window's sums.
-                std::size_t j = i;
                 double g = s.gain_sum, l = s.loss_sum;
-                while (j < n) {
-                    const std::size_t due = s.check.until();
-                    const std::size_t m = n - j < due ? n - j : due;
-                    const std::size_t done = fast::cmo_exact(in + j, m, p, &g, &l, out + j);
-                    j += done;
-                    if (done < due) {
-                        s.check.skip(done);
-                        break;
-                    }
-                    s.check.reset();
-                    if (column_check(in, j, g, l)) {
-                        const double t = g + l;
-                        out[j - 1] = t == 0.0 ? 0.0 : ((g - l) * 100.0) / t;
-                    }
-                }
-                if (j > i) take(in, i, j - i, g, l, out);
-                clean += j - i;
-                return j - i;
+                std::size_t due = s.check.until();
+                const std::size_t done =
+                    fast::cmo_exact(in + i, n - i, p, &g, &l, &due, s.check.every, SUM_DRIFT, out + i);
+                if (done > 0) take(in, i, done, g, l, due, out);
+                clean += done;
+                return done;
             },
             [&](std::size_t from, std::size_t to) {
                 for (std::size_t i = from; i < to; ++i) {
@@ -68,8 +53,9 @@ struct Cmo {
             });
     }
     // The state after the kernel's rows [j, j + done): the window from the
-    // column and the sums it left.
-    void take(const double* in, std::size_t j, std::size_t done, double g, double l, const double* out) {
+    // column, the sums it left and the rows to the next check.
+    void take(const double* in, std::size_t j, std::size_t done, double g, double l, std::size_t due,
+              const double* out) {
         const std::size_t p = s.period;
         const std::size_t end = j + done;
         const std::size_t keep = done < p ? done : p;
@@ -84,26 +70,10 @@ struct Cmo {
         }
         s.gain_sum = g;
         s.loss_sum = l;
+        s.check.reset();
+        s.check.skip(s.check.every - due);
         s.prev = in[end - 1];
         s.last = out[end - 1];
-    }
-    // The check of the sums g and l after row end - 1, whose window of
-    // changes is the column's: answers whether either took the window's sum.
-    [[gnu::cold, gnu::noinline]] bool column_check(const double* in, std::size_t end, double& g, double& l) const {
-        const std::size_t p = s.period;
-        const std::size_t first = end - p;
-        const double g2 = checked_sum(g, p, [&](std::size_t k) {
-            const double d = in[first + k] - in[first + k - 1];
-            return d > 0.0 ? d : 0.0;
-        });
-        const double l2 = checked_sum(l, p, [&](std::size_t k) {
-            const double d = in[first + k] - in[first + k - 1];
-            return -d > 0.0 ? -d : 0.0;
-        });
-        const bool moved = g2 != g || l2 != l;
-        g = g2;
-        l = l2;
-        return moved;
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.ready(); }
