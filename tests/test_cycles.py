@@ -127,12 +127,6 @@ PENDING = {
     "alternation": {
         "AUTOCORRPGRAM(4,11)": "vs its twin x1.1: 192 values, first row 367: 10.2082711021 vs 10.2082711144",
     },
-    "exact_constant": {
-        "SuperSmoother(10)": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 302, 150 values)",
-        "SuperSmoother(1)": "constant 0.3: 0.30000000000000004 where 0.3 is due (row 300, 300 values)",
-        "InstantaneousTrendline(20)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 302, 150 values)",
-        "InstantaneousTrendline(1)": "constant 7.77: 7.769999999999999 where 7.77 is due (row 300, 300 values)",
-    },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
@@ -1999,3 +1993,21 @@ def test_even_better_sine_of_a_bounce_answers_the_exact_wave(hp_period, ssf_leng
     if hp_period == 40:
         assert limit == pytest.approx(0.991859, abs=1e-6)
     assert np.allclose(got[rows:], limit, rtol=0, atol=1e-11)
+
+
+# ---- unit gain: equal inputs and values answer the value ----
+
+
+@pytest.mark.parametrize("price", [0.3, 0.1, 7.77, 92.12, 2.5e-5, 1e-300, 5e-324, 1e300, -3.3])
+@pytest.mark.parametrize("make", [lambda: SuperSmoother(10), lambda: SuperSmoother(1), lambda: SuperSmoother(3),
+                                  lambda: InstantaneousTrendline(20), lambda: InstantaneousTrendline(1),
+                                  lambda: InstantaneousTrendline(2)],
+                         ids=["SuperSmoother(10)", "SuperSmoother(1)", "SuperSmoother(3)", "Trendline(20)",
+                              "Trendline(1)", "Trendline(2)"])
+def test_a_constant_answers_itself_exactly(make, price):
+    # Both recursions have gain 1 (their coefficients sum to 1 exactly, not in
+    # doubles): fed one value throughout they hold it. The rounded
+    # coefficients once answered 0.29999999999999993 for 0.3.
+    assert make().batch([price] * 300).tolist() == [price] * 300
+    obj = make()
+    assert [obj.update(price) for _ in range(20)] == [price] * 20

@@ -105,6 +105,8 @@ inline constexpr SuperSmootherCoefficients SUPER_SMOOTHER_10 = {0.25319480161180
 
 // Two-pole low-pass over the midpoint of the last two inputs:
 // f = (c1 mid(x1, x) + c2 f1) + c3 f2; the first two outputs are the inputs.
+// The gain is 1 (c1 + c2 + c3 = 1, exactly, not in doubles): where both
+// inputs and both previous outputs are one value, the output is that value.
 struct SuperSmootherCore {
     SuperSmootherCoefficients c{1.0, 0.0, 0.0};
     std::optional<double> x1, f1, f2;
@@ -112,9 +114,15 @@ struct SuperSmootherCore {
     SuperSmootherCore() = default;
     explicit SuperSmootherCore(SuperSmootherCoefficients k) : c(k) {}
 
+    // f2 is held only once x1 and f1 are.
     double step(double x) {
         double f = x;
-        if (x1 && f1 && f2) f = (c.c1 * midpoint(*x1, x) + c.c2 * *f1) + c.c3 * *f2;
+        if (f2) {
+            if (x == *x1 && x == *f1 && x == *f2) [[unlikely]]
+                f = x;
+            else
+                f = (c.c1 * midpoint(*x1, x) + c.c2 * *f1) + c.c3 * *f2;
+        }
         f2 = f1;
         f1 = f;
         x1 = x;
@@ -124,7 +132,7 @@ struct SuperSmootherCore {
     // caller that knows it better than their computed sum does).
     double step_with_midpoint(double x, double mid) {
         double f = x;
-        if (x1 && f1 && f2) f = (c.c1 * mid + c.c2 * *f1) + c.c3 * *f2;
+        if (f2) f = (c.c1 * mid + c.c2 * *f1) + c.c3 * *f2;
         f2 = f1;
         f1 = f;
         x1 = x;

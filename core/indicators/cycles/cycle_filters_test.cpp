@@ -440,3 +440,19 @@ TEST(emd_thresholds_and_trend) {
     CHECK(std::string(EmpiricalModeDecomposition::create(20, 0.0).error().message) == "fraction must be in (0, 1]");
     CHECK(EmpiricalModeDecomposition::create(20, 1.0) && EmpiricalModeDecomposition::create(20, 5e-324));
 }
+
+TEST(unit_gain_filters_hold_a_repeated_value) {
+    // The rounded coefficients sum to 1 only nearly: 0.3 once came back as
+    // 0.29999999999999993. With equal inputs and outputs the value is held.
+    for (double p : {0.3, 0.1, 7.77, 92.12, 1e-300, 1.7e308}) {
+        SuperSmootherCore f(super_smoother_coefficients(10.0));
+        for (int i = 0; i < 50; ++i) CHECK_BITS(f.step(p), p);
+        InstantaneousTrendline t = InstantaneousTrendline::create(20).value();
+        for (int i = 0; i < 50 && p < 1e300; ++i) CHECK_BITS(*t.update(p), p);
+    }
+    // Any other row recurses as written.
+    SuperSmootherCore f(super_smoother_coefficients(10.0));
+    for (double x : {2.0, 2.0, 2.0}) f.step(x);
+    const SuperSmootherCoefficients c = f.c;
+    CHECK_BITS(f.step(3.0), (c.c1 * 2.5 + c.c2 * 2.0) + c.c3 * 2.0);
+}
