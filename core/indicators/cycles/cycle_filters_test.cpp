@@ -456,3 +456,25 @@ TEST(unit_gain_filters_hold_a_repeated_value) {
     const SuperSmootherCoefficients c = f.c;
     CHECK_BITS(f.step(3.0), (c.c1 * 2.5 + c.c2 * 2.0) + c.c3 * 2.0);
 }
+
+TEST(high_pass_pair_decays_by_the_pole_on_a_bounce) {
+    // h = p h1 + k (x - x1) on 1, 2, 1, 2: from the third input on the sum of
+    // the last two values is the previous sum times p.
+    const double p = 0.75, k = 0.5;
+    const double xs[] = {1.0, 2.0, 1.0, 2.0, 1.0};
+    HighPassPair pair;
+    std::optional<double> x1;
+    double h1 = 0.0, sum = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const double x = xs[i];
+        const double h = x1 ? p * h1 + k * (x - *x1) : 0.0;
+        const bool back = pair.repeats(x);
+        CHECK(back == (i >= 2));
+        pair.advance(back, x1, h1, h, p);
+        sum = i >= 2 ? sum * p : h1 + h;
+        CHECK_BITS(pair.sum, sum);
+        x1 = x;
+        h1 = h;
+    }
+    CHECK(sum_cancelled(1.0, -1.0 + 0x1p-13) && !sum_cancelled(1.0, -1.0 + 0x1p-11));
+}
