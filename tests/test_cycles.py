@@ -2012,27 +2012,30 @@ def test_a_constant_answers_itself_exactly(make, price):
 # decays by the pole, 0.546 a bar at max_period 11): the reference holds them
 # to 400 digits, enough for about 1,400 bars.
 DEEP = Context(prec=400, Emin=-10**9, Emax=10**9)
-@pytest.mark.parametrize("head, a, b", [
-    ("walk", 0.0, 0.01), ("walk", 0.0, 1 / 64), ("grid", 0.0, 1 / 64), ("fresh", 100.0, 100.01),
-    ("fresh", 2.5e-5, 2.501e-5), ("walk", 0.0, 0.5),
+@pytest.mark.parametrize("periods, head, a, b", [
+    ((4, 11), "walk", 0.0, 0.01), ((4, 11), "walk", 0.0, 1 / 64), ((4, 11), "grid", 0.0, 1 / 64),
+    ((4, 11), "fresh", 100.0, 100.01), ((4, 11), "fresh", 2.5e-5, 2.501e-5), ((4, 11), "walk", 0.0, 0.5),
+    ((10, 48), "walk", 0.0, 0.01),
 ])
-def test_autocorrpgram_of_a_bounce_answers_the_exact_periodogram(head, a, b):
+def test_autocorrpgram_of_a_bounce_answers_the_exact_periodogram(periods, head, a, b):
     # A walk (or nothing), then two prices in turn. The change enters the sum
     # of two high-pass values in a row twice with opposite signs, so the
     # smoother's midpoint decays by the pole a bar; computed from the two
     # values, which stay near +-k (b - a), it kept only rounding, and the
     # rounding decided the correlations: the walk times 1.1 answered
     # 10.2082711144 where the walk gave 10.2082711021, on a 1/64 grid times 3
-    # 10.202844351 against 10.202844363. Its values reach the subnormal range
-    # after about 900 bars and are held lifted there.
+    # 10.202844351 against 10.202844363. At max_period 11 its values reach
+    # the subnormal range after about 600 bars and are held lifted there.
+    m, big_m = periods
+    length = 1400 if big_m == 11 else 300
     if head == "fresh":
-        xs = np.array([a, b] * 700)
+        xs = np.array([a, b] * (length // 2))
     else:
         walk = grid_walk(200, seed=6) if head == "grid" else random_walk(200, seed=8)
-        xs = bounce(walk, 1400, b)
-    got = AUTOCORRPGRAM(4, 11).batch(xs).tolist()
-    assert_like(got, wide_autocorrpgram(xs, 4, 11, DEEP), 1e-9)
+        xs = bounce(walk, length, b)
+    got = AUTOCORRPGRAM(m, big_m).batch(xs).tolist()
+    assert_like(got, wide_autocorrpgram(xs, m, big_m, DEEP), 1e-9)
     for f in (1.1, 3.0, 5.0):
-        assert np.allclose(AUTOCORRPGRAM(4, 11).batch(xs * f).tolist(), got, rtol=1e-10, equal_nan=True), f
+        assert np.allclose(AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist(), got, rtol=1e-10, equal_nan=True), f
     for f in (2.0**-150, 2.0**100):
-        assert AUTOCORRPGRAM(4, 11).batch(xs * f).tolist()[13:] == got[13:], f
+        assert AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist()[big_m + 2:] == got[big_m + 2:], f
