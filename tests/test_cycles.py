@@ -13,7 +13,7 @@ in another unit (bit for bit), on a coin and on closes bouncing a tick apart."""
 import math
 import subprocess
 import sys
-from decimal import Decimal, localcontext
+from decimal import Context, Decimal, localcontext
 from fractions import Fraction
 
 import numpy as np
@@ -120,20 +120,7 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_multiples": {
-        "AUTOCORRPGRAM(4,11)": "x3: 59 rows, first 536: 10.20284 vs 10.20284 (1.1e-09 of the column)",
-    },
-    "alternation": {
-        "AUTOCORRPGRAM(4,11)": "vs its twin x1.1: 192 values, first row 367: 10.2082711021 vs 10.2082711144",
-    },
-    "exact_constant": {
-        "SuperSmoother(10)": "constant 0.3: 0.29999999999999993 where 0.3 is due (row 302, 150 values)",
-        "SuperSmoother(1)": "constant 0.3: 0.30000000000000004 where 0.3 is due (row 300, 300 values)",
-        "InstantaneousTrendline(20)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 302, 150 values)",
-        "InstantaneousTrendline(1)": "constant 7.77: 7.769999999999999 where 7.77 is due (row 300, 300 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 
@@ -1716,8 +1703,8 @@ def wide_ehlers_stochastic(xs, n):
     return out
 
 
-def wide_autocorrpgram(xs, m, big_m):
-    with localcontext(WIDE):
+def wide_autocorrpgram(xs, m, big_m, context=WIDE):
+    with localcontext(context):
         roof = wide_roofing(highpass_alpha(TWO_PI / float(big_m)))
         trig = {(n, p): (Decimal(math.cos((n * TWO_PI) / p)), Decimal(math.sin((n * TWO_PI) / p)))
                 for p in range(m, big_m + 1) for n in range(3, big_m + 1)}
@@ -1999,3 +1986,56 @@ def test_even_better_sine_of_a_bounce_answers_the_exact_wave(hp_period, ssf_leng
     if hp_period == 40:
         assert limit == pytest.approx(0.991859, abs=1e-6)
     assert np.allclose(got[rows:], limit, rtol=0, atol=1e-11)
+
+
+# ---- unit gain: equal inputs and values answer the value ----
+
+
+@pytest.mark.parametrize("price", [0.3, 0.1, 7.77, 92.12, 2.5e-5, 1e-300, 5e-324, 1e300, -3.3])
+@pytest.mark.parametrize("make", [lambda: SuperSmoother(10), lambda: SuperSmoother(1), lambda: SuperSmoother(3),
+                                  lambda: InstantaneousTrendline(20), lambda: InstantaneousTrendline(1),
+                                  lambda: InstantaneousTrendline(2)],
+                         ids=["SuperSmoother(10)", "SuperSmoother(1)", "SuperSmoother(3)", "Trendline(20)",
+                              "Trendline(1)", "Trendline(2)"])
+def test_a_constant_answers_itself_exactly(make, price):
+    # Both recursions have gain 1 (their coefficients sum to 1 exactly, not in
+    # doubles): fed one value throughout they hold it. The rounded
+    # coefficients once answered 0.29999999999999993 for 0.3.
+    assert make().batch([price] * 300).tolist() == [price] * 300
+    obj = make()
+    assert [obj.update(price) for _ in range(20)] == [price] * 20
+
+
+# ---- AUTOCORRPGRAM on a bounce between two prices ----
+
+# The two high-pass values of a row cancel ever more on a bounce (their sum
+# decays by the pole, 0.546 a bar at max_period 11): the reference holds them
+# to 400 digits, enough for about 1,400 bars.
+DEEP = Context(prec=400, Emin=-10**9, Emax=10**9)
+@pytest.mark.parametrize("periods, head, a, b", [
+    ((4, 11), "walk", 0.0, 0.01), ((4, 11), "walk", 0.0, 1 / 64), ((4, 11), "grid", 0.0, 1 / 64),
+    ((4, 11), "fresh", 100.0, 100.01), ((4, 11), "fresh", 2.5e-5, 2.501e-5), ((4, 11), "walk", 0.0, 0.5),
+    ((10, 48), "walk", 0.0, 0.01),
+])
+def test_autocorrpgram_of_a_bounce_answers_the_exact_periodogram(periods, head, a, b):
+    # A walk (or nothing), then two prices in turn. The change enters the sum
+    # of two high-pass values in a row twice with opposite signs, so the
+    # smoother's midpoint decays by the pole a bar; computed from the two
+    # values, which stay near +-k (b - a), it kept only rounding, and the
+    # rounding decided the correlations: the walk times 1.1 answered
+    # 10.2082711144 where the walk gave 10.2082711021, on a 1/64 grid times 3
+    # 10.202844351 against 10.202844363. At max_period 11 its values reach
+    # the subnormal range after about 600 bars and are held lifted there.
+    m, big_m = periods
+    length = 1400 if big_m == 11 else 300
+    if head == "fresh":
+        xs = np.array([a, b] * (length // 2))
+    else:
+        walk = grid_walk(200, seed=6) if head == "grid" else random_walk(200, seed=8)
+        xs = bounce(walk, length, b)
+    got = AUTOCORRPGRAM(m, big_m).batch(xs).tolist()
+    assert_like(got, wide_autocorrpgram(xs, m, big_m, DEEP), 1e-9)
+    for f in (1.1, 3.0, 5.0):
+        assert np.allclose(AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist(), got, rtol=1e-10, equal_nan=True), f
+    for f in (2.0**-150, 2.0**100):
+        assert AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist()[big_m + 2:] == got[big_m + 2:], f

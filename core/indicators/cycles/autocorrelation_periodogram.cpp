@@ -50,11 +50,13 @@ Result<AutocorrelationPeriodogram> AutocorrelationPeriodogram::create(std::size_
 
 void AutocorrelationPeriodogramState::reset() {
     roofing.reset();
+    pair.reset();
     filtered.clear();
     for (double& v : power) v = 0.0;
     max_power = 0.0;
     last.reset();
     lift.reset();
+    bounce_lift.reset();
 }
 
 // Called with a full ring, so the filter's memory is all held.
@@ -67,19 +69,37 @@ void AutocorrelationPeriodogramState::each_filtered(F&& f) {
     for (std::size_t i = 0; i < filtered.size(); ++i) f(filtered[i]);
 }
 
+template <class F>
+void AutocorrelationPeriodogramState::each_bouncing(F&& f) {
+    f(pair.sum);
+    f(*roofing.smoother.f1);
+    f(*roofing.smoother.f2);
+    for (std::size_t i = 0; i < filtered.size(); ++i) f(filtered[i]);
+}
+
 std::optional<double> autocorrelation_periodogram_step(AutocorrelationPeriodogramState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const bool still = s.roofing.hp.x1 && x == *s.roofing.hp.x1;  // the high-pass is fed nothing
+    OnePoleHighPass& hp = s.roofing.hp;
+    const bool still = hp.x1 && x == *hp.x1;  // the high-pass is fed nothing
     if (s.lift.lifted() && !still) [[unlikely]]
         s.lift.drop_all([&](auto&& f) { s.each_filtered(f); });
-    const std::optional<double> y = s.roofing.step(x);
-    if (!y) return std::nullopt;
+    const double h = hp.peek(x);
+    if (!is_finite(h)) return std::nullopt;
+    const bool back = s.pair.repeats(x);
+    const bool cancels = back && !still && sum_cancelled(hp.hp1, h);
+    if (s.bounce_lift.lifted() && !cancels) [[unlikely]]
+        s.bounce_lift.drop_all([&](auto&& f) { s.each_bouncing(f); });
+    s.pair.advance(back, hp.x1, hp.hp1, h, 1.0 - hp.alpha);
+    hp.commit(x, h);
+    const double y = cancels ? s.roofing.smoother.step_with_midpoint(h, s.pair.sum * 0.5) : s.roofing.smoother.step(h);
     Ring<double>& ring = s.filtered;
     if (ring.full()) ring.pop_front();
-    ring.push_back(*y);
+    ring.push_back(y);
     if (!ring.full()) return std::nullopt;
-    if (still && std::fabs(*y) < AUTOCORR_FADE && *y != 0.0) [[unlikely]]
-        s.lift.lift_all([&](auto&& f) { s.each_filtered(f); }, AUTOCORR_FADE);
+    if ((still || cancels) && std::fabs(y) < AUTOCORR_FADE && y != 0.0) [[unlikely]] {
+        if (still) s.lift.lift_all([&](auto&& f) { s.each_filtered(f); }, AUTOCORR_FADE);
+        else s.bounce_lift.lift_all([&](auto&& f) { s.each_bouncing(f); }, AUTOCORR_FADE);
+    }
 
     const std::size_t M = s.max_period, m = s.min_period;
     const std::size_t newest = ring.size() - 1;

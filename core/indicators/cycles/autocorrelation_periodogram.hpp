@@ -7,7 +7,13 @@
 // of its values, go on as the exact values give; once its values are below
 // AUTOCORR_FADE (where the products of two spreads near the subnormal range)
 // the filter's memory and the ring are held lifted by a power of two (see
-// FadeLift) and put back on the next move.
+// FadeLift) and put back on the next move. On a bounce between two prices
+// (an input that repeats the one two bars back) the sum of the last two
+// high-pass values decays by the pole while the two values stay large; where
+// their computed sum has cancelled, the smoother takes half the decayed sum
+// as its midpoint (see HighPassPair), so the correlations read the exact
+// data's decay, not its rounding; once below AUTOCORR_FADE there, the
+// decaying values are held lifted in the same way.
 #pragma once
 #include <cstddef>
 #include <optional>
@@ -41,6 +47,7 @@ struct AutocorrelationPeriodogramState {
     };
 
     RoofingCore roofing;
+    HighPassPair pair;         // of the roofing filter's high-pass
     Ring<double> filtered;     // the last max_period + 3 roofing outputs, oldest first
     std::vector<double> power;  // smoothed power, indexed by period
     std::vector<double> corr;   // lag correlations of one input, indexed by lag
@@ -49,12 +56,16 @@ struct AutocorrelationPeriodogramState {
     std::size_t max_period = 48;
     double max_power = 0.0;
     std::optional<double> last;
-    FadeLift lift;  // of the roofing filter's memory and the ring
+    FadeLift lift;         // of the roofing filter's memory and the ring
+    FadeLift bounce_lift;  // of the values that decay on a bounce (each_bouncing)
 
     void reset();
     // f(v) on every value of the roofing filter's memory and the ring.
     template <class F>
     void each_filtered(F&& f);
+    // f(v) on the decayed sum, the smoother's outputs and the ring.
+    template <class F>
+    void each_bouncing(F&& f);
 };
 
 std::optional<double> autocorrelation_periodogram_step(AutocorrelationPeriodogramState& s, double x);

@@ -53,6 +53,31 @@ struct OnePoleHighPass {
     }
 };
 
+// The sum of the last two values of a one-pole high-pass h = p h1 + k (x - x1).
+// On an input that repeats the one two bars back (a quote bouncing between two
+// prices) the change enters the sum twice with opposite signs, so the sum
+// decays by the pole p exactly, while the two values stay large and nearly
+// opposite and their computed sum keeps little more than rounding. A smoother
+// that reads the midpoint of the two takes half of this sum there instead.
+struct HighPassPair {
+    std::optional<double> x2;  // the input before the high-pass's previous one
+    double sum = 0.0;
+
+    bool repeats(double x) const { return x2 && x == *x2; }
+    // With x1 the previous input, h1 the previous and h the new high-pass value.
+    void advance(bool repeat, std::optional<double> x1, double h1, double h, double pole) {
+        sum = repeat ? pole * sum : h1 + h;
+        x2 = x1;
+    }
+    void reset() {
+        x2.reset();
+        sum = 0.0;
+    }
+};
+
+// Whether the computed sum of a and b has lost more than 12 bits to cancellation.
+inline bool sum_cancelled(double a, double b) { return std::fabs(a + b) < 0x1p-12 * (std::fabs(a) + std::fabs(b)); }
+
 // Two-pole high-pass:
 // hp = ((x - 2 x1) + x2) (1 - a/2)^2 + 2 (1 - a) hp1 - (1 - a)^2 hp2,
 // 0 until two earlier inputs are held.
@@ -105,6 +130,8 @@ inline constexpr SuperSmootherCoefficients SUPER_SMOOTHER_10 = {0.25319480161180
 
 // Two-pole low-pass over the midpoint of the last two inputs:
 // f = (c1 mid(x1, x) + c2 f1) + c3 f2; the first two outputs are the inputs.
+// The gain is 1 (c1 + c2 + c3 = 1, exactly, not in doubles): where both
+// inputs and both previous outputs are one value, the output is that value.
 struct SuperSmootherCore {
     SuperSmootherCoefficients c{1.0, 0.0, 0.0};
     std::optional<double> x1, f1, f2;
@@ -112,9 +139,15 @@ struct SuperSmootherCore {
     SuperSmootherCore() = default;
     explicit SuperSmootherCore(SuperSmootherCoefficients k) : c(k) {}
 
+    // f2 is held only once x1 and f1 are.
     double step(double x) {
         double f = x;
-        if (x1 && f1 && f2) f = (c.c1 * midpoint(*x1, x) + c.c2 * *f1) + c.c3 * *f2;
+        if (f2) {
+            if (x == *x1 && x == *f1 && x == *f2) [[unlikely]]
+                f = x;
+            else
+                f = (c.c1 * midpoint(*x1, x) + c.c2 * *f1) + c.c3 * *f2;
+        }
         f2 = f1;
         f1 = f;
         x1 = x;
@@ -124,7 +157,7 @@ struct SuperSmootherCore {
     // caller that knows it better than their computed sum does).
     double step_with_midpoint(double x, double mid) {
         double f = x;
-        if (x1 && f1 && f2) f = (c.c1 * mid + c.c2 * *f1) + c.c3 * *f2;
+        if (f2) f = (c.c1 * mid + c.c2 * *f1) + c.c3 * *f2;
         f2 = f1;
         f1 = f;
         x1 = x;

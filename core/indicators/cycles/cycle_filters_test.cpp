@@ -440,3 +440,41 @@ TEST(emd_thresholds_and_trend) {
     CHECK(std::string(EmpiricalModeDecomposition::create(20, 0.0).error().message) == "fraction must be in (0, 1]");
     CHECK(EmpiricalModeDecomposition::create(20, 1.0) && EmpiricalModeDecomposition::create(20, 5e-324));
 }
+
+TEST(unit_gain_filters_hold_a_repeated_value) {
+    // The rounded coefficients sum to 1 only nearly: 0.3 once came back as
+    // 0.29999999999999993. With equal inputs and outputs the value is held.
+    for (double p : {0.3, 0.1, 7.77, 92.12, 1e-300, 1.7e308}) {
+        SuperSmootherCore f(super_smoother_coefficients(10.0));
+        for (int i = 0; i < 50; ++i) CHECK_BITS(f.step(p), p);
+        InstantaneousTrendline t = InstantaneousTrendline::create(20).value();
+        for (int i = 0; i < 50 && p < 1e300; ++i) CHECK_BITS(*t.update(p), p);
+    }
+    // Any other row recurses as written.
+    SuperSmootherCore f(super_smoother_coefficients(10.0));
+    for (double x : {2.0, 2.0, 2.0}) f.step(x);
+    const SuperSmootherCoefficients c = f.c;
+    CHECK_BITS(f.step(3.0), (c.c1 * 2.5 + c.c2 * 2.0) + c.c3 * 2.0);
+}
+
+TEST(high_pass_pair_decays_by_the_pole_on_a_bounce) {
+    // h = p h1 + k (x - x1) on 1, 2, 1, 2: from the third input on the sum of
+    // the last two values is the previous sum times p.
+    const double p = 0.75, k = 0.5;
+    const double xs[] = {1.0, 2.0, 1.0, 2.0, 1.0};
+    HighPassPair pair;
+    std::optional<double> x1;
+    double h1 = 0.0, sum = 0.0;
+    for (int i = 0; i < 5; ++i) {
+        const double x = xs[i];
+        const double h = x1 ? p * h1 + k * (x - *x1) : 0.0;
+        const bool back = pair.repeats(x);
+        CHECK(back == (i >= 2));
+        pair.advance(back, x1, h1, h, p);
+        sum = i >= 2 ? sum * p : h1 + h;
+        CHECK_BITS(pair.sum, sum);
+        x1 = x;
+        h1 = h;
+    }
+    CHECK(sum_cancelled(1.0, -1.0 + 0x1p-13) && !sum_cancelled(1.0, -1.0 + 0x1p-11));
+}

@@ -1,5 +1,7 @@
 // InstantaneousTrendline: a two-pole low-lag trendline with the factor
 // 2 / (period + 1), started from a three-tap average over its first six inputs.
+// Both have gain 1: where the inputs and the values they read are one value,
+// the answer is that value.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -40,13 +42,17 @@ inline std::optional<double> instantaneous_trendline_step(TrendlineCore& s, doub
     double t;
     if (s.count > 6) {
         BRZ_ASSERT(s.p1 && s.p2 && s.t1 && s.t2, "filled");
-        const double a = s.alpha;
-        const double k0 = (a * a) * -0.25 + a;
-        const double k1 = (0.5 * a) * a;
-        const double k2 = (-0.75 * a) * a + a;
-        const double u = (*s.p1 * k1 + x * k0) - *s.p2 * k2;
-        const double w = (2.0 * (1.0 - a)) * *s.t1 + u;
-        t = w - ((1.0 - a) * (1.0 - a)) * *s.t2;
+        if (x == *s.p1 && x == *s.p2 && x == *s.t1 && x == *s.t2) [[unlikely]] {
+            t = x;  // the recursion's gain is 1, exactly (its coefficients' sum is not)
+        } else {
+            const double a = s.alpha;
+            const double k0 = (a * a) * -0.25 + a;
+            const double k1 = (0.5 * a) * a;
+            const double k2 = (-0.75 * a) * a + a;
+            const double u = (*s.p1 * k1 + x * k0) - *s.p2 * k2;
+            const double w = (2.0 * (1.0 - a)) * *s.t1 + u;
+            t = w - ((1.0 - a) * (1.0 - a)) * *s.t2;
+        }
     } else {
         const double q1 = s.p1 ? *s.p1 : x;
         const double q2 = s.p2 ? *s.p2 : x;
