@@ -1,10 +1,8 @@
-// The per-bar prices and flows of the volume family.
+// The per-bar prices and flows of the volume family (typical_price: numeric).
 #pragma once
+#include "core/numeric.hpp"
 
 namespace brenzo::core {
-
-// ((high + low) + close) / 3.0: a division, never a multiplication by a third.
-inline double typical_price(double high, double low, double close) { return ((high + low) + close) / 3.0; }
 
 // Money-flow volume: ((close - low) - (high - close)) / (high - low) * volume,
 // and 0.0 without a division for a bar of zero range. A valid bar whose range

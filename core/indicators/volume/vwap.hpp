@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/indicators/volume/money_flow.hpp"
 #include "core/ohlcv.hpp"
 
@@ -13,14 +14,24 @@ struct VwapSums {
     double price_volume = 0.0;
     double volume = 0.0;
     bool has_value = false;
+    LevelRun equal;            // of the bars with volume: equal typical prices in a row
+    std::size_t weighted = 0;  // the bars with volume the sums cover
 
     // Both sums advance on every bar; no value while the volume sum is 0.
-    std::optional<double> add(const Candle& c) {
-        price_volume = typical_price(c.high, c.low, c.close) * c.volume + price_volume;
+    // Bars with volume of one typical price answer it (the rounded sums of
+    // its price-volumes need not divide back to it); a bar without volume
+    // has no weight, whatever its price.
+    [[gnu::always_inline]] std::optional<double> add(const Candle& c) {
+        const double tp = typical_price(c.high, c.low, c.close);
+        price_volume = tp * c.volume + price_volume;
         volume = c.volume + volume;
+        if (c.volume != 0.0) {
+            equal.take(tp);
+            ++weighted;
+        }
         if (volume == 0.0) return std::nullopt;
         has_value = true;
-        return price_volume / volume;
+        return equal.run >= weighted ? equal.last : price_volume / volume;
     }
 };
 
