@@ -43,7 +43,7 @@ inline Result<CciState> cci_state_new(std::size_t period) {
 }
 
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
-    const double tp = ((high + low) + close) / 3.0;
+    const double tp = typical_price(high, low, close);
     if (s.tp_ring.full()) s.sum = s.sum - s.tp_ring.pop_front();
     s.tp_ring.push_back(tp);
     s.watch.value(tp, s.period);
@@ -118,7 +118,7 @@ struct Cci {
             const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
-                const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
+                const double tp = typical_price(h[row], l[row], c[row]);
                 sum = sum - T[r];
                 T[W + r] = tp;
                 watch.value(tp, W);
