@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "core/blocks/running_mean.hpp"
 #include "core/indicators/sessions/local_calendar.hpp"
+#include "core/indicators/volume/money_flow.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
@@ -20,8 +20,7 @@ struct SessionVwap {
     std::optional<double> output{};
     double pv_sum = 0.0;
     double volume_sum = 0.0;
-    LevelRun equal;            // of the candles with volume: equal typical prices in a row
-    std::size_t weighted = 0;  // the candles with volume of the day in progress
+    OnePrice weighted;  // the typical prices of the day's candles with volume
     std::int32_t offset = 0;
 
     static Result<SessionVwap> create(std::int32_t utc_offset_minutes) {
@@ -35,17 +34,14 @@ struct SessionVwap {
         if (opens_day(day_key, day)) {
             pv_sum = 0.0;
             volume_sum = 0.0;
-            weighted = 0;
+            weighted = OnePrice{};
             day_key = day;
         }
         const double typical = typical_price(c.high, c.low, c.close);
         pv_sum = c.volume * typical + pv_sum;
         volume_sum = c.volume + volume_sum;
-        if (c.volume != 0.0) {
-            equal.take(typical);
-            ++weighted;
-        }
-        const double v = !(volume_sum > 0.0) ? typical : equal.run >= weighted ? equal.last : pv_sum / volume_sum;
+        weighted.take(typical, c.volume);
+        const double v = !(volume_sum > 0.0) ? typical : weighted.mixed ? pv_sum / volume_sum : weighted.level;
         output = v;
         return v;
     }

@@ -4,6 +4,22 @@
 
 namespace brenzo::core {
 
+// Whether the prices of the bars with volume since a start have all been one
+// (`level`): once two have come it stays mixed until the start is made again,
+// so after that only a well-predicted test is left on the row.
+struct OnePrice {
+    double level = 0.0;
+    bool seen = false;   // a bar with volume has come
+    bool mixed = false;  // two prices have
+
+    [[gnu::always_inline]] void take(double price, double volume) {
+        if (mixed || volume == 0.0) [[likely]] return;
+        mixed = seen && price != level;
+        level = price;
+        seen = true;
+    }
+};
+
 // Money-flow volume: ((close - low) - (high - close)) / (high - low) * volume,
 // and 0.0 without a division for a bar of zero range. A valid bar whose range
 // overflows (high and low near the float limit with opposite signs) is placed

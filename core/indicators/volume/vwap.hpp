@@ -4,7 +4,6 @@
 #include <cstddef>
 #include <optional>
 
-#include "core/blocks/running_mean.hpp"
 #include "core/indicators/volume/money_flow.hpp"
 #include "core/ohlcv.hpp"
 
@@ -14,8 +13,7 @@ struct VwapSums {
     double price_volume = 0.0;
     double volume = 0.0;
     bool has_value = false;
-    LevelRun equal;            // of the bars with volume: equal typical prices in a row
-    std::size_t weighted = 0;  // the bars with volume the sums cover
+    OnePrice weighted;  // the typical prices of the bars with volume
 
     // Both sums advance on every bar; no value while the volume sum is 0.
     // Bars with volume of one typical price answer it (the rounded sums of
@@ -25,13 +23,10 @@ struct VwapSums {
         const double tp = typical_price(c.high, c.low, c.close);
         price_volume = tp * c.volume + price_volume;
         volume = c.volume + volume;
-        if (c.volume != 0.0) {
-            equal.take(tp);
-            ++weighted;
-        }
+        weighted.take(tp, c.volume);
         if (volume == 0.0) return std::nullopt;
         has_value = true;
-        return equal.run >= weighted ? equal.last : price_volume / volume;
+        return weighted.mixed ? price_volume / volume : weighted.level;
     }
 };
 
