@@ -201,6 +201,16 @@ inline double midpoint(double a, double b) {
     return a * 0.5 + b * 0.5;
 }
 
+// The typical price of a bar, ((high + low) + close) / 3.0 (a division, never
+// a multiplication by a third). A one-price bar's is its price: three equal
+// prices need not sum and divide back to it (0.1 gives 0.10000000000000002),
+// nor sum without overflow near the largest double. The bar is valid (low <=
+// close <= high), so high == low makes it one price.
+[[gnu::always_inline]] inline double typical_price(double high, double low, double close) {
+    const double tp = ((high + low) + close) / 3.0;
+    return high == low ? close : tp;
+}
+
 // Rounding guard of running sums that are kept around an anchor between
 // exact rebuilds (the anchored moment, co-moment and regression windows).
 //

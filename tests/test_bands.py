@@ -65,7 +65,6 @@ PENDING = {
     "exact_constant": {
         "Keltner": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
         "Keltner(5,10)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 900 values)",
-        "VwapStdDevBands": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 900 values)",
     },
 }
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
@@ -825,3 +824,12 @@ def test_bands_fast_on_a_halt_at_an_awkward_price():
         # A window of equal values: its value and no deviation.
         assert all(list(fast[i]) == [92.12, 92.12, 92.12, 0.0] for i in flat)
         assert np.nanmax(np.abs(fast - exact)) <= 1e-13 * np.nanmax(np.abs(exact))
+
+
+@pytest.mark.parametrize("price", AWKWARD_PRICES)
+def test_vwap_std_dev_bands_of_one_price(price):
+    # One-price bars, with volume or without: the mean is the price and there
+    # is no deviation (the first bar's typical price is the price itself).
+    v = VwapStdDevBands(2.0)
+    got = [v.update(candle(price, price, price, w)) for w in (0.0, 1000.0, 0.1, 1e11, 7.7, 0.0)]
+    assert got == [None] + [(price, price, price, 0.0)] * 5

@@ -1263,7 +1263,7 @@ def plain_wave_trend_wt1(h, lo, cl, channel=10, average=21):
 
     esa, dev_avg, wt1, out = ema(channel), ema(channel), ema(average), []
     for hh, ll, cc in zip(h, lo, cl):
-        tp = ((hh + ll) + cc) / 3.0
+        tp = cc if hh == ll == cc else ((hh + ll) + cc) / 3.0  # a one-price bar's is its price
         e = esa(tp)
         d = None if e is None else dev_avg(abs(tp - e))
         if d is None:

@@ -108,7 +108,6 @@ PENDING = {
         "GD(5)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
         "McGinleyDynamic": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
         "HoltWinters": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "VWMA(20)": "constant 92.12 without volume: 92.11999999999996 where 92.12 is due (row 300, 300 values)",
         "EHMA": "constant 33.33: 33.330000000000005 where 33.33 is due (row 300, 300 values)",
         "AdaptiveLaguerre": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
     },
@@ -898,6 +897,8 @@ def ref_vwma(closes, vols, n):
             pv, vs, ps = exact()
         if len(pairs) < n:
             out.append(None)
+        elif all(a == p for a, _ in pairs):
+            out.append(p)  # a window of one price has it as its mean, weighted or plain
         else:
             out.append(pv / vs if vs > 0 else ps / float(n))
     return out
@@ -1584,3 +1585,19 @@ def test_gma_within_a_few_ulps_of_the_exact_geometric_mean(level):
     got = list(GMA(14).batch(x))[13:]
     want = exact_geometric_means(x, 14)
     assert max(ulps(g, w) for g, w in zip(got, want)) <= 3
+
+
+@pytest.mark.parametrize("n", [1, 5, 14])
+@pytest.mark.parametrize("price", [92.12, 33.33, 0.1, 7.77, 2.5e-5])
+def test_vwma_of_one_price_is_the_price(n, price):
+    # A walk with volume, then one price with volumes that vary, then the same
+    # price without volume: every window of one price answers it exactly, the
+    # weighted mean and the plain mean alike; the other rows are the rounded
+    # sums' (ref_vwma).
+    c = random_candles(60, seed=7)
+    close = list(c["close"] - c["close"][-1] + price * 2) + [price] * (3 * n + 5)
+    volume = list(np.round(c["volume"], 1)) + [(1000.0, 0.1, 3.0, 1e11, 7.7)[i % 5] for i in range(2 * n + 3)] \
+        + [0.0] * (n + 2)
+    got = [None if math.isnan(x) else x for x in VWMA(n).batch(close, volume)]
+    assert got == ref_vwma(close, volume, n)
+    assert got[-(3 * n + 5) + n - 1:] == [price] * (2 * n + 6)

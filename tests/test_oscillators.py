@@ -1341,7 +1341,7 @@ def test_cci_of_a_bounce_after_a_walk_is_the_windows_own(period):
     x = np.concatenate([walk, bounce])
     got = np.asarray(b.CCI(period).batch(x, x, x))
     fresh = np.asarray(b.CCI(period).batch(bounce, bounce, bounce))
-    tp = [((v + v) + v) / 3.0 for v in x.tolist()]
+    tp = x.tolist()  # a one-price bar's typical price is its price
     k = len(walk)
     for i in range(k + period - 1, len(x)):
         assert bits(got[i]) == bits(_cci_of_two_prices(tp[i - period + 1:i + 1])), i

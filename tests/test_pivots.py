@@ -17,18 +17,7 @@ FLOOR = {ClassicPivots: 7, FibonacciPivots: 7, Camarilla: 9, WoodiePivots: 5, Ce
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "ClassicPivots": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 2100 values)",
-        "FibonacciPivots": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 2100 values)",
-        "Camarilla": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 300 values)",
-        "CentralPivotRange": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 600 values)",
-        "VolumeWeightedSr()":
-            "constant 92.12 without volume: 92.11999999999996 where 92.12 is due (row 300, 600 values)",
-        "VolumeWeightedSr(7)":
-            "constant 33.33 without volume: 33.32999999999999 where 33.33 is due (row 300, 600 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(
     [Case(cls.__name__, cls, kind="candle", width=w) for cls, w in FLOOR.items()]
     + [
@@ -51,7 +40,8 @@ def bar(high, low, close=None, volume=0.0):
 # ---- floor pivots ----
 
 def pivot(h, l, c):
-    return ((h + l) + c) / 3
+    """The typical price; a one-price bar's is its price."""
+    return c if h == l == c else ((h + l) + c) / 3
 
 
 def reference(cls, h, l, c):
@@ -110,16 +100,15 @@ def test_central_pivot_range():
     assert math.isclose(got[1], 23 / 3)
 
 
-@pytest.mark.parametrize("x", [100.0, 0.1])
+@pytest.mark.parametrize("x", [100.0, 0.1, 92.12, 33.33, 1234.567, 2.5e-5, -0.3])
 def test_flat_bar(x):
+    # Every level of a one-price bar is its price: the pivot is, where
+    # ((x + x) + x) / 3 need not be (0.1 gives 0.10000000000000002), and the
+    # levels add multiples of a range of 0 to it.
+    assert ((0.1 + 0.1) + 0.1) / 3 == 0.10000000000000002
     for cls in FLOOR:
-        got = cls().update(bar(x, x, x))
-        if x == 100.0:
-            assert set(got) == {100.0}
-    assert pivot(0.1, 0.1, 0.1) == 0.10000000000000002
-    # Woodie's levels and Camarilla's eight levels are the price itself.
-    assert set(WoodiePivots().update(bar(x, x, x))) == {x}
-    assert set(Camarilla().update(bar(x, x, x))[1:]) == {x}
+        assert set(cls().update(bar(x, x, x))) == {x}
+        assert set(cls().batch([x], [x], [x]).tolist()[0]) == {x}
 
 
 @pytest.mark.parametrize("cls", FLOOR)
@@ -247,8 +236,13 @@ def test_volume_weighted_sr_zero_volume_is_judged_from_the_window():
 
 
 def test_volume_weighted_sr_period_one():
+    # A window of one bar has its low and high as its weighted means, where
+    # (x * v) / v need not be x.
+    assert (0.1 * 0.7) / 0.7 != 0.1 and (3.3 * 3.0) / 3.0 != 3.3
     s = VolumeWeightedSr(1)
-    assert s.update(bar(3.3, 1.1, volume=0.7)) == ((1.1 * 0.7) / 0.7, (3.3 * 0.7) / 0.7)
+    assert s.update(bar(3.3, 1.1, volume=0.7)) == (1.1, 3.3)
+    assert s.update(bar(3.3, 0.1, volume=0.7)) == (0.1, 3.3)
+    assert s.update(bar(3.3, 0.1, volume=3.0)) == (0.1, 3.3)
     assert s.update(bar(3.3, 1.1, volume=0)) == (1.1, 3.3)
 
 
@@ -296,3 +290,46 @@ def test_level_classes_keep_the_default_repr(obj):
     assert obj.name() == type(obj).__name__
     assert MurreyMathLines.__text_signature__ == class_signature("(period=64)")
     assert VolumeWeightedSr.__text_signature__ == class_signature("(period=20)")
+
+
+def ref_volume_weighted_sr(bars, n):
+    """Support and resistance of each full window of n bars: the weighted means
+    in doubles (sums oldest first), the plain means without volume, and the
+    price itself where the window's lows (highs) are one price."""
+    out = []
+    for i in range(len(bars)):
+        if i + 1 < n:
+            out.append(None)
+            continue
+        w = bars[i + 1 - n:i + 1]
+        vs, lv, hv, ls, hs = 0.0, 0.0, 0.0, 0.0, 0.0
+        for _, h, lo, _, v, _ in w:
+            vs, lv, hv, ls, hs = vs + v, lv + lo * v, hv + h * v, ls + lo, hs + h
+        s, r = (lv / vs, hv / vs) if vs > 0 else (ls / n, hs / n)
+        lows, highs = {x[2] for x in w}, {x[1] for x in w}
+        out.append((lows.pop() if len(lows) == 1 else s, highs.pop() if len(highs) == 1 else r))
+    return out
+
+
+@pytest.mark.parametrize("n", [1, 3, 7])
+@pytest.mark.parametrize("price", [92.12, 33.33, 0.1, 7.77, 2.5e-5])
+def test_volume_weighted_sr_of_one_price_after_motion(n, price):
+    # A walk, then bars whose lows are one price under highs that move, then
+    # one-price bars, with and without volume: every full window of n bars
+    # (fewer than 16 since an exact re-sum: the plain sums then agree).
+    walk = [bar(10.0 + i % 5 * 0.3, 9.0 + i % 3 * 0.2, volume=0.5 + i % 4) for i in range(n)]
+    lows_flat = [bar(price * (1 + (i % 3) * 0.01), price, volume=(0.1, 3.0, 0.0, 7.7)[i % 4]) for i in range(2 * n)]
+    flat = [bar(price, price, volume=v) for v in (0.1, 3.0, 1e11, 0.7, 0.0) * n]
+    rows = walk + lows_flat + flat
+    s = VolumeWeightedSr(n)
+    got = [s.update(x) for x in rows]
+    want = ref_volume_weighted_sr(rows, n)
+    # The reference's one-pass sums are the object's on its rebuild rows.
+    for i in range(len(rows)):
+        if want[i] is None or (i + 1) % n == 0:
+            assert got[i] == want[i], i
+        else:
+            for g, w, levels in zip(got[i], want[i], ({x[2] for x in rows[i + 1 - n:i + 1]},
+                                                      {x[1] for x in rows[i + 1 - n:i + 1]})):
+                assert g == w if len(levels) == 1 else math.isclose(g, w, rel_tol=1e-12), i
+    assert got[-1] == (price, price)

@@ -55,7 +55,6 @@ TRANSFORMS = [
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
     "exact_constant": {
-        "TypicalPrice": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 300 values)",
         "SmoothedHeikinAshi(5)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 1200 values)",
     },
 }
@@ -93,7 +92,7 @@ def midpoint(a, b):
 # Plain references in the order of operations of each value.
 REFERENCE = {
     AVGPRICE: lambda o, h, l, c: (((o + h) + l) + c) * 0.25,
-    TypicalPrice: lambda o, h, l, c: ((h + l) + c) / 3.0,
+    TypicalPrice: lambda o, h, l, c: c if h == l == c else ((h + l) + c) / 3.0,  # a one-price bar's is its price
     MedianPrice: lambda o, h, l, c: midpoint(h, l),
     WeightedClose: lambda o, h, l, c: ((h + l) + (c + c)) * 0.25,
     CloseVsOpen: lambda o, h, l, c: 0.0 if o == 0.0 else (c - o) / o,
@@ -447,3 +446,23 @@ def test_update_refuses_what_extract_candle_refuses():
     assert obj.update({"open": 1.0, "high": 2.0, "low": 0.5, "close": 1.5, "volume": 0.0}) == 1.25
     assert obj.is_ready()
 
+
+
+def test_typical_price_of_a_one_price_bar_is_its_price():
+    # ((x + x) + x) / 3 need not be x (0.1 gives 0.10000000000000002; near the
+    # largest double the sum overflows); ordinary bars keep that arithmetic.
+    prices = [92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567, 2.5e-5, -0.1, 1.7e308, -1.7e308, 5e-324]
+    assert ((0.1 + 0.1) + 0.1) / 3.0 != 0.1 and ((1.7e308 + 1.7e308) + 1.7e308) / 3.0 == math.inf
+    for x in prices:
+        assert TypicalPrice().update(candle(x, x, x, x)) == x
+    # Batch, one-price rows among ordinary ones (the column routine and, past
+    # a bad value's block, the row loop alike).
+    data = random_candles(300, seed=4)
+    h, l, c = ([float(v) for v in data[k]] for k in ("high", "low", "close"))
+    for i, x in enumerate(prices):
+        h[7 * i] = l[7 * i] = c[7 * i] = x
+    h[1], l[1], c[1] = -0.0, -0.0, 0.0  # high - close is -0.0: the block is redone row by row
+    want = [REFERENCE[TypicalPrice](0.0, *row) for row in zip(h, l, c)]
+    got = list(TypicalPrice().batch(h, l, c))
+    assert [bits(v) for v in got] == [bits(v) for v in want]
+    assert [got[7 * i] for i in range(len(prices))] == prices

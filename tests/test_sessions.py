@@ -130,12 +130,7 @@ FLAT_REMEMBERS = {
 # halt step (50 minutes) the fifteenth day boundary comes on halt row 414.
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "SessionVwap": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 301, 257 values)",
-        "SessionVwap(-600)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 261 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=FLAT_REMEMBERS, settle={"AverageDailyRange": 420}))
 
 
@@ -781,11 +776,6 @@ def test_day_by_day_across_leap_years():
 
 # ---- the reference sentences ----
 
-def typical(h, lo, c):
-    """The typical price as the definition forms it: two additions, then a division by 3."""
-    return ((h + lo) + c) / 3.0
-
-
 def test_session_vwap_is_the_candles_typical_price_while_the_day_has_no_volume():
     v = b.SessionVwap()
     day1 = v.update((11.0, 12.0, 6.0, 9.0, 4.0, 0))       # typical 9, weighted by 4
@@ -796,11 +786,11 @@ def test_session_vwap_is_the_candles_typical_price_while_the_day_has_no_volume()
     assert v.update((21.0, 24.0, 21.0, 24.0, 0.0, DAY + HOUR)) == 23.0
     assert v.update((24.0, 27.0, 24.0, 24.0, 2.0, DAY + 2 * HOUR)) == 25.0
     assert v.update((24.0, 24.0, 21.0, 21.0, 0.0, DAY + 3 * HOUR)) == 25.0   # control: the day has volume now
-    # at prices whose sums do not round exactly, one-price candles without volume
+    # at prices whose sums do not round exactly, one-price candles without volume: a one-price candle's
+    # typical price is its price (where ((0.1 + 0.1) + 0.1) / 3 rounds to 0.10000000000000002)
     for price in (92.12, 33.33, 0.1, 1234.567):
         s = b.SessionVwap()
-        assert [s.update((price, price, price, price, 0.0, t * HOUR)) for t in range(3)] == \
-            [typical(price, price, price)] * 3
+        assert [s.update((price, price, price, price, 0.0, t * HOUR)) for t in range(3)] == [price] * 3
 
 
 # ---- a date seen before opens a new day; returns from a zero base ----
@@ -827,3 +817,27 @@ def test_seasonal_z_score_of_returns_from_a_zero_base():
     z = b.SeasonalZScore()
     out = feed(z, [candle(JAN_1_2024 + i * DAY + 10 * HOUR, c) for i, c in enumerate((0.0, 0.0, 5.0, 10.0))])
     assert out == [None, None, None, 0.0]
+
+
+# ---- a day of one typical price answers it ----
+
+@pytest.mark.parametrize("price", [92.12, 33.33, 0.1, 7.77, 2.5e-5])
+def test_session_vwap_of_one_price_answers_it(price):
+    # A day after a day of motion: its candles with volume are of one price
+    # (those without volume have no weight, whatever their price), so the
+    # weighted mean is that price, where the rounded sums need not be.
+    day1 = [candle(JAN_1_2024 + i * HOUR, 10.0 + i, v=1.5 + i) for i in range(5)]
+    vols = (1000.0, 0.1, 3.0, 1e11, 7.7, 0.0)
+    day2 = [candle(JAN_1_2024 + DAY + i * HOUR, price, v=vols[i % 6]) for i in range(12)]
+    day2.insert(3, candle(JAN_1_2024 + DAY + 3 * HOUR + 1, 50.0, v=0.0))
+    got = feed(b.SessionVwap(), day1 + day2)
+    assert got[5:] == [price] * len(day2)  # the candle at 50 without volume included
+    # Ordinary candles: the first of a day is a weighted mean of one price,
+    # the others the rounded sums' quotient.
+    rows = [(c[0], c[0] + 0.25, c[0] - 0.5, c[0], c[4], c[5]) for c in day1]
+    want, pv, vs = [], 0.0, 0.0
+    for _, h, lo, c, v, _ in rows:
+        tp = ((h + lo) + c) / 3.0
+        pv, vs = v * tp + pv, v + vs
+        want.append(tp if not want else pv / vs)
+    assert feed(b.SessionVwap(), rows) == want

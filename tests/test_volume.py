@@ -119,11 +119,6 @@ ABSOLUTE = {
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
     "exact_constant": {
-        "VWAP": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 327, 255 values)",
-        "RollingVWAP(1)": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 300, 300 values)",
-        "AnchoredVWAP": "constant 0.1: 0.10000000000000002 where 0.1 is due (row 327, 255 values)",
-        "VolumeWeightedMacd":
-            "constant 92.12 without volume: 5.684341886080802e-14 where 0.0 is due (row 300, 600 values)",
     },
 }
 globals().update(
@@ -1921,3 +1916,80 @@ def test_tsv_two_closes_after_a_walk_sum_their_window(period):
     for i in range(402 + period, 600):
         want = sum(Fraction(float(volume[j] * (close[j] - close[j - 1]))) for j in range(i - period + 1, i + 1))
         assert got[i] == float(want), (i, got[i], float(want))
+
+
+
+# ---- a volume-weighted mean of one price is that price ---------------------
+# Bars of one typical price: sum(tp * v) / sum(v) is tp on the exact data,
+# whatever the volumes, where the rounded price-volumes need not divide back
+# to it. A bar whose typical price differs makes the mean the rounded sums'.
+
+AWKWARD = (92.12, 33.33, 0.1, 0.3, 7.77, 19.99, 1234.567, 2.5e-5)
+ODD_VOLUMES = (1000.0, 0.1, 3.0, 1e11, 7.7)
+
+
+def walk_bars(n, seed=9):
+    """Bars of a random walk with volume (ordinary rows)."""
+    rng = np.random.default_rng(seed)
+    c = 50.0 + np.cumsum(rng.normal(0, 1, n))
+    return [bar(x + 0.5, x - 0.7, x, v) for x, v in zip(c.tolist(), rng.uniform(10, 1000, n).tolist())]
+
+
+def tp_of(row):
+    """The typical price; a one-price bar's is its price."""
+    _, h, l, c, _, _ = row
+    return c if h == l == c else ((h + l) + c) / 3.0
+
+
+def ref_weighted(bars):
+    """The rounded weighted mean of the bars' typical prices, oldest first."""
+    pv = v = 0.0
+    for row in bars:
+        pv, v = tp_of(row) * row[4] + pv, row[4] + v
+    return pv / v
+
+
+VWAPS = [("VWAP", b.VWAP), ("AnchoredVWAP", b.AnchoredVWAP), ("RollingVWAP(4)", lambda: b.RollingVWAP(4)),
+         ("RollingVWAP(1)", lambda: b.RollingVWAP(1))]
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+@pytest.mark.parametrize("make", [m for _, m in VWAPS], ids=[i for i, _ in VWAPS])
+def test_vwaps_of_one_price_answer_it(make, price):
+    warm = make().warmup_period() - 1
+    rows = [bar(price, price, price, v) for v in ODD_VOLUMES * 3]
+    assert feed(make(), rows)[warm:] == [price] * (len(rows) - warm)
+    # Bars of one typical price that are no one-price bars answer that typical price.
+    rows = [bar(0.2, 0.0, 0.1, v) for v in ODD_VOLUMES]
+    assert feed(make(), rows)[warm:] == [tp_of(rows[0])] * (len(rows) - warm)
+
+
+def test_vwaps_after_motion():
+    walk = walk_bars(30)
+    flat = [bar(0.1, 0.1, 0.1, v) for v in ODD_VOLUMES]
+    # Cumulative: ordinary rows keep the rounded quotient; the first bar is a
+    # weighted mean of one price.
+    got = feed(b.VWAP(), walk + flat)
+    assert got[0] == tp_of(walk[0])
+    assert got[1:] == [ref_weighted((walk + flat)[:i + 1]) for i in range(1, len(walk + flat))]
+    # Rolling: the window turns to one price after motion.
+    got = feed(b.RollingVWAP(5), walk + flat)
+    assert got[-1] == 0.1 and got[-2] == ref_weighted((walk + flat)[-6:-1])
+    # Anchored: the bars since the anchor are of one price.
+    a = b.AnchoredVWAP()
+    feed(a, walk)
+    a.set_anchor()
+    assert feed(a, flat) == [0.1] * len(flat)
+    # Bars without volume carry no weight, whatever their price.
+    rows = [bar(0.2, 0.2, 0.2, 0.0)] + flat[:2] + [bar(7, 5, 6, 0.0)] + flat[2:]
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    assert none_for_nan(b.VWAP().batch(*cols)) == [None] + [0.1] * (len(rows) - 1)
+    assert none_for_nan(b.RollingVWAP(3).batch(*cols)) == [None, None] + [0.1] * (len(rows) - 2)
+    assert none_for_nan(b.RollingVWAP(1).batch(*cols)) == [None, 0.1, 0.1, None] + [0.1] * (len(rows) - 4)
+
+
+@pytest.mark.parametrize("price", AWKWARD)
+def test_volume_weighted_macd_of_one_price_is_zero(price):
+    for vol in (0.0, 1000.0, 0.1):
+        rows = b.VolumeWeightedMacd(3, 5, 2).batch([price] * 12, [vol] * 12).tolist()
+        assert all(r == [0.0, 0.0, 0.0] for r in rows[5:]), (vol, rows[5:])

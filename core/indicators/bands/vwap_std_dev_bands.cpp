@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/numeric.hpp"
 
 namespace brenzo::core {
 
@@ -11,7 +12,7 @@ Result<VwapStdDevBands> VwapStdDevBands::create(double multiplier) {
 }
 
 std::optional<std::array<double, 4>> VwapStdDevBands::update(const Candle& c) {
-    const double tp = ((c.high + c.low) + c.close) / 3.0;
+    const double tp = typical_price(c.high, c.low, c.close);
     if (!anchored) {
         anchor = tp;
         anchored = true;

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/assert.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -33,7 +34,7 @@ Result<WaveTrend> WaveTrend::create(std::size_t channel, std::size_t average, st
 }
 
 std::optional<WavePair> WaveTrend::update(const Candle& c) {
-    const double tp = ((c.high + c.low) + c.close) / 3.0;
+    const double tp = typical_price(c.high, c.low, c.close);
     if (!is_finite(tp)) return std::nullopt;
     const bool halt = tp == previous_tp;
     previous_tp = tp;

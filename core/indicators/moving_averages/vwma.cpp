@@ -16,6 +16,7 @@ void VwmaState::reset() {
     volume_since_rebuild = 0;
     price_since_rebuild = 0;
     volume_idle = 0;
+    equal.reset();
 }
 
 void VwmaState::rebuild() {
@@ -45,6 +46,7 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
     // The newest pairs in a row without volume: the window has none when they
     // are all of its pairs.
     s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);
+    const std::size_t run = s.equal.take(p);
     ++s.pv_since_rebuild;
     ++s.volume_since_rebuild;
     ++s.price_since_rebuild;
@@ -63,8 +65,9 @@ std::optional<double> vwma_step(VwmaState& s, double p, double v) {
         s.rebuild();
     }
     if (!s.pairs.full()) return std::nullopt;
-    const double r =
+    const double mean =
         s.volume_sum > 0.0 ? s.pv_sum / s.volume_sum : s.price_sum / static_cast<double>(s.period);
+    const double r = run >= s.period ? p : mean;
     s.value = r;
     return r;
 }

@@ -4,11 +4,13 @@
 // Whether the window carries volume is decided from the window itself (the
 // newest pairs in a row without volume: none when they are all of it), not
 // from the running volume sum, which keeps a remainder of rounding once
-// volumes have been added and taken away.
+// volumes have been added and taken away. A window of one price answers it,
+// weighted or plain: the rounded sums need not divide back to it.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -20,7 +22,8 @@ struct PriceVolume {
 };
 
 // Three running sums over the window, rebuilt exactly every `period` pushes,
-// and the newest pairs in a row without volume (at most `period`).
+// the newest pairs in a row without volume (at most `period`) and the equal
+// prices in a row ending with the newest.
 struct VwmaState {
     std::optional<double> value;
     Ring<PriceVolume> pairs;
@@ -32,6 +35,7 @@ struct VwmaState {
     double price_sum = 0.0;
     std::size_t price_since_rebuild = 0;
     std::size_t volume_idle = 0;
+    LevelRun equal;
 
     VwmaState() = default;
     // The caller has validated n (1 <= n <= MAX_PERIOD).

@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -23,7 +24,7 @@ struct AdaptiveCci {
         return AdaptiveCci{std::nullopt, std::nullopt, Ring<double>(period), period};
     }
     std::optional<double> update(const Candle& c) {
-        const double tp = ((c.high + c.low) + c.close) / 3.0;
+        const double tp = typical_price(c.high, c.low, c.close);
         if (window.full()) window.pop_front();
         window.push_back(tp);
         if (!window.full()) return std::nullopt;

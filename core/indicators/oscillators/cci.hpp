@@ -59,7 +59,7 @@ inline double cci_two_value_sum(TwoValueSum& pair, double tp, double old, std::s
 }
 
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
-    const double tp = ((high + low) + close) / 3.0;
+    const double tp = typical_price(high, low, close);
     const bool two = s.pair.value(tp, s.watch, s.period);
     double old = 0.0;
     if (s.tp_ring.full()) {
@@ -143,7 +143,7 @@ struct Cci {
             const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
-                const double tp = ((h[row] + l[row]) + c[row]) / 3.0;
+                const double tp = typical_price(h[row], l[row], c[row]);
                 const bool two = pair.value(tp, watch, W);
                 sum = sum - T[r];
                 T[W + r] = tp;

@@ -13,7 +13,7 @@ namespace brenzo::core {
 struct CentralRangeLevels {
     static constexpr std::size_t width = 3;
     static std::array<double, 3> of(double high, double low, double close) {
-        const double pivot = floor_pivot(high, low, close);
+        const double pivot = typical_price(high, low, close);
         const double m = midpoint(high, low);
         const double t = (pivot + pivot) - m;
         return {pivot, std::max(t, m), std::min(t, m)};

@@ -10,7 +10,7 @@ namespace brenzo::core {
 struct ClassicLevels {
     static constexpr std::size_t width = 7;
     static std::array<double, 7> of(double high, double low, double close) {
-        const double pp = floor_pivot(high, low, close);
+        const double pp = typical_price(high, low, close);
         const double range = high - low;
         const double above = pp - low, below = high - pp;
         return {pp, (pp + pp) - low, range + pp, (above + above) + high,

@@ -1,7 +1,8 @@
 // The frame of the floor-pivot classes: each bar's high, low and close give
 // a fixed set of levels, and nothing else does (no parameter, no earlier bar).
 // The only state is whether a bar has produced levels since construction or
-// reset.
+// reset. The pivot several classes share is the bar's typical price, so a
+// one-price bar has it, and every level built on it, at its price.
 //
 // A Levels rule has `static constexpr std::size_t width` and
 // `static std::array<double, width> of(double high, double low, double close)`.
@@ -9,12 +10,10 @@
 #include <array>
 #include <cstddef>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
-
-// The pivot several classes share: ((high + low) + close) / 3.
-inline double floor_pivot(double high, double low, double close) { return ((high + low) + close) / 3.0; }
 
 template <class Levels>
 struct FloorPivots {

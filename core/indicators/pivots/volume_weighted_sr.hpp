@@ -7,12 +7,16 @@
 // positive volume, not from the running volume sum: after the volume has
 // left the window that sum can keep a rounding residue (some 1e-17), which
 // would otherwise be divided into the residues of the weighted sums.
+//
+// A window of one low (or one high) answers it, weighted or plain: the
+// rounded sums need not divide back to it.
 #pragma once
 #include <array>
 #include <cstddef>
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -24,6 +28,7 @@ struct VolumeWeightedSr {
     std::size_t since_rebuild = 0;
     std::size_t with_volume = 0;  // bars of the window with volume > 0
     std::size_t period = 1;
+    LevelRun equal_highs, equal_lows;  // the equal prices in a row ending with the newest
 
     static Result<VolumeWeightedSr> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
@@ -54,6 +59,8 @@ struct VolumeWeightedSr {
         high_sum += c.high;
         low_sum += c.low;
         with_volume += c.volume > 0.0;
+        const bool flat_high = equal_highs.take(c.high) >= period;
+        const bool flat_low = equal_lows.take(c.low) >= period;
         if (++since_rebuild == period) {
             rebuild();
             since_rebuild = 0;
@@ -62,9 +69,16 @@ struct VolumeWeightedSr {
         // Volume in the window always sums to a positive value exactly; a
         // running sum that has drifted to zero or below is summed again.
         if (with_volume > 0 && !(volume_sum > 0.0)) rebuild();
-        if (with_volume > 0 && volume_sum > 0.0) return std::array{low_volume_sum / volume_sum, high_volume_sum / volume_sum};
-        const double n = static_cast<double>(period);
-        return std::array{low_sum / n, high_sum / n};
+        double support, resistance;
+        if (with_volume > 0 && volume_sum > 0.0) {
+            support = low_volume_sum / volume_sum;
+            resistance = high_volume_sum / volume_sum;
+        } else {
+            const double n = static_cast<double>(period);
+            support = low_sum / n;
+            resistance = high_sum / n;
+        }
+        return std::array{flat_low ? c.low : support, flat_high ? c.high : resistance};
     }
     void reset() {
         highs.clear();
@@ -73,6 +87,8 @@ struct VolumeWeightedSr {
         high_volume_sum = low_volume_sum = volume_sum = high_sum = low_sum = 0.0;
         since_rebuild = 0;
         with_volume = 0;
+        equal_highs.reset();
+        equal_lows.reset();
     }
     bool is_ready() const { return highs.full(); }
     std::size_t warmup_period() const { return period; }

@@ -1,11 +1,16 @@
 // SessionVwap: the volume-weighted mean of the typical price since the first
 // candle of the local day; the typical price itself while the day has traded
-// no volume.
+// no volume. A day whose candles with volume are of one typical price so far
+// answers it: the rounded sums of its price-volumes need not divide back to
+// it.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 
 #include "core/indicators/sessions/local_calendar.hpp"
+#include "core/indicators/volume/money_flow.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -15,6 +20,7 @@ struct SessionVwap {
     std::optional<double> output{};
     double pv_sum = 0.0;
     double volume_sum = 0.0;
+    OnePrice weighted;  // the typical prices of the day's candles with volume
     std::int32_t offset = 0;
 
     static Result<SessionVwap> create(std::int32_t utc_offset_minutes) {
@@ -28,12 +34,14 @@ struct SessionVwap {
         if (opens_day(day_key, day)) {
             pv_sum = 0.0;
             volume_sum = 0.0;
+            weighted = OnePrice{};
             day_key = day;
         }
-        const double typical = ((c.high + c.low) + c.close) / 3.0;
+        const double typical = typical_price(c.high, c.low, c.close);
         pv_sum = c.volume * typical + pv_sum;
         volume_sum = c.volume + volume_sum;
-        const double v = volume_sum > 0.0 ? pv_sum / volume_sum : typical;
+        weighted.take(typical, c.volume);
+        const double v = !(volume_sum > 0.0) ? typical : weighted.mixed ? pv_sum / volume_sum : weighted.level;
         output = v;
         return v;
     }

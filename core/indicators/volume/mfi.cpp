@@ -44,7 +44,7 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
                                                                double* __restrict tp) {
     std::uint64_t finite = 0, order = 0;
     for (std::size_t k = 0; k < m; ++k) {
-        tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
+        tp[k + 1] = typical_price(h[k], l[k], c[k]);
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);

@@ -1,10 +1,24 @@
-// The per-bar prices and flows of the volume family.
+// The per-bar prices and flows of the volume family (typical_price: numeric).
 #pragma once
+#include "core/numeric.hpp"
 
 namespace brenzo::core {
 
-// ((high + low) + close) / 3.0: a division, never a multiplication by a third.
-inline double typical_price(double high, double low, double close) { return ((high + low) + close) / 3.0; }
+// Whether the prices of the bars with volume since a start have all been one
+// (`level`): once two have come it stays mixed until the start is made again,
+// so after that only a well-predicted test is left on the row.
+struct OnePrice {
+    double level = 0.0;
+    bool seen = false;   // a bar with volume has come
+    bool mixed = false;  // two prices have
+
+    [[gnu::always_inline]] void take(double price, double volume) {
+        if (mixed || volume == 0.0) [[likely]] return;
+        mixed = seen && price != level;
+        level = price;
+        seen = true;
+    }
+};
 
 // Money-flow volume: ((close - low) - (high - close)) / (high - low) * volume,
 // and 0.0 without a division for a bar of zero range. A valid bar whose range

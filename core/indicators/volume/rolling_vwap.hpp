@@ -4,10 +4,14 @@
 // count of nonzero volumes), not from the running sum: a window of zero
 // volumes answers nothing and is not ready, one with volume always answers,
 // so the answer and is_ready agree whatever rounding the sums have kept.
+// A window whose bars with volume are of one typical price answers it (a
+// window of one bar included): the rounded price-volumes need not divide
+// back to it.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/running_mean.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/indicators/volume/money_flow.hpp"
 #include "core/ohlcv.hpp"
@@ -18,16 +22,19 @@ struct RollingVwap {
     WindowSum price_volume;
     WindowSum volume;
     std::size_t since_rebuild = 0;
+    LevelRun equal;  // of the bars with volume: equal typical prices in a row
 
     static Result<RollingVwap> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         return RollingVwap{WindowSum(period), WindowSum(period)};
     }
-    std::optional<double> update(const Candle& c) {
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         price_volume.evict();
         volume.evict();
-        price_volume.append(typical_price(c.high, c.low, c.close) * c.volume);
+        const double tp = typical_price(c.high, c.low, c.close);
+        price_volume.append(tp * c.volume);
         volume.append(c.volume);
+        if (c.volume != 0.0) equal.take(tp);
         if (++since_rebuild >= period()) {
             price_volume.rebuild();
             volume.rebuild();
@@ -35,12 +42,14 @@ struct RollingVwap {
         }
         settle_weighted(price_volume, volume);
         if (!is_ready()) return std::nullopt;
-        return price_volume.sum / volume.sum;
+        // The window's bars with volume are the newest `nonzero` of them.
+        return equal.run >= volume.nonzero ? equal.last : price_volume.sum / volume.sum;
     }
     void reset() {
         price_volume.reset();
         volume.reset();
         since_rebuild = 0;
+        equal.reset();
     }
     // The volume sum is positive exactly when some volume of the window is.
     bool is_ready() const { return volume.full() && volume.sum > 0.0; }

@@ -13,14 +13,20 @@ struct VwapSums {
     double price_volume = 0.0;
     double volume = 0.0;
     bool has_value = false;
+    OnePrice weighted;  // the typical prices of the bars with volume
 
     // Both sums advance on every bar; no value while the volume sum is 0.
-    std::optional<double> add(const Candle& c) {
-        price_volume = typical_price(c.high, c.low, c.close) * c.volume + price_volume;
+    // Bars with volume of one typical price answer it (the rounded sums of
+    // its price-volumes need not divide back to it); a bar without volume
+    // has no weight, whatever its price.
+    [[gnu::always_inline]] std::optional<double> add(const Candle& c) {
+        const double tp = typical_price(c.high, c.low, c.close);
+        price_volume = tp * c.volume + price_volume;
         volume = c.volume + volume;
+        weighted.take(tp, c.volume);
         if (volume == 0.0) return std::nullopt;
         has_value = true;
-        return price_volume / volume;
+        return weighted.mixed ? price_volume / volume : weighted.level;
     }
 };
 

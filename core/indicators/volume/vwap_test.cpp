@@ -34,3 +34,13 @@ TEST(anchored_vwap_restarts_at_the_bar_after_set_anchor) {
     a.reset();  // drops the pending anchor
     CHECK(!a.anchor_pending && !a.is_ready());
 }
+
+TEST(vwap_of_one_typical_price_is_that_price) {
+    CHECK(typical_price(0.1, 0.1, 0.1) == 0.1);  // ((0.1 + 0.1) + 0.1) / 3 rounds above
+    CHECK(typical_price(1.7e308, 1.7e308, 1.7e308) == 1.7e308);  // the sum overflows
+    Vwap w = Vwap::create().value();
+    CHECK(!w.update(bar(5, 5, 5, 0)));  // no weight, whatever its price
+    for (double v : {1000.0, 0.1, 3.0, 1e11, 7.7}) CHECK(*w.update(bar(0.1, 0.1, 0.1, v)) == 0.1);
+    CHECK(*w.update(bar(9, 9, 9, 0)) == 0.1);
+    CHECK(*w.update(bar(0.2, 0.2, 0.2, 1)) != 0.1);  // another weighted price: the sums' quotient
+}
