@@ -17,6 +17,8 @@ std::optional<double> Gd::update(double x) {
     if (!a || !is_finite(*a)) return std::nullopt;
     const std::optional<double> b = e2.step(*a);
     if (!b) return std::nullopt;
+    // Equal averages answer their value: e (1 + v) - e v is e.
+    if (*a == *b) return *a;
     return *a * (1.0 + v) - *b * v;
 }
 
