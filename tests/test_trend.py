@@ -91,10 +91,6 @@ PENDING = {
     "alternation": {
         "TII()": "vs a fresh object: 209 values, first row 391: 49.9999999563 vs 49.9999999864",
     },
-    "exact_constant": {
-        "Alligator()": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
-        "GatorOscillator()": "constant 92.12: 1.4210854715202004e-14 where 0.0 is due (row 300, 300 values)",
-    },
     "grid_ties": {
         "TII(3,1)": "a decimal tie rounded apart: 6 rows, first 92: 0.0 vs 50 (0.5 of the column)",
     },
@@ -1350,3 +1346,23 @@ def test_ttm_trend_close_on_the_mean_as_decimals_is_not_above(n):
 ])
 def test_sarext_start_value_is_the_first_level(start, expected):
     assert feed(SAREXT(start), [bar(100, 98), bar(101, 99), bar(102, 100.5)]) == expected
+
+
+# ---- Alligator and gator on equal bars ----
+
+@pytest.mark.parametrize("price", AWKWARD_PRICES)
+def test_alligator_of_one_price_bars_is_the_price_and_gator_zero(price):
+    # Three Wilder averages of one median price are that price (the seed mean
+    # of equal values, and a step fed the value it holds), so the gator's
+    # distances are zero: (0.0, -0.0).
+    n = 200
+    for high in (price, round(price * 1.01, 6)):
+        m = (high + price) * 0.5
+        hi, lo = np.full(n, high), np.full(n, price)
+        lines = as_rows(Alligator().batch(hi, lo), 3)
+        assert all(row == [m, m, m] for row in lines[12:])
+        gator = as_rows(GatorOscillator().batch(hi, lo, lo), 2)
+        assert all(math.copysign(1.0, u) == 1.0 and u == 0.0 and math.copysign(1.0, d) == -1.0 and d == 0.0
+                   for u, d in gator[12:])
+        obj = GatorOscillator()
+        assert [obj.update(bar(high, price)) for _ in range(n)][12:] == [tuple(r) for r in gator[12:]]
