@@ -56,10 +56,11 @@ inline double column_level(const double* x, std::size_t n) {
 }
 
 // Exponential average: seeded with the mean of the first n inputs (summed from
-// -0.0), then fma(alpha, x, (1 - alpha) * value). Equal inputs answer their
-// value exactly: a seed of n equal values is that value (level_mean), and a
+// -0.0), then fma(alpha, x, (1 - alpha) * value). level_step answers equal
+// inputs exactly: a seed of n equal values is that value (level_mean), and a
 // step fed the value the average holds keeps it (alpha x + (1 - alpha) x is
-// x, where the fused form may answer a neighbour).
+// x, where the fused form may answer a neighbour). The classes whose column
+// roads carry the same rule take level_step; step is the plain average.
 struct ExponentialAverage {
     std::size_t period = 1;
     double alpha = 1.0;
@@ -76,6 +77,20 @@ struct ExponentialAverage {
 
     std::optional<double> step(double x) {
         if (seeded) {
+            value = std::fma(alpha, x, one_minus_alpha * value);
+            return value;
+        }
+        seed_sum = x + seed_sum;
+        ++seed_count;
+        if (seed_count == period) {
+            value = seed_sum / static_cast<double>(seed_count);
+            seeded = true;
+            return value;
+        }
+        return std::nullopt;
+    }
+    std::optional<double> level_step(double x) {
+        if (seeded) {
             value = next(value, x);
             return value;
         }
@@ -90,12 +105,11 @@ struct ExponentialAverage {
         return std::nullopt;
     }
     // The seeded step from v by x: v itself where x is v. The test is a
-    // branch beside the chain (ordinary data never take it), which stays one
-    // product and one fused multiply-add long.
+    // branch that ordinary data never take, so the chain stays one product
+    // and one fused multiply-add long.
     [[gnu::always_inline]] double next(double v, double x) const {
-        const double w = std::fma(alpha, x, one_minus_alpha * v);
         if (x == v) [[unlikely]] return v;
-        return w;
+        return std::fma(alpha, x, one_minus_alpha * v);
     }
     bool fresh() const { return !seeded && seed_count == 0; }
     std::optional<double> current() const { return seeded ? std::optional<double>(value) : std::nullopt; }

@@ -270,7 +270,7 @@ TEST(equal_inputs_answer_their_value) {
     WilderAveragePlain p(14);
     WilderAverageReciprocal r(14);
     for (int i = 0; i < 14; ++i) {
-        e.step(92.12);
+        e.level_step(92.12);
         p.step(92.12);
         r.step(92.12);
     }
@@ -285,20 +285,23 @@ TEST(equal_inputs_answer_their_value) {
     e.value = ve;
     p.value = vp;
     r.value = vr;
-    CHECK_BITS(*e.step(ve), ve);
+    CHECK_BITS(*e.level_step(ve), ve);
     CHECK_BITS(*p.step(vp), vp);
     CHECK_BITS(*r.step(vr), vr);
     // A seed with one value apart is the plain mean, and so is a seed of
     // zeros, whose sum keeps its sign.
     ExponentialAverage mixed(3);
-    feed(mixed, {92.12, 92.12, 92.13});
+    for (double x : {92.12, 92.12, 92.13}) mixed.level_step(x);
     CHECK_BITS(mixed.value, ((92.12 + -0.0) + 92.12 + 92.13) / 3.0);
     ExponentialAverage zeros(3);
-    feed(zeros, {-0.0, 0.0, -0.0});
+    for (double x : {-0.0, 0.0, -0.0}) zeros.level_step(x);
     CHECK_BITS(zeros.value, 0.0);
-    // reset forgets the seed's level.
+    // The plain step keeps the rounded mean; reset forgets the seed's level.
+    ExponentialAverage plain(14);
+    for (int i = 0; i < 14; ++i) plain.step(92.12);
+    CHECK_BITS(plain.value, sum / 14.0);
     mixed.reset();
-    feed(mixed, {0.1, 0.1, 0.1});
+    for (double x : {0.1, 0.1, 0.1}) mixed.level_step(x);
     CHECK_BITS(mixed.value, 0.1);
     CHECK(std::isnan(column_level(std::vector<double>{1.0, 1.0, 2.0}.data(), 3)));
     CHECK_BITS(level_mean(0.3, column_level(std::vector<double>{0.1, 0.1, 0.1}.data(), 3), 3), 0.1);

@@ -16,7 +16,7 @@ Result<Ema> Ema::create(std::size_t period) {
 
 std::optional<double> Ema::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    return avg.step(x);
+    return avg.level_step(x);
 }
 
 void Ema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -31,7 +31,7 @@ namespace {
 void step_rows(ExponentialAverage& s, const double* in, std::size_t from, std::size_t to, double* out) {
     for (std::size_t i = from; i < to; ++i) {
         const double x = in[i];
-        const std::optional<double> v = is_finite(x) ? s.step(x) : std::nullopt;
+        const std::optional<double> v = is_finite(x) ? s.level_step(x) : std::nullopt;
         out[i] = v ? *v : NO_VALUE;
     }
 }
