@@ -5,6 +5,7 @@
 #include <bit>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 
 #include "core/ring.hpp"
@@ -270,6 +271,15 @@ inline double midpoint(double a, double b) {
 [[gnu::always_inline]] inline double typical_price(double high, double low, double close) {
     const double tp = ((high + low) + close) / 3.0;
     return high == low ? close : tp;
+}
+
+// For column passes that write ((high + low) + close) / 3 alone (so that they
+// vectorise) and take a block's one-price bars again where it has one: 1 where
+// high - low is +0.0 (its bits 0, so bits - 1 has the top bit set), else 0;
+// also 1 on a negative range, which such a pass redoes anyway. Integer
+// arithmetic, so an OR of it over the rows vectorises too.
+[[gnu::always_inline]] inline std::uint64_t one_price_flag(double high, double low) {
+    return (std::bit_cast<std::uint64_t>(high - low) - 1) >> 63;
 }
 
 // Rounding guard of running sums that are kept around an anchor between

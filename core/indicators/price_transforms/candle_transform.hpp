@@ -10,6 +10,7 @@
 #include <span>
 
 #include "core/blocks/input_frame.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -82,10 +83,7 @@ private:
             const double v = column_value(o[k], h[k], l[k], c[k]);
             out[k] = v;
             finite |= std::bit_cast<std::uint64_t>(v - v);
-            // h - l is +0.0 (bits 0) on a one-price bar: bits - 1 then has its
-            // top bit set (as for a negative range, which is redone anyway).
-            if constexpr (requires { Self::one_price_exact; })
-                one_price |= (std::bit_cast<std::uint64_t>(h[k] - l[k]) - 1) >> 63;
+            if constexpr (requires { Self::one_price_exact; }) one_price |= one_price_flag(h[k], l[k]);
             if constexpr (K == 4)
                 order |= (std::bit_cast<std::uint64_t>(h[k] - o[k]) | std::bit_cast<std::uint64_t>(h[k] - c[k])) |
                          (std::bit_cast<std::uint64_t>(o[k] - l[k]) | std::bit_cast<std::uint64_t>(c[k] - l[k]));

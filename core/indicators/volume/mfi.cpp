@@ -42,13 +42,17 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
                                                                const double* __restrict c,
                                                                const double* __restrict v, std::size_t m,
                                                                double* __restrict tp) {
-    std::uint64_t finite = 0, order = 0;
+    std::uint64_t finite = 0, order = 0, one_price = 0;
     for (std::size_t k = 0; k < m; ++k) {
-        tp[k + 1] = typical_price(h[k], l[k], c[k]);
+        tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
+        one_price |= one_price_flag(h[k], l[k]);
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
     }
+    // One-price bars answer their price (typical_price), taken again.
+    if (one_price != 0) [[unlikely]]
+        for (std::size_t k = 0; k < m; ++k) tp[k + 1] = typical_price(h[k], l[k], c[k]);
     return finite == 0 && (order >> 63) == 0;
 }
 
