@@ -194,6 +194,12 @@ struct TwoValueMean {
         RunningMean& m = mean;
         if (!pair.two.moved(x, m.equal, m.period)) [[unlikely]]
             return full_step(x);
+        return moved_step(x);
+    }
+    // The rest of the step of an x that pair.two.moved() has taken: x is
+    // its run's first value.
+    [[gnu::always_inline]] inline std::optional<double> moved_step(double x) {
+        RunningMean& m = mean;
         m.equal.last = x;
         m.equal.run = 1;
         m.advance(x, m.head, m.filled, m.sum, m.since_reseed);
