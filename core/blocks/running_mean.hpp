@@ -187,8 +187,27 @@ struct TwoValueMean {
     // The caller has validated n, as for RunningMean.
     explicit TwoValueMean(std::size_t n) : mean(n) {}
 
+    // The ordinary value (a third one after a short run of equal values) in
+    // one branch: the window then holds neither equal values nor two.
     [[gnu::always_inline]] inline std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
+        RunningMean& m = mean;
+        if (!pair.two.moved(x, m.equal, m.period)) [[unlikely]]
+            return full_step(x);
+        return moved_step(x);
+    }
+    // The rest of the step of an x that pair.two.moved() has taken: x is
+    // its run's first value.
+    [[gnu::always_inline]] inline std::optional<double> moved_step(double x) {
+        RunningMean& m = mean;
+        m.equal.last = x;
+        m.equal.run = 1;
+        m.advance(x, m.head, m.filled, m.sum, m.since_reseed);
+        if (m.filled != m.period) return std::nullopt;
+        return m.sum / static_cast<double>(m.period);
+    }
+    // The step of a finite x with every rule.
+    [[gnu::noinline]] std::optional<double> full_step(double x) {
         RunningMean& m = mean;
         const std::size_t n = m.period;
         const bool two = pair.value(x, m.equal, n);
@@ -196,8 +215,7 @@ struct TwoValueMean {
         m.equal.take(x);
         m.advance(x, m.head, m.filled, m.sum, m.since_reseed);
         if (m.filled != n) return std::nullopt;
-        if (two) [[unlikely]]
-            return two_value(x, old);
+        if (two) return two_value(x, old);
         return m.equal.level_at(n) ? x : m.sum / static_cast<double>(n);
     }
     // The answer of a window of two values at most, which has just taken x.

@@ -3,10 +3,10 @@
 // 2^-36 of its mean is compared with the window re-summed), with two rules
 // more:
 // - A window of at least 3 values that holds at most two of them (a price
-//   bouncing between two ticks) answers the mean of the two by their counts,
-//   lower + (upper - lower) * (uppers / n) fused: the same bits whatever the
-//   running sum has kept of the motion before, where a residue of a few units
-//   in the last place of the sum moves the mean by a share of the spread.
+//   bouncing between two ticks) answers TwoValueMean's mean of their counts:
+//   the same bits whatever the running sum has kept of the motion before,
+//   where a residue of a few units in the last place of the sum moves the
+//   mean by a share of the spread.
 // - A value within the rounding bound of the re-summed mean (mean_tie of
 //   the window's largest magnitude) is its mean: prices on a decimal grid
 //   whose mean is one of them as decimals tie, as they do in whole ticks.
@@ -26,66 +26,62 @@
 namespace brenzo::core {
 
 struct TwoValueLevelMean {
-    RunningMean mean;
-    TwoValueRun two;                  // fed from the mean's run of equal values
-    std::size_t two_from = SIZE_MAX;  // the window length where it is 3 or more
-    double lower = 0.0, upper = 0.0;  // the values of a window that holds two
-    std::size_t uppers = 0;           // its entries equal to upper
-    std::size_t two_steps = 0;        // steps in a row that answered by the counts
+    TwoValueMean mean;          // the running mean and the counts of a window of two values
+    std::size_t two_steps = 0;  // steps in a row whose window held two values at most (0 after any other)
 
     TwoValueLevelMean() = default;
     // The caller has validated n, as for RunningMean.
-    explicit TwoValueLevelMean(std::size_t n) : mean(n), two_from(n >= 3 ? n : SIZE_MAX) {}
+    explicit TwoValueLevelMean(std::size_t n) : mean(n) {}
 
+    // The ordinary value (a third one after a short run of equal values) in
+    // one branch: the window then holds neither equal values nor two.
     [[gnu::always_inline]] inline std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
-        two.value(x, SeriesWatch{mean.equal.last, mean.equal.run}, mean.period);
-        if (two.run >= two_from) [[unlikely]]
-            return by_counts(x);
-        // RunningMean's step, inline.
-        mean.equal.take(x);
-        mean.advance(x, mean.head, mean.filled, mean.sum, mean.since_reseed);
-        if (mean.filled != mean.period) return std::nullopt;
-        const double m = mean.equal.level_at(mean.period) ? x : mean.sum / static_cast<double>(mean.period);
+        RunningMean& a = mean.mean;
+        if (!mean.pair.two.moved(x, a.equal, a.period)) [[unlikely]]
+            return full_step(x);
+        a.equal.last = x;
+        a.equal.run = 1;
+        a.advance(x, a.head, a.filled, a.sum, a.since_reseed);
+        if (a.filled != a.period) return std::nullopt;
+        two_steps = 0;
+        const double m = a.sum / static_cast<double>(a.period);
         if (std::fabs(x - m) <= 0x1p-36 * (std::fabs(x) + std::fabs(m))) [[unlikely]]
             return near(x, m);
         return m;
     }
-    // The window holds at most two values (it is full: the run counts
-    // accepted values). Their counts are found again where the run has just
-    // reached the window or x is a third value; else they move with the
-    // value that enters and the one that leaves.
-    [[gnu::noinline]] double by_counts(double x) {
-        const std::size_t n = mean.period;
-        const double old = mean.ring[mean.head];
-        mean.step(x);
-        if (two.run == n || (x != lower && x != upper)) {
-            if (two.run == n) two_steps = 0;
-            lower = upper = x;
-            for (std::size_t i = 0; i < n; ++i) {
-                const double v = mean.ring[i];
-                lower = v < lower ? v : lower;
-                upper = v > upper ? v : upper;
-            }
-            uppers = 0;
-            for (std::size_t i = 0; i < n; ++i) uppers += mean.ring[i] == upper;
-        } else {
-            uppers = uppers + (x == upper) - (old == upper);
-        }
-        two_steps += two_steps != SIZE_MAX;
-        if (uppers == 0) return lower;
-        if (uppers == n) return upper;
-        return std::fma(upper - lower, static_cast<double>(uppers) / static_cast<double>(n), lower);
+    // The step of a finite x with every rule.
+    [[gnu::noinline]] std::optional<double> full_step(double x) {
+        RunningMean& a = mean.mean;
+        const std::size_t n = a.period;
+        const bool two = mean.pair.value(x, a.equal, n);
+        const double old = a.ring[a.head];  // the value leaving a full window
+        a.equal.take(x);
+        a.advance(x, a.head, a.filled, a.sum, a.since_reseed);
+        if (a.filled != n) return std::nullopt;
+        if (two) return counted(x, old);
+        two_steps = 0;
+        const double m = a.equal.level_at(n) ? x : a.sum / static_cast<double>(n);
+        if (std::fabs(x - m) <= 0x1p-36 * (std::fabs(x) + std::fabs(m))) [[unlikely]]
+            return near(x, m);
+        return m;
+    }
+    // The window holds at most two values and has just taken x (`old` has
+    // left it): TwoValueMean's counted mean.
+    [[gnu::noinline]] double counted(double x, double old) {
+        two_steps = mean.pair.before == SIZE_MAX ? 1 : two_steps + (two_steps != SIZE_MAX);
+        return mean.two_value(x, old);
     }
     // A mean within the rounding of the value: the window re-summed, unless
     // it is one value or equal values, whose mean is exact already; x itself
     // where the two tie within the re-sum's rounding.
     [[gnu::noinline]] double near(double x, double m) const {
-        const std::size_t n = mean.period;
-        if (n == 1 || mean.equal.level_at(n)) return m;
+        const RunningMean& a = mean.mean;
+        const std::size_t n = a.period;
+        if (n == 1 || a.equal.level_at(n)) return m;
         double s = -0.0, top = 0.0;
-        for (std::size_t i = 0, h = mean.head; i < n; ++i) {
-            const double v = mean.ring[h];
+        for (std::size_t i = 0, h = a.head; i < n; ++i) {
+            const double v = a.ring[h];
             s = s + v;
             top = std::fabs(v) > top ? std::fabs(v) : top;
             if (++h == n) h = 0;
@@ -99,21 +95,20 @@ struct TwoValueLevelMean {
     // state as the steps.
     template <class OnRow, class Skip>
     [[gnu::always_inline]] inline void steps(const double* x, std::size_t n, OnRow&& on_row, Skip&& skip) {
-        RunningMean& a = mean;
+        RunningMean& a = mean.mean;
         const std::size_t period = a.period;
         const double pd = static_cast<double>(period);
         std::size_t h = a.head, f = a.filled, since = a.since_reseed;
         double s = a.sum;
         LevelRun e = a.equal;
-        TwoValueRun t = two;
-        const std::size_t level_from = period > 1 ? period : SIZE_MAX;
+        TwoValueSum p = mean.pair;
         auto store = [&] {
             a.head = h;
             a.filled = f;
             a.since_reseed = since;
             a.sum = s;
             a.equal = e;
-            two = t;
+            mean.pair = p;
         };
         for (std::size_t j = 0; j < n; ++j) {
             const double v = x[j];
@@ -121,21 +116,23 @@ struct TwoValueLevelMean {
                 skip(j);
                 continue;
             }
-            t.value(v, SeriesWatch{e.last, e.run}, period);
-            if (t.run >= two_from) [[unlikely]] {
+            if (!p.two.moved(v, e, period)) [[unlikely]] {
                 store();
-                const double m = by_counts(v);
-                h = a.head, f = a.filled, since = a.since_reseed, s = a.sum, e = a.equal;
-                on_row(j, m);
+                const std::optional<double> m = full_step(v);
+                h = a.head, f = a.filled, since = a.since_reseed, s = a.sum, e = a.equal, p = mean.pair;
+                if (m) on_row(j, *m);
+                else skip(j);
                 continue;
             }
-            const std::size_t r = e.take(v);
+            e.last = v;
+            e.run = 1;
             a.advance(v, h, f, s, since);
             if (f != period) {
                 skip(j);
                 continue;
             }
-            double m = r >= level_from ? v : s / pd;
+            two_steps = 0;
+            double m = s / pd;
             if (std::fabs(v - m) <= 0x1p-36 * (std::fabs(v) + std::fabs(m))) [[unlikely]] {
                 store();
                 m = near(v, m);
@@ -145,12 +142,9 @@ struct TwoValueLevelMean {
         store();
     }
     bool ready() const { return mean.ready(); }
-    std::size_t period() const { return mean.period; }
+    std::size_t period() const { return mean.period(); }
     void reset() {
         mean.reset();
-        two.reset();
-        lower = upper = 0.0;
-        uppers = 0;
         two_steps = 0;
     }
 };

@@ -55,3 +55,17 @@ TEST(two_value_level_mean_short_windows_are_the_running_mean) {
         if (a) CHECK_BITS(*a, *b);
     }
 }
+
+// The steps in a row of two values end with the bounce: a class that acts
+// once they reach its own window (TII re-sums its deviations) acts once.
+TEST(two_value_level_mean_two_steps_end_with_the_bounce) {
+    TwoValueLevelMean m(3);
+    const double xs[] = {10.0, 10.5, 10.0, 10.5, 10.0, 10.5, 11.25, 12.0, 13.5};
+    std::vector<std::size_t> steps;
+    for (double x : xs) {
+        m.step(x);
+        steps.push_back(m.two_steps);
+    }
+    const std::vector<std::size_t> want = {0, 0, 1, 2, 3, 4, 0, 0, 0};
+    CHECK(steps == want);
+}

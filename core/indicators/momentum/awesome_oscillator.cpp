@@ -12,8 +12,19 @@ namespace brenzo::core {
 
 std::optional<double> AwesomeOscillatorState::step(double high, double low) {
     const double m = midpoint(high, low);
-    std::optional<double> f = fast_mean.step(m);
-    std::optional<double> s = slow_mean.step(m);
+    if (!is_finite(m)) return std::nullopt;
+    // Both means take the same values, so their runs move alike, and the
+    // slow window is the longer: the fast mean's test of an ordinary value
+    // serves both.
+    std::optional<double> f, s;
+    if (fast_mean.pair.two.moved(m, fast_mean.mean.equal, fast)) [[likely]] {
+        slow_mean.pair.two = fast_mean.pair.two;
+        f = fast_mean.moved_step(m);
+        s = slow_mean.moved_step(m);
+    } else {
+        f = fast_mean.full_step(m);
+        s = slow_mean.full_step(m);
+    }
     if (!f || !s) return std::nullopt;
     return *f - *s;
 }

@@ -58,9 +58,21 @@ inline double cci_two_value_sum(TwoValueSum& pair, double tp, double old, std::s
     });
 }
 
+// The mean of a full window that has just taken tp, where tp was no
+// ordinary value (TwoValueRun::moved): tp itself where the window is flat,
+// its counted sum over n where it holds two typical prices, else `mean`.
+template <class Window>
+[[gnu::noinline]] double cci_rare_mean(CciState& s, bool two, double tp, double old, double mean, const Window& w) {
+    // The count carries on through a flat window too.
+    if (two) mean = cci_two_value_sum(s.pair, tp, old, s.period, w) / static_cast<double>(s.period);
+    return s.watch.flat(s.period) ? tp : mean;
+}
+
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
     const double tp = typical_price(high, low, close);
-    const bool two = s.pair.value(tp, s.watch, s.period);
+    // An ordinary value (a third one after a short run) in one branch.
+    const bool moved = s.pair.two.moved(tp, s.watch, s.period);
+    const bool two = !moved && s.pair.value(tp, s.watch, s.period);
     double old = 0.0;
     if (s.tp_ring.full()) {
         old = s.tp_ring.pop_front();
@@ -79,9 +91,8 @@ inline double cci_two_value_sum(TwoValueSum& pair, double tp, double old, std::s
     const double n = static_cast<double>(s.period);
     // Equal typical prices: their mean is tp itself, and md is then 0.
     double mean = s.sum / n;
-    if (two) [[unlikely]]
-        mean = cci_two_value_sum(s.pair, tp, old, s.period, s.tp_ring) / n;
-    if (s.watch.flat(s.period)) mean = tp;
+    if (!moved) [[unlikely]]
+        mean = cci_rare_mean(s, two, tp, old, mean, s.tp_ring);
     double dev = -0.0;
     for (std::size_t i = 0; i < s.tp_ring.size(); ++i) dev = dev + std::fabs(s.tp_ring[i] - mean);
     const double md = dev / n;
@@ -144,7 +155,8 @@ struct Cci {
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
                 const double tp = typical_price(h[row], l[row], c[row]);
-                const bool two = pair.value(tp, watch, W);
+                const bool moved = pair.two.moved(tp, watch, W);
+                const bool two = !moved && pair.value(tp, watch, W);
                 sum = sum - T[r];
                 T[W + r] = tp;
                 watch.value(tp, W);
@@ -157,9 +169,11 @@ struct Cci {
                 }
                 TP[r] = tp;
                 double mean = sum / nf;
-                if (two) [[unlikely]]
-                    mean = cci_two_value_sum(pair, tp, T[r], W, T.data() + r + 1) / nf;
-                M[r] = watch.flat(W) ? tp : mean;
+                if (!moved) [[unlikely]] {
+                    if (two) mean = cci_two_value_sum(pair, tp, T[r], W, T.data() + r + 1) / nf;
+                    if (watch.flat(W)) mean = tp;
+                }
+                M[r] = mean;
             }
             std::size_t r = 0;
             for (; r + 4 <= take; r += 4) {
