@@ -36,8 +36,31 @@ inline std::size_t zero_run(std::size_t run, bool zero, std::size_t n) {
     return (run + (run < n)) & (std::size_t{0} - zero);
 }
 
+// The mean of n finite values summed to `sum`, where `level` is their value
+// while they are all equal (NaN once one differs): a window of equal values
+// has that value as its mean exactly, where the rounded sum's quotient may
+// miss it. Zeros sum exactly; their mean keeps the sum's sign.
+inline double level_mean(double sum, double level, std::size_t n) {
+    return std::fabs(level) > 0.0 ? level : sum / static_cast<double>(n);
+}
+
+// The level of the k-th of the values of a seed (k counted from 0): the value
+// while all are equal, NaN once one differs.
+inline double next_seed_level(double level, double x, std::size_t k) { return k == 0 || x == level ? x : NO_VALUE; }
+
+// The level of x[0 .. n), n >= 1, as the seed steps have it.
+inline double column_level(const double* x, std::size_t n) {
+    double level = x[0];
+    for (std::size_t i = 1; i < n; ++i) level = next_seed_level(level, x[i], i);
+    return level;
+}
+
 // Exponential average: seeded with the mean of the first n inputs (summed from
-// -0.0), then fma(alpha, x, (1 - alpha) * value).
+// -0.0), then fma(alpha, x, (1 - alpha) * value). level_step answers equal
+// inputs exactly: a seed of n equal values is that value (level_mean), and a
+// step fed the value the average holds keeps it (alpha x + (1 - alpha) x is
+// x, where the fused form may answer a neighbour). The classes whose column
+// roads carry the same rule take level_step; step is the plain average.
 struct ExponentialAverage {
     std::size_t period = 1;
     double alpha = 1.0;
@@ -46,6 +69,7 @@ struct ExponentialAverage {
     double seed_sum = -0.0;
     std::size_t seed_count = 0;
     bool seeded = false;
+    double seed_level = 0.0;  // the seed's inputs while all are equal, else NaN
 
     ExponentialAverage() = default;
     explicit ExponentialAverage(std::size_t n)
@@ -65,6 +89,28 @@ struct ExponentialAverage {
         }
         return std::nullopt;
     }
+    std::optional<double> level_step(double x) {
+        if (seeded) {
+            value = next(value, x);
+            return value;
+        }
+        seed_sum = x + seed_sum;
+        seed_level = next_seed_level(seed_level, x, seed_count);
+        ++seed_count;
+        if (seed_count == period) {
+            value = level_mean(seed_sum, seed_level, seed_count);
+            seeded = true;
+            return value;
+        }
+        return std::nullopt;
+    }
+    // The seeded step from v by x: v itself where x is v. The test is a
+    // branch that ordinary data never take, so the chain stays one product
+    // and one fused multiply-add long.
+    [[gnu::always_inline]] double next(double v, double x) const {
+        if (x == v) [[unlikely]] return v;
+        return std::fma(alpha, x, one_minus_alpha * v);
+    }
     bool fresh() const { return !seeded && seed_count == 0; }
     std::optional<double> current() const { return seeded ? std::optional<double>(value) : std::nullopt; }
     void reset() {
@@ -72,6 +118,7 @@ struct ExponentialAverage {
         seed_sum = -0.0;
         seed_count = 0;
         seeded = false;
+        seed_level = 0.0;
     }
 };
 
@@ -84,15 +131,17 @@ struct WilderSeed {
     std::size_t seed_count = 0;
     double value = 0.0;
     bool seeded = false;
+    double seed_level = 0.0;  // the seed's values while all are equal, else NaN
 
     WilderSeed() = default;
     WilderSeed(std::size_t n, double start) : period(n), seed_start(start), seed_sum(start) {}
 
     std::optional<double> seed(double x) {
         seed_sum = x + seed_sum;
+        seed_level = next_seed_level(seed_level, x, seed_count);
         ++seed_count;
         if (seed_count == period) {
-            value = seed_sum / static_cast<double>(period);
+            value = level_mean(seed_sum, seed_level, period);
             seeded = true;
             return value;
         }
@@ -104,8 +153,13 @@ struct WilderSeed {
         seed_count = 0;
         value = 0.0;
         seeded = false;
+        seed_level = 0.0;
     }
 };
+
+// The Wilder steps below keep the value they hold when fed it: x + (n - 1) x
+// over n is x, where the rounded forms may answer a neighbour. The test is a
+// branch beside the chain, which ordinary data never take.
 
 // Wilder average, reciprocal form: fma(value, n - 1, x) * (1/n).
 struct WilderAverageReciprocal : WilderSeed {
@@ -118,10 +172,18 @@ struct WilderAverageReciprocal : WilderSeed {
 
     std::optional<double> step(double x) {
         if (!seeded) return seed(x);
-        value = std::fma(value, n_minus_1, x) * recip;
+        const double w = std::fma(value, n_minus_1, x) * recip;
+        if (x != value) [[likely]] value = w;
         return value;
     }
 };
+
+// The plain Wilder step from v by x: (x + (n - 1) v) / n, v where x is v.
+[[gnu::always_inline]] inline double wilder_plain_next(double v, double x, double n) {
+    const double w = (x + (n + -1.0) * v) / n;
+    if (x == v) [[unlikely]] return v;
+    return w;
+}
 
 // Wilder average, plain form: (x + (n - 1) * value) / n with n formed per step.
 struct WilderAveragePlain : WilderSeed {
@@ -130,8 +192,7 @@ struct WilderAveragePlain : WilderSeed {
 
     std::optional<double> step(double x) {
         if (!seeded) return seed(x);
-        const double n = static_cast<double>(period);
-        value = (x + (n + -1.0) * value) / n;
+        value = wilder_plain_next(value, x, static_cast<double>(period));
         return value;
     }
 };

@@ -258,3 +258,51 @@ TEST(two_value_run_follows_the_window) {
     three_of_three.run = 3;
     CHECK(!two_of_two.just_two(2) && three_of_three.just_two(3));
 }
+
+TEST(equal_inputs_answer_their_value) {
+    // 92.12 fourteen times sums to 14 * 92.12 rounded; its quotient misses
+    // 92.12, which the seed answers; fed the value they hold, the steps keep
+    // it where the rounded forms answer a neighbour.
+    double sum = -0.0;
+    for (int i = 0; i < 14; ++i) sum = 92.12 + sum;
+    CHECK(sum / 14.0 != 92.12);
+    ExponentialAverage e(14);
+    WilderAveragePlain p(14);
+    WilderAverageReciprocal r(14);
+    for (int i = 0; i < 14; ++i) {
+        e.level_step(92.12);
+        p.step(92.12);
+        r.step(92.12);
+    }
+    CHECK_BITS(e.value, 92.12);
+    CHECK_BITS(p.value, 92.12);
+    CHECK_BITS(r.value, 92.12);
+    // Values at which each rounded form misses (n = 14).
+    const double ve = 1234.567, vp = 92.12, vr = 19.99;
+    CHECK(std::fma(e.alpha, ve, e.one_minus_alpha * ve) != ve);
+    CHECK((vp + 13.0 * vp) / 14.0 != vp);
+    CHECK(std::fma(vr, 13.0, vr) * (1.0 / 14.0) != vr);
+    e.value = ve;
+    p.value = vp;
+    r.value = vr;
+    CHECK_BITS(*e.level_step(ve), ve);
+    CHECK_BITS(*p.step(vp), vp);
+    CHECK_BITS(*r.step(vr), vr);
+    // A seed with one value apart is the plain mean, and so is a seed of
+    // zeros, whose sum keeps its sign.
+    ExponentialAverage mixed(3);
+    for (double x : {92.12, 92.12, 92.13}) mixed.level_step(x);
+    CHECK_BITS(mixed.value, ((92.12 + -0.0) + 92.12 + 92.13) / 3.0);
+    ExponentialAverage zeros(3);
+    for (double x : {-0.0, 0.0, -0.0}) zeros.level_step(x);
+    CHECK_BITS(zeros.value, 0.0);
+    // The plain step keeps the rounded mean; reset forgets the seed's level.
+    ExponentialAverage plain(14);
+    for (int i = 0; i < 14; ++i) plain.step(92.12);
+    CHECK_BITS(plain.value, sum / 14.0);
+    mixed.reset();
+    for (double x : {0.1, 0.1, 0.1}) mixed.level_step(x);
+    CHECK_BITS(mixed.value, 0.1);
+    CHECK(std::isnan(column_level(std::vector<double>{1.0, 1.0, 2.0}.data(), 3)));
+    CHECK_BITS(level_mean(0.3, column_level(std::vector<double>{0.1, 0.1, 0.1}.data(), 3), 3), 0.1);
+}

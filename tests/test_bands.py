@@ -61,12 +61,7 @@ REMEMBERS = {
 }
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "Keltner": "constant 92.12: 92.11999999999996 where 92.12 is due (row 300, 900 values)",
-        "Keltner(5,10)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 900 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 

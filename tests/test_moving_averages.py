@@ -97,21 +97,7 @@ REMEMBERS = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "DEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "TEMA(9)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "SMMA(9)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
-        "SMMA(30)": "constant 92.12: 92.11999999999993 where 92.12 is due (row 300, 300 values)",
-        "EMA(14)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
-        "ZLEMA(10)": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
-        "GD(5)": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "McGinleyDynamic": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
-        "HoltWinters": "constant 92.12: 92.12000000000002 where 92.12 is due (row 300, 300 values)",
-        "EHMA": "constant 33.33: 33.330000000000005 where 33.33 is due (row 300, 300 values)",
-        "AdaptiveLaguerre": "constant 33.33: 33.32999999999999 where 33.33 is due (row 300, 300 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 
@@ -1601,3 +1587,76 @@ def test_vwma_of_one_price_is_the_price(n, price):
     got = [None if math.isnan(x) else x for x in VWMA(n).batch(close, volume)]
     assert got == ref_vwma(close, volume, n)
     assert got[-(3 * n + 5) + n - 1:] == [price] * (2 * n + 6)
+
+
+# ---- exponential and recursive averages of equal values ----
+
+# The averages whose state recurs on its own values: a seed of equal values is
+# their mean exactly, and a step fed the value the average holds keeps it
+# (alpha x + (1 - alpha) x is x), so a constant answers the constant itself.
+RECURSIVE_LEVELS = [
+    ("EMA(14)", lambda: EMA(14)), ("DEMA(9)", lambda: DEMA(9)), ("TEMA(9)", lambda: TEMA(9)),
+    ("SMMA(9)", lambda: SMMA(9)), ("SMMA(30)", lambda: SMMA(30)), ("ZLEMA(10)", lambda: ZLEMA(10)),
+    ("GD(5)", lambda: GD(5)), ("McGinleyDynamic", lambda: McGinleyDynamic()), ("HoltWinters", lambda: HoltWinters()),
+    ("EHMA", lambda: EHMA()), ("AdaptiveLaguerre", lambda: AdaptiveLaguerre()),
+]
+
+
+@pytest.mark.parametrize("price", [92.12, 0.1, 33.33, 1234.567, 2.5e-5])
+@pytest.mark.parametrize("name, make", RECURSIVE_LEVELS, ids=[c[0] for c in RECURSIVE_LEVELS])
+def test_recursive_average_of_a_constant_is_the_constant(name, make, price):
+    # Long enough for the column roads' blocks (512 and 2048 rows) to carry it.
+    x = np.full(5000, price)
+    ups = update_values(make(), x)
+    w = make().warmup_period()
+    assert all(math.isnan(v) for v in ups[:w - 1])
+    assert all(v == price for v in ups[w - 1:]), name
+    assert_rows_identical([[v] for v in make().batch(x)], [[v] for v in ups])
+    split = make()
+    assert_rows_identical([[v] for v in list(split.batch(x[:1234])) + list(split.batch(x[1234:]))],
+                          [[v] for v in ups])
+
+
+@pytest.mark.parametrize("make", [lambda: EMA(14), lambda: SMMA(7), lambda: EMA(1), lambda: SMMA(1)],
+                         ids=["EMA(14)", "SMMA(7)", "EMA(1)", "SMMA(1)"])
+def test_step_fed_the_value_it_holds_keeps_it(make):
+    # After a walk the average holds some v; fed v, every road answers v
+    # (the weighted mean of v and v), then moves on with the walk as before.
+    # On this walk the rounded steps from v by v miss v for EMA(14) and SMMA(7).
+    rng = np.random.default_rng(3)
+    walk = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 3000))
+    probe = make()
+    probe.batch(walk)
+    v = probe.value
+    if hasattr(probe, "alpha") and probe.period > 1:
+        assert fma(probe.alpha, v, (1.0 - probe.alpha) * v) != v
+    elif probe.period > 1:
+        assert (v + (probe.period - 1.0) * v) / probe.period != v
+    tail = 100.0 + np.cumsum(rng.normal(0.0, 1.0, 3000))
+    x = np.concatenate([walk, np.full(700, v), tail])
+    ups = update_values(make(), x)
+    assert all(bits(u) == bits(v) for u in ups[3000:3700])
+    assert_rows_identical([[u] for u in make().batch(x)], [[u] for u in ups])
+    # Off the level the step is the plain recursion again.
+    if hasattr(probe, "alpha"):
+        a = probe.alpha
+        assert ups[3700] == fma(a, x[3700], (1.0 - a) * v)
+    else:
+        n = float(probe.period)
+        assert ups[3700] == (x[3700] + (n - 1.0) * v) / n
+
+
+def test_equal_seed_of_zeros_keeps_the_sum_sign():
+    # Zeros sum exactly: a seed of -0.0 and 0.0 answers the sum's +0.0, and one
+    # of -0.0 only (summed from -0.0) answers -0.0.
+    assert bits(EMA(3).batch([-0.0, 0.0, -0.0])[2]) == bits(0.0)
+    assert bits(EMA(3).batch([-0.0, -0.0, -0.0])[2]) == bits(-0.0)
+
+
+def test_generalized_dema_of_equal_averages_is_their_value():
+    # e (1 + v) - e v is e for every volume factor; the rounded form misses it
+    # at 92.12 (92.12 * 1.7 - 92.12 * 0.7 is not 92.12 in doubles).
+    assert 92.12 * 1.7 - 92.12 * 0.7 != 92.12
+    for v in (0.0, 0.3, 0.7, 1.0):
+        got = GD(4, v).batch(np.full(40, 92.12))
+        assert all(g == 92.12 for g in got[6:])

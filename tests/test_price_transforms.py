@@ -53,11 +53,7 @@ TRANSFORMS = [
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "SmoothedHeikinAshi(5)": "constant 0.1: 0.10000000000000003 where 0.1 is due (row 300, 1200 values)",
-    },
-}
+PENDING = {}
 globals().update(
     contract_tests(
         [Case(cls.__name__, cls, kind="candle", columns=cols) for cls, cols in TRANSFORMS]

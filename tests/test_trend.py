@@ -87,12 +87,7 @@ SETTLE = {"Ichimoku": 76}
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-        "Alligator()": "constant 92.12: 92.11999999999999 where 92.12 is due (row 300, 300 values)",
-        "GatorOscillator()": "constant 92.12: 1.4210854715202004e-14 where 0.0 is due (row 300, 300 values)",
-    },
-}
+PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 
 
@@ -1378,3 +1373,23 @@ def test_tii_decimal_ties_with_the_mean_deviate_by_nothing():
         ties += d == 0
         assert got[i] == want, (i, text[i - 2:i + 1], got[i])
     assert ties > 20
+
+
+# ---- Alligator and gator on equal bars ----
+
+@pytest.mark.parametrize("price", AWKWARD_PRICES)
+def test_alligator_of_one_price_bars_is_the_price_and_gator_zero(price):
+    # Three Wilder averages of one median price are that price (the seed mean
+    # of equal values, and a step fed the value it holds), so the gator's
+    # distances are zero: (0.0, -0.0).
+    n = 200
+    for high in (price, round(price * 1.01, 6)):
+        m = (high + price) * 0.5
+        hi, lo = np.full(n, high), np.full(n, price)
+        lines = as_rows(Alligator().batch(hi, lo), 3)
+        assert all(row == [m, m, m] for row in lines[12:])
+        gator = as_rows(GatorOscillator().batch(hi, lo, lo), 2)
+        assert all(math.copysign(1.0, u) == 1.0 and u == 0.0 and math.copysign(1.0, d) == -1.0 and d == 0.0
+                   for u, d in gator[12:])
+        obj = GatorOscillator()
+        assert [obj.update(bar(high, price)) for _ in range(n)][12:] == [tuple(r) for r in gator[12:]]

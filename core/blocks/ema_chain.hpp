@@ -12,26 +12,31 @@ namespace brenzo::core {
 
 // The chain's values where its last average seeds, formed as the steps form
 // them: each average seeds on the mean of its first p inputs summed from
-// -0.0, while those before it step on by fma(alpha, x, (1 - alpha) * v).
-// Reads the first D * (p - 1) + 1 inputs; e[k] is average k's value at the
-// last of them.
+// -0.0 (their value where they are equal), while those before it step on by
+// fma(alpha, x, (1 - alpha) * v) (v where x is v). Reads the first
+// D * (p - 1) + 1 inputs; e[k] is average k's value at the last of them.
 template <std::size_t D>
 std::array<double, D> ema_chain_seeds(const double* in, std::size_t p, double alpha, double one_minus_alpha) {
     static_assert(D >= 1);
     std::array<double, D> e{};
-    const double pf = static_cast<double>(p);
+    auto step = [&](double x, double v) {
+        const double w = std::fma(alpha, x, one_minus_alpha * v);
+        return x == v ? v : w;
+    };
     double sum = -0.0;
     for (std::size_t i = 0; i < p; ++i) sum = in[i] + sum;
-    e[0] = sum / pf;
+    e[0] = level_mean(sum, column_level(in, p), p);
     std::size_t i = p;
     for (std::size_t k = 1; k < D; ++k) {
         sum = e[k - 1] + -0.0;
-        for (const std::size_t end = i + (p - 1); i < end; ++i) {
-            e[0] = std::fma(alpha, in[i], one_minus_alpha * e[0]);
-            for (std::size_t j = 1; j < k; ++j) e[j] = std::fma(alpha, e[j - 1], one_minus_alpha * e[j]);
+        double level = e[k - 1];
+        for (std::size_t j = 1; j < p; ++j, ++i) {
+            e[0] = step(in[i], e[0]);
+            for (std::size_t q = 1; q < k; ++q) e[q] = step(e[q - 1], e[q]);
             sum = e[k - 1] + sum;
+            level = next_seed_level(level, e[k - 1], j);
         }
-        e[k] = sum / pf;
+        e[k] = level_mean(sum, level, p);
     }
     return e;
 }

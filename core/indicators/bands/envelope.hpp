@@ -58,7 +58,11 @@ struct AtrAroundAverage {
     AtrAroundAverage(std::size_t centre_period, std::size_t atr_period) : centre(centre_period), atr(atr_period) {}
 
     std::optional<std::array<double, 3>> draw(const Candle& c, double multiplier) {
-        const std::optional<double> mid = centre.step(c.close);
+        // An exponential centre keeps a constant close exactly (its batch is
+        // this step, so no column road has to carry the rule).
+        std::optional<double> mid;
+        if constexpr (requires { centre.level_step(c.close); }) mid = centre.level_step(c.close);
+        else mid = centre.step(c.close);
         const std::optional<double> range = atr_step(atr, c.high, c.low, c.close);
         return atr_lines(mid, range, multiplier);
     }

@@ -60,17 +60,22 @@ std::optional<double> adaptive_laguerre_step(AdaptiveLaguerreState& s, double x)
         if (k >= 2) sort_up_to_five(sorted.data(), k);
         s.alpha = k % 2 == 1 ? sorted[k / 2] : midpoint(sorted[k / 2 - 1], sorted[k / 2]);
     }
-    const double a = s.alpha;
-    const double w = 1.0 - a;
-    const double n0 = w * s.l0 + x * a;
-    const double n1 = w * s.l1 + (s.l0 - w * n0);
-    const double n2 = w * s.l2 + (s.l1 - w * n1);
-    const double n3 = w * s.l3 + (s.l2 - w * n2);
-    s.l0 = n0;
-    s.l1 = n1;
-    s.l2 = n2;
-    s.l3 = n3;
-    s.filt = (((n2 + n2) + ((n1 + n1) + n0)) + n3) / 6.0;
+    // Four stages equal to the input stay as they are, and the weighted mean
+    // of four equal stages is their value: a level answers itself.
+    if (!(x == s.l0 && x == s.l1 && x == s.l2 && x == s.l3)) {
+        const double a = s.alpha;
+        const double w = 1.0 - a;
+        const double n0 = w * s.l0 + x * a;
+        const double n1 = w * s.l1 + (s.l0 - w * n0);
+        const double n2 = w * s.l2 + (s.l1 - w * n1);
+        const double n3 = w * s.l3 + (s.l2 - w * n2);
+        s.l0 = n0;
+        s.l1 = n1;
+        s.l2 = n2;
+        s.l3 = n3;
+    }
+    const bool level = s.l0 == s.l1 && s.l1 == s.l2 && s.l2 == s.l3;
+    s.filt = level ? s.l0 : (((s.l2 + s.l2) + ((s.l1 + s.l1) + s.l0)) + s.l3) / 6.0;
     s.has_prev = true;
     if (!s.diffs.full()) return std::nullopt;
     return s.filt;

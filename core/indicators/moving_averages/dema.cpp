@@ -17,9 +17,9 @@ Result<Dema> Dema::create(std::size_t period) {
 
 std::optional<double> Dema::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    const auto e1 = ema1.step(x);
+    const auto e1 = ema1.level_step(x);
     if (!e1 || !is_finite(*e1)) return std::nullopt;
-    const auto e2 = ema2.step(*e1);
+    const auto e2 = ema2.level_step(*e1);
     if (!e2) return std::nullopt;
     return (*e1 + *e1) - *e2;
 }

@@ -8,12 +8,12 @@ namespace brenzo::core {
 
 std::optional<double> ehma_step(EhmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const std::optional<double> h = s.half_ema.step(x);
-    const std::optional<double> f = s.full_ema.step(x);
+    const std::optional<double> h = s.half_ema.level_step(x);
+    const std::optional<double> f = s.full_ema.level_step(x);
     if (!f || !h) return std::nullopt;
     const double d = (*h + *h) - *f;
     if (!is_finite(d)) return std::nullopt;
-    return s.root_ema.step(d);
+    return s.root_ema.level_step(d);
 }
 
 Result<Ehma> Ehma::create(std::size_t period) {

@@ -16,7 +16,7 @@ Result<Ema> Ema::create(std::size_t period) {
 
 std::optional<double> Ema::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    return avg.step(x);
+    return avg.level_step(x);
 }
 
 void Ema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -31,7 +31,7 @@ namespace {
 void step_rows(ExponentialAverage& s, const double* in, std::size_t from, std::size_t to, double* out) {
     for (std::size_t i = from; i < to; ++i) {
         const double x = in[i];
-        const std::optional<double> v = is_finite(x) ? s.step(x) : std::nullopt;
+        const std::optional<double> v = is_finite(x) ? s.level_step(x) : std::nullopt;
         out[i] = v ? *v : NO_VALUE;
     }
 }
@@ -63,7 +63,8 @@ void ema_fast_kernel(ExponentialAverage& s, const double* in, std::size_t n, dou
     }
     double sum = -0.0;
     for (std::size_t i = 0; i < p; ++i) sum = in[i] + sum;
-    double y = sum / static_cast<double>(p);
+    const double level = column_level(in, p);
+    double y = level_mean(sum, level, p);
     out[p - 1] = y;
     if (!fast::ema_bounded(in, p, n, s.alpha, s.one_minus_alpha, FAST_INPUT_BOUND, &y, out)) {
         ema_batch_exact(s, in, n, out, out_n);
@@ -74,6 +75,7 @@ void ema_fast_kernel(ExponentialAverage& s, const double* in, std::size_t n, dou
     s.seeded = true;
     s.seed_sum = sum;
     s.seed_count = p;
+    s.seed_level = level;
 }
 
 }  // namespace brenzo::core

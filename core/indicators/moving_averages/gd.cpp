@@ -13,10 +13,12 @@ Result<Gd> Gd::create(std::size_t period, double v) {
 
 std::optional<double> Gd::update(double x) {
     if (!is_finite(x)) return std::nullopt;
-    const std::optional<double> a = e1.step(x);
+    const std::optional<double> a = e1.level_step(x);
     if (!a || !is_finite(*a)) return std::nullopt;
-    const std::optional<double> b = e2.step(*a);
+    const std::optional<double> b = e2.level_step(*a);
     if (!b) return std::nullopt;
+    // Equal averages answer their value: e (1 + v) - e v is e.
+    if (*a == *b) return *a;
     return *a * (1.0 + v) - *b * v;
 }
 

@@ -16,7 +16,9 @@ Result<HoltWinters> HoltWinters::create(double alpha, double beta) {
 std::optional<double> HoltWinters::update(double x) {
     if (!is_finite(x)) return std::nullopt;
     if (running) {
-        const double l = ((level_ + trend_) * (1.0 - alpha_)) + (x * alpha_);
+        // No trend and the level fed again: the level stays (the weighted
+        // mean of two equal values is their value).
+        const double l = trend_ == 0.0 && x == level_ ? level_ : ((level_ + trend_) * (1.0 - alpha_)) + (x * alpha_);
         const double t = ((1.0 - beta_) * trend_) + ((l - level_) * beta_);
         level_ = l;
         trend_ = t;

@@ -1,5 +1,6 @@
 #include "core/indicators/moving_averages/mcginley_dynamic.hpp"
 
+#include "core/numeric.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -23,10 +24,11 @@ std::optional<double> McGinleyDynamic::update(double x) {
         }
         return md;
     }
+    seed_level = next_seed_level(seed_level, x, seed_count);
     ++seed_count;
     seed_sum = x + seed_sum;
     if (seed_count == period_) {
-        md = seed_sum / static_cast<double>(seed_count);
+        md = level_mean(seed_sum, seed_level, seed_count);
         return md;
     }
     return std::nullopt;

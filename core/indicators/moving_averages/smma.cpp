@@ -18,13 +18,14 @@ std::optional<double> Smma::update(double x) {
     if (!is_finite(x)) return std::nullopt;
     const double n = static_cast<double>(period_);
     if (held) {
-        value_ = (x + (n - 1.0) * value_) / n;
+        value_ = wilder_plain_next(value_, x, n);
         return value_;
     }
+    seed_level = next_seed_level(seed_level, x, seed_count);
     ++seed_count;
     seed_sum = seed_sum + x;
     if (seed_count < period_) return std::nullopt;
-    value_ = seed_sum / static_cast<double>(seed_count);
+    value_ = level_mean(seed_sum, seed_level, seed_count);
     held = true;
     return value_;
 }
@@ -44,7 +45,7 @@ void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n
         default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
         i = to;
     };
-    const double pf = static_cast<double>(period_), pm1 = pf - 1.0;
+    const double pf = static_cast<double>(period_);
     while (i < n) {
         if (!held) {
             step_to(i + 1);
@@ -57,7 +58,7 @@ void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n
         const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
         double v = value_;
         for (std::size_t k = i; k < to; ++k) {
-            v = (in[k] + pm1 * v) / pf;
+            v = wilder_plain_next(v, in[k], pf);
             out[k] = v;
         }
         if (is_finite(v)) {
@@ -83,7 +84,8 @@ void smma_fast_kernel(Smma& s, const double* in, std::size_t n, double* out, std
     const double pf = static_cast<double>(p);
     double sum = 0.0;
     for (std::size_t i = 0; i < p; ++i) sum = sum + in[i];
-    double y = sum / pf;
+    const double level = column_level(in, p);
+    double y = level_mean(sum, level, p);
     out[p - 1] = y;
     // The recurrence y = x g + y h is the exponential average's with
     // alpha = g: its fast body, the input bound judged on the way.
@@ -96,6 +98,7 @@ void smma_fast_kernel(Smma& s, const double* in, std::size_t n, double* out, std
     for (std::size_t i = 0; i + 1 < p; ++i) out[i] = NO_VALUE;
     s.seed_count = p;
     s.seed_sum = sum;
+    s.seed_level = level;
     s.value_ = y;
     s.held = true;
 }

@@ -17,11 +17,11 @@ Result<TemaState> tema_new(std::size_t period) {
 
 std::optional<double> tema_step(TemaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    const auto e1 = s.ema1.step(x);
+    const auto e1 = s.ema1.level_step(x);
     if (!e1 || !is_finite(*e1)) return std::nullopt;
-    const auto e2 = s.ema2.step(*e1);
+    const auto e2 = s.ema2.level_step(*e1);
     if (!e2 || !is_finite(*e2)) return std::nullopt;
-    const auto e3 = s.ema3.step(*e2);
+    const auto e3 = s.ema3.level_step(*e2);
     if (!e3) return std::nullopt;
     return (*e1 * 3.0 - *e2 * 3.0) + *e3;
 }

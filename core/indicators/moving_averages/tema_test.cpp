@@ -28,7 +28,7 @@ TEST(tema_step_by_hand) {
 TEST(tema_overflowing_first_average_stops_the_chain) {
     TemaState s = tema_new(2).value();
     CHECK(!tema_step(s, 1.7e308));
-    CHECK(!tema_step(s, 1.7e308));  // e1 = (1.7e308 + 1.7e308) / 2 = inf
+    CHECK(!tema_step(s, 1.6e308));  // e1 = (1.7e308 + 1.6e308) / 2 = inf
     CHECK(s.ema1.seeded && std::isinf(s.ema1.value));
     CHECK_EQ(s.ema2.seed_count, std::size_t(0));
 }

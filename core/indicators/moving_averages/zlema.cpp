@@ -13,7 +13,7 @@ std::optional<double> zlema_step(ZeroLagState& s, double x) {
     if (!s.recent.full()) return std::nullopt;
     const double z = std::fma(x, 2.0, -s.recent.front());
     if (!is_finite(z)) return std::nullopt;
-    return s.avg.step(z);
+    return s.avg.level_step(z);
 }
 
 Result<Zlema> Zlema::create(std::size_t period) {

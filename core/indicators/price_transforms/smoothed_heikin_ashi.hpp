@@ -24,10 +24,10 @@ struct SmoothedHeikinAshi {
     // average or in the Heikin-Ashi candle answers None and changes nothing.
     std::optional<HaCandle> update(const Candle& k) {
         std::array<ExponentialAverage, 4> next = average;
-        const std::optional<double> o = next[0].step(k.open);
-        const std::optional<double> h = next[1].step(k.high);
-        const std::optional<double> l = next[2].step(k.low);
-        const std::optional<double> c = next[3].step(k.close);
+        const std::optional<double> o = next[0].level_step(k.open);
+        const std::optional<double> h = next[1].level_step(k.high);
+        const std::optional<double> l = next[2].level_step(k.low);
+        const std::optional<double> c = next[3].level_step(k.close);
         for (const ExponentialAverage& a : next)
             if (!finite_average(a)) return std::nullopt;
         if (!o) {  // the four are seeded together
