@@ -86,14 +86,7 @@ REMEMBERS = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "grid_multiples": {
-        "QQE(2,1,1)": "x3: 29 rows, first 543: 66.66667 vs 100 (0.33 of the column)",
-    },
-    "alternation": {
-        "QQE(2,1,1)": "vs its twin x1.21: 118 values, first row 365: 100 vs 33.3333333333",
-    },
-}
+PENDING = {}
 # StochRSI holds its RSI's Wilder averages: a halt ends at the same answer
 # as a fresh object, an alternation does not.
 globals().update(contract_tests(CASES, pending=PENDING,
@@ -560,6 +553,89 @@ def test_qqe_first_pair_and_bands():
     assert trail < rsi_ma  # the first trend is up: the lower band trails
     m = b.QQE(2, 1, 1.0).batch(x)
     assert m.shape == (10, 2) and list(m.tolist()[w - 1]) == [rsi_ma, trail]
+
+
+def qqe_exact(xs, rsi_period, smoothing, factor):
+    """QQE's definition in rationals: the RSI's Wilder averages, the three
+    exponential averages and the band rules on the exact values."""
+    n, atr = rsi_period, 2 * rsi_period - 1
+    averages = [{"n": m, "alpha": Fraction(2, m + 1), "value": None, "seed": []} for m in (smoothing, atr, atr)]
+
+    def average(a, x):
+        if a["value"] is None:
+            a["seed"].append(x)
+            if len(a["seed"]) < a["n"]:
+                return None
+            a["value"] = sum(a["seed"]) / a["n"]
+        else:
+            a["value"] = a["alpha"] * x + (1 - a["alpha"]) * a["value"]
+        return a["value"]
+
+    out, prev, gains, gain, loss, prev_ma, bands = [], None, [], None, None, None, None
+    for x in map(Fraction, xs):
+        row = None
+        if prev is not None:
+            d = x - prev
+            gains.append((max(d, Fraction(0)), max(-d, Fraction(0))))
+            if gain is None and len(gains) == n:
+                gain, loss = sum(g for g, _ in gains) / n, sum(l for _, l in gains) / n
+            elif gain is not None:
+                gain, loss = (gain * (n - 1) + gains[-1][0]) / n, (loss * (n - 1) + gains[-1][1]) / n
+            if gain is not None:
+                ma = average(averages[0], Fraction(50) if gain + loss == 0 else 100 * gain / (gain + loss))
+                if ma is not None and prev_ma is None:
+                    prev_ma = ma
+                elif ma is not None:
+                    p, prev_ma = prev_ma, ma
+                    a = average(averages[1], abs(ma - p))
+                    m = average(averages[2], a) if a is not None else None
+                    if m is not None:
+                        lo, hi = ma - m * Fraction(factor), ma + m * Fraction(factor)
+                        if bands is None:
+                            bands = (lo, hi, 1)
+                        else:
+                            long_band, short_band, trend = bands
+                            lo = max(long_band, lo) if p > long_band and ma > long_band else lo
+                            hi = min(short_band, hi) if p < short_band and ma < short_band else hi
+                            if p <= short_band and ma > short_band:
+                                trend = 1
+                            elif p >= long_band and ma < long_band:
+                                trend = -1
+                            bands = (lo, hi, trend)
+                        row = (ma, bands[0] if bands[2] == 1 else bands[1])
+        prev = x
+        out.append(row)
+    return out
+
+
+@pytest.mark.parametrize("scale", [1.0, 3.0, 1.21, 2.0**-30])
+@pytest.mark.parametrize("tail", ["bounce", "halt, then bounce"])
+def test_qqe_bounce_keeps_the_exact_side(scale, tail):
+    # A bounce a tick apart after a walk on a 1/64 grid: the smoothed RSI and
+    # both bands converge on the same limits (factor 1), and the exact data
+    # keep the band they trail by strictly forever; rounding must not make
+    # them meet and flip the trailing line.
+    walk = np.round((100 + np.cumsum(np.random.default_rng(11).normal(0, 1, 60))) * 64) / 64
+    halt = [walk[-1]] * (40 if tail.startswith("halt") else 0)
+    x = list(walk) + halt + [walk[-1] + (i % 2) / 64 for i in range(200)]
+    x = [v * scale for v in x]
+    got = b.QQE(2, 1, 1.0).batch(x).tolist()
+    due = qqe_exact(x, 2, 1, 1.0)
+    for i, (g, d) in enumerate(zip(got, due)):
+        if d is None:
+            assert math.isnan(g[0]), i
+        else:
+            assert abs(g[0] - float(d[0])) < 1e-9 and abs(g[1] - float(d[1])) < 1e-9, (i, g, [float(v) for v in d])
+
+
+def test_qqe_exact_reference_on_a_walk():
+    # The exact reference answers the same as the rounded arithmetic where no
+    # difference comes near zero (the check of the reference itself).
+    x = list(100 + np.cumsum(np.random.default_rng(4).normal(0, 1, 300)))
+    got = b.QQE(3, 2, 0.7).batch(x).tolist()
+    due = qqe_exact(x, 3, 2, 0.7)
+    assert all(d is None or (abs(g[0] - float(d[0])) < 1e-9 and abs(g[1] - float(d[1])) < 1e-9)
+               for g, d in zip(got, due))
 
 
 def test_derivative_oscillator_edges():

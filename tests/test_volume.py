@@ -117,10 +117,7 @@ ABSOLUTE = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {
-    "exact_constant": {
-    },
-}
+PENDING = {}
 globals().update(
     contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])
                     for c in CLASSES], pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE)

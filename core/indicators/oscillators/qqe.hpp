@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
@@ -22,6 +23,17 @@ struct QqeBands {
     std::int8_t trend;
 };
 
+// On a halt, a bounce between two prices or a run of only gains, the
+// smoothed RSI and the bands converge on the same limits (a cycle of two rows
+// on a bounce), and a difference of a band test can decay towards 0 without
+// crossing it: the exact data keep a strict side, where the rounded values
+// meet within a few units in the last place, on rows the price's unit picks.
+// There a difference within QQE_SIDE_TIE of (100 + the bands' half-width)
+// (the RSI's range and the bands' reach; thousands of times the rounding of
+// the RSI chain, far below any move of an RSI) keeps the side it had two rows
+// before, at the same point of the cycle.
+inline constexpr double QQE_SIDE_TIE = 0x1p-40;
+
 struct Qqe {
     RsiState rsi;
     std::optional<double> prev_rsi_ma;
@@ -33,6 +45,12 @@ struct Qqe {
     double factor = 4.236;
     std::size_t rsi_period = 14;
     std::size_t smoothing = 5;
+    // The band tests of the last two rows that had a tie (the one before at
+    // band_differences[parity]) and how many such rows ran in a row (at most
+    // 2).
+    std::array<std::array<double, 4>, 2> band_differences{};
+    unsigned parity = 0;
+    unsigned tied_rows = 0;
 
     static Result<Qqe> create(std::size_t rp, std::size_t sm, double factor) {
         if (Status e = check_periods(rp, sm)) return *e;
@@ -79,18 +97,54 @@ struct Qqe {
             bands = QqeBands{new_long, new_short, 1};
             trailing = new_long;
         } else {
-            const QqeBands b = *bands;
+            QqeBands& b = *bands;
             const double L = b.long_band, S = b.short_band;
-            const double lng = (p > L && rsi_ma > L) ? std::max(L, new_long) : new_long;
-            const double sht = (p < S && rsi_ma < S) ? std::min(S, new_short) : new_short;
-            std::int8_t trend = b.trend;
-            if (p <= S && rsi_ma > S) trend = 1;
-            else if (p >= L && rsi_ma < L) trend = -1;
-            bands = QqeBands{lng, sht, trend};
-            trailing = trend == 1 ? lng : sht;
+            const std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+            const double tie = QQE_SIDE_TIE * (100.0 + dar);
+            const auto least = [](double u, double v) { return u < v ? u : v; };
+            QqeBands next;
+            if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
+                [[unlikely]] {
+                next = bands_on_tie(p, rsi_ma, L, S, b.trend, new_long, new_short, tie);
+            } else {
+                tied_rows = 0;
+                next = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
+            }
+            b = next;
+            trailing = next.trend == 1 ? next.long_band : next.short_band;
         }
         output = std::array<double, 2>{rsi_ma, trailing};
         return output;
+    }
+    // The band rules on the band tests as differences: pl = p - long,
+    // ml = rsi_ma - long, ps = p - short, ms = rsi_ma - short.
+    static QqeBands band_rules(QqeBands b, double new_long, double new_short, double pl, double ml, double ps,
+                               double ms) {
+        const double lng = (pl > 0.0 && ml > 0.0) ? std::max(b.long_band, new_long) : new_long;
+        const double sht = (ps < 0.0 && ms < 0.0) ? std::min(b.short_band, new_short) : new_short;
+        std::int8_t trend = b.trend;
+        if (ps <= 0.0 && ms > 0.0) trend = 1;
+        else if (pl >= 0.0 && ml < 0.0) trend = -1;
+        return QqeBands{lng, sht, trend};
+    }
+    // A row with a band test within `tie` of 0: such a test keeps the side
+    // of two rows before, when that row had a tie too.
+    [[gnu::noinline]] QqeBands bands_on_tie(double p, double rsi_ma, double L, double S, std::int8_t trend,
+                                            double new_long, double new_short, double tie) {
+        std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+        std::array<double, 4>& before = band_differences[parity];
+        parity ^= 1;
+        if (tied_rows == 2) {
+            // Finite, so that a band at infinity (a factor near the largest
+            // double) is never a tie.
+            tie = std::fmin(tie, std::numeric_limits<double>::max());
+            for (std::size_t k = 0; k < 4; ++k)
+                if (std::fabs(d[k]) <= tie) d[k] = before[k];
+        } else {
+            ++tied_rows;
+        }
+        before = d;
+        return band_rules(QqeBands{L, S, trend}, new_long, new_short, d[0], d[1], d[2], d[3]);
     }
     void reset() {
         rsi.reset();
@@ -100,6 +154,9 @@ struct Qqe {
         rsi_ma_ema.reset();
         atr_rsi_ema.reset();
         ma_atr_rsi_ema.reset();
+        band_differences = {};
+        parity = 0;
+        tied_rows = 0;
     }
     bool is_ready() const { return output.has_value(); }
     std::size_t warmup_period() const { return 5 * rsi_period + smoothing - 3; }
