@@ -1360,6 +1360,21 @@ def _plain_uo(h, l, c, windows=(7, 14, 28)):
     return out
 
 
+def _uo_spiked_walk(at, flat_from=None, n=3000):
+    # A 3,000-bar walk whose bars at and at + 1 are one-price bars at 1e20
+    # and -1e20; from flat_from up to the spike, a halt at 92.12.
+    rng = np.random.default_rng(11)
+    c = 100 + np.cumsum(rng.normal(0, 1, n))
+    o = np.r_[c[0], c[:-1]] + rng.normal(0, .2, n)
+    h = np.maximum(o, c) + rng.uniform(0, 1, n)
+    l = np.minimum(o, c) - rng.uniform(0, 1, n)
+    if flat_from is not None:
+        h[flat_from:at] = l[flat_from:at] = c[flat_from:at] = 92.12
+    for k, v in ((at, 1e20), (at + 1, -1e20)):
+        h[k] = l[k] = c[k] = v
+    return h, l, c
+
+
 @pytest.mark.parametrize("at", [10, 1500])
 @pytest.mark.parametrize("method", ["batch", "update"])
 def test_ultimate_oscillator_after_a_spike_has_left_its_windows(at, method):
@@ -1367,14 +1382,8 @@ def test_ultimate_oscillator_after_a_spike_has_left_its_windows(at, method):
     # the spike has left a window its sums count it no more, so no value is
     # out of [0, 100] and, once it has left the longest window, the values
     # are the plain oscillator's of the pairs after it.
-    rng = np.random.default_rng(11)
-    n = 3000
-    c = 100 + np.cumsum(rng.normal(0, 1, n))
-    o = np.r_[c[0], c[:-1]] + rng.normal(0, .2, n)
-    h = np.maximum(o, c) + rng.uniform(0, 1, n)
-    l = np.minimum(o, c) - rng.uniform(0, 1, n)
-    for k, v in ((at, 1e20), (at + 1, -1e20)):
-        h[k] = l[k] = c[k] = v
+    h, l, c = _uo_spiked_walk(at)
+    n = len(c)
     u = b.UltimateOscillator()
     if method == "batch":
         got = np.asarray(u.batch(h, l, c))
@@ -1385,6 +1394,29 @@ def test_ultimate_oscillator_after_a_spike_has_left_its_windows(at, method):
     start = at + 2 + 28
     want = _plain_uo(h[start - 29:], l[start - 29:], c[start - 29:])[29:]
     assert np.allclose(got[start + 1:], want[1:], rtol=0, atol=1e-9)
+
+
+@pytest.mark.parametrize("flat_from, at", [(0, 20), (0, 40), (300, 1000)],
+                         ids=["in-warm-up", "after-warm-up", "after-a-walk"])
+@pytest.mark.parametrize("split", [None, 35, 1010])
+def test_ultimate_oscillator_spike_after_a_halt(flat_from, at, split):
+    # A spike entering windows without any range (a halt longer than the
+    # longest window, from the first bar or after a walk): batch is update
+    # row by row, and once the spike has left the longest window the values
+    # are the plain oscillator's of the pairs after it.
+    h, l, c = _uo_spiked_walk(at, flat_from)
+    n = len(c)
+    ref = b.UltimateOscillator()
+    want = [[math.nan if (r := ref.update((c[i], h[i], l[i], c[i], 0.0, 0))) is None else r] for i in range(n)]
+    u = b.UltimateOscillator()
+    parts = [slice(0, n)] if split is None else [slice(0, split), slice(split, n)]
+    got = np.concatenate([np.asarray(u.batch(h[p], l[p], c[p])) for p in parts])
+    assert_rows_identical(as_rows(got.tolist(), 1), want)
+    start = at + 2 + 28
+    plain = _plain_uo(h[start - 29:], l[start - 29:], c[start - 29:])[29:]
+    assert np.allclose(got[start + 1:], plain[1:], rtol=0, atol=1e-9)
+    after = got[max(at + 2, 28):]
+    assert np.all((after >= 0.0) & (after <= 100.0))
 
 
 # ---- CCI: a bounce between two prices after a walk ----

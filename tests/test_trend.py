@@ -460,6 +460,48 @@ def test_alligator_lines_and_gator():
                 assert got[i][col] == pytest.approx(v, rel=1e-13)
 
 
+@pytest.mark.parametrize("split", [None, 700])
+def test_gator_batch_is_the_wilder_steps_through_a_halt(split):
+    # Halts at 92.12 (one-price bars) from the first bar and after a walk,
+    # over several blocks of rows: each average is the plain Wilder step of
+    # the median price, kept where it is fed the value it holds (the seed of
+    # the first halt holds it); batch (in one call or two) answers those
+    # steps bit for bit.
+    c = random_candles(1600, seed=9)
+    h, l = np.array(c["high"]), np.array(c["low"])
+    h[:600] = l[:600] = 92.12
+    h[900:1500] = l[900:1500] = 92.12
+    med = [(a + b) * 0.5 for a, b in zip(h, l)]
+    kept = 0
+
+    def line(n):
+        nonlocal kept
+        out, v, total = [], None, 0.0
+        for i, m in enumerate(med):
+            if i + 1 < n:
+                total = m + total
+            elif i + 1 == n:
+                total = m + total
+                v = med[0] if all(x == med[0] for x in med[:n]) else total / n
+            else:
+                w = (m + (n - 1.0) * v) / n
+                kept += m == v and w != v
+                v = v if m == v else w
+            out.append(v)
+        return out
+
+    jaw, teeth, lips = line(13), line(8), line(5)
+    assert kept > 0  # the halt does meet a held value the plain step would leave
+    g = GatorOscillator()
+    if split is None:
+        got = as_rows(g.batch(h, l, l), 2)
+    else:
+        got = as_rows(g.batch(h[:split], l[:split], l[:split]), 2) + as_rows(g.batch(h[split:], l[split:], l[split:]), 2)
+    for i in range(12, len(med)):
+        want = (abs(jaw[i] - teeth[i]), -abs(teeth[i] - lips[i]))
+        assert [bits(x) for x in got[i]] == [bits(x) for x in want], i
+
+
 # ---- Ichimoku --------------------------------------------------------------
 
 def test_ichimoku_presence_and_values():

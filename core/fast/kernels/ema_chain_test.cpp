@@ -1,7 +1,7 @@
-// The exact roads and the judged fast bodies of DEMA, TEMA, T3, RSI and KAMA, on every set.
+// The exact roads and the judged fast bodies of DEMA, GD, TEMA, T3, RSI and KAMA, on every set.
 #include "kernel_inputs.hpp"
 
-// ----- the exact column roads of DEMA, TEMA, T3, RSI and KAMA -----
+// ----- the exact column roads of DEMA, GD, TEMA, T3, RSI and KAMA -----
 
 TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
     for (std::size_t n : {std::size_t(0), std::size_t(3), std::size_t(9), std::size_t(512), std::size_t(1301)}) {
@@ -50,10 +50,28 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             return (t.e[0] * 3.0 - t.e[1] * 3.0) + t.e[2];
                         },
                         [](const Chain& t) { return fin(t.e[1]); }, out3);
+                    // GD at the default volume factor: e1 itself where e2 is e1.
+                    auto gd = [&](const Kernels& k) {
+                        std::vector<double> out(n, SENTINEL);
+                        double st[2] = {seed[0], seed[1]};
+                        const std::size_t done = k.gd_judged(in, n, a, d, 0.7, st, out.data());
+                        return answer_of(done, {st[0], st[1]}, out);
+                    };
+                    Chain gd2{seed};
+                    std::vector<double> outg(n, SENTINEL);
+                    const std::size_t doneg = plain_blocks(
+                        n, gd2,
+                        [&](Chain& t, std::size_t i, bool&) {
+                            stages(t, i, 2);
+                            return t.e[0] == t.e[1] ? t.e[0] : t.e[0] * 1.7 - t.e[1] * 0.7;
+                        },
+                        [](const Chain& t) { return fin(t.e[0]); }, outg);
                     const std::string ps = " p=" + std::to_string(p) + " seed " + show(seed[0]) + ", " + show(seed[1]);
                     same_column("dema_judged" + ps, dema(ref()), answer_of(done2, {two.e[0], two.e[1]}, out2));
                     same_column("tema_judged" + ps, tema(ref()),
                                  answer_of(done3, {three.e[0], three.e[1], three.e[2]}, out3));
+                    same_column("gd_judged" + ps, gd(ref()), answer_of(doneg, {gd2.e[0], gd2.e[1]}, outg));
+                    matches_scalar("gd_judged" + ps, gd);
                     matches_scalar("dema_judged" + ps, dema);
                     matches_scalar("tema_judged" + ps, tema);
                 }

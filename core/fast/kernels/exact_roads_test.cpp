@@ -144,6 +144,26 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                 }
                 matches_scalar("ema_exact p=" + std::to_string(p), ema);
 
+                // SMMA: the Wilder step, the average kept where it is fed it.
+                auto smma = [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = k.smma_exact(in, n, pf, &y, out.data());
+                    return answer_of(done, {y}, out);
+                };
+                {
+                    std::vector<double> out(n, SENTINEL);
+                    double y = 50.0;
+                    const std::size_t done = plain_blocks(
+                        n, y,
+                        [&](double& t, std::size_t i, bool&) {
+                            return t = in[i] == t ? t : (in[i] + (pf - 1.0) * t) / pf;
+                        },
+                        fin, out);
+                    same_column("smma_exact p=" + std::to_string(p), smma(ref()), answer_of(done, {y}, out));
+                }
+                matches_scalar("smma_exact p=" + std::to_string(p), smma);
+
                 // The rates of change, each kind.
                 for (int kind = 0; kind < 5; ++kind) {
                     auto roc = [&](const Kernels& k) {
@@ -203,6 +223,24 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
             }
         }
     }
+}
+
+TEST(kernels_smma_exact_keeps_the_value_it_is_fed) {
+    // 92.12 fed to an average holding it: the plain step at period 14 answers
+    // a neighbour, the road keeps 92.12, in the second block too; then a
+    // walk moves it.
+    std::vector<double> x(700, 92.12);
+    const auto w = walk(100, 3);
+    std::copy(w.begin(), w.end(), x.begin() + 600);
+    CHECK((92.12 + 13.0 * 92.12) / 14.0 != 92.12);
+    check_each_set("smma_exact keeps 92.12", [&](const Kernels& k) {
+        std::vector<double> out(x.size(), SENTINEL);
+        double y = 92.12;
+        const std::size_t done = k.smma_exact(x.data(), x.size(), 14.0, &y, out.data());
+        bool kept = done == x.size();
+        for (std::size_t i = 0; i < 600; ++i) kept = kept && out[i] == 92.12;
+        return kept && out[600] != 92.12;
+    });
 }
 
 TEST(kernels_judged_fast_bodies) {

@@ -11,7 +11,9 @@ struct UoWindows {
 // (s + new) - leaving, a sum whose window's pairs are all without it set to
 // zero (the newest pairs without range and without pressure counted from
 // the window's on, up to the largest window), the ratios and the division
-// by 7.
+// by 7. The rows stop at the start of a block (2 * 2048 - max rows) holding a
+// true range beyond 2^16 times the range sums, or any range when they are
+// zero.
 void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const double* l, const double* c,
                                 std::size_t n, UoWindows w) {
     const std::size_t mx = std::max({w.s, w.m, w.l});
@@ -36,7 +38,17 @@ void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const 
     for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).first == 0.0; --j) ++still;
     std::vector<double> vals;
     std::size_t i = 0;
+    const std::size_t block = 2 * ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW - mx;
     for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
+        if (i % block == 0) {
+            double top = 0.0;
+            for (std::size_t r = i; r < n && r < i + block; ++r) {
+                const double t = pair(static_cast<std::ptrdiff_t>(r)).second;
+                top = t > top ? t : top;
+            }
+            const double ranges = (s[1] + s[3]) + s[5];
+            if (top * 0x1p-16 > ranges && ranges >= 0.0) break;
+        }
         const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
         flat = tr != 0.0 ? 0 : std::min(flat + 1, mx);
         still = bp != 0.0 ? 0 : std::min(still + 1, mx);
@@ -120,7 +132,8 @@ TEST(kernels_ultimate_oscillator_rows_runs_from_any_offset) {
 
 // A true range beyond 2^16 times the three range sums stops the kernel at
 // the first row of the block holding it (the step takes those rows); the
-// sums stay as they came. Without range in the sums nothing is a spike.
+// sums stay as they came. Without range in the sums (after a halt) any
+// range stops it.
 TEST(kernels_ultimate_oscillator_rows_stop_before_a_spike) {
     const std::size_t mx = 28, n = 600;
     const std::size_t windows[3] = {7, 14, 28};
@@ -136,8 +149,8 @@ TEST(kernels_ultimate_oscillator_rows_stop_before_a_spike) {
             return std::vector<double>{static_cast<double>(good), sums[1]};
         };
         const std::vector<double> got = run(ref());
-        if (ranged) same_column("ultimate_oscillator_rows before a spike", got, {0.0, 2.5});
-        else CHECK(got[0] == static_cast<double>(n));
+        same_column(std::string("ultimate_oscillator_rows before a spike, ranged ") + (ranged ? "yes" : "no"), got,
+                    {0.0, ranged ? 2.5 : 0.0});
         matches_scalar(std::string("ultimate_oscillator_rows before a spike, ranged ") + (ranged ? "yes" : "no"), run);
     }
 }

@@ -1,5 +1,7 @@
 #include "core/indicators/moving_averages/gd.hpp"
 
+#include "core/blocks/steady_runs.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -22,5 +24,27 @@ std::optional<double> Gd::update(double x) {
     return *a * (1.0 + v) - *b * v;
 }
 
+// Steps until both averages are seeded; then blocks on the exact kernel,
+// each judged in its own pass and, where it fails, taken by the step. A first
+// average that has overflowed stays so: the step takes the rest. Values and
+// state are those of the step row by row.
+void Gd::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    judged_road(
+        n,
+        [&](std::size_t) {
+            return !e2.seeded ? RoadAt::step : is_finite(e1.value) ? RoadAt::kernel : RoadAt::rest;
+        },
+        [&](std::size_t i) {
+            double st[2] = {e1.value, e2.value};
+            const std::size_t done = fast::gd_judged(in + i, n - i, e1.alpha, e1.one_minus_alpha, v, st, out + i);
+            e1.value = st[0];
+            e2.value = st[1];
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+        });
+}
 
 }  // namespace brenzo::core

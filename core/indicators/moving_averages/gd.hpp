@@ -16,6 +16,7 @@ struct Gd {
 
     static Result<Gd> create(std::size_t period, double v);
     std::optional<double> update(double x);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         e1.reset();
         e2.reset();

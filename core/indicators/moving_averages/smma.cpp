@@ -30,44 +30,23 @@ std::optional<double> Smma::update(double x) {
     return value_;
 }
 
-// Steps until the average is held; then the step's arithmetic with the
-// average in a register, in blocks of STEP_BLOCK rows. A NaN or an infinity that
-// enters leaves the average non-finite to the block's end, so a block after
-// which it is not finite (that, or an overflow) is taken again by the step;
-// an average that has overflowed stays so, and the step takes the rest.
-// Values and state are those of the step row by row. It keeps its own loop:
-// the average in a register outruns both the frame's row loop and the shared
-// judged_road loop (whose block sits inside a lambda).
+// Steps until the average is held; then blocks on the exact kernel, each
+// judged in its own pass and, where it fails, taken by the step. An average
+// that has overflowed stays so: the step takes the rest. Values and state are
+// those of the step row by row.
 void Smma::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    auto step_to = [&](std::size_t to) {
-        default_batch_loop(in + i, to - i, out + i, to - i, [&](double x) { return update(x); });
-        i = to;
-    };
-    const double pf = static_cast<double>(period_);
-    while (i < n) {
-        if (!held) {
-            step_to(i + 1);
-            continue;
-        }
-        if (!is_finite(value_)) {
-            step_to(n);
-            return;
-        }
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        double v = value_;
-        for (std::size_t k = i; k < to; ++k) {
-            v = wilder_plain_next(v, in[k], pf);
-            out[k] = v;
-        }
-        if (is_finite(v)) {
+    judged_road(
+        n, [&](std::size_t) { return !held ? RoadAt::step : is_finite(value_) ? RoadAt::kernel : RoadAt::rest; },
+        [&](std::size_t i) {
+            double v = value_;
+            const std::size_t done = fast::smma_exact(in + i, n - i, static_cast<double>(period_), &v, out + i);
             value_ = v;
-            i = to;
-        } else {
-            step_to(to);
-        }
-    }
+            return done;
+        },
+        [&](std::size_t from, std::size_t to) {
+            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+        });
 }
 
 void Smma::batch_fast(const double* in, std::size_t n, double* out, std::size_t out_n) {

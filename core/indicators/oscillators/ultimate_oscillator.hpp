@@ -105,8 +105,10 @@ struct UltimateOscillator {
         const PressurePair q = pressure(high, low, close, k.prev_close);
         const double bp = q.bp, tr = q.tr;
         k.prev_close = close;
+        // Windows without range (a halt, or the first pairs) take any range
+        // as a spike.
         const double ranges = (k.st + k.mt) + k.lt;
-        if (tr * SPIKE > ranges && ranges > 0.0) [[unlikely]]
+        if (tr * SPIKE > ranges && ranges >= 0.0) [[unlikely]]
             k.watch_until = k.pushed + 2 * k.max_window + 1;
         std::size_t slot = k.head + k.size;
         if (slot >= k.cap) slot -= k.cap;
@@ -240,8 +242,12 @@ struct UltimateOscillator {
                 k.check.skip(done);
                 status = hlc_row_error(h[i], l[i], c[i]);
                 if (!status) {
-                    // A spike ahead: the step's rows from its block on.
-                    k.watch_until = k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
+                    // A spike ahead: the step's rows from its block on. After
+                    // windows without range, the step's up to the first row
+                    // with one, whose step watches from there.
+                    k.watch_until = (k.st + k.mt) + k.lt == 0.0
+                                        ? k.pushed + first_range(h, l, c, i, n) - i + 1
+                                        : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
                     continue;
                 }
                 break;
@@ -258,6 +264,12 @@ struct UltimateOscillator {
         }
         if (i > synced) take_ring(h, l, c, i, i - synced);
         return status;
+    }
+    // The first row from i (n if none) whose pair has a true range.
+    [[gnu::cold, gnu::noinline]] static std::size_t first_range(const double* h, const double* l, const double* c,
+                                                                std::size_t i, std::size_t n) {
+        while (i < n && pressure(h[i], l[i], c[i], c[i - 1]).tr == 0.0) ++i;
+        return i;
     }
     // The oscillator of the sums.
     [[gnu::always_inline]] static double value_of(const Core& k) {
