@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -71,6 +72,41 @@ template <class Pass, class Chain>
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
     }
     return finite == 0 && (order >> 63) == 0;
+}
+
+// Rows [0, m) of high, low, close, volume: true when every row surely is a
+// valid candle with the close as its open and none is of one price (high ==
+// low, whose typical price is its close, not the formula's), so a pass may
+// take ((high + low) + close) / 3 for the typical price. A -0.0 volume or
+// difference only costs the row-by-row road.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_hlcv_block(const double* __restrict h,
+                                                                          const double* __restrict l,
+                                                                          const double* __restrict c,
+                                                                          const double* __restrict v, std::size_t m) {
+    std::uint64_t finite = 0, order = 0, one_price = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double above = c[k] - l[k], below = h[k] - c[k];
+        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
+        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+        one_price |= one_price_flag(h[k], l[k]);
+    }
+    return finite == 0 && (order >> 63) == 0 && one_price == 0;
+}
+
+// Rows [0, m) of close, volume: true when every row surely is a valid candle
+// (a finite close, a finite volume without its sign bit) and no close equals
+// the one before it (`before` that of row 0), so each ends a run of one.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_close_volume_block(const double* __restrict c,
+                                                                                  const double* __restrict v,
+                                                                                  std::size_t m, double before) {
+    if (m == 0) return true;
+    std::uint64_t finite = 0, sign = 0, same = c[0] == before;
+    for (std::size_t k = 0; k < m; ++k) {
+        finite |= bits_of((c[k] - c[k]) + (v[k] - v[k]));
+        sign |= bits_of(v[k]);
+    }
+    for (std::size_t k = 1; k < m; ++k) same |= c[k] == c[k - 1];
+    return finite == 0 && (sign >> 63) == 0 && same == 0;
 }
 
 }  // namespace brenzo::core
