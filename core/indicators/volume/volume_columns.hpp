@@ -77,8 +77,10 @@ template <class Pass, class Chain>
 // Rows [0, m) of high, low, close, volume: true when every row surely is a
 // valid candle with the close as its open and none is of one price (high ==
 // low, whose typical price is its close, not the formula's), so a pass may
-// take ((high + low) + close) / 3 for the typical price. A -0.0 volume or
-// difference only costs the row-by-row road.
+// take ((high + low) + close) / 3 for the typical price; with `traded`, none
+// is without volume either. A -0.0 volume or difference only costs the
+// row-by-row road.
+template <bool traded = false>
 [[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_hlcv_block(const double* __restrict h,
                                                                           const double* __restrict l,
                                                                           const double* __restrict c,
@@ -89,6 +91,7 @@ template <class Pass, class Chain>
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
         one_price |= one_price_flag(h[k], l[k]);
+        if constexpr (traded) one_price |= (bits_of(v[k]) - 1) >> 63;  // a volume of +0.0
     }
     return finite == 0 && (order >> 63) == 0 && one_price == 0;
 }
