@@ -112,4 +112,22 @@ template <bool traded = false>
     return finite == 0 && (sign >> 63) == 0 && same == 0;
 }
 
+// Rows [0, m) of high, low, volume: true when every row surely is a valid
+// candle on its low (finite prices, low <= high, a finite volume without its
+// sign bit) and no high and no low equals the one before it (`high_before`
+// and `low_before` those of row 0), so each ends a run of one.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_high_low_volume_block(
+    const double* __restrict h, const double* __restrict l, const double* __restrict v, std::size_t m,
+    double high_before, double low_before) {
+    if (m == 0) return true;
+    std::uint64_t finite = 0, sign = 0, same = (h[0] == high_before) | (l[0] == low_before);
+    for (std::size_t k = 0; k < m; ++k) {
+        const double range = h[k] - l[k];
+        finite |= bits_of((range - range) + (v[k] - v[k]));
+        sign |= bits_of(range) | bits_of(v[k]);
+    }
+    for (std::size_t k = 1; k < m; ++k) same |= (h[k] == h[k - 1]) | (l[k] == l[k - 1]);
+    return finite == 0 && (sign >> 63) == 0 && same == 0;
+}
+
 }  // namespace brenzo::core
