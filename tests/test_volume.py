@@ -647,6 +647,86 @@ def test_bad_row_after_updates(make, cols):
     assert probe(obj, d) == probe(ref, d)
 
 
+# The volume-weighted means of one price, whose column roads leave the
+# one-price tracking out of the blocks that need none: (id, factory, columns).
+WEIGHTED = [
+    ("VWAP", lambda: b.VWAP(), ("high", "low", "close", "volume")),
+    ("AnchoredVWAP", lambda: b.AnchoredVWAP(), ("high", "low", "close", "volume")),
+    ("RollingVWAP(1)", lambda: b.RollingVWAP(1), ("high", "low", "close", "volume")),
+    ("RollingVWAP(2)", lambda: b.RollingVWAP(2), ("high", "low", "close", "volume")),
+    ("RollingVWAP(20)", lambda: b.RollingVWAP(20), ("high", "low", "close", "volume")),
+    ("VWMA(1)", lambda: b.VWMA(1), CV),
+    ("VWMA(20)", lambda: b.VWMA(20), CV),
+    ("VolumeWeightedMacd(2,5,3)", lambda: b.VolumeWeightedMacd(2, 5, 3), CV),
+    ("VolumeWeightedMacd", lambda: b.VolumeWeightedMacd(), CV),
+    ("VolumeWeightedSr(1)", lambda: b.VolumeWeightedSr(1), ("high", "low", "volume")),
+    ("VolumeWeightedSr(20)", lambda: b.VolumeWeightedSr(20), ("high", "low", "volume")),
+]
+# A bar repeated in a row (a range bar: its typical price, close, high and
+# low repeat), across and inside blocks of otherwise ordinary rows.
+REPEATS = ((1000, 1050), (2040, 2060), (3000, 3003), (4090, 4200))
+
+
+def repeat_columns(n=N, seed=23):
+    d = random_candles(n, seed)
+    h, l, c, v = (np.array(d[k], dtype=float) for k in ("high", "low", "close", "volume"))
+    for a, z in REPEATS:
+        h[a:z], l[a:z], c[a:z] = 101.0, 99.0, 100.3
+    h[4500:4510] = l[4500:4510] = c[4500:4510] = 0.1  # one-price bars in the last block
+    v[4800:4830] = 0.0
+    return {"high": h, "low": l, "close": c, "volume": v}
+
+
+def flat_answers(res) -> list:
+    rows = res.tolist() if hasattr(res, "tolist") else list(res)
+    return [x for r in rows for x in (r if isinstance(r, (list, tuple)) else (r,))]
+
+
+def flat_updates(obj, d, start, stop, width) -> list:
+    out = []
+    for i in range(start, stop):
+        r = obj.update(candle_at(d, i))
+        out += [math.nan] * width if r is None else [math.nan if x is None else x for x in r] \
+            if isinstance(r, tuple) else [r]
+    return out
+
+
+@pytest.mark.parametrize("make, cols", [r[1:] for r in WEIGHTED], ids=[r[0] for r in WEIGHTED])
+@pytest.mark.parametrize("data", [repeat_columns, hazard_columns], ids=["repeats", "hazards"])
+def test_weighted_column_roads_are_update(make, cols, data):
+    d = data()
+    width = len(flat_answers(make().batch(*[d[k][:1] for k in cols])))
+    want = flat_updates(make(), d, 0, N, width)
+    obj = make()
+    assert_bits(flat_answers(obj.batch(*[d[k] for k in cols])), want)
+    split, got = make(), []
+    cuts = [0, 1, 2, 1049, 2048, 2049, 3001, 4096, N]
+    for a, z in zip(cuts, cuts[1:]):
+        if isinstance(split, b.AnchoredVWAP) and a == 2049:
+            split.set_anchor()
+            want = want[:2049 * width] + flat_updates(make(), d, 2049, N, width)
+        got += flat_answers(split.batch(*[d[k][a:z] for k in cols]))
+    assert_bits(got, want)
+    ref = make()
+    flat_updates(ref, d, 0, N, width)
+    assert flat_updates(obj, d, 4000, 4030, width) == flat_updates(ref, d, 4000, 4030, width)
+
+
+def test_weighted_means_of_a_repeated_bar_are_its_price():
+    # Twenty bars alike inside a block of ordinary rows: the window's means
+    # are the bar's typical price (and close) exactly.
+    d = repeat_columns()
+    tp = (101.0 + 99.0 + 100.3) / 3.0
+    hlcv = [d[k] for k in ("high", "low", "close", "volume")]
+    rolling = list(b.RollingVWAP(20).batch(*hlcv))
+    vwma = list(b.VWMA(20).batch(d["close"], d["volume"]))
+    sr = b.VolumeWeightedSr(20).batch(d["high"], d["low"], d["volume"]).tolist()
+    for a, z in REPEATS:
+        for i in range(a + 19, z):
+            assert rolling[i] == tp and vwma[i] == 100.3 and sr[i] == [99.0, 101.0], i
+        assert rolling[a + 18] != tp
+
+
 def test_mfi_zero_flow_windows_at_every_phase():
     # Windows of zero flows starting at every offset of the rebuild rhythm
     # and of the side-by-side stretches: each answers 50.0 exactly while the

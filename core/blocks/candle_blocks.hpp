@@ -87,6 +87,10 @@ void put_answer(double* row, const std::optional<std::array<double, W>>& v) {
     for (std::size_t k = 0; k < W; ++k) row[k] = v ? (*v)[k] : NO_VALUE;
 }
 template <std::size_t W>
+void put_answer(double* row, const std::array<double, W>& v) {
+    for (std::size_t k = 0; k < W; ++k) row[k] = v[k];
+}
+template <std::size_t W>
 void put_answer(double* row, const std::array<std::optional<double>, W>& v) {
     for (std::size_t k = 0; k < W; ++k) row[k] = v[k] ? *v[k] : NO_VALUE;
 }

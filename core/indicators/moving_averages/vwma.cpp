@@ -1,5 +1,6 @@
 #include "core/indicators/moving_averages/vwma.hpp"
 
+#include "core/indicators/volume/volume_columns.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -32,44 +33,29 @@ void VwmaState::rebuild() {
     price_sum = pr;
 }
 
-std::optional<double> vwma_step(VwmaState& s, double p, double v) {
-    if (s.pairs.full()) {
-        const PriceVolume old = s.pairs.pop_front();
-        s.pv_sum = s.pv_sum - old.price * old.volume;
-        s.volume_sum = s.volume_sum - old.volume;
-        s.price_sum = s.price_sum - old.price;
+std::optional<double> vwma_step(VwmaState& s, double p, double v) { return vwma_advance(s, p, v); }
+
+Status Vwma::batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+    const std::size_t n = cols[0].size();
+    assert_batch_lengths(n, out_len);
+    const double *p = cols[0].data(), *v = cols[1].data();
+    auto put = [](double* row, const std::optional<double>& x) { *row = x ? *x : NO_VALUE; };
+    constexpr std::size_t BLOCK = 2048;
+    for (std::size_t from = 0; from < n; from += BLOCK) {
+        const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
+        if (plain_close_volume_block(p + from, v + from, to - from, state.equal.last)) {
+            VwmaState t = std::move(state);  // a local stays in registers
+            for (std::size_t i = from; i < to; ++i) put(out + i, vwma_advance<false>(t, p[i], v[i]));
+            plain_run(t, p[to - 1]);
+            state = std::move(t);
+            continue;
+        }
+        for (std::size_t i = from; i < to; ++i) {
+            if (Status e = candle_check(p[i], p[i], p[i], p[i], v[i])) return e;
+            put(out + i, vwma_step(state, p[i], v[i]));
+        }
     }
-    s.pairs.push_back({p, v});
-    s.pv_sum = p * v + s.pv_sum;
-    s.volume_sum = v + s.volume_sum;
-    s.price_sum = p + s.price_sum;
-    // The newest pairs in a row without volume: the window has none when they
-    // are all of its pairs.
-    s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);
-    const std::size_t run = s.equal.take(p);
-    ++s.pv_since_rebuild;
-    ++s.volume_since_rebuild;
-    ++s.price_since_rebuild;
-    if (s.pv_since_rebuild >= s.period) {
-        s.rebuild();
-        s.pv_since_rebuild = 0;
-        s.volume_since_rebuild = 0;
-        s.price_since_rebuild = 0;
-    }
-    if (s.volume_idle >= s.pairs.size()) {
-        // No volume in the window: its volume sums are exactly zero.
-        s.pv_sum = 0.0;
-        s.volume_sum = 0.0;
-    } else if (s.volume_sum <= 0.0) [[unlikely]] {
-        // The window has volume that rounding took from the running sum.
-        s.rebuild();
-    }
-    if (!s.pairs.full()) return std::nullopt;
-    const double mean =
-        s.volume_sum > 0.0 ? s.pv_sum / s.volume_sum : s.price_sum / static_cast<double>(s.period);
-    const double r = run >= s.period ? p : mean;
-    s.value = r;
-    return r;
+    return std::nullopt;
 }
 
 Result<Vwma> Vwma::create(std::size_t period) {

@@ -7,10 +7,13 @@
 // volumes have been added and taken away. A window of one price answers it,
 // weighted or plain: the rounded sums need not divide back to it.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "core/blocks/running_mean.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -47,8 +50,54 @@ struct VwmaState {
 };
 
 // price and volume come from a validated candle (or a row that passed the
-// same rules); the step tests nothing itself.
+// same rules); the step tests nothing itself. With `runs` false the run of
+// equal prices is left as it is and the row answers as the end of a run of
+// one: for rows whose price is not the one before (the caller sets the run
+// after them, plain_run).
+template <bool runs = true>
+[[gnu::always_inline]] inline std::optional<double> vwma_advance(VwmaState& s, double p, double v) {
+    if (s.pairs.full()) {
+        const PriceVolume old = s.pairs.pop_front();
+        s.pv_sum = s.pv_sum - old.price * old.volume;
+        s.volume_sum = s.volume_sum - old.volume;
+        s.price_sum = s.price_sum - old.price;
+    }
+    s.pairs.push_back({p, v});
+    s.pv_sum = p * v + s.pv_sum;
+    s.volume_sum = v + s.volume_sum;
+    s.price_sum = p + s.price_sum;
+    // The newest pairs in a row without volume: the window has none when they
+    // are all of its pairs.
+    s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);
+    const std::size_t run = runs ? s.equal.take(p) : 1;
+    ++s.pv_since_rebuild;
+    ++s.volume_since_rebuild;
+    ++s.price_since_rebuild;
+    if (s.pv_since_rebuild >= s.period) {
+        s.rebuild();
+        s.pv_since_rebuild = 0;
+        s.volume_since_rebuild = 0;
+        s.price_since_rebuild = 0;
+    }
+    if (s.volume_idle >= s.pairs.size()) {
+        // No volume in the window: its volume sums are exactly zero.
+        s.pv_sum = 0.0;
+        s.volume_sum = 0.0;
+    } else if (s.volume_sum <= 0.0) [[unlikely]] {
+        // The window has volume that rounding took from the running sum.
+        s.rebuild();
+    }
+    if (!s.pairs.full()) return std::nullopt;
+    const double mean =
+        s.volume_sum > 0.0 ? s.pv_sum / s.volume_sum : s.price_sum / static_cast<double>(s.period);
+    const double r = run >= s.period ? p : mean;
+    s.value = r;
+    return r;
+}
 std::optional<double> vwma_step(VwmaState& s, double price, double volume);
+
+// After rows of vwma_advance<false>, the last of them at `price`.
+inline void plain_run(VwmaState& s, double price) { s.equal = LevelRun{price, 1}; }
 
 // The VWMA indicator: one state, fed candles or close/volume columns.
 struct Vwma {
@@ -56,7 +105,11 @@ struct Vwma {
 
     static Result<Vwma> create(std::size_t period);
     std::optional<double> update(const Candle& c) { return vwma_step(state, c.close, c.volume); }
-    // Columns close, volume of equal length; stops at the first invalid row.
+    // Columns close, volume of equal length; stops at the first invalid row
+    // with its error, after the rows before it. A block the vector pass
+    // vouches for (valid rows, no close equal to the one before) leaves the
+    // run of equal prices out of its rows.
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() { state.reset(); }
     bool is_ready() const { return state.value.has_value(); }
     std::size_t warmup_period() const { return state.period; }

@@ -10,9 +10,9 @@ namespace brenzo::core {
 
 struct CamarillaLevels {
     static constexpr std::size_t width = 9;
-    static std::array<double, 9> of(double high, double low, double close) {
+    static std::array<double, 9> at(double pp, double high, double low, double close) {
         const double k = (high - low) * 1.1;
-        return {typical_price(high, low, close), close + k / 12.0, close + k / 6.0, close + k * 0.25,
+        return {pp, close + k / 12.0, close + k / 6.0, close + k * 0.25,
                 close + k * 0.5, close - k / 12.0, close - k / 6.0, close - k * 0.25, close - k * 0.5};
     }
 };

@@ -12,8 +12,7 @@ namespace brenzo::core {
 
 struct CentralRangeLevels {
     static constexpr std::size_t width = 3;
-    static std::array<double, 3> of(double high, double low, double close) {
-        const double pivot = typical_price(high, low, close);
+    static std::array<double, 3> at(double pivot, double high, double low, double close) {
         const double m = midpoint(high, low);
         const double t = (pivot + pivot) - m;
         return {pivot, std::max(t, m), std::min(t, m)};

@@ -9,8 +9,7 @@ namespace brenzo::core {
 
 struct FibonacciLevels {
     static constexpr std::size_t width = 7;
-    static std::array<double, 7> of(double high, double low, double close) {
-        const double pp = typical_price(high, low, close);
+    static std::array<double, 7> at(double pp, double high, double low, double close) {
         const double range = high - low;
         return {pp, 0.382 * range + pp, 0.618 * range + pp, range + pp,
                 pp - 0.382 * range, pp - 0.618 * range, pp - range};

@@ -4,12 +4,16 @@
 // reset. The pivot several classes share is the bar's typical price, so a
 // one-price bar has it, and every level built on it, at its price.
 //
-// A Levels rule has `static constexpr std::size_t width` and
-// `static std::array<double, width> of(double high, double low, double close)`.
+// A Levels rule has `static constexpr std::size_t width` and either
+// `static std::array<double, width> of(double high, double low, double close)`
+// or, when its levels are built on the typical price,
+// `static std::array<double, width> at(double pivot, double high, double low, double close)`.
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cstdint>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
@@ -21,9 +25,42 @@ struct FloorPivots {
 
     static Result<FloorPivots> create() { return FloorPivots{}; }
 
+    static constexpr bool on_pivot = requires { Levels::at(0.0, 0.0, 0.0, 0.0); };
+
+    static std::array<double, Levels::width> levels(double high, double low, double close) {
+        if constexpr (on_pivot) return Levels::at(typical_price(high, low, close), high, low, close);
+        else return Levels::of(high, low, close);
+    }
     std::array<double, Levels::width> update(const Candle& c) {
         ready = true;
-        return Levels::of(c.high, c.low, c.close);
+        return levels(c.high, c.low, c.close);
+    }
+    // Rows [from, to) unchecked, answering whether each passed the rules.
+    // Levels on the typical price take the formula's, and a block that has
+    // a one-price bar (whose pivot is its price) is written again.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t from, std::size_t to,
+                        double* out) {
+        constexpr std::size_t W = Levels::width;
+        bool ok = true;
+        std::uint64_t one_price = 0;
+        for (std::size_t i = from; i < to; ++i) {
+            ok &= hlc_row_ok(h[i], l[i], c[i]);
+            std::array<double, W> row;
+            if constexpr (on_pivot) {
+                row = Levels::at(((h[i] + l[i]) + c[i]) / 3.0, h[i], l[i], c[i]);
+                one_price |= one_price_flag(h[i], l[i]);
+            } else {
+                row = Levels::of(h[i], l[i], c[i]);
+            }
+            for (std::size_t k = 0; k < W; ++k) out[i * W + k] = row[k];
+        }
+        if (one_price != 0) [[unlikely]]
+            for (std::size_t i = from; i < to; ++i) {
+                const std::array<double, W> row = levels(h[i], l[i], c[i]);
+                for (std::size_t k = 0; k < W; ++k) out[i * W + k] = row[k];
+            }
+        if (to > from) ready = true;
+        return ok;
     }
     void reset() { ready = false; }
     bool is_ready() const { return ready; }

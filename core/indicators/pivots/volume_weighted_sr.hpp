@@ -15,8 +15,11 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/indicators/volume/volume_columns.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -40,7 +43,41 @@ struct VolumeWeightedSr {
         return s;
     }
 
-    std::optional<std::array<double, 2>> update(const Candle& c) {
+    std::optional<std::array<double, 2>> update(const Candle& c) { return step(c.high, c.low, c.volume); }
+    // Columns high, low, volume of equal length, two values a row; stops at
+    // the first invalid row with its error, after the rows before it. A
+    // block the vector pass vouches for (valid rows, no high and no low
+    // equal to the one before) leaves the runs of equal prices out of its
+    // rows.
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(2 * n, out_len);
+        const double *h = cols[0].data(), *l = cols[1].data(), *v = cols[2].data();
+        constexpr std::size_t BLOCK = 2048;
+        for (std::size_t from = 0; from < n; from += BLOCK) {
+            const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
+            if (plain_high_low_volume_block(h + from, l + from, v + from, to - from, equal_highs.last,
+                                            equal_lows.last)) {
+                VolumeWeightedSr t = std::move(*this);  // a local stays in registers
+                for (std::size_t i = from; i < to; ++i) put_answer(out + 2 * i, t.step<false>(h[i], l[i], v[i]));
+                t.equal_highs = LevelRun{h[to - 1], 1};
+                t.equal_lows = LevelRun{l[to - 1], 1};
+                *this = std::move(t);
+                continue;
+            }
+            for (std::size_t i = from; i < to; ++i) {
+                if (Status e = candle_check(l[i], h[i], l[i], l[i], v[i])) return e;
+                put_answer(out + 2 * i, step(h[i], l[i], v[i]));
+            }
+        }
+        return std::nullopt;
+    }
+    // With `runs` false the runs of equal prices are left as they are and
+    // the row answers as the end of runs of one: for a high and a low that
+    // are not the ones before (the caller sets the runs after such rows).
+    template <bool runs = true>
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double high, double low, double volume) {
+        const Candle c{low, high, low, low, volume, 0};
         if (highs.full()) {
             const double h = highs.pop_front(), l = lows.pop_front(), v = volumes.pop_front();
             high_volume_sum -= h * v;
@@ -59,8 +96,8 @@ struct VolumeWeightedSr {
         high_sum += c.high;
         low_sum += c.low;
         with_volume += c.volume > 0.0;
-        const bool flat_high = equal_highs.take(c.high) >= period;
-        const bool flat_low = equal_lows.take(c.low) >= period;
+        const bool flat_high = (runs ? equal_highs.take(c.high) : 1) >= period;
+        const bool flat_low = (runs ? equal_lows.take(c.low) : 1) >= period;
         if (++since_rebuild == period) {
             rebuild();
             since_rebuild = 0;

@@ -41,7 +41,9 @@ struct SessionVwap {
         pv_sum = c.volume * typical + pv_sum;
         volume_sum = c.volume + volume_sum;
         weighted.take(typical, c.volume);
-        const double v = !(volume_sum > 0.0) ? typical : weighted.mixed ? pv_sum / volume_sum : weighted.level;
+        // Two weighted prices mean a positive volume sum: one test on an
+        // ordinary row.
+        const double v = weighted.mixed ? pv_sum / volume_sum : !(volume_sum > 0.0) ? typical : weighted.level;
         output = v;
         return v;
     }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -71,6 +72,62 @@ template <class Pass, class Chain>
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
     }
     return finite == 0 && (order >> 63) == 0;
+}
+
+// Rows [0, m) of high, low, close, volume: true when every row surely is a
+// valid candle with the close as its open and none is of one price (high ==
+// low, whose typical price is its close, not the formula's), so a pass may
+// take ((high + low) + close) / 3 for the typical price; with `traded`, none
+// is without volume either. A -0.0 volume or difference only costs the
+// row-by-row road.
+template <bool traded = false>
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_hlcv_block(const double* __restrict h,
+                                                                          const double* __restrict l,
+                                                                          const double* __restrict c,
+                                                                          const double* __restrict v, std::size_t m) {
+    std::uint64_t finite = 0, order = 0, one_price = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double above = c[k] - l[k], below = h[k] - c[k];
+        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
+        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+        one_price |= one_price_flag(h[k], l[k]);
+        if constexpr (traded) one_price |= (bits_of(v[k]) - 1) >> 63;  // a volume of +0.0
+    }
+    return finite == 0 && (order >> 63) == 0 && one_price == 0;
+}
+
+// Rows [0, m) of close, volume: true when every row surely is a valid candle
+// (a finite close, a finite volume without its sign bit) and no close equals
+// the one before it (`before` that of row 0), so each ends a run of one.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_close_volume_block(const double* __restrict c,
+                                                                                  const double* __restrict v,
+                                                                                  std::size_t m, double before) {
+    if (m == 0) return true;
+    std::uint64_t finite = 0, sign = 0, same = c[0] == before;
+    for (std::size_t k = 0; k < m; ++k) {
+        finite |= bits_of((c[k] - c[k]) + (v[k] - v[k]));
+        sign |= bits_of(v[k]);
+    }
+    for (std::size_t k = 1; k < m; ++k) same |= c[k] == c[k - 1];
+    return finite == 0 && (sign >> 63) == 0 && same == 0;
+}
+
+// Rows [0, m) of high, low, volume: true when every row surely is a valid
+// candle on its low (finite prices, low <= high, a finite volume without its
+// sign bit) and no high and no low equals the one before it (`high_before`
+// and `low_before` those of row 0), so each ends a run of one.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_high_low_volume_block(
+    const double* __restrict h, const double* __restrict l, const double* __restrict v, std::size_t m,
+    double high_before, double low_before) {
+    if (m == 0) return true;
+    std::uint64_t finite = 0, sign = 0, same = (h[0] == high_before) | (l[0] == low_before);
+    for (std::size_t k = 0; k < m; ++k) {
+        const double range = h[k] - l[k];
+        finite |= bits_of((range - range) + (v[k] - v[k]));
+        sign |= bits_of(range) | bits_of(v[k]);
+    }
+    for (std::size_t k = 1; k < m; ++k) same |= (h[k] == h[k - 1]) | (l[k] == l[k - 1]);
+    return finite == 0 && (sign >> 63) == 0 && same == 0;
 }
 
 }  // namespace brenzo::core

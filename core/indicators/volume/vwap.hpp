@@ -1,11 +1,15 @@
 // Volume-weighted average price of the typical price over every bar since
 // construction or reset. VwapSums is the cumulative pair AnchoredVWAP restarts.
 #pragma once
+#include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "core/indicators/volume/money_flow.hpp"
+#include "core/indicators/volume/volume_columns.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -28,6 +32,40 @@ struct VwapSums {
         has_value = true;
         return weighted.mixed ? price_volume / volume : weighted.level;
     }
+    // Rows of high, low, close, volume columns; stops at the first invalid
+    // row with its error, after the rows before it. A block the vector pass
+    // vouches for (valid, no one-price bar) takes the formula's typical
+    // price, and once two prices have come it needs no one-price tracking:
+    // the rows are the plain sums and their quotient.
+    Status columns(const double* h, const double* l, const double* c, const double* v, std::size_t n,
+                   double* out) {
+        constexpr std::size_t BLOCK = 2048;
+        for (std::size_t from = 0; from < n; from += BLOCK) {
+            const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
+            std::size_t i = from;
+            if (plain_hlcv_block(h + from, l + from, c + from, v + from, to - from)) {
+                for (; i < to && !weighted.mixed; ++i) put(out + i, add(Candle{c[i], h[i], l[i], c[i], v[i], 0}));
+                double pv = price_volume, vol = volume;
+                for (; i < to; ++i) {
+                    const double tp = ((h[i] + l[i]) + c[i]) / 3.0;
+                    pv = tp * v[i] + pv;
+                    vol = v[i] + vol;
+                    out[i] = pv / vol;  // mixed: a bar with volume has come, so vol > 0
+                }
+                price_volume = pv;
+                volume = vol;
+                continue;
+            }
+            for (; i < to; ++i) {
+                if (Status e = candle_check(c[i], h[i], l[i], c[i], v[i])) return e;
+                put(out + i, add(Candle{c[i], h[i], l[i], c[i], v[i], 0}));
+            }
+        }
+        return std::nullopt;
+    }
+
+private:
+    static void put(double* row, const std::optional<double>& x) { *row = x ? *x : NO_VALUE; }
 };
 
 struct Vwap {
@@ -35,6 +73,11 @@ struct Vwap {
 
     static Result<Vwap> create() { return Vwap{}; }
     std::optional<double> update(const Candle& c) { return sums.add(c); }
+    // Columns high, low, close, volume of equal length.
+    Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
+        assert_batch_lengths(cols[0].size(), out_len);
+        return sums.columns(cols[0].data(), cols[1].data(), cols[2].data(), cols[3].data(), out_len, out);
+    }
     void reset() { sums = VwapSums{}; }
     bool is_ready() const { return sums.has_value; }
     std::size_t warmup_period() const { return 1; }

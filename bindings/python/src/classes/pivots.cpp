@@ -13,6 +13,7 @@ namespace brenzo::py {
 
 namespace {
 
+// Their rows take the folded check: the levels of a block in one pass.
 struct FloorPivotClass {
     using Inputs = Hlc;
 };
@@ -26,6 +27,7 @@ struct ClassicPivotsClass : FloorPivotClass {
         .update_doc = "Returns `(pp, r1, r2, r3, s1, s2, s3)` or None during warmup.",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 7)` for\n`[pp, r1, r2, r3, s1, s2, s3]`.",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(ClassicPivotsClass)
@@ -35,6 +37,7 @@ struct FibonacciPivotsClass : FloorPivotClass {
     static constexpr Options options{
         .signature = "FibonacciPivots()",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(FibonacciPivotsClass)
@@ -47,6 +50,7 @@ struct CamarillaClass : FloorPivotClass {
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 9)` for\n"
             "`[pp, r1, r2, r3, r4, s1, s2, s3, s4]`.",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(CamarillaClass)
@@ -58,6 +62,7 @@ struct WoodiePivotsClass : FloorPivotClass {
         .update_doc = "Returns `(pp, r1, r2, s1, s2)` or None during warmup.",
         .batch_doc = "Batch over input columns high, low, close. Returns shape `(n, 5)` for\n`[pp, r1, r2, s1, s2]`.",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(WoodiePivotsClass)
@@ -68,6 +73,7 @@ struct CentralPivotRangeClass : FloorPivotClass {
         .signature = "CentralPivotRange()",
         .update_doc = "Returns `(pivot, tc, bc)`.",
         .repr_style = Repr::Object,
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(CentralPivotRangeClass)
