@@ -56,13 +56,17 @@ struct Tsv {
         const std::size_t n = w.period();
         s.two.value(x, s.watch, n);
         s.watch.value(x, n);
-        // push()'s steps and the check's loop spelt out, so that they inline
-        // and a batch keeps its local window's sums in registers.
+        // push()'s steps spelt out, so that they inline, and the ring handed
+        // to the check and back: a batch's local window then never escapes,
+        // and its sums stay in registers.
         w.evict();
         w.heal();
         w.append(x);
-        if (s.check.due()) [[unlikely]]
-            w.sum = checked_sum(w.sum, w.size(), [&](std::size_t i) { return w.values[i]; });
+        if (s.check.due()) [[unlikely]] {
+            Ring<double> values = std::move(w.values);
+            w.sum = checked_sum(w.sum, values);
+            w.values = std::move(values);
+        }
         if (s.two.just_two(n)) [[unlikely]]
             w.rebuild();
         w.settle_zero();
