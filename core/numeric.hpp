@@ -297,9 +297,11 @@ struct LevelRun {
         return run;
     }
     // The same with the run held at n + 1 at most, for a watch over a window
-    // of n values (run == n on the value that made the window flat).
+    // of n values (run == n on the value that made the window flat). The
+    // test of run != 0 changes no count (0 grows to 1 either way); written
+    // so, the windows' steps compile an instruction shorter.
     [[gnu::always_inline]] void take(double x, std::size_t n) {
-        run = x == last ? run + static_cast<std::size_t>(run <= n) : 1;
+        run = (run != 0 && x == last) ? (run <= n ? run + 1 : run) : 1;
         last = x;
     }
     // The level for an average of the newest n values: their value where
