@@ -282,6 +282,36 @@ inline double midpoint(double a, double b) {
     return (std::bit_cast<std::uint64_t>(high - low) - 1) >> 63;
 }
 
+// The equal accepted values in a row ending with the newest: a window of n
+// equal values has that value as its mean exactly, where the rounded running
+// sum (carrying what earlier values left in it) may miss it by a hair, or
+// leave a trace of them in a window of zeros.
+struct LevelRun {
+    double last = 0.0;    // the last accepted value
+    std::size_t run = 0;  // equal values ending with it
+
+    // Counts x (finite); answers the run ending with it.
+    [[gnu::always_inline]] std::size_t take(double x) {
+        run = x == last ? run + 1 : 1;
+        last = x;
+        return run;
+    }
+    // The same with the run held at n + 1 at most, for a watch over a window
+    // of n values (run == n on the value that made the window flat). The
+    // test of run != 0 changes no count (0 grows to 1 either way); written
+    // so, the windows' steps compile an instruction shorter.
+    [[gnu::always_inline]] void take(double x, std::size_t n) {
+        run = (run != 0 && x == last) ? (run <= n ? run + 1 : run) : 1;
+        last = x;
+    }
+    // The level for an average of the newest n values: their value where
+    // they are all equal, else the average's own. A window of one is its
+    // value already, up to the sign of a zero, which stays the sum's.
+    bool level_at(std::size_t n) const { return n > 1 && run >= n; }
+    double level(double mean, std::size_t n) const { return level_at(n) ? last : mean; }
+    void reset() { *this = LevelRun{}; }
+};
+
 // Rounding guard of running sums that are kept around an anchor between
 // exact rebuilds (the anchored moment, co-moment and regression windows).
 //
@@ -305,17 +335,13 @@ inline double midpoint(double a, double b) {
 // next scheduled rebuild.
 //
 // A SeriesWatch follows one series of a window (its sums s1 and s2 of
-// deviations and of their squares); a SumGuard holds what the window's
-// series share.
-struct SeriesWatch {
-    double last = 0.0;    // the last accepted value
-    std::size_t run = 0;  // equal values ending with it, at most n + 1 (n: the one that made the window flat)
-    double floor = 0.0;   // n * tolerance * the largest s2 since the last recompute
+// deviations and of their squares): its run of equal values, held at n + 1
+// (n: the one that made the window flat), and the floor of its spread; a
+// SumGuard holds what the window's series share.
+struct SeriesWatch : LevelRun {
+    double floor = 0.0;  // n * tolerance * the largest s2 since the last recompute
 
-    void value(double x, std::size_t n) {
-        run = (run != 0 && x == last) ? (run <= n ? run + 1 : run) : 1;
-        last = x;
-    }
+    void value(double x, std::size_t n) { take(x, n); }
     void grown(double s2, double n_tolerance) {
         const double f = s2 * n_tolerance;
         floor = f > floor ? f : floor;
@@ -351,8 +377,7 @@ struct TwoValueRun {
     // any next value, so it counts for nothing.
     // `w` is the series' SeriesWatch, or a LevelRun (its last value and run;
     // as that run is not capped, this one may then pass n + 1).
-    template <class Watch>
-    [[gnu::always_inline]] void value(double x, const Watch& w, std::size_t n) {
+    [[gnu::always_inline]] void value(double x, const LevelRun& w, std::size_t n) {
         const bool same = x == w.last;
         const bool kept = same | (x == other);
         const std::size_t from = kept ? run : w.run;
@@ -362,8 +387,7 @@ struct TwoValueRun {
     // value() with one branch where x is a third value after a short run of
     // equal values (motion, the common case): true there, the run then below
     // n; false, changing nothing, where value() is due.
-    template <class Watch>
-    [[gnu::always_inline]] bool moved(double x, const Watch& w, std::size_t n) {
+    [[gnu::always_inline]] bool moved(double x, const LevelRun& w, std::size_t n) {
         if (x == w.last || x == other || w.run + 2 > n) return false;
         other = w.last;
         run = w.run + 1;

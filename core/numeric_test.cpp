@@ -237,6 +237,25 @@ TEST(anchored_moments_constant_and_drifting) {
 
 TEST(reseed_laps_value) { CHECK_EQ(RESEED_LAPS, std::size_t{16}); }
 
+TEST(level_run_counts_equal_values_and_a_watch_holds_its_run) {
+    // A fresh run's stand-in last value is 0.0, so a first 0 counts as one.
+    // A watch over a window of 3 holds its run at 4: 3 marks the value that
+    // made the window flat, 4 one flat for longer.
+    const double xs[] = {0, 7, 7, 7, 7, 7, 8, 8};
+    const std::size_t counted[] = {1, 1, 2, 3, 4, 5, 1, 2};
+    const std::size_t held[] = {1, 1, 2, 3, 4, 4, 1, 2};
+    LevelRun run;
+    SeriesWatch w;
+    for (std::size_t i = 0; i < std::size(xs); ++i) {
+        CHECK(run.take(xs[i]) == counted[i]);
+        w.value(xs[i], 3);
+        CHECK(w.run == held[i] && w.last == xs[i]);
+    }
+    CHECK(w.flat(2) && !w.flat(3) && run.level_at(2) && !run.level_at(3) && run.level(1.5, 3) == 1.5);
+    w.reset();
+    CHECK(w.run == 0 && w.last == 0.0 && w.floor == 0.0);
+}
+
 TEST(two_value_run_follows_the_window) {
     // The run of values of at most two distinct ones that ends with the newest.
     const double xs[] = {1, 2, 1, 2, 2, 3, 2, 3, 4, 4, 4, 4, 4};

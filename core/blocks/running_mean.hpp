@@ -1,4 +1,6 @@
 // The running simple mean: the state of SMA, embedded by many indicators.
+// Its run of equal values (LevelRun) sits in core/numeric.hpp, where
+// SeriesWatch is built on it.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -11,28 +13,6 @@
 #include "core/traits.hpp"
 
 namespace brenzo::core {
-
-// The equal accepted values in a row ending with the newest: a window of n
-// equal values has that value as its mean exactly, where the rounded running
-// sum (carrying what earlier values left in it) may miss it by a hair, or
-// leave a trace of them in a window of zeros.
-struct LevelRun {
-    double last = 0.0;
-    std::size_t run = 0;
-
-    // Counts x (finite); answers the run ending with it.
-    [[gnu::always_inline]] std::size_t take(double x) {
-        run = x == last ? run + 1 : 1;
-        last = x;
-        return run;
-    }
-    // The level for an average of the newest n values: their value where
-    // they are all equal, else the average's own. A window of one is its
-    // value already, up to the sign of a zero, which stays the sum's.
-    bool level_at(std::size_t n) const { return n > 1 && run >= n; }
-    double level(double mean, std::size_t n) const { return level_at(n) ? last : mean; }
-    void reset() { *this = LevelRun{}; }
-};
 
 // The running simple mean over the last n accepted values, with an exact
 // oldest-first re-sum every 16 * n accepted values. A window of equal values
@@ -148,8 +128,7 @@ struct TwoValueSum {
     std::size_t newest = 0;  // the window's values equal to its newest, while it holds two values at most
     std::size_t before = 0;  // x's count in the window before x, or SIZE_MAX where that one was not counted
 
-    template <class Watch>
-    [[gnu::always_inline]] bool value(double x, const Watch& w, std::size_t n) {
+    [[gnu::always_inline]] bool value(double x, const LevelRun& w, std::size_t n) {
         if (two.moved(x, w, n)) [[likely]]
             return false;
         const bool counted = two.run >= n;

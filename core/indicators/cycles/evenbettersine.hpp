@@ -8,10 +8,11 @@
 // with opposite signs: the sum decays by alpha1 exactly, while the two values
 // themselves stay large and nearly opposite. Where their computed sum has
 // lost more than 12 bits to that cancellation, the smoother takes half the
-// decayed sum as its midpoint instead, so the wave is the exact data's at
-// every price, not what rounding leaves of it; once the three values' mean
-// square is below FADE_FLOOR there, the decaying values (the sum, the
-// smoother's outputs and the three values) are held lifted in the same way.
+// decayed sum (HighPassPair) as its midpoint instead, so the wave is the
+// exact data's at every price, not what rounding leaves of it; once the three
+// values' mean square is below FADE_FLOOR there, the decaying values (the
+// sum, the smoother's outputs and the three values) are held lifted in the
+// same way.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -30,9 +31,8 @@ namespace brenzo::core {
 struct EvenBetterSineState {
     SuperSmootherCore smoother;
     std::optional<double> x1;  // the high-pass's previous input
-    std::optional<double> x2;  // the input before that
     double hp1 = 0.0;          // the previous high-pass value
-    double pair = 0.0;         // the sum of the last two high-pass values
+    HighPassPair pair;         // the sum of the last two high-pass values
     std::optional<double> filt0, filt1, filt2;  // the last three smoother outputs, newest first
     std::optional<double> last;
     double alpha1 = 0.0;
@@ -44,9 +44,8 @@ struct EvenBetterSineState {
     void reset() {
         smoother.reset();
         x1.reset();
-        x2.reset();
         hp1 = 0.0;
-        pair = 0.0;
+        pair.reset();
         filt0.reset();
         filt1.reset();
         filt2.reset();
@@ -57,18 +56,14 @@ struct EvenBetterSineState {
     // Every value of the filters' memory (all held once the step answers).
     template <class F>
     void filter_values(F&& f) {
-        f(hp1, pair, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
+        f(hp1, pair.sum, *smoother.x1, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
     }
     // The values that decay on a bounce; the high-pass values do not.
     template <class F>
     void bounce_values(F&& f) {
-        f(pair, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
+        f(pair.sum, *smoother.f1, *smoother.f2, *filt0, *filt1, *filt2);
     }
 };
-
-// The share of its operands' magnitudes below which the computed sum of two
-// high-pass values has lost more than 12 bits.
-inline constexpr double EBS_CANCELLED = 0x1p-12;
 
 // A high-pass value that is not finite (only for inputs near the largest
 // finite magnitude) is treated like a non-finite input: nothing changes.
@@ -79,16 +74,14 @@ inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, doubl
         s.filter_values([&](auto&... w) { s.lift.drop(w...); });
     const double a = s.x1 ? s.alpha1 * s.hp1 + (x - *s.x1) * midpoint(1.0, s.alpha1) : 0.0;
     if (!is_finite(a)) return std::nullopt;
-    const bool back = s.x2 && x == *s.x2;
-    const double h1 = s.smoother.x1 ? *s.smoother.x1 : 0.0;
-    const bool cancels = back && !still && std::fabs(h1 + a) < EBS_CANCELLED * (std::fabs(h1) + std::fabs(a));
+    const bool back = s.pair.repeats(x);
+    const bool cancels = back && !still && sum_cancelled(s.hp1, a);
     if (s.bounce_lift.lifted() && !cancels) [[unlikely]]
         s.bounce_values([&](auto&... w) { s.bounce_lift.drop(w...); });
-    s.pair = back ? s.alpha1 * s.pair : s.hp1 + a;
-    s.x2 = s.x1;
+    s.pair.advance(back, s.x1, s.hp1, a, s.alpha1);
     s.x1 = x;
     s.hp1 = a;
-    const double d = cancels ? s.smoother.step_with_midpoint(a, s.pair * 0.5) : s.smoother.step(a);
+    const double d = cancels ? s.smoother.step_with_midpoint(a, s.pair.sum * 0.5) : s.smoother.step(a);
     s.filt2 = s.filt1;
     s.filt1 = s.filt0;
     s.filt0 = d;

@@ -17,38 +17,35 @@
 #include <utility>
 
 #include "core/blocks/rolling_sum.hpp"
+#include "core/blocks/window_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
-#include "core/ring.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
 
 struct Tsv {
-    // The scalar part of the state: the step works on it by reference, so a
-    // batch runs on a local copy kept in registers.
+    // The scalar part of the state besides the window: the step works on it
+    // by reference, so a batch runs on a local copy kept in registers.
     struct Lane {
         bool has_prev = false;
         double prev_close = 0.0;
-        double sum = 0.0;
-        std::size_t nonzero = 0;    // contributions of the window that are not zero
-        std::size_t bad_steps = 0;  // steps in a row with a sum that is not finite
         SumCheck check;
         SeriesWatch watch;  // the run of equal contributions ending with the newest
         TwoValueRun two;
     };
-    Ring<double> window;  // the contributions, oldest first
+    WindowSum window;  // the contributions, their running sum and count of nonzero ones
     Lane s;
 
     static Result<Tsv> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         Tsv t;
-        t.window = Ring<double>(period);
+        t.window = WindowSum(period);
         t.s.check = SumCheck(period);
         return t;
     }
     // One bar; answers false while there is no value.
-    [[gnu::always_inline]] static bool step(Lane& s, Ring<double>& w, double close, double volume, double& out) {
+    [[gnu::always_inline]] static bool step(Lane& s, WindowSum& w, double close, double volume, double& out) {
         if (!s.has_prev) {
             s.has_prev = true;
             s.prev_close = close;
@@ -56,42 +53,26 @@ struct Tsv {
         }
         const double x = volume * (close - s.prev_close);
         s.prev_close = close;
-        const std::size_t n = w.capacity();
+        const std::size_t n = w.period();
         s.two.value(x, s.watch, n);
         s.watch.value(x, n);
-        if (w.full()) {
-            const double old = w.pop_front();
-            s.sum = s.sum - old;
-            s.nonzero -= old != 0.0;
+        // push()'s steps spelt out, so that they inline, and the ring handed
+        // to the check and back: a batch's local window then never escapes,
+        // and its sums stay in registers.
+        w.evict();
+        w.heal();
+        w.append(x);
+        if (s.check.due()) [[unlikely]] {
+            Ring<double> values = std::move(w.values);
+            w.sum = checked_sum(w.sum, values);
+            w.values = std::move(values);
         }
-        // A sum turned infinite or NaN cannot recover by subtraction: it is
-        // summed again once per lap, so it heals on the step where the term
-        // that spoilt it has left.
-        if (!is_finite(s.sum)) [[unlikely]] {
-            if (++s.bad_steps >= n) {
-                s.sum = exact(w);
-                s.bad_steps = 0;
-            }
-        } else {
-            s.bad_steps = 0;
-        }
-        w.push_back(x);
-        s.sum = x + s.sum;
-        s.nonzero += x != 0.0;
-        if (s.check.due()) [[unlikely]]
-            s.sum = checked_sum(s.sum, w);
         if (s.two.just_two(n)) [[unlikely]]
-            s.sum = exact(w);
-        if (s.nonzero == 0) s.sum = 0.0;
+            w.rebuild();
+        w.settle_zero();
         if (!w.full()) return false;
-        out = s.sum;
+        out = w.sum;
         return true;
-    }
-    // The window summed oldest first from -0.0.
-    [[gnu::cold, gnu::noinline]] static double exact(const Ring<double>& w) {
-        double e = -0.0;
-        for (std::size_t i = 0; i < w.size(); ++i) e = e + w[i];
-        return e;
     }
     std::optional<double> step(double close, double volume) {
         double v;
@@ -107,6 +88,7 @@ struct Tsv {
         const std::size_t n = cols[0].size();
         assert_batch_lengths(n, out_len);
         Lane local = s;
+        WindowSum w = std::move(window);
         Status status = std::nullopt;
         for (std::size_t i = 0; i < n; ++i) {
             if (!(is_finite(c[i]) && is_finite(v[i]) && v[i] >= 0.0)) [[unlikely]] {
@@ -114,20 +96,21 @@ struct Tsv {
                 break;
             }
             double r;
-            out[i] = step(local, window, c[i], v[i], r) ? r : NO_VALUE;
+            out[i] = step(local, w, c[i], v[i], r) ? r : NO_VALUE;
         }
         s = local;
+        window = std::move(w);
         return status;
     }
     void reset() {
-        window.clear();
-        const SumCheck check(window.capacity());
+        window.reset();
+        const SumCheck check(window.period());
         s = Lane{};
         s.check = check;
     }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period() + 1; }
-    std::size_t period() const { return window.capacity(); }
+    std::size_t period() const { return window.period(); }
 };
 
 }  // namespace brenzo::core
