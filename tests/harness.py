@@ -35,6 +35,7 @@ from __future__ import annotations
 
 import ast
 import functools
+import itertools
 import math
 import os
 import struct
@@ -254,7 +255,9 @@ def as_rows(result, width: int) -> list:
 def flat(answer) -> list:
     """An update answer's values in order: floats, Nones, and the items of any
     array or tuple inside it (whole profiles answer an array of bins)."""
-    if isinstance(answer, (tuple, list, array)):
+    if isinstance(answer, array):
+        return answer.tolist()
+    if isinstance(answer, (tuple, list)):
         return [v for item in answer for v in flat(item)]
     return [answer]
 
@@ -266,13 +269,17 @@ def update_row(answer, width: int) -> list:
 
 
 def assert_rows_identical(a: list, b: list):
+    """Rows of floats alike bit for bit (a NaN against any NaN)."""
     assert len(a) == len(b)
     for i, (ra, rb) in enumerate(zip(a, b)):
         assert len(ra) == len(rb), f"row {i}: {len(ra)} values against {len(rb)}"
-        for x, y in zip(ra, rb):
-            if math.isnan(x) and math.isnan(y):
-                continue
-            assert bits(x) == bits(y), f"row {i}: {x!r} != {y!r}"
+    xs = np.fromiter(itertools.chain.from_iterable(a), dtype=float)
+    ys = np.fromiter(itertools.chain.from_iterable(b), dtype=float)
+    differ = (xs.view(np.int64) != ys.view(np.int64)) & ~(np.isnan(xs) & np.isnan(ys))
+    if differ.any():
+        k = int(np.argmax(differ))
+        i = int(np.searchsorted(np.cumsum([len(r) for r in a]), k, side="right"))
+        assert False, f"row {i}: {float(xs[k])!r} != {float(ys[k])!r}"
 
 
 def batch_stops_at(make: Callable[[], object], cols: list, at: int, text: str, update: Callable) -> tuple:
@@ -743,33 +750,36 @@ def _column_misses(got: np.ndarray, want: np.ndarray, factors, rel: float):
     """Column by column, the factor under which `got` is `want` times it on
     the most cells (of those, the nearest in size) (bit for bit when rel is 0, else within rel of the
     column's largest value); answers the mask of cells that miss under the
-    chosen factors, and those factors."""
-    bad = np.zeros(got.shape, dtype=bool)
-    chosen = []
-    nan_got, nan_want = np.isnan(got), np.isnan(want)
-    with np.errstate(invalid="ignore", over="ignore"):
-        for j in range(got.shape[1]):
-            best, best_f, best_score = None, None, None
-            finite_got = np.isfinite(got[:, j])
-            got_mag = float(np.max(np.abs(got[finite_got, j]))) if finite_got.any() else 0.0
-            for f in factors:
-                scaled = want[:, j] * f
-                finite = np.isfinite(scaled)
-                mag = float(np.max(np.abs(scaled[finite]))) if finite.any() else 0.0
-                ok = (nan_got[:, j] & nan_want[:, j]) | (got[:, j] == scaled)
-                if rel > 0.0:
-                    ok |= ~nan_got[:, j] & ~nan_want[:, j] & (np.abs(got[:, j] - scaled) <= rel * mag)
-                miss = ~ok
-                # Between factors that miss alike, the one whose column is of
-                # the size of got's (so that a report shows the reference in
-                # the output's unit).
-                dist = abs(math.log(mag / got_mag)) if mag > 0.0 and got_mag > 0.0 else 0.0
-                score = (int(miss.sum()), dist)
-                if best is None or score < best_score:
-                    best, best_f, best_score = miss, f, score
-            bad[:, j] = best
-            chosen.append(best_f)
-    return bad, chosen
+    chosen factors, and those factors. All columns at once, factor by factor
+    (a profile answers thousands of columns)."""
+    both_nan = np.isnan(got) & np.isnan(want)
+    neither_nan = ~np.isnan(got) & ~np.isnan(want)
+    with np.errstate(invalid="ignore", over="ignore", divide="ignore"):
+        got_mag = np.max(np.where(np.isfinite(got), np.abs(got), 0.0), axis=0, initial=0.0)
+        best = best_count = best_dist = best_index = None
+        for k, f in enumerate(factors):
+            scaled = want * f
+            mag = np.max(np.where(np.isfinite(scaled), np.abs(scaled), 0.0), axis=0, initial=0.0)
+            ok = both_nan | (got == scaled)
+            if rel > 0.0:
+                ok |= neither_nan & (np.abs(got - scaled) <= rel * mag)
+            miss = ~ok
+            count = miss.sum(axis=0)
+            # Between factors that miss alike, the one whose column is of the
+            # size of got's (so that a report shows the reference in the
+            # output's unit); the first of equals.
+            dist = np.where((mag > 0.0) & (got_mag > 0.0), np.abs(np.log(mag / np.where(got_mag > 0.0, got_mag, 1.0))),
+                            0.0)
+            if best is None:
+                best, best_count, best_dist, best_index = miss, count, dist, np.zeros(got.shape[1], dtype=int)
+                continue
+            better = (count < best_count) | ((count == best_count) & (dist < best_dist))
+            best = np.where(better, miss, best)
+            best_count = np.where(better, count, best_count)
+            best_dist = np.where(better, dist, best_dist)
+            best_index = np.where(better, k, best_index)
+    factors = list(factors)
+    return best, [factors[i] for i in best_index]
 
 
 def _scaled_miss(what: str, bad: np.ndarray, got: np.ndarray, want: np.ndarray, chosen: list, offset: int = 0) -> str:
