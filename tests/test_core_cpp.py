@@ -4,9 +4,12 @@ The runner is built in the folder the install built the extension in
 (`build/<wheel tag>/`, scikit-build-core's), so the core's objects compiled
 there are reused and only the test sources compile; without such a folder, in
 one of its own that later runs reuse. The build prints its progress: the first
-one takes minutes."""
+one takes minutes. The runner then runs twice: on the kernel set the processor
+takes, and on the plain C++ scalar set (BRENZO_KERNELS=scalar)."""
+import contextlib
 import hashlib
 import os
+import platform
 import re
 import shutil
 import subprocess
@@ -16,6 +19,11 @@ import time
 from pathlib import Path
 
 import pytest
+
+try:
+    import fcntl
+except ImportError:  # Windows: no lock
+    fcntl = None
 
 ROOT = Path(__file__).resolve().parent.parent
 STATUS = re.compile(r"^\[\s*(\d+)/(\d+)\]|^\[\s*(\d+)%\]")  # ninja's "[k/n]", make's "[ p%]"
@@ -84,10 +92,28 @@ def build_with_progress(cmake, folder, jobs, say):
     return proc.wait(), "".join(lines)
 
 
+@contextlib.contextmanager
+def build_lock():
+    """Holds this checkout's build of the runner against another process's (a
+    second pytest run, or a worker of one run spread over processors)."""
+    tag = hashlib.sha1(str(ROOT).encode()).hexdigest()[:12]
+    with open(Path(tempfile.gettempdir()) / f"brenzo-core-tests-{tag}.lock", "w") as lock:
+        if fcntl:
+            fcntl.flock(lock, fcntl.LOCK_EX)
+        yield
+
+
+# One test, so that one worker alone builds the runner when the suite is
+# spread over processors (the lock covers two runs at once).
 def test_core_unit_tests(capsys):
     cmake = _tool("cmake")
     if cmake is None:
         pytest.skip("cmake is not installed")
+    with build_lock():
+        run_core_tests(cmake, capsys)
+
+
+def run_core_tests(cmake, capsys):
     folder, reused = configure(cmake, _tool("ninja"))
 
     def say(text):
@@ -99,6 +125,31 @@ def test_core_unit_tests(capsys):
     jobs = str(len(os.sched_getaffinity(0)) if hasattr(os, "sched_getaffinity") else os.cpu_count() or 2)
     code, output = build_with_progress(cmake, folder, jobs, say)
     assert code == 0, output[-8000:]
-    run = subprocess.run([str(folder / "core_tests")], capture_output=True, text=True)
-    print(run.stdout)
-    assert run.returncode == 0, run.stdout[-4000:] + run.stderr[-8000:]
+    # Once on the set the processor takes, once on the plain C++ scalar set (a
+    # processor without the x86 sets runs that one) through BRENZO_KERNELS.
+    # A build with the scalar set alone (-DBRENZO_KERNELS=scalar) has no other.
+    built = _cache_entry((folder / "CMakeCache.txt").read_text(errors="replace"), "BRENZO_KERNELS")
+    best = "scalar" if built == "scalar" else expected_set()
+    for request, expected in ((None, best), ("scalar", "scalar")):
+        env = {k: v for k, v in os.environ.items() if k != "BRENZO_KERNELS"}
+        if request:
+            env["BRENZO_KERNELS"] = request
+        run = subprocess.run([str(folder / "core_tests")], capture_output=True, text=True, env=env)
+        print(run.stdout)
+        assert run.returncode == 0, run.stdout[-4000:] + run.stderr[-8000:]
+        chosen = re.search(r"^kernel set: (\S+)$", run.stdout, flags=re.M)
+        assert chosen, run.stdout[:2000]
+        assert expected in (None, chosen.group(1)), (request, chosen.group(1))
+
+
+def expected_set():
+    """The kernel set this processor runs, from the flags Linux shows for it (None elsewhere)."""
+    if not sys.platform.startswith("linux") or platform.machine().lower() not in ("x86_64", "amd64"):
+        return None
+    try:
+        flags = re.search(r"^flags\s*:(.*)$", Path("/proc/cpuinfo").read_text(), flags=re.M).group(1).split()
+    except (OSError, AttributeError):
+        return None
+    if {"avx2", "fma"} <= set(flags):
+        return "avx512" if {"avx512f", "f16c"} <= set(flags) else "avx2"
+    return "sse2"

@@ -176,13 +176,20 @@ def test_short_run_width_is_read_from_batch():
     assert sum(s != "None" for s in bb.update_shapes) == 40 - 19
 
 
+@pytest.fixture(scope="module")
+def generated(tmp_path_factory):
+    """The generator's files, written once for the files compared below."""
+    out = tmp_path_factory.mktemp("generated")
+    assert generate.main(["--out", str(out)]) == 0
+    return out
+
+
 @needs_class_signatures
 @pytest.mark.parametrize("rel", [generate.REFERENCE, generate.STUB, generate.PACKAGE_STUB, generate.MARKER,
                                  generate.README],
                          ids=str)
-def test_committed_files_are_what_the_generator_writes(tmp_path, rel):
-    assert generate.main(["--out", str(tmp_path)]) == 0
-    assert (tmp_path / rel).read_text() == (ROOT / rel).read_text(), \
+def test_committed_files_are_what_the_generator_writes(generated, rel):
+    assert (generated / rel).read_text() == (ROOT / rel).read_text(), \
         "stale: run python tools/reference/generate.py"
 
 

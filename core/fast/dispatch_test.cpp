@@ -1,4 +1,6 @@
 // The kernel table: the sets built in and the policy that picks one by CPU level.
+#include <cstdlib>
+
 #include "kernel_inputs.hpp"
 
 // ----- the table and its policy -----
@@ -31,8 +33,22 @@ TEST(kernels_sets_and_the_level_policy) {
     CHECK_EQ(sets.size(), std::size_t{1});
     CHECK(cpu_level() == CpuLevel::Baseline);
 #endif
-    // The process runs the most demanding set that runs here, and says so
-    // through the entry points.
-    CHECK(&active_kernels() == runnable_sets().back());
+    // The process runs the set that BRENZO_KERNELS asks for (the most
+    // demanding set that runs here unless it says scalar), and keeps it.
+    CHECK(&active_kernels() == &kernels_for(std::getenv("BRENZO_KERNELS")));
     CHECK(&active_kernels() == &active_kernels());
+}
+
+TEST(kernels_for_takes_the_scalar_set_on_its_exact_name_alone) {
+    const Kernels* best = runnable_sets().back();
+    struct Case {
+        const char* request;
+        const Kernels* want;
+    };
+    // A set's name other than scalar picks nothing: the processor decides.
+    const Case cases[] = {
+        {nullptr, best},  {"", best},       {"auto", best}, {"scalar", &scalar::kernels},
+        {"Scalar", best}, {"scalar ", best}, {"sse2", best}, {"avx512", best},
+    };
+    for (const Case& c : cases) CHECK(&kernels_for(c.request) == c.want);
 }

@@ -143,8 +143,14 @@ std::span<const Kernels* const> kernel_sets();
 // Whether this processor can run the set.
 bool runs_here(const Kernels& k);
 
-// The set of this process: the most demanding one that runs here. Chosen on
-// first use, then fixed.
+// The set the process takes for a value of the environment variable
+// BRENZO_KERNELS (null when it is unset): the scalar set for "scalar", which
+// runs on any processor; for any other value or none, the most demanding set
+// that runs here. No value can pick a set this processor cannot run.
+const Kernels& kernels_for(const char* request);
+
+// The set of this process: kernels_for(BRENZO_KERNELS), read on first use,
+// then fixed.
 const Kernels& active_kernels();
 
 // The lap kernels' windows, the groups whose rebuilds run interleaved, and

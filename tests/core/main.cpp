@@ -3,6 +3,7 @@
 
 #include "check.hpp"
 #include "core/assert.hpp"
+#include "core/fast/kernels.hpp"
 
 namespace brenzo::testing {
 
@@ -23,6 +24,8 @@ void fail(const char* file, int line, const std::string& what) {
 int main(int argc, char** argv) {
     using namespace brenzo::testing;
     int passed = 0, failed = 0;
+    // The kernel set the library's calls run on (BRENZO_KERNELS=scalar takes the scalar one).
+    std::printf("kernel set: %s\n", brenzo::core::fast::active_kernels().name);
     for (const Case& c : registry()) {
         if (argc > 1 && std::strstr(c.name, argv[1]) == nullptr) continue;
         failures_in_case = 0;
