@@ -1,0 +1,337 @@
+"""Instructions a row inside the extension, counted by callgrind.
+
+Counts are repeatable on a busy machine, where timings are not: the same
+binary, inputs and environment give the same figure. Each class runs in a
+process of its own under `valgrind --tool=callgrind`, collecting only while
+the frame's entry point of a road runs; a road's figure is what the
+extension's own code and the math library executed there (argument parsing,
+conversions, the class's steps and kernels; not the interpreter's or the C
+library's share, such as the result's allocation), divided by the rows:
+
+- batch: three calls of the whole column on one object (it carries on), so
+  the rows are 3 x rows;
+- batch_fast: three calls, each on a fresh object (the kernel's condition);
+- update: one pass of the column, one call a row.
+
+Two inputs: "walk", an unrounded random walk near 100 (no tie, no repeat:
+no rule of the exact data fires), and "cents", a quiet walk near 20.00 in
+cents with steps of 0.1 %, a fifth of the closes repeated and about one bar
+in fifty of one price. Candles, pairs and column classes take columns built
+from them (see `columns`).
+
+The classes are those of the contract harness's cases (the test modules'
+`Case` entries, by id; `--match` takes substrings); `--pkg` points at a
+folder holding a `brenzo` package to count another build (an older
+commit's, say) with the same cases and data, with `--python` an interpreter
+in which no brenzo is installed:
+
+    python benchmarks/instructions.py 'SMA(14)' MACD --input walk cents
+    python benchmarks/instructions.py --match Bollinger --pkg /tmp/old/pkg --python /tmp/venv/bin/python
+"""
+from __future__ import annotations
+
+import argparse
+import concurrent.futures
+import json
+import os
+import re
+import subprocess
+import sys
+import tempfile
+from pathlib import Path
+
+HERE = Path(__file__).resolve().parent
+TESTS = HERE.parent / "tests"
+ROADS = ("batch", "batch_fast", "update")
+# The entry points of the binding frame, by road (the fast-call and the tuple
+# forms).
+ENTRY = {
+    "update": ("update_fast", "update_tuple"),
+    "batch": ("batch_fastcall<false>", "batch_tuple<false>"),
+    "batch_fast": ("batch_fastcall<true>", "batch_tuple<true>"),
+}
+
+
+def walk_data(n: int, seed: int = 42):
+    import numpy as np
+    rng = np.random.default_rng(seed)
+    close = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    open_ = np.concatenate([[close[0]], close[:-1]])
+    high = np.maximum(open_, close) + rng.uniform(0.0, 1.0, n)
+    low = np.minimum(open_, close) - rng.uniform(0.0, 1.0, n)
+    volume = rng.uniform(100.0, 1000.0, n)
+    return {"open": open_, "high": high, "low": low, "close": close, "volume": volume}
+
+
+def cents_data(n: int, seed: int = 43):
+    """Closes in cents near 20.00, steps of 0.1 %, a fifth repeated; high
+    and low a few cents off, about one bar in fifty of one price; whole
+    volumes."""
+    import numpy as np
+    rng = np.random.default_rng(seed)
+    # Steps of about 0.1 % of 20.00 (two cents), never zero but for the fifth
+    # of the rows that repeat the close.
+    size = np.maximum(1, np.round(np.abs(rng.normal(0.0, 2.0, n)))).astype(np.int64)
+    steps = np.where(rng.random(n) < 0.5, size, -size)
+    steps[rng.random(n) < 0.2] = 0
+    cents = 2000 + np.cumsum(steps)
+    cents = np.maximum(cents, 100)
+    open_c = np.concatenate([[cents[0]], cents[:-1]])
+    up = rng.integers(0, 4, n)
+    down = rng.integers(0, 4, n)
+    one = rng.random(n) < 0.02
+    open_c = np.where(one, cents, open_c)
+    high_c = np.where(one, cents, np.maximum(open_c, cents) + up)
+    low_c = np.where(one, cents, np.minimum(open_c, cents) - down)
+    volume = rng.integers(100, 1000, n).astype(float)
+    return {"open": open_c / 100.0, "high": high_c / 100.0, "low": low_c / 100.0, "close": cents / 100.0,
+            "volume": volume}
+
+
+def columns(case, data: dict, n: int):
+    """The columns a case's batch takes, from the input's candles."""
+    import numpy as np
+    if case.kind == "value":
+        return [data["close"]]
+    if case.kind in ("pair", "columns"):
+        k = case.columns if isinstance(case.columns, int) else 2
+        # Further series: the close of other seeds of the same input.
+        out = [data["close"]]
+        for i in range(1, k):
+            other = (walk_data if data.get("kind") == "walk" else cents_data)(n, seed=100 + i)
+            out.append(other["close"])
+        return out
+    cols = []
+    for name in case.columns:
+        if name == "timestamp":
+            cols.append((1_700_000_000_000 + 60_000 * np.arange(n)).astype(np.int64))
+        else:
+            cols.append(data[name])
+    return cols
+
+
+def collect_cases(only: str | None = None) -> dict:
+    """The harness's cases of every test module (or of the module `only`),
+    by id: (module, case)."""
+    sys.path.insert(0, str(TESTS))
+    import harness
+    found: dict = {}
+    real = harness.contract_tests
+    module = None
+
+    def recording(cases, **kw):
+        for c in cases:
+            found.setdefault(c.id, (module, c))
+        return {}
+
+    harness.contract_tests = recording
+    try:
+        for path in sorted(TESTS.glob("test_*.py")):
+            module = path.stem
+            if only is not None and module != only:
+                continue
+            if module in ("test_core_cpp", "test_peers", "test_live_feed", "test_process_exit"):
+                continue
+            try:
+                __import__(module)
+            except Exception:
+                continue
+    finally:
+        harness.contract_tests = real
+    return found
+
+
+# Classes whose repr does not rebuild them (it leaves parameters out): the
+# child imports their test module instead.
+ODD_REPR = {"KAMA", "KST", "MACDEXT", "SAREXT", "NVI", "PVI", "RSX", "TickAggregator"}
+
+
+def recipe(case, case_id: str, module: str, data: dict, n: int, tmp: str) -> dict:
+    """What the child needs: the constructor as an expression where the repr
+    rebuilds the object (else the test module to import), the columns in
+    files, and how update takes a row."""
+    from array import array
+    import brenzo
+    obj = case.make()
+    expr = repr(obj)
+    name = type(obj).__name__
+    try:
+        ok = name not in ODD_REPR and repr(eval(expr, vars(brenzo))) == expr
+    except Exception:
+        ok = False
+    files = []
+    for i, c in enumerate(columns(case, data, n)):
+        code = "q" if c.dtype.kind == "i" else "d"
+        path = os.path.join(tmp, f"col{i}.bin")
+        with open(path, "wb") as f:
+            array(code, c).tofile(f)
+        files.append([path, code])
+    return {"expr": expr if ok else None, "module": module, "case": case_id, "files": files, "rows": n,
+            "kind": case.kind, "columns": list(case.columns) if isinstance(case.columns, tuple) else case.columns}
+
+
+def update_rows(spec: dict, cols: list) -> list:
+    """update's arguments row by row, as the harness's Case.update_args."""
+    n = spec["rows"]
+    if spec["kind"] != "candle":
+        return list(zip(*[list(c) for c in cols])) if cols else [()] * n
+    names = spec["columns"]
+    rows = []
+    for i in range(n):
+        c = {nm: (int(col[i]) if nm == "timestamp" else float(col[i])) for nm, col in zip(names, cols)}
+        close = c.get("close", c.get("open", c.get("low", c.get("high", 0.0))))
+        o = c.get("open", close)
+        h = c.get("high", max(o, close))
+        lo = c.get("low", min(o, close))
+        rows.append(((o, h, lo, close, c.get("volume", 0.0), c.get("timestamp", 0)),))
+    return rows
+
+
+def child(args) -> None:
+    """Runs one case's roads (the process valgrind counts), a call of the
+    frame's reset between them marking where one road's count ends."""
+    from array import array
+    spec = json.loads(Path(args.spec).read_text())
+    if spec["expr"] is not None:
+        import brenzo
+        make = lambda: eval(spec["expr"], vars(brenzo))  # noqa: E731
+    else:
+        make = collect_cases(spec["module"])[spec["case"]][1].make
+    cols = []
+    for path, code in spec["files"]:
+        a = array(code)
+        with open(path, "rb") as f:
+            a.fromfile(f, spec["rows"])
+        cols.append(a)
+    marker = make()
+    objs = [make() for _ in range(4)]
+    rows = update_rows(spec, cols)
+    marker.reset()
+    for _ in range(3):
+        objs[0].batch(*cols)
+    marker.reset()
+    if hasattr(objs[1], "batch_fast"):
+        for o in objs[1:4]:
+            o.batch_fast(*cols)
+    marker.reset()
+    f = make().update
+    for r in rows:
+        f(*r)
+    marker.reset()
+
+
+def self_costs(path: str) -> dict:
+    """Self instruction counts by object file in one callgrind output file."""
+    names: dict = {}
+    by_object: dict = {}
+    ob = None
+    skip_next = False
+    for line in open(path):
+        if not line or line[0] == "#":
+            continue
+        c = line[0]
+        if c.isdigit() or c in "+-*":
+            if skip_next:
+                skip_next = False
+                continue
+            parts = line.split()
+            if len(parts) >= 2 and ob is not None:
+                by_object[ob] = by_object.get(ob, 0) + int(parts[1])
+            continue
+        if line.startswith(("ob=", "cob=")):
+            # Compressed names are shared by ob= and cob= lines.
+            m = re.match(r"c?ob=\((\d+)\)(?: (.*))?", line.strip())
+            name = line.split("=", 1)[1].strip()
+            if m:
+                if m.group(2):
+                    names[m.group(1)] = m.group(2)
+                name = names.get(m.group(1))
+            if line[0] == "o":
+                ob = name
+        elif line.startswith("calls="):
+            skip_next = True
+    return by_object
+
+
+def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str | None, python: str) -> dict:
+    with tempfile.TemporaryDirectory() as tmp:
+        data = (walk_data if input_name == "walk" else cents_data)(rows)
+        data["kind"] = input_name
+        spec = recipe(case, case_id, module, data, rows, tmp)
+        spec_path = os.path.join(tmp, "spec.json")
+        Path(spec_path).write_text(json.dumps(spec))
+        out = os.path.join(tmp, "cg.out")
+        env = dict(os.environ)
+        if pkg:
+            env["PYTHONPATH"] = pkg + os.pathsep + env.get("PYTHONPATH", "")
+        env["PYTHONHASHSEED"] = "0"
+        toggles = [f"--toggle-collect=*brenzo::py::{nm}(*" for names in ENTRY.values() for nm in names]
+        cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--dump-instr=no",
+               "--collect-atstart=no", *toggles, "--dump-before=brenzo::py::reset(*",
+               python, "-S" if spec["expr"] is not None else "-s", __file__, "--child", "--spec", spec_path]
+        r = subprocess.run(cmd, env=env, capture_output=True, text=True)
+        parts = sorted((p for p in os.listdir(tmp) if p.startswith("cg.out.")),
+                       key=lambda p: int(p.rsplit(".", 1)[1]))
+        if r.returncode != 0 or len(parts) < 4:
+            tail = (r.stderr or "").strip().splitlines()[-3:]
+            return {"case": case_id, "input": input_name, "error": " | ".join(tail)}
+        # Part 1 ends at the first marker; parts 2, 3, 4 are the roads.
+        counted = []
+        for p in parts[1:4]:
+            costs = self_costs(os.path.join(tmp, p))
+            counted.append(sum(v for k, v in costs.items() if "_brenzo" in k or "libm" in k))
+    per = {"batch": 3 * rows, "batch_fast": 3 * rows, "update": rows}
+    res = {"case": case_id, "input": input_name}
+    for road, c in zip(ROADS, counted):
+        res[road] = c / per[road] if c else None
+    return res
+
+
+def main() -> None:
+    ap = argparse.ArgumentParser(description=__doc__, formatter_class=argparse.RawDescriptionHelpFormatter)
+    ap.add_argument("names", nargs="*", help="case ids (exact) or, with --match, substrings; none: every case")
+    ap.add_argument("--match", action="store_true", help="take every case whose id contains a name")
+    ap.add_argument("--input", nargs="+", default=["walk", "cents"], choices=["walk", "cents"])
+    ap.add_argument("--rows", type=int, default=100_000)
+    ap.add_argument("--pkg", default=None, help="a folder holding the brenzo package to count")
+    ap.add_argument("--python", default=sys.executable,
+                    help="the interpreter to count with (one without brenzo installed where --pkg is given)")
+    ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
+    ap.add_argument("--json", default=None, help="also write the figures to this file")
+    ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
+    ap.add_argument("--spec", help=argparse.SUPPRESS)
+    args = ap.parse_args()
+    if args.child:
+        child(args)
+        return
+    if args.pkg:
+        sys.path.insert(0, args.pkg)
+    cases = collect_cases()
+    if not args.names:
+        ids = list(cases)
+    elif args.match:
+        ids = [c for c in cases if any(nm in c for nm in args.names)]
+    else:
+        missing = [nm for nm in args.names if nm not in cases]
+        if missing:
+            sys.exit(f"no case with id {', '.join(missing)}")
+        ids = args.names
+    jobs = [(c, inp) for c in ids for inp in args.input]
+    results = []
+    with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
+        futs = [ex.submit(count, cases[c][1], cases[c][0], c, inp, args.rows, args.pkg, args.python) for c, inp in jobs]
+        for fut in futs:
+            r = fut.result()
+            results.append(r)
+            if "error" in r:
+                print(f"{r['case']:40s} {r['input']:6s} error: {r['error']}", flush=True)
+                continue
+            cells = "  ".join(f"{road} {r[road]:9.1f}" if r[road] is not None else f"{road} {'-':>9s}"
+                              for road in ROADS)
+            print(f"{r['case']:40s} {r['input']:6s} {cells}", flush=True)
+    if args.json:
+        Path(args.json).write_text(json.dumps(results, indent=1))
+
+
+if __name__ == "__main__":
+    main()
