@@ -2,11 +2,12 @@
 
 Counts are repeatable on a busy machine, where timings are not: the same
 binary, inputs and environment give the same figure. Each class runs in a
-process of its own under `valgrind --tool=callgrind`, collecting only while
-the frame's entry point of a road runs; a road's figure is what the
-extension's own code and the math library executed there (argument parsing,
-conversions, the class's steps and kernels; not the interpreter's or the C
-library's share, such as the result's allocation), divided by the rows:
+process of its own under `valgrind --tool=callgrind`, the roads apart (a call
+of the frame's `reset` between them ends a part of the count); a road's
+figure is what the extension's own code and the math library executed in its
+part (argument parsing, conversions, the class's steps and kernels; not the
+interpreter's or the C library's share, such as the result's allocation),
+divided by the rows:
 
 - batch: three calls of the whole column on one object (it carries on), so
   the rows are 3 x rows;
@@ -43,13 +44,6 @@ from pathlib import Path
 HERE = Path(__file__).resolve().parent
 TESTS = HERE.parent / "tests"
 ROADS = ("batch", "batch_fast", "update")
-# The entry points of the binding frame, by road (the fast-call and the tuple
-# forms).
-ENTRY = {
-    "update": ("update_fast", "update_tuple"),
-    "batch": ("batch_fastcall<false>", "batch_tuple<false>"),
-    "batch_fast": ("batch_fastcall<true>", "batch_tuple<true>"),
-}
 
 
 def walk_data(n: int, seed: int = 42):
@@ -167,24 +161,26 @@ def recipe(case, case_id: str, module: str, data: dict, n: int, tmp: str) -> dic
             array(code, c).tofile(f)
         files.append([path, code])
     return {"expr": expr if ok else None, "module": module, "case": case_id, "files": files, "rows": n,
-            "kind": case.kind, "columns": list(case.columns) if isinstance(case.columns, tuple) else case.columns}
+            "kind": case.kind, "fast": hasattr(obj, "batch_fast"), "columns": list(case.columns) if isinstance(case.columns, tuple) else case.columns}
 
 
 def update_rows(spec: dict, cols: list) -> list:
-    """update's arguments row by row, as the harness's Case.update_args."""
+    """update's arguments row by row, as the harness's Case.update_args
+    (a candle is one 6-tuple argument)."""
     n = spec["rows"]
     if spec["kind"] != "candle":
-        return list(zip(*[list(c) for c in cols])) if cols else [()] * n
-    names = spec["columns"]
-    rows = []
-    for i in range(n):
-        c = {nm: (int(col[i]) if nm == "timestamp" else float(col[i])) for nm, col in zip(names, cols)}
-        close = c.get("close", c.get("open", c.get("low", c.get("high", 0.0))))
-        o = c.get("open", close)
-        h = c.get("high", max(o, close))
-        lo = c.get("low", min(o, close))
-        rows.append(((o, h, lo, close, c.get("volume", 0.0), c.get("timestamp", 0)),))
-    return rows
+        return list(zip(*cols)) if cols else [()] * n
+    c = dict(zip(spec["columns"], cols))
+    # Without a close or open column the bar is built on its low, as the
+    # candle batches build it.
+    close = c.get("close", c.get("open", c.get("low", c.get("high"))))
+    close = list(close) if close is not None else [0.0] * n
+    o = list(c.get("open", close))
+    h = list(c["high"]) if "high" in c else [max(a, b) for a, b in zip(o, close)]
+    lo = list(c["low"]) if "low" in c else [min(a, b) for a, b in zip(o, close)]
+    v = list(c["volume"]) if "volume" in c else [0.0] * n
+    t = list(c["timestamp"]) if "timestamp" in c else [0] * n
+    return [(row,) for row in zip(o, h, lo, close, v, t)]
 
 
 def child(args) -> None:
@@ -204,17 +200,17 @@ def child(args) -> None:
             a.fromfile(f, spec["rows"])
         cols.append(a)
     marker = make()
-    objs = [make() for _ in range(4)]
+    objs = [make() for _ in range(5)]
     rows = update_rows(spec, cols)
+    fast = [o.batch_fast for o in objs[1:4]] if hasattr(objs[1], "batch_fast") else []
+    f = objs[4].update
     marker.reset()
     for _ in range(3):
         objs[0].batch(*cols)
     marker.reset()
-    if hasattr(objs[1], "batch_fast"):
-        for o in objs[1:4]:
-            o.batch_fast(*cols)
+    for g in fast:
+        g(*cols)
     marker.reset()
-    f = make().update
     for r in rows:
         f(*r)
     marker.reset()
@@ -265,9 +261,8 @@ def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str 
         if pkg:
             env["PYTHONPATH"] = pkg + os.pathsep + env.get("PYTHONPATH", "")
         env["PYTHONHASHSEED"] = "0"
-        toggles = [f"--toggle-collect=*brenzo::py::{nm}(*" for names in ENTRY.values() for nm in names]
         cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--dump-instr=no",
-               "--collect-atstart=no", *toggles, "--dump-before=brenzo::py::reset(*",
+               "--dump-before=brenzo::py::reset(*",
                python, "-S" if spec["expr"] is not None else "-s", __file__, "--child", "--spec", spec_path]
         r = subprocess.run(cmd, env=env, capture_output=True, text=True)
         parts = sorted((p for p in os.listdir(tmp) if p.startswith("cg.out.")),
@@ -283,7 +278,7 @@ def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str 
     per = {"batch": 3 * rows, "batch_fast": 3 * rows, "update": rows}
     res = {"case": case_id, "input": input_name}
     for road, c in zip(ROADS, counted):
-        res[road] = c / per[road] if c else None
+        res[road] = c / per[road] if c and (road != "batch_fast" or spec["fast"]) else None
     return res
 
 
