@@ -104,10 +104,10 @@ def columns(case, data: dict, n: int):
     return cols
 
 
-def collect_cases(only: str | None = None) -> dict:
-    """The harness's cases of every test module (or of the module `only`),
-    by id: (module, case)."""
-    sys.path.insert(0, str(TESTS))
+def collect_cases(only: str | None = None, tests: Path = TESTS) -> dict:
+    """The harness's cases of every test module (or of the module `only`)
+    in the folder `tests`, by id: (module, case)."""
+    sys.path.insert(0, str(tests))
     import harness
     found: dict = {}
     real = harness.contract_tests
@@ -120,7 +120,7 @@ def collect_cases(only: str | None = None) -> dict:
 
     harness.contract_tests = recording
     try:
-        for path in sorted(TESTS.glob("test_*.py")):
+        for path in sorted(Path(tests).glob("test_*.py")):
             module = path.stem
             if only is not None and module != only:
                 continue
@@ -140,7 +140,7 @@ def collect_cases(only: str | None = None) -> dict:
 ODD_REPR = {"KAMA", "KST", "MACDEXT", "SAREXT", "NVI", "PVI", "RSX", "TickAggregator"}
 
 
-def recipe(case, case_id: str, module: str, data: dict, n: int, tmp: str) -> dict:
+def recipe(case, case_id: str, module: str, data: dict, n: int, tmp: str, tests: Path) -> dict:
     """What the child needs: the constructor as an expression where the repr
     rebuilds the object (else the test module to import), the columns in
     files, and how update takes a row."""
@@ -160,7 +160,7 @@ def recipe(case, case_id: str, module: str, data: dict, n: int, tmp: str) -> dic
         with open(path, "wb") as f:
             array(code, c).tofile(f)
         files.append([path, code])
-    return {"expr": expr if ok else None, "module": module, "case": case_id, "files": files, "rows": n,
+    return {"expr": expr if ok else None, "module": module, "tests": str(tests), "case": case_id, "files": files, "rows": n,
             "kind": case.kind, "fast": hasattr(obj, "batch_fast"), "columns": list(case.columns) if isinstance(case.columns, tuple) else case.columns}
 
 
@@ -192,7 +192,7 @@ def child(args) -> None:
         import brenzo
         make = lambda: eval(spec["expr"], vars(brenzo))  # noqa: E731
     else:
-        make = collect_cases(spec["module"])[spec["case"]][1].make
+        make = collect_cases(spec["module"], Path(spec["tests"]))[spec["case"]][1].make
     cols = []
     for path, code in spec["files"]:
         a = array(code)
@@ -249,11 +249,12 @@ def self_costs(path: str) -> dict:
     return by_object
 
 
-def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str | None, python: str) -> dict:
+def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str | None, python: str,
+          tests: Path) -> dict:
     with tempfile.TemporaryDirectory() as tmp:
         data = (walk_data if input_name == "walk" else cents_data)(rows)
         data["kind"] = input_name
-        spec = recipe(case, case_id, module, data, rows, tmp)
+        spec = recipe(case, case_id, module, data, rows, tmp, tests)
         spec_path = os.path.join(tmp, "spec.json")
         Path(spec_path).write_text(json.dumps(spec))
         out = os.path.join(tmp, "cg.out")
@@ -291,6 +292,7 @@ def main() -> None:
     ap.add_argument("--pkg", default=None, help="a folder holding the brenzo package to count")
     ap.add_argument("--python", default=sys.executable,
                     help="the interpreter to count with (one without brenzo installed where --pkg is given)")
+    ap.add_argument("--tests", default=str(TESTS), help="the test folder whose cases to take (default: this checkout's)")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--json", default=None, help="also write the figures to this file")
     ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
@@ -301,7 +303,8 @@ def main() -> None:
         return
     if args.pkg:
         sys.path.insert(0, args.pkg)
-    cases = collect_cases()
+    tests = Path(args.tests).resolve()
+    cases = collect_cases(tests=tests)
     if not args.names:
         ids = list(cases)
     elif args.match:
@@ -314,7 +317,7 @@ def main() -> None:
     jobs = [(c, inp) for c in ids for inp in args.input]
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
-        futs = [ex.submit(count, cases[c][1], cases[c][0], c, inp, args.rows, args.pkg, args.python) for c, inp in jobs]
+        futs = [ex.submit(count, cases[c][1], cases[c][0], c, inp, args.rows, args.pkg, args.python, tests) for c, inp in jobs]
         for fut in futs:
             r = fut.result()
             results.append(r)
