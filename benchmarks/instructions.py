@@ -192,7 +192,7 @@ def child(args) -> None:
         import brenzo
         make = lambda: eval(spec["expr"], vars(brenzo))  # noqa: E731
     else:
-        make = collect_cases(spec["module"], Path(spec["tests"]))[spec["case"]][1].make
+        make = collect_cases(spec["module"], Path(spec.get("tests", TESTS)))[spec["case"]][1].make
     cols = []
     for path, code in spec["files"]:
         a = array(code)
