@@ -14,6 +14,9 @@ divided by the rows:
 - batch_fast: three calls, each on a fresh object (the kernel's condition);
 - update: one pass of the column, one call a row.
 
+Up to 16 cases share a process (each case's objects are made in a part of
+its own before its roads).
+
 Two inputs: "walk", an unrounded random walk near 100 (no tie, no repeat:
 no rule of the exact data fires), and "cents", a quiet walk near 20.00 in
 cents with steps of 0.1 %, a fifth of the closes repeated and about one bar
@@ -184,36 +187,43 @@ def update_rows(spec: dict, cols: list) -> list:
 
 
 def child(args) -> None:
-    """Runs one case's roads (the process valgrind counts), a call of the
-    frame's reset between them marking where one road's count ends."""
+    """Runs the roads of a list of cases (the process valgrind counts), a
+    call of the frame's reset between them marking where one road's count
+    ends: for each case a part for its setup, then one part for each road."""
     from array import array
-    spec = json.loads(Path(args.spec).read_text())
-    if spec["expr"] is not None:
-        import brenzo
-        make = lambda: eval(spec["expr"], vars(brenzo))  # noqa: E731
-    else:
-        make = collect_cases(spec["module"], Path(spec.get("tests", TESTS)))[spec["case"]][1].make
-    cols = []
-    for path, code in spec["files"]:
-        a = array(code)
-        with open(path, "rb") as f:
-            a.fromfile(f, spec["rows"])
-        cols.append(a)
-    marker = make()
-    objs = [make() for _ in range(5)]
-    rows = update_rows(spec, cols)
-    fast = [o.batch_fast for o in objs[1:4]] if hasattr(objs[1], "batch_fast") else []
-    f = objs[4].update
-    marker.reset()
-    for _ in range(3):
-        objs[0].batch(*cols)
-    marker.reset()
-    for g in fast:
-        g(*cols)
-    marker.reset()
-    for r in rows:
-        f(*r)
-    marker.reset()
+    specs = json.loads(Path(args.spec).read_text())
+    modules: dict = {}
+    for spec in specs:
+        if spec["expr"] is not None:
+            import brenzo
+            make = lambda e=spec["expr"]: eval(e, vars(brenzo))  # noqa: E731
+        else:
+            key = (spec["module"], spec.get("tests", str(TESTS)))
+            if key not in modules:
+                modules[key] = collect_cases(spec["module"], Path(key[1]))
+            make = modules[key][spec["case"]][1].make
+        cols = []
+        for path, code in spec["files"]:
+            a = array(code)
+            with open(path, "rb") as f:
+                a.fromfile(f, spec["rows"])
+            cols.append(a)
+        marker = make()
+        objs = [make() for _ in range(5)]
+        rows = update_rows(spec, cols)
+        fast = [o.batch_fast for o in objs[1:4]] if hasattr(objs[1], "batch_fast") else []
+        f = objs[4].update
+        marker.reset()
+        for _ in range(3):
+            objs[0].batch(*cols)
+        marker.reset()
+        for g in fast:
+            g(*cols)
+        marker.reset()
+        for r in rows:
+            f(*r)
+        marker.reset()
+        del marker, objs, rows, fast, f, cols
 
 
 def self_costs(path: str) -> dict:
@@ -249,38 +259,52 @@ def self_costs(path: str) -> dict:
     return by_object
 
 
-def count(case, module: str, case_id: str, input_name: str, rows: int, pkg: str | None, python: str,
-          tests: Path) -> dict:
+# Cases counted in one process (the interpreter's and the module's start
+# under valgrind costs as much as a few cases' roads).
+CHUNK = 16
+
+
+def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str, tests: Path) -> list:
+    """The figures of a chunk of (case, module, id) in one process; a chunk
+    that fails is counted again one case at a time."""
     with tempfile.TemporaryDirectory() as tmp:
         data = (walk_data if input_name == "walk" else cents_data)(rows)
         data["kind"] = input_name
-        spec = recipe(case, case_id, module, data, rows, tmp, tests)
+        specs = []
+        for k, (case, module, case_id) in enumerate(chunk):
+            d = os.path.join(tmp, str(k))
+            os.mkdir(d)
+            specs.append(recipe(case, case_id, module, data, rows, d, tests))
         spec_path = os.path.join(tmp, "spec.json")
-        Path(spec_path).write_text(json.dumps(spec))
+        Path(spec_path).write_text(json.dumps(specs))
         out = os.path.join(tmp, "cg.out")
         env = dict(os.environ)
         if pkg:
             env["PYTHONPATH"] = pkg + os.pathsep + env.get("PYTHONPATH", "")
         env["PYTHONHASHSEED"] = "0"
+        plain = all(sp["expr"] is not None for sp in specs)
         cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--dump-instr=no",
                "--dump-before=brenzo::py::reset(*",
-               python, "-S" if spec["expr"] is not None else "-s", __file__, "--child", "--spec", spec_path]
+               python, "-S" if plain else "-s", __file__, "--child", "--spec", spec_path]
         r = subprocess.run(cmd, env=env, capture_output=True, text=True)
         parts = sorted((p for p in os.listdir(tmp) if p.startswith("cg.out.")),
                        key=lambda p: int(p.rsplit(".", 1)[1]))
-        if r.returncode != 0 or len(parts) < 4:
+        if r.returncode != 0 or len(parts) < 4 * len(chunk):
+            if len(chunk) > 1:
+                return [x for one in chunk for x in count([one], input_name, rows, pkg, python, tests)]
             tail = (r.stderr or "").strip().splitlines()[-3:]
-            return {"case": case_id, "input": input_name, "error": " | ".join(tail)}
-        # Part 1 ends at the first marker; parts 2, 3, 4 are the roads.
-        counted = []
-        for p in parts[1:4]:
-            costs = self_costs(os.path.join(tmp, p))
-            counted.append(sum(v for k, v in costs.items() if "_brenzo" in k or "libm" in k))
-    per = {"batch": 3 * rows, "batch_fast": 3 * rows, "update": rows}
-    res = {"case": case_id, "input": input_name}
-    for road, c in zip(ROADS, counted):
-        res[road] = c / per[road] if c and (road != "batch_fast" or spec["fast"]) else None
-    return res
+            return [{"case": chunk[0][2], "input": input_name, "error": " | ".join(tail)}]
+        results = []
+        per = {"batch": 3 * rows, "batch_fast": 3 * rows, "update": rows}
+        for k, spec in enumerate(specs):
+            # Part 4k + 1 is the case's setup; the next three are its roads.
+            res = {"case": spec["case"], "input": input_name}
+            for road, p in zip(ROADS, parts[4 * k + 1:4 * k + 4]):
+                costs = self_costs(os.path.join(tmp, p))
+                c = sum(v for kk, v in costs.items() if "_brenzo" in kk or "libm" in kk)
+                res[road] = c / per[road] if c and (road != "batch_fast" or spec["fast"]) else None
+            results.append(res)
+        return results
 
 
 def main() -> None:
@@ -314,19 +338,21 @@ def main() -> None:
         if missing:
             sys.exit(f"no case with id {', '.join(missing)}")
         ids = args.names
-    jobs = [(c, inp) for c in ids for inp in args.input]
+    entries = [(cases[c][1], cases[c][0], c) for c in ids]
+    chunk = max(1, min(CHUNK, -(-len(entries) // args.jobs)))
+    jobs = [(entries[i:i + chunk], inp) for inp in args.input for i in range(0, len(entries), chunk)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
-        futs = [ex.submit(count, cases[c][1], cases[c][0], c, inp, args.rows, args.pkg, args.python, tests) for c, inp in jobs]
+        futs = [ex.submit(count, ch, inp, args.rows, args.pkg, args.python, tests) for ch, inp in jobs]
         for fut in futs:
-            r = fut.result()
-            results.append(r)
-            if "error" in r:
-                print(f"{r['case']:40s} {r['input']:6s} error: {r['error']}", flush=True)
-                continue
-            cells = "  ".join(f"{road} {r[road]:9.1f}" if r[road] is not None else f"{road} {'-':>9s}"
-                              for road in ROADS)
-            print(f"{r['case']:40s} {r['input']:6s} {cells}", flush=True)
+            for r in fut.result():
+                results.append(r)
+                if "error" in r:
+                    print(f"{r['case']:40s} {r['input']:6s} error: {r['error']}", flush=True)
+                    continue
+                cells = "  ".join(f"{road} {r[road]:9.1f}" if r[road] is not None else f"{road} {'-':>9s}"
+                                  for road in ROADS)
+                print(f"{r['case']:40s} {r['input']:6s} {cells}", flush=True)
     if args.json:
         Path(args.json).write_text(json.dumps(results, indent=1))
 
