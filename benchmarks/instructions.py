@@ -17,8 +17,8 @@ divided by the rows:
 Up to 16 cases share a process (each case's objects are made in a part of
 its own before its roads).
 
-Two inputs: "walk", an unrounded random walk near 100 (no tie, no repeat:
-no rule of the exact data fires), and "cents", a quiet walk near 20.00 in
+Two inputs: "walk", an unrounded random walk from 100 in steps of about 1 %
+(no tie, no repeat: no rule of the exact data fires), and "cents", a quiet walk near 20.00 in
 cents with steps of 0.1 %, a fifth of the closes repeated and about one bar
 in fifty of one price. Candles, pairs and column classes take columns built
 from them (see `columns`).
@@ -52,10 +52,12 @@ ROADS = ("batch", "batch_fast", "update")
 def walk_data(n: int, seed: int = 42):
     import numpy as np
     rng = np.random.default_rng(seed)
-    close = 100.0 + np.cumsum(rng.normal(0.0, 1.0, n))
+    # Steps of 1 % in the logarithm: the prices stay positive over any
+    # length (the classes of prices that must be positive take them too).
+    close = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
     open_ = np.concatenate([[close[0]], close[:-1]])
-    high = np.maximum(open_, close) + rng.uniform(0.0, 1.0, n)
-    low = np.minimum(open_, close) - rng.uniform(0.0, 1.0, n)
+    high = np.maximum(open_, close) * (1.0 + rng.uniform(0.0, 0.01, n))
+    low = np.minimum(open_, close) * (1.0 - rng.uniform(0.0, 0.01, n))
     volume = rng.uniform(100.0, 1000.0, n)
     return {"open": open_, "high": high, "low": low, "close": close, "volume": volume}
 
@@ -211,7 +213,7 @@ def child(args) -> None:
         marker = make()
         objs = [make() for _ in range(5)]
         rows = update_rows(spec, cols)
-        fast = [o.batch_fast for o in objs[1:4]] if hasattr(objs[1], "batch_fast") else []
+        fast = [o.batch_fast for o in objs[1:4]] if hasattr(objs[1], "batch_fast") and not spec.get("skip_fast") else []
         f = objs[4].update
         marker.reset()
         for _ in range(3):
@@ -264,9 +266,12 @@ def self_costs(path: str) -> dict:
 CHUNK = 16
 
 
-def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str, tests: Path) -> list:
+def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str, tests: Path,
+          skip_fast: bool = False) -> list:
     """The figures of a chunk of (case, module, id) in one process; a chunk
-    that fails is counted again one case at a time."""
+    that fails is counted again one case at a time, and a case that fails
+    once more without its batch_fast (valgrind does not decode every AVX2
+    instruction a kernel may use)."""
     with tempfile.TemporaryDirectory() as tmp:
         data = (walk_data if input_name == "walk" else cents_data)(rows)
         data["kind"] = input_name
@@ -275,6 +280,7 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
             d = os.path.join(tmp, str(k))
             os.mkdir(d)
             specs.append(recipe(case, case_id, module, data, rows, d, tests))
+            specs[-1]["skip_fast"] = skip_fast
         spec_path = os.path.join(tmp, "spec.json")
         Path(spec_path).write_text(json.dumps(specs))
         out = os.path.join(tmp, "cg.out")
@@ -292,6 +298,11 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
         if r.returncode != 0 or len(parts) < 4 * len(chunk):
             if len(chunk) > 1:
                 return [x for one in chunk for x in count([one], input_name, rows, pkg, python, tests)]
+            if not skip_fast and specs[0]["fast"]:
+                res = count(chunk, input_name, rows, pkg, python, tests, skip_fast=True)
+                if "error" not in res[0]:
+                    res[0]["fast_error"] = "not counted: " + ((r.stderr or "").strip().splitlines() or [""])[-1]
+                return res
             tail = (r.stderr or "").strip().splitlines()[-3:]
             return [{"case": chunk[0][2], "input": input_name, "error": " | ".join(tail)}]
         results = []
@@ -302,7 +313,7 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
             for road, p in zip(ROADS, parts[4 * k + 1:4 * k + 4]):
                 costs = self_costs(os.path.join(tmp, p))
                 c = sum(v for kk, v in costs.items() if "_brenzo" in kk or "libm" in kk)
-                res[road] = c / per[road] if c and (road != "batch_fast" or spec["fast"]) else None
+                res[road] = c / per[road] if c and (road != "batch_fast" or (spec["fast"] and not skip_fast)) else None
             results.append(res)
         return results
 
@@ -350,7 +361,8 @@ def main() -> None:
                 if "error" in r:
                     print(f"{r['case']:40s} {r['input']:6s} error: {r['error']}", flush=True)
                     continue
-                cells = "  ".join(f"{road} {r[road]:9.1f}" if r[road] is not None else f"{road} {'-':>9s}"
+                cells = "  ".join(f"{road} {r[road]:9.1f}" if r[road] is not None else
+                                  f"{road} {'x' if road == 'batch_fast' and 'fast_error' in r else '-':>9s}"
                                   for road in ROADS)
                 print(f"{r['case']:40s} {r['input']:6s} {cells}", flush=True)
     if args.json:
