@@ -30,6 +30,11 @@ commit's, say) with the same cases and data, with `--python` an interpreter
 in which no brenzo is installed:
 
     python benchmarks/instructions.py 'SMA(14)' MACD --input walk cents
+
+The road's parts are cut at the frame's `reset`, found by its symbol: the
+extension counted must keep its symbols (pip strips an installed one unless
+given `--config-settings=install.strip=false`).
+
     python benchmarks/instructions.py --match Bollinger --pkg /tmp/old/pkg --python /tmp/venv/bin/python
 """
 from __future__ import annotations
@@ -288,7 +293,10 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
         if pkg:
             env["PYTHONPATH"] = pkg + os.pathsep + env.get("PYTHONPATH", "")
         env["PYTHONHASHSEED"] = "0"
-        plain = all(sp["expr"] is not None for sp in specs)
+        # Without the site module the interpreter starts faster under valgrind,
+        # but only a package on PYTHONPATH is then found (not an editable
+        # install's, which site's path hooks serve).
+        plain = pkg is not None and all(sp["expr"] is not None for sp in specs)
         cmd = ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--dump-instr=no",
                "--dump-before=brenzo::py::reset(*",
                python, "-S" if plain else "-s", __file__, "--child", "--spec", spec_path]
