@@ -31,8 +31,12 @@ struct QqeBands {
 // There a difference within QQE_SIDE_TIE of (100 + the bands' half-width)
 // (the RSI's range and the bands' reach; thousands of times the rounding of
 // the RSI chain, far below any move of an RSI) keeps the side it had two rows
-// before, at the same point of the cycle.
+// before, at the same point of the cycle. A difference that comes within it
+// from far (QQE_SIDE_JUMP times as much two rows before: no average decays so
+// fast) is a tie the exact data make, as where RSI(1) answers 0, 50 or 100
+// and the smoothed RSI lands on a band: it counts as 0.
 inline constexpr double QQE_SIDE_TIE = 0x1p-40;
+inline constexpr double QQE_SIDE_JUMP = 0x1p20;
 
 struct Qqe {
     RsiState rsi;
@@ -45,12 +49,17 @@ struct Qqe {
     double factor = 4.236;
     std::size_t rsi_period = 14;
     std::size_t smoothing = 5;
-    // The band tests of the last two rows that had a tie (the one before at
-    // band_differences[parity]) and how many such rows ran in a row (at most
-    // 2).
-    std::array<std::array<double, 4>, 2> band_differences{};
+    // The band tests of the last two rows as decided (the one two rows
+    // before at band_differences[parity]; far before any), and how many rows
+    // with a tie ran in a row (at most 2).
+    std::array<std::array<double, 4>, 2> band_differences = far_differences();
     unsigned parity = 0;
     unsigned tied_rows = 0;
+
+    static std::array<std::array<double, 4>, 2> far_differences() {
+        constexpr double f = std::numeric_limits<double>::infinity();
+        return {{{f, f, f, f}, {f, f, f, f}}};
+    }
 
     static Result<Qqe> create(std::size_t rp, std::size_t sm, double factor) {
         if (Status e = check_periods(rp, sm)) return *e;
@@ -99,17 +108,19 @@ struct Qqe {
         } else {
             QqeBands& b = *bands;
             const double L = b.long_band, S = b.short_band;
-            const std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+            std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+            std::array<double, 4>& before = band_differences[parity];
+            parity ^= 1;
             const double tie = QQE_SIDE_TIE * (100.0 + dar);
             const auto least = [](double u, double v) { return u < v ? u : v; };
-            QqeBands next;
             if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
                 [[unlikely]] {
-                next = bands_on_tie(p, rsi_ma, L, S, b.trend, new_long, new_short, tie);
+                decide_ties(d, before, tie);
             } else {
                 tied_rows = 0;
-                next = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
             }
+            before = d;
+            const QqeBands next = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
             b = next;
             trailing = next.trend == 1 ? next.long_band : next.short_band;
         }
@@ -127,24 +138,22 @@ struct Qqe {
         else if (pl >= 0.0 && ml < 0.0) trend = -1;
         return QqeBands{lng, sht, trend};
     }
-    // A row with a band test within `tie` of 0: such a test keeps the side
-    // of two rows before, when that row had a tie too.
-    [[gnu::noinline]] QqeBands bands_on_tie(double p, double rsi_ma, double L, double S, std::int8_t trend,
-                                            double new_long, double new_short, double tie) {
-        std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
-        std::array<double, 4>& before = band_differences[parity];
-        parity ^= 1;
-        if (tied_rows == 2) {
-            // Finite, so that a band at infinity (a factor near the largest
-            // double) is never a tie.
-            tie = std::fmin(tie, std::numeric_limits<double>::max());
-            for (std::size_t k = 0; k < 4; ++k)
-                if (std::fabs(d[k]) <= tie) d[k] = before[k];
-        } else {
-            ++tied_rows;
+    // A row with a band test within `tie` of 0, `before` the tests of two
+    // rows before: such a test that came from far is 0; one that came near
+    // keeps the side of two rows before when that row and the one between had
+    // a tie too (or it stood at 0 there).
+    [[gnu::noinline]] void decide_ties(std::array<double, 4>& d, const std::array<double, 4>& before, double tie) {
+        // Finite, so that a band at infinity (a factor near the largest
+        // double) is never a tie, and a test at infinity always far.
+        tie = std::fmin(tie, std::numeric_limits<double>::max());
+        const double far = std::fmin(tie * QQE_SIDE_JUMP, std::numeric_limits<double>::max());
+        const bool kept = tied_rows == 2;
+        if (!kept) ++tied_rows;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!(std::fabs(d[k]) <= tie)) continue;
+            if (!(std::fabs(before[k]) <= far)) d[k] = 0.0;
+            else if (kept || before[k] == 0.0) d[k] = before[k];
         }
-        before = d;
-        return band_rules(QqeBands{L, S, trend}, new_long, new_short, d[0], d[1], d[2], d[3]);
     }
     void reset() {
         rsi.reset();
@@ -154,7 +163,7 @@ struct Qqe {
         rsi_ma_ema.reset();
         atr_rsi_ema.reset();
         ma_atr_rsi_ema.reset();
-        band_differences = {};
+        band_differences = far_differences();
         parity = 0;
         tied_rows = 0;
     }
