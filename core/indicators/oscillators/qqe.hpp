@@ -82,8 +82,13 @@ struct Qqe {
     }
     std::optional<std::array<double, 2>> update(double x) {
         const std::optional<double> r = rsi_step(rsi, x);
-        if (!r || !is_finite(*r)) return std::nullopt;
-        const std::optional<double> ma = rsi_ma_ema.step(*r);
+        if (!r) return std::nullopt;
+        return take_rsi(*r);
+    }
+    // The step after the RSI: its value r (NaN for none).
+    std::optional<std::array<double, 2>> take_rsi(double r) {
+        if (!is_finite(r)) return std::nullopt;
+        const std::optional<double> ma = rsi_ma_ema.step(r);
         if (!ma) return std::nullopt;
         const double rsi_ma = *ma;
         if (!prev_rsi_ma) {
@@ -99,34 +104,42 @@ struct Qqe {
         const std::optional<double> m = ma_atr_rsi_ema.step(*a);
         if (!m) return std::nullopt;
         const double dar = *m * factor;
-        const double new_long = rsi_ma - dar;
-        const double new_short = rsi_ma + dar;
         double trailing;
         if (!bands) {
-            bands = QqeBands{new_long, new_short, 1};
-            trailing = new_long;
+            bands = QqeBands{rsi_ma - dar, rsi_ma + dar, 1};
+            trailing = bands->long_band;
         } else {
-            QqeBands& b = *bands;
-            const double L = b.long_band, S = b.short_band;
-            std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
-            std::array<double, 4>& before = band_differences[parity];
-            parity ^= 1;
-            const double tie = QQE_SIDE_TIE * (100.0 + dar);
-            const auto least = [](double u, double v) { return u < v ? u : v; };
-            if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
-                [[unlikely]] {
-                decide_ties(d, before, tie);
-            } else {
-                tied_rows = 0;
-            }
-            before = d;
-            const QqeBands next = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
-            b = next;
-            trailing = next.trend == 1 ? next.long_band : next.short_band;
+            trailing = band_step(*bands, p, rsi_ma, dar);
         }
         output = std::array<double, 2>{rsi_ma, trailing};
         return output;
     }
+    // The bands after the first: b moves on from p (the smoothed RSI before)
+    // to rsi_ma with the half-width dar; answers the trailing line.
+    [[gnu::always_inline]] double band_step(QqeBands& b, double p, double rsi_ma, double dar) {
+        const double new_long = rsi_ma - dar;
+        const double new_short = rsi_ma + dar;
+        const double L = b.long_band, S = b.short_band;
+        std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+        std::array<double, 4>& before = band_differences[parity];
+        parity ^= 1;
+        const double tie = QQE_SIDE_TIE * (100.0 + dar);
+        const auto least = [](double u, double v) { return u < v ? u : v; };
+        if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
+            [[unlikely]] {
+            decide_ties(d, before, tie);
+        } else {
+            tied_rows = 0;
+        }
+        before = d;
+        b = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
+        return b.trend == 1 ? b.long_band : b.short_band;
+    }
+    // The RSI by its column road, then the rest row by row: once every
+    // stage holds a value, in a loop of its own on the averages' values.
+    // Values and state are those of update row by row.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    std::size_t steady_rows(const double* r, std::size_t k, std::size_t m, double* out);
     // The band rules on the band tests as differences: pl = p - long,
     // ml = rsi_ma - long, ps = p - short, ms = rsi_ma - short.
     static QqeBands band_rules(QqeBands b, double new_long, double new_short, double pl, double ml, double ps,
