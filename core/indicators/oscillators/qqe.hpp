@@ -86,7 +86,7 @@ struct Qqe {
         return take_rsi(*r);
     }
     // The step after the RSI: its value r (NaN for none).
-    std::optional<std::array<double, 2>> take_rsi(double r) {
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> take_rsi(double r) {
         if (!is_finite(r)) return std::nullopt;
         const std::optional<double> ma = rsi_ma_ema.step(r);
         if (!ma) return std::nullopt;
