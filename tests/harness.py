@@ -666,6 +666,46 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
     }
 
 
+# ---- runs of equal inputs, then steps: every road, every parameter kind ----
+
+# A walk, then runs of one price (prices whose sums do not round exactly)
+# broken by steps of a tick or two, and a walk again: where a class keeps an
+# input equal to its average at its level, every road must keep it alike.
+SEAM_PRICES = (101.2, 92.12, 0.1)
+SEAM_RUN = 45
+
+
+def seam_column(price: float, seed: int) -> np.ndarray:
+    """A run of `price` from the first input (the averages seed on it), a
+    step down, a run, a step up, a short run, a walk into a run, a step."""
+    tick = price * 1e-3
+    parts = [[price] * SEAM_RUN, [price - 2 * tick] * 30, [price + tick] * 3,
+             random_walk(40, seed=seed, start=price), [price] * SEAM_RUN, [price + tick]]
+    return np.concatenate([np.asarray(p, dtype=float) for p in parts])
+
+
+def seam_tests(cases: list) -> dict:
+    """update, batch whole and batch in two halves (cut inside a run, at a
+    step and just after one) answer alike bit for bit on `seam_column`, for
+    each case: a family lists one case per parameter kind (every kind code,
+    every triple of them)."""
+
+    @pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+    def test_runs_then_steps_alike_on_every_road(case: Case):
+        assert case.kind == "value", "seam cases take one column of values"
+        for k, price in enumerate(SEAM_PRICES):
+            x = seam_column(price, seed=31 + k)
+            ref = run_updates(case.make(), case, [x])
+            assert_rows_identical(run_batch(case.make(), case, [x]), ref)
+            steps = [i for i in range(1, len(x)) if x[i] != x[i - 1] and x[i - 1] == x[i - 2]]
+            for cut in sorted({20, steps[0], steps[0] + 1, steps[-1]}):
+                obj = case.make()
+                got = run_batch(obj, case, [x[:cut]]) + run_batch(obj, case, [x[cut:]])
+                assert_rows_identical(got, ref)
+
+    return {"test_runs_then_steps_alike_on_every_road": test_runs_then_steps_alike_on_every_road}
+
+
 # ---- units, grids, alternations, ties: rounding and the unit decide nothing ----
 
 # The same data times 2^k is exact in binary: every sum and ratio scales

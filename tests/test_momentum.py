@@ -9,8 +9,8 @@ import pytest
 
 import brenzo as b
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
-                     bits, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe, ulps,
-                     update_row)
+                     bits, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
+                     seam_tests, state_probe, ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
 
 HL = ("high", "low")
@@ -96,6 +96,22 @@ REMEMBERS = {
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
+
+# Runs of equal inputs then steps, on every road: the MACD family, and every
+# triple of MACDEXT's average kinds (0 simple ... 5 triangular).
+KIND_NAMES = ("SMA", "EMA", "WMA", "DEMA", "TEMA", "TRIMA")
+SEAM_CASES = [
+    Case("MACD", lambda: b.MACD(), width=3),
+    Case("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), width=3),
+    Case("MACDFIX", lambda: b.MACDFIX(), width=3),
+    Case("MacdHistogram", lambda: b.MacdHistogram()),
+    Case("MACDEXT(12,EMA,26,EMA,9,WMA)", lambda: b.MACDEXT(12, 1, 26, 1, 9, 2), width=3),
+] + [
+    Case(f"MACDEXT({KIND_NAMES[f]},{KIND_NAMES[s]},{KIND_NAMES[g]})",
+         lambda f=f, s=s, g=g: b.MACDEXT(4, f, 9, s, 3, g), width=3)
+    for f in range(6) for s in range(6) for g in range(6)
+]
+globals().update(seam_tests(SEAM_CASES))
 
 
 
@@ -405,6 +421,31 @@ def test_macdext():
     assert b.MACDEXT().batch([]).shape == (0, 3)
     d.update(math.nan)
     assert d.is_ready()
+
+
+@pytest.mark.parametrize("kinds", [(1, 1, 2), (0, 1, 0), (3, 1, 4), (1, 3, 5), (1, 0, 1), (3, 0, 2)])
+def test_macdext_exponential_lines_settle_on_a_run(kinds):
+    # 70 inputs at 101.2, then 101.0: the exponential (and double
+    # exponential) averages of the run are exactly 101.2 and the line 0.0, so
+    # the line after the step is the definition's on the exact data (within
+    # the rounding of the two averages, far below an average a few units in
+    # the last place off the run), on every road.
+    f, s, g = kinds
+    x = [101.2] * 70 + [101.0, 101.0]
+    a, d = Fraction(101.2), 101 - Fraction(101.2)
+
+    def after_step(kind, n):
+        alpha = Fraction(2, n + 1)
+        return {0: a + d / n, 1: a + d * alpha, 3: a + d * (2 * alpha - alpha**2)}[kind]
+
+    upd = [update_row(v, 3) for v in feed(b.MACDEXT(12, f, 26, s, 9, g), x)]
+    assert_rows_identical(as_rows(b.MACDEXT(12, f, 26, s, 9, g).batch(x), 3), upd)
+    halves = b.MACDEXT(12, f, 26, s, 9, g)
+    assert_rows_identical(as_rows(halves.batch(x[:70]), 3) + as_rows(halves.batch(x[70:]), 3), upd)
+    assert all(row[0] == 0.0 for row in upd[60:70])
+    if f != 4:
+        exact = float(after_step(f, 12) - after_step(s, 26))
+        assert abs(upd[70][0] - exact) <= 2 * math.ulp(101.2), (upd[70][0], exact)
 
 
 def test_macdext_warmup_is_the_first_value():

@@ -16,7 +16,8 @@ from brenzo import (
 )
 from harness import (
     MAX_PERIOD_TEXT, PERIOD_ZERO, Case, assert_rows_identical, bits, class_signature, contract_tests,
-    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, state_probe, ulps, update_values,
+    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, seam_tests, state_probe, ulps,
+    update_values,
 )
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import assert_same, column, hazard_column, walk
@@ -99,6 +100,10 @@ REMEMBERS = {
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
+# The exponential averages keep an input equal to their value at its level
+# on every road: runs of equal inputs, then steps.
+globals().update(seam_tests([Case(f"{name}({n})", lambda c=c, n=n: c(n)) for name, c in
+                             (("EMA", EMA), ("DEMA", DEMA), ("TEMA", TEMA)) for n in (1, 2, 14)]))
 
 
 # ---- plain references, straight from the formulas ----

@@ -11,7 +11,7 @@ import pytest
 import brenzo as b
 from harness import (AWKWARD_PRICES, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
                      contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
-                     state_probe)
+                     seam_tests, state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
 from test_momentum import WIDE
@@ -91,6 +91,9 @@ PENDING = {}
 # as a fresh object, an alternation does not.
 globals().update(contract_tests(CASES, pending=PENDING,
                                 remembers={**REMEMBERS, "StochRSI": "the Wilder averages of its RSI"}))
+# QQE's averages and bands on runs of equal inputs, then steps.
+globals().update(seam_tests([Case("QQE", lambda: b.QQE(), width=2), Case("QQE(1,1)", lambda: b.QQE(1, 1), width=2),
+                             Case("QQE(2,1,1)", lambda: b.QQE(2, 1, 1.0), width=2)]))
 
 
 def candle(o, h, l, c, v=0.0):
@@ -626,6 +629,28 @@ def test_qqe_bounce_keeps_the_exact_side(scale, tail):
             assert math.isnan(g[0]), i
         else:
             assert abs(g[0] - float(d[0])) < 1e-9 and abs(g[1] - float(d[1])) < 1e-9, (i, g, [float(v) for v in d])
+
+
+@pytest.mark.parametrize("params", [(1, 1, 4.236), (1, 1, 1.0), (1, 1, 0.5), (1, 2, 4.236)])
+@pytest.mark.parametrize("values", ["0 and 1", "a grid of halves", "three draws"])
+def test_qqe_ties_the_exact_data_make(params, values):
+    # RSI(1) is 0, 50 or 100 exactly, so the smoothed RSI lands exactly on a
+    # band (a halt collapses the bands on it): the band tests tie in the exact
+    # data, and the definition's equal cases decide (previous >= band and now
+    # below turns the trend short), not the units in the last place of the
+    # rounded RSI.
+    rng = np.random.default_rng(sum(map(ord, values)))
+    for _ in range(60):
+        pool = {"0 and 1": [0.0, 1.0], "a grid of halves": [0.0, 0.5, 1.0, 1.5],
+                "three draws": list(rng.uniform(0.0, 2.0, 3))}[values]
+        x = [float(v) for v in rng.choice(pool, size=int(rng.integers(5, 60)))]
+        got = b.QQE(*params).batch(x).tolist()
+        due = qqe_exact(x, *params)
+        for i, (g, d) in enumerate(zip(got, due)):
+            if d is None:
+                assert math.isnan(g[0]), i
+            else:
+                assert abs(g[0] - float(d[0])) < 1e-9 and abs(g[1] - float(d[1])) < 1e-9, (x, i, g, d)
 
 
 def test_qqe_exact_reference_on_a_walk():

@@ -49,6 +49,13 @@ bool same_series(const std::vector<double>& a, const std::vector<double>& b) {
 
 bool near(double a, double b, double tol) { return std::fabs(a - b) <= tol; }
 
+// An error's message is the text (no message for none): the same text may
+// sit at another address in another translation unit.
+bool message_is(const CoreError& e, const char* text) {
+    if (e.message == nullptr || text == nullptr) return e.message == text;
+    return std::string(e.message) == text;
+}
+
 }  // namespace
 
 TEST(fixed_roofing_constants_match_their_formulas) {
@@ -123,7 +130,7 @@ TEST(roofing_filter_first_values_and_checks) {
     };
     for (const Case& c : bad) {
         auto e = RoofingFilter::create(c.lp, c.hp);
-        CHECK(!e && e.error().kind == c.kind && e.error().message == c.message);
+        CHECK(!e && e.error().kind == c.kind && message_is(e.error(), c.message));
     }
     CHECK(RoofingFilter::create(10, MAX_PERIOD + 100));
 }
@@ -175,11 +182,11 @@ TEST(decycler_follows_lines_and_oscillator_checks) {
     const char* order = "fast period must be strictly less than slow period";
     for (auto [f, s] : {std::pair<std::size_t, std::size_t>{30, 10}, {10, 10}}) {
         auto e2 = DecyclerOscillator::create(f, s);
-        CHECK(!e2 && e2.error().kind == ErrorKind::InvalidPeriod && e2.error().message == order);
+        CHECK(!e2 && e2.error().kind == ErrorKind::InvalidPeriod && message_is(e2.error(), order));
     }
     CHECK(!DecyclerOscillator::create(0, 10) && DecyclerOscillator::create(0, 10).error().kind == ErrorKind::PeriodZero);
     auto m = DecyclerOscillator::create(10, MAX_PERIOD + 1);
-    CHECK(!m && m.error().message == MAX_PERIOD_MESSAGE);
+    CHECK(!m && message_is(m.error(), MAX_PERIOD_MESSAGE));
 }
 
 TEST(instantaneous_trendline_start_and_recursion) {
@@ -275,7 +282,7 @@ TEST(center_of_gravity_values) {
     CHECK_BITS(run(two, {1.0, 1.0})[1], 0.0);
     CHECK_BITS(*two.update(-1.0), 0.0);  // window 1, -1 sums to zero
     auto big = CenterOfGravity::create(MAX_PERIOD + 1);
-    CHECK(!big && big.error().message == MAX_PERIOD_MESSAGE);
+    CHECK(!big && message_is(big.error(), MAX_PERIOD_MESSAGE));
     CHECK(CenterOfGravity::create(MAX_PERIOD));
 }
 
@@ -342,7 +349,7 @@ TEST(reflex_and_trendflex_by_hand) {
     const std::vector<double> zs = run(z, std::vector<double>(30, 0.0));
     CHECK(std::isnan(zs[19]) && zs[20] == 0.0);
     auto e = Reflex::create(MAX_PERIOD + 1);
-    CHECK(!e && e.error().message == MAX_PERIOD_MESSAGE && !Trendflex::create(0));
+    CHECK(!e && message_is(e.error(), MAX_PERIOD_MESSAGE) && !Trendflex::create(0));
 }
 
 TEST(cti_correlation_values) {

@@ -39,19 +39,22 @@ void MovingAverageKind::reset() {
     std::visit([](auto& s) { s.reset(); }, state);
 }
 
+// The exponential kinds keep an input equal to their value at its level
+// (level_step), as their column roads and the EMA and DEMA classes do: a run
+// at 101.2 averages to exactly 101.2 on every road.
 std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x) {
     switch (k.state.index()) {
         case 0: return std::get<0>(k.state).step(x);
         case 1:
             if (!is_finite(x)) return std::nullopt;
-            return std::get<1>(k.state).step(x);
+            return std::get<1>(k.state).level_step(x);
         case 2: return wma_step(std::get<2>(k.state), x);
         case 3: {
             if (!is_finite(x)) return std::nullopt;
             DemaPair& d = std::get<3>(k.state);
-            const std::optional<double> e1 = d.first.step(x);
+            const std::optional<double> e1 = d.first.level_step(x);
             if (!e1 || !is_finite(*e1)) return std::nullopt;
-            const std::optional<double> e2 = d.second.step(*e1);
+            const std::optional<double> e2 = d.second.level_step(*e1);
             if (!e2) return std::nullopt;
             return (*e1 + *e1) - *e2;
         }

@@ -31,8 +31,12 @@ struct QqeBands {
 // There a difference within QQE_SIDE_TIE of (100 + the bands' half-width)
 // (the RSI's range and the bands' reach; thousands of times the rounding of
 // the RSI chain, far below any move of an RSI) keeps the side it had two rows
-// before, at the same point of the cycle.
+// before, at the same point of the cycle. A difference that comes within it
+// from far (QQE_SIDE_JUMP times as much two rows before: no average decays so
+// fast) is a tie the exact data make, as where RSI(1) answers 0, 50 or 100
+// and the smoothed RSI lands on a band: it counts as 0.
 inline constexpr double QQE_SIDE_TIE = 0x1p-40;
+inline constexpr double QQE_SIDE_JUMP = 0x1p20;
 
 struct Qqe {
     RsiState rsi;
@@ -45,12 +49,17 @@ struct Qqe {
     double factor = 4.236;
     std::size_t rsi_period = 14;
     std::size_t smoothing = 5;
-    // The band tests of the last two rows that had a tie (the one before at
-    // band_differences[parity]) and how many such rows ran in a row (at most
-    // 2).
-    std::array<std::array<double, 4>, 2> band_differences{};
+    // The band tests of the last two rows as decided (the one two rows
+    // before at band_differences[parity]; far before any), and how many rows
+    // with a tie ran in a row (at most 2).
+    std::array<std::array<double, 4>, 2> band_differences = far_differences();
     unsigned parity = 0;
     unsigned tied_rows = 0;
+
+    static std::array<std::array<double, 4>, 2> far_differences() {
+        constexpr double f = std::numeric_limits<double>::infinity();
+        return {{{f, f, f, f}, {f, f, f, f}}};
+    }
 
     static Result<Qqe> create(std::size_t rp, std::size_t sm, double factor) {
         if (Status e = check_periods(rp, sm)) return *e;
@@ -73,8 +82,13 @@ struct Qqe {
     }
     std::optional<std::array<double, 2>> update(double x) {
         const std::optional<double> r = rsi_step(rsi, x);
-        if (!r || !is_finite(*r)) return std::nullopt;
-        const std::optional<double> ma = rsi_ma_ema.step(*r);
+        if (!r) return std::nullopt;
+        return take_rsi(*r);
+    }
+    // The step after the RSI: its value r (NaN for none).
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> take_rsi(double r) {
+        if (!is_finite(r)) return std::nullopt;
+        const std::optional<double> ma = rsi_ma_ema.step(r);
         if (!ma) return std::nullopt;
         const double rsi_ma = *ma;
         if (!prev_rsi_ma) {
@@ -90,32 +104,42 @@ struct Qqe {
         const std::optional<double> m = ma_atr_rsi_ema.step(*a);
         if (!m) return std::nullopt;
         const double dar = *m * factor;
-        const double new_long = rsi_ma - dar;
-        const double new_short = rsi_ma + dar;
         double trailing;
         if (!bands) {
-            bands = QqeBands{new_long, new_short, 1};
-            trailing = new_long;
+            bands = QqeBands{rsi_ma - dar, rsi_ma + dar, 1};
+            trailing = bands->long_band;
         } else {
-            QqeBands& b = *bands;
-            const double L = b.long_band, S = b.short_band;
-            const std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
-            const double tie = QQE_SIDE_TIE * (100.0 + dar);
-            const auto least = [](double u, double v) { return u < v ? u : v; };
-            QqeBands next;
-            if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
-                [[unlikely]] {
-                next = bands_on_tie(p, rsi_ma, L, S, b.trend, new_long, new_short, tie);
-            } else {
-                tied_rows = 0;
-                next = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
-            }
-            b = next;
-            trailing = next.trend == 1 ? next.long_band : next.short_band;
+            trailing = band_step(*bands, p, rsi_ma, dar);
         }
         output = std::array<double, 2>{rsi_ma, trailing};
         return output;
     }
+    // The bands after the first: b moves on from p (the smoothed RSI before)
+    // to rsi_ma with the half-width dar; answers the trailing line.
+    [[gnu::always_inline]] double band_step(QqeBands& b, double p, double rsi_ma, double dar) {
+        const double new_long = rsi_ma - dar;
+        const double new_short = rsi_ma + dar;
+        const double L = b.long_band, S = b.short_band;
+        std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
+        std::array<double, 4>& before = band_differences[parity];
+        parity ^= 1;
+        const double tie = QQE_SIDE_TIE * (100.0 + dar);
+        const auto least = [](double u, double v) { return u < v ? u : v; };
+        if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
+            [[unlikely]] {
+            decide_ties(d, before, tie);
+        } else {
+            tied_rows = 0;
+        }
+        before = d;
+        b = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
+        return b.trend == 1 ? b.long_band : b.short_band;
+    }
+    // The RSI by its column road, then the rest row by row: once every
+    // stage holds a value, in a loop of its own on the averages' values.
+    // Values and state are those of update row by row.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    std::size_t steady_rows(const double* r, std::size_t k, std::size_t m, double* out);
     // The band rules on the band tests as differences: pl = p - long,
     // ml = rsi_ma - long, ps = p - short, ms = rsi_ma - short.
     static QqeBands band_rules(QqeBands b, double new_long, double new_short, double pl, double ml, double ps,
@@ -127,24 +151,22 @@ struct Qqe {
         else if (pl >= 0.0 && ml < 0.0) trend = -1;
         return QqeBands{lng, sht, trend};
     }
-    // A row with a band test within `tie` of 0: such a test keeps the side
-    // of two rows before, when that row had a tie too.
-    [[gnu::noinline]] QqeBands bands_on_tie(double p, double rsi_ma, double L, double S, std::int8_t trend,
-                                            double new_long, double new_short, double tie) {
-        std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
-        std::array<double, 4>& before = band_differences[parity];
-        parity ^= 1;
-        if (tied_rows == 2) {
-            // Finite, so that a band at infinity (a factor near the largest
-            // double) is never a tie.
-            tie = std::fmin(tie, std::numeric_limits<double>::max());
-            for (std::size_t k = 0; k < 4; ++k)
-                if (std::fabs(d[k]) <= tie) d[k] = before[k];
-        } else {
-            ++tied_rows;
+    // A row with a band test within `tie` of 0, `before` the tests of two
+    // rows before: such a test that came from far is 0; one that came near
+    // keeps the side of two rows before when that row and the one between had
+    // a tie too (or it stood at 0 there).
+    [[gnu::noinline]] void decide_ties(std::array<double, 4>& d, const std::array<double, 4>& before, double tie) {
+        // Finite, so that a band at infinity (a factor near the largest
+        // double) is never a tie, and a test at infinity always far.
+        tie = std::fmin(tie, std::numeric_limits<double>::max());
+        const double far = std::fmin(tie * QQE_SIDE_JUMP, std::numeric_limits<double>::max());
+        const bool kept = tied_rows == 2;
+        if (!kept) ++tied_rows;
+        for (std::size_t k = 0; k < 4; ++k) {
+            if (!(std::fabs(d[k]) <= tie)) continue;
+            if (!(std::fabs(before[k]) <= far)) d[k] = 0.0;
+            else if (kept || before[k] == 0.0) d[k] = before[k];
         }
-        before = d;
-        return band_rules(QqeBands{L, S, trend}, new_long, new_short, d[0], d[1], d[2], d[3]);
     }
     void reset() {
         rsi.reset();
@@ -154,7 +176,7 @@ struct Qqe {
         rsi_ma_ema.reset();
         atr_rsi_ema.reset();
         ma_atr_rsi_ema.reset();
-        band_differences = {};
+        band_differences = far_differences();
         parity = 0;
         tied_rows = 0;
     }
