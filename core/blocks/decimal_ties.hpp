@@ -10,8 +10,8 @@
 // 1e-12): on data without ties nothing changes.
 //
 // The bounds differ with what is compared, one section each:
-//   - a sum of three prices (KVO's high + low + close, MFI's typical price),
-//     bounded by the sum of the prices' magnitudes;
+//   - a sum of three prices (KVO's high + low + close, MFI's and CCI's
+//     typical prices), bounded by the sum of the prices' magnitudes;
 //   - a difference of two prices against another (the directional movements,
 //     TD pressures), bounded by the largest magnitude of the prices;
 //   - a value against the mean of a window (TTM trend, HiLo, the stops);
@@ -22,6 +22,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <type_traits>
+
+#include "core/numeric.hpp"
 
 namespace brenzo::core {
 
@@ -55,6 +57,29 @@ inline constexpr double ROUNDOFF = 0x1p-53;
 }
 [[gnu::always_inline]] inline bool falls_beyond(double before, double before_bound, double now, double now_bound) {
     return before - now > before_bound + now_bound;
+}
+
+// A typical price tp (bound `bound`) that ties the one kept before it
+// (`prev`, bound `prev_bound`) is taken as that one, so typical prices equal
+// as decimals are equal doubles whichever bars made them: a one-price bar's
+// is its price, another's ((h + l) + c) / 3 may round a unit off it. The
+// one kept through a run of ties stays the first of the run (its bound
+// too), so no run drifts.
+[[gnu::always_inline]] inline bool typical_prices_tie(double tp, double bound, double prev, double prev_bound) {
+    return std::fabs(tp - prev) <= bound + prev_bound;
+}
+
+// The typical price of a bar against the one kept before it (none where
+// `first`): that one where they tie (its bound kept), else the bar's own,
+// whose bound `bound` then takes.
+[[gnu::always_inline]] inline double tied_typical_price(double high, double low, double close, bool first,
+                                                        double prev, double& bound) {
+    const double tp = typical_price(high, low, close);
+    const double b = typical_price_bound(high, low, close);
+    if (!first && typical_prices_tie(tp, b, prev, bound)) [[unlikely]]
+        return prev;
+    bound = b;
+    return tp;
 }
 
 // ---- a difference of two prices against another ----

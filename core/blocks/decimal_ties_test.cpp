@@ -86,3 +86,21 @@ TEST(measures_equal_as_decimals_tie_as_values_and_as_lanes) {
     CHECK(eq[0] == -1 && eq[1] == 0);
 #endif
 }
+
+TEST(typical_prices_equal_as_decimals_tie) {
+    // 32.80 as decimals: a one-price bar's typical price is its price, the
+    // other's rounds a unit off it.
+    const double one = 32.80, other = ((32.84 + 32.74) + 32.82) / 3.0;
+    CHECK(one != other);
+    const double b1 = typical_price_bound(32.80, 32.80, 32.80), b2 = typical_price_bound(32.84, 32.74, 32.82);
+    CHECK(typical_prices_tie(other, b2, one, b1) && typical_prices_tie(one, b1, other, b2));
+    // A tick (32.81) is no tie, nor at 2^-30 of the prices, and the tie
+    // scales with them.
+    const double tick = ((32.85 + 32.75) + 32.83) / 3.0;
+    CHECK(!typical_prices_tie(tick, typical_price_bound(32.85, 32.75, 32.83), one, b1));
+    CHECK(!typical_prices_tie(one * (1.0 + 0x1p-30), b1, one, b1));
+    CHECK(typical_prices_tie(0x1p-40 * other, 0x1p-40 * b2, 0x1p-40 * one, 0x1p-40 * b1));
+    // Infinite typical prices tie nothing.
+    const double inf = INFINITY;
+    CHECK(!typical_prices_tie(inf, b1, one, b1) && !typical_prices_tie(one, b1, inf, b1));
+}

@@ -3,7 +3,9 @@
 // window of equal typical prices has that price as its mean, whatever the
 // running sum has rounded to, so it answers 0.0 at every price; one of two
 // typical prices (a bounce) has the mean of its counted sum, as after any
-// history.
+// history. A typical price that ties the one before it as decimals
+// (typical_prices_tie) is taken as that one, so a window of bars whose
+// typical prices are equal as decimals is a flat window.
 #pragma once
 #include <array>
 #include <cmath>
@@ -14,6 +16,7 @@
 #include <vector>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
@@ -28,6 +31,7 @@ struct CciState {
     std::size_t since_reseed = 0;
     SeriesWatch watch;  // the run of equal typical prices ending with the newest
     TwoValueSum pair;   // the window's sum where it holds two typical prices
+    double tp_bound = 0.0;  // the tie bound of the newest typical price
 
     CciState() = default;
     // The caller has validated n.
@@ -39,6 +43,7 @@ struct CciState {
         since_reseed = 0;
         watch.reset();
         pair.reset();
+        tp_bound = 0.0;
     }
 };
 
@@ -69,7 +74,8 @@ template <class Window>
 }
 
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
-    const double tp = typical_price(high, low, close);
+    const bool first = s.tp_ring.empty();
+    const double tp = tied_typical_price(high, low, close, first, first ? 0.0 : s.tp_ring.back(), s.tp_bound);
     // An ordinary value (a third one after a short run) in one branch.
     const bool moved = s.pair.two.moved(tp, s.watch, s.period);
     const bool two = !moved && s.pair.value(tp, s.watch, s.period);
@@ -147,6 +153,7 @@ struct Cci {
         std::size_t since = s.since_reseed;
         SeriesWatch watch = s.watch;
         TwoValueSum pair = s.pair;
+        double tp_bound = s.tp_bound;
         Status err;
         while (i < n) {
             // Each chunk is checked just before it is used.
@@ -154,7 +161,7 @@ struct Cci {
             const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
             for (std::size_t r = 0; r < take; ++r) {
                 const std::size_t row = i + r;
-                const double tp = typical_price(h[row], l[row], c[row]);
+                const double tp = tied_typical_price(h[row], l[row], c[row], false, T[W + r - 1], tp_bound);
                 const bool moved = pair.two.moved(tp, watch, W);
                 const bool two = !moved && pair.value(tp, watch, W);
                 sum = sum - T[r];
@@ -211,6 +218,7 @@ struct Cci {
         s.since_reseed = since;
         s.watch = watch;
         s.pair = pair;
+        s.tp_bound = tp_bound;
         return err;
     }
     void reset() { s.reset(); }
