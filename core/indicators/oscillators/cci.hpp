@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
@@ -147,6 +148,7 @@ struct Cci {
         }
         constexpr std::size_t CH = 4096;
         std::vector<double> T(W + CH), M(CH), TP(CH);
+        std::vector<std::uint64_t> NEAR(CH);
         for (std::size_t k = 0; k < W; ++k) T[k] = s.tp_ring[k];
         const double nf = static_cast<double>(W);
         double sum = s.sum;
@@ -159,9 +161,15 @@ struct Cci {
             // Each chunk is checked just before it is used.
             const std::size_t len = n - i < CH ? n - i : CH;
             const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
+            // The typical prices by a vector pass; the tie rule row by row
+            // only in a chunk where two neighbours may tie.
+            if (typical_prices_apart(h + i, l + i, c + i, take, T[W - 1], tp_bound, TP.data(), NEAR.data())) [[likely]] {
+                if (take > 0) tp_bound = typical_price_bound(h[i + take - 1], l[i + take - 1], c[i + take - 1]);
+            } else {
+                tie_near_typical_prices(h + i, l + i, c + i, take, T[W - 1], tp_bound, TP.data(), NEAR.data());
+            }
             for (std::size_t r = 0; r < take; ++r) {
-                const std::size_t row = i + r;
-                const double tp = tied_typical_price(h[row], l[row], c[row], false, T[W + r - 1], tp_bound);
+                const double tp = TP[r];
                 const bool moved = pair.two.moved(tp, watch, W);
                 const bool two = !moved && pair.value(tp, watch, W);
                 sum = sum - T[r];
@@ -174,7 +182,6 @@ struct Cci {
                     sum = z;
                     since = 0;
                 }
-                TP[r] = tp;
                 double mean = sum / nf;
                 if (!moved) [[unlikely]] {
                     if (two) mean = cci_two_value_sum(pair, tp, T[r], W, T.data() + r + 1) / nf;
