@@ -482,6 +482,117 @@ def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = N
         **flat_tests(cases, remembers, absolute or {}, settle or {}),
         **unit_tests(cases, unit_dependent={**(absolute or {}), **(unit_dependent or {})}, remembers=remembers,
                      absolute=absolute or {}, settle=settle or {}, pending=pending or {}),
+        **seam_tests(cases, {t: {**SEAM_PENDING.get(t, {}), **(pending or {}).get(t, {})} for t in SEAM_TESTS},
+                     {**(absolute or {}), **(unit_dependent or {})}),
+    }
+
+
+# ---- seams: a spike then a halt, typical prices tied across bars ----
+
+# A finite spike early in a walk (a price times SPIKE_FACTOR at row
+# SPIKE_ROW; a candle's high, so it stays a candle), then a halt at the end
+# (one-price bars at the last close, the last bar again for the others):
+# update, batch and batch in two halves agree bit for bit, the halves cut
+# inside the walk, just before the halt and inside it. Running sums that
+# watch a spike leave (and rebuild on the way) must do it on every road.
+SPIKE_ROW = 3
+SPIKE_FACTOR = 1e6
+SPIKE_HALTS = (7, 40)
+
+
+def spike_halt_columns(case: Case, halt: int) -> list:
+    """The case's input with a spike at SPIKE_ROW and its last `halt` rows a
+    halt at the close of the row before."""
+    cols = case.inputs()
+    n = len(cols[0])
+    names = case.names() or ("",) * len(cols)
+    target = "high" if "high" in names else None
+    out = []
+    for j, (name, role, col) in enumerate(zip(names, _roles(case, cols), cols)):
+        c = np.array(col, copy=True)
+        if role == "price" and (name == target or (target is None and j == 0)):
+            c[SPIKE_ROW] = c[SPIKE_ROW] * SPIKE_FACTOR if c[SPIKE_ROW] > 0 else c[SPIKE_ROW]
+        out.append(c)
+    if case.kind == "candle" and target is None:
+        return out
+    return halt_columns(case, out, n - halt, halt, True, False)
+
+
+# Candles in whole ticks near 3280 (32.80 on a 0.01 grid) whose typical
+# prices tie the one-price bars' exactly: (P, P, P), (P + 4, P - 6, P + 2) and
+# (P + 10, P - 10, P) all have P as their typical price, in runs at a level
+# that moves now and then. On the 0.01 grid the one-price bar's typical price
+# is its price and the others' round a unit off it; the answers are those of
+# the whole ticks (within SCALE_TOLERANCE of a column's largest value).
+TYPICAL_TIE_UNIT = 0.01
+_TIE_SHAPES = ((0, 0, 0), (4, -6, 2), (10, -10, 0), (0, 0, 0))
+
+
+def typical_tie_candles(n: int, seed: int = 31) -> dict:
+    rng = np.random.default_rng(seed)
+    level, rows = 3280.0, []
+    for i in range(n):
+        if i % 37 == 36:
+            level += float(rng.integers(-3, 4))
+        dh, dl, dc = _TIE_SHAPES[int(rng.integers(0, len(_TIE_SHAPES)))]
+        rows.append((level + dc, level + dh, level + dl, level + dc, float(rng.integers(1, 1000))))
+    o, h, lo, c, v = (np.array(x) for x in zip(*rows))
+    return {"open": o, "high": h, "low": lo, "close": c, "volume": v}
+
+
+def _typical_tie_columns(case: Case) -> Optional[list]:
+    """The tie candles in whole ticks, in the case's columns (its own
+    timestamps kept), or None where the case takes no high, low and close."""
+    names = case.names()
+    if case.kind != "candle" or not {"high", "low", "close"} <= set(names):
+        return None
+    cols = case.inputs()
+    ticks = typical_tie_candles(len(cols[0]))
+    return [c if name == "timestamp" else ticks[name] for name, c in zip(names, cols)]
+
+
+# The checks of this section by the names a `pending` table gives them, and
+# the classes of every module that fail them today, with what they answer.
+SEAM_TESTS = ("spike_halt", "typical_ties")
+SEAM_PENDING: dict = {"spike_halt": {}, "typical_ties": {}}
+
+
+def seam_tests(cases: list, pending: dict, unit_dependent: dict) -> dict:
+    """The checks of this section; `pending` maps "spike_halt" and
+    "typical_ties" to the classes that fail them today, with what they
+    answer; the tie check, which counts the prices in another unit, skips
+    the `unit_dependent` classes."""
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+
+    @param
+    def test_spike_then_halt_roads_agree(case: Case):
+        _skip_unless_due(case, "spike_halt", None, pending)
+        for halt in SPIKE_HALTS:
+            cols = spike_halt_columns(case, halt)
+            n = len(cols[0])
+            ref = run_updates(case.make(), case, cols)
+            assert_rows_identical(run_batch(case.make(), case, cols), ref)
+            for cut in (n // 2, n - halt - 1, n - halt // 2):
+                halves = case.make()
+                got = run_batch(halves, case, [c[:cut] for c in cols]) + run_batch(halves, case, [c[cut:] for c in cols])
+                assert_rows_identical(got, ref)
+
+    @param
+    def test_typical_prices_tied_across_bars(case: Case):
+        _skip_unless_due(case, "typical_ties", unit_dependent, pending)
+        ticks = _typical_tie_columns(case)
+        if ticks is None:
+            pytest.skip("no high, low and close")
+        answers = lambda cs: _table(case.make().batch(*cs), case.width)
+        ref = answers(ticks)
+        got = answers([c if r != "price" else np.asarray(c, dtype=float) * TYPICAL_TIE_UNIT
+                       for r, c in zip(_roles(case, ticks), ticks)])
+        _assert_scaled(f"on a grid of {TYPICAL_TIE_UNIT:g} against whole ticks", got, ref,
+                       _output_factors(TYPICAL_TIE_UNIT), SCALE_TOLERANCE)
+
+    return {
+        "test_spike_then_halt_roads_agree": test_spike_then_halt_roads_agree,
+        "test_typical_prices_tied_across_bars": test_typical_prices_tied_across_bars,
     }
 
 
@@ -671,30 +782,30 @@ def flat_tests(cases: list, remembers: dict, absolute: dict, settle: dict) -> di
 # A walk, then runs of one price (prices whose sums do not round exactly)
 # broken by steps of a tick or two, and a walk again: where a class keeps an
 # input equal to its average at its level, every road must keep it alike.
-SEAM_PRICES = (101.2, 92.12, 0.1)
-SEAM_RUN = 45
+RUN_PRICES = (101.2, 92.12, 0.1)
+RUN_LENGTH = 45
 
 
-def seam_column(price: float, seed: int) -> np.ndarray:
+def run_column(price: float, seed: int) -> np.ndarray:
     """A run of `price` from the first input (the averages seed on it), a
     step down, a run, a step up, a short run, a walk into a run, a step."""
     tick = price * 1e-3
-    parts = [[price] * SEAM_RUN, [price - 2 * tick] * 30, [price + tick] * 3,
-             random_walk(40, seed=seed, start=price), [price] * SEAM_RUN, [price + tick]]
+    parts = [[price] * RUN_LENGTH, [price - 2 * tick] * 30, [price + tick] * 3,
+             random_walk(40, seed=seed, start=price), [price] * RUN_LENGTH, [price + tick]]
     return np.concatenate([np.asarray(p, dtype=float) for p in parts])
 
 
-def seam_tests(cases: list) -> dict:
+def equal_run_tests(cases: list) -> dict:
     """update, batch whole and batch in two halves (cut inside a run, at a
-    step and just after one) answer alike bit for bit on `seam_column`, for
+    step and just after one) answer alike bit for bit on `run_column`, for
     each case: a family lists one case per parameter kind (every kind code,
     every triple of them)."""
 
     @pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
     def test_runs_then_steps_alike_on_every_road(case: Case):
-        assert case.kind == "value", "seam cases take one column of values"
-        for k, price in enumerate(SEAM_PRICES):
-            x = seam_column(price, seed=31 + k)
+        assert case.kind == "value", "equal-run cases take one column of values"
+        for k, price in enumerate(RUN_PRICES):
+            x = run_column(price, seed=31 + k)
             ref = run_updates(case.make(), case, [x])
             assert_rows_identical(run_batch(case.make(), case, [x]), ref)
             steps = [i for i in range(1, len(x)) if x[i] != x[i - 1] and x[i - 1] == x[i - 2]]
@@ -741,7 +852,7 @@ ALTERNATION_SCALES = (1.1, 1.21)
 TIES_PER_UNIT = 20.0
 
 # The checks of `unit_tests` by the names a `pending` table gives them.
-UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties")
+UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS)
 
 
 def _listed(case, table: dict) -> Optional[str]:

@@ -10,7 +10,7 @@ import pytest
 import brenzo as b
 from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
                      bits, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
-                     seam_tests, state_probe, ulps, update_row)
+                     equal_run_tests, state_probe, ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
 
 HL = ("high", "low")
@@ -100,7 +100,7 @@ globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 # Runs of equal inputs then steps, on every road: the MACD family, and every
 # triple of MACDEXT's average kinds (0 simple ... 5 triangular).
 KIND_NAMES = ("SMA", "EMA", "WMA", "DEMA", "TEMA", "TRIMA")
-SEAM_CASES = [
+EQUAL_RUN_CASES = [
     Case("MACD", lambda: b.MACD(), width=3),
     Case("MACD(1,2,1)", lambda: b.MACD(1, 2, 1), width=3),
     Case("MACDFIX", lambda: b.MACDFIX(), width=3),
@@ -111,7 +111,7 @@ SEAM_CASES = [
          lambda f=f, s=s, g=g: b.MACDEXT(4, f, 9, s, 3, g), width=3)
     for f in range(6) for s in range(6) for g in range(6)
 ]
-globals().update(seam_tests(SEAM_CASES))
+globals().update(equal_run_tests(EQUAL_RUN_CASES))
 
 
 

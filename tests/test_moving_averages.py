@@ -16,7 +16,7 @@ from brenzo import (
 )
 from harness import (
     MAX_PERIOD_TEXT, PERIOD_ZERO, Case, assert_rows_identical, bits, class_signature, contract_tests,
-    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, seam_tests, state_probe, ulps,
+    fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests, equal_run_tests, state_probe, ulps,
     update_values,
 )
 from test_exact_column_roads import N as ROAD_N
@@ -102,7 +102,7 @@ PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 # The exponential averages keep an input equal to their value at its level
 # on every road: runs of equal inputs, then steps.
-globals().update(seam_tests([Case(f"{name}({n})", lambda c=c, n=n: c(n)) for name, c in
+globals().update(equal_run_tests([Case(f"{name}({n})", lambda c=c, n=n: c(n)) for name, c in
                              (("EMA", EMA), ("DEMA", DEMA), ("TEMA", TEMA)) for n in (1, 2, 14)]))
 
 

@@ -11,7 +11,7 @@ import pytest
 import brenzo as b
 from harness import (AWKWARD_PRICES, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
                      contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
-                     seam_tests, state_probe)
+                     equal_run_tests, state_probe)
 from test_exact_column_roads import N as ROAD_N
 from test_exact_column_roads import hazard_column
 from test_momentum import WIDE
@@ -92,7 +92,7 @@ PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING,
                                 remembers={**REMEMBERS, "StochRSI": "the Wilder averages of its RSI"}))
 # QQE's averages and bands on runs of equal inputs, then steps.
-globals().update(seam_tests([Case("QQE", lambda: b.QQE(), width=2), Case("QQE(1,1)", lambda: b.QQE(1, 1), width=2),
+globals().update(equal_run_tests([Case("QQE", lambda: b.QQE(), width=2), Case("QQE(1,1)", lambda: b.QQE(1, 1), width=2),
                              Case("QQE(2,1,1)", lambda: b.QQE(2, 1, 1.0), width=2)]))
 
 
@@ -742,6 +742,42 @@ def test_ultimate_oscillator_batch_is_update_row_by_row(windows, cuts, before):
     assert uo_rows(a, *tail) == uo_rows(r, *tail)
 
 
+def uo_spike_then_halt(seed, n=89, spike_at=3, factor=1e6, halt_from=82):
+    """A walk on a 0.01 grid near 100, one high times `factor` early on and
+    one-price bars at the last close from `halt_from`."""
+    rng = np.random.default_rng(seed)
+    t = 10000 + np.cumsum(rng.integers(-20, 21, n))
+    h, lo, c = (t + rng.integers(0, 15, n)) / 100.0, (t - rng.integers(0, 15, n)) / 100.0, t / 100.0
+    h[spike_at] *= factor
+    h[halt_from:] = lo[halt_from:] = c[halt_from:] = c[halt_from - 1]
+    return h, lo, c
+
+
+# A spike leaves the windows long before a halt empties the short one: the
+# step rebuilds the sums where a range leaves a window that keeps almost none,
+# and the kernel hands those rows to it, so batch, its halves and update agree
+# bit for bit (34 of 100 such walks parted before). Longer walks and halts,
+# other windows and other spikes alike.
+@pytest.mark.parametrize("n, spike_at, factor, halt_from", [(89, 3, 1e6, 82), (400, 3, 1e6, 382), (400, 40, 1e9, 150),
+                                                            (5000, 10, 1e12, 4100), (300, 5, 1e6, 100)])
+@pytest.mark.parametrize("windows", [(7, 14, 28), (3, 1, 2), (5, 9, 40)])
+def test_ultimate_oscillator_spike_then_halt_batch_is_update(n, spike_at, factor, halt_from, windows):
+    for seed in range(12):
+        h, lo, c = uo_spike_then_halt(seed, n, spike_at, factor, halt_from)
+        r = b.UltimateOscillator(*windows)
+        want = [None if math.isnan(v) else bits(v) for v in uo_rows(r, h, lo, c)]
+        a = b.UltimateOscillator(*windows)
+        assert [None if math.isnan(v) else bits(v) for v in a.batch(h, lo, c)] == want
+        assert state_probe(a) == state_probe(r)
+        for cut in (halt_from - 3, halt_from + 2, n // 2):
+            o = b.UltimateOscillator(*windows)
+            got = list(o.batch(h[:cut], lo[:cut], c[:cut])) + list(o.batch(h[cut:], lo[cut:], c[cut:]))
+            assert [None if math.isnan(v) else bits(v) for v in got] == want
+        # A window without range answers its own ratio: the halt's last rows.
+        if n - halt_from > max(windows):
+            assert want[-1] == bits(50.0)
+
+
 @pytest.mark.parametrize("at", [0, 29, 30, 2100, 4095, 4097, 4999])
 def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
     h, lo, c = uo_bars(5000, 4)
@@ -801,6 +837,48 @@ def test_cci_keeps_period_one_and_windows_that_are_not_flat():
     obj = b.CCI(20)
     got = [obj.update(candle(cl, h, lo, cl)) for h, lo, cl in bars][-1]
     assert got == pytest.approx(want, rel=1e-10)  # the mean from the running sum
+
+
+# Bars whose typical prices are 32.80 as decimals: a one-price bar's is its
+# price, (32.84, 32.74, 32.82)'s rounds a unit off it in binary, and
+# (32.90, 32.70, 32.80)'s likewise. Every deviation is zero: 0.0 (and a flat
+# window of CCI values for StochasticCCI, 50.0), at any place of the odd bars,
+# also times 2^-20 and 2^20; a bar a tick off answers the plain formula.
+TIED = [(32.84, 32.74, 32.82), (32.90, 32.70, 32.80)]
+
+
+@pytest.mark.parametrize("at", [(13,), (0,), (6,), (3, 9), (0, 13)], ids=str)
+@pytest.mark.parametrize("scale", [1.0, 2.0**-20, 2.0**20])
+def test_cci_typical_prices_equal_as_decimals_tie(at, scale):
+    assert ((32.84 + 32.74) + 32.82) / 3.0 != 32.8  # the seam this is about
+    bars = [(32.80, 32.80, 32.80)] * 14
+    for j, i in enumerate(at):
+        bars[i] = TIED[j % 2]
+    rows = [tuple(scale * x for x in bar) for bar in bars] * 6
+    h, lo, cl = (list(col) for col in zip(*rows))
+    for make, want, full in ((lambda: b.CCI(14), 0.0, 14), (lambda: b.StochasticCCI(14), 50.0, 27)):
+        obj = make()
+        by_update = [obj.update(candle(z, x, y, z)) for x, y, z in rows]
+        assert by_update[full - 1:] == [want] * (len(rows) - full + 1)
+        assert list(make().batch(h, lo, cl))[full - 1:] == [want] * (len(rows) - full + 1)
+        halves = make()
+        got = list(halves.batch(h[:20], lo[:20], cl[:20])) + list(halves.batch(h[20:], lo[20:], cl[20:]))
+        assert got[full - 1:] == [want] * (len(rows) - full + 1)
+
+
+def test_cci_a_tick_apart_is_no_tie():
+    # Thirteen one-price bars at 32.80 and one whose typical price is 32.81:
+    # the formula in exact arithmetic on the doubles' typical prices.
+    bars = [(32.80, 32.80, 32.80)] * 13 + [(32.85, 32.75, 32.83)]
+    tps = [Fraction(32.8)] * 13 + [Fraction(((32.85 + 32.75) + 32.83) / 3.0)]
+    mean = sum(tps) / 14
+    md = sum(abs(t - mean) for t in tps) / 14
+    want = float((tps[-1] - mean) / (md * Fraction(0.015)))
+    obj = b.CCI(14)
+    got = [obj.update(candle(cl, h, lo, cl)) for h, lo, cl in bars][-1]
+    assert got == pytest.approx(want, rel=1e-9)
+    # By hand, x the step: (13 x / 14) / ((26 x / 196) * 0.015) = 7 / 0.015.
+    assert got == pytest.approx(7 / 0.015, rel=1e-9)
 
 
 @pytest.mark.parametrize("one", [True, False], ids=["one-price", "bar-again"])

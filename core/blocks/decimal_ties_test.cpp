@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <vector>
 
 #include "check.hpp"
 
@@ -85,4 +86,75 @@ TEST(measures_equal_as_decimals_tie_as_values_and_as_lanes) {
     const auto eq = lanes.equal(Pair{body, body + 0.005}, Pair{part, part});
     CHECK(eq[0] == -1 && eq[1] == 0);
 #endif
+}
+
+TEST(typical_prices_equal_as_decimals_tie) {
+    // 32.80 as decimals: a one-price bar's typical price is its price, the
+    // other's rounds a unit off it.
+    const double one = 32.80, other = ((32.84 + 32.74) + 32.82) / 3.0;
+    CHECK(one != other);
+    const double b1 = typical_price_bound(32.80, 32.80, 32.80), b2 = typical_price_bound(32.84, 32.74, 32.82);
+    CHECK(typical_prices_tie(other, b2, one, b1) && typical_prices_tie(one, b1, other, b2));
+    // A tick (32.81) is no tie, nor at 2^-30 of the prices, and the tie
+    // scales with them.
+    const double tick = ((32.85 + 32.75) + 32.83) / 3.0;
+    CHECK(!typical_prices_tie(tick, typical_price_bound(32.85, 32.75, 32.83), one, b1));
+    CHECK(!typical_prices_tie(one * (1.0 + 0x1p-30), b1, one, b1));
+    CHECK(typical_prices_tie(0x1p-40 * other, 0x1p-40 * b2, 0x1p-40 * one, 0x1p-40 * b1));
+    // Infinite typical prices tie nothing.
+    const double inf = INFINITY;
+    CHECK(!typical_prices_tie(inf, b1, one, b1) && !typical_prices_tie(one, b1, inf, b1));
+}
+
+// The vector pass and the rule at its near rows leave the typical prices and
+// the bound as tied_typical_price row by row does: runs of one-price bars at
+// 32.80 and bars whose typical prices round a unit off it, a level moving a
+// tick now and then, a bar a tick off; and a walk without ties is apart.
+TEST(typical_price_pass_is_the_rule_row_by_row) {
+    const double shapes[][3] = {{0, 0, 0}, {4, -6, 2}, {10, -10, 0}, {1, -2, 1}, {3, -1, 1}};
+    std::uint64_t seed = 7;
+    auto next = [&] { return (seed = seed * 6364136223846793005ULL + 1442695040888963407ULL) >> 33; };
+    for (int round = 0; round < 20; ++round) {
+        const std::size_t m = 1 + next() % 300;
+        std::vector<double> h(m), l(m), c(m), tp(m), want(m);
+        std::vector<std::uint64_t> near(m);
+        double level = 3280.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            if (next() % 5 == 0) level += static_cast<double>(next() % 3) - 1.0;
+            const double* s = shapes[next() % 5];
+            h[k] = (level + s[0]) / 100.0, l[k] = (level + s[1]) / 100.0, c[k] = (level + s[2]) / 100.0;
+        }
+        const double prev = 32.80, prev_bound = typical_price_bound(32.80, 32.80, 32.80);
+        double bound = prev_bound, b2 = prev_bound;
+        for (std::size_t k = 0; k < m; ++k)
+            want[k] = tied_typical_price(h[k], l[k], c[k], false, k ? want[k - 1] : prev, b2);
+        if (!typical_prices_apart(h.data(), l.data(), c.data(), m, prev, prev_bound, tp.data(), near.data()))
+            tie_near_typical_prices(h.data(), l.data(), c.data(), m, prev, bound, tp.data(), near.data());
+        else
+            bound = typical_price_bound(h[m - 1], l[m - 1], c[m - 1]);
+        for (std::size_t k = 0; k < m; ++k) CHECK_BITS(tp[k], want[k]);
+        CHECK_BITS(bound, b2);
+    }
+    // A walk of distinct typical prices is apart, and the pass writes them.
+    std::vector<double> h, l, c, tp(64);
+    std::vector<std::uint64_t> near(64);
+    for (int k = 0; k < 64; ++k) {
+        c.push_back(100.0 + 0.37 * k);
+        h.push_back(c.back() + 0.11);
+        l.push_back(c.back() - 0.23);
+    }
+    CHECK(typical_prices_apart(h.data(), l.data(), c.data(), 64, 99.0, 0.0, tp.data(), near.data()));
+    for (int k = 0; k < 64; ++k) CHECK_BITS(tp[k], typical_price(h[k], l[k], c[k]));
+}
+
+// The one-product bound of a candle's price sum is price_sum_bound's, bit for
+// bit, over ordinary, tiny, huge and mixed-sign candles.
+TEST(candle_sum_bound_is_the_price_sum_bound) {
+    const double rows[][3] = {{10.15, 10.0, 10.05}, {32.84, 32.74, 32.82}, {1e-300, 1e-301, 5e-301},
+                              {0x1p-960, 0x1p-960, 0x1p-960}, {1e-310, 1e-312, 1e-311}, {1.7e308, 1.6e308, 1.65e308},
+                              {2.0, -1.0, 0.5}, {-1.0, -3.0, -2.0}, {5e-6, 2.5e-6, 3e-6}, {0.0, 0.0, 0.0}};
+    for (const auto& r : rows) {
+        const double hlc = (r[0] + r[1]) + r[2];
+        CHECK_BITS(candle_sum_bound(r[0], r[1], r[2], hlc), price_sum_bound(r[0], r[1], r[2]));
+    }
 }

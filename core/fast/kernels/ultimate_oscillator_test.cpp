@@ -13,17 +13,18 @@ struct UoWindows {
 // the window's on, up to the largest window), the ratios and the division
 // by 7. The rows stop at the start of a block (2 * 2048 - max rows) holding a
 // true range beyond 2^16 times the range sums, or any range when they are
-// zero.
+// zero, and before a row at which a true range leaves a window whose sum
+// (settled) is below 2^-16 of it, the reason then 1.0.
 void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const double* l, const double* c,
                                 std::size_t n, UoWindows w) {
     const std::size_t mx = std::max({w.s, w.m, w.l});
     const std::size_t windows[3] = {w.s, w.m, w.l};
     auto run = [&](const Kernels& k) {
         std::vector<double> out(n, SENTINEL);
-        double sums[6] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5};
+        double sums[7] = {1.5, 2.5, 3.5, 4.5, 5.5, 6.5, -1.0};
         const std::size_t good = k.ultimate_oscillator_rows(h, l, c, n, windows, sums, out.data());
         out.resize(good);
-        out.insert(out.begin(), sums, sums + 6);
+        out.insert(out.begin(), sums, sums + 7);
         out.insert(out.begin(), static_cast<double>(good));
         return out;
     };
@@ -37,6 +38,7 @@ void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const 
     for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).second == 0.0; --j) ++flat;
     for (std::ptrdiff_t j = -1; j >= -static_cast<std::ptrdiff_t>(mx) && pair(j).first == 0.0; --j) ++still;
     std::vector<double> vals;
+    double reason = 0.0;
     std::size_t i = 0;
     const std::size_t block = 2 * ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW - mx;
     for (; i < n && plain_bar_ok(c[i], h[i], l[i], c[i], false); ++i) {
@@ -50,15 +52,25 @@ void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const 
             if (top * 0x1p-16 > ranges && ranges >= 0.0) break;
         }
         const auto [bp, tr] = pair(static_cast<std::ptrdiff_t>(i));
-        flat = tr != 0.0 ? 0 : std::min(flat + 1, mx);
-        still = bp != 0.0 ? 0 : std::min(still + 1, mx);
+        const std::size_t flat2 = tr != 0.0 ? 0 : std::min(flat + 1, mx);
+        const std::size_t still2 = bp != 0.0 ? 0 : std::min(still + 1, mx);
+        double s2[6];
+        bool leaves = false;
         for (int k = 0; k < 3; ++k) {
             const auto [ob, ot] = pair(static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(windows[k]));
-            s[2 * k] = (s[2 * k] + bp) - ob;
-            s[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
-            if (still >= windows[k]) s[2 * k] = 0.0;
-            if (flat >= windows[k]) s[2 * k + 1] = 0.0;
+            s2[2 * k] = (s[2 * k] + bp) - ob;
+            s2[2 * k + 1] = (s[2 * k + 1] + tr) - ot;
+            if (still2 >= windows[k]) s2[2 * k] = 0.0;
+            if (flat2 >= windows[k]) s2[2 * k + 1] = 0.0;
+            leaves = leaves || ot * 0x1p-16 > s2[2 * k + 1];
         }
+        if (leaves) {
+            reason = 1.0;
+            break;
+        }
+        flat = flat2;
+        still = still2;
+        std::copy(s2, s2 + 6, s);
         const double a = s[1] == 0.0 ? 2.0 : (s[0] / s[1]) * 4.0;
         const double m = s[3] == 0.0 ? 1.0 : (s[2] / s[3]) * 2.0;
         const double lv = s[5] == 0.0 ? 0.5 : s[4] / s[5];
@@ -66,6 +78,7 @@ void uo_rows_are_the_plain_rows(const std::string& what, const double* h, const 
     }
     std::vector<double> want = {static_cast<double>(i)};
     want.insert(want.end(), s, s + 6);
+    want.push_back(reason);
     want.insert(want.end(), vals.begin(), vals.end());
     same_column(what, run(ref()), want);
     matches_scalar(what, run);
@@ -143,7 +156,7 @@ TEST(kernels_ultimate_oscillator_rows_stop_before_a_spike) {
     for (const bool ranged : {true, false}) {
         auto run = [&](const Kernels& k) {
             std::vector<double> out(n, SENTINEL);
-            double sums[6] = {1.5, ranged ? 2.5 : 0.0, 3.5, ranged ? 4.5 : 0.0, 5.5, ranged ? 6.5 : 0.0};
+            double sums[7] = {1.5, ranged ? 2.5 : 0.0, 3.5, ranged ? 4.5 : 0.0, 5.5, ranged ? 6.5 : 0.0, -1.0};
             const std::size_t good = k.ultimate_oscillator_rows(y.h.data() + mx + 1, y.l.data() + mx + 1,
                                                                 y.c.data() + mx + 1, n, windows, sums, out.data());
             return std::vector<double>{static_cast<double>(good), sums[1]};

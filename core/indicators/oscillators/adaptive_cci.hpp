@@ -6,6 +6,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -17,14 +18,17 @@ struct AdaptiveCci {
     std::optional<double> last;
     Ring<double> window;
     std::size_t period = 20;
+    double tp_bound = 0.0;  // the tie bound of the newest typical price
 
     static Result<AdaptiveCci> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         if (period == 1) return CoreError::invalid_period("adaptive CCI needs period >= 2");
-        return AdaptiveCci{std::nullopt, std::nullopt, Ring<double>(period), period};
+        return AdaptiveCci{std::nullopt, std::nullopt, Ring<double>(period), period, 0.0};
     }
     std::optional<double> update(const Candle& c) {
-        const double tp = typical_price(c.high, c.low, c.close);
+        // Typical prices equal as decimals are one (tied_typical_price).
+        const double tp = tied_typical_price(c.high, c.low, c.close, window.empty(), window.empty() ? 0.0 : window.back(),
+                                             tp_bound);
         if (window.full()) window.pop_front();
         window.push_back(tp);
         if (!window.full()) return std::nullopt;
@@ -62,6 +66,7 @@ struct AdaptiveCci {
     }
     void reset() {
         window.clear();
+        tp_bound = 0.0;
         centre.reset();
         last.reset();
     }

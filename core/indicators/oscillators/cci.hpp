@@ -3,17 +3,21 @@
 // window of equal typical prices has that price as its mean, whatever the
 // running sum has rounded to, so it answers 0.0 at every price; one of two
 // typical prices (a bounce) has the mean of its counted sum, as after any
-// history.
+// history. A typical price that ties the one before it as decimals
+// (typical_prices_tie) is taken as that one, so a window of bars whose
+// typical prices are equal as decimals is a flat window.
 #pragma once
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <cstdint>
 #include <limits>
 #include <optional>
 #include <span>
 #include <vector>
 
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
@@ -28,6 +32,7 @@ struct CciState {
     std::size_t since_reseed = 0;
     SeriesWatch watch;  // the run of equal typical prices ending with the newest
     TwoValueSum pair;   // the window's sum where it holds two typical prices
+    double tp_bound = 0.0;  // the tie bound of the newest typical price
 
     CciState() = default;
     // The caller has validated n.
@@ -39,6 +44,7 @@ struct CciState {
         since_reseed = 0;
         watch.reset();
         pair.reset();
+        tp_bound = 0.0;
     }
 };
 
@@ -69,7 +75,8 @@ template <class Window>
 }
 
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
-    const double tp = typical_price(high, low, close);
+    const bool first = s.tp_ring.empty();
+    const double tp = tied_typical_price(high, low, close, first, first ? 0.0 : s.tp_ring.back(), s.tp_bound);
     // An ordinary value (a third one after a short run) in one branch.
     const bool moved = s.pair.two.moved(tp, s.watch, s.period);
     const bool two = !moved && s.pair.value(tp, s.watch, s.period);
@@ -141,20 +148,28 @@ struct Cci {
         }
         constexpr std::size_t CH = 4096;
         std::vector<double> T(W + CH), M(CH), TP(CH);
+        std::vector<std::uint64_t> NEAR(CH);
         for (std::size_t k = 0; k < W; ++k) T[k] = s.tp_ring[k];
         const double nf = static_cast<double>(W);
         double sum = s.sum;
         std::size_t since = s.since_reseed;
         SeriesWatch watch = s.watch;
         TwoValueSum pair = s.pair;
+        double tp_bound = s.tp_bound;
         Status err;
         while (i < n) {
             // Each chunk is checked just before it is used.
             const std::size_t len = n - i < CH ? n - i : CH;
             const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
+            // The typical prices by a vector pass; the tie rule row by row
+            // only in a chunk where two neighbours may tie.
+            if (typical_prices_apart(h + i, l + i, c + i, take, T[W - 1], tp_bound, TP.data(), NEAR.data())) [[likely]] {
+                if (take > 0) tp_bound = typical_price_bound(h[i + take - 1], l[i + take - 1], c[i + take - 1]);
+            } else {
+                tie_near_typical_prices(h + i, l + i, c + i, take, T[W - 1], tp_bound, TP.data(), NEAR.data());
+            }
             for (std::size_t r = 0; r < take; ++r) {
-                const std::size_t row = i + r;
-                const double tp = typical_price(h[row], l[row], c[row]);
+                const double tp = TP[r];
                 const bool moved = pair.two.moved(tp, watch, W);
                 const bool two = !moved && pair.value(tp, watch, W);
                 sum = sum - T[r];
@@ -167,7 +182,6 @@ struct Cci {
                     sum = z;
                     since = 0;
                 }
-                TP[r] = tp;
                 double mean = sum / nf;
                 if (!moved) [[unlikely]] {
                     if (two) mean = cci_two_value_sum(pair, tp, T[r], W, T.data() + r + 1) / nf;
@@ -211,6 +225,7 @@ struct Cci {
         s.since_reseed = since;
         s.watch = watch;
         s.pair = pair;
+        s.tp_bound = tp_bound;
         return err;
     }
     void reset() { s.reset(); }

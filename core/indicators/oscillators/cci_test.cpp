@@ -89,3 +89,29 @@ TEST(cci_bounce_after_a_walk_answers_as_fresh) {
         }
     }
 }
+
+// Typical prices equal as decimals (one-price bars at 32.80 and bars whose
+// ((h + l) + c) / 3 rounds a unit off it) make a flat window: 0.0 by the step
+// and by the chunked road, wherever the odd bars stand.
+TEST(cci_typical_prices_tied_as_decimals_answer_zero) {
+    for (std::size_t odd : {0, 5, 13}) {
+        std::vector<double> h, l, c;
+        for (std::size_t i = 0; i < 14 * 30; ++i) {
+            const bool other = i % 14 == odd;
+            h.push_back(other ? 32.84 : 32.80);
+            l.push_back(other ? 32.74 : 32.80);
+            c.push_back(other ? 32.82 : 32.80);
+        }
+        CciState s = cci_state_new(14).value();
+        for (std::size_t i = 0; i < h.size(); ++i) {
+            const std::optional<double> v = cci_step_hlc(s, h[i], l[i], c[i]);
+            if (v) CHECK_BITS(*v, 0.0);
+        }
+        Cci k = Cci::create(14).value();
+        std::vector<double> out(h.size());
+        const std::array<std::span<const double>, 3> cols{std::span<const double>(h), std::span<const double>(l),
+                                                         std::span<const double>(c)};
+        CHECK(!k.batch(cols, out.data(), out.size()));
+        for (std::size_t i = 13; i < out.size(); ++i) CHECK_BITS(out[i], 0.0);
+    }
+}

@@ -9,7 +9,10 @@
 // remaining range sum is less than 2^-16 of its range (a spike): a spike that
 // has left a window counts no more from that row on, and the ratios stay in
 // their bounds. Rows near a spike (from its entry until twice the longest
-// window after it) take the step, which watches the pairs leaving.
+// window after it) take the step, which watches the pairs leaving; the
+// kernel hands the step every other row at which a range leaves a window
+// that keeps less than 2^-16 of it (a window turning flat in a halt), so
+// both roads rebuild the sums at the same rows.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -149,6 +152,10 @@ struct UltimateOscillator {
         }
         k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
         k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
+        // Settled first: the kernel tests the pairs leaving against the
+        // settled sums, so both roads rebuild at the same rows.
+        if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
+            settle(k);
         const bool spike_left = (gone_s * SPIKE > k.st) | (gone_m * SPIKE > k.mt) | (gone_l * SPIKE > k.lt);
         if (spike_left) [[unlikely]] {
             rebuild(k, ring);
@@ -156,8 +163,6 @@ struct UltimateOscillator {
         }
         if (k.check.due()) [[unlikely]]
             rebuild(k, ring);
-        if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
-            settle(k);
         ++k.pushed;
         if (k.pushed < k.max_window) return false;
         out = value_of(k);
@@ -236,16 +241,20 @@ struct UltimateOscillator {
             }
             const std::size_t due = k.check.until();
             const std::size_t m = n - i < due ? n - i : due;
-            const std::size_t done = kernel_rows(h, l, c, i, m, out);
+            bool leaving = false;
+            const std::size_t done = kernel_rows(h, l, c, i, m, out, leaving);
             i += done;
             if (done < m) {
                 k.check.skip(done);
                 status = hlc_row_error(h[i], l[i], c[i]);
                 if (!status) {
-                    // A spike ahead: the step's rows from its block on. After
-                    // windows without range, the step's up to the first row
-                    // with one, whose step watches from there.
-                    k.watch_until = (k.st + k.mt) + k.lt == 0.0
+                    // A range leaving a window that keeps almost none: the
+                    // step's row, which rebuilds the sums and watches on.
+                    // Else a spike ahead: the step's rows from its block on.
+                    // After windows without range, the step's up to the first
+                    // row with one, whose step watches from there.
+                    k.watch_until = leaving      ? k.pushed + 1
+                                    : (k.st + k.mt) + k.lt == 0.0
                                         ? k.pushed + first_range(h, l, c, i, n) - i + 1
                                         : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
                     continue;
@@ -304,11 +313,12 @@ struct UltimateOscillator {
     // Rows [i, i + m) on the kernel, which stops at a row that fails the
     // rules; answers the rows done. The ring is the caller's to write.
     std::size_t kernel_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t m,
-                            double* out) {
-        double sums[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
+                            double* out, bool& leaving) {
+        double sums[7] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt, 0.0};
         const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
         const std::size_t done = fast::ultimate_oscillator_rows(h + i, l + i, c + i, m, windows, sums, out + i);
         const std::size_t end = i + done;
+        leaving = sums[6] != 0.0;
         if (done > 0) {
             k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
             k.pushed += done;

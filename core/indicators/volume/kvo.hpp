@@ -43,7 +43,7 @@ struct Kvo {
         const double range = h - l;
         const double hlc = (h + l) + c;
         const std::optional<double> last_range = std::exchange(prev_range, range);
-        const double bound = price_sum_bound(h, l, c);
+        const double bound = candle_sum_bound(h, l, c, hlc);
         const double last_hlc = std::exchange(prev_hlc, hlc);
         const double last_bound = std::exchange(prev_bound, bound);
         if (!last_range) return std::nullopt;

@@ -56,30 +56,6 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
     return finite == 0 && (order >> 63) == 0;
 }
 
-// The largest price magnitude of rows [0, m) of valid candles, max(high,
-// -low); of rows that are not, anything. A plain maximum, which these flags
-// let the pass take two rows at a time.
-[[gnu::optimize("vect-cost-model=dynamic", "finite-math-only", "no-signed-zeros")]] double largest_price(
-    const double* __restrict h, const double* __restrict l, std::size_t m) {
-    double top = 0.0;
-    for (std::size_t k = 0; k < m; ++k) {
-        const double big = h[k] > -l[k] ? h[k] : -l[k];
-        top = top > big ? top : big;
-    }
-    return top;
-}
-
-// A bound of the sum of the tie bounds (typical_price_bound) of two
-// neighbouring rows of a chunk of valid candles whose largest price
-// magnitude is `scale`, `before` the bound of the row before the first. Each
-// bound is at most 3 (1 + ROUNDOFF)^2 2^-51 times its candle's largest
-// magnitude, below 2^-49 scale; the last term covers the rounding of bounds
-// in the subnormal range. A move beyond it is no tie, whatever the rows.
-inline double chunk_tie(double scale, double before) {
-    const double one = scale * 0x1p-49;
-    return ((one > before ? one : before) + one) + 0x1p-1000;
-}
-
 // 1 when x is not zero (of either sign), else 0: a bit other than the sign
 // is set. In integer arithmetic, so that the pass below vectorises.
 [[gnu::always_inline]] inline std::uint64_t nonzero(double x) {
@@ -89,7 +65,7 @@ inline double chunk_tie(double scale, double before) {
 
 // Rows [0, m): the positive and negative flows from tp (tp[k] the previous
 // typical price of row k, tp[k + 1] its own) by the sign of the move, and
-// the rows' codes; true when every move is beyond `tie` (chunk_tie), where
+// the rows' codes; true when every move is beyond `tie` (typical_price_chunk_tie), where
 // the sign decides as the tie test does.
 [[gnu::optimize("vect-cost-model=dynamic")]] bool flow_pass(const double* __restrict tp,
                                                             const double* __restrict v, std::size_t m,
@@ -251,7 +227,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         // The flows into the ring, in two pieces where the chunk wraps it;
         // the tie test decides again the rows the signs may not (every row
         // of a chunk with a bad row).
-        const double tie = vouched ? chunk_tie(largest_price(h + a, l + a, m), before) : INFINITY;
+        const double tie = vouched ? typical_price_chunk_tie(largest_candle_price(h + a, l + a, m), before) : INFINITY;
         bool beyond = true;
         for (std::size_t k = 0; k < m;) {
             const std::size_t pos = (s0 + k) & MASK, len = m - k < STAGE - pos ? m - k : STAGE - pos;
