@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/blocks/steady_runs.hpp"
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
@@ -11,11 +12,8 @@ namespace brenzo::core {
 
 namespace {
 
-inline double rsi_of(double avg_gain, double avg_loss) {
-    const double total = avg_gain + avg_loss;
-    if (total == 0.0) return 50.0;
-    return (avg_gain * 100.0) / total;
-}
+// 50 where both averages are zero, 100 where no loss is left, at most 100.
+inline double rsi_of(double avg_gain, double avg_loss) { return percent_share(avg_gain, avg_loss, 50.0); }
 
 // Seeds from in[0 .. period]: NaN for the first `period` outputs, the seed
 // value at out[period]; the changes go to the seed buffers.
