@@ -781,3 +781,41 @@ def test_directional_movement_ties_are_decided_on_the_decimals(cls):
         plus = np.asarray(getattr(__import__("brenzo"), "PLUS_DM")(1).batch(data["high"], data["low"], data["close"]))
         minus = np.asarray(getattr(__import__("brenzo"), "MINUS_DM")(1).batch(data["high"], data["low"], data["close"]))
         assert (plus[ties] == 0.0).all() and (minus[ties] == 0.0).all()
+
+
+def test_mama_after_a_halt_holds_its_phase_where_talib_takes_90_degrees():
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    import random
+    rng = random.Random(12)
+    closes, c = [], 5000
+    for _ in range(200):
+        c += rng.randint(-40, 40)
+        closes.append(c / 100)
+    closes += [closes[-1]] * 60
+    data = _candles([(x, x, x, x, 1.0) for x in closes])
+    row = next(r for r in peer_rows.TALIB if r.cls == "MAMA")
+    run = peers.run_row(row, {"rough": data}).runs["rough"]
+    c = run.case
+    ours_i = c.of("HT_PHASOR", "inphase")
+    theirs_i, theirs_q = (peer_reasons.peer_column(c, "HT_PHASOR", k) for k in ("inphase", "quadrature"))
+    # Within the halt the transform's terms cancel: ours's in-phase part is exactly 0 from some bars in, ta-lib's a
+    # residue of the price's rounding.
+    zero = np.flatnonzero(ours_i[200:] == 0.0) + 200
+    assert len(zero) > 30 and zero[0] < 215
+    assert (theirs_i[zero] != 0.0).all() and (np.abs(theirs_i[zero]) < 1e-10 * closes[-1]).all()
+    # ta-lib's phase there, the arctangent of the quadrature part over that residue, is ±90° on the first rows.
+    first = zero[0]
+    assert abs(math.degrees(math.atan(theirs_q[first] / theirs_i[first]))) > 89.0
+    # Ours holds the phase: no phase change, so the factor is the fast limit (0.5) and the average closes half
+    # the way to the price on each such bar, as the formula gives.
+    mama = c.ours("mama")
+    x = closes[-1]
+    for k in zero[1:10]:
+        if ours_i[k - 1] == 0.0 and mama[k - 1] != x:
+            assert mama[k] == (1.0 - 0.5) * mama[k - 1] + x * 0.5
+    # The page's reason covers those rows (the first few are still the seed's, 200 bars in).
+    covered = run.why.covered[run.reasons.index(peer_reasons.MAMA_PHASE)][zero]
+    seed = run.why.covered[run.reasons.index(peer_reasons.SEED_HT)][zero]
+    parting = run.why.parting[zero]
+    assert covered.sum() > 40 and ((covered | seed) == parting).all()

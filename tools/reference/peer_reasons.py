@@ -331,6 +331,22 @@ HT_DECIDES = Reason("the trend mode decides on the dominant cycle's period and p
 HT = [SEED_HT, HT_FLAT, HT_AFTER]
 
 
+def phase_held(c: Case):
+    """Rows where ours's in-phase part (HT_PHASOR's) is exactly 0 and ta-lib's is not: over a halt ours takes the
+    part within rounding of its terms as 0, ta-lib keeps the residue."""
+    np = _np()
+    ours, theirs = c.of("HT_PHASOR", "inphase"), peer_column(c, "HT_PHASOR", "inphase")
+    return (ours == 0.0) & np.isfinite(theirs) & (theirs != 0.0)
+
+
+MAMA_PHASE = Reason("after a halt the in-phase part of the transform is exactly 0 for ours (its terms cancel, and "
+                    "ours takes a part within rounding of them as 0), and ours holds the phase of the bar before, so "
+                    "the phase change is none and the factor is the fast limit; ta-lib keeps a rounding residue there "
+                    "and takes the arctangent of the quadrature part over it, ±90° while the quadrature part is "
+                    "still a real value, and the averages part until the lines meet (ours's in-phase part is 0 and "
+                    "ta-lib's is not on the first row of each span)", phase_held, spans="from")
+
+
 def is_(x, value, rel=0.0):
     """x equals `value` (within `rel` of its magnitude); NaN never does."""
     np = _np()
@@ -1011,7 +1027,7 @@ REASONS = {
                              "of their first values"), KVO_TIE],
     ("HT_PHASOR", "ta-lib"): HT, ("HilbertDominantCycle", "ta-lib"): HT,
     ("HT_DCPHASE", "ta-lib"): HT, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT,
-    ("MAMA", "ta-lib"): HT,
+    ("MAMA", "ta-lib"): [SEED_HT, MAMA_PHASE, HT_FLAT, HT_AFTER],
     ("Stochastic", "ta-lib"): [stoch_flat("ta-lib", 0.0)], ("Stochastic", "talipp"): [stoch_flat("talipp", 100.0)],
     ("WilliamsR", "ta-lib"): [willr_flat("ta-lib", 0.0)], ("WilliamsR", "talipp"): [willr_flat("talipp")],
     ("CCI", "ta-lib"): [cci_exact("ta-lib")], ("CCI", "talipp"): [cci_exact("talipp")],
