@@ -146,3 +146,24 @@ TEST(bounded_ratio_kernels_on_one_sided_runs) {
         }
     }
 }
+
+// The rules run only where the plain quotient comes within NEAR_BOUND of a
+// bound: every one-sided quotient lands there, and a quotient near the bound
+// whose sides are both there stays the plain one.
+TEST(bounded_ratio_rules_fire_only_near_the_bounds) {
+    std::mt19937_64 g(11);
+    std::uniform_int_distribution<long> cents(1, 100000000);
+    for (int k = 0; k < 100000; ++k) {
+        const double a = static_cast<double>(cents(g)) / 100.0 * std::ldexp(1.0, k % 61 - 30);
+        CHECK((a * 100.0) / a >= NEAR_BOUND);
+        CHECK(std::fabs(((a - 0.0) * 100.0) / a) >= NEAR_BOUND);
+    }
+    for (double b : {1e-15, 5e-16, 3e-16}) {
+        const double q = (1.0 * 100.0) / (1.0 + b);
+        CHECK(q >= NEAR_BOUND && q < 100.0);
+        CHECK_BITS(percent_share(1.0, b, 50.0), q);
+        CHECK_BITS(percent_balance(1.0, b), ((1.0 - b) * 100.0) / (1.0 + b));
+        CHECK_BITS(percent_spread(1.0, b), (std::fabs(1.0 - b) * 100.0) / (1.0 + b));
+        CHECK(!plain_stands(q) && plain_stands(plain_share(1.0, 1.0)));
+    }
+}
