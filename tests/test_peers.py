@@ -718,3 +718,104 @@ def test_stc_agrees_with_talib_over_a_steady_move(fixture, rate, n):
     theirs = talib.STC(np.array(xs), fastperiod=23, slowperiod=50, cycleperiod=10).tolist()
     assert max(abs(a - t) for a, t in zip(ours[300:], theirs[300:])) < 1e-9
     assert ours[-50:] == [100.0] * 50
+
+
+# ---- directional movement: ties as decimals ----
+
+def _tied_bars(n=700, seed=8):
+    """Bars on a 0.05 grid near 40 (prices in ticks, written as the decimals they are), every seventh bar reaching
+    a tick or more beyond the bar before on both sides by the same count of ticks, chosen where the two moves, as
+    doubles, round apart. Answers the bars and the rows of those ties."""
+    import random
+    rng = random.Random(seed)
+    bars, ties, c = [], [], 800
+    ph, pl = c + 1, c - 1
+    for i in range(n):
+        h, lo = None, None
+        if i % 7 == 3:
+            for d in range(1, 6):
+                up = round((ph + d) * 0.05, 2) - round(ph * 0.05, 2)
+                down = round(pl * 0.05, 2) - round((pl - d) * 0.05, 2)
+                if up != down:
+                    h, lo = ph + d, pl - d
+                    ties.append(i)
+                    break
+        if h is None:
+            c += rng.randint(-2, 2)
+            h, lo = c + rng.randint(0, 3), c - rng.randint(0, 3)
+        c = min(max(c, lo), h)
+        bars.append(tuple(round(v * 0.05, 2) for v in (c, h, lo, c)) + (100.0,))
+        ph, pl = h, lo
+    return bars, ties
+
+
+@pytest.mark.parametrize("cls", ["MINUS_DM", "PLUS_DM", "DX", "ADX"])
+def test_directional_movement_ties_are_decided_on_the_decimals(cls):
+    pytest.importorskip("talib")
+    pytest.importorskip("talipp")
+    np = pytest.importorskip("numpy")
+    bars, ties = _tied_bars()
+    assert len(ties) > 20
+    data = peer_inputs.data_columns({k: [b[i] for b in bars] for i, k in enumerate(("open", "high", "low", "close",
+                                                                                  "volume"))} |
+                                    {"timestamp": [peer_inputs.START_MS + i * 60_000 for i in range(len(bars))]})
+    assert peer_reasons.grid_of(data) == 0.05
+    row = next(r for r in peer_rows.TALIB if r.cls == cls)
+    run = peers.run_row(row, {"thin": data}).runs["thin"]
+    # ta-lib takes each tie as the larger of two moves that rounded apart, so the lines part from the first tie on.
+    assert run.why.parting[ties[0] + 1:].sum() > 100
+    # Fed the prices in whole ticks, where the moves are exact, ta-lib's lines are ours once the seeds are
+    # forgotten: the directional-movement reason covers the parting rows after the seed.
+    ticked = peer_reasons.in_whole_ticks(data, 0.05)
+    columns, _, _, _ = peer_rows.run_columns(row, ticked)
+    unit = 0.05 if cls.endswith("_DM") else 1.0
+    for a, o in zip(run.case.a, columns):
+        later = slice(500, None)
+        assert np.allclose(a[later], o[4][later] * unit, rtol=1e-12, atol=1e-12)
+    reasons = run.reasons
+    covered = run.why.covered[reasons.index(peer_reasons.DM_TIES if unit == 1.0 else peer_reasons.DM_TIES_PRICE)]
+    # The head, where both the seeds and the ties part the lines, is neither reason's alone.
+    assert covered[300:].sum() > 300 and not run.why.unexplained[300:].any()
+    # Ours decides a tie as neither side moving: no movement on the tie bars.
+    if cls.endswith("_DM"):
+        plus = np.asarray(getattr(__import__("brenzo"), "PLUS_DM")(1).batch(data["high"], data["low"], data["close"]))
+        minus = np.asarray(getattr(__import__("brenzo"), "MINUS_DM")(1).batch(data["high"], data["low"], data["close"]))
+        assert (plus[ties] == 0.0).all() and (minus[ties] == 0.0).all()
+
+
+def test_mama_after_a_halt_holds_its_phase_where_talib_takes_90_degrees():
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    import random
+    rng = random.Random(12)
+    closes, c = [], 5000
+    for _ in range(200):
+        c += rng.randint(-40, 40)
+        closes.append(c / 100)
+    closes += [closes[-1]] * 60
+    data = _candles([(x, x, x, x, 1.0) for x in closes])
+    row = next(r for r in peer_rows.TALIB if r.cls == "MAMA")
+    run = peers.run_row(row, {"rough": data}).runs["rough"]
+    c = run.case
+    ours_i = c.of("HT_PHASOR", "inphase")
+    theirs_i, theirs_q = (peer_reasons.peer_column(c, "HT_PHASOR", k) for k in ("inphase", "quadrature"))
+    # Within the halt the transform's terms cancel: ours's in-phase part is exactly 0 from some bars in, ta-lib's a
+    # residue of the price's rounding.
+    zero = np.flatnonzero(ours_i[200:] == 0.0) + 200
+    assert len(zero) > 30 and zero[0] < 215
+    assert (theirs_i[zero] != 0.0).all() and (np.abs(theirs_i[zero]) < 1e-10 * closes[-1]).all()
+    # ta-lib's phase there, the arctangent of the quadrature part over that residue, is ±90° on the first rows.
+    first = zero[0]
+    assert abs(math.degrees(math.atan(theirs_q[first] / theirs_i[first]))) > 89.0
+    # Ours holds the phase: no phase change, so the factor is the fast limit (0.5) and the average closes half
+    # the way to the price on each such bar, as the formula gives.
+    mama = c.ours("mama")
+    x = closes[-1]
+    for k in zero[1:10]:
+        if ours_i[k - 1] == 0.0 and mama[k - 1] != x:
+            assert mama[k] == (1.0 - 0.5) * mama[k - 1] + x * 0.5
+    # The page's reason covers those rows (the first few are still the seed's, 200 bars in).
+    covered = run.why.covered[run.reasons.index(peer_reasons.MAMA_PHASE)][zero]
+    seed = run.why.covered[run.reasons.index(peer_reasons.SEED_HT)][zero]
+    parting = run.why.parting[zero]
+    assert covered.sum() > 40 and ((covered | seed) == parting).all()

@@ -1,5 +1,6 @@
 #include "core/blocks/cmo_state.hpp"
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -55,8 +56,7 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0) [[unlikely]]
         rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
-    const double t = s.gain_sum + s.loss_sum;
-    const double value = t == 0.0 ? 0.0 : ((s.gain_sum - s.loss_sum) * 100.0) / t;
+    const double value = percent_balance(s.gain_sum, s.loss_sum);
     s.last = value;
     return value;
 }

@@ -107,7 +107,13 @@ TEST(cmo_recovers_after_overflowing_change_leaves) {
         ++steps;
     } while (!(v && std::isfinite(*v)) && steps < 10);
     CHECK(steps <= 6);
-    CHECK_BITS(*v, 0.0);
+    // The first finite answer is that of a window whose one move is the
+    // fall of 1.7e308 to 5: only losses, so -100 by the rule (the plain
+    // quotient's multiply by 100 overflowed there); then the flat window.
+    CHECK_BITS(*v, -100.0);
+    CHECK_BITS(m.gain_sum, 0.0);
+    CHECK_BITS(m.loss_sum, 1.7e308 - 5.0);
+    CHECK_BITS(*cmo_step(m, 5.0), 0.0);
     CHECK_BITS(*cmo_step(m, 6.0), 100.0);
 }
 

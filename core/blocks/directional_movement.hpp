@@ -8,6 +8,7 @@
 #include <optional>
 #include <span>
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/decimal_ties.hpp"
 #include "core/fast/dispatch.hpp"
@@ -252,9 +253,7 @@ struct DmLine {
     if (!ready) return std::nullopt;
     const double pdi = di_of(sums.s[0], sums.s[2]);
     const double mdi = di_of(sums.s[1], sums.s[2]);
-    const double sum = pdi + mdi;
-    const double dx = sum == 0.0 ? 0.0 : (std::fabs(pdi - mdi) * 100.0) / sum;
-    return DmLine{pdi, mdi, dx};
+    return DmLine{pdi, mdi, percent_spread(pdi, mdi)};
 }
 
 }  // namespace brenzo::core

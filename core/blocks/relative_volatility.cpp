@@ -1,5 +1,6 @@
 #include "core/blocks/relative_volatility.hpp"
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -48,7 +49,7 @@ std::optional<double> rvi_vol_step(RviVolState& s, double x) {
     // once faded they answer it as they had it.
     if (t < FADE_FLOOR && up + down == 0.0 && s.last) [[unlikely]]
         return s.last;
-    const double index = t == 0.0 ? 50.0 : (*s.up_avg * 100.0) / t;
+    const double index = percent_share(*s.up_avg, *s.down_avg, 50.0);
     s.last = index;
     return index;
 }

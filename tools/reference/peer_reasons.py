@@ -220,6 +220,53 @@ SEED_ATR = seed("the seed: ours seeds the Wilder average with the mean of the fi
                 "bar's (no previous close) being its high − low")
 SEED_DM = seed("the seed: ours seeds the Wilder smoothing with the plain sums of the movements and true ranges of "
                "the first `period` bars after the first one (the first bar's range never enters)")
+# The price grids of the inputs: cents (the walk, the rough input), the thin
+# market's 0.05 and the coin's 1e-8.
+GRIDS = (0.05, 0.01, 1e-8)
+
+
+def grid_of(data):
+    """The coarsest grid on which every price of the input is a whole number of ticks, or None."""
+    prices = [v for k in ("open", "high", "low", "close") for v in data[k]]
+    for tick in GRIDS:
+        if all(abs(v / tick - round(v / tick)) <= 1e-6 for v in prices):
+            return tick
+    return None
+
+
+def in_whole_ticks(data, tick):
+    """The input with its prices counted in ticks: whole numbers, exact in binary, so that two moves equal as
+    decimals are equal as doubles too."""
+    from peer_inputs import data_columns
+    cols = {k: [float(round(v / tick)) for v in data[k]] for k in ("open", "high", "low", "close")}
+    cols.update({k: list(data[k]) for k in ("volume", "timestamp")})
+    return data_columns(cols)
+
+
+def dm_ties(in_price_units=False):
+    """Rows where ours agrees with the peer fed the prices in whole ticks (its price-unit outputs counted back in
+    prices): the peer decides the directional movements on doubles, where moves equal as decimals round apart,
+    and whole ticks leave it nothing to round."""
+    def test(c):
+        np = _np()
+        tick = grid_of(c.data)
+        if tick is None:
+            return np.zeros(c.n, dtype=bool)
+        columns, _, _, _ = run_columns(c.row, in_whole_ticks(c.data, tick))
+        unit = tick if in_price_units else 1.0
+        return combine([compare(a, o[4] * unit) for a, o in zip(c.a, columns)]).err < TOLERANCE
+    return test
+
+
+DM_TIES_TEXT = ("directional-movement ties: ours takes the up move (high − previous high) and the down move "
+                "(previous low − low) as the decimals the prices write, so that two moves equal as decimals are a "
+                "tie and neither side moves; the peer compares them as doubles, where such moves round apart by a "
+                "few units in the last place, and the Wilder sums carry the difference on (the peer fed the prices "
+                "in whole ticks, exact in binary, agrees with ours on these rows)")
+DM_TIES = Reason(DM_TIES_TEXT, dm_ties())
+DM_TIES_PRICE = Reason(DM_TIES_TEXT, dm_ties(in_price_units=True))
+
+
 SEED_HT = seed("the start of the Hilbert-transform recursions: ours runs them from the first input with zeroed "
                "history; the peer starts otherwise")
 
@@ -282,6 +329,22 @@ HT_DECIDES = Reason("the trend mode decides on the dominant cycle's period and p
                     "for a reason given on their rows",
                     lambda c: window_any(ht_parts(c), 11))
 HT = [SEED_HT, HT_FLAT, HT_AFTER]
+
+
+def phase_held(c: Case):
+    """Rows where ours's in-phase part (HT_PHASOR's) is exactly 0 and ta-lib's is not: over a halt ours takes the
+    part within rounding of its terms as 0, ta-lib keeps the residue."""
+    np = _np()
+    ours, theirs = c.of("HT_PHASOR", "inphase"), peer_column(c, "HT_PHASOR", "inphase")
+    return (ours == 0.0) & np.isfinite(theirs) & (theirs != 0.0)
+
+
+MAMA_PHASE = Reason("after a halt the in-phase part of the transform is exactly 0 for ours (its terms cancel, and "
+                    "ours takes a part within rounding of them as 0), and ours holds the phase of the bar before, so "
+                    "the phase change is none and the factor is the fast limit; ta-lib keeps a rounding residue there "
+                    "and takes the arctangent of the quadrature part over it, ±90° while the quadrature part is "
+                    "still a real value, and the averages part until the lines meet (ours's in-phase part is 0 and "
+                    "ta-lib's is not on the first row of each span)", phase_held, spans="from")
 
 
 def is_(x, value, rel=0.0):
@@ -949,10 +1012,11 @@ REASONS = {
                               "inputs; ta-lib's MACD starts otherwise")],
     ("MACDFIX", "ta-lib"): [seed("the seed: ours seeds each exponential average with the mean of its own first "
                                  "`period` inputs; ta-lib's MACDFIX starts otherwise")],
-    ("ADX", "ta-lib"): [SEED_DM], ("ADXR", "ta-lib"): [SEED_DM], ("PLUS_DM", "ta-lib"): [SEED_DM],
-    ("MINUS_DM", "ta-lib"): [SEED_DM], ("PLUS_DI", "ta-lib"): [SEED_DM], ("MINUS_DI", "ta-lib"): [SEED_DM],
-    ("DX", "ta-lib"): [SEED_DM],
-    ("ADX", "talipp"): [seed("the seed of the average true range that divides the directional movement")],
+    ("ADX", "ta-lib"): [SEED_DM, DM_TIES], ("ADXR", "ta-lib"): [SEED_DM, DM_TIES],
+    ("PLUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE], ("MINUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE],
+    ("PLUS_DI", "ta-lib"): [SEED_DM, DM_TIES], ("MINUS_DI", "ta-lib"): [SEED_DM, DM_TIES],
+    ("DX", "ta-lib"): [SEED_DM, DM_TIES],
+    ("ADX", "talipp"): [seed("the seed of the average true range that divides the directional movement"), DM_TIES],
     ("ATR", "ta-lib"): [SEED_ATR], ("NATR", "ta-lib"): [SEED_ATR], ("SuperTrend", "ta-lib"): [SEED_ATR],
     ("ChandeKrollStop", "ta-lib"): [SEED_ATR],
     ("SuperTrend", "talipp"): [seed("the start: ours begins long (direction +1, value = median price − `multiplier` "
@@ -963,7 +1027,7 @@ REASONS = {
                              "of their first values"), KVO_TIE],
     ("HT_PHASOR", "ta-lib"): HT, ("HilbertDominantCycle", "ta-lib"): HT,
     ("HT_DCPHASE", "ta-lib"): HT, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT,
-    ("MAMA", "ta-lib"): HT,
+    ("MAMA", "ta-lib"): [SEED_HT, MAMA_PHASE, HT_FLAT, HT_AFTER],
     ("Stochastic", "ta-lib"): [stoch_flat("ta-lib", 0.0)], ("Stochastic", "talipp"): [stoch_flat("talipp", 100.0)],
     ("WilliamsR", "ta-lib"): [willr_flat("ta-lib", 0.0)], ("WilliamsR", "talipp"): [willr_flat("talipp")],
     ("CCI", "ta-lib"): [cci_exact("ta-lib")], ("CCI", "talipp"): [cci_exact("talipp")],

@@ -1,4 +1,5 @@
 // The exact roads and the judged fast bodies of DEMA, GD, TEMA, T3, RSI and KAMA, on every set.
+#include "core/blocks/bounded_ratio.hpp"
 #include "kernel_inputs.hpp"
 
 // ----- the exact column roads of DEMA, GD, TEMA, T3, RSI and KAMA -----
@@ -128,7 +129,7 @@ TEST(kernels_exact_roads_of_the_chains_rsi_and_kama) {
                             t.l = std::fma(t.l, pm1, ch < 0.0 ? -ch : 0.0) * inv;
                             const double total = t.g + t.l;
                             ok = ok && !(total < faded);
-                            return total == 0.0 ? 50.0 : (t.g * 100.0) / total;
+                            return brenzo::core::percent_share(t.g, t.l, 50.0);  // the quotient's rule
                         },
                         [](const Avgs& t) { return fin(t.g) && fin(t.l); }, out);
                     same_column("rsi_judged p=" + std::to_string(p), rsi(ref()),
@@ -223,8 +224,7 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
                 const double l = ref_ema_taps(loss.data(), start, n, k, r, 0.5, L.data());
                 std::vector<double> want(n + 4, SENTINEL);
                 for (std::size_t i = start; i < n; ++i) {
-                    const double t = G[i] + L[i];
-                    want[i] = t == 0.0 ? 50.0 : (G[i] * 100.0) / t;
+                    want[i] = brenzo::core::percent_share(G[i], L[i], 50.0);
                 }
                 want.insert(want.end(), {g, l, 1.0});
                 same_column("rsi_bounded n=" + std::to_string(n), rsi(ref(), x), want);

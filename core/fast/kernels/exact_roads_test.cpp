@@ -1,5 +1,6 @@
 // The exact column roads of SMA, EMA, the rates of change, CMO and TRIX, and the judged
 // fast bodies of SMA and EMA, on every set.
+#include "core/blocks/bounded_ratio.hpp"
 #include "kernel_inputs.hpp"
 
 // ----- the exact column roads of SMA, EMA, the rates of change, CMO, TRIX,
@@ -81,8 +82,8 @@ std::size_t cmo_is_the_plain_step(const std::string& what, const double* in, std
                 t.g = g;
                 t.l = l;
             }
-            const double s = t.g + t.l;
-            return s == 0.0 ? 0.0 : ((t.g - t.l) * 100.0) / s;
+            // The quotient's rule: one-sided sums answer +-100 exactly.
+            return brenzo::core::percent_balance(t.g, t.l);
         },
         [](const Sums& t) { return fin(t.g) && fin(t.l); }, out);
     same_column(what, cmo(ref()), answer_of(done, {sums.g, sums.l, static_cast<double>(sums.left)}, out));

@@ -9,6 +9,7 @@
 #include <optional>
 #include <tuple>
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/blocks/fade_lift.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/fast/dispatch.hpp"
@@ -50,7 +51,7 @@ struct Tsi {
         if (!al || !is_finite(*al)) return std::nullopt;
         std::optional<double> d = abs_short.step(*al);
         if (!d || !num) return std::nullopt;
-        const double v = *d == 0.0 ? 0.0 : *num / *d;
+        const double v = percent_signed(*num, mom_short.value, *d);
         if (*d < FADE_FLOOR && m == 0.0 && *d > 0.0) [[unlikely]]
             lift.lift(mom_long.value, mom_short.value, abs_long.value, abs_short.value);
         last = v;
@@ -101,7 +102,7 @@ struct Tsi {
             ms = ms1;
             al = al1;
             as = as1;
-            v = (100.0 * ms) / as;
+            v = percent_signed(100.0 * ms, ms, as);
             out[i] = v;
         }
         previous = prev;

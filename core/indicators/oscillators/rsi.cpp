@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "core/blocks/bounded_ratio.hpp"
 #include "core/blocks/steady_runs.hpp"
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
@@ -11,10 +12,13 @@ namespace brenzo::core {
 
 namespace {
 
-inline double rsi_of(double avg_gain, double avg_loss) {
-    const double total = avg_gain + avg_loss;
-    if (total == 0.0) return 50.0;
-    return (avg_gain * 100.0) / total;
+// 50 where both averages are zero, 100 where no loss is left, at most 100:
+// the plain quotient, and the rules where it comes near 100.
+[[gnu::cold, gnu::noinline]] double rsi_rule(const RsiState& s) { return percent_share(s.avg_gain, s.avg_loss, 50.0); }
+inline double rsi_of(double avg_gain, double avg_loss) { return percent_share(avg_gain, avg_loss, 50.0); }
+inline double rsi_now(const RsiState& s) {
+    const double q = plain_share(s.avg_gain, s.avg_loss);
+    return plain_stands(q) ? q : rsi_rule(s);
 }
 
 // Seeds from in[0 .. period]: NaN for the first `period` outputs, the seed
@@ -109,7 +113,7 @@ std::optional<double> rsi_step(RsiState& s, double x) {
         s.avg_loss = ls / pf;
         s.seeded = true;
     }
-    const double v = rsi_of(s.avg_gain, s.avg_loss);
+    const double v = rsi_now(s);
     s.value = v;
     return v;
 }

@@ -65,8 +65,8 @@ ENTRIES = {
     ),
     "TSI": dict(
         summary="True strength index: 100 × the one-bar momentum smoothed over `long` then `short` exponential "
-                "averages, over the same double smoothing of its absolute value (0 when that is 0; over a long "
-                "halt it follows the exact averages).",
+                "averages, over the same double smoothing of its absolute value (0 when that is 0, exactly ±100 "
+                "when the two are equal; over a long halt it follows the exact averages).",
         outputs=None,
         aliases=("true strength index",),
     ),

@@ -5,7 +5,7 @@ TITLE = "Bounded momentum oscillators"
 ENTRIES = {
     "RSI": dict(
         summary="Relative strength index over `period` changes, with Wilder-smoothed average gain and loss, from 0 "
-                "to 100 (50 while both averages are 0; a halt keeps the value).",
+                "to 100 (exactly 100 where no loss is left, 50 while both averages are 0; a halt keeps the value).",
         outputs=None,
         aliases=("relative strength index",),
     ),
@@ -94,7 +94,8 @@ ENTRIES = {
     ),
     "CMO": dict(
         summary="Chande momentum oscillator: 100 × (sum of gains − sum of losses) / (sum of gains + sum of losses) "
-                "over the last `period` changes (0 for a window without changes).",
+                "over the last `period` changes (0 for a window without changes, exactly ±100 for one of rises or of falls "
+                "only).",
         outputs=None,
         aliases=("chande momentum oscillator",),
     ),

@@ -155,7 +155,7 @@ ENTRIES = {
     ),
     "DX": dict(
         summary="Directional movement index: the spread between +DI and −DI over `period` as a percentage of their "
-                "sum, from 0 to 100 (over a long halt, what the exact sums give).",
+                "sum, from 0 to 100 (exactly 100 where one of them is 0; over a long halt, what the exact sums give).",
         outputs=None,
         aliases=("directional movement index",),
         takes=candle_reads("high, low and close"),
