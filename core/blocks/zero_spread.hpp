@@ -90,11 +90,28 @@ inline ValueRange value_range(const W& w, std::size_t from = 0) {
     return {lo, hi};
 }
 
+// The same of get(w[i]): one series of a window of pairs.
+template <class W, class Get>
+inline ValueRange value_range_of(const W& w, Get get, std::size_t from = 0) {
+    double lo = get(w[from]), hi = lo;
+    for (std::size_t i = from + 1; i < w.size(); ++i) {
+        const double x = get(w[i]);
+        lo = x < lo ? x : lo;
+        hi = x > hi ? x : hi;
+    }
+    return {lo, hi};
+}
+
 // Whether the values w[from ..) (at least one) are level as decimals; m as
 // for range_is_zero. Every spread of a level window is zero.
 template <class W>
 inline bool window_is_level(const W& w, std::size_t from = 0, double m = 0.0) {
     const ValueRange r = value_range(w, from);
+    return range_is_zero(r.lo, r.hi, m);
+}
+template <class W, class Get>
+inline bool series_is_level(const W& w, Get get, double m = 0.0) {
+    const ValueRange r = value_range_of(w, get);
     return range_is_zero(r.lo, r.hi, m);
 }
 
@@ -106,6 +123,24 @@ inline double sign_beyond(double d, double m) {
     const double b = m * SPREAD_TIE;
     return d > b ? 1.0 : d < -b ? -1.0 : 0.0;
 }
+// Whether x lies below (above) the level by more than the bound of the
+// larger of |x| and the level's magnitude: a shortfall (an excess) the
+// decimals make. level_m is |level|, or 0 for an infinite level (which
+// carries no rounding).
+inline bool below_beyond(double x, double level, double level_m) {
+    const double a = std::fabs(x);
+    return level - x > (a > level_m ? a : level_m) * SPREAD_TIE;
+}
+inline bool above_beyond(double x, double level, double level_m) {
+    const double a = std::fabs(x);
+    return x - level > (a > level_m ? a : level_m) * SPREAD_TIE;
+}
+// The magnitude of a level for the two tests above.
+inline double level_magnitude(double level) {
+    const double a = std::fabs(level);
+    return a < INFINITY ? a : 0.0;
+}
+
 // Whether a - b is within the bound of the larger magnitude of the two and m.
 inline bool difference_is_zero(double a, double b, double m = 0.0) {
     const double x = std::fabs(a) > std::fabs(b) ? std::fabs(a) : std::fabs(b);

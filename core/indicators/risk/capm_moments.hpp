@@ -5,20 +5,30 @@
 #include <cstddef>
 
 #include "core/blocks/co_moment_window.hpp"
+#include "core/blocks/zero_spread.hpp"
 
 namespace brenzo::core {
 
 struct CapmMoments {
     double mean_asset;
     double mean_benchmark;
-    double benchmark_variance;  // clamped at 0 (a NaN too)
-    double beta;                // 0.0 where the benchmark is flat
+    double benchmark_variance;  // clamped at 0 (a NaN too), 0 for a benchmark level as decimals
+    double beta;                // 0.0 where the benchmark is flat or the asset level as decimals
 };
 
-// Asset in series a, benchmark in series b.
+// Asset in series a, benchmark in series b. A series whose values are equal
+// as decimals has the variance 0 (and no covariance with the other): each
+// variance is screened at its mean, the window looked at where it passes.
 inline CapmMoments capm_moments(const AnchoredCoMoments& w) {
-    const double vb = w.variance_b();
-    return {w.mean_a(), w.mean_b(), vb, vb == 0.0 ? 0.0 : w.covariance() / vb};
+    const double ma = w.mean_a(), mb = w.mean_b();
+    double vb = w.variance_b();
+    if (vb > 0.0 && variance_may_be_zero(vb, std::fabs(mb))) [[unlikely]]
+        if (series_is_level(w.ring, [](const CoMomentPair& p) { return p.b; })) vb = 0.0;
+    if (vb == 0.0) return {ma, mb, vb, 0.0};
+    const double va = w.variance_a();
+    if (va > 0.0 && variance_may_be_zero(va, std::fabs(ma))) [[unlikely]]
+        if (series_is_level(w.ring, [](const CoMomentPair& p) { return p.a; })) return {ma, mb, vb, 0.0};
+    return {ma, mb, vb, w.covariance() / vb};
 }
 
 // The contract surface of the beta-based ratios.

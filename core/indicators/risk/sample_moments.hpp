@@ -3,13 +3,14 @@
 #pragma once
 #include <cmath>
 
+#include "core/indicators/statistics/variance.hpp"
 #include "core/numeric.hpp"
 
 namespace brenzo::core {
 
 struct SampleMoments {
     double mean;
-    double variance;  // 0.0 where rounding leaves it negative, and for NaN
+    double variance;  // 0.0 where rounding leaves it negative, for NaN, and for a window level as decimals
 };
 
 // With G = S1 / n: mean K + G, variance (S2 - n * G^2) / (n - 1), the
@@ -19,7 +20,8 @@ inline SampleMoments sample_moments(const AnchoredMoments& w) {
     const double g = w.s1 / n;
     double v = std::fma(n, (-g) * g, w.s2) / (n - 1.0);
     if (!(v > 0.0)) v = 0.0;
-    return {w.anchor + g, v};
+    const double mean = w.anchor + g;
+    return {mean, level_checked_variance(w, v, mean)};
 }
 
 // (mean - risk_free) / sample standard deviation; 0.0 for a flat window.

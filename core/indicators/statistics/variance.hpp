@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -16,6 +17,16 @@ template <int Powers>
     if (!is_finite(x)) return false;
     w.push(x);
     return w.full();
+}
+
+// The variance v of a full window whose mean is `mean`, 0.0 where the
+// window is level as decimals (its values equal but for their rounding):
+// screened at the mean's magnitude, the window looked at only where the
+// screen passes. For the classes that divide by the deviation.
+inline double level_checked_variance(const AnchoredMoments& w, double v, double mean) {
+    if (v > 0.0 && variance_may_be_zero(v, std::fabs(mean))) [[unlikely]]
+        if (window_is_level(w.window)) return 0.0;
+    return v;
 }
 
 inline std::optional<double> variance_step(AnchoredMoments& w, double x) {
