@@ -115,6 +115,25 @@ inline bool series_is_level(const W& w, Get get, double m = 0.0) {
     return range_is_zero(r.lo, r.hi, m);
 }
 
+// ---- a spread of returns made from prices ----
+
+// A return made from two prices (p / q - 1, ln(p / q)) carries the rounding
+// of the ratio p / q, a few units of 2^-53 of its magnitude 1 + |r| however
+// small r is: returns equal as decimals (10 % rises from 1, 3 and 5) lie
+// that close, and no two prices on a grid make returns closer than a tick
+// over the price (1e-12 and more). So a deviation (a variance) of returns
+// made from prices whose mean is `mean` is zero within SPREAD_TIE (its
+// square) of 1 + |mean|, with no look at the returns; the same data times
+// 2^k make the same returns.
+inline double return_magnitude(double mean) { return 1.0 + std::fabs(mean); }
+inline bool return_deviation_is_zero(double deviation, double mean) {
+    return deviation <= return_magnitude(mean) * SPREAD_TIE;
+}
+inline bool return_variance_is_zero(double variance, double mean) {
+    const double b = return_magnitude(mean) * SPREAD_TIE;
+    return variance <= b * b;
+}
+
 // ---- a difference of two values, means or deviations ----
 
 // The sign of the difference d of values of magnitude m: +1 or -1 beyond

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/indicators/sessions/calendar_stats.hpp"
 #include "core/indicators/sessions/local_calendar.hpp"
 #include "core/ohlcv.hpp"
@@ -33,9 +34,11 @@ struct SeasonalZScore {
         const double r = simple_return(c.close, *prev);
         std::optional<double> z;
         if (h.count >= 2) {
-            // Against the hour as it stood before r; a zero (or NaN) variance scores 0.
+            // Against the hour as it stood before r; a zero (or NaN) variance
+            // scores 0, and so does one of returns equal as decimals (rises of
+            // 10 % from different prices).
             const double v = h.variance();
-            z = v > 0.0 ? (r - h.mean) / std::sqrt(v) : 0.0;
+            z = v > 0.0 && !return_variance_is_zero(v, h.mean) ? (r - h.mean) / std::sqrt(v) : 0.0;
         }
         h.add(r);
         if (z) last_score = z;
