@@ -78,3 +78,43 @@ TEST(screens_pass_what_may_be_zero_and_stop_the_rest) {
     // Scale-free: 2^k times the data, 2^k (2^2k) times the spread.
     CHECK(deviation_may_be_zero(1e-17 * 0x1p40, 0.2 * 0x1p40) && variance_may_be_zero(1e-34 * 0x1p80, 0.2 * 0x1p40));
 }
+
+TEST(shortfalls_and_excesses_beyond_rounding) {
+    // 2.15 - 2.0 lies below 0.15 by 4 units: no shortfall; a cent is one.
+    const double x = 2.15 - 2.0;
+    CHECK(x < 0.15);
+    CHECK(!below_beyond(x, 0.15, level_magnitude(0.15)) && !above_beyond(x, 0.15, level_magnitude(0.15)));
+    CHECK(below_beyond(0.14, 0.15, 0.15) && above_beyond(0.16, 0.15, 0.15));
+    // Against a level of 0 every non-zero value is beyond; an infinite level
+    // carries no rounding, so a finite value falls short of +infinity.
+    CHECK(below_beyond(-0x1p-1070, 0.0, 0.0) && !below_beyond(0.0, 0.0, 0.0));
+    CHECK(level_magnitude(INFINITY) == 0.0 && level_magnitude(NAN) == 0.0);
+    CHECK(below_beyond(1.0, INFINITY, level_magnitude(INFINITY)));
+    CHECK(!below_beyond(1.0, NAN, 0.0) && !above_beyond(1.0, NAN, 0.0));
+}
+
+TEST(returns_made_from_prices_carry_the_ratio_rounding) {
+    // Rises of 10 % from 1, 3 and 5: returns about 14 units of 2^-53 of
+    // 0.1 apart, well within the bound of the ratio 1.1.
+    const double r[3] = {1.1 / 1.0 - 1.0, 3.3 / 3.0 - 1.0, 5.5 / 5.0 - 1.0};
+    const double mean = (r[0] + r[1] + r[2]) / 3.0;
+    double m2 = 0.0;
+    for (double v : r) m2 = m2 + (v - mean) * (v - mean);
+    const double var = m2 / 2.0;
+    CHECK(var > 0.0);
+    CHECK(return_variance_is_zero(var, mean) && return_deviation_is_zero(std::sqrt(var), mean));
+    // A cent over a price of 1e4 makes a return of 1e-6: a spread.
+    CHECK(!return_deviation_is_zero(1e-6, 0.0) && !return_variance_is_zero(1e-12, 0.0));
+    CHECK(!return_variance_is_zero(NAN, 0.0));
+}
+
+TEST(one_series_of_a_window_of_pairs) {
+    struct Pair {
+        double a, b;
+    };
+    const std::vector<Pair> w{{1.0, 0.3 - 0.1}, {2.0, 0.2}, {3.0, 0.25 - 0.05}};
+    CHECK(series_is_level(w, [](const Pair& p) { return p.b; }));
+    CHECK(!series_is_level(w, [](const Pair& p) { return p.a; }));
+    const ValueRange r = value_range_of(w, [](const Pair& p) { return p.a; });
+    CHECK(r.lo == 1.0 && r.hi == 3.0);
+}
