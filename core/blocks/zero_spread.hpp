@@ -53,11 +53,11 @@ inline constexpr double SPREAD_SCREEN = 0x1p-26;
 [[gnu::always_inline]] inline bool deviation_may_be_zero(double deviation, double m) {
     return deviation <= m * SPREAD_SCREEN;
 }
-// A variance (a second moment, of values of magnitude m) that may be zero;
-// the bound is squared as the moment is.
+// A variance (a second moment, of values of magnitude m, or of signed m)
+// that may be zero: v <= (SPREAD_SCREEN m)^2, as v / SPREAD_SCREEN^2 <= m^2
+// (two products and a compare; both scalings are exact).
 [[gnu::always_inline]] inline bool variance_may_be_zero(double variance, double m) {
-    const double b = m * SPREAD_SCREEN;
-    return variance <= b * b;
+    return variance * 0x1p52 <= m * m;
 }
 
 // ---- a window level as decimals ----
@@ -80,7 +80,7 @@ struct ValueRange {
     double hi;
 };
 template <class W>
-inline ValueRange value_range(const W& w, std::size_t from = 0) {
+[[gnu::cold, gnu::noinline]] inline ValueRange value_range(const W& w, std::size_t from = 0) {
     double lo = w[from], hi = w[from];
     for (std::size_t i = from + 1; i < w.size(); ++i) {
         const double x = w[i];
@@ -92,7 +92,7 @@ inline ValueRange value_range(const W& w, std::size_t from = 0) {
 
 // The same of get(w[i]): one series of a window of pairs.
 template <class W, class Get>
-inline ValueRange value_range_of(const W& w, Get get, std::size_t from = 0) {
+[[gnu::cold, gnu::noinline]] inline ValueRange value_range_of(const W& w, Get get, std::size_t from = 0) {
     double lo = get(w[from]), hi = lo;
     for (std::size_t i = from + 1; i < w.size(); ++i) {
         const double x = get(w[i]);
@@ -103,7 +103,9 @@ inline ValueRange value_range_of(const W& w, Get get, std::size_t from = 0) {
 }
 
 // Whether the values w[from ..) (at least one) are level as decimals; m as
-// for range_is_zero. Every spread of a level window is zero.
+// for range_is_zero. Every spread of a level window is zero. The walks are
+// kept out of line: they run where a screen has passed, and the classes'
+// steps stay as small as they were.
 template <class W>
 inline bool window_is_level(const W& w, std::size_t from = 0, double m = 0.0) {
     const ValueRange r = value_range(w, from);
@@ -132,6 +134,16 @@ inline bool return_deviation_is_zero(double deviation, double mean) {
 inline bool return_variance_is_zero(double variance, double mean) {
     const double b = return_magnitude(mean) * SPREAD_TIE;
     return variance <= b * b;
+}
+// The screens at the magnitude 1 (one compare with a constant): they pass
+// every spread the two tests above call zero up to a magnitude of 2^20, far
+// beyond any return made from prices, and sums kept about an anchor that
+// has lost such a spread to rounding.
+[[gnu::always_inline]] inline bool return_deviation_may_be_zero(double deviation) {
+    return deviation <= SPREAD_SCREEN;
+}
+[[gnu::always_inline]] inline bool return_variance_may_be_zero(double variance) {
+    return variance <= SPREAD_SCREEN * SPREAD_SCREEN;
 }
 
 // ---- a difference of two values, means or deviations ----

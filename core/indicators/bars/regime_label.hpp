@@ -107,23 +107,28 @@ struct RegimeLabel {
         if (!returns.window.full()) return std::nullopt;
         double sigma = 0.0;
         const double n = static_cast<double>(returns.window.capacity());
-        const double mag = return_magnitude(returns.anchor + returns.s1 / n);
         if (!equal.flat(returns.window.capacity())) {
             const double m = returns.s1 / n;
             const double v = std::fma(n, (-m) * m, returns.s2) / (n - 1.0);
             sigma = std::sqrt(v > 0.0 ? v : 0.0);
-            if (deviation_may_be_zero(sigma, mag) && window_is_level(returns.window, 0, mag)) [[unlikely]]
-                sigma = 0.0;
+            if (return_deviation_may_be_zero(sigma)) [[unlikely]]
+                if (window_is_level(returns.window, 0, magnitude())) sigma = 0.0;
         }
         history.push(sigma);
         if (!history.full()) return std::nullopt;
         const double q1 = interpolated_quantile(history.sorted(), 0.25);
         const double q3 = interpolated_quantile(history.sorted(), 0.75);
-        const double b = mag * SPREAD_TIE;
-        last = (sigma < q1 && q1 - sigma > b) ? -1.0 : (sigma > q3 && sigma - q3 > b) ? 1.0 : 0.0;
+        // A deviation beyond a quartile by no more than rounding is between.
+        last = sigma < q1 ? -1.0 : sigma > q3 ? 1.0 : 0.0;
+        if (last != 0.0) [[unlikely]]
+            if (sign_beyond(last < 0.0 ? q1 - sigma : sigma - q3, magnitude()) == 0.0) last = 0.0;
         return last;
     }
 
+    // The magnitude of the returns, made from prices: 1 + |their mean|.
+    double magnitude() const {
+        return return_magnitude(returns.anchor + returns.s1 / static_cast<double>(returns.window.capacity()));
+    }
     void reset() {
         prev.reset();
         last.reset();

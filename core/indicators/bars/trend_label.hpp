@@ -37,16 +37,21 @@ struct TrendLabel {
         for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
         const double mean = sum / n;
         const double centre = (n - 1.0) * 0.5;
-        double s = 0.0;
-        for (std::size_t i = 0; i < m; ++i) s = s + (static_cast<double>(i) - centre) * (window[i] - mean);
-        if (s != 0.0 && centred_sum_may_be_zero(s, m, std::fabs(mean) + std::fabs(window.back()))) [[unlikely]]
+        // The position as a double counter: the same whole numbers as the
+        // index converted, without the conversion.
+        double s = 0.0, at = 0.0;
+        for (std::size_t i = 0; i < m; ++i, at = at + 1.0) s = s + (at - centre) * (window[i] - mean);
+        // Screened at the mean's magnitude (one compare), the window's largest
+        // taken only where the screen passes.
+        if (std::fabs(s) <= std::fabs(mean) * ((n * n) * SPREAD_SCREEN)) [[unlikely]]
+            if (s != 0.0)
             return centred_sum_sign(s, m, magnitude());
         return s > 0.0 ? 1.0 : s < 0.0 ? -1.0 : 0.0;
     }
 
     void reset() { window.clear(); }
     // The largest magnitude of the window's values.
-    double magnitude() const {
+    [[gnu::cold, gnu::noinline]] double magnitude() const {
         const ValueRange r = value_range(window);
         return std::fabs(r.lo) > std::fabs(r.hi) ? std::fabs(r.lo) : std::fabs(r.hi);
     }

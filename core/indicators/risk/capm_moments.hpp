@@ -22,13 +22,15 @@ struct CapmMoments {
 inline CapmMoments capm_moments(const AnchoredCoMoments& w) {
     const double ma = w.mean_a(), mb = w.mean_b();
     double vb = w.variance_b();
-    if (vb > 0.0 && variance_may_be_zero(vb, std::fabs(mb))) [[unlikely]]
-        if (series_is_level(w.ring, [](const CoMomentPair& p) { return p.b; })) vb = 0.0;
+    if (variance_may_be_zero(vb, mb)) [[unlikely]]
+        if (vb != 0.0 && series_is_level(w.ring, [](const CoMomentPair& p) { return p.b; })) vb = 0.0;
     if (vb == 0.0) return {ma, mb, vb, 0.0};
-    const double va = w.variance_a();
-    if (va > 0.0 && variance_may_be_zero(va, std::fabs(ma))) [[unlikely]]
-        if (series_is_level(w.ring, [](const CoMomentPair& p) { return p.a; })) return {ma, mb, vb, 0.0};
-    return {ma, mb, vb, w.covariance() / vb};
+    // A level asset: |cov| <= sd_a sd_b with sd_a within the screen of |ma|,
+    // so cov^2 <= (SPREAD_SCREEN ma)^2 vb, tested as cov^2 / vb.
+    const double cov = w.covariance();
+    if (variance_may_be_zero((cov * cov) / vb, ma)) [[unlikely]]
+        if (cov != 0.0 && series_is_level(w.ring, [](const CoMomentPair& p) { return p.a; })) return {ma, mb, vb, 0.0};
+    return {ma, mb, vb, cov / vb};
 }
 
 // The contract surface of the beta-based ratios.

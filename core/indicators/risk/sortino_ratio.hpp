@@ -49,7 +49,7 @@ struct SortinoRatio {
 private:
     // The downside sum of the shortfalls beyond rounding; `plain` (the sum
     // as walked) where every shortfall is one.
-    double beyond_rounding(double mm, double plain) const {
+    [[gnu::cold, gnu::noinline]] double beyond_rounding(double mm, double plain) const {
         const Ring<double>& v = window.window.values;
         double sum = 0.0;
         bool dropped = false;

@@ -41,15 +41,14 @@ struct UpsidePotentialRatio {
         }
         if (!window.is_ready()) return std::nullopt;
         const double n = static_cast<double>(window.period());
-        double dd = downside.value / n;
-        double up = upside.value;
+        const double dd = downside.value / n;
         // Shortfalls and excesses of values equal to mar as decimals are
         // none: a downside small enough to hold such only is summed again
         // without them.
-        if (dd > 0.0 && variance_may_be_zero(dd, std::fabs(mar_))) [[unlikely]]
-            beyond_rounding(dd, up);
+        if (dd > 0.0 && variance_may_be_zero(dd, mar_)) [[unlikely]]
+            return beyond_rounding(dd, upside.value);
         if (!(dd > 0.0)) return 0.0;
-        return (up / n) / std::sqrt(dd);
+        return (upside.value / n) / std::sqrt(dd);
     }
     void reset() {
         window.reset();
@@ -65,11 +64,12 @@ struct UpsidePotentialRatio {
     double mar() const { return mar_; }
 
 private:
-    // The downside (over n) and the upside of the terms beyond rounding,
-    // where a term within it is found; else both as they are.
-    void beyond_rounding(double& dd, double& up) const {
+    // The answer from the terms beyond rounding, where a term within it is
+    // found; else from dd (the downside over n) and the upside as kept.
+    [[gnu::cold, gnu::noinline]] double beyond_rounding(double dd, double up) const {
         const Ring<double>& v = window.values;
         const double mm = std::fabs(mar_);
+        const double n = static_cast<double>(v.size());
         double u = 0.0, d2 = 0.0;
         bool dropped = false;
         for (std::size_t i = 0; i < v.size(); ++i) {
@@ -81,9 +81,12 @@ private:
             else
                 dropped = dropped || d != 0.0;
         }
-        if (!dropped) return;
-        dd = d2 / static_cast<double>(v.size());
-        up = u;
+        if (dropped) {
+            dd = d2 / n;
+            up = u;
+        }
+        if (!(dd > 0.0)) return 0.0;
+        return (up / n) / std::sqrt(dd);
     }
     static double up_term(double d) { return d > 0.0 ? d : 0.0; }
     static double down_term(double d) { return d < 0.0 ? d * d : 0.0; }

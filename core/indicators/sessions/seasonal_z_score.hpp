@@ -37,8 +37,10 @@ struct SeasonalZScore {
             // Against the hour as it stood before r; a zero (or NaN) variance
             // scores 0, and so does one of returns equal as decimals (rises of
             // 10 % from different prices).
-            const double v = h.variance();
-            z = v > 0.0 && !return_variance_is_zero(v, h.mean) ? (r - h.mean) / std::sqrt(v) : 0.0;
+            double v = h.variance();
+            if (return_variance_may_be_zero(v)) [[unlikely]]
+                v = return_variance_is_zero(v, h.mean) ? 0.0 : v;
+            z = v > 0.0 ? (r - h.mean) / std::sqrt(v) : 0.0;
         }
         h.add(r);
         if (z) last_score = z;

@@ -23,9 +23,9 @@ template <int Powers>
 // window is level as decimals (its values equal but for their rounding):
 // screened at the mean's magnitude, the window looked at only where the
 // screen passes. For the classes that divide by the deviation.
-inline double level_checked_variance(const AnchoredMoments& w, double v, double mean) {
-    if (v > 0.0 && variance_may_be_zero(v, std::fabs(mean))) [[unlikely]]
-        if (window_is_level(w.window)) return 0.0;
+[[gnu::always_inline]] inline double level_checked_variance(const AnchoredMoments& w, double v, double mean) {
+    if (variance_may_be_zero(v, mean)) [[unlikely]]
+        if (v != 0.0 && window_is_level(w.window)) return 0.0;
     return v;
 }
 

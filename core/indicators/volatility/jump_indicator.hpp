@@ -57,10 +57,10 @@ struct JumpIndicator {
         double var = sample_variance(w);
         double signal = 0.0;
         const double n = static_cast<double>(period_);
-        const double mean = w.s1 / n + w.anchor;
-        if (var != 0.0 && variance_may_be_zero(var, return_magnitude(mean))) [[unlikely]]
-            if (window_is_level(w.window, 0, return_magnitude(mean))) var = 0.0;
+        if (return_variance_may_be_zero(var)) [[unlikely]]
+            if (var != 0.0 && window_is_level(w.window, 0, return_magnitude(w.s1 / n + w.anchor))) var = 0.0;
         if (var != 0.0) {
+            const double mean = w.s1 / n + w.anchor;
             const double dev = r - mean;
             const double sd = std::sqrt(var);
             if (dev > sd * threshold_) signal = 1.0;
