@@ -199,6 +199,23 @@ def level_benchmark():
     return [[(0.25, 0.75, 0.75, 0.25)[i % 4] for i in range(40)], decimal_differences("0.2", 40, 9)]
 
 
+def zero_covariance_pairs(n=4, windows=12, seed=2):
+    """Windows of n returns in cents, each pair of windows on its own rows,
+    whose covariance is exactly 0 (checked in rationals) while neither
+    series is level: the asset then has no beta."""
+    import random
+    rng = random.Random(seed)
+    a, b = [], []
+    while len(a) < n * windows:
+        x = [rng.randint(-30, 30) for _ in range(n)]
+        y = [rng.randint(-30, 30) for _ in range(n)]
+        mx, my = Fraction(sum(x), n), Fraction(sum(y), n)
+        if len(set(x)) > 1 and len(set(y)) > 1 and sum((u - mx) * (v - my) for u, v in zip(x, y)) == 0:
+            a += [u / 100 for u in x]
+            b += [v / 100 for v in y]
+    return [a, b]
+
+
 def k_ratio_data():
     return [[0.5] + decimal_differences("0.2", 19, 4)]
 
@@ -238,6 +255,10 @@ ZERO_SPREADS = [
                    rows=(19, -1), moved=tick_moved(level_asset)),
     ZeroSpreadCase(Case("Alpha(4)", lambda: Alpha(4, 0.0), kind="pair", data=level_benchmark), 0.5,
                    rows=(3, 20, -1), scales=False),
+    # Covariances exactly 0 on a cents grid: no beta, on every window that
+    # lies on the rows of one of them.
+    ZeroSpreadCase(Case("TreynorRatio(4)-cents", lambda: TreynorRatio(4, 0.0), kind="pair", data=zero_covariance_pairs),
+                   0.0, rows=tuple(range(3, 48, 4)), scales=False),
 ]
 globals().update(zero_spread_tests(ZERO_SPREADS))
 

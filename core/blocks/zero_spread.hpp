@@ -178,6 +178,31 @@ inline bool difference_is_zero(double a, double b, double m = 0.0) {
     return sign_beyond(a - b, x > m ? x : m) == 0.0;
 }
 
+// ---- a covariance of two series ----
+
+// The covariance of n pairs of values whose magnitudes are at most ma and mb
+// (the largest of each series): the rounding of the values, of their
+// deviations about the means (or anchors) and of the n products summed
+// leaves a covariance the exact data make 0 within a few n units of
+// 2^-53 of ma mb; the bound is SPREAD_TIE n ma mb, as (SPREAD_TIE ma)(n mb)
+// so that it scales with either series alone.
+inline bool covariance_is_zero(double cov, std::size_t n, double ma, double mb) {
+    return std::fabs(cov) <= (ma * SPREAD_TIE) * (static_cast<double>(n) * mb);
+}
+// The screen, from sums at hand: with an anchor K and s2 = sum (x - K)^2
+// over a series, its largest magnitude is at most |K| + sqrt(s2), so
+// ma^2 <= 2 (K^2 + s2) = 2 pa, and a covariance within the bound has
+// cov^2 <= SPREAD_TIE^2 n^2 4 pa pb; the screen passes 4 times that. (A
+// covariance kept as sums about anchors rounds by a few n units of 2^-53 of
+// the anchors' distances, themselves within the magnitudes: unlike a
+// variance's root, it needs no wider screen.)
+[[gnu::always_inline]] inline bool covariance_may_be_zero(double cov, std::size_t n, double anchor_a, double s2_a,
+                                                          double anchor_b, double s2_b) {
+    const double nf = static_cast<double>(n);
+    const double pa = anchor_a * anchor_a + s2_a, pb = anchor_b * anchor_b + s2_b;
+    return (cov * cov) * 0x1p88 <= (nf * nf) * (pa * pb);
+}
+
 // ---- a centred sum over positions ----
 
 // s = sum over i of (i - c) (y_i - mean y), the positions 0 .. n-1 centred

@@ -118,3 +118,28 @@ TEST(one_series_of_a_window_of_pairs) {
     const ValueRange r = value_range_of(w, [](const Pair& p) { return p.a; });
     CHECK(r.lo == 1.0 && r.hi == 3.0);
 }
+
+TEST(covariances_the_exact_data_make_zero) {
+    // (0.18, 0.29, 0.21, -0.26) against (-0.11, -0.29, -0.21, -0.23): in
+    // cents the covariance is exactly 0 (sum of the centred products); the
+    // doubles leave a residue within the bound, and a cent moved is beyond.
+    const auto cov_of = [](const double* a, const double* b) {
+        double ma = 0.0, mb = 0.0;
+        for (int i = 0; i < 4; ++i) ma = ma + a[i], mb = mb + b[i];
+        ma = ma / 4.0, mb = mb / 4.0;
+        double c = 0.0;
+        for (int i = 0; i < 4; ++i) c = c + (a[i] - ma) * (b[i] - mb);
+        return c / 4.0;
+    };
+    const double a[4] = {0.18, 0.29, 0.21, -0.26}, b[4] = {-0.11, -0.29, -0.21, -0.23};
+    const double c = cov_of(a, b);
+    CHECK(covariance_is_zero(c, 4, 0.29, 0.29));
+    CHECK(covariance_may_be_zero(c, 4, 0.0, 0.29 * 0.29 * 4, 0.0, 0.29 * 0.29 * 4));
+    const double moved[4] = {0.18, 0.29, 0.21, -0.25};
+    const double cm = cov_of(moved, b);
+    CHECK(!covariance_is_zero(cm, 4, 0.29, 0.29));
+    CHECK(!covariance_may_be_zero(cm, 4, 0.0, 0.29 * 0.29 * 4, 0.0, 0.29 * 0.29 * 4));
+    // Each series scales the bound alone.
+    CHECK(covariance_is_zero(c * 0x1p30, 4, 0.29 * 0x1p30, 0.29) && covariance_is_zero(c * 0x1p-40, 4, 0.29, 0.29 * 0x1p-40));
+    CHECK(!covariance_is_zero(NAN, 4, 1.0, 1.0));
+}

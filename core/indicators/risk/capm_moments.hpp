@@ -2,6 +2,7 @@
 // beta-based ratios read: the two means, the benchmark variance and the
 // asset's beta against the benchmark.
 #pragma once
+#include <cmath>
 #include <cstddef>
 
 #include "core/blocks/co_moment_window.hpp"
@@ -9,27 +10,36 @@
 
 namespace brenzo::core {
 
+// Whether the window's covariance cov lies within the rounding of its
+// values' magnitudes.
+[[gnu::cold, gnu::noinline]] inline bool capm_covariance_is_zero(const AnchoredCoMoments& w, double cov) {
+    const ValueRange a = value_range_of(w.ring, [](const CoMomentPair& p) { return p.a; });
+    const ValueRange b = value_range_of(w.ring, [](const CoMomentPair& p) { return p.b; });
+    const auto mag = [](const ValueRange& r) { return std::fabs(r.lo) > std::fabs(r.hi) ? std::fabs(r.lo) : std::fabs(r.hi); };
+    return covariance_is_zero(cov, w.ring.size(), mag(a), mag(b));
+}
+
 struct CapmMoments {
     double mean_asset;
     double mean_benchmark;
     double benchmark_variance;  // clamped at 0 (a NaN too), 0 for a benchmark level as decimals
-    double beta;                // 0.0 where the benchmark is flat or the asset level as decimals
+    double beta;                // 0.0 where the benchmark is flat or the covariance zero as decimals
 };
 
-// Asset in series a, benchmark in series b. A series whose values are equal
-// as decimals has the variance 0 (and no covariance with the other): each
-// variance is screened at its mean, the window looked at where it passes.
+// Asset in series a, benchmark in series b. A benchmark whose values are
+// equal as decimals has the variance 0, and a covariance the exact data make
+// 0 (a level asset's, or that of two series on a grid whose products cancel)
+// is 0: beta is then 0. Each is screened at the moments, the window looked
+// at where the screen passes.
 inline CapmMoments capm_moments(const AnchoredCoMoments& w) {
     const double ma = w.mean_a(), mb = w.mean_b();
     double vb = w.variance_b();
     if (variance_may_be_zero(vb, mb)) [[unlikely]]
         if (vb != 0.0 && series_is_level(w.ring, [](const CoMomentPair& p) { return p.b; })) vb = 0.0;
     if (vb == 0.0) return {ma, mb, vb, 0.0};
-    // A level asset: |cov| <= sd_a sd_b with sd_a within the screen of |ma|,
-    // so cov^2 <= (SPREAD_SCREEN ma)^2 vb, tested as cov^2 / vb.
     const double cov = w.covariance();
-    if (variance_may_be_zero((cov * cov) / vb, ma)) [[unlikely]]
-        if (cov != 0.0 && series_is_level(w.ring, [](const CoMomentPair& p) { return p.a; })) return {ma, mb, vb, 0.0};
+    if (covariance_may_be_zero(cov, w.period, w.anchor_a, w.saa, w.anchor_b, w.sbb)) [[unlikely]]
+        if (cov != 0.0 && capm_covariance_is_zero(w, cov)) return {ma, mb, vb, 0.0};
     return {ma, mb, vb, cov / vb};
 }
 
