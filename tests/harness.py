@@ -29,7 +29,10 @@ Classes of other shapes have runners of their own: `stream_tests` for inputs
 that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
 builders, which answer the bars each input completed instead of one row per
 input; `refusal_tests` and `accepted_tests` take constructor edges;
-`fast_eligibility_tests` the inputs on which `batch_fast` runs `batch`.
+`fast_eligibility_tests` the inputs on which `batch_fast` runs `batch`;
+`zero_spread_tests` (cases `ZeroSpreadCase`) data whose spread the decimals
+make zero (returns equal as decimals, exact-zero slopes and covariances on a
+cents grid), where a class answers its rule for a spread of zero.
 """
 from __future__ import annotations
 

@@ -10,7 +10,7 @@ namespace brenzo::core {
 
 struct SampleMoments {
     double mean;
-    double variance;  // 0.0 where rounding leaves it negative, for NaN, and for a window level as decimals
+    double variance;  // 0.0 where rounding leaves it negative, and for NaN
 };
 
 // With G = S1 / n: mean K + G, variance (S2 - n * G^2) / (n - 1), the
@@ -20,14 +20,19 @@ inline SampleMoments sample_moments(const AnchoredMoments& w) {
     const double g = w.s1 / n;
     double v = std::fma(n, (-g) * g, w.s2) / (n - 1.0);
     if (!(v > 0.0)) v = 0.0;
-    const double mean = w.anchor + g;
-    return {mean, level_checked_variance(w, v, mean)};
+    return {w.anchor + g, v};
+}
+
+// Whether the moments are those of a flat window: a variance of 0, or a
+// window level as decimals.
+[[gnu::always_inline]] inline bool flat_moments(const AnchoredMoments& w, const SampleMoments& m) {
+    return variance_counts_zero(w, m.variance, m.mean);
 }
 
 // (mean - risk_free) / sample standard deviation; 0.0 for a flat window.
 inline double sharpe_readout(const AnchoredMoments& w, double risk_free) {
     const SampleMoments m = sample_moments(w);
-    if (m.variance == 0.0) return 0.0;
+    if (flat_moments(w, m)) return 0.0;
     return (m.mean - risk_free) / std::sqrt(m.variance);
 }
 

@@ -29,6 +29,15 @@ template <int Powers>
     return v;
 }
 
+// Whether a full window's variance v (mean `mean`) counts as 0: exactly 0,
+// or of a window level as decimals. One compare where it is neither (a NaN
+// mean takes the closer look, as the plain test v == 0 did).
+[[gnu::always_inline]] inline bool variance_counts_zero(const AnchoredMoments& w, double v, double mean) {
+    if (v * 0x1p52 > mean * mean) [[likely]]
+        return false;
+    return v == 0.0 || window_is_level(w.window);
+}
+
 inline std::optional<double> variance_step(AnchoredMoments& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
     return w.variance();

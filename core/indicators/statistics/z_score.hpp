@@ -13,8 +13,8 @@ inline std::optional<double> zscore_step(AnchoredMoments& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
     const double n = static_cast<double>(w.period());
     const double mean = w.anchor + w.s1 / n;
-    const double var = level_checked_variance(w, w.variance(), mean);
-    if (var == 0.0) return 0.0;
+    const double var = w.variance();
+    if (variance_counts_zero(w, var, mean)) return 0.0;
     return (x - mean) / std::sqrt(var);
 }
 
