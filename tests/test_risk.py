@@ -1079,3 +1079,26 @@ def test_zero_denominator_answers(make, steps, want):
     for s in steps:
         got = obj.update(*s) if isinstance(s, tuple) else obj.update(s)
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# Three values 0.15 as decimals (each a unit or a few below the double 0.15)
+# and one gain of 0.05 against a mar / threshold of 0.15: in exact terms
+# nothing falls short, so there is no downside and no loss.
+NEAR_MAR = [0.35 - 0.2, 1.15 - 1.0, 2.15 - 2.0, 0.2]
+
+
+# With a real shortfall of a cent (0.14 for the third), by hand: gains 0.05
+# over losses 0.01 (Omega 5); the downside deviation sqrt(0.01^2 / 4) =
+# 0.005, the mean 0.16 (Sortino 0.01 / 0.005 = 2), the mean excess
+# 0.05 / 4 (upside potential 2.5).
+@pytest.mark.parametrize("make, due, with_shortfall", [
+    (lambda: OmegaRatio(4, 0.15), inf, 5.0),
+    (lambda: SortinoRatio(4, 0.15), 0.0, 2.0),
+    (lambda: UpsidePotentialRatio(4, 0.15), 0.0, 2.5),
+], ids=["OmegaRatio", "SortinoRatio", "UpsidePotentialRatio"])
+def test_values_equal_to_mar_as_decimals_fall_short_by_nothing(make, due, with_shortfall):
+    assert sum(x < 0.15 for x in NEAR_MAR) >= 2
+    assert make().batch(NEAR_MAR)[-1] == due
+    o = make()
+    assert [o.update(x) for x in NEAR_MAR][-1] == due
+    assert make().batch(NEAR_MAR[:2] + [0.14, 0.2])[-1] == pytest.approx(with_shortfall, rel=1e-9)
