@@ -29,7 +29,10 @@ Classes of other shapes have runners of their own: `stream_tests` for inputs
 that are not plain columns, `builder_tests` (cases `BuilderCase`) for the bar
 builders, which answer the bars each input completed instead of one row per
 input; `refusal_tests` and `accepted_tests` take constructor edges;
-`fast_eligibility_tests` the inputs on which `batch_fast` runs `batch`.
+`fast_eligibility_tests` the inputs on which `batch_fast` runs `batch`;
+`zero_spread_tests` (cases `ZeroSpreadCase`) data whose spread the decimals
+make zero (returns equal as decimals, exact-zero slopes and covariances on a
+cents grid), where a class answers its rule for a spread of zero.
 """
 from __future__ import annotations
 
@@ -1632,3 +1635,126 @@ def class_signature(text):
     """What a class's __text_signature__ shows on this interpreter when its
     constructor's signature is `text`."""
     return text if CLASS_SIGNATURES else None
+
+
+# ---- spreads the decimals make zero ----
+#
+# Values equal as decimals (0.3 - 0.1 and 0.2, a rise of 10 % from 1 and from
+# 3, the rise and the fall back between two prices) are not equal as doubles:
+# a deviation, a covariance or a slope of them comes out a few units of their
+# magnitude instead of 0. A class that divides by such a spread, or takes its
+# sign, answers its rule for a spread of zero, on every road and at every
+# scale, as it does on the same data written exactly (in whole ticks, on a
+# dyadic grid); a tick moved is a spread again.
+
+def decimal_differences(value: str, n: int, seed: int, step: str = "0.05") -> list:
+    """n doubles a - b, each of two decimals (b on a grid of `step`) whose
+    difference is exactly `value` as decimals; they round apart."""
+    from decimal import Decimal
+    import random
+
+    rng = random.Random(seed)
+    v, s = Decimal(value), Decimal(step)
+    out = []
+    for _ in range(n):
+        b = s * rng.randint(0, 60)
+        out.append(float(b + v) - float(b))
+    return out
+
+
+def cents_walk_with_halts(n: int, seed: int, start: int = 11000, jump: int = 215) -> list:
+    """A walk in whole cents (integers) that halts for long stretches and
+    swings between two levels `jump` cents apart (returns r, 0, -r)."""
+    import random
+
+    rng = random.Random(seed)
+    t = base = start
+    out = []
+    for _ in range(n):
+        u = rng.random()
+        if u < 0.85:
+            pass
+        elif u < 0.93:
+            t = base + jump if t == base else base
+        else:
+            t += rng.choice((-1, 1)) * rng.randint(1, 300)
+        out.append(t)
+    return out
+
+
+@dataclass
+class ZeroSpreadCase:
+    """A class on data whose spread the decimals make zero.
+
+    case: the class and its input shape (`Case`), `case.data` the data.
+    due: the answer of the class's rule for a spread of zero, at `rows`.
+    twin: the same data written exactly (whole ticks, a dyadic grid): the
+    class answers alike on every row (labels equal; values within 1e-9).
+    moved: the data with a tick moved: the answer at rows[-1] is not `due`.
+    scales: the data times 2^k are data of the same kind (not where a
+    parameter is in the data's units).
+    """
+
+    case: Case
+    due: float
+    rows: tuple = (-1,)
+    twin: Optional[Callable[[], list]] = None
+    moved: Optional[Callable[[], list]] = None
+    scales: bool = True
+
+
+def _zero_spread_table(case: Case, cols: list) -> np.ndarray:
+    names = case.names() or ("",) * len(cols)
+    cols = [np.asarray(c, dtype=np.int64 if nm == "timestamp" else float) for nm, c in zip(names, cols)]
+    return _table(case.make().batch(*cols), case.width)
+
+
+def zero_spread_tests(cases: list) -> dict:
+    param = pytest.mark.parametrize("zc", cases, ids=[z.case.id for z in cases])
+
+    @param
+    def test_spread_the_decimals_make_zero(zc: ZeroSpreadCase):
+        case = zc.case
+        cols = case.inputs()
+        n = len(cols[0])
+        whole = _zero_spread_table(case, cols)
+        obj = case.make()
+        ups = [update_row(obj.update(*case.update_args(cols, i)), case.width) for i in range(n)]
+        assert_rows_identical(ups, whole.tolist())
+        obj = case.make()
+        k = n // 2
+        halves = np.concatenate([_table(obj.batch(*[c[:k] for c in cols]), case.width),
+                                 _table(obj.batch(*[c[k:] for c in cols]), case.width)])
+        assert_rows_identical(halves.tolist(), whole.tolist())
+        for r in zc.rows:
+            assert whole[r, 0] == zc.due, f"row {r % n}: {whole[r, 0]!r}, due {zc.due!r}"
+        if zc.scales:
+            for f in (2.0**-30, 2.0**20):
+                scaled = [c if nm == "timestamp" else np.asarray(c) * f for nm, c in zip(case.names() or ("",) * len(cols), cols)]
+                assert_rows_identical(_zero_spread_table(case, scaled).tolist(), whole.tolist())
+
+    @param
+    def test_answers_as_the_exact_twin(zc: ZeroSpreadCase):
+        if zc.twin is None:
+            pytest.skip("no exact twin")
+        case = zc.case
+        got = _zero_spread_table(case, case.inputs())
+        twin = _zero_spread_table(case, zc.twin())
+        assert (np.isnan(got) == np.isnan(twin)).all()
+        ok = np.isnan(got) | (np.abs(got - twin) <= 1e-9 * np.maximum(np.abs(got), np.abs(twin)))
+        assert ok.all(), f"row {int(np.argmin(ok.ravel())) // case.width}: {got.ravel()[np.argmin(ok.ravel())]!r} " \
+                         f"against {twin.ravel()[np.argmin(ok.ravel())]!r}"
+
+    @param
+    def test_a_tick_moved_is_a_spread(zc: ZeroSpreadCase):
+        if zc.moved is None:
+            pytest.skip("no moved data")
+        case = zc.case
+        got = _zero_spread_table(case, zc.moved())
+        assert got[zc.rows[-1], 0] != zc.due and not math.isnan(got[zc.rows[-1], 0])
+
+    return {
+        "test_spread_the_decimals_make_zero": test_spread_the_decimals_make_zero,
+        "test_answers_as_the_exact_twin": test_answers_as_the_exact_twin,
+        "test_a_tick_moved_is_a_spread": test_a_tick_moved_is_a_spread,
+    }

@@ -12,8 +12,9 @@ from brenzo import (
 from harness import (
     class_signature,
     MAX_PERIOD, MAX_PERIOD_TEXT, NON_FINITE_PRICE, PERIOD_ZERO, BuilderCase, Case, accepted_tests,
-    assert_rows_identical, bits, builder_batch, builder_tests, builder_updates, contract_tests, invalid_candle,
-    invalid_parameter, invalid_period, random_candles, random_walk, refusal_tests,
+    ZeroSpreadCase, assert_rows_identical, bits, builder_batch, builder_tests, builder_updates, contract_tests, invalid_candle,
+    cents_walk_with_halts, invalid_parameter, invalid_period, random_candles, random_walk, refusal_tests,
+    zero_spread_tests,
 )
 
 BOX_TOO_SMALL = invalid_parameter("box_size is below the floating-point spacing of the price")
@@ -29,6 +30,51 @@ globals().update(contract_tests([
     Case("ThreeLineBreak()", lambda: ThreeLineBreak(), kind="candle", columns=("high", "low", "close")),
     Case("ThreeLineBreak(1)", lambda: ThreeLineBreak(1), kind="candle", columns=("high", "low", "close")),
 ], remembers={"ThreeLineBreak": "the lines formed in the walk"}))
+
+
+# ---- the labels on data whose slope or deviation the decimals make zero ----
+
+SYMMETRIC = [1, 2, 3, 3, 3, 3, 3, 3, 2, 1]  # / 64 * 3 exact in binary; its slope is 0, its mean 0.1125 is not
+
+
+def cents_with_flat_tail(seed=8, n=10):
+    """A walk in whole cents (a fifth of the closes repeated) ending on n
+    closes whose slope is exactly 0 and which are not symmetric in time: the
+    last solves sum (2i - n + 1) y_i = 0."""
+    t = cents_walk_with_halts(300, seed)
+    rng = np.random.default_rng(seed)
+    while True:
+        ys = [int(v) for v in t[-1] + rng.integers(-40, 40, n - 1)]
+        acc = sum((2 * i - (n - 1)) * y for i, y in enumerate(ys))
+        if acc % (n - 1) == 0 and abs(-acc // (n - 1) - t[-1]) < 100 and ys != ys[::-1]:
+            return t + ys + [-acc // (n - 1)]
+
+
+def regime_ticks():
+    return [11000.0, 11215.0, 11215.0, 11000.0]
+
+
+# On a cents grid: every row's label as in whole ticks (the plain sums give
+# most such flat tails a sign).
+FLAT_TAILS = [
+    ZeroSpreadCase(Case(f"TrendLabel({n})-cents-{seed}", lambda n=n: TrendLabel(n),
+                        data=lambda n=n, seed=seed: [[t / 100 for t in cents_with_flat_tail(seed, n)]]), 0.0,
+                   twin=lambda n=n, seed=seed: [[float(t) for t in cents_with_flat_tail(seed, n)]])
+    for n, seed in ((10, 8), (10, 9), (4, 3), (5, 4), (14, 5), (20, 6))
+]
+globals().update(zero_spread_tests(FLAT_TAILS + [
+    ZeroSpreadCase(Case("TrendLabel(10)", lambda: TrendLabel(10), data=lambda: [[u / 64 * 3 for u in SYMMETRIC]]), 0.0,
+                   twin=lambda: [[float(u) for u in SYMMETRIC]],
+                   moved=lambda: [[u / 64 * 3 for u in SYMMETRIC[:-1]] + [4 / 64 * 3]]),
+    ZeroSpreadCase(Case("TrendLabel(4)-ticks", lambda: TrendLabel(4), data=lambda: [[19.98, 19.93, 20.05, 19.94]]), 0.0,
+                   twin=lambda: [[1998.0, 1993.0, 2005.0, 1994.0]], moved=lambda: [[19.98, 19.93, 20.05, 19.95]]),
+    # The rise r, no move, the fall back -r: two windows of one deviation.
+    ZeroSpreadCase(Case("RegimeLabel(2, 2)", lambda: RegimeLabel(2, 2), data=lambda: [[110.0, 112.15, 112.15, 110.0]]),
+                   0.0, twin=lambda: [regime_ticks()], moved=lambda: [[110.0, 112.15, 112.15, 109.9]]),
+    ZeroSpreadCase(Case("RegimeLabel(5, 20)-cents", lambda: RegimeLabel(5, 20),
+                        data=lambda: [[t / 100 for t in cents_walk_with_halts(600, 11)]]), 0.0, rows=(),
+                   twin=lambda: [[float(t) for t in cents_walk_with_halts(600, 11)]]),
+]))
 
 
 # ---- the bar builders through the shared harness ----

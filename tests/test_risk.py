@@ -44,14 +44,17 @@ from harness import (
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
     Case,
+    ZeroSpreadCase,
     accepted_tests,
     bits,
     contract_tests,
+    decimal_differences,
     invalid_parameter,
     invalid_period,
     random_walk,
     refusal_tests,
     rolling,
+    zero_spread_tests,
 )
 
 nan, inf = math.nan, math.inf
@@ -153,6 +156,111 @@ ABSOLUTE = {
 # Returns are pure numbers: times 2^k, 3 or 20 they are other returns.
 UNIT_DEPENDENT = {i.split("(")[0]: "its input is a return, not a price" for i, _ in RETURN_CASES + PAIR_CASES}
 globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, unit_dependent=UNIT_DEPENDENT))
+
+
+# ---- returns equal as decimals: a spread of zero ----
+
+def tick_moved(data, by=0.01):
+    """The last value of each column but the last moved by `by`."""
+    def moved():
+        cols = [list(c) for c in data()]
+        cols[0][-1] += by
+        return cols
+    return moved
+
+
+def excess_data(value="0.2", n=40, seed=3):
+    """The returns 0.2 as decimals (0.3 - 0.1, 0.25 - 0.05, ...)."""
+    return lambda: [decimal_differences(value, n, seed)]
+
+
+def excess_twin(value="0.2", n=40):
+    return lambda: [[float(value)] * n]
+
+
+def active_pairs(n=40):
+    """Asset and benchmark returns on a 0.05 grid whose difference is 0.2 as
+    decimals."""
+    from decimal import Decimal
+    bench = [Decimal("0.05") * ((7 * i) % 23 - 11) for i in range(n)]
+    return [[float(x + Decimal("0.2")) for x in bench], [float(x) for x in bench]]
+
+
+def benchmark_noise(n=40):
+    return [0.01 * ((5 * i) % 7 - 3) + 0.001 * (i % 3) for i in range(n)]
+
+
+def level_asset():
+    return [decimal_differences("0.2", 40, 5), benchmark_noise()]
+
+
+def level_benchmark():
+    # The asset 0.25, 0.75, 0.75, 0.25 over each four rows: a mean of 0.5 exactly.
+    return [[(0.25, 0.75, 0.75, 0.25)[i % 4] for i in range(40)], decimal_differences("0.2", 40, 9)]
+
+
+def zero_covariance_pairs(n=4, windows=12, seed=2):
+    """Windows of n returns in cents, each pair of windows on its own rows,
+    whose covariance is exactly 0 (checked in rationals) while neither
+    series is level: the asset then has no beta."""
+    import random
+    rng = random.Random(seed)
+    a, b = [], []
+    while len(a) < n * windows:
+        x = [rng.randint(-30, 30) for _ in range(n)]
+        y = [rng.randint(-30, 30) for _ in range(n)]
+        mx, my = Fraction(sum(x), n), Fraction(sum(y), n)
+        if len(set(x)) > 1 and len(set(y)) > 1 and sum((u - mx) * (v - my) for u, v in zip(x, y)) == 0:
+            a += [u / 100 for u in x]
+            b += [v / 100 for v in y]
+    return [a, b]
+
+
+def k_ratio_data():
+    return [[0.5] + decimal_differences("0.2", 19, 4)]
+
+
+ZERO_SPREADS = [
+    # The issue's window, then a longer one: no deviation, the ratio's rule 0.0.
+    ZeroSpreadCase(Case("SharpeRatio(3)", lambda: SharpeRatio(3),
+                        data=lambda: [[0.3 - 0.1, 0.2 - 0.0, 0.25 - 0.05]]), 0.0),
+    ZeroSpreadCase(Case("SharpeRatio(20)", lambda: SharpeRatio(20), data=excess_data()), 0.0, rows=(19, 30, -1),
+                   twin=excess_twin(), moved=tick_moved(excess_data())),
+    ZeroSpreadCase(Case("M2Measure(5)", lambda: M2Measure(5, 0.001, 0.02), data=excess_data()), 0.0, rows=(4, -1),
+                   twin=excess_twin(), moved=tick_moved(excess_data())),
+    ZeroSpreadCase(Case("InformationRatio(3)", lambda: InformationRatio(3), kind="pair",
+                        data=lambda: [[0.3, 0.2, 0.25], [0.1, 0.0, 0.05]]), 0.0),
+    ZeroSpreadCase(Case("InformationRatio(20)", lambda: InformationRatio(20), kind="pair", data=active_pairs),
+                   0.0, rows=(19, -1), moved=tick_moved(active_pairs)),
+    ZeroSpreadCase(Case("KRatio(5)", lambda: KRatio(5),
+                        data=lambda: [[0.3 - 0.1, 0.2 - 0.0, 0.25 - 0.05, 0.7 - 0.5, 0.2, 0.9 - 0.7]]), 0.0, rows=(4, 5)),
+    # A first return apart from the rest only sets where the curve starts.
+    ZeroSpreadCase(Case("KRatio(20)", lambda: KRatio(20), data=k_ratio_data), 0.0, rows=(19,),
+                   twin=lambda: [[0.5] + [0.2] * 19], moved=tick_moved(k_ratio_data)),
+    # The issue's 0.15 made six ways, against a mar of 0.15: nothing falls short.
+    ZeroSpreadCase(Case("SortinoRatio(5, 0.15)", lambda: SortinoRatio(5, 0.15),
+                        data=lambda: [[0.35 - 0.2, 0.45 - 0.3, 1.15 - 1.0, 0.6 - 0.45, 2.15 - 2.0, 0.95 - 0.8]]),
+                   0.0, rows=(4, 5), scales=False),
+    ZeroSpreadCase(Case("SortinoRatio(20, 0.15)", lambda: SortinoRatio(20, 0.15), data=excess_data("0.15")), 0.0,
+                   rows=(19, -1), twin=excess_twin("0.15"), moved=tick_moved(excess_data("0.15"), -0.01), scales=False),
+    ZeroSpreadCase(Case("UpsidePotentialRatio(20, 0.15)", lambda: UpsidePotentialRatio(20, 0.15),
+                        data=excess_data("0.15")), 0.0, rows=(19, -1), twin=excess_twin("0.15"),
+                   moved=tick_moved(excess_data("0.15"), -0.01), scales=False),
+    # Every value equals the threshold: the rule answers 1.0.
+    ZeroSpreadCase(Case("OmegaRatio(20, 0.15)", lambda: OmegaRatio(20, 0.15), data=excess_data("0.15")), 1.0,
+                   rows=(19, -1), twin=excess_twin("0.15"), moved=tick_moved(excess_data("0.15"), -0.01), scales=False),
+    # A level asset has no beta (Treynor's rule 0.0); a level benchmark no
+    # variance (Alpha's rule: the mean excess return, 0.5).
+    ZeroSpreadCase(Case("TreynorRatio(20)", lambda: TreynorRatio(20, 0.0), kind="pair", data=level_asset), 0.0,
+                   rows=(19, -1), moved=tick_moved(level_asset)),
+    ZeroSpreadCase(Case("Alpha(4)", lambda: Alpha(4, 0.0), kind="pair", data=level_benchmark), 0.5,
+                   rows=(3, 20, -1), scales=False),
+    # Covariances exactly 0 on a cents grid: no beta, on every window that
+    # lies on the rows of one of them.
+    ZeroSpreadCase(Case("TreynorRatio(4)-cents", lambda: TreynorRatio(4, 0.0), kind="pair", data=zero_covariance_pairs),
+                   0.0, rows=tuple(range(3, 48, 4)), scales=False),
+]
+globals().update(zero_spread_tests(ZERO_SPREADS))
 
 
 # ---- plain references ----
@@ -971,3 +1079,26 @@ def test_zero_denominator_answers(make, steps, want):
     for s in steps:
         got = obj.update(*s) if isinstance(s, tuple) else obj.update(s)
     assert got == (None if want is None else pytest.approx(want, rel=1e-12))
+
+
+# Three values 0.15 as decimals (each a unit or a few below the double 0.15)
+# and one gain of 0.05 against a mar / threshold of 0.15: in exact terms
+# nothing falls short, so there is no downside and no loss.
+NEAR_MAR = [0.35 - 0.2, 1.15 - 1.0, 2.15 - 2.0, 0.2]
+
+
+# With a real shortfall of a cent (0.14 for the third), by hand: gains 0.05
+# over losses 0.01 (Omega 5); the downside deviation sqrt(0.01^2 / 4) =
+# 0.005, the mean 0.16 (Sortino 0.01 / 0.005 = 2), the mean excess
+# 0.05 / 4 (upside potential 2.5).
+@pytest.mark.parametrize("make, due, with_shortfall", [
+    (lambda: OmegaRatio(4, 0.15), inf, 5.0),
+    (lambda: SortinoRatio(4, 0.15), 0.0, 2.0),
+    (lambda: UpsidePotentialRatio(4, 0.15), 0.0, 2.5),
+], ids=["OmegaRatio", "SortinoRatio", "UpsidePotentialRatio"])
+def test_values_equal_to_mar_as_decimals_fall_short_by_nothing(make, due, with_shortfall):
+    assert sum(x < 0.15 for x in NEAR_MAR) >= 2
+    assert make().batch(NEAR_MAR)[-1] == due
+    o = make()
+    assert [o.update(x) for x in NEAR_MAR][-1] == due
+    assert make().batch(NEAR_MAR[:2] + [0.14, 0.2])[-1] == pytest.approx(with_shortfall, rel=1e-9)

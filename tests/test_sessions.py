@@ -24,6 +24,7 @@ from harness import (
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
     Case,
+    ZeroSpreadCase,
     accepted_tests,
     as_rows,
     assert_rows_identical,
@@ -32,6 +33,7 @@ from harness import (
     random_candles,
     refusal_tests,
     state_probe,
+    zero_spread_tests,
 )
 
 
@@ -132,6 +134,32 @@ FLAT_REMEMBERS = {
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers=FLAT_REMEMBERS, settle={"AverageDailyRange": 420}))
+
+
+# ---- an hour of returns equal as decimals has no deviation ----
+
+def rises_at_ten(bases, second=None):
+    """Closes at 09:00 (a base price) and 10:00 (that price 10 % higher as a
+    decimal) on successive days: the returns at 10:00 are all 0.1 as
+    decimals. `second` replaces the second day's close at 10:00."""
+    from decimal import Decimal
+    closes, ts = [], []
+    for i, p in enumerate(bases):
+        closes += [float(p), float(Decimal(p) * Decimal("1.1"))]
+        ts += [JAN_1_2024 + i * DAY + 9 * HOUR, JAN_1_2024 + i * DAY + 10 * HOUR]
+    if second is not None:
+        closes[3] = second
+    return [closes, closes, closes, closes, [1.0] * len(closes), ts]
+
+
+TEN_BASES = ["1", "3", "5", "12.34", "0.07", "250.5", "3.3", "19.99", "7", "1234.56"]
+globals().update(zero_spread_tests([
+    ZeroSpreadCase(Case("SeasonalZScore-rises", lambda: b.SeasonalZScore(), kind="candle", columns=SIX,
+                        data=lambda: rises_at_ten(["1", "3", "5"])), 0.0, moved=lambda: rises_at_ten(["1", "3", "5"], 3.31)),
+    ZeroSpreadCase(Case("SeasonalZScore-ten-rises", lambda: b.SeasonalZScore(), kind="candle", columns=SIX,
+                        data=lambda: rises_at_ten(TEN_BASES)), 0.0, rows=tuple(range(5, 20, 2)),
+                   moved=lambda: rises_at_ten(TEN_BASES, 3.31)),
+]))
 
 
 @pytest.mark.parametrize("case", TIMED, ids=[c.id for c in TIMED])

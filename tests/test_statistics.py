@@ -45,7 +45,9 @@ from harness import (
     MAX_PERIOD_TEXT,
     PERIOD_ZERO,
     Case,
+    ZeroSpreadCase,
     accepted_tests,
+    decimal_differences,
     random_walk,
     bits,
     contract_tests,
@@ -55,6 +57,7 @@ from harness import (
     invalid_period,
     refusal_tests,
     rolling,
+    zero_spread_tests,
 )
 
 nan, inf = math.nan, math.inf
@@ -126,6 +129,31 @@ PENDING = {}
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={
     "LinRegAngle": "the arctangent of a slope in price per bar",
 }))
+
+
+# ---- values equal as decimals: no deviation ----
+
+def level_as_decimals():
+    """0.2 as decimals, a value at a time (0.3 - 0.1, 0.25 - 0.05, ...)."""
+    return [decimal_differences("0.2", 40, 3)]
+
+
+def moved_level():
+    x = level_as_decimals()[0]
+    x[-1] += 0.01
+    return [x]
+
+
+ISSUE_WINDOW = [0.3 - 0.1, 0.2 - 0.0, 0.25 - 0.05, 0.7 - 0.5, 0.2, 0.9 - 0.7]
+globals().update(zero_spread_tests([
+    ZeroSpreadCase(Case("ZScore(5)", lambda: ZScore(5), data=lambda: [ISSUE_WINDOW]), 0.0, rows=(4, 5)),
+    ZeroSpreadCase(Case("CoefficientOfVariation(5)", lambda: CoefficientOfVariation(5), data=lambda: [ISSUE_WINDOW]),
+                   0.0, rows=(4, 5)),
+    ZeroSpreadCase(Case("ZScore(20)", lambda: ZScore(20), data=level_as_decimals), 0.0, rows=(19, 30, -1),
+                   twin=lambda: [[0.2] * 40], moved=moved_level),
+    ZeroSpreadCase(Case("CoefficientOfVariation(20)", lambda: CoefficientOfVariation(20), data=level_as_decimals),
+                   0.0, rows=(19, 30, -1), twin=lambda: [[0.2] * 40], moved=moved_level),
+]))
 
 
 def feed(obj, values):

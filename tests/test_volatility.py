@@ -29,8 +29,9 @@ from brenzo import (
     VolatilityRatio,
     YangZhangVolatility,
 )
-from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, batch_stops_at, bits,
-                     contract_tests, invalid_candle, random_candles, random_walk, refusal_tests, ulps, update_values)
+from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, ZeroSpreadCase, accepted_tests, batch_stops_at,
+                     bits, cents_walk_with_halts, contract_tests, invalid_candle, random_candles, random_walk,
+                     refusal_tests, ulps, update_values, zero_spread_tests)
 from test_momentum import WIDE, WideEma
 
 HL = ("high", "low")
@@ -76,6 +77,18 @@ REMEMBERS = {
     "Garch11": "a variance recursion",
 }
 globals().update(contract_tests(CASES, remembers=REMEMBERS))
+
+
+# ---- a halt kept about an earlier anchor has no deviation ----
+
+# Twenty returns of 0 (a halt) before a move: no deviation, so no jump
+# (row 203 of the first walk; the walks swing between two levels and halt).
+globals().update(zero_spread_tests([
+    ZeroSpreadCase(Case(f"JumpIndicator(20, 3)-cents-{seed}", lambda: JumpIndicator(20, 3),
+                        data=lambda seed=seed: [[t / 100 for t in cents_walk_with_halts(300, seed)]]), 0.0, rows=rows,
+                   twin=lambda seed=seed: [[float(t) for t in cents_walk_with_halts(300, seed)]])
+    for seed, rows in ((32, (203,)), (33, (166,)), (37, ()), (40, ()))
+]))
 
 
 # ---------------------------------------------------------------- helpers

@@ -3,13 +3,17 @@
 // `lookback` values: -1 below the lower quartile, +1 above the upper one, 0
 // between (both comparisons strict). A window of equal returns has the
 // deviation 0.0, told by the run of equal returns ending with the newest: the
-// sums kept about an anchor of earlier returns need not cancel exactly.
+// sums kept about an anchor of earlier returns need not cancel exactly. Returns
+// equal as decimals (a rise r and the fall back, -r, made from the same two
+// prices) come out a few units of rounding apart: a deviation, or a
+// difference of deviations, within that bound is none.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <optional>
 
 #include "core/blocks/sorted_window.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/numeric.hpp"
 #include "core/indicators/statistics/rolling_quantile.hpp"
 #include "core/ohlcv.hpp"
@@ -102,20 +106,29 @@ struct RegimeLabel {
         equal.value(r, returns.window.capacity());
         if (!returns.window.full()) return std::nullopt;
         double sigma = 0.0;
+        const double n = static_cast<double>(returns.window.capacity());
         if (!equal.flat(returns.window.capacity())) {
-            const double n = static_cast<double>(returns.window.capacity());
             const double m = returns.s1 / n;
             const double v = std::fma(n, (-m) * m, returns.s2) / (n - 1.0);
             sigma = std::sqrt(v > 0.0 ? v : 0.0);
+            if (return_deviation_may_be_zero(sigma)) [[unlikely]]
+                if (window_is_level(returns.window, 0, magnitude())) sigma = 0.0;
         }
         history.push(sigma);
         if (!history.full()) return std::nullopt;
         const double q1 = interpolated_quantile(history.sorted(), 0.25);
         const double q3 = interpolated_quantile(history.sorted(), 0.75);
+        // A deviation beyond a quartile by no more than rounding is between.
         last = sigma < q1 ? -1.0 : sigma > q3 ? 1.0 : 0.0;
+        if (last != 0.0) [[unlikely]]
+            if (sign_beyond(last < 0.0 ? q1 - sigma : sigma - q3, magnitude()) == 0.0) last = 0.0;
         return last;
     }
 
+    // The magnitude of the returns, made from prices: 1 + |their mean|.
+    double magnitude() const {
+        return return_magnitude(returns.anchor + returns.s1 / static_cast<double>(returns.window.capacity()));
+    }
     void reset() {
         prev.reset();
         last.reset();

@@ -1,11 +1,14 @@
 // The trend label of the last `period` values: the sign of their
 // least-squares slope against the positions 0 .. n-1 (+1 rising, -1 falling,
 // 0 flat). The slope is never divided out; the window is summed again for
-// every value.
+// every value. A slope the exact data make 0 (a window symmetric in time, on
+// a grid) comes out a few units of rounding away from it; a slope within
+// that bound of the values' magnitude is flat.
 #pragma once
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -34,12 +37,24 @@ struct TrendLabel {
         for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
         const double mean = sum / n;
         const double centre = (n - 1.0) * 0.5;
-        double s = 0.0;
-        for (std::size_t i = 0; i < m; ++i) s = s + (static_cast<double>(i) - centre) * (window[i] - mean);
+        // The position as a double counter: the same whole numbers as the
+        // index converted, without the conversion.
+        double s = 0.0, at = 0.0;
+        for (std::size_t i = 0; i < m; ++i, at = at + 1.0) s = s + (at - centre) * (window[i] - mean);
+        // Screened at the mean's magnitude (one compare), the window's largest
+        // taken only where the screen passes.
+        if (std::fabs(s) <= std::fabs(mean) * ((n * n) * SPREAD_SCREEN)) [[unlikely]]
+            if (s != 0.0)
+            return centred_sum_sign(s, m, magnitude());
         return s > 0.0 ? 1.0 : s < 0.0 ? -1.0 : 0.0;
     }
 
     void reset() { window.clear(); }
+    // The largest magnitude of the window's values.
+    [[gnu::cold, gnu::noinline]] double magnitude() const {
+        const ValueRange r = value_range(window);
+        return std::fabs(r.lo) > std::fabs(r.hi) ? std::fabs(r.lo) : std::fabs(r.hi);
+    }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return window.capacity(); }
     std::size_t period() const { return window.capacity(); }

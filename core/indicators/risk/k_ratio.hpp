@@ -14,7 +14,7 @@ namespace brenzo::core {
 // y_i = r_1 + ... + r_i is formed afresh, in the same order, on each of the
 // three passes (sums, moments, residuals). A window whose curve is a straight
 // line answers 0.0: a residual sum of 0, a window whose returns after the
-// first are all equal (whose curve is straight although rounding bends it),
+// first are all equal, also as decimals (whose curve is straight although rounding bends it),
 // and a residual too small to leave a standard error.
 double k_ratio_regression(const Ring<double>& w);
 

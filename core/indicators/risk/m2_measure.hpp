@@ -22,11 +22,11 @@ struct M2Measure : MomentWindowIndicator<2> {
                 "risk_free must be finite and benchmark_stddev finite and non-negative");
         return M2Measure{{AnchoredMoments(period)}, risk_free, benchmark_stddev};
     }
-    // A flat window answers 0.0, not risk_free.
+    // A flat window (also one level as decimals) answers 0.0, not risk_free.
     std::optional<double> update(double x) {
         if (!moment_accept(w, x)) return std::nullopt;
         const SampleMoments m = sample_moments(w);
-        if (m.variance == 0.0) return 0.0;
+        if (flat_moments(w, m)) return 0.0;
         return ((m.mean - rf) / std::sqrt(m.variance)) * bench_sd + rf;
     }
     double risk_free() const { return rf; }

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/blocks/return_window.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -30,10 +31,40 @@ struct OmegaRatio : ReturnWindow {
             else
                 losses = losses - d;
         }
+        // Values equal to the threshold as decimals gain and lose nothing: a
+        // loss small enough to come from such only is walked again.
+        const double tm = level_magnitude(thr);
+        if (losses > 0.0 && deviation_may_be_zero(losses / static_cast<double>(values.size()), tm)) [[unlikely]] {
+            const GainsLosses g = beyond_rounding(tm, {gains, losses});
+            gains = g.gains;
+            losses = g.losses;
+        }
         if (losses == 0.0) return gains == 0.0 ? 1.0 : std::numeric_limits<double>::infinity();
         return gains / losses;
     }
     double threshold() const { return thr; }
+
+private:
+    struct GainsLosses {
+        double gains;
+        double losses;
+    };
+    // The gains and losses beyond rounding, where a value within it is
+    // found; else `walked`.
+    [[gnu::cold, gnu::noinline]] GainsLosses beyond_rounding(double tm, GainsLosses walked) const {
+        double g = 0.0, l = 0.0;
+        bool dropped = false;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            const double d = values[i] - thr;
+            if (above_beyond(values[i], thr, tm))
+                g = g + d;
+            else if (below_beyond(values[i], thr, tm))
+                l = l - d;
+            else
+                dropped = dropped || d != 0.0;
+        }
+        return dropped ? GainsLosses{g, l} : walked;
+    }
 };
 
 }  // namespace brenzo::core

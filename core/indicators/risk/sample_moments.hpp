@@ -3,6 +3,7 @@
 #pragma once
 #include <cmath>
 
+#include "core/indicators/statistics/variance.hpp"
 #include "core/numeric.hpp"
 
 namespace brenzo::core {
@@ -22,10 +23,16 @@ inline SampleMoments sample_moments(const AnchoredMoments& w) {
     return {w.anchor + g, v};
 }
 
+// Whether the moments are those of a flat window: a variance of 0, or a
+// window level as decimals.
+[[gnu::always_inline]] inline bool flat_moments(const AnchoredMoments& w, const SampleMoments& m) {
+    return variance_counts_zero(w, m.variance, m.mean);
+}
+
 // (mean - risk_free) / sample standard deviation; 0.0 for a flat window.
 inline double sharpe_readout(const AnchoredMoments& w, double risk_free) {
     const SampleMoments m = sample_moments(w);
-    if (m.variance == 0.0) return 0.0;
+    if (flat_moments(w, m)) return 0.0;
     return (m.mean - risk_free) / std::sqrt(m.variance);
 }
 

@@ -7,6 +7,7 @@
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/indicators/risk/window_term_sums.hpp"
 
 namespace brenzo::core {
@@ -41,6 +42,11 @@ struct UpsidePotentialRatio {
         if (!window.is_ready()) return std::nullopt;
         const double n = static_cast<double>(window.period());
         const double dd = downside.value / n;
+        // Shortfalls and excesses of values equal to mar as decimals are
+        // none: a downside small enough to hold such only is summed again
+        // without them.
+        if (dd > 0.0 && variance_may_be_zero(dd, mar_)) [[unlikely]]
+            return beyond_rounding(dd, upside.value);
         if (!(dd > 0.0)) return 0.0;
         return (upside.value / n) / std::sqrt(dd);
     }
@@ -58,6 +64,30 @@ struct UpsidePotentialRatio {
     double mar() const { return mar_; }
 
 private:
+    // The answer from the terms beyond rounding, where a term within it is
+    // found; else from dd (the downside over n) and the upside as kept.
+    [[gnu::cold, gnu::noinline]] double beyond_rounding(double dd, double up) const {
+        const Ring<double>& v = window.values;
+        const double mm = std::fabs(mar_);
+        const double n = static_cast<double>(v.size());
+        double u = 0.0, d2 = 0.0;
+        bool dropped = false;
+        for (std::size_t i = 0; i < v.size(); ++i) {
+            const double d = v[i] - mar_;
+            if (below_beyond(v[i], mar_, mm))
+                d2 = d2 + d * d;
+            else if (above_beyond(v[i], mar_, mm))
+                u = u + d;
+            else
+                dropped = dropped || d != 0.0;
+        }
+        if (dropped) {
+            dd = d2 / n;
+            up = u;
+        }
+        if (!(dd > 0.0)) return 0.0;
+        return (up / n) / std::sqrt(dd);
+    }
     static double up_term(double d) { return d > 0.0 ? d : 0.0; }
     static double down_term(double d) { return d < 0.0 ? d * d : 0.0; }
     void enter_terms(double v) {

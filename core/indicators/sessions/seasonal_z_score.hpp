@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/indicators/sessions/calendar_stats.hpp"
 #include "core/indicators/sessions/local_calendar.hpp"
 #include "core/ohlcv.hpp"
@@ -33,8 +34,12 @@ struct SeasonalZScore {
         const double r = simple_return(c.close, *prev);
         std::optional<double> z;
         if (h.count >= 2) {
-            // Against the hour as it stood before r; a zero (or NaN) variance scores 0.
-            const double v = h.variance();
+            // Against the hour as it stood before r; a zero (or NaN) variance
+            // scores 0, and so does one of returns equal as decimals (rises of
+            // 10 % from different prices).
+            double v = h.variance();
+            if (return_variance_may_be_zero(v)) [[unlikely]]
+                v = return_variance_is_zero(v, h.mean) ? 0.0 : v;
             z = v > 0.0 ? (r - h.mean) / std::sqrt(v) : 0.0;
         }
         h.add(r);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -16,6 +17,25 @@ template <int Powers>
     if (!is_finite(x)) return false;
     w.push(x);
     return w.full();
+}
+
+// The variance v of a full window whose mean is `mean`, 0.0 where the
+// window is level as decimals (its values equal but for their rounding):
+// screened at the mean's magnitude, the window looked at only where the
+// screen passes. For the classes that divide by the deviation.
+[[gnu::always_inline]] inline double level_checked_variance(const AnchoredMoments& w, double v, double mean) {
+    if (variance_may_be_zero(v, mean)) [[unlikely]]
+        if (v != 0.0 && window_is_level(w.window)) return 0.0;
+    return v;
+}
+
+// Whether a full window's variance v (mean `mean`) counts as 0: exactly 0,
+// or of a window level as decimals. One compare where it is neither (a NaN
+// mean takes the closer look, as the plain test v == 0 did).
+[[gnu::always_inline]] inline bool variance_counts_zero(const AnchoredMoments& w, double v, double mean) {
+    if (v * 0x1p52 > mean * mean) [[likely]]
+        return false;
+    return v == 0.0 || window_is_level(w.window);
 }
 
 inline std::optional<double> variance_step(AnchoredMoments& w, double x) {

@@ -11,10 +11,11 @@ namespace brenzo::core {
 
 inline std::optional<double> zscore_step(AnchoredMoments& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
-    const double var = w.variance();
-    if (var == 0.0) return 0.0;
     const double n = static_cast<double>(w.period());
-    return (x - (w.anchor + w.s1 / n)) / std::sqrt(var);
+    const double mean = w.anchor + w.s1 / n;
+    const double var = w.variance();
+    if (variance_counts_zero(w, var, mean)) return 0.0;
+    return (x - mean) / std::sqrt(var);
 }
 
 struct ZScore : MomentWindowIndicator<2> {

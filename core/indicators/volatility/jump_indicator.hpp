@@ -1,10 +1,14 @@
 // Jump indicator: +1 / -1 when a log return lies more than `threshold`
 // sample standard deviations above / below the mean of the returns before it.
+// Returns before it that are equal as decimals (a halt: all 0, kept as sums
+// about an anchor of earlier returns that need not cancel) have no deviation,
+// and the return is no jump.
 #pragma once
 #include <cmath>
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/zero_spread.hpp"
 #include "core/indicators/statistics/log_return.hpp"
 #include "core/ohlcv.hpp"
 
@@ -50,10 +54,12 @@ struct JumpIndicator {
             ++w.since_rebuild;
             return std::nullopt;
         }
-        const double var = sample_variance(w);
+        double var = sample_variance(w);
         double signal = 0.0;
+        const double n = static_cast<double>(period_);
+        if (return_variance_may_be_zero(var)) [[unlikely]]
+            if (var != 0.0 && window_is_level(w.window, 0, return_magnitude(w.s1 / n + w.anchor))) var = 0.0;
         if (var != 0.0) {
-            const double n = static_cast<double>(period_);
             const double mean = w.s1 / n + w.anchor;
             const double dev = r - mean;
             const double sd = std::sqrt(var);
