@@ -8,9 +8,15 @@
 // rounding the running sum has kept, and that a window that has just come to
 // hold at most two contributions (a close bouncing between two prices) is
 // summed again: the residue of the motion before it is of the order of its
-// sum, and the sum goes on from the window's own.
+// sum, and the sum goes on from the window's own. A window whose
+// contributions the decimals make sum to zero (closes cycling over a few
+// prices in whole cycles, the volume held) answers exactly 0.0: a sum within
+// a screen of the bar's volume times its close times the window is summed
+// again, and one within the rounding of its contributions is zero, the sum
+// going on from the window's own.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -18,6 +24,7 @@
 
 #include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/window_sum.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -71,8 +78,24 @@ struct Tsv {
             w.rebuild();
         w.settle_zero();
         if (!w.full()) return false;
-        out = w.sum;
+        double sum = w.sum;
+        if (std::fabs(sum) <= SPREAD_SCREEN * (static_cast<double>(n) * (volume * std::fabs(close))) &&
+            sum != 0.0) [[unlikely]]
+            sum = settle_near_zero(w);
+        out = sum;
         return true;
+    }
+    // The window summed again: within the rounding of its contributions it
+    // sums to zero, and the running sum takes the window's own.
+    [[gnu::cold, gnu::noinline]] static double settle_near_zero(WindowSum& w) {
+        double e = -0.0, a = 0.0;
+        for (std::size_t i = 0; i < w.size(); ++i) {
+            e = e + w.values[i];
+            a = a + std::fabs(w.values[i]);
+        }
+        if (!(std::fabs(e) <= SPREAD_TIE * a && a < INFINITY)) return w.sum;
+        w.sum = e;
+        return 0.0;
     }
     std::optional<double> step(double close, double volume) {
         double v;
