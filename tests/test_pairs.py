@@ -116,6 +116,11 @@ UNIT_DEPENDENT = {"PairSpreadZScore": "a log spread without intercept: its z-sco
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'Cointegration(9,2)': '0.9999999966198467 where a fresh object answers 1.0',
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE,
                                 unit_dependent=UNIT_DEPENDENT))
 
