@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/window_mean.hpp"
 #include "core/traits.hpp"
@@ -25,14 +26,26 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
 }
 
 // Pairs k = 0 .. window - 1 join a[max_lag + k] with b[max_lag + shift + k].
-double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
+//
+// The bound of r: each value is within ROUNDOFF of its decimal (relative to
+// the window's largest magnitude M), the mean within n ROUNDOFF M more, so
+// each deviation is within e = (n + 4) ROUNDOFF M of the exact one; through
+// the sums (sum |dx| <= sqrt(n Sxx)) that moves r by at most
+// 2 sqrt(n) (ex / sqrt(Sxx) + ey / sqrt(Syy)), and the sums' own rounding by
+// (2 n + 4) ROUNDOFF; doubled. Relative throughout: the same data times 2^k
+// tie alike.
+LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
     const std::size_t n = window;
     const std::size_t xa = max_lag;
     const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
     WindowMean sx(0.0, history[xa].a), sy(0.0, history[yb].b);
+    double big_x = 0.0, big_y = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
-        sx.add(history[xa + k].a);
-        sy.add(history[yb + k].b);
+        const double x = history[xa + k].a, y = history[yb + k].b;
+        sx.add(x);
+        sy.add(y);
+        big_x = std::fmax(big_x, std::fabs(x));
+        big_y = std::fmax(big_y, std::fabs(y));
     }
     const double nf = static_cast<double>(n);
     const double mx = sx.mean(n);
@@ -46,7 +59,11 @@ double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
         sxy = sxy + dx * dy;
     }
     // Centred sums: the readout's shifted sums with zero first moments.
-    return correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
+    const double r = correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
+    if (r == 0.0) return {r, 0.0};
+    const double e = (nf + 4.0) * ROUNDOFF;
+    const double spread = big_x * e / std::sqrt(sxx) + big_y * e / std::sqrt(syy);
+    return {r, 4.0 * std::sqrt(nf) * spread + (4.0 * nf + 8.0) * ROUNDOFF};
 }
 
 std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(double a, double b) {
@@ -55,18 +72,19 @@ std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(d
     history.push_back({a, b});
     if (!history.full()) return std::nullopt;
     std::ptrdiff_t best_lag = 0;
-    double best = correlation_at(0);
+    Shifted best = correlation_at(0);
     const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(max_lag);
     for (std::ptrdiff_t u = 1; u <= m; ++u) {
         for (std::ptrdiff_t s : {-u, u}) {
-            const double r = correlation_at(s);
-            if (std::fabs(r) > std::fabs(best)) {
-                best = r;
+            const Shifted c = correlation_at(s);
+            // Beyond both bounds: within them the shifts tie.
+            if (std::fabs(c.r) - std::fabs(best.r) > c.bound + best.bound) {
+                best = c;
                 best_lag = s;
             }
         }
     }
-    return Answer{static_cast<std::int64_t>(best_lag), best};
+    return Answer{static_cast<std::int64_t>(best_lag), best.r};
 }
 
 }  // namespace brenzo::core
