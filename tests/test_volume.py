@@ -2113,3 +2113,51 @@ def test_volume_weighted_macd_of_one_price_is_zero(price):
     for vol in (0.0, 1000.0, 0.1):
         rows = b.VolumeWeightedMacd(3, 5, 2).batch([price] * 12, [vol] * 12).tolist()
         assert all(r == [0.0, 0.0, 0.0] for r in rows[5:]), (vol, rows[5:])
+
+
+def whole_tick_bars(seed, n=400):
+    """Bars in whole ticks near 1000 with ranges of a few ticks and volumes of
+    a few sizes: products and volumes per range often tie exactly."""
+    rng = np.random.default_rng(seed)
+    close = 1000 + np.cumsum(rng.integers(-3, 4, n))
+    open_ = np.concatenate([[close[0]], close[:-1]])
+    high = np.maximum(open_, close) + rng.integers(0, 3, n)
+    low = np.minimum(open_, close) - rng.integers(0, 3, n)
+    volume = rng.choice([100.0, 200.0, 300.0, 600.0], n)
+    return [np.asarray(x, dtype=float) for x in (open_, high, low, close)] + [volume]
+
+
+@pytest.mark.parametrize("period", [14, 3, 2])
+@pytest.mark.parametrize("seed", range(6))
+def test_better_volume_on_a_cent_grid_answers_as_whole_ticks(period, seed):
+    # The same bars at a 0.01 tick: a range of 0.03 at 10.05 and at 20.05
+    # rounds apart, but ties of products and volumes per range are ties of
+    # the data, and the codes are those of the whole ticks, where they are
+    # exact (3.0 against 0.0 before).
+    o, h, lo, c, v = whole_tick_bars(seed)
+    whole = b.BetterVolume(period).batch(o, h, lo, c, v).tolist()
+    for tick in (100.0, 20.0, 2.0**10):
+        cents = b.BetterVolume(period).batch(o / tick, h / tick, lo / tick, c / tick, v).tolist()
+        assert cents[period - 1:] == whole[period - 1:]
+    assert any(x == 0.0 for x in whole[period - 1:]) and any(abs(x) == 3.0 for x in whole[period - 1:])
+
+
+def test_better_volume_ties_of_the_decimals():
+    # (10.02, 10.05) and (10.00, 10.03) are both a range of 0.03, with equal
+    # volumes equal products and volumes per range: no climax, no churn,
+    # whichever comes first.
+    a = (10.05, 10.05, 10.02, 10.02, 100.0, 0)
+    c = (10.03, 10.03, 10.0, 10.0, 100.0, 0)
+    assert (10.05 - 10.02) * 100.0 > (10.03 - 10.0) * 100.0
+    for first, then in ((a, c), (c, a)):
+        o = b.BetterVolume(2)
+        o.update(first)
+        assert o.update(then) == 0.0
+    # A tick more is beyond the bound: climax on a down bar; and churn for
+    # the same volume over a tick less.
+    o = b.BetterVolume(2)
+    o.update(a)
+    assert o.update((10.04, 10.04, 10.0, 10.0, 100.0, 0)) == -3.0
+    o = b.BetterVolume(2)
+    o.update(a)
+    assert o.update((10.02, 10.02, 10.0, 10.0, 100.0, 0)) == 2.0
