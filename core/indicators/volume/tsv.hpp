@@ -40,6 +40,7 @@ struct Tsv {
         SumCheck check;
         SeriesWatch watch;  // the run of equal contributions ending with the newest
         TwoValueRun two;
+        double screen = 0.0;  // SPREAD_SCREEN times the window
     };
     WindowSum window;  // the contributions, their running sum and count of nonzero ones
     Lane s;
@@ -49,6 +50,7 @@ struct Tsv {
         Tsv t;
         t.window = WindowSum(period);
         t.s.check = SumCheck(period);
+        t.s.screen = SPREAD_SCREEN * static_cast<double>(period);
         return t;
     }
     // One bar; answers false while there is no value.
@@ -78,23 +80,27 @@ struct Tsv {
             w.rebuild();
         w.settle_zero();
         if (!w.full()) return false;
-        double sum = w.sum;
-        if (std::fabs(sum) <= SPREAD_SCREEN * (static_cast<double>(n) * (volume * std::fabs(close))) &&
-            sum != 0.0) [[unlikely]]
-            sum = settle_near_zero(w);
-        out = sum;
+        out = w.sum;
+        if (std::fabs(out) <= s.screen * (volume * std::fabs(close)) && out != 0.0) [[unlikely]] {
+            // The ring handed over and back, as to the check above.
+            Ring<double> values = std::move(w.values);
+            double sum = w.sum;
+            out = settle_near_zero(values, sum);
+            w.sum = sum;
+            w.values = std::move(values);
+        }
         return true;
     }
     // The window summed again: within the rounding of its contributions it
     // sums to zero, and the running sum takes the window's own.
-    [[gnu::cold, gnu::noinline]] static double settle_near_zero(WindowSum& w) {
+    [[gnu::cold, gnu::noinline]] static double settle_near_zero(const Ring<double>& values, double& sum) {
         double e = -0.0, a = 0.0;
-        for (std::size_t i = 0; i < w.size(); ++i) {
-            e = e + w.values[i];
-            a = a + std::fabs(w.values[i]);
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            e = e + values[i];
+            a = a + std::fabs(values[i]);
         }
-        if (!(std::fabs(e) <= SPREAD_TIE * a && a < INFINITY)) return w.sum;
-        w.sum = e;
+        if (!(std::fabs(e) <= SPREAD_TIE * a && a < INFINITY)) return sum;
+        sum = e;
         return 0.0;
     }
     std::optional<double> step(double close, double volume) {
@@ -128,8 +134,10 @@ struct Tsv {
     void reset() {
         window.reset();
         const SumCheck check(window.period());
+        const double screen = s.screen;
         s = Lane{};
         s.check = check;
+        s.screen = screen;
     }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period() + 1; }

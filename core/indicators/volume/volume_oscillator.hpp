@@ -36,7 +36,7 @@ struct VolumeOscillator {
         return VolumeOscillator{WindowSum(fast), WindowSum(slow), fast, slow};
     }
     // volume comes from a validated candle (finite, not negative).
-    std::optional<double> step(double volume) {
+    [[gnu::always_inline]] std::optional<double> step(double volume) {
         advance(fast_volumes, fast_since_resum, volume);
         advance(slow_volumes, slow_since_resum, volume);
         if (!slow_volumes.full()) return std::nullopt;
