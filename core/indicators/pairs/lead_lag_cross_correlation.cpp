@@ -28,7 +28,7 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
 // Pairs k = 0 .. window - 1 join a[max_lag + k] with b[max_lag + shift + k].
 //
 // The bound of r: each value is within ROUNDOFF of its decimal (relative to
-// the window's largest magnitude M), the mean within n ROUNDOFF M more, so
+// the window's largest magnitude M, at most |mean| + sqrt(S)), the mean within n ROUNDOFF M more, so
 // each deviation is within e = (n + 4) ROUNDOFF M of the exact one; through
 // the sums (sum |dx| <= sqrt(n Sxx)) that moves r by at most
 // 2 sqrt(n) (ex / sqrt(Sxx) + ey / sqrt(Syy)), and the sums' own rounding by
@@ -39,13 +39,9 @@ LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::pt
     const std::size_t xa = max_lag;
     const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
     WindowMean sx(0.0, history[xa].a), sy(0.0, history[yb].b);
-    double big_x = 0.0, big_y = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double x = history[xa + k].a, y = history[yb + k].b;
-        sx.add(x);
-        sy.add(y);
-        big_x = std::fmax(big_x, std::fabs(x));
-        big_y = std::fmax(big_y, std::fabs(y));
+        sx.add(history[xa + k].a);
+        sy.add(history[yb + k].b);
     }
     const double nf = static_cast<double>(n);
     const double mx = sx.mean(n);
@@ -60,10 +56,16 @@ LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::pt
     }
     // Centred sums: the readout's shifted sums with zero first moments.
     const double r = correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
-    if (r == 0.0) return {r, 0.0};
-    const double e = (nf + 4.0) * ROUNDOFF;
-    const double spread = big_x * e / std::sqrt(sxx) + big_y * e / std::sqrt(syy);
-    return {r, 4.0 * std::sqrt(nf) * spread + (4.0 * nf + 8.0) * ROUNDOFF};
+    return {r, mx, my, sxx, syy, nf};
+}
+
+double LeadLagCrossCorrelation::Shifted::bound() const {
+    if (r == 0.0) return 0.0;
+    // M over the root of the centred sum, at most |mean| / sqrt(S) + 1 (no
+    // deviation exceeds sqrt(S)).
+    const double e = (n + 4.0) * ROUNDOFF;
+    const double reach = (std::fabs(mx) / std::sqrt(sxx) + 1.0) + (std::fabs(my) / std::sqrt(syy) + 1.0);
+    return 4.0 * std::sqrt(n) * e * reach + (4.0 * n + 8.0) * ROUNDOFF;
 }
 
 std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(double a, double b) {
@@ -77,8 +79,9 @@ std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(d
     for (std::ptrdiff_t u = 1; u <= m; ++u) {
         for (std::ptrdiff_t s : {-u, u}) {
             const Shifted c = correlation_at(s);
-            // Beyond both bounds: within them the shifts tie.
-            if (std::fabs(c.r) - std::fabs(best.r) > c.bound + best.bound) {
+            // Beyond both bounds: within them the shifts tie (a shift not
+            // above the best in plain doubles is not above it beyond them).
+            if (std::fabs(c.r) > std::fabs(best.r) && std::fabs(c.r) - std::fabs(best.r) > c.bound() + best.bound()) {
                 best = c;
                 best_lag = s;
             }

@@ -33,10 +33,12 @@ struct LeadLagCrossCorrelation {
     std::size_t warmup_period() const { return history.capacity(); }
 
 private:
-    // A shift's correlation and the bound of its rounding.
+    // A shift's correlation, and what the bound of its rounding is made of
+    // (taken only where a shift would replace the best).
     struct Shifted {
         double r;
-        double bound;
+        double mx, my, sxx, syy, n;
+        double bound() const;
     };
     Shifted correlation_at(std::ptrdiff_t shift) const;
 };

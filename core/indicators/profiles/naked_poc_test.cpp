@@ -44,7 +44,7 @@ TEST(naked_poc_decides_touches_within_the_rounding_of_its_centre) {
     auto p = NakedPoc::create(2, 3).value();
     p.update(bar(112.88, 110.0, 111.0, 10.0));
     CHECK(p.update(bar(112.88, 112.0, 112.5, 1000.0)) == 112.39999999999999);
-    CHECK(p.bounds.size() == 1 && p.bounds[0] > 0.0 && p.bounds[0] < 1e-12);
+    CHECK(p.bound > 0.0 && p.bound < 1e-12);
     CHECK(p.update(bar(112.5, 112.4, 112.45)) == 112.45);
     CHECK_EQ(p.open_levels(), 0u);
     // A tick away is no touch.

@@ -21,13 +21,13 @@
 
 namespace brenzo::core {
 
+// A bar's figures as an earlier bar of the window is compared: each at the
+// top of its rounding bound.
 struct BarFigure {
     double volume;
-    double product;     // volume * range
+    double product;     // volume * range, plus its bound
     bool positive;      // range > 0
-    double per_volume;  // volume / range, read only when positive
-    double product_slack;     // the rounding bound of product
-    double per_volume_slack;  // of per_volume, read only when positive
+    double per_volume;  // volume / range, plus its bound; read only when positive
 };
 
 struct BetterVolume {
@@ -43,9 +43,11 @@ struct BetterVolume {
         const double big = std::fmax(std::fabs(c.high), std::fabs(c.low));
         const double per_volume = c.volume / r;
         const double slack = MEASURE_TIE * big;
-        const BarFigure bar{c.volume, c.volume * r, r > 0.0, per_volume, c.volume * slack, per_volume * (slack / r)};
+        const double product = c.volume * r, product_slack = c.volume * slack;
+        const double per_volume_slack = per_volume * (slack / r);
+        const bool positive = r > 0.0;
         if (window.full()) window.pop_front();
-        window.push_back(bar);
+        window.push_back({c.volume, product + product_slack, positive, per_volume + per_volume_slack});
         if (!window.full()) return std::nullopt;
         constexpr double INF = std::numeric_limits<double>::infinity();
         double top_product = -INF, top_per_volume = -INF, least_volume = INF;
@@ -53,14 +55,12 @@ struct BetterVolume {
         // bottom of its own.
         for (std::size_t i = 0; i + 1 < window.size(); ++i) {
             const BarFigure& e = window[i];
-            const double product = e.product + e.product_slack;
-            const double per_volume = e.per_volume + e.per_volume_slack;
-            if (product > top_product) top_product = product;
-            if (e.positive && per_volume > top_per_volume) top_per_volume = per_volume;
+            if (e.product > top_product) top_product = e.product;
+            if (e.positive && e.per_volume > top_per_volume) top_per_volume = e.per_volume;
             if (e.volume < least_volume) least_volume = e.volume;
         }
-        const bool climax = bar.product - bar.product_slack > top_product;
-        const bool churn = bar.positive && bar.per_volume - bar.per_volume_slack > top_per_volume;
+        const bool climax = product - product_slack > top_product;
+        const bool churn = positive && per_volume - per_volume_slack > top_per_volume;
         double code = 0.0;
         if (climax && churn)
             code = 4.0;
@@ -68,7 +68,7 @@ struct BetterVolume {
             code = c.close >= c.open ? 3.0 : -3.0;
         else if (churn)
             code = 2.0;
-        else if (bar.volume < least_volume)
+        else if (c.volume < least_volume)
             code = 1.0;
         last_code = code;
         return code;
