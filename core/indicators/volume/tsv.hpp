@@ -82,26 +82,20 @@ struct Tsv {
         if (!w.full()) return false;
         out = w.sum;
         if (std::fabs(out) <= s.screen * (volume * std::fabs(close)) && out != 0.0) [[unlikely]] {
-            // The ring handed over and back, as to the check above.
-            Ring<double> values = std::move(w.values);
-            double sum = w.sum;
-            out = settle_near_zero(values, sum);
-            w.sum = sum;
-            w.values = std::move(values);
+            // The window summed again: within the rounding of its
+            // contributions it sums to zero, and the running sum takes the
+            // window's own.
+            double e = -0.0, a = 0.0;
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                e = e + w.values[i];
+                a = a + std::fabs(w.values[i]);
+            }
+            if (std::fabs(e) <= SPREAD_TIE * a && a < INFINITY) {
+                w.sum = e;
+                out = 0.0;
+            }
         }
         return true;
-    }
-    // The window summed again: within the rounding of its contributions it
-    // sums to zero, and the running sum takes the window's own.
-    [[gnu::cold, gnu::noinline]] static double settle_near_zero(const Ring<double>& values, double& sum) {
-        double e = -0.0, a = 0.0;
-        for (std::size_t i = 0; i < values.size(); ++i) {
-            e = e + values[i];
-            a = a + std::fabs(values[i]);
-        }
-        if (!(std::fabs(e) <= SPREAD_TIE * a && a < INFINITY)) return sum;
-        sum = e;
-        return 0.0;
     }
     std::optional<double> step(double close, double volume) {
         double v;
