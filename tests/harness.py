@@ -487,6 +487,8 @@ def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = N
                      absolute=absolute or {}, settle=settle or {}, pending=pending or {}),
         **seam_tests(cases, {t: {**SEAM_PENDING.get(t, {}), **(pending or {}).get(t, {})} for t in SEAM_TESTS},
                      {**(absolute or {}), **(unit_dependent or {})}),
+        **spread_tests(cases, remembers=remembers, absolute=absolute or {}, settle=settle or {},
+                       pending=pending or {}),
     }
 
 
@@ -1151,6 +1153,107 @@ def unit_tests(cases: list, *, unit_dependent: dict, remembers: dict, absolute: 
         "test_alternation_after_a_walk": test_alternation_after_a_walk,
         "test_constant_input_exact": test_constant_input_exact,
         "test_ties_on_a_price_grid": test_ties_on_a_price_grid,
+    }
+
+
+# ---- spreads the decimals make zero: near-flat tails, constants anywhere ----
+
+# After a walk near 5,500 (the case's walk times ALTERNATION_LEVEL), closes
+# cycling the last close + 0, + 0.01, + 0.03 in whole cycles, the volume
+# held: three values, so neither a halt nor a two-price run, and a spread
+# the walk's running sums blur. A windowed class answers there what a fresh
+# object fed the tail answers: where that is a bound of the class (0.0, 1.0,
+# 100.0 and their negatives) exactly, elsewhere within ALTERNATION_TOLERANCE.
+NEAR_FLAT_CYCLE = (0.0, 0.01, 0.03)
+NEAR_FLAT_EXACT = (0.0, 1.0, -1.0, 100.0, -100.0)
+# Constants at prices and volumes drawn at random over many decades (the
+# coins' 2.5e-5 with volumes of 1e11 among them), each against the same
+# constant at 100.0 with volume 1000: an exact 0.0 there is 0.0 everywhere, a
+# level of 100.0 the price itself.
+RANDOM_CONSTANTS = 12
+RANDOM_CONSTANT_FIXED = ((0.000777, 1e11 / 3), (2.5e-5, 1e11), (5555.55, 0.3))
+
+# The checks of `spread_tests` by the names a `pending` table gives them.
+SPREAD_TESTS = ("near_flat_tail", "random_constant")
+UNIT_TESTS = UNIT_TESTS + SPREAD_TESTS
+
+
+def random_constants(seed: int = 62) -> list:
+    """(price, volume) pairs: the fixed ones, then prices of three to five
+    significant digits from 1e-6 to 1e5 and volumes from 1e-3 to 1e12."""
+    rng = np.random.default_rng(seed)
+    out = list(RANDOM_CONSTANT_FIXED)
+    for _ in range(RANDOM_CONSTANTS):
+        digits = int(rng.integers(3, 6))
+        price = float(f"{10.0 ** rng.uniform(-6.0, 5.0):.{digits}g}")
+        volume = float(f"{10.0 ** rng.uniform(-3.0, 12.0):.4g}") / float(rng.choice([1.0, 3.0, 7.0]))
+        out.append((price, volume))
+    return out
+
+
+def spread_tests(cases: list, *, remembers: dict, absolute: dict, settle: dict, pending: dict) -> dict:
+    """A spread that the decimals make zero is zero.
+
+    - A near-flat tail after a walk (NEAR_FLAT_CYCLE): once the window lies
+      wholly in it, a class that does not remember the walk answers what a
+      fresh object fed the tail answers; where that is 0.0, 1.0 or 100.0 (or
+      their negatives), exactly.
+    - A constant input at random prices and volumes (`random_constants`)
+      answers exactly what the definition gives once settled (the second half
+      of the rows): 0.0 where the constant at 100.0 answers 0.0, the price
+      where it answers 100.0.
+
+    `pending` names the classes that fail one today under the test's name of
+    SPREAD_TESTS, with what they answer.
+    """
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+
+    def answers(case, cols):
+        return _table(case.make().batch(*cols), case.width)
+
+    @param
+    def test_near_flat_tail_after_a_walk(case: Case):
+        name = _class_name(case)
+        if name in remembers:
+            pytest.skip("remembers the walk: " + remembers[name])
+        _skip_unless_due(case, "near_flat_tail", None, pending)
+        cols = _scale(case, case.inputs(), ALTERNATION_LEVEL)
+        n = len(cols[0])
+        k = n // 2
+        obj = case.make()
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        after = settle.get(name, warmup + 2)
+        cycles = -(-max(n - k, after + 50) // len(NEAR_FLAT_CYCLE))
+        tail = _tail(case, cols, k, list(NEAR_FLAT_CYCLE) * cycles)
+        got = answers(case, tail)[k:][after:]
+        fresh = answers(case, [c[k:] for c in tail])[after:]
+        bad = _alike(got, fresh, tolerance=ALTERNATION_TOLERANCE)
+        bad |= np.isin(fresh, NEAR_FLAT_EXACT) & (got != fresh)
+        assert not bad.any(), f"near-flat tail from row {k}, against a fresh object: " + _first_miss(
+            bad, got, fresh, k + after)
+
+    @param
+    def test_constant_at_random_prices_and_volumes(case: Case):
+        if _class_name(case) in absolute:
+            pytest.skip(absolute[_class_name(case)])
+        _skip_unless_due(case, "random_constant", None, pending)
+        with_volume = "volume" in case.names()
+        ref = answers(case, flat_columns(case, EXACT_PRICE, FLAT_VOLUME))
+        h = len(ref) // 2
+        ref = ref[h:]
+        zero, level = ref == 0.0, ref == EXACT_PRICE
+        for price, volume in random_constants():
+            got = answers(case, flat_columns(case, price, volume if with_volume else FLAT_VOLUME, like=EXACT_PRICE))[h:]
+            bad = (zero & (got != 0.0)) | (level & (got != price) & (got != EXACT_PRICE))
+            if bad.any():
+                i, j = (int(v) for v in np.argwhere(bad)[0])
+                due = 0.0 if zero[i, j] else price
+                pytest.fail(f"constant {price!r} (volume {volume!r}): {int(bad.sum())} values are not the"
+                            f" definition's; first at row {i + h}, value {j}: {got[i, j]!r} where {due!r} is due")
+
+    return {
+        "test_near_flat_tail_after_a_walk": test_near_flat_tail_after_a_walk,
+        "test_constant_at_random_prices_and_volumes": test_constant_at_random_prices_and_volumes,
     }
 
 

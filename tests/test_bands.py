@@ -62,6 +62,11 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'BollingerBands(40)': "the walk's running sums show in the width: 0.012489996254096641 against 0.012489995996868265",
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 

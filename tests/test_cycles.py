@@ -121,6 +121,13 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'HT_PHASOR': "the Hilbert transform's smoothing carries the walk: -0.008715098727105111 against -0.003997916999596782",
+    'HT_TRENDMODE': '0.0 (cycle) where a fresh object answers 1.0 (trend)',
+    'HT_TRENDMODE-cycle': '0.0 (cycle) where a fresh object answers 1.0 (trend)',
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
 

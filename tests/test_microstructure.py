@@ -709,6 +709,37 @@ def test_roll_measure_values():
     assert obj.update(101, 1.0, True) == 2 * math.sqrt(8 / 9)
 
 
+def exact_roll(texts, n):
+    """Roll's estimate of each window from the decimal prices, in rationals:
+    the autocovariance exactly, its root in floats."""
+    d = [Fraction(texts[i]) - Fraction(texts[i - 1]) for i in range(1, len(texts))]
+    out = []
+    for t in range(n, len(texts)):
+        x = d[t - n:t]
+        m = sum(x) / n
+        cov = sum((x[k] - m) * (x[k - 1] - m) for k in range(1, n)) / (n - 1)
+        out.append(2.0 * math.sqrt(float(-cov)) if cov < 0 else 0.0)
+    return out
+
+
+@pytest.mark.parametrize("seed", range(4))
+def test_roll_measure_on_cents_answers_the_exact_data(seed):
+    # Cents trades: windows whose change autocovariance is exactly 0 (a few in
+    # each walk) answer 0.0, not the 1e-8 the rounding of the decimals leaves;
+    # the others the exact estimate but for rounding. The same trades times
+    # 2^-20 answer the same multiple.
+    rng = np.random.default_rng(seed)
+    texts = [f"{c / 100:.2f}" for c in 10000 + np.cumsum(rng.integers(-2, 3, 400))]
+    ps = [float(t) for t in texts]
+    want = exact_roll(texts, 8)
+    got = list(RollMeasure(8).batch(ps, [1.0] * len(ps), [True] * len(ps)))[8:]
+    zeros = [i for i, w in enumerate(want) if w == 0.0]
+    assert zeros and [got[i] for i in zeros] == [0.0] * len(zeros)
+    assert all(abs(g - w) <= 1e-9 * w for g, w in zip(got, want) if w)
+    scaled = list(RollMeasure(8).batch([p * 2.0**-20 for p in ps], [1.0] * len(ps), [True] * len(ps)))[8:]
+    assert scaled == [g * 2.0**-20 for g in got]
+
+
 def test_spread_values():
     eff = EffectiveSpread()
     assert eff.update(100.5, 1.0, True, 100.0) == 100.0

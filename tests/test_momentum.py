@@ -95,6 +95,13 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'AwesomeOscillator': "the walk's running sums: 0.0010588235263639945 against 0.0010588235281829839",
+    'AwesomeOscillatorHistogram': "the walk's running sums: 0.0042941176498061395 against 0.004294117647077655",
+    'AcceleratorOscillator': "the walk's running sums: 0.00041176470786012946 against 0.0004117647058592411",
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 # Runs of equal inputs then steps, on every road: the MACD family, and every

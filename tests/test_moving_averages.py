@@ -912,7 +912,8 @@ def ref_evwma(closes, vols, n):
             out.append(None)
         elif not (s <= 0):
             prev = p if value is None else value
-            value = ((p * v) + ((s - v) * prev)) / s
+            # The weighted mean of a close equal to the average is that value.
+            value = p if p == prev else ((p * v) + ((s - v) * prev)) / s
             out.append(value)
         else:
             if value is None:
@@ -1083,6 +1084,20 @@ def test_evwma_first_value_near_close():
     out = e.batch(c["close"], c["volume"])
     assert all(math.isnan(x) for x in out[:19])
     assert out[19] == pytest.approx(c["close"][19], rel=1e-15)
+
+
+@pytest.mark.parametrize("price, volume, period", [(0.000777, 1e11 / 3, 20), (92.12, 0.3, 7), (2.5e-5, 1e11, 3),
+                                                   (1234.567, 1.0 / 7.0, 1)])
+def test_evwma_constant_answers_the_price(price, volume, period):
+    # A close equal to the average pulls it nowhere: the weighted mean of
+    # equal values is the value, from the first answer on, and a step to
+    # another close moves it by its share as before.
+    e = EVWMA(period)
+    out = list(e.batch([price] * 50, [volume] * 50))
+    assert out[period - 1:] == [price] * (51 - period)
+    step = e.update((2 * price, 2 * price, 2 * price, 2 * price, volume, 0))
+    s = volume * period
+    assert step == (2 * price * volume + (s - volume) * price) / s
 
 
 @pytest.mark.parametrize("cls", [VWMA, EVWMA])

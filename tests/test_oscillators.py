@@ -87,6 +87,11 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'StochasticCCI': '99.99999999556279 where a fresh object answers 100.0',
+})
 # StochRSI holds its RSI's Wilder averages: a halt ends at the same answer
 # as a fresh object, an alternation does not.
 globals().update(contract_tests(CASES, pending=PENDING,

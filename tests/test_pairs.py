@@ -116,6 +116,11 @@ UNIT_DEPENDENT = {"PairSpreadZScore": "a log spread without intercept: its z-sco
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'Cointegration(9,2)': '0.9999999966198467 where a fresh object answers 1.0',
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE,
                                 unit_dependent=UNIT_DEPENDENT))
 
@@ -1242,3 +1247,47 @@ def test_spread_hurst_within_a_few_ulps_of_the_exact_slope(level):
     got = list(SpreadHurst(60).batch(a, b))
     s = [float(x) - float(y) for x, y in zip(a, b)]
     assert max(ulps(got[t - 1], exact_hurst(s[t - 60:t])) for t in range(60, 201)) <= 8
+
+
+def exact_lead_lag(a_cents, b_cents, window, max_lag):
+    """The lag of each full history from the decimals in rationals: r^2 of
+    every shift exactly (the a window is the same for all), the sign kept,
+    the first of equal |r| in the order 0, -1, +1, ... answered."""
+    A = [Fraction(int(c), 100) for c in a_cents]
+    B = [Fraction(int(c), 100) for c in b_cents]
+    size = window + 2 * max_lag
+    order = [0] + [s for u in range(1, max_lag + 1) for s in (-u, u)]
+    out = []
+    for t in range(size - 1, len(A)):
+        ha, hb = A[t - size + 1:t + 1], B[t - size + 1:t + 1]
+        x = ha[max_lag:max_lag + window]
+        mx = sum(x) / window
+        dx = [v - mx for v in x]
+        sxx = sum(d * d for d in dx)
+        best = None
+        for s in order:
+            y = hb[max_lag + s:max_lag + s + window]
+            my = sum(y) / window
+            dy = [v - my for v in y]
+            syy = sum(d * d for d in dy)
+            key = Fraction(0) if sxx == 0 or syy == 0 else sum(p * q for p, q in zip(dx, dy)) ** 2 / (sxx * syy)
+            if best is None or key > best[0]:
+                best = (key, s)
+        out.append(best[1])
+    return out
+
+
+@pytest.mark.parametrize("seed", [1, 2, 3, 5, 7, 8, 13])
+def test_lead_lag_ties_of_the_decimals_keep_the_first_shift(seed):
+    # Two walks in cents of a tick a step: shifts whose |r| the decimals make
+    # equal tie, and the first met in the order 0, -1, +1, ... is answered
+    # (lag 2 where the rounding made +3 look stronger). The same walks times
+    # 2^-20 answer alike.
+    rng = np.random.default_rng(seed)
+    ca = 1000 + np.cumsum(rng.integers(-1, 2, 120))
+    cb = 1000 + np.cumsum(rng.integers(-1, 2, 120))
+    a, b = [float(c) / 100 for c in ca], [float(c) / 100 for c in cb]
+    got = LeadLagCrossCorrelation(20, 10).batch(a, b).tolist()
+    assert [row[0] for row in got[39:]] == exact_lead_lag(ca, cb, 20, 10)
+    scaled = LeadLagCrossCorrelation(20, 10).batch([v * 2.0**-20 for v in a], [v * 2.0**-20 for v in b]).tolist()
+    assert scaled[39:] == got[39:]

@@ -795,3 +795,43 @@ def test_point_of_control_takes_the_lower_of_tied_bins():
     assert last_answer(ValueArea(6, 5, 0.7), w) == (13.0, 18.0, 12.0)
     # control: one more unit in bin 3 makes it the point of control
     assert last_answer(CompositeProfile(6, 5, 0.7), window_with_bins([1, 4, 2, 5, 1]))[0] == 17.0
+
+
+def test_naked_poc_touch_of_a_centre_the_decimals_put_on_a_price():
+    # The session 110.00 .. 112.88 in three bins has its POC in the top bin,
+    # whose centre 110.0 + 0.96 * 2.5 is 112.40 in the decimals and
+    # 112.39999999999999 in doubles: a candle whose low is 112.40 touches it,
+    # as the same candles in whole ticks do (11240 exactly).
+    assert 110.0 + ((112.88 - 110.0) / 3) * 2.5 == 112.39999999999999
+    for unit in (1.0, 100.0):
+        p = NakedPoc(2, 3)
+        assert p.update(bar(112.88 * unit, 110.0 * unit, 10.0, 111.0 * unit)) is None
+        assert p.update(bar(112.88 * unit, 112.0 * unit, 1000.0, 112.5 * unit)) == pytest.approx(112.4 * unit, rel=1e-15)
+        assert p.update(bar(112.5 * unit, 112.4 * unit, 5.0, 112.45 * unit)) == 112.45 * unit
+
+
+def tick_sessions(seed, n=600):
+    """Candles in whole ticks near 11,200, a few ticks wide, volumes of three
+    sizes: POCs on ticks that later candles touch at their ends."""
+    rng = np.random.default_rng(seed)
+    close = 11200 + np.cumsum(rng.integers(-3, 4, n))
+    open_ = np.concatenate([[close[0]], close[:-1]])
+    high = np.maximum(open_, close) + rng.integers(0, 3, n)
+    low = np.minimum(open_, close) - rng.integers(0, 3, n)
+    return [np.asarray(x, dtype=float) for x in (high, low, close)] + [rng.choice([100.0, 200.0, 300.0], n)]
+
+
+@pytest.mark.parametrize("session_len, bin_count", [(5, 4), (20, 24), (3, 2), (10, 8)])
+@pytest.mark.parametrize("seed", range(4))
+def test_naked_poc_on_a_cent_grid_answers_as_whole_ticks(session_len, bin_count, seed):
+    # Touches and nearest levels decided as in whole ticks, where the centres
+    # are exact: the answers are the whole ticks' over 100 (and over 20, and
+    # times 2^-10 bit for bit) but for the rounding of a level.
+    h, lo, c, v = tick_sessions(seed)
+    whole = np.array(NakedPoc(session_len, bin_count).batch(h, lo, c, v).tolist())
+    for tick in (100.0, 20.0):
+        got = np.array(NakedPoc(session_len, bin_count).batch(h / tick, lo / tick, c / tick, v).tolist())
+        ok = np.isclose(got, whole / tick, rtol=1e-12, atol=0.0) | (np.isnan(got) & np.isnan(whole))
+        assert ok.all(), (tick, int((~ok).sum()))
+    scaled = NakedPoc(session_len, bin_count).batch(h / 1024.0, lo / 1024.0, c / 1024.0, v).tolist()
+    assert scaled[session_len - 1:] == (whole / 1024.0).tolist()[session_len - 1:]

@@ -88,6 +88,11 @@ SETTLE = {"Ichimoku": 76}
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
+# A near-flat tail after a walk (harness.spread_tests), where a fresh object
+# answers otherwise.
+PENDING.setdefault("near_flat_tail", {}).update({
+    'TII()': "the walk's running sums: 49.999999993315214 against 49.99999999454303",
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 
 

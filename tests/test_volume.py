@@ -1995,6 +1995,49 @@ def test_tsv_two_closes_after_a_walk_sum_their_window(period):
         assert got[i] == float(want), (i, got[i], float(want))
 
 
+@pytest.mark.parametrize("period, volume", [(18, 750.0), (9, 1e11 / 3), (3, 0.3), (6, 2.5e-5)])
+def test_tsv_closes_cycling_after_a_walk_sum_to_zero(period, volume):
+    # Closes cycling +0, +0.01, +0.03 after a walk near 5,555 with a held
+    # volume: a window of whole cycles sums its contributions to 0 in the
+    # decimals, and answers exactly 0.0 as a fresh object does, not the
+    # residue (4e-11) the walk left in the running sum. A window that is
+    # not whole cycles answers the exact sum of its contributions (within
+    # their rounding).
+    rng = np.random.default_rng(5)
+    walk = 5555.0 + np.round(np.cumsum(rng.normal(0.0, 55.0, 400)), 2)
+    tail = walk[-1] + np.tile([0.0, 0.01, 0.03], 70)
+    close = np.concatenate([walk, tail])
+    vols = np.concatenate([rng.uniform(0.1, 100.0, 400) * volume, np.full(len(tail), volume)])
+    got = np.asarray(b.TSV(period).batch(close, vols))
+    fresh = np.asarray(b.TSV(period).batch(tail, np.full(len(tail), volume)))
+    for i in range(401 + period, len(close)):
+        terms = [Fraction(float(vols[j] * (close[j] - close[j - 1]))) for j in range(i - period + 1, i + 1)]
+        if period % 3 == 0:
+            assert got[i] == 0.0 == fresh[i - 400], (i, got[i])
+        else:
+            assert abs(got[i] - float(sum(terms))) <= 1e-12 * float(sum(abs(t) for t in terms)), (i, got[i])
+
+
+@pytest.mark.parametrize("fast, slow", [(1, 2), (14, 28), (5, 7)])
+@pytest.mark.parametrize("volume", [1e11 / 3, 0.3, 92.12, 2.5e-5, 7.77])
+def test_volume_oscillator_held_volume_answers_zero(fast, slow, volume):
+    # A held volume, after varied volumes and from the start: both means are
+    # the volume on the exact data, and the oscillator 0.0, where their sums
+    # need not divide back to it (-4e-14). A step off the held volume moves
+    # it again.
+    rng = np.random.default_rng(7)
+    head = rng.uniform(10.0, 1e4, 60) * volume
+    held = np.full(3 * slow, volume)
+    got = list(b.VolumeOscillator(fast, slow).batch(np.concatenate([head, held])))
+    assert got[60 + slow - 1:] == [0.0] * (2 * slow + 1)
+    assert list(b.VolumeOscillator(fast, slow).batch(held))[slow - 1:] == [0.0] * (2 * slow + 1)
+    o = b.VolumeOscillator(fast, slow)
+    o.batch(held)
+    f = (volume * (fast - 1) + 2 * volume) / fast
+    s_ = (volume * (slow - 1) + 2 * volume) / slow
+    assert o.update(cv(1.0, 2 * volume)) == pytest.approx(((f - s_) * 100.0) / s_, rel=1e-12)
+
+
 
 # ---- a volume-weighted mean of one price is that price ---------------------
 # Bars of one typical price: sum(tp * v) / sum(v) is tp on the exact data,
@@ -2070,3 +2113,51 @@ def test_volume_weighted_macd_of_one_price_is_zero(price):
     for vol in (0.0, 1000.0, 0.1):
         rows = b.VolumeWeightedMacd(3, 5, 2).batch([price] * 12, [vol] * 12).tolist()
         assert all(r == [0.0, 0.0, 0.0] for r in rows[5:]), (vol, rows[5:])
+
+
+def whole_tick_bars(seed, n=400):
+    """Bars in whole ticks near 1000 with ranges of a few ticks and volumes of
+    a few sizes: products and volumes per range often tie exactly."""
+    rng = np.random.default_rng(seed)
+    close = 1000 + np.cumsum(rng.integers(-3, 4, n))
+    open_ = np.concatenate([[close[0]], close[:-1]])
+    high = np.maximum(open_, close) + rng.integers(0, 3, n)
+    low = np.minimum(open_, close) - rng.integers(0, 3, n)
+    volume = rng.choice([100.0, 200.0, 300.0, 600.0], n)
+    return [np.asarray(x, dtype=float) for x in (open_, high, low, close)] + [volume]
+
+
+@pytest.mark.parametrize("period", [14, 3, 2])
+@pytest.mark.parametrize("seed", range(6))
+def test_better_volume_on_a_cent_grid_answers_as_whole_ticks(period, seed):
+    # The same bars at a 0.01 tick: a range of 0.03 at 10.05 and at 20.05
+    # rounds apart, but ties of products and volumes per range are ties of
+    # the data, and the codes are those of the whole ticks, where they are
+    # exact (3.0 against 0.0 before).
+    o, h, lo, c, v = whole_tick_bars(seed)
+    whole = b.BetterVolume(period).batch(o, h, lo, c, v).tolist()
+    for tick in (100.0, 20.0, 2.0**10):
+        cents = b.BetterVolume(period).batch(o / tick, h / tick, lo / tick, c / tick, v).tolist()
+        assert cents[period - 1:] == whole[period - 1:]
+    assert any(x == 0.0 for x in whole[period - 1:]) and any(abs(x) == 3.0 for x in whole[period - 1:])
+
+
+def test_better_volume_ties_of_the_decimals():
+    # (10.02, 10.05) and (10.00, 10.03) are both a range of 0.03, with equal
+    # volumes equal products and volumes per range: no climax, no churn,
+    # whichever comes first.
+    a = (10.05, 10.05, 10.02, 10.02, 100.0, 0)
+    c = (10.03, 10.03, 10.0, 10.0, 100.0, 0)
+    assert (10.05 - 10.02) * 100.0 > (10.03 - 10.0) * 100.0
+    for first, then in ((a, c), (c, a)):
+        o = b.BetterVolume(2)
+        o.update(first)
+        assert o.update(then) == 0.0
+    # A tick more is beyond the bound: climax on a down bar; and churn for
+    # the same volume over a tick less.
+    o = b.BetterVolume(2)
+    o.update(a)
+    assert o.update((10.04, 10.04, 10.0, 10.0, 100.0, 0)) == -3.0
+    o = b.BetterVolume(2)
+    o.update(a)
+    assert o.update((10.02, 10.02, 10.0, 10.0, 100.0, 0)) == 2.0

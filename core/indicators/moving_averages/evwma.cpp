@@ -28,7 +28,10 @@ std::optional<double> evwma_step(EvwmaState& s, double p, double v) {
     double r;
     if (!(sum <= 0.0)) {
         const double prev = s.value ? *s.value : p;
-        r = (p * v + (sum - v) * prev) / sum;
+        // A close equal to the average pulls it nowhere: the weighted mean of
+        // two equal values is that value, which the formula's roundings need
+        // not give back (0.000777 with a volume of 1e11 / 3).
+        r = p == prev ? p : (p * v + (sum - v) * prev) / sum;
     } else {
         if (s.value) return s.value;
         r = p;

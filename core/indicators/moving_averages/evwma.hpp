@@ -1,7 +1,8 @@
 // Elastic volume-weighted moving average: each candle pulls the average toward
 // its close by its share of the window's volume. Whether the window carries
 // volume is decided from its count of nonzero volumes, not from the running
-// sum, which keeps a remainder of rounding once volumes have come and gone.
+// sum, which keeps a remainder of rounding once volumes have come and gone. A
+// close equal to the average leaves it as it is.
 #pragma once
 #include <cstddef>
 #include <optional>

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/window_mean.hpp"
 #include "core/traits.hpp"
@@ -25,7 +26,15 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
 }
 
 // Pairs k = 0 .. window - 1 join a[max_lag + k] with b[max_lag + shift + k].
-double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
+//
+// The bound of r: each value is within ROUNDOFF of its decimal (relative to
+// the window's largest magnitude M, at most |mean| + sqrt(S)), the mean within n ROUNDOFF M more, so
+// each deviation is within e = (n + 4) ROUNDOFF M of the exact one; through
+// the sums (sum |dx| <= sqrt(n Sxx)) that moves r by at most
+// 2 sqrt(n) (ex / sqrt(Sxx) + ey / sqrt(Syy)), and the sums' own rounding by
+// (2 n + 4) ROUNDOFF; doubled. Relative throughout: the same data times 2^k
+// tie alike.
+LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
     const std::size_t n = window;
     const std::size_t xa = max_lag;
     const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
@@ -46,7 +55,17 @@ double LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
         sxy = sxy + dx * dy;
     }
     // Centred sums: the readout's shifted sums with zero first moments.
-    return correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
+    const double r = correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
+    return {r, mx, my, sxx, syy, nf};
+}
+
+double LeadLagCrossCorrelation::Shifted::bound() const {
+    if (r == 0.0) return 0.0;
+    // M over the root of the centred sum, at most |mean| / sqrt(S) + 1 (no
+    // deviation exceeds sqrt(S)).
+    const double e = (n + 4.0) * ROUNDOFF;
+    const double reach = (std::fabs(mx) / std::sqrt(sxx) + 1.0) + (std::fabs(my) / std::sqrt(syy) + 1.0);
+    return 4.0 * std::sqrt(n) * e * reach + (4.0 * n + 8.0) * ROUNDOFF;
 }
 
 std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(double a, double b) {
@@ -55,18 +74,20 @@ std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(d
     history.push_back({a, b});
     if (!history.full()) return std::nullopt;
     std::ptrdiff_t best_lag = 0;
-    double best = correlation_at(0);
+    Shifted best = correlation_at(0);
     const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(max_lag);
     for (std::ptrdiff_t u = 1; u <= m; ++u) {
         for (std::ptrdiff_t s : {-u, u}) {
-            const double r = correlation_at(s);
-            if (std::fabs(r) > std::fabs(best)) {
-                best = r;
+            const Shifted c = correlation_at(s);
+            // Beyond both bounds: within them the shifts tie (a shift not
+            // above the best in plain doubles is not above it beyond them).
+            if (std::fabs(c.r) > std::fabs(best.r) && std::fabs(c.r) - std::fabs(best.r) > c.bound() + best.bound()) {
+                best = c;
                 best_lag = s;
             }
         }
     }
-    return Answer{static_cast<std::int64_t>(best_lag), best};
+    return Answer{static_cast<std::int64_t>(best_lag), best.r};
 }
 
 }  // namespace brenzo::core

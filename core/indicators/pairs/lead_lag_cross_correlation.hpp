@@ -1,7 +1,10 @@
 // Lead-lag cross-correlation: over the last window + 2 * max_lag pairs, a
 // fixed window of a is correlated with windows of b shifted by -max_lag ..
 // +max_lag, and the shift with the largest absolute Pearson correlation is
-// answered with its signed correlation (a positive lag: a leads b).
+// answered with its signed correlation (a positive lag: a leads b). Two
+// shifts whose |r| lie within their rounding bounds of each other tie (the
+// decimals of two walks in cents can make them equal), and a tie keeps the
+// shift met first in the order 0, -1, +1, -2, +2, ...
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -30,7 +33,14 @@ struct LeadLagCrossCorrelation {
     std::size_t warmup_period() const { return history.capacity(); }
 
 private:
-    double correlation_at(std::ptrdiff_t shift) const;
+    // A shift's correlation, and what the bound of its rounding is made of
+    // (taken only where a shift would replace the best).
+    struct Shifted {
+        double r;
+        double mx, my, sxx, syy, n;
+        double bound() const;
+    };
+    Shifted correlation_at(std::ptrdiff_t shift) const;
 };
 
 }  // namespace brenzo::core

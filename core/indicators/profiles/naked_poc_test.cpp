@@ -37,6 +37,23 @@ TEST(naked_poc_keeps_the_older_level_on_equal_distances) {
     CHECK(p.update(bar(12.5, 11.5, 12)) == 10.0);  // 2 from 10 and from 14: the older
 }
 
+TEST(naked_poc_decides_touches_within_the_rounding_of_its_centre) {
+    // 110.00 .. 112.88 in three bins, the volume in the top one: its centre
+    // is 112.40 in the decimals and 112.39999999999999 as computed, with its
+    // bound kept beside it; a low of 112.40 touches it.
+    auto p = NakedPoc::create(2, 3).value();
+    p.update(bar(112.88, 110.0, 111.0, 10.0));
+    CHECK(p.update(bar(112.88, 112.0, 112.5, 1000.0)) == 112.39999999999999);
+    CHECK(p.bound > 0.0 && p.bound < 1e-12);
+    CHECK(p.update(bar(112.5, 112.4, 112.45)) == 112.45);
+    CHECK_EQ(p.open_levels(), 0u);
+    // A tick away is no touch.
+    auto q = NakedPoc::create(2, 3).value();
+    q.update(bar(112.88, 110.0, 111.0, 10.0));
+    q.update(bar(112.88, 112.0, 112.5, 1000.0));
+    CHECK(q.update(bar(112.5, 112.41, 112.45)) == 112.39999999999999);
+}
+
 TEST(naked_poc_bounds_its_open_levels_dropping_the_oldest) {
     // A market that only rises leaves every level behind it open.
     auto p = NakedPoc::create(1, 2, 3).value();

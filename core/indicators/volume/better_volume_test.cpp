@@ -1,6 +1,7 @@
 #include "core/indicators/volume/better_volume.hpp"
 
 #include <optional>
+#include <utility>
 
 #include "check.hpp"
 
@@ -34,4 +35,24 @@ TEST(better_volume_flat_bars_and_period_one) {
     BetterVolume one = BetterVolume::create(1).value();
     CHECK(*one.update(bar(1, 1)) == 4.0 && *one.update(bar(0, 1)) == 3.0);
     CHECK(BetterVolume::create(14).value().warmup_period() == 14);
+}
+
+TEST(better_volume_ties_of_the_decimals) {
+    // 10.05 - 10.02 and 10.03 - 10.00 are both 0.03 but round apart: with
+    // equal volumes neither bar beats the other, in either order; a tick more
+    // range is a climax, a tick less churn.
+    const Candle a{10.05, 10.05, 10.02, 10.02, 100.0, 0};
+    const Candle c{10.03, 10.03, 10.0, 10.0, 100.0, 0};
+    CHECK((a.high - a.low) * 100.0 != (c.high - c.low) * 100.0);
+    for (const auto& [first, then] : {std::pair{a, c}, std::pair{c, a}}) {
+        BetterVolume b = BetterVolume::create(2).value();
+        b.update(first);
+        CHECK(*b.update(then) == 0.0);
+    }
+    BetterVolume wide = BetterVolume::create(2).value();
+    wide.update(a);
+    CHECK(*wide.update(Candle{10.04, 10.04, 10.0, 10.0, 100.0, 0}) == -3.0);
+    BetterVolume narrow = BetterVolume::create(2).value();
+    narrow.update(a);
+    CHECK(*narrow.update(Candle{10.02, 10.02, 10.0, 10.0, 100.0, 0}) == 2.0);
 }

@@ -8,9 +8,15 @@
 // rounding the running sum has kept, and that a window that has just come to
 // hold at most two contributions (a close bouncing between two prices) is
 // summed again: the residue of the motion before it is of the order of its
-// sum, and the sum goes on from the window's own.
+// sum, and the sum goes on from the window's own. A window whose
+// contributions the decimals make sum to zero (closes cycling over a few
+// prices in whole cycles, the volume held) answers exactly 0.0: a sum within
+// a screen of the bar's volume times its close times the window is summed
+// again, and one within the rounding of its contributions is zero, the sum
+// going on from the window's own.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <span>
@@ -18,6 +24,7 @@
 
 #include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/window_sum.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -33,6 +40,7 @@ struct Tsv {
         SumCheck check;
         SeriesWatch watch;  // the run of equal contributions ending with the newest
         TwoValueRun two;
+        double screen = 0.0;  // SPREAD_SCREEN times the window
     };
     WindowSum window;  // the contributions, their running sum and count of nonzero ones
     Lane s;
@@ -42,6 +50,7 @@ struct Tsv {
         Tsv t;
         t.window = WindowSum(period);
         t.s.check = SumCheck(period);
+        t.s.screen = SPREAD_SCREEN * static_cast<double>(period);
         return t;
     }
     // One bar; answers false while there is no value.
@@ -72,6 +81,20 @@ struct Tsv {
         w.settle_zero();
         if (!w.full()) return false;
         out = w.sum;
+        if (std::fabs(out) <= s.screen * (volume * std::fabs(close)) && out != 0.0) [[unlikely]] {
+            // The window summed again: within the rounding of its
+            // contributions it sums to zero, and the running sum takes the
+            // window's own.
+            double e = -0.0, a = 0.0;
+            for (std::size_t i = 0; i < w.size(); ++i) {
+                e = e + w.values[i];
+                a = a + std::fabs(w.values[i]);
+            }
+            if (std::fabs(e) <= SPREAD_TIE * a && a < INFINITY) {
+                w.sum = e;
+                out = 0.0;
+            }
+        }
         return true;
     }
     std::optional<double> step(double close, double volume) {
@@ -105,8 +128,10 @@ struct Tsv {
     void reset() {
         window.reset();
         const SumCheck check(window.period());
+        const double screen = s.screen;
         s = Lane{};
         s.check = check;
+        s.screen = screen;
     }
     bool is_ready() const { return window.full(); }
     std::size_t warmup_period() const { return period() + 1; }

@@ -3,13 +3,18 @@
 // Each mean is a running window sum (re-summed exactly every RESEED_LAPS
 // laps) over the window's count of nonzero volumes: a window without volume
 // has a mean of exactly zero, whatever rounding the running sum has kept
-// from the volumes that left it, and one with volume a positive mean.
+// from the volumes that left it, and one with volume a positive mean. Means
+// that the decimals make equal (a held volume, whose sums need not divide
+// back to it) answer exactly 0.0: a difference within a screen of the slow
+// mean is looked at again on the windows themselves.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <tuple>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/zero_spread.hpp"
 #include "core/blocks/window_sum.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -31,14 +36,25 @@ struct VolumeOscillator {
         return VolumeOscillator{WindowSum(fast), WindowSum(slow), fast, slow};
     }
     // volume comes from a validated candle (finite, not negative).
-    std::optional<double> step(double volume) {
+    [[gnu::always_inline]] std::optional<double> step(double volume) {
         advance(fast_volumes, fast_since_resum, volume);
         advance(slow_volumes, slow_since_resum, volume);
         if (!slow_volumes.full()) return std::nullopt;
         const double f = fast_volumes.sum / static_cast<double>(fast);
         const double s = slow_volumes.sum / static_cast<double>(slow);
         if (s == 0.0) return 0.0;
+        if (std::fabs(f - s) <= s * SPREAD_SCREEN && means_tie()) [[unlikely]]
+            return 0.0;
         return ((f - s) * 100.0) / s;
+    }
+    // Whether the two means are equal as decimals: the slow window (which
+    // holds the fast one) level, or the means of the windows summed again
+    // within the bound of each other.
+    [[gnu::cold, gnu::noinline]] bool means_tie() const {
+        if (window_is_level(slow_volumes.values)) return true;
+        const double f = fast_volumes.exact() / static_cast<double>(fast);
+        const double s = slow_volumes.exact() / static_cast<double>(slow);
+        return difference_is_zero(f, s);
     }
     std::optional<double> update(const Candle& c) { return step(c.volume); }
     void reset() {
