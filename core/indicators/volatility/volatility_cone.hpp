@@ -77,7 +77,7 @@ struct VolConeState {
 
     // A close <= 0 answers the last answer again and changes nothing (the
     // candles come checked finite).
-    std::optional<Answer> step(double x) {
+    [[gnu::flatten]] std::optional<Answer> step(double x) {
         if (x <= 0.0) return last;
         const std::optional<double> p = closes.prev;
         const std::optional<double> r = closes.next(x);
