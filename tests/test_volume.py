@@ -677,6 +677,28 @@ def repeat_columns(n=N, seed=23):
     return {"high": h, "low": l, "close": c, "volume": v}
 
 
+def cents_columns(n=N, seed=29):
+    """A quiet walk in cents near 20.00: a fifth of the closes repeated,
+    about one bar in fifty of one price in every block, whole volumes; and
+    runs of equal closes (bars of other highs and lows, other volumes) that
+    cross the blocks' edges, one of 25 and one of 40."""
+    rng = np.random.default_rng(seed)
+    steps = np.where(rng.random(n) < 0.5, 1, -1) * np.maximum(1, np.round(np.abs(rng.normal(0, 2, n))))
+    steps[rng.random(n) < 0.2] = 0
+    cents = 2000 + np.cumsum(steps)
+    for a, z in CENTS_RUNS:
+        cents[a - 1], cents[a:z], cents[z] = cents[a] - 3, cents[a], cents[a] + 3
+    up, down = rng.integers(0, 4, n), rng.integers(0, 4, n)
+    one = rng.random(n) < 0.02
+    high = np.where(one, cents, cents + up)
+    low = np.where(one, cents, cents - down)
+    return {"high": high / 100.0, "low": low / 100.0, "close": cents / 100.0,
+            "volume": rng.integers(100, 1000, n).astype(float)}
+
+
+CENTS_RUNS = ((2030, 2055), (4080, 4120))
+
+
 def flat_answers(res) -> list:
     rows = res.tolist() if hasattr(res, "tolist") else list(res)
     return [x for r in rows for x in (r if isinstance(r, (list, tuple)) else (r,))]
@@ -692,7 +714,7 @@ def flat_updates(obj, d, start, stop, width) -> list:
 
 
 @pytest.mark.parametrize("make, cols", [r[1:] for r in WEIGHTED], ids=[r[0] for r in WEIGHTED])
-@pytest.mark.parametrize("data", [repeat_columns, hazard_columns], ids=["repeats", "hazards"])
+@pytest.mark.parametrize("data", [repeat_columns, hazard_columns, cents_columns], ids=["repeats", "hazards", "cents"])
 def test_weighted_column_roads_are_update(make, cols, data):
     d = data()
     width = len(flat_answers(make().batch(*[d[k][:1] for k in cols])))
@@ -725,6 +747,34 @@ def test_weighted_means_of_a_repeated_bar_are_its_price():
         for i in range(a + 19, z):
             assert rolling[i] == tp and vwma[i] == 100.3 and sr[i] == [99.0, 101.0], i
         assert rolling[a + 18] != tp
+
+
+def test_weighted_means_on_cents_keep_their_rules():
+    # Cents with one-price bars in every block and runs of equal closes across
+    # the blocks' edges: a one-price bar weighs in at its close, and a window
+    # of equal closes answers that close, whatever the volumes.
+    d = cents_columns()
+    h, l, c, v = (d[k] for k in ("high", "low", "close", "volume"))
+
+    def tp(i):
+        return float(c[i]) if h[i] == l[i] else ((float(h[i]) + float(l[i])) + float(c[i])) / 3.0
+
+    assert (h == l).sum() > 50
+    pv, vol, one = 0.0, 0.0, True
+    want = []
+    for i in range(N):
+        pv, vol = tp(i) * v[i] + pv, v[i] + vol
+        one = one and tp(i) == tp(0)  # bars of one typical price so far answer it
+        want.append(tp(0) if one else pv / vol)
+    assert_bits(list(b.VWAP().batch(h, l, c, v)), want)
+    vwma = list(b.VWMA(20).batch(c, v))
+    for a, z in CENTS_RUNS:
+        assert all(vwma[i] == c[a] for i in range(a + 19, z)), (a, z)
+        assert vwma[a + 18] != c[a] and vwma[z] != c[a]
+    rolling = list(b.RollingVWAP(3).batch(h, l, c, v))
+    # Windows whose three typical prices are one answer it exactly.
+    same = [i for i in range(2, N) if tp(i) == tp(i - 1) == tp(i - 2)]
+    assert same and all(rolling[i] == tp(i) for i in same)
 
 
 def test_mfi_zero_flow_windows_at_every_phase():

@@ -28,27 +28,44 @@ namespace brenzo::core {
 struct TwoValueLevelMean {
     TwoValueMean mean;          // the running mean and the counts of a window of two values
     std::size_t two_steps = 0;  // steps in a row whose window held two values at most (0 after any other)
+    double count = 1.0;         // the period as a double, the divisor of the mean
 
     TwoValueLevelMean() = default;
     // The caller has validated n, as for RunningMean.
-    explicit TwoValueLevelMean(std::size_t n) : mean(n) {}
+    explicit TwoValueLevelMean(std::size_t n) : mean(n), count(static_cast<double>(n)) {}
 
     // The ordinary value (a third one after a short run of equal values) in
     // one branch: the window then holds neither equal values nor two.
     [[gnu::always_inline]] inline std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
-        RunningMean& a = mean.mean;
-        if (!mean.pair.two.moved(x, a.equal, a.period)) [[unlikely]]
+        if (!moves(x)) [[unlikely]]
             return full_step(x);
+        return moved_step(x);
+    }
+    // Whether a finite x is such an ordinary value; where it is, moved_step(x)
+    // is its step (which leaves two_steps 0), else full_step(x).
+    [[gnu::always_inline]] bool moves(double x) {
+        RunningMean& a = mean.mean;
+        return mean.pair.two.moved(x, a.equal, a.period);
+    }
+    [[gnu::always_inline]] inline std::optional<double> moved_step(double x) {
+        double m;
+        if (!moved_step(x, m)) return std::nullopt;
+        return m;
+    }
+    // The same, the mean put in m: false while the window is not full.
+    [[gnu::always_inline]] inline bool moved_step(double x, double& m) {
+        RunningMean& a = mean.mean;
         a.equal.last = x;
         a.equal.run = 1;
+        const bool was_full = a.filled == a.period;
         a.advance(x, a.head, a.filled, a.sum, a.since_reseed);
-        if (a.filled != a.period) return std::nullopt;
+        if (!was_full && a.filled != a.period) return false;
         two_steps = 0;
-        const double m = a.sum / static_cast<double>(a.period);
+        m = a.sum / count;
         if (std::fabs(x - m) <= 0x1p-36 * (std::fabs(x) + std::fabs(m))) [[unlikely]]
-            return near(x, m);
-        return m;
+            m = near(x, m);
+        return true;
     }
     // The step of a finite x with every rule.
     [[gnu::noinline]] std::optional<double> full_step(double x) {

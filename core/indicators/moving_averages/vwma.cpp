@@ -43,10 +43,23 @@ Status Vwma::batch(const std::array<std::span<const double>, 2>& cols, double* o
     constexpr std::size_t BLOCK = 2048;
     for (std::size_t from = 0; from < n; from += BLOCK) {
         const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
-        if (plain_close_volume_block(p + from, v + from, to - from, state.equal.last)) {
+        bool same = false;
+        if (valid_close_volume_block(p + from, v + from, to - from, state.equal.last, same)) {
+            const LevelRun before = state.equal;
+            const std::size_t held = state.pairs.size();
             VwmaState t = std::move(state);  // a local stays in registers
             for (std::size_t i = from; i < to; ++i) put(out + i, vwma_advance<false>(t, p[i], v[i]));
             plain_run(t, p[to - 1]);
+            if (same) [[unlikely]] {
+                // Equal closes in a row: the rows that end a run of `period`
+                // of them (once the window is full) answer that close.
+                const std::size_t n_ = t.period, full_from = from + (n_ > held ? n_ - held - 1 : 0);
+                LevelRun e = before;
+                for (std::size_t k = from; k < to; ++k)
+                    if (e.take(p[k]) >= n_ && k >= full_from) out[k] = p[k];
+                t.equal = e;
+                if (e.run >= n_ && to - 1 >= full_from) t.value = p[to - 1];
+            }
             state = std::move(t);
             continue;
         }

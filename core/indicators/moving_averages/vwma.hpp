@@ -107,8 +107,9 @@ struct Vwma {
     std::optional<double> update(const Candle& c) { return vwma_step(state, c.close, c.volume); }
     // Columns close, volume of equal length; stops at the first invalid row
     // with its error, after the rows before it. A block the vector pass
-    // vouches for (valid rows, no close equal to the one before) leaves the
-    // run of equal prices out of its rows.
+    // vouches for (valid rows) leaves the run of equal prices out of its
+    // rows, and where the pass found a close equal to the one before, the
+    // runs are counted again over that block alone.
     Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len);
     void reset() { state.reset(); }
     bool is_ready() const { return state.value.has_value(); }

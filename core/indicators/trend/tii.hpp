@@ -14,6 +14,7 @@
 #include <cstddef>
 #include <limits>
 #include <optional>
+#include <vector>
 
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/rolling_sum.hpp"
@@ -35,8 +36,39 @@ struct Tii {
         std::size_t downs = 0;  // negative ones
         SumCheck check;
     };
+    // The window of deviations, oldest first: filled from slot 0, then each
+    // new one takes the oldest's slot (one store and one index step a row).
+    struct Devs {
+        std::vector<double> slots;
+        std::size_t n = 0;     // slots.size()
+        std::size_t head = 0;  // the oldest, once full
+        std::size_t count = 0;
+
+        Devs() = default;
+        explicit Devs(std::size_t period) : slots(period, 0.0), n(period) {}
+        std::size_t capacity() const { return n; }
+        std::size_t size() const { return count; }
+        bool full() const { return count == n; }
+        double operator[](std::size_t i) const {
+            const std::size_t k = head + i;
+            return slots[k >= n ? k - n : k];
+        }
+        // While not full.
+        void push(double d) { slots[count++] = d; }
+        // Once full: d in the oldest's place; answers the oldest.
+        [[gnu::always_inline]] double replace(double d) {
+            const double e = slots[head];
+            slots[head] = d;
+            if (++head == n) head = 0;
+            return e;
+        }
+        void clear() {
+            head = 0;
+            count = 0;
+        }
+    };
     std::optional<double> last;
-    Ring<double> devs;
+    Devs devs;
     TwoValueLevelMean mean;
     std::size_t sma_period = 60;
     std::size_t dev_period = 30;
@@ -50,7 +82,7 @@ struct Tii {
             return CoreError::invalid_period("dev_period is too large for the warm-up length");
         if (Status e = check_window_limits(dev_period)) return *e;
         Tii t;
-        t.devs = Ring<double>(dev_period);
+        t.devs = Devs(dev_period);
         t.mean = TwoValueLevelMean(sma_period);
         t.sma_period = sma_period;
         t.dev_period = dev_period;
@@ -58,11 +90,14 @@ struct Tii {
         return t;
     }
     // The deviation of x from its mean m; answers false while the window of
-    // deviations is not full, else puts the index in r.
-    [[gnu::always_inline]] static bool deviate(Lane& s, Ring<double>& devs, std::size_t two_steps, double x,
-                                               double m, double& r) {
-        if (devs.full()) {
-            const double e = devs.pop_front();
+    // deviations is not full, else puts the index in r. `two` false: the
+    // window of means has not just held two values (two_steps is 0).
+    template <bool two = true>
+    [[gnu::always_inline]] static bool deviate(Lane& s, Devs& devs, std::size_t two_steps, double x, double m,
+                                               double& r) {
+        const double d = x - m;
+        if (devs.full()) [[likely]] {
+            const double e = devs.replace(d);
             if (e > 0.0) {
                 s.sum_up = s.sum_up - e;
                 --s.ups;
@@ -70,25 +105,15 @@ struct Tii {
                 s.sum_down = e + s.sum_down;
                 --s.downs;
             }
+            take(s, devs, d);
+            if constexpr (two)
+                if (two_steps == devs.capacity()) [[unlikely]] resum(s, devs);
+        } else {
+            devs.push(d);
+            take(s, devs, d);
+            if (two_steps == devs.capacity()) [[unlikely]] resum(s, devs);
+            if (!devs.full()) return false;
         }
-        const double d = x - m;
-        devs.push_back(d);
-        if (d > 0.0) {
-            s.sum_up = d + s.sum_up;
-            ++s.ups;
-        } else if (d < 0.0) {
-            s.sum_down = s.sum_down - d;
-            ++s.downs;
-        }
-        if (s.check.due()) [[unlikely]] {
-            s.sum_up = checked_up(s.sum_up, devs);
-            s.sum_down = checked_down(s.sum_down, devs);
-        }
-        if (two_steps == devs.capacity()) [[unlikely]] {
-            s.sum_up = resum_up(devs);
-            s.sum_down = resum_down(devs);
-        }
-        if (!devs.full()) return false;
         const double up = s.ups != 0 ? s.sum_up : 0.0;
         const double down = s.downs != 0 ? s.sum_down : 0.0;
         const double total = down + up;
@@ -103,12 +128,37 @@ struct Tii {
         }
         return true;
     }
+    // The new deviation into its side's sum, and the periodic check of both.
+    [[gnu::always_inline]] static void take(Lane& s, const Devs& devs, double d) {
+        if (d > 0.0) {
+            s.sum_up = d + s.sum_up;
+            ++s.ups;
+        } else if (d < 0.0) {
+            s.sum_down = s.sum_down - d;
+            ++s.downs;
+        }
+        if (s.check.due()) [[unlikely]] {
+            s.sum_up = checked_up(s.sum_up, devs);
+            s.sum_down = checked_down(s.sum_down, devs);
+        }
+    }
+    // Both sides summed again, once the deviations are all of a bounce.
+    [[gnu::cold, gnu::noinline]] static void resum(Lane& s, const Devs& devs) {
+        s.sum_up = resum_up(devs);
+        s.sum_down = resum_down(devs);
+    }
+    // The quiet value (a third one after a short run of equal values) takes
+    // the mean's ordinary step, after which no bounce is to be summed again.
     [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        auto m = mean.step(x);
-        if (!m) return std::nullopt;
         double r;
-        if (!deviate(s, devs, mean.two_steps, x, *m, r)) return std::nullopt;
+        if (mean.moves(x)) [[likely]] {
+            double m;
+            if (!mean.moved_step(x, m) || !deviate<false>(s, devs, 0, x, m, r)) return std::nullopt;
+        } else {
+            const std::optional<double> m = mean.full_step(x);
+            if (!m || !deviate(s, devs, mean.two_steps, x, *m, r)) return std::nullopt;
+        }
         last = r;
         return last;
     }
@@ -132,20 +182,20 @@ struct Tii {
         last = v;
     }
     // Each side's sum against the window's deviations of that side.
-    [[gnu::cold, gnu::noinline]] static double checked_up(double sum, const Ring<double>& devs) {
+    [[gnu::cold, gnu::noinline]] static double checked_up(double sum, const Devs& devs) {
         return checked_sum(sum, devs.size(), [&](std::size_t i) { return devs[i] > 0.0 ? devs[i] : 0.0; });
     }
-    [[gnu::cold, gnu::noinline]] static double checked_down(double sum, const Ring<double>& devs) {
+    [[gnu::cold, gnu::noinline]] static double checked_down(double sum, const Devs& devs) {
         return checked_sum(sum, devs.size(), [&](std::size_t i) { return devs[i] < 0.0 ? -devs[i] : 0.0; });
     }
     // Each side's sum summed again from the window, oldest first from -0.0.
-    [[gnu::cold, gnu::noinline]] static double resum_up(const Ring<double>& devs) {
+    [[gnu::cold, gnu::noinline]] static double resum_up(const Devs& devs) {
         double e = -0.0;
         for (std::size_t i = 0; i < devs.size(); ++i)
             if (devs[i] > 0.0) e = e + devs[i];
         return e;
     }
-    [[gnu::cold, gnu::noinline]] static double resum_down(const Ring<double>& devs) {
+    [[gnu::cold, gnu::noinline]] static double resum_down(const Devs& devs) {
         double e = -0.0;
         for (std::size_t i = 0; i < devs.size(); ++i)
             if (devs[i] < 0.0) e = e - devs[i];

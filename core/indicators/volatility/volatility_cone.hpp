@@ -27,6 +27,25 @@
 
 namespace brenzo::core {
 
+// The values of x[0 .. n) at or below `bound` (a count in any order is the
+// same count), eight compares a step.
+inline std::size_t count_at_most(const double* x, std::size_t n, double bound) {
+    std::size_t k = 0, i = 0;
+    for (; i + 8 <= n; i += 8) {
+        const double* y = x + i;
+        k += y[0] <= bound;
+        k += y[1] <= bound;
+        k += y[2] <= bound;
+        k += y[3] <= bound;
+        k += y[4] <= bound;
+        k += y[5] <= bound;
+        k += y[6] <= bound;
+        k += y[7] <= bound;
+    }
+    for (; i < n; ++i) k += x[i] <= bound;
+    return k;
+}
+
 struct VolConeState {
     using Answer = std::array<double, 5>;  // volatility, minimum, median, maximum, percentile
     PriceReturns closes;
@@ -58,7 +77,7 @@ struct VolConeState {
 
     // A close <= 0 answers the last answer again and changes nothing (the
     // candles come checked finite).
-    std::optional<Answer> step(double x) {
+    [[gnu::flatten]] std::optional<Answer> step(double x) {
         if (x <= 0.0) return last;
         const std::optional<double> p = closes.prev;
         const std::optional<double> r = closes.next(x);
@@ -80,8 +99,7 @@ struct VolConeState {
         const std::size_t L = lookback;
         const auto s = history.sorted();
         const double median = L % 2 == 1 ? s[L / 2] : midpoint(s[L / 2 - 1], s[L / 2]);
-        std::size_t k = 0;
-        for (const double h : ranked) k += h <= tie;  // in any order: a count
+        const std::size_t k = count_at_most(ranked.data(), ranked.size(), tie);
         const double pct = (static_cast<double>(k) / static_cast<double>(L)) * 100.0;
         last = Answer{v, s[0], median, s[L - 1], pct};
         return last;

@@ -41,8 +41,8 @@ struct RollingVwap {
     }
     // Columns high, low, close, volume of equal length; stops at the first
     // invalid row with its error, after the rows before it. In a block the
-    // vector pass vouches for (valid rows, none of one price or without
-    // volume), once the window holds volume in every row (and more than one
+    // vector pass vouches for (valid rows, none without volume; a one-price
+    // bar's typical price is typical_price's select on its row), once the window holds volume in every row (and more than one
     // row), the window is of one price only after equal typical prices in a
     // row: the rows skip the run and tell such neighbours, and the block's
     // runs are taken again only when it has one.
@@ -55,7 +55,7 @@ struct RollingVwap {
         for (std::size_t from = 0; from < n; from += BLOCK) {
             const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
             std::size_t i = from;
-            if (!plain_hlcv_block<true>(h + from, l + from, c + from, v + from, to - from)) {
+            if (!valid_hlcv_block<true>(h + from, l + from, c + from, v + from, to - from)) {
                 for (; i < to; ++i) {
                     if (Status e = candle_check(c[i], h[i], l[i], c[i], v[i])) return e;
                     put(i, update(Candle{c[i], h[i], l[i], c[i], v[i], 0}));
@@ -69,7 +69,7 @@ struct RollingVwap {
             double prev = equal.last, tp = prev;
             bool same = false;
             for (; i < to; ++i) {
-                tp = ((h[i] + l[i]) + c[i]) / 3.0;
+                tp = typical_price(h[i], l[i], c[i]);
                 advance(tp, v[i]);
                 same |= tp == prev;
                 prev = tp;
@@ -80,7 +80,7 @@ struct RollingVwap {
                 // Rows that end a run of `p` equal typical prices are of one price.
                 equal = before;
                 for (std::size_t k = first; k < to; ++k) {
-                    const double x = ((h[k] + l[k]) + c[k]) / 3.0;
+                    const double x = typical_price(h[k], l[k], c[k]);
                     if (equal.take(x) >= p) out[k] = x;
                 }
             }

@@ -96,6 +96,26 @@ template <bool traded = false>
     return finite == 0 && (order >> 63) == 0 && one_price == 0;
 }
 
+// Rows [0, m) of high, low, close, volume: true when every row surely is a
+// valid candle with the close as its open (one-price bars included: a pass
+// takes typical_price's select for them, a compare on the row); with
+// `traded`, none is without volume either. A -0.0 volume or difference only
+// costs the row-by-row road.
+template <bool traded = false>
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool valid_hlcv_block(const double* __restrict h,
+                                                                          const double* __restrict l,
+                                                                          const double* __restrict c,
+                                                                          const double* __restrict v, std::size_t m) {
+    std::uint64_t finite = 0, order = 0, idle = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        const double above = c[k] - l[k], below = h[k] - c[k];
+        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
+        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+        if constexpr (traded) idle |= (bits_of(v[k]) - 1) >> 63;  // a volume of +0.0
+    }
+    return finite == 0 && (order >> 63) == 0 && idle == 0;
+}
+
 // Rows [0, m) of close, volume: true when every row surely is a valid candle
 // (a finite close, a finite volume without its sign bit) and no close equals
 // the one before it (`before` that of row 0), so each ends a run of one.
@@ -110,6 +130,25 @@ template <bool traded = false>
     }
     for (std::size_t k = 1; k < m; ++k) same |= c[k] == c[k - 1];
     return finite == 0 && (sign >> 63) == 0 && same == 0;
+}
+
+// Rows [0, m) of close, volume: true when every row surely is a valid candle
+// (a finite close, a finite volume without its sign bit); `same` is set where
+// some close equals the one before it (`before` that of row 0), so that a
+// pass may leave the runs of equal closes to a second look at that block.
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool valid_close_volume_block(const double* __restrict c,
+                                                                                  const double* __restrict v,
+                                                                                  std::size_t m, double before,
+                                                                                  bool& same) {
+    if (m == 0) return true;
+    std::uint64_t finite = 0, sign = 0, equal = c[0] == before;
+    for (std::size_t k = 0; k < m; ++k) {
+        finite |= bits_of((c[k] - c[k]) + (v[k] - v[k]));
+        sign |= bits_of(v[k]);
+    }
+    for (std::size_t k = 1; k < m; ++k) equal |= c[k] == c[k - 1];
+    same = equal != 0;
+    return finite == 0 && (sign >> 63) == 0;
 }
 
 // Rows [0, m) of high, low, volume: true when every row surely is a valid

@@ -34,20 +34,20 @@ struct VwapSums {
     }
     // Rows of high, low, close, volume columns; stops at the first invalid
     // row with its error, after the rows before it. A block the vector pass
-    // vouches for (valid, no one-price bar) takes the formula's typical
-    // price, and once two prices have come it needs no one-price tracking:
-    // the rows are the plain sums and their quotient.
+    // vouches for (valid rows) takes typical_price's select on each row, and
+    // once two prices have come it needs no one-price tracking: the rows are
+    // the plain sums and their quotient.
     Status columns(const double* h, const double* l, const double* c, const double* v, std::size_t n,
                    double* out) {
         constexpr std::size_t BLOCK = 2048;
         for (std::size_t from = 0; from < n; from += BLOCK) {
             const std::size_t to = n - from < BLOCK ? n : from + BLOCK;
             std::size_t i = from;
-            if (plain_hlcv_block(h + from, l + from, c + from, v + from, to - from)) {
+            if (valid_hlcv_block(h + from, l + from, c + from, v + from, to - from)) {
                 for (; i < to && !weighted.mixed; ++i) put(out + i, add(Candle{c[i], h[i], l[i], c[i], v[i], 0}));
                 double pv = price_volume, vol = volume;
                 for (; i < to; ++i) {
-                    const double tp = ((h[i] + l[i]) + c[i]) / 3.0;
+                    const double tp = typical_price(h[i], l[i], c[i]);
                     pv = tp * v[i] + pv;
                     vol = v[i] + vol;
                     out[i] = pv / vol;  // mixed: a bar with volume has come, so vol > 0
