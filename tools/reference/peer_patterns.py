@@ -259,6 +259,14 @@ def evening_doji_star_rule(c):
     return -_padded(c, 3, ok)
 
 
+def three_stars_in_south_rule(c):
+    (o1, h1, l1, c1), (o2, h2, l2, c2), (o3, h3, l3, c3) = _bars(c, 3)
+    allowance = _max(_abs(h3), _abs(l3)) / 1000
+    ok = ((l3 > l2) & (h3 < h2) & (c3 - l3 <= allowance) & (o1 - c1 > o2 - c2) & (c2 > c1) & (l2 > l1) & (o2 >= c1)
+          & (o1 >= o2) & (c1 - l1 >= o1 - c1) & (o3 > c3) & (o1 > c1) & (o2 > c2) & (h3 - o3 <= allowance))
+    return _padded(c, 3, ok)
+
+
 def rule_reason(text, rule):
     return Reason(text + "; ta-lib's rule answers otherwise (a plain formula of ours's rule gives ours's answer on "
                   "these rows)",
@@ -310,6 +318,10 @@ PATTERN_RULES = {
                                    "doji (a body of at most a tenth of the range) whose body lies above the first "
                                    "close and a black third bar below the doji's body closing more than 0.3 of the "
                                    "first body below the first close", evening_doji_star_rule),
+    "ThreeStarsInSouth": rule_reason("another rule: ours asks for a black bar with a lower shadow at least as long "
+                                     "as its body, a shorter black body opening inside it with a higher close and "
+                                     "low, and a black bar inside the second range whose shadows are each at most "
+                                     "0.001 of its price", three_stars_in_south_rule),
     "ThreeSoldiersOrCrows": rule_reason("another rule: ours asks only for three bars of one colour with closes in "
                                         "step, each opening inside the body before it, its ends included",
                                         soldiers_rule),
