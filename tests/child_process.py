@@ -35,11 +35,13 @@ def start(code, *args, env=None):
                             stdout=subprocess.PIPE, stderr=subprocess.PIPE, text=True, env=env)
 
 
-def interrupt(code, *args, after=0.3):
+def interrupt(code, *args, after=0.3, on_line=None):
     """Runs `code`, which prints "waiting" just before its call; sends SIGINT
     `after` seconds later. Returns the lines printed after "waiting", the
     seconds from the signal to the line "interrupted" (None without it), and
-    the child's stderr."""
+    the child's stderr. `on_line`, when given, sees each of those lines as it
+    arrives (to act on what the child has done, never on a guess of how long
+    it takes to start: every time here counts from a line of the child's)."""
     child = start(CTRL_C + textwrap.dedent(code), *args)
     try:
         line = child.stdout.readline()
@@ -52,6 +54,8 @@ def interrupt(code, *args, after=0.3):
             if line == "interrupted\n" and took is None:
                 took = time.monotonic() - sent
             lines.append(line.rstrip("\n"))
+            if on_line:
+                on_line(lines[-1])
         child.wait(30)
         return lines, took, child.stderr.read()
     finally:

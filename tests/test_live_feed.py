@@ -341,7 +341,9 @@ NEXT_AFTER_INTERRUPT = """
 
 
 def test_ctrl_c_ends_next_and_the_feed_reads_on(ws_server):
-    # Half a kline frame has arrived when the interrupt comes; the rest after it.
+    # Half a kline frame has arrived when the interrupt comes; the rest once
+    # the child says the interrupt has ended its call (a timer started here
+    # would count the child's start as well, which a loaded machine stretches).
     go = threading.Event()
     frame = ws_frame(0x1, kline(t=55).encode())
 
@@ -352,8 +354,11 @@ def test_ctrl_c_ends_next_and_the_feed_reads_on(ws_server):
         ws.transport.write(frame[40:])
         await ws.wait_closed()
     ws_server.script = script
-    threading.Timer(1.0, go.set).start()
-    lines, took, err = child_process.interrupt(NEXT_AFTER_INTERRUPT, ws_server.url())
+    try:
+        lines, took, err = child_process.interrupt(NEXT_AFTER_INTERRUPT, ws_server.url(),
+                                                   on_line=lambda line: line == "interrupted" and go.set())
+    finally:
+        go.set()  # the script ends whatever the child did
     assert lines == ["interrupted", "('btcusdt', 1.5, 2.5, 1.0, 2.0, 10.0, 55, False)"], err
     assert took < 1.0
 

@@ -819,3 +819,75 @@ def test_mama_after_a_halt_holds_its_phase_where_talib_takes_90_degrees():
     seed = run.why.covered[run.reasons.index(peer_reasons.SEED_HT)][zero]
     parting = run.why.parting[zero]
     assert covered.sum() > 40 and ((covered | seed) == parting).all()
+
+
+# ---- patterns whose rule parts from ta-lib's ----
+
+# (class, bars (open, high, low, close), ours's sign on the last bar by the class's rule, worked by hand)
+PATTERN_RULE_CASES = [
+    ("ThreeLineStrike", [(10.0, 11.1, 9.9, 11.0), (10.5, 11.6, 10.4, 11.5), (11.0, 12.1, 10.9, 12.0),
+                         (12.5, 12.6, 9.4, 9.5)], 1.0),
+    # Bar 2 opens a cent below bar 1's body: near it, not inside it.
+    ("ThreeLineStrike", [(10.0, 11.1, 9.9, 11.0), (9.99, 11.6, 9.9, 11.5), (11.0, 12.1, 10.9, 12.0),
+                         (12.5, 12.6, 9.4, 9.5)], 0.0),
+    ("ThreeLineStrike", [(12.0, 12.1, 10.9, 11.0), (11.5, 11.6, 10.4, 10.5), (11.0, 11.1, 9.9, 10.0),
+                         (9.5, 12.6, 9.4, 12.5)], -1.0),
+    # A body of 41.05 - 40.95 is half the range 41.15 - 40.95 as decimals (not as doubles); the close is at the low.
+    ("OnNeck", [(41.05, 41.15, 40.95, 40.95), (40.9, 40.95, 40.85, 40.95)], -1.0),
+    ("OnNeck", [(41.05, 41.15, 40.95, 40.95), (40.9, 40.97, 40.85, 40.97)], 0.0),  # 0.02 above: past 5 % of 0.2
+    ("TasukiGap", [(10.0, 10.6, 9.9, 10.5), (10.8, 11.6, 10.7, 11.5), (11.2, 11.3, 10.6, 10.7)], 1.0),
+    ("TasukiGap", [(10.0, 10.6, 9.9, 10.5), (10.8, 11.6, 10.7, 11.5), (11.2, 11.3, 10.4, 10.5)], 0.0),  # fills it
+    ("TasukiGap", [(11.5, 11.6, 10.9, 11.0), (10.7, 10.8, 9.9, 10.0), (10.3, 10.9, 10.2, 10.8)], -1.0),
+    ("LadderBottom", [(12.0, 12.1, 11.4, 11.5), (11.8, 11.9, 11.1, 11.2), (11.5, 11.6, 10.8, 10.9),
+                      (11.0, 11.4, 10.7, 10.8), (11.1, 11.7, 11.0, 11.6)], 1.0),
+    ("LadderBottom", [(12.0, 12.1, 11.4, 11.5), (11.8, 11.9, 11.1, 11.2), (11.5, 11.6, 10.8, 10.9),
+                      (11.0, 11.0, 10.7, 10.8), (11.1, 11.7, 11.0, 11.6)], 0.0),  # bar 4 without an upper shadow
+    ("ThreeStarsInSouth", [(10.0, 10.1, 8.0, 9.0), (9.5, 9.6, 8.5, 9.2), (9.0, 9.0, 8.8, 8.8)], 1.0),
+    # Bar 3's upper shadow of 0.01 is past 0.001 of its high 9.01.
+    ("ThreeStarsInSouth", [(10.0, 10.1, 8.0, 9.0), (9.5, 9.6, 8.5, 9.2), (9.0, 9.01, 8.8, 8.8)], 0.0),
+    ("EveningDojiStar", [(10.0, 12.5, 9.5, 12.0), (12.5, 13.0, 12.25, 12.55), (12.25, 12.4, 11.0, 11.2)], -1.0),
+    ("EveningDojiStar", [(10.0, 12.5, 9.5, 12.0), (12.5, 13.0, 12.25, 12.55), (12.25, 12.4, 11.0, 11.4)], 0.0),
+]
+
+
+@pytest.mark.parametrize("cls, bars, due", PATTERN_RULE_CASES,
+                         ids=[f"{c[0]}-{c[2]:+.0f}-{i}" for i, c in enumerate(PATTERN_RULE_CASES)])
+def test_a_pattern_rule_is_ours(cls, bars, due):
+    np = pytest.importorskip("numpy")
+    import brenzo
+    data = _candles([b + (1.0,) for b in bars])
+    ours = brenzo.__dict__[cls]().batch(data["open"], data["high"], data["low"], data["close"]).tolist()
+    assert ours[-1] == due
+    c = _case(data, np.nan_to_num(np.array(ours)), [0.0] * len(bars), cls)
+    assert peer_patterns.PATTERN_RULES[cls].test(c)[-1]  # the plain rule answers as ours does
+
+
+# (seed offset, class, input): rows of these runs that ta-lib's rule answers otherwise, and that no other reason
+# explains; on the page's own inputs the earlier reasons cover every parting row.
+UNSEEN = [(1, "ThreeLineStrike", "walk"), (1, "OnNeck", "walk"), (1, "LadderBottom", "rough"),
+          (1, "EveningDojiStar", "thin"), (4, "TasukiGap", "walk")]
+
+
+@pytest.mark.parametrize("offset", sorted({u[0] for u in UNSEEN}))
+def test_pattern_rules_explain_inputs_of_other_seeds(offset):
+    pytest.importorskip("talib")
+    pytest.importorskip("numpy")
+    seeds = ("SEED", "ROUGH_SEED", "THIN_SEED", "COIN_SEED")
+    before = {s: getattr(peer_inputs, s) for s in seeds}
+    try:
+        for s in seeds:
+            setattr(peer_inputs, s, before[s] + 10 * offset)
+        peer_inputs._walk.cache_clear()
+        data = peer_inputs.inputs()
+        rows = {r.cls: r for r in peer_rows.pattern_rows()}
+        for cls in sorted({u[1] for u in UNSEEN}):
+            for name in peer_inputs.INPUTS:
+                signals = peers.run_pattern(rows[cls], data[name])
+                assert not signals.why.unexplained.any(), (cls, name)
+                if (offset, cls, name) in UNSEEN:
+                    rule = signals.why.covered[signals.reasons.index(peer_patterns.PATTERN_RULES[cls])]
+                    assert rule.any(), (cls, name)  # rows only the rule explains
+    finally:
+        for s in seeds:
+            setattr(peer_inputs, s, before[s])
+        peer_inputs._walk.cache_clear()

@@ -186,6 +186,87 @@ def three_outside_rule(c):
     return np.where(up, 1.0, np.where(down, -1.0, 0.0))
 
 
+def _bars(c: Case, k):
+    """The last `k` bars at each row from the k-th on, oldest first: [(o, h, l, c), ...], each price the decimal its
+    double is written as (the shortest repr, as exact fractions), since ours decides candle measures on the decimals
+    where the doubles round apart (a body of 41.05 - 40.95 against half a range of 41.15 - 40.95)."""
+    from fractions import Fraction
+    np = _np()
+    n = c.n
+    cols = [np.array([Fraction(repr(float(x))) if math.isfinite(x) else Fraction(0) for x in c.col(name)],
+                     dtype=object) for name in ("open", "high", "low", "close")]
+    return [tuple(x[j:n - (k - 1 - j)] for x in cols) for j in range(k)]
+
+
+def _padded(c: Case, k, up, down=None):
+    """The signs of a rule computed from the k-th row on (up +1, down -1), 0 on the rows before."""
+    np = _np()
+    out = np.zeros(c.n)
+    body = np.where(np.asarray(up, dtype=bool), 1.0, 0.0)
+    if down is not None:
+        body = np.where(np.asarray(down, dtype=bool), -1.0, body)
+    out[k - 1:] = body
+    return out
+
+
+def _abs(x):
+    return _np().array([abs(v) for v in x], dtype=object)
+
+
+def _min(x, y):
+    return _np().array([min(a, b) for a, b in zip(x, y)], dtype=object)
+
+
+def _max(x, y):
+    return _np().array([max(a, b) for a, b in zip(x, y)], dtype=object)
+
+
+def three_line_strike_rule(c):
+    (o1, _, _, c1), (o2, _, _, c2), (o3, _, _, c3), (o4, _, _, c4) = _bars(c, 4)
+    up = ((c3 > c2) & (c2 > c1) & (o2 <= o3) & (o3 <= c2) & (o1 <= o2) & (o2 <= c1) & (c1 > o1) & (c2 > o2)
+          & (c3 > o3) & (c4 < o1) & (c4 < o4) & (o4 > c3))
+    down = ((c3 < c2) & (c2 < c1) & (c2 <= o3) & (o3 <= o2) & (c1 <= o2) & (o2 <= o1) & (c1 < o1) & (c2 < o2)
+            & (c3 < o3) & (c4 > o1) & (c4 > o4) & (o4 < c3))
+    return _padded(c, 4, up, down)
+
+
+def on_neck_rule(c):
+    (o1, h1, l1, c1), (o2, _, _, c2) = _bars(c, 2)
+    r1 = h1 - l1
+    ok = (r1 > 0) & (o1 > c1) & (o1 - c1 >= r1 / 2) & (c2 > o2) & (o2 < l1) & (_abs(c2 - l1) <= r1 / 20)
+    return -_padded(c, 2, ok)
+
+
+def tasuki_gap_rule(c):
+    (o1, _, _, c1), (o2, _, _, c2), (o3, _, _, c3) = _bars(c, 3)
+    up = (c1 > o1) & (c2 > o2) & (o2 > c1) & (c3 < o3) & (o3 > o2) & (o3 < c2) & (c3 > c1) & (c3 < o2)
+    down = (c1 < o1) & (c2 < o2) & (o2 < c1) & (c3 > o3) & (o3 < o2) & (o3 > c2) & (c3 < c1) & (c3 > o2)
+    return _padded(c, 3, up, down)
+
+
+def ladder_bottom_rule(c):
+    (o1, _, _, c1), (o2, _, _, c2), (o3, _, _, c3), (o4, h4, _, c4), (o5, _, _, c5) = _bars(c, 5)
+    ok = ((o1 > c1) & (o2 > c2) & (o3 > c3) & (o1 > o2) & (o2 > o3) & (c1 > c2) & (c2 > c3) & (o4 > c4)
+          & (h4 > o4) & (c5 > o5) & (o5 > o4) & (c5 > h4))
+    return _padded(c, 5, ok)
+
+
+def evening_doji_star_rule(c):
+    (o1, h1, l1, c1), (o2, h2, l2, c2), (o3, _, _, c3) = _bars(c, 3)
+    r1, r2 = h1 - l1, h2 - l2
+    ok = ((r1 > 0) & (r2 > 0) & (c1 - o1 >= r1 / 2) & (_abs(c2 - o2) <= r2 / 10) & (_min(o2, c2) > _max(o3, c3))
+          & (o3 > c3) & (_min(o2, c2) > c1) & (c3 < c1 - (c1 - o1) * 3 / 10))
+    return -_padded(c, 3, ok)
+
+
+def three_stars_in_south_rule(c):
+    (o1, h1, l1, c1), (o2, h2, l2, c2), (o3, h3, l3, c3) = _bars(c, 3)
+    allowance = _max(_abs(h3), _abs(l3)) / 1000
+    ok = ((l3 > l2) & (h3 < h2) & (c3 - l3 <= allowance) & (o1 - c1 > o2 - c2) & (c2 > c1) & (l2 > l1) & (o2 >= c1)
+          & (o1 >= o2) & (c1 - l1 >= o1 - c1) & (o3 > c3) & (o1 > c1) & (o2 > c2) & (h3 - o3 <= allowance))
+    return _padded(c, 3, ok)
+
+
 def rule_reason(text, rule):
     return Reason(text + "; ta-lib's rule answers otherwise (a plain formula of ours's rule gives ours's answer on "
                   "these rows)",
@@ -219,6 +300,28 @@ PATTERN_RULES = {
     "ThreeOutside": rule_reason("another rule: ours asks for an engulfing of bodies (a longer body of the other "
                                 "colour covering the first, its ends included) and a third bar of the second's colour "
                                 "closing beyond the second bar's close", three_outside_rule),
+    "ThreeLineStrike": rule_reason("another rule: ours asks for three bars of one colour with closes in step, "
+                                   "each opening inside the body before it, its ends included, then a bar of the "
+                                   "other colour opening beyond the third close and closing beyond the first open",
+                                   three_line_strike_rule),
+    "OnNeck": rule_reason("another rule: ours asks for a black first body of at least half its range and a white "
+                          "bar opening below the first low and closing within 5 % of the first range of it",
+                          on_neck_rule),
+    "TasukiGap": rule_reason("another rule: ours asks for two bars of one colour with a gap between their bodies, "
+                             "then a bar of the other colour opening strictly inside the second body and closing "
+                             "strictly inside the gap", tasuki_gap_rule),
+    "LadderBottom": rule_reason("another rule: ours asks for three black bars with opens and closes falling, a "
+                                "black fourth bar with an upper shadow and a white fifth bar opening above the fourth "
+                                "open and closing above the fourth high, no size of a body or a shadow tested",
+                                ladder_bottom_rule),
+    "EveningDojiStar": rule_reason("another rule: ours asks for a white first body of at least half its range, a "
+                                   "doji (a body of at most a tenth of the range) whose body lies above the first "
+                                   "close and a black third bar below the doji's body closing more than 0.3 of the "
+                                   "first body below the first close", evening_doji_star_rule),
+    "ThreeStarsInSouth": rule_reason("another rule: ours asks for a black bar with a lower shadow at least as long "
+                                     "as its body, a shorter black body opening inside it with a higher close and "
+                                     "low, and a black bar inside the second range whose shadows are each at most "
+                                     "0.001 of its price", three_stars_in_south_rule),
     "ThreeSoldiersOrCrows": rule_reason("another rule: ours asks only for three bars of one colour with closes in "
                                         "step, each opening inside the body before it, its ends included",
                                         soldiers_rule),

@@ -36,8 +36,10 @@ ENTRIES = {
         takes=candle_reads("high, low and close"),
     ),
     "KST": dict(
-        summary="Know sure thing: the weighted sum of four simple-averaged rates of change (0 for a rate of change "
-                "from a zero base), and a simple moving average of that sum as its signal line.",
+        summary="Know sure thing: the sum of four simple-averaged rates of change weighted 1, 2, 3 and 4 (0 for "
+                "a rate of change from a zero base; one that overflows, from a tiny base, is left out of its "
+                "average and that input answers None), and a simple moving average of that sum as its signal "
+                "line.",
         outputs=("kst", "signal"),
         aliases=("know sure thing",),
     ),

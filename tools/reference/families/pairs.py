@@ -93,7 +93,8 @@ ENTRIES = {
     ),
     "BetaNeutralSpread": dict(
         summary="Beta-neutral spread: the current residual a - (alpha + beta * b) of the regression of `a` on "
-                "`b` with intercept over the last `period` pairs.",
+                "`b` with intercept over the last `period` pairs (a constant `b` has beta 0 and answers a minus "
+                "the window's mean of a).",
         outputs=None,
         aliases=("hedged spread", "residual spread", "regression spread"),
     ),

@@ -8,9 +8,12 @@ _SPREAD = ("the last `period` candles, each candle's volume shared equally among
            "that its low-to-high range touches")
 _GROWN = ("grown from it one bin at a time toward the fuller neighbour (the upper one on a tie) until it holds at "
           "least `value_area_pct` of the window's volume")
-# How equal bins are told.
+# How equal bins are told, and how far apart they may be.
+_BOUND = ("the bound follows the window's candle count, not the shares a bin holds: bins within a relative "
+          "(`period` + 2) × 2^-53 of each other tie, so 1.0 and 1.0 + 50 ulp differ at `period` 2 and tie from "
+          "`period` 48 on")
 _TIES = ("bins within the rounding of their shares of each other (0.3 and 0.1 + 0.2) count as equal, the lower of "
-         "equal fullest bins being the point of control")
+         "equal fullest bins being the point of control; " + _BOUND)
 ENTRIES = {
     "ValueArea": dict(
         summary="Value area of the volume profile of " + _SPREAD + ": the centre of the fullest bin (point of "
@@ -55,7 +58,7 @@ ENTRIES = {
     "HighLowVolumeNodes": dict(
         summary="High- and low-volume nodes of the volume profile of " + _WIN + ": the centre of the fullest bin "
                 "and the centre of the least-filled bin that received any volume, the lowest of equal bins (bins "
-                "within the rounding of their shares of each other counting as equal).",
+                "within the rounding of their shares of each other counting as equal; " + _BOUND + ").",
         outputs=("hvn", "lvn"),
         aliases=("HVN", "LVN", "volume nodes"),
     ),

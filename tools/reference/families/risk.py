@@ -116,8 +116,9 @@ ENTRIES = {
     ),
     "InformationRatio": dict(
         summary="Rolling information ratio: the mean active return (asset minus benchmark) over the last "
-                "`period` pairs divided by its sample standard deviation (the tracking error; 0.0 when that is "
-                "0).",
+                "`period` pairs divided by its sample standard deviation (n − 1, the tracking error); a tracking "
+                "error of zero, the same active return on every pair of the window, answers 0.0 whatever the "
+                "mean.",
         outputs=None,
         aliases=("information ratio", "IR"),
         takes=_PAIR,

@@ -101,7 +101,7 @@ ENTRIES = {
         summary="TD risk levels: the lowest low of the last completed buy setup minus that bar's true range "
                 "(buy risk) and the highest high of the last completed sell setup plus that bar's true range "
                 "(sell risk), NaN while unset; a setup runs on past `target`, and each of its bars sets the level "
-                "again from its running extreme.",
+                "again from its running extreme (of tied extremes the earlier bar's, with its true range).",
         outputs=("buy_risk", "sell_risk"),
         aliases=("TD risk level", "demark stop"),
     ),

@@ -74,8 +74,9 @@ ENTRIES = {
     "SeasonalZScore": dict(
         warmup="the two closes of a first return, not the candles up to a first score; the first value waits "
                "for returns of earlier local days in the same hour",
-        summary="Seasonal z-score: the close-to-close return scored against the running mean and standard "
-                "deviation of all earlier returns in the same local hour of the day (0.0 while they have no "
+        summary="Seasonal z-score: the close-to-close return scored against the running mean and sample "
+                "standard deviation (n − 1) of all earlier returns in the same local hour of the day, two at "
+                "least (0.0 while they have no "
                 "spread; a return from a close of 0 counts as 0).",
         outputs=None,
         aliases=("hour of day zscore", "seasonality"),

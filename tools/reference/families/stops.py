@@ -60,8 +60,11 @@ ENTRIES = {
         aliases=("percent trailing stop",),
     ),
     "StepTrailingStop": dict(
-        summary="Step trailing stop: a stop kept on a grid of multiples of `step_size` behind the price, "
-                "reversing the side when crossed.",
+        summary="Step trailing stop: a stop on the grid of multiples of `step_size`, long from the first "
+                "price on: the grid line at or below the price minus the step (10.5 with step 1 gives 9.0), "
+                "raised only; a price below it turns the side short, the stop then the grid line at or above "
+                "the price plus the step, lowered only, until a price above it turns the side long again (the "
+                "answer is the stop, without its side).",
         outputs=None,
         aliases=("step stop",),
     ),
@@ -72,7 +75,8 @@ ENTRIES = {
         aliases=("renko stop",),
     ),
     "KaseDevStop": dict(
-        summary="Kase dev-stop: a stop at the mean plus `dev` standard deviations of the last `period` two-bar "
+        summary="Kase dev-stop: a stop at the mean plus `dev` sample standard deviations (n − 1) of the last "
+                "`period` two-bar "
                 "ranges from the extreme, with the side (+1 long, −1 short); it starts long below the first "
                 "value's high and moves only in the side's favour until a close beyond it turns the side.",
         outputs=("value", "direction"),
@@ -108,7 +112,9 @@ ENTRIES = {
     "ModifiedMaStop": dict(
         summary="Modified moving-average stop: a stop that follows the Wilder average of the closes over "
                 "`period` only in the side's favour, with the side (+1 long, −1 short; the first side is short "
-                "when the first close lies below the average, else long).",
+                "when the close of the first answer, the `period`-th, lies below the average, else long); a long "
+                "side turns short when the stop lies above the close, a short side long when the close lies "
+                "above the stop (an equal close turns nothing), the stop then starting again at the average.",
         outputs=("value", "direction"),
         aliases=("mma stop", "moving average stop"),
         takes=candle_reads("close (the other fields are validated only)"),

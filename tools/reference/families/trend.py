@@ -42,8 +42,10 @@ ENTRIES = {
     ),
     "SAREXT": dict(
         summary="Extended parabolic SAR with a start value (0.0 leaves the first side to the first two bars; "
-                "a nonzero start is the first level, long when positive, short at its magnitude when negative), "
-                "a reversal level "
+                "a nonzero start is the first level, long when positive, short at its magnitude when negative; "
+                "a start level that the second bar reaches, a long one at or above its low or a short one at or "
+                "below its high, turns the side on that bar, at that bar's high or low: start 20 over bars near "
+                "10 answers -11.0), a reversal level "
                 "moved by `offset_on_reverse` times its magnitude (added when turning short, subtracted when "
                 "turning long) and separate acceleration settings for the long and short sides; the answer is "
                 "the level negated while short.",
