@@ -49,6 +49,19 @@ inline double level_mean(double sum, double level, std::size_t n) {
 // while all are equal, NaN once one differs.
 inline double next_seed_level(double level, double x, std::size_t k) { return k == 0 || x == level ? x : NO_VALUE; }
 
+// One value x into a seed of n values kept as their sum (x added in front)
+// and their level, `count` of them in before it: true once the n-th is in,
+// their mean (level_mean) then in `mean`.
+[[gnu::always_inline]] inline bool seed_value(double& sum, double& level, std::size_t& count, std::size_t n, double x,
+                                              double& mean) {
+    sum = x + sum;
+    level = next_seed_level(level, x, count);
+    ++count;
+    if (count != n) return false;
+    mean = level_mean(sum, level, n);
+    return true;
+}
+
 // The level of x[0 .. n), n >= 1, as the seed steps have it.
 inline double column_level(const double* x, std::size_t n) {
     double level = x[0];
@@ -95,15 +108,9 @@ struct ExponentialAverage {
             value = next(value, x);
             return value;
         }
-        seed_sum = x + seed_sum;
-        seed_level = next_seed_level(seed_level, x, seed_count);
-        ++seed_count;
-        if (seed_count == period) {
-            value = level_mean(seed_sum, seed_level, seed_count);
-            seeded = true;
-            return value;
-        }
-        return std::nullopt;
+        if (!seed_value(seed_sum, seed_level, seed_count, period, x, value)) return std::nullopt;
+        seeded = true;
+        return value;
     }
     // The seeded step from v by x: v itself where x is v. The test is a
     // branch that ordinary data never take, so the chain stays one product
@@ -138,15 +145,9 @@ struct WilderSeed {
     WilderSeed(std::size_t n, double start) : period(n), seed_start(start), seed_sum(start) {}
 
     std::optional<double> seed(double x) {
-        seed_sum = x + seed_sum;
-        seed_level = next_seed_level(seed_level, x, seed_count);
-        ++seed_count;
-        if (seed_count == period) {
-            value = level_mean(seed_sum, seed_level, period);
-            seeded = true;
-            return value;
-        }
-        return std::nullopt;
+        if (!seed_value(seed_sum, seed_level, seed_count, period, x, value)) return std::nullopt;
+        seeded = true;
+        return value;
     }
     bool fresh() const { return !seeded && seed_count == 0; }
     void reset() {

@@ -14,11 +14,27 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <span>
 
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
+
+// The high, low and close columns of a batch and their length, the output
+// checked to hold `width` answers a row.
+struct HlcColumns {
+    const double* h;
+    const double* l;
+    const double* c;
+    std::size_t n;
+};
+inline HlcColumns hlc_columns(const std::array<std::span<const double>, 3>& cols, std::size_t out_len,
+                              std::size_t width = 1) {
+    const std::size_t n = cols[0].size();
+    assert_batch_lengths(n * width, out_len);
+    return {cols[0].data(), cols[1].data(), cols[2].data(), n};
+}
 
 // The bar of one row.
 [[gnu::always_inline]] inline Candle hlc_bar(double h, double l, double c) { return Candle{c, h, l, c, 0.0, 0}; }

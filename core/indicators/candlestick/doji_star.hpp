@@ -12,9 +12,7 @@ struct DojiStarRule {
     static constexpr std::size_t span = 2;
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
-        const auto& [b1, b2] = b;
-        const V r1 = b1.range(), r2 = b2.range();
-        const auto t = ties(b1, b2);
+        const auto [b1, b2, r1, r2, t] = two_bars(b);
         return first_of(r2 <= 0.0 || r1 <= 0.0 || t.below(b1.body_size(), r1 * 0.5) || t.above(b2.body_size(), r2 * 0.1),
                         0.0,
                         b1.c > b2.top() && b1.c - b1.o < 0.0, 1.0,

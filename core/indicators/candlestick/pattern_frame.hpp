@@ -245,6 +245,20 @@ using BarsOf = std::array<BarOf<V>, K>;
 template <std::size_t K>
 using Bars = BarsOf<double, K>;
 
+// Two bars with their ranges and the tie bound of their measures: where most
+// two-bar rules start.
+template <class V>
+struct TwoBars {
+    const BarOf<V>& b1;
+    const BarOf<V>& b2;
+    V r1, r2;
+    MeasureTies<V> t;
+};
+template <class V>
+[[gnu::always_inline]] inline TwoBars<V> two_bars(const BarsOf<V, 2>& b) {
+    return {b[0], b[1], b[0].range(), b[1].range(), ties(b[0], b[1])};
+}
+
 // ---- the batch columns ----
 
 // The columns open, high, low, close of a pattern's batch, in that order.

@@ -12,9 +12,7 @@ struct SeparatingLinesRule {
     static constexpr std::size_t span = 2;
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
-        const auto& [b1, b2] = b;
-        const V r1 = b1.range(), r2 = b2.range();
-        const auto t = ties(b1, b2);
+        const auto [b1, b2, r1, r2, t] = two_bars(b);
         return first_of(!(r2 > 0.0 && r1 > 0.0), 0.0,
                         !(t.at_most(magnitude(b2.o - b1.o), r1 * 0.05) && t.at_least(b2.body_size(), r2 * 0.5)), 0.0,
                         t.at_most(b2.o - b2.l, r2 * 0.05) && b2.c - b2.o > 0.0 && b1.o > b1.c, 1.0,

@@ -126,11 +126,7 @@ struct Cci {
     // answers. The values and the final state are those of cci_step per row.
     // Hand-fused: the four independent sums outrun the frame's row loop.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(n, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len);
         const std::size_t W = s.period;
         std::size_t i = 0;
         auto one = [&](std::size_t k) -> Status {

@@ -62,11 +62,7 @@ struct Stochastic {
     // kernel, %K and the rows' candle rules in its last pass, then %D by the
     // running mean's step (a block with a bad row leaves the mean untouched).
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(n * 2, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len, 2);
         const std::size_t held = window.bars < k_period ? static_cast<std::size_t>(window.bars) : k_period;
         return window_batch(
             k_period, held, false, h, l, n, 3,

@@ -53,11 +53,7 @@ struct WilliamsR {
     // Blocks of rows (window_batch): the window extremes by the vector
     // kernel, the rows' values and their candle rules in its last pass.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(n, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len);
         const std::size_t held = window.bars < period ? static_cast<std::size_t>(window.bars) : period;
         return window_batch(
             period, held, false, h, l, n, 2,

@@ -37,12 +37,8 @@ struct Midprice {
     // (the oldest of equal values, as the scans keep), the rows' rules judged
     // beside them.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
+        const auto [h, l, c, n] = hlc_columns(cols, out_len);
         const std::size_t w = highs.capacity();
-        assert_batch_lengths(n, out_len);
         return window_batch(
             w, highs.size(), true, h, l, n, 2,
             [&](std::size_t from, std::size_t to) -> Status {

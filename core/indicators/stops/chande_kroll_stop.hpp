@@ -10,6 +10,7 @@
 #include <span>
 #include <tuple>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/window_extremes.hpp"
 #include "core/indicators/stops/chandelier_exit.hpp"
 #include "core/indicators/stops/trailing_stop.hpp"
@@ -59,12 +60,8 @@ struct ChandeKrollStop {
     // the rows from its block on to update. Blocks, because the vector
     // extremes outrun the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
+        const auto [h, l, c, n] = hlc_columns(cols, out_len, 2);
         const std::size_t q = stop_period;
-        assert_batch_lengths(2 * n, out_len);
         const std::size_t block = WindowRun::rows_per_block(atr_period);
         const bool blocks = q <= WINDOW_BLOCKS_MAX;
         // Buffers 0 to 2 for chandelier_block, then the two runs.

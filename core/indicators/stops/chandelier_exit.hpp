@@ -9,6 +9,7 @@
 #include <span>
 #include <tuple>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/window_extremes.hpp"
 #include "core/indicators/stops/trailing_stop.hpp"
 #include "core/indicators/volatility/atr.hpp"
@@ -58,11 +59,7 @@ struct ChandelierExit {
     // the rows' rules in its last pass. Blocks, because the vector extremes
     // outrun the row-by-row windows.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(2 * n, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len, 2);
         return extremes_batch(
             window, h, l, c, n, 3, [&](std::size_t i) { put_answer(out + 2 * i, update(hlc_bar(h[i], l[i], c[i]))); },
             [&](const WindowRun& run, std::size_t r, std::size_t m, const double* wh, const double* wl) {

@@ -44,11 +44,7 @@ struct Adxr {
     // A block the kernel declines (its sums come near a fade, which the step
     // keeps by its own rule) goes through the step.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(n, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len);
         return hlc_valid_runs(h, l, c, n, [&](std::size_t from, std::size_t count) {
             std::size_t i = from;
             const std::size_t end = from + count;

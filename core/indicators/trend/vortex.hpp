@@ -110,11 +110,7 @@ struct Vortex {
     // stay applied); the steady rows, a full window's, with the state in
     // locals.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
-        const double* h = cols[0].data();
-        const double* l = cols[1].data();
-        const double* c = cols[2].data();
-        const std::size_t n = cols[0].size();
-        assert_batch_lengths(n * 2, out_len);
+        const auto [h, l, c, n] = hlc_columns(cols, out_len, 2);
         return hlc_valid_runs(h, l, c, n, [&](std::size_t from, std::size_t count) {
             std::size_t i = from;
             const std::size_t end = from + count;
