@@ -1144,13 +1144,17 @@ def logged_lookups(log):
 
 
 def test_resolution_slots_go_in_the_order_they_were_asked_for(hanging_resolver, tmp_path):
-    # Twelve fetches 0.2 s apart, of names whose lookup takes 2 s: four run at
-    # once; each slot that frees goes to the fetch that has waited longest, so
-    # the lookups run in three waves of four, in the order the fetches came.
+    # Twelve fetches about 0.2 s apart, of names whose lookup takes 2 s: four
+    # run at once; each slot that frees goes to the fetch that has waited
+    # longest, so the lookups run in the order the fetches asked. The order
+    # and the times are those each thread notes as it calls, not those it was
+    # meant to start at: a loaded machine may start a thread late.
     log = tmp_path / "lookups"
     lines, status, err = run_with_hanging_resolver(hanging_resolver, 2, """
-        import threading, time, brenzo
+        import json, threading, time, brenzo
+        called = [None] * 12
         def fetch(i):
+            called[i] = time.monotonic()
             try:
                 brenzo.fetch_binance_klines("a", 1, 1, base_url=f"http://hang{i:02d}.invalid:1")
             except ValueError:
@@ -1163,20 +1167,21 @@ def test_resolution_slots_go_in_the_order_they_were_asked_for(hanging_resolver, 
             threads[-1].start()
         for t in threads:
             t.join()
-        print(t0)
+        print(json.dumps(called))
     """, log=log)
     assert (status, err) == (0, ""), err
-    t0 = float(lines[0])
+    called = json.loads(lines[0])
+    order = sorted(range(12), key=called.__getitem__)
     starts = logged_lookups(log)
-    names = [f"hang{i:02d}.invalid" for i in range(12)]
-    assert list(starts) == names
-    at = [starts[name] - t0 for name in names]
-    for i in range(4, 12):
-        # A slot frees only when a lookup of 2 s has ended ...
-        assert at[i] >= at[i - 4] + 2.0 - 1e-3, at
-    for i in range(12):
-        # ... and the fetch whose turn it is takes it at once: the i-th in wave i // 4.
-        assert at[i] < 2.0 * (i // 4) + 1.4, at
+    assert list(starts) == [f"hang{i:02d}.invalid" for i in order]
+    at = list(starts.values())
+    for k in range(12):
+        # A slot frees only when a lookup of 2 s has ended (at most three others
+        # run beside the k-th, so one of the four before it has ended) ...
+        freed = at[k - 4] + 2.0 if k >= 4 else called[order[k]]
+        assert at[k] >= freed - 1e-3, (k, at, called)
+        # ... and the fetch whose turn it is takes it at once.
+        assert at[k] < max(freed, called[order[k]]) + 1.0, (k, at, called)
 
 
 def test_a_waiter_that_gives_up_leaves_the_line(server, hanging_resolver, tmp_path):
