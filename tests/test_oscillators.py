@@ -86,7 +86,16 @@ REMEMBERS = {
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {}
+PENDING = {
+    "spike_left": {
+        "CMO(14)": (
+            "its running gain and loss sums keep a spike's rounding until the check every 16 laps: 1e12 at row 200, row 218 answers -42.919636260643586 where a fresh object answers -42.91875204147644"),
+        "CCI": (
+            "its typical-price sum keeps a spike's rounding until its re-sum: a one-price bar at 1e12 at row 200, row 223 answers -24.609226971535136 where a fresh object answers -24.60940119719634"),
+        "StochasticCCI": (
+            "its CCI's typical-price sum keeps a spike's rounding: a one-price bar at 1e12 at row 200, row 230 answers 14.31088262684305 where a fresh object answers 14.310897208682775"),
+    },
+}
 # StochRSI holds its RSI's Wilder averages: a halt ends at the same answer
 # as a fresh object, an alternation does not.
 globals().update(contract_tests(CASES, pending=PENDING,

@@ -114,8 +114,11 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                     std::vector<double> out(n, SENTINEL);
                     const std::size_t done = plain_blocks(
                         n, st,
-                        [&](Mean& t, std::size_t i, bool&) {
+                        [&](Mean& t, std::size_t i, bool& ok) {
                             t.sum = in[i] + (t.sum - in[i - p]);
+                            // A value leaving a rest below 2^-16 of it (a
+                            // spike): the step re-sums, so the block is refused.
+                            ok = ok && !(p > 1 && std::fabs(in[i - p]) * 0x1p-16 > std::fabs(t.sum));
                             t.run = in[i] == t.last ? t.run + 1 : 1;
                             t.last = in[i];
                             return p > 1 && t.run >= p ? in[i] : t.sum / pf;
