@@ -88,8 +88,6 @@ REMEMBERS = {
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
     "spike_left": {
-        "CMO(14)": (
-            "its running gain and loss sums keep a spike's rounding until the check every 16 laps: 1e12 at row 200, row 218 answers -42.919636260643586 where a fresh object answers -42.91875204147644"),
         "CCI": (
             "its typical-price sum keeps a spike's rounding until its re-sum: a one-price bar at 1e12 at row 200, row 223 answers -24.609226971535136 where a fresh object answers -24.60940119719634"),
         "StochasticCCI": (
