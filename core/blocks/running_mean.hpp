@@ -17,9 +17,9 @@ namespace brenzo::core {
 
 // The running simple mean over the last n accepted values, with an exact
 // oldest-first re-sum every 16 * n accepted values, and at once where a
-// spike leaves the window (spike_left, core/blocks/spike.hpp). A window of equal values
-// answers that value (the sum is left as it is, so the values after it are
-// those of the plain running sum).
+// spike leaves the window (spike_left, core/blocks/spike.hpp). A window of
+// equal values answers that value (the sum is left as it is, so the values
+// after it are those of the plain running sum).
 struct RunningMean {
     std::vector<double> ring;
     std::size_t period = 1;

@@ -25,10 +25,13 @@ void resum_in_order(WmaState& s) {
 
 // The same with the oldest value at ring[head], after a spike has left the
 // window (spike_left): weights 1 (oldest) to n, as the periodic re-sum. A
-// window of one keeps its sums.
-[[gnu::cold, gnu::noinline]] void spike_resum(const double* ring, std::size_t p, std::size_t head, double& sum,
-                                              double& ws) {
-    if (p == 1) return;
+// window of one keeps its sums. By value, so that a caller's sums stay in
+// registers.
+struct WmaSums {
+    double sum, ws;
+};
+[[gnu::cold, gnu::noinline]] WmaSums spike_resum(const double* ring, std::size_t p, std::size_t head, WmaSums now) {
+    if (p == 1) return now;
     double rs = -0.0;
     double rw = -0.0;
     for (std::size_t j = 0; j < p; ++j) {
@@ -36,8 +39,7 @@ void resum_in_order(WmaState& s) {
         rs = rs + ring[at];
         rw = rw + static_cast<double>(j + 1) * ring[at];
     }
-    sum = rs;
-    ws = rw;
+    return {rs, rw};
 }
 
 // The full-window step: the new weighted sum's quotient.
@@ -49,8 +51,11 @@ void resum_in_order(WmaState& s) {
     s.sum = (s.sum - old) + x;
     const bool spike = spike_left(old, s.sum);
     if (++s.head == p) s.head = 0;
-    if (spike) [[unlikely]]
-        spike_resum(s.ring.data(), p, s.head, s.sum, s.weighted_sum);
+    if (spike) [[unlikely]] {
+        const WmaSums r = spike_resum(s.ring.data(), p, s.head, {s.sum, s.weighted_sum});
+        s.sum = r.sum;
+        s.weighted_sum = r.ws;
+    }
     if (s.head == 0) {
         if (++s.laps_since_reseed == RESEED_LAPS) {
             resum_in_order(s);
@@ -141,8 +146,11 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
         sum = (sum - old) + x;
         const bool spike = spike_left(old, sum);
         if (++head == p) head = 0;
-        if (spike) [[unlikely]]
-            spike_resum(ring, p, head, sum, ws);
+        if (spike) [[unlikely]] {
+            const WmaSums r = spike_resum(ring, p, head, {sum, ws});
+            sum = r.sum;
+            ws = r.ws;
+        }
         if (head == 0) {
             if (++laps == RESEED_LAPS) {
                 double rs = -0.0;
