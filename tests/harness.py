@@ -489,6 +489,7 @@ def contract_tests(cases: list, *, remembers: dict, absolute: Optional[dict] = N
                      {**(absolute or {}), **(unit_dependent or {})}),
         **spread_tests(cases, remembers=remembers, absolute=absolute or {}, settle=settle or {},
                        pending=pending or {}),
+        **spike_tests(cases, remembers=remembers, settle=settle or {}, pending=pending or {}),
     }
 
 
@@ -857,7 +858,8 @@ ALTERNATION_SCALES = (1.1, 1.21)
 TIES_PER_UNIT = 20.0
 
 # The checks of `unit_tests` by the names a `pending` table gives them.
-UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS)
+UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS,
+              "spike_left", "spike_roads")
 
 
 def _listed(case, table: dict) -> Optional[str]:
@@ -1861,3 +1863,92 @@ def zero_spread_tests(cases: list) -> dict:
         "test_answers_as_the_exact_twin": test_answers_as_the_exact_twin,
         "test_a_tick_moved_is_a_spread": test_a_tick_moved_is_a_spread,
     }
+
+
+# ---- a spike that has left the window counts no more ----
+
+# One value far beyond a walk near 100: its rounding in a running sum is of
+# its own size, larger than the whole window's sum once it has left.
+SPIKES = (1e12, 1e20, -1e20)
+PRICE_COLUMNS = ("open", "high", "low", "close")
+
+
+def spike_variants(case: Case, cols: list, k: int) -> list:
+    """(what, columns) pairs: `cols` with one spike at row k. A plain column
+    takes each of SPIKES in its first column (the negative ones only on the
+    case's default data, which need not be positive); a candle class takes a
+    one-price bar at each positive spike, and a volume of each where it has
+    volumes."""
+    names = case.names() or ("",) * len(cols)
+    out = []
+    for spike in SPIKES:
+        if case.kind == "candle":
+            if spike < 0:
+                continue
+            targets = [j for j, nm in enumerate(names) if nm in PRICE_COLUMNS]
+            variants = [(f"a one-price bar at {spike:g}", targets)]
+            if "volume" in names:
+                variants.append((f"a volume of {spike:g}", [names.index("volume")]))
+        else:
+            if spike < 0 and case.data is not None:
+                continue
+            variants = [(f"{spike:g} in the first column", [0])]
+        for what, targets in variants:
+            spiked = [np.array(c, copy=True) for c in cols]
+            for j in targets:
+                spiked[j][k] = spike
+            out.append((what, spiked))
+    return out
+
+
+def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) -> dict:
+    """After a walk and one spike (see `spike_variants`), once the spike has
+    left every window, a windowed class answers what a fresh object fed the
+    rows after the spike answers (within FLAT_TOLERANCE): a running sum keeps
+    nothing of it. The classes in `remembers` carry the past on by their
+    definition and are not compared; `settle` as for `flat_tests`; `pending`
+    names under "spike_left" the classes that fail it today."""
+    param = pytest.mark.parametrize("case", cases, ids=[c.id for c in cases])
+
+    @param
+    def test_spike_has_left(case: Case):
+        obj = case.make()
+        name = type(obj).__name__
+        if name in remembers:
+            pytest.skip("remembers: " + remembers[name])
+        _skip_unless_due(case, "spike_left", None, pending)
+        cols = case.inputs()
+        k = len(cols[0]) // 3
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        after = settle.get(name, warmup + 2)
+        if k + 1 + after >= len(cols[0]):
+            pytest.skip("the window is longer than the rows after the spike")
+        fresh = _table(case.make().batch(*[c[k + 1:] for c in cols]), case.width)[after:]
+        for what, spiked in spike_variants(case, cols, k):
+            got = _table(case.make().batch(*spiked), case.width)[k + 1 + after:]
+            bad = _alike(got, fresh)
+            assert not bad.any(), f"{what} at row {k}, against a fresh object: " + _first_miss(
+                bad, got, fresh, k + 1 + after)
+
+    @param
+    def test_spike_roads_agree(case: Case):
+        """update, batch and two halves (split where the spike leaves a
+        window of the warm-up's length) agree bit for bit on the spiked data:
+        the re-sum falls on the same row on every road."""
+        _skip_unless_due(case, "spike_roads", None, pending)
+        cols = case.inputs()
+        k = len(cols[0]) // 3
+        obj = case.make()
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        h = min(k + max(warmup, 1), len(cols[0]) - 1)
+        for what, spiked in spike_variants(case, cols, k):
+            ref = run_updates(case.make(), case, spiked)
+            try:
+                assert_rows_identical(run_batch(case.make(), case, spiked), ref)
+                halves = case.make()
+                assert_rows_identical(run_batch(halves, case, [c[:h] for c in spiked])
+                                      + run_batch(halves, case, [c[h:] for c in spiked]), ref)
+            except AssertionError as e:
+                raise AssertionError(f"{what} at row {k}: {e}") from None
+
+    return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree}

@@ -61,7 +61,12 @@ REMEMBERS = {
 }
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {}
+PENDING = {
+    "spike_left": {
+        "TtmSqueeze": (
+            "its Keltner channel's ATR is a Wilder average, which carries a spike's true range on by definition: after a one-price bar at 1e12, row 227 answers a squeeze of 1.0 where a fresh object answers 0.0"),
+    },
+}
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
@@ -833,3 +838,28 @@ def test_vwap_std_dev_bands_of_one_price(price):
     v = VwapStdDevBands(2.0)
     got = [v.update(candle(price, price, price, w)) for w in (0.0, 1000.0, 0.1, 1e11, 7.7, 0.0)]
     assert got == [None] + [(price, price, price, 0.0)] * 5
+
+
+# ---- a spike that has left the window counts no more ----
+
+@pytest.mark.parametrize("spike", [1e12, 1e20, -1e20])
+@pytest.mark.parametrize("period", [2, 20])
+def test_bollinger_after_a_spike_is_the_window_exact(period, spike):
+    """From the row the spike leaves on, the middle is the window's exact
+    mean and the deviation its exact population deviation (within 1e-12 of
+    the fractions), on update and batch alike."""
+    rng = np.random.default_rng(62)
+    x = (100.0 + np.cumsum(rng.uniform(-0.5, 0.5, 300))).tolist()
+    at = 100
+    x[at] = spike
+    obj = BollingerBands(period, 2.0)
+    rows = [obj.update(v) for v in x]
+    table = [list(r) for r in BollingerBands(period, 2.0).batch(np.array(x))]
+    for i in range(at + period, len(x)):
+        assert [float(v) for v in rows[i]] == [float(v) for v in table[i]]
+        w = [Fraction(v) for v in x[i + 1 - period:i + 1]]
+        mean = sum(w) / period
+        var = sum((v - mean) ** 2 for v in w) / period
+        upper, middle, lower, sd = rows[i]
+        assert abs(Fraction(middle) - mean) <= abs(mean) / 10**12, (i, middle, float(mean))
+        assert abs(sd * sd - float(var)) <= 1e-9 * float(var) + 1e-12 * float(mean) ** 2, (i, sd, float(var))

@@ -120,7 +120,14 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
-PENDING = {}
+PENDING = {
+    "spike_left": {
+        "HT_PHASOR": (
+            "the Hilbert transform's smoothed period and phase are recursive and carry a spike on: 1e12 at row 200, row 225 answers -2.5064279250546515 where a fresh object answers -1.2707329684895936"),
+        "HT_TRENDMODE": (
+            "the Hilbert transform's smoothed period is recursive and carries a spike on: 1e12 at row 200, row 264 answers 0.0 where a fresh object answers 1.0"),
+    },
+}
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({

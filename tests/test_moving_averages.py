@@ -1680,3 +1680,59 @@ def test_generalized_dema_of_equal_averages_is_their_value():
     for v in (0.0, 0.3, 0.7, 1.0):
         got = GD(4, v).batch(np.full(40, 92.12))
         assert all(g == 92.12 for g in got[6:])
+
+
+# ---- a spike that has left the window counts no more ----
+
+def _spiked_walk(spike: float, at: int = 120, n: int = 400) -> list:
+    rng = random.Random(62)
+    x, level = [], 100.0
+    for _ in range(n):
+        level += rng.uniform(-0.5, 0.5)
+        x.append(level)
+    x[at] = spike
+    return x
+
+
+@pytest.mark.parametrize("spike", [1e12, 1e20, -1e20])
+@pytest.mark.parametrize("make, weights", [
+    (lambda: SMA(14), [1] * 14),
+    (lambda: SMA(2), [1] * 2),
+    (lambda: WMA(30), list(range(1, 31))),
+    (lambda: WMA(2), [1, 2]),
+], ids=["SMA(14)", "SMA(2)", "WMA(30)", "WMA(2)"])
+def test_spike_that_has_left_counts_no_more(make, weights, spike):
+    """From the row the spike leaves the window on, every answer is the
+    window's exact weighted mean (as fractions) within 1e-12, as on data
+    that never saw it (the spike's rounding was of its own size), on every
+    road; while it is in, the running sums are free to round."""
+    at, n = 120, len(weights)
+    x = _spiked_walk(spike, at)
+    total = sum(weights)
+    by_update = update_values(make(), x)
+    whole = np.asarray(make().batch(np.array(x))).tolist()
+    halves = make()
+    split = np.asarray(halves.batch(np.array(x[:at + n // 2 + 1]))).tolist()
+    split += np.asarray(halves.batch(np.array(x[at + n // 2 + 1:]))).tolist()
+    assert_rows_identical([[v] for v in whole], [[v] for v in by_update])
+    assert_rows_identical([[v] for v in split], [[v] for v in by_update])
+    for i in range(at + n, len(x)):
+        exact = sum(Fraction(w) * Fraction(v) for w, v in zip(weights, x[i + 1 - n:i + 1])) / total
+        assert abs(Fraction(by_update[i]) - exact) <= abs(exact) / 10**12, (i, by_update[i], float(exact))
+
+
+@pytest.mark.parametrize("make", [lambda: TRIMA(20), lambda: HMA(16), lambda: SMA(1), lambda: WMA(1)],
+                         ids=["TRIMA(20)", "HMA(16)", "SMA(1)", "WMA(1)"])
+def test_spike_left_answers_as_a_fresh_object(make):
+    """The chained averages: once every window has passed the spike, the
+    answers are a fresh object's on the rows after it (to rounding), bit
+    for bit alike on update and batch."""
+    at = 120
+    for spike in (1e12, 1e20, -1e20):
+        x = _spiked_walk(spike, at)
+        got = update_values(make(), x)
+        assert_rows_identical([[v] for v in np.asarray(make().batch(np.array(x))).tolist()], [[v] for v in got])
+        fresh = update_values(make(), x[at + 1:])
+        settle = make().warmup_period() + 2
+        for g, f in zip(got[at + 1 + settle:], fresh[settle:]):
+            assert abs(g - f) <= 1e-12 * abs(f), (spike, g, f)

@@ -1,6 +1,7 @@
 #include "core/blocks/cmo_state.hpp"
 
 #include "core/blocks/bounded_ratio.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -29,8 +30,9 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     }
     const double d = x - *s.prev;
     s.prev = x;
+    CmoMove old{0.0, 0.0};
     if (s.pairs.full()) {
-        const CmoMove old = s.pairs.pop_front();
+        old = s.pairs.pop_front();
         s.gain_sum = s.gain_sum - old.gain;
         s.loss_sum = s.loss_sum - old.loss;
     }
@@ -53,7 +55,11 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     // A sum below zero is the residue of a change that has left the window
     // (its sum has no negative term): it is checked at once, so the
     // oscillator stays within its bounds.
-    if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0) [[unlikely]]
+    // And a spike leaving a sum (spike_left) of a window that holds one of
+    // its kind checks it at once too.
+    const bool spike = s.period > 1 && ((spike_left(old.gain, s.gain_sum) && !s.without_gains()) ||
+                                        (spike_left(old.loss, s.loss_sum) && !s.without_losses()));
+    if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0 || spike) [[unlikely]]
         rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
     const double value = percent_balance(s.gain_sum, s.loss_sum);

@@ -27,7 +27,9 @@ struct CmoMove {
 // changes have left the window; and the sums are rebuilt as the windowed
 // sums are (SumCheck), so a finite spike that has left the window counts no
 // more, and at once where a sum has gone below zero, so the oscillator stays
-// within its bounds.
+// within its bounds, or where a spike has left a sum whose window still
+// holds a gain (or a loss) (spike_left, core/blocks/spike.hpp): from that
+// row on it counts no more.
 struct CmoState {
     std::optional<double> prev;   // last accepted input
     std::optional<double> last;   // last value answered

@@ -75,15 +75,21 @@ TEST(cmo_skips_non_finite) {
     CHECK_BITS(*cmo_step(s, 3.0), ((2.0 - 1.0) * 100.0) / 3.0);
 }
 
-TEST(cmo_sums_keep_their_rounding_history) {
-    // gains 1e17 and 1: the 1 is lost in the running sum, and stays lost
-    // after 1e17 leaves, so the window (gain 1, loss 1) answers -100, not 0.
+TEST(cmo_sums_forget_a_spike_that_has_left) {
+    // gains 1e17 and 1: the 1 is lost in the running sum while 1e17 is in;
+    // 1e17 leaving a sum below 2^-16 of it re-sums the window at once, so
+    // the window (gain 1, loss 1) answers 0, as a fresh object does.
     CmoState s(2);
     auto out = run(s, {-1e17, 0, 1, 0});
     CHECK_BITS(*out[2], 100.0);
-    CHECK_BITS(s.gain_sum, 0.0);
+    CHECK_BITS(s.gain_sum, 1.0);
     CHECK_BITS(s.loss_sum, 1.0);
-    CHECK_BITS(*out[3], -100.0);
+    CHECK_BITS(*out[3], 0.0);
+    // A window of one keeps its sums: nothing of the rest can have drifted.
+    CmoState one(1);
+    auto o1 = run(one, {-1e17, 0, 1, 0});
+    CHECK_BITS(*o1[2], 100.0);
+    CHECK_BITS(*o1[3], -100.0);
 }
 
 TEST(cmo_recovers_after_overflowing_change_leaves) {

@@ -1,7 +1,8 @@
 // Running window sums and their rebuilds.
 //
 // RollingSum: the last n values of a stream with their running sum, re-summed
-// exactly (oldest first, from -0.0) every n pushes to bound rounding drift.
+// exactly (oldest first, from -0.0) every n pushes to bound rounding drift,
+// and at once where a spike leaves it (core/blocks/spike.hpp).
 // The window counts its nonzero entries: a window of zeros sums to exactly
 // zero, whatever the running sum kept of values that have left.
 //
@@ -20,6 +21,7 @@
 #include <cmath>
 #include <cstddef>
 
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -86,21 +88,26 @@ struct RollingSum {
     // The caller has validated n (1 ..= MAX_PERIOD).
     explicit RollingSum(std::size_t n) : values(n) {}
 
-    // The oldest value leaves before x enters.
+    // The oldest value leaves before x enters; a spike leaving (spike_left)
+    // re-sums the window at once.
     void push(double x) {
-        if (values.full()) {
-            const double old = values.pop_front();
+        double old = 0.0;
+        const bool leaves = values.full();
+        if (leaves) {
+            old = values.pop_front();
             sum = sum - old;
             nonzero -= old != 0.0;
         }
         values.push_back(x);
         sum = x + sum;
         nonzero += x != 0.0;
-        if (++since_resum >= values.capacity()) {
+        const bool spike = leaves && values.capacity() > 1 && spike_left(old, sum);
+        const bool due = ++since_resum >= values.capacity();
+        if (due || spike) {
             double s = -0.0;
             for (std::size_t i = 0; i < values.size(); ++i) s = s + values[i];
             sum = s;
-            since_resum = 0;
+            if (due) since_resum = 0;
         }
         // A zero the running sum already holds keeps its sign.
         if (nonzero == 0 && sum != 0.0) sum = 0.0;

@@ -8,6 +8,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -15,9 +16,10 @@
 namespace brenzo::core {
 
 // The running simple mean over the last n accepted values, with an exact
-// oldest-first re-sum every 16 * n accepted values. A window of equal values
-// answers that value (the sum is left as it is, so the values after it are
-// those of the plain running sum).
+// oldest-first re-sum every 16 * n accepted values, and at once where a
+// spike leaves the window (spike_left, core/blocks/spike.hpp). A window of
+// equal values answers that value (the sum is left as it is, so the values
+// after it are those of the plain running sum).
 struct RunningMean {
     std::vector<double> ring;
     std::size_t period = 1;
@@ -91,6 +93,11 @@ struct RunningMean {
     }
     // Exact re-sum of the ring, oldest first, from -0.0.
     double resum() const { return resum_at(head); }
+    // The re-sum after a spike has left (the oldest value at ring[h]); a
+    // window of one holds no rest that could have drifted, and keeps s.
+    [[gnu::cold, gnu::noinline]] double spike_resum(std::size_t h, double s) const {
+        return period == 1 ? s : resum_at(h);
+    }
     // The same with the oldest value at ring[h].
     double resum_at(std::size_t h) const;
 
@@ -98,16 +105,20 @@ struct RunningMean {
     // in the fields or in the caller's locals for them.
     [[gnu::always_inline]] inline void advance(double v, std::size_t& h, std::size_t& f, double& s,
                                                std::size_t& since) {
+        bool spike = false;
         if (f == period) {
             const double old = ring[h];
             ring[h] = v;
             s = v + (s - old);
+            spike = spike_left(old, s);
         } else {
             ring[h] = v;
             s = v + s;
             ++f;
         }
         if (++h == period) h = 0;
+        if (spike) [[unlikely]]
+            s = spike_resum(h, s);
         if (++since >= RESEED_LAPS * period) [[unlikely]] {
             s = resum_at(h);
             since = 0;

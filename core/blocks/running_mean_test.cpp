@@ -52,21 +52,51 @@ TEST(running_mean_period_one_and_negative_zero) {
 }
 
 TEST(running_mean_reseed_at_48th_input) {
-    // 1e17 swallows the small values; once it leaves, the running sum has
-    // lost them until the exact re-sum at 16 * 3 = 48 inputs.
+    // 1e17 swallows the small values while it is in the window; the row it
+    // leaves (the 4th input) sums the window again, so from there on every
+    // answer is the exact mean of the last three, and the periodic re-sum
+    // still falls on 16 * 3 = 48 inputs.
     RunningMean m(3);
     std::vector<double> xs = {1e17};
     while (xs.size() < 48) xs.push_back(xs.size() % 2 ? 3.0 : 5.0);
     std::vector<std::optional<double>> out;
     for (double x : xs) out.push_back(m.step(x));
-    // Inputs 4 .. 47: x + (sum - old) leaves only the newest value in the sum.
-    for (int i = 3; i < 47; ++i) CHECK_BITS(*out[i], xs[i] / 3.0);
-    const double exact47 = ((-0.0 + xs[44]) + xs[45]) + xs[46];
-    CHECK(*out[46] != exact47 / 3.0);
-    const double exact48 = ((-0.0 + xs[45]) + xs[46]) + xs[47];
-    CHECK_BITS(*out[47], exact48 / 3.0);
-    CHECK_BITS(m.sum, exact48);
+    CHECK_BITS(*out[2], ((1e17 + 3.0) + 5.0) / 3.0);
+    for (int i = 3; i < 48; ++i) CHECK_BITS(*out[i], (((-0.0 + xs[i - 2]) + xs[i - 1]) + xs[i]) / 3.0);
+    CHECK_BITS(m.sum, ((-0.0 + xs[45]) + xs[46]) + xs[47]);
     CHECK_EQ(m.since_reseed, std::size_t{0});
+}
+
+TEST(running_mean_spike_left_resums_at_once) {
+    // A spike of either sign after a walk of awkward values: the row it
+    // leaves answers the window summed oldest first from -0.0, and the rows
+    // after it go on from that sum. A window of one keeps its sum (the
+    // answer of -0.0 there stays +0.0).
+    for (double spike : {1e20, -1e20, 1e12}) {
+        RunningMean m(4);
+        const std::vector<double> xs = {92.12, 33.33, spike, 0.1, 0.3, 7.77, 19.99, 0.1, 92.12};
+        std::vector<std::optional<double>> out;
+        for (double x : xs) out.push_back(m.step(x));
+        // Row 6: the spike (row 2) has left; the window is rows 3 .. 6.
+        double s = (((-0.0 + xs[3]) + xs[4]) + xs[5]) + xs[6];
+        CHECK_BITS(*out[6], s / 4.0);
+        for (std::size_t i = 7; i < xs.size(); ++i) {
+            s = xs[i] + (s - xs[i - 4]);
+            CHECK_BITS(*out[i], s / 4.0);
+        }
+    }
+    RunningMean one(1);
+    one.step(1e20);
+    CHECK_BITS(*one.step(-0.0), 0.0);
+    // Ordinary values never come near the rule: a walk keeps its running sum.
+    RunningMean w(3);
+    double s = 0.0;
+    for (int i = 0; i < 40; ++i) {
+        const double x = 100.0 + 0.37 * (i % 7) - 0.11 * (i % 5);
+        const std::optional<double> v = w.step(x);
+        s = i < 3 ? x + s : x + (s - (100.0 + 0.37 * ((i - 3) % 7) - 0.11 * ((i - 3) % 5)));
+        if (v) CHECK_BITS(*v, s / 3.0);
+    }
 }
 
 TEST(running_mean_reset_matches_fresh) {

@@ -1,10 +1,14 @@
 // A window of the last n values with a plain running sum of them: the oldest
 // value is subtracted as it leaves and the new one added. The window also
 // counts its nonzero entries, so a caller can tell from the window itself
-// when every entry is zero, whatever rounding the running sum has kept.
+// when every entry is zero, whatever rounding the running sum has kept. A
+// spike that leaves (spike_left, core/blocks/spike.hpp: the value evict()
+// took against the sum once append() has added the new one) re-sums the
+// window at once.
 #pragma once
 #include <cstddef>
 
+#include "core/blocks/spike.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
 
@@ -15,6 +19,7 @@ struct WindowSum {
     double sum = 0.0;
     std::size_t nonzero = 0;
     std::size_t bad_steps = 0;  // consecutive heal() calls with a non-finite sum
+    double gone = 0.0;          // the value the last evict() took, until append()
 
     WindowSum() = default;
     // The caller has validated n (1 ..= MAX_PERIOD).
@@ -30,11 +35,15 @@ struct WindowSum {
         const double old = values.pop_front();
         sum = sum - old;
         nonzero -= old != 0.0;
+        gone = old;
     }
     void append(double x) {
         values.push_back(x);
         sum = x + sum;
         nonzero += x != 0.0;
+        if (spike_left(gone, sum) && period() > 1) [[unlikely]]
+            rebuild();
+        gone = 0.0;
     }
     // The exact sum, oldest first from -0.0.
     double exact() const {
@@ -84,6 +93,7 @@ struct WindowSum {
         sum = 0.0;
         nonzero = 0;
         bad_steps = 0;
+        gone = 0.0;
     }
 };
 

@@ -23,10 +23,13 @@ TEST(window_sum_runs_plain_and_counts_nonzero) {
 }
 
 TEST(window_sum_settles_a_window_of_zeros_to_zero) {
-    // 0.1 + 0.2 - 0.1 - 0.2 keeps a rounding remainder in the running sum.
+    // 0.1 + 0.2 - 0.1 - 0.2 would keep a rounding remainder in the running
+    // sum; 0.2 leaving a rest below 2^-16 of it re-sums the window at once.
     WindowSum w(2);
     for (double x : {0.1, 0.2, 0.0, 0.0}) w.push(x);
-    CHECK(w.sum != 0.0);
+    CHECK_BITS(w.sum, 0.0);
+    // A remainder the running sum keeps is settled to zero all the same.
+    w.sum = 2.7755575615628914e-17;
     w.settle_zero();
     CHECK_BITS(w.sum, 0.0);
     // With a nonzero entry the sum is left as it runs.
@@ -36,34 +39,65 @@ TEST(window_sum_settles_a_window_of_zeros_to_zero) {
 }
 
 TEST(window_sum_tells_a_lost_volume) {
-    // 1e20 swallows the 1 beside it; once 1e20 leaves the running sum reads 0
-    // although the window holds a volume of 1.
+    // 1e20 swallows the 1 beside it; once 1e20 leaves, the window is summed
+    // again (the spike rule), so the running sum holds the volume of 1.
     WindowSum w(2);
     w.push(1e20);
     w.push(1.0);
     w.push(0.0);
-    CHECK(w.nonzero == 1 && w.sum == 0.0 && w.lost_positive());
+    CHECK(w.nonzero == 1 && w.sum == 1.0 && !w.lost_positive());
+    // A running sum that reads 0 beside a volume tells the loss.
+    w.sum = 0.0;
+    CHECK(w.lost_positive());
     // Amounts beside volumes are rebuilt together.
     WindowSum a(2);
     for (double x : {5e20, 3.0, 0.0}) a.push(x);
+    CHECK(a.sum == 3.0);
+    a.sum = 0.0;
     settle_weighted(a, w);
     CHECK(w.sum == 1.0 && a.sum == 3.0 && !w.lost_positive());
 }
 
+TEST(window_sum_resums_where_a_spike_leaves) {
+    // The value leaving against the sum once the new one is in: a spike of
+    // either sign counts no more from the row it leaves; a window of one
+    // keeps its sum; ordinary values keep the running sum's bits.
+    for (double spike : {1e20, -1e20, 1e12}) {
+        WindowSum w(3);
+        for (double x : {92.12, spike, 0.1, 0.3, 7.77, 19.99}) w.push(x);
+        CHECK_BITS(w.sum, ((-0.0 + 0.3) + 7.77) + 19.99);
+    }
+    WindowSum one(1);
+    one.push(1e20);
+    one.push(0.5);
+    CHECK_BITS(one.sum, 0.5 + (1e20 - 1e20));
+    WindowSum u(3);
+    double s = 0.0;
+    const double xs[] = {0.1, 0.2, 0.3, 0.4, 0.5, 0.6, 0.7};
+    for (std::size_t i = 0; i < 7; ++i) {
+        u.push(xs[i]);
+        s = i < 3 ? xs[i] + s : xs[i] + (s - xs[i - 3]);
+        CHECK_BITS(u.sum, s);
+    }
+}
+
 TEST(window_sum_settles_entries_that_are_never_negative) {
-    // 851.9 and 377.3 in, then out: the running sum keeps 5.7e-14.
+    // 851.9 and 377.3 in, then out: 377.3 leaves a rest of 5.7e-14, below
+    // 2^-16 of it, so the window is summed again to its exact zero.
     WindowSum w(2);
     for (double x : {851.9, 377.3, 0.0}) w.push(x);
     w.settle_nonnegative();
     CHECK(w.nonzero == 1 && w.sum > 377.29 && w.sum < 377.31);
     w.push(0.0);
-    CHECK(w.nonzero == 0 && w.sum != 0.0);
+    CHECK(w.nonzero == 0);
+    CHECK_BITS(w.sum, 0.0);
+    w.sum = 5.6843418860808015e-14;  // the remainder of a running sum
     w.settle_nonnegative();
     CHECK_BITS(w.sum, 0.0);
     // A volume that rounding took from the running sum is summed again.
     WindowSum v(2);
     for (double x : {1e20, 1.0, 0.0}) v.push(x);
-    CHECK(v.sum == 0.0);
+    v.sum = 0.0;
     v.settle_nonnegative();
     CHECK(v.sum == 1.0);
     // Otherwise the running sum stays as it runs.

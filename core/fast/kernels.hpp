@@ -16,6 +16,7 @@
 #include <cstddef>
 #include <span>
 
+#include "core/blocks/spike.hpp"
 #include "core/cpu.hpp"
 
 namespace brenzo::core::fast {

@@ -21,10 +21,16 @@ TEST(kernels_hma_rows) {
         const std::size_t half = p / 2 ? p / 2 : 1;
         const std::size_t r = static_cast<std::size_t>(std::round(std::sqrt(static_cast<double>(p))));
         for (const std::size_t n : {4u, 8u, 20u, 64u, 2048u}) {
-            // Spoiled by a NaN, or by a finite value beyond the fast road's bound.
-            for (int spoil = 0; spoil < 3; ++spoil) {
+            // Spoiled by a NaN, by a finite value beyond the fast road's bound
+            // (on the last row, so that it leaves no window), or by a spike
+            // of 1e20 that leaves the full window within the rows, where the
+            // step is to sum that window again (the block is refused).
+            for (int spoil = 0; spoil < 4; ++spoil) {
                 auto x = walk(n + p + 8, n * 7 + p);
-                if (spoil) x[p + n / 2] = spoil == 1 ? QNAN : 2e100;
+                if (spoil == 1) x[p + n / 2] = QNAN;
+                if (spoil == 2) x[p + n - 1] = 2e100;
+                if (spoil == 3) x[p + n / 2] = 1e20;
+                const bool spike_leaves = p > 1 && n / 2 + p < n;
                 for (int fast = 0; fast < 2; ++fast) {
                     const bool takes = spoil == 0 || (spoil == 2 && !fast);
                     matches_scalar("hma_rows p=" + std::to_string(p) + " n=" + std::to_string(n),
@@ -34,7 +40,8 @@ TEST(kernels_hma_rows) {
                                                   wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}};
                                        std::vector<double> out(n + p + 8, SENTINEL);
                                        const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run, out.data());
-                                       CHECK_EQ(ok, takes);
+                                       if (spoil != 3) CHECK_EQ(ok, takes);
+                                       if (spoil == 3 && spike_leaves) CHECK(!ok);
                                        std::vector<double> v{static_cast<double>(ok)};
                                        if (!ok) return v;
                                        v.insert(v.end(), out.begin(), out.end());

@@ -68,9 +68,16 @@ TEST(kernels_macdext_rows) {
                             for (std::size_t k = 0; k < q; ++k) r = r + in[i + 1 - q + k];
                             return r;
                         };
+                        // A value leaving a rest below 2^-16 of it (a
+                        // spike) re-sums its window at once.
+                        auto spike = [](double old, double rest, std::size_t q) {
+                            return q > 1 && std::fabs(old) > 65536.0 * std::fabs(rest);
+                        };
                         sf = in[i] + (sf - in[i - pf]);
+                        if (spike(in[i - pf], sf, pf)) sf = resum(pf);
                         if (++cf == 16 * pf) sf = resum(pf), cf = 0;
                         ss = in[i] + (ss - in[i - ps]);
+                        if (spike(in[i - ps], ss, ps)) ss = resum(ps);
                         if (++cs == 16 * ps) ss = resum(ps), cs = 0;
                         const double m = sf / static_cast<double>(pf) - ss / static_cast<double>(ps);
                         if (!signal) {
@@ -81,6 +88,11 @@ TEST(kernels_macdext_rows) {
                         ring[head] = m;
                         head = (head + 1) % pg;
                         sg = m + (sg - old);
+                        if (spike(old, sg, pg)) {
+                            double r = -0.0;
+                            for (std::size_t k = 0; k < pg; ++k) r = r + ring[(head + k) % pg];
+                            sg = r;
+                        }
                         if (++cg == 16 * pg) {
                             double r = -0.0;
                             for (std::size_t k = 0; k < pg; ++k) r = r + ring[(head + k) % pg];

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <type_traits>
 
+#include "core/blocks/spike.hpp"
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/traits.hpp"
@@ -60,7 +61,16 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
     f.s2 = r.s2;
 }
 
+// A spike leaving the window (spike_left, core/blocks/spike.hpp): `o` has
+// left a window whose values now sum to n K + s1. Its rounding stays in the
+// sums (and in an anchor a rebuild set while it was in), so the window is
+// rebuilt about its mean at once.
+[[gnu::always_inline]] inline bool spike_left_window(const BollingerFields& f, double o, std::size_t n) {
+    return spike_left(o, f.anchor * static_cast<double>(n) + f.s1);
+}
+
 [[gnu::always_inline]] inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
+    bool spike = false;
     two.value(x, f.watch, n);
     f.watch.value(x, n);
     if (f.held == n) {
@@ -77,6 +87,7 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
         const double e = x - f.anchor;
         f.s1 = t1 + e;
         f.s2 = t2 + e * e;
+        spike = spike_left_window(f, o, n);
     } else {
         ring[f.next] = x;
         if (!f.anchored) {
@@ -93,9 +104,10 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
         // The rebuild of a flat window: about its value, exactly zero.
         settle_flat(f, x);
         f.pushes = 0;
-    } else if (f.pushes == n || (two.just_two(n) && f.watch.run != n)) {
+    } else if (f.pushes == n || (two.just_two(n) && f.watch.run != n) || spike) {
         // Exact rebuild about the window mean, oldest first: on schedule, or
-        // off it where the window has just come to hold only two values.
+        // off it where the window has just come to hold only two values or a
+        // spike has left it.
         const std::size_t start = f.held == n ? f.next : 0;
         about_mean(f, ring + start, f.held - start, ring, start);
         if (f.pushes == n) f.pushes = 0;
@@ -244,6 +256,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         return static_cast<bool>(pair(lap - 2) | pair(lap + h - 2));
     };
     // One rolling push: the oldest value x[i - n] leaves before x[i] enters.
+    // Answers whether a spike has left the window (spike_left_window).
     auto roll = [&](std::size_t i) __attribute__((always_inline)) {
         const double d = x[i - n] - f.anchor;
         const double t1 = f.s1 - d;
@@ -251,6 +264,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         const double e = x[i] - f.anchor;
         f.s1 = t1 + e;
         f.s2 = t2 + e * e;
+        return spike_left_window(f, x[i - n], n);
     };
     // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
@@ -259,10 +273,10 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
             for (std::size_t i = lap; i < len; ++i) {
                 two.value(x[i], f.watch, n);
                 f.watch.value(x[i], n);
-                roll(i);
+                const bool spike = roll(i);
                 if (f.watch.run == n) [[unlikely]]
                     settle_flat(f, x[i]);
-                else if (two.just_two(n)) [[unlikely]]
+                else if (two.just_two(n) || spike) [[unlikely]]
                     about_mean(f, x + i + 1 - n, n, x, 0);
                 rows.add(i, f);
             }
@@ -282,12 +296,14 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
                     two.value(x[i], f.watch, n);
                     f.watch.value(x[i], n);
                 }
-                roll(i);
+                const bool spike = roll(i);
                 if constexpr (decltype(follow)::value) {
                     if (f.watch.run == n) [[unlikely]]
                         settle_flat(f, x[i]);
-                    else if (two.just_two(n)) [[unlikely]]
+                    else if (two.just_two(n) || spike) [[unlikely]]
                         about_mean(f, x + i + 1 - n, n, x, 0);
+                } else if (spike) [[unlikely]] {
+                    about_mean(f, x + i + 1 - n, n, x, 0);
                 }
                 const double c = x[i] - mean;
                 a = a + c;

@@ -34,16 +34,20 @@ struct RefMean {
 
     std::optional<double> step(double x) {
         if (!std::isfinite(x)) return std::nullopt;
+        bool spike = false;
         if (filled == p) {
             const double old = ring[head];
             ring[head] = x;
             sum = (sum - old) + x;
+            // A value leaving a rest below 2^-16 of it: the window is summed again.
+            spike = p > 1 && std::fabs(old) > std::fabs(sum) * 65536.0;
         } else {
             ring[head] = x;
             sum = sum + x;
             ++filled;
         }
         head = (head + 1) % p;
+        if (spike) sum = oldest_first_sum(ring, head);
         if (++since >= 16 * p) {
             sum = oldest_first_sum(ring, head);
             since = 0;

@@ -14,6 +14,7 @@
 
 #include "core/blocks/running_mean.hpp"
 #include "core/numeric.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 
@@ -56,8 +57,9 @@ struct VwmaState {
 // after them, plain_run).
 template <bool runs = true>
 [[gnu::always_inline]] inline std::optional<double> vwma_advance(VwmaState& s, double p, double v) {
+    PriceVolume old{0.0, 0.0};
     if (s.pairs.full()) {
-        const PriceVolume old = s.pairs.pop_front();
+        old = s.pairs.pop_front();
         s.pv_sum = s.pv_sum - old.price * old.volume;
         s.volume_sum = s.volume_sum - old.volume;
         s.price_sum = s.price_sum - old.price;
@@ -66,6 +68,11 @@ template <bool runs = true>
     s.pv_sum = p * v + s.pv_sum;
     s.volume_sum = v + s.volume_sum;
     s.price_sum = p + s.price_sum;
+    // A spike leaving a sum (spike_left): the three are summed again at once.
+    if ((spike_left(old.price * old.volume, s.pv_sum) | spike_left(old.volume, s.volume_sum) |
+         spike_left(old.price, s.price_sum)) &&
+        s.period > 1) [[unlikely]]
+        s.rebuild();
     // The newest pairs in a row without volume: the window has none when they
     // are all of its pairs.
     s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);

@@ -23,6 +23,25 @@ void resum_in_order(WmaState& s) {
     s.weighted_sum = ws;
 }
 
+// The same with the oldest value at ring[head], after a spike has left the
+// window (spike_left): weights 1 (oldest) to n, as the periodic re-sum. A
+// window of one keeps its sums. By value, so that a caller's sums stay in
+// registers.
+struct WmaSums {
+    double sum, ws;
+};
+[[gnu::cold, gnu::noinline]] WmaSums spike_resum(const double* ring, std::size_t p, std::size_t head, WmaSums now) {
+    if (p == 1) return now;
+    double rs = -0.0;
+    double rw = -0.0;
+    for (std::size_t j = 0; j < p; ++j) {
+        const std::size_t at = head + j < p ? head + j : head + j - p;
+        rs = rs + ring[at];
+        rw = rw + static_cast<double>(j + 1) * ring[at];
+    }
+    return {rs, rw};
+}
+
 // The full-window step: the new weighted sum's quotient.
 [[gnu::always_inline]] inline double advance_full(WmaState& s, double x) {
     const std::size_t p = s.period;
@@ -30,8 +49,14 @@ void resum_in_order(WmaState& s) {
     s.ring[s.head] = x;
     s.weighted_sum = (s.weighted_sum - s.sum) + static_cast<double>(p) * x;
     s.sum = (s.sum - old) + x;
-    if (++s.head == p) {
-        s.head = 0;
+    const bool spike = spike_left(old, s.sum);
+    if (++s.head == p) s.head = 0;
+    if (spike) [[unlikely]] {
+        const WmaSums r = spike_resum(s.ring.data(), p, s.head, {s.sum, s.weighted_sum});
+        s.sum = r.sum;
+        s.weighted_sum = r.ws;
+    }
+    if (s.head == 0) {
         if (++s.laps_since_reseed == RESEED_LAPS) {
             resum_in_order(s);
             s.laps_since_reseed = 0;
@@ -119,8 +144,14 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
         ring[head] = x;
         ws = (ws - sum) + nf * x;
         sum = (sum - old) + x;
-        if (++head == p) {
-            head = 0;
+        const bool spike = spike_left(old, sum);
+        if (++head == p) head = 0;
+        if (spike) [[unlikely]] {
+            const WmaSums r = spike_resum(ring, p, head, {sum, ws});
+            sum = r.sum;
+            ws = r.ws;
+        }
+        if (head == 0) {
             if (++laps == RESEED_LAPS) {
                 double rs = -0.0;
                 double rw = -0.0;

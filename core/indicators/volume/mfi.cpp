@@ -164,12 +164,22 @@ struct Stage {
             pb = cb;
         }
     }
-    // The running step of stage row s.
+    // The running step of stage row s; a side a spike has left is summed
+    // again at once, as WindowSum's append does.
     [[gnu::always_inline]] void advance(Sums& z, std::size_t s, std::size_t p) const {
         const std::size_t old = (s - p) & MASK, now = s & MASK;
         z.up = up[now] + (z.up - up[old]);
         z.down = down[now] + (z.down - down[old]);
         z.count = (z.count + code[now]) - code[old];
+        if ((spike_left(up[old], z.up) | spike_left(down[old], z.down)) && p > 1) [[unlikely]]
+            spike_resum(z, s, p, old);
+    }
+    [[gnu::cold, gnu::noinline]] void spike_resum(Sums& z, std::size_t s, std::size_t p, std::size_t old) const {
+        const bool u = spike_left(up[old], z.up), d = spike_left(down[old], z.down);
+        Sums r = z;
+        rebuild(r, s, p);
+        if (u) z.up = r.up;
+        if (d) z.down = r.down;
     }
 };
 
