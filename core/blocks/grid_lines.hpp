@@ -14,21 +14,21 @@ namespace brenzo::core {
 
 // The rounding of q = (x +- s) / s: x, s, the sum and the quotient each add
 // a unit of 2^-53 of the count |x| / s + 1, at most |q| + 2; taken as 16
-// units (2^-49). From counts of 2^40 on the bound nears a step and decides
-// nothing: the plain rounding.
+// units (2^-49) of |q| + 4, which covers the other candidate's count (two
+// more) too. Capped at the bound of 2^44 steps (2^-5): beyond, a count's own
+// rounding is that large, and the bound stays below a step. A count is
+// taken up (down) by it before the rounding: one bound for both candidates,
+// a few instructions and no branch a price.
 [[gnu::always_inline]] inline double grid_count_bound(double q) {
     const double a = std::fabs(q);
-    return a < 0x1p40 ? (a + 2.0) * 0x1p-49 : 0.0;
+    return ((a < 0x1p44 ? a : 0x1p44) + 4.0) * 0x1p-49;
 }
-// floor(q), but a count within the bound below a whole number is that number.
-[[gnu::always_inline]] inline double grid_floor(double q) {
-    const double f = std::floor(q);
-    return (f + 1.0) - q <= grid_count_bound(q) ? f + 1.0 : f;
-}
-// ceil(q), but a count within the bound above a whole number is that number.
-[[gnu::always_inline]] inline double grid_ceil(double q) {
-    const double c = std::ceil(q);
-    return q - (c - 1.0) <= grid_count_bound(q) ? c - 1.0 : c;
-}
+// floor(q), but a count within the bound b below a whole number is that
+// number. NaN passes.
+[[gnu::always_inline]] inline double grid_floor(double q, double b) { return std::floor(q + b); }
+// ceil(q), but a count within the bound b above a whole number is that number.
+[[gnu::always_inline]] inline double grid_ceil(double q, double b) { return std::ceil(q - b); }
+[[gnu::always_inline]] inline double grid_floor(double q) { return grid_floor(q, grid_count_bound(q)); }
+[[gnu::always_inline]] inline double grid_ceil(double q) { return grid_ceil(q, grid_count_bound(q)); }
 
 }  // namespace brenzo::core

@@ -30,9 +30,13 @@ TEST(a_tick_off_the_grid_is_off_it) {
     const double q = (5555.99999999 - 1.0) / 1.0;
     CHECK_EQ(grid_floor(q), 5554.0);
     CHECK_EQ(grid_ceil((5555.00000001 + 1.0) / 1.0), 5557.0);
-    // Near 2^40 steps the bound is no longer below a step: plain rounding.
+    // Far out the bound stays below a step: half a step is not taken up at
+    // 2^41 steps, nor anywhere up to where every double is whole.
     CHECK_EQ(grid_floor(0x1p41 - 0.5), 0x1p41 - 1.0);
     CHECK_EQ(grid_ceil(0x1p41 + 0.5), 0x1p41 + 1.0);
+    CHECK_EQ(grid_floor(0x1p51 + 0.5), 0x1p51);
+    CHECK_EQ(grid_floor(0x1p60), 0x1p60);
+    CHECK_EQ(grid_ceil(-0x1p60), -0x1p60);
     // Infinities and NaN pass as the plain rounding does.
     CHECK_EQ(grid_floor(INFINITY), INFINITY);
     CHECK_EQ(grid_ceil(-INFINITY), -INFINITY);

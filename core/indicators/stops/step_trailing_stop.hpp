@@ -21,7 +21,9 @@ struct StepTrailingStop : PriceStopState {
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         const double s = factor_;
-        return trail(x, grid_floor((x - s) / s) * s, grid_ceil((x + s) / s) * s);
+        const double down = (x - s) / s;
+        const double b = grid_count_bound(down);
+        return trail(x, grid_floor(down, b) * s, grid_ceil((x + s) / s, b) * s);
     }
 };
 
