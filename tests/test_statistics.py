@@ -129,7 +129,6 @@ PENDING = {}
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'PearsonCorrelation(17)-flats': "the walk's running sums: 0.9999999980718606 where a fresh object answers 1.0",
     'Skewness(16)': "the walk's running sums: 0.4799999996567455 against 0.47999999999017734",
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={

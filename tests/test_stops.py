@@ -1244,3 +1244,69 @@ def test_atr_ratchet_starts_long_and_its_stop_only_rises_while_long():
     rows = [(11, 9, 10), (11, 9, 10), (12, 8, 11), (13, 7, 12)]
     got = [a.update(bar(*r)) for r in rows]
     assert got == [(6.0, 1.0), (6.0 + 0.5 * 2, 1.0), (7.0 + 0.5 * 4, 1.0), (9.0 + 0.5 * 6, 1.0)]
+
+
+# ---- StepTrailingStop: the grid line the decimals give ----
+
+def decimal_step_stops(prices: list, step: str) -> list:
+    """The stops of prices and a step written in decimal: the counts of steps
+    floor((x - s) / s) and ceil((x + s) / s) in exact decimals, the stop the
+    count times the step's double, the crossings tested on the doubles."""
+    s, sf = Fraction(step), float(step)
+    out, level, long_side = [], None, True
+    for text in prices:
+        x, xf = Fraction(text), float(text)
+        lc = math.floor((x - s) / s) * sf
+        sc = math.ceil((x + s) / s) * sf
+        if level is None:
+            level = lc
+        elif long_side:
+            if level > xf:
+                long_side, level = False, sc
+            else:
+                level = max(level, lc)
+        elif xf > level:
+            long_side, level = True, lc
+        else:
+            level = min(level, sc)
+        out.append(level)
+    return out
+
+
+def cents_walk(n: int, seed: int, start: int) -> list:
+    rng = np.random.default_rng(seed)
+    cents = start + np.cumsum(rng.integers(-7, 8, n))
+    return [f"{c // 100}.{c % 100:02d}" if c >= 0 else f"-{(-c) // 100}.{(-c) % 100:02d}" for c in cents.tolist()]
+
+
+def test_step_stop_takes_the_decimals_grid_line():
+    # (0.3 - 0.1) / 0.1 is 1.9999999999999998 in binary: the floor alone
+    # gives one step too few.
+    assert StepTrailingStop(0.1).update(0.3) == 0.2
+    assert StepTrailingStop(0.1).update(0.8) == 7 * 0.1
+    s = StepTrailingStop(0.1)
+    s.update(0.3)
+    assert s.update(0.19) == 3 * 0.1  # short: (0.19 + 0.1) / 0.1 is 2.9000000000000004: 3 steps
+    # A price a hundredth of a cent off a grid line keeps the plain floor.
+    assert StepTrailingStop(0.1).update(0.2999) == 0.1
+    assert StepTrailingStop(0.1).update(0.3001) == 0.2
+
+
+@pytest.mark.parametrize("step, start, misses", [("0.1", 100, True), ("0.05", 2000, True), ("0.3", 555555, False),
+                                                 ("0.07", -300, False)])
+def test_step_stop_follows_the_decimals_on_a_cents_walk(step, start, misses):
+    prices = cents_walk(3000, seed=len(step) + start % 97, start=start)
+    want = decimal_step_stops(prices, step)
+    col = [float(p) for p in prices]
+    sf, sd = float(step), Fraction(step)
+    off = sum(math.floor((float(p) - sf) / sf) != math.floor((Fraction(p) - sd) / sd) for p in prices)
+    assert (off > 0) == misses  # where the plain floor misses grid lines on this walk
+    for method in ("batch", "batch_fast"):
+        assert_rows_identical([[v] for v in getattr(StepTrailingStop(float(step)), method)(col)], [[v] for v in want])
+    u = StepTrailingStop(float(step))
+    assert_rows_identical([[u.update(x)] for x in col], [[v] for v in want])
+    # The same data times 2^k answer the same stops times 2^k.
+    for k in (-40, -3, 7, 60):
+        f = 2.0 ** k
+        got = StepTrailingStop(float(step) * f).batch([x * f for x in col])
+        assert_rows_identical([[v] for v in got], [[v * f] for v in want])

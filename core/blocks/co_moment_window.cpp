@@ -67,9 +67,11 @@ void AnchoredCoMoments::settle() {
     const bool finite = both_finite(sa, sb) && both_finite(saa, sbb) && both_finite(sab, 0.0);
     const double n = static_cast<double>(period);
     const bool lost = saa * n - sa * sa < watch_a.floor || sbb * n - sb * sb < watch_b.floor;
+    const bool near = saa * n - sa * sa < watch_a.floor * near_share ||
+                      sbb * n - sb * sb < watch_b.floor * near_share;
     const bool just_flat = watch_a.run == period || watch_b.run == period || two_a.just_two(period) ||
                            two_b.just_two(period);
-    if (guard.recompute_due(finite, ring.full(), just_flat, lost, period)) recentre();
+    if (guard.recompute_due(finite, ring.full(), just_flat, lost || near, period)) recentre();
 }
 
 void AnchoredCoMoments::reset() {
@@ -99,7 +101,8 @@ std::size_t co_moment_laps(AnchoredCoMoments& w, const double* a, const double* 
                         w.sab,           w.watch_a.floor, w.watch_b.floor,
                         static_cast<double>(w.watch_a.run), static_cast<double>(w.watch_b.run)};
     const std::size_t k =
-        fast::co_moment_laps(a, b, n, p, SPREAD_TOLERANCE_SQUARES, static_cast<int>(kind), state, u, out);
+        fast::co_moment_laps(a, b, n, p, SPREAD_TOLERANCE_SQUARES, w.near_share, static_cast<int>(kind),
+                              state, u, out);
     if (k == 0) return 0;
     // The window as the last lap's closing rebuild left it.
     const double* la = a + k - p;

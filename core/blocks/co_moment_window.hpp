@@ -24,6 +24,17 @@ namespace brenzo::core {
 // series near 1e100 (or near 1e-160) still correlate.
 double correlation_readout(double sa, double sb, double saa, double sbb, double sab, double n);
 
+// A spread that has fallen below CO_MOMENT_NEAR_FLAT times the watch's floor
+// (2^-12 of the largest sum since the last recompute) may carry a residue of
+// the sums that left of up to 2^-41 of it, where the floor alone lets 2^-27
+// pass: a near-flat tail after a walk (a quote cycling a tick or two) would
+// answer off what a fresh object answers for most of a window. The window is
+// then recomputed. Windows of fewer than CO_MOMENT_NEAR_FLAT_FROM pairs keep
+// the floor alone: there a spread that small comes by chance on any walk,
+// and the rebuild every n pairs clears a residue within a few rows.
+inline constexpr double CO_MOMENT_NEAR_FLAT = 0x1p14;
+inline constexpr std::size_t CO_MOMENT_NEAR_FLAT_FROM = 8;
+
 struct CoMomentPair {
     double a;
     double b;
@@ -47,10 +58,12 @@ struct AnchoredCoMoments {
     TwoValueRun two_b;
     SumGuard guard;
     std::size_t wild_left = 0;  // pushes until the last term of push_term beyond 2^510 leaves
+    double near_share = 1.0;    // CO_MOMENT_NEAR_FLAT, or 1 for a short window
 
     AnchoredCoMoments() = default;
     // The caller has validated n (n >= 1).
-    explicit AnchoredCoMoments(std::size_t n) : ring(n), period(n) {}
+    explicit AnchoredCoMoments(std::size_t n)
+        : ring(n), period(n), near_share(n >= CO_MOMENT_NEAR_FLAT_FROM ? CO_MOMENT_NEAR_FLAT : 1.0) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
     [[gnu::always_inline]] bool push(double a, double b) {
@@ -102,7 +115,7 @@ struct AnchoredCoMoments {
         watch_a.grown(saa, nf * SPREAD_TOLERANCE_SQUARES);
         watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
         if (++since_rebuild >= period) rebuild();
-        if (watch_a.suspect(sa, saa, nf) || watch_b.suspect(sb, sbb, nf) || watch_a.run == period ||
+        if (near_flat(sa, saa, watch_a.floor * near_share, nf) || near_flat(sb, sbb, watch_b.floor * near_share, nf) || watch_a.run == period ||
             watch_b.run == period || two_a.just_two(period) || two_b.just_two(period) || !(sab - sab == 0.0))
             [[unlikely]]
             settle();
@@ -138,6 +151,12 @@ struct AnchoredCoMoments {
 
 private:
     void settle();
+    // The spread n s2 - s1^2 below the floor (times the near-flat share), or
+    // not finite (or overflowing): worth a closer look.
+    [[gnu::always_inline]] static bool near_flat(double s1, double s2, double floor, double n) {
+        const double spread = s2 * n - s1 * s1;
+        return !(spread >= floor && spread <= 1.7976931348623157e308);
+    }
     double clamped_variance(double s1, double s2) const {
         const double n = static_cast<double>(period);
         const double v = s2 / n - (s1 / n) * (s1 / n);

@@ -199,3 +199,37 @@ TEST(pearson_batch_fast_takes_the_exact_path_when_ineligible) {
     const auto big = fast_pearson(g, x, y);
     for (std::size_t i = 5; i < 40; ++i) CHECK(std::fabs(big[i] + 1.0) < 1e-12);
 }
+
+TEST(near_flat_tail_after_a_walk_answers_as_a_fresh_window) {
+    // A walk near 5,555 in cents, then both series cycling +0, +0.01, +0.03
+    // about their last values: once the window holds only the tail, the
+    // correlation is 1 but for the rounding of the tail itself, as a fresh
+    // object fed the tail answers (the walk's residue left 3e-12); the batch
+    // road (the lap kernel where it may) answers what update does.
+    const std::size_t p = 17, walk = 300, n = walk + 120;
+    std::vector<double> a(n), b(n);
+    for (std::size_t i = 0; i < walk; ++i) {
+        const double t = static_cast<double>(i);
+        a[i] = std::round((5555.0 + 3.0 * std::sin(0.37 * t) + 0.011 * t) * 100.0) / 100.0;
+        b[i] = std::round((5555.0 + 2.0 * std::cos(0.23 * t) - 0.007 * t) * 100.0) / 100.0;
+    }
+    const double cycle[3] = {0.0, 0.01, 0.03};
+    for (std::size_t i = walk; i < n; ++i) {
+        a[i] = a[walk - 1] + cycle[(i - walk) % 3];
+        b[i] = b[walk - 1] + cycle[(i - walk) % 3];
+    }
+    PearsonCorrelation s = PearsonCorrelation::create(p).value(), fresh = PearsonCorrelation::create(p).value();
+    PearsonCorrelation col = PearsonCorrelation::create(p).value();
+    std::vector<double> out(n);
+    col.batch({std::span<const double>(a), std::span<const double>(b)}, out.data(), n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const std::optional<double> v = s.update(a[i], b[i]);
+        CHECK(v ? same_bits(*v, out[i]) : std::isnan(out[i]));
+        if (i < walk) continue;
+        const std::optional<double> f = fresh.update(a[i], b[i]);
+        if (i >= walk + p - 1) {
+            CHECK(v && f && std::fabs(*f - 1.0) <= 1e-15);
+            CHECK(std::fabs(*v - *f) <= 1e-15);
+        }
+    }
+}

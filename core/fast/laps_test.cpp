@@ -78,7 +78,7 @@ std::vector<double> run_co_moment_laps(const Kernels& k, const std::vector<doubl
                         static_cast<double>(w.watch_a.run), static_cast<double>(w.watch_b.run)};
     std::vector<double> u(2 * lap_scratch(p), SENTINEL), out(a.size() - p, SENTINEL);
     const std::size_t taken = k.co_moment_laps(a.data() + p, b.data() + p, a.size() - p, p, SPREAD_TOLERANCE_SQUARES,
-                                               readout, state, u.data(), out.data());
+                                               w.near_share, readout, state, u.data(), out.data());
     std::vector<double> r = {static_cast<double>(taken)};
     r.insert(r.end(), state, state + 11);
     r.insert(r.end(), out.begin(), out.begin() + static_cast<std::ptrdiff_t>(taken));

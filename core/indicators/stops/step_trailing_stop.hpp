@@ -1,10 +1,12 @@
 // Step trailing stop: a stop on the grid of multiples of `step_size`, at or
 // below the price less one step while long (at or above the price plus one
-// step while short), reversing when the price crosses it.
+// step while short), reversing when the price crosses it. The grid line is
+// the decimals' one: a count of steps the decimals make whole is whole.
 #pragma once
 #include <cmath>
 #include <optional>
 
+#include "core/blocks/grid_lines.hpp"
 #include "core/indicators/stops/price_stop.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -19,7 +21,9 @@ struct StepTrailingStop : PriceStopState {
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         const double s = factor_;
-        return trail(x, std::floor((x - s) / s) * s, std::ceil((x + s) / s) * s);
+        const double down = (x - s) / s;
+        const double b = grid_count_bound(down);
+        return trail(x, grid_floor(down, b) * s, grid_ceil((x + s) / s, b) * s);
     }
 };
 
