@@ -863,3 +863,39 @@ def test_bollinger_after_a_spike_is_the_window_exact(period, spike):
         upper, middle, lower, sd = rows[i]
         assert abs(Fraction(middle) - mean) <= abs(mean) / 10**12, (i, middle, float(mean))
         assert abs(sd * sd - float(var)) <= 1e-9 * float(var) + 1e-12 * float(mean) ** 2, (i, sd, float(var))
+
+
+@pytest.mark.parametrize("period", [3, 16, 17, 20, 33])
+def test_windows_of_two_prices_at_every_offset(period):
+    # A cents walk near 5,555 with stretches where the quote takes only two prices a
+    # tick apart, in random order and of random lengths, so windows come to
+    # hold two values at every offset of the column road's rounds and
+    # blocks: the roads agree bit for bit and the deviation is the window's
+    # own (exact rationals).
+    import brenzo
+    from fractions import Fraction
+    rng = np.random.default_rng(period)
+    parts = []
+    for _ in range(40):
+        parts.append(np.round(5555.0 + np.cumsum(rng.integers(-300, 301, rng.integers(1, 30))) / 100.0, 2))
+        lo = parts[-1][-1]
+        parts.append(np.where(rng.random(rng.integers(period - 2, 3 * period)) < 0.5, lo, round(lo + 0.01, 2)))
+    x = np.concatenate(parts)
+    two_rows = [i for i in range(period - 1, len(x)) if len(set(x[i + 1 - period:i + 1])) == 2]
+    assert len(two_rows) > 100
+    from harness import assert_rows_identical, run_batch, run_updates
+    for make, width in ((lambda: brenzo.StdDev(period), 1), (lambda: BollingerBands(period), 4)):
+        case = Case("two prices", make, width=width)
+        ups = run_updates(make(), case, [x])
+        assert_rows_identical(run_batch(make(), case, [x]), ups)
+        for cut in (5, 511, 513, 700):
+            o = make()
+            halves = run_batch(o, case, [x[:cut]]) + run_batch(o, case, [x[cut:]])
+            assert_rows_identical(halves, ups)
+    sd = np.asarray(brenzo.StdDev(period).batch(x), dtype=float)
+    for i in two_rows:
+        q = [Fraction(v) for v in x[i + 1 - period:i + 1]]
+        m = sum(q) / period
+        var = sum((v - m) ** 2 for v in q) / period
+        want = math.sqrt(var.numerator) / math.sqrt(var.denominator)
+        assert abs(sd[i] - want) <= 1e-12 * want, (i, sd[i], want)

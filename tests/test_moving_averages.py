@@ -1539,6 +1539,36 @@ def test_equal_windows_scale_alike(name, cls, span_of):
     assert base[-1] == 92.12
 
 
+@pytest.mark.parametrize("period", [2, 7, 8, 9, 10, 14, 17, 40])
+def test_sma_runs_of_every_length_at_every_offset(period):
+    # Runs of 1 to 3 * period equal cents after motion, so windows turn level
+    # and stop being so at every offset within the column road's rounds of
+    # rows, its blocks and its re-sum laps: the rows whose last `period`
+    # values are equal answer the value exactly on every road, the others
+    # the running sum's quotient, and the roads agree bit for bit.
+    rng = np.random.default_rng(period)
+    cents = 2000 + np.cumsum(rng.integers(-3, 4, 900))
+    reps = rng.integers(1, 3 * period + 1, 900)
+    x = (np.repeat(cents, reps) / 100.0)[:3000]
+    want = exact_level_rows(x, period)
+    assert len(want) > 200
+    ups = update_values(SMA(period), x)
+    roads = {"batch": list(SMA(period).batch(x))}
+    for cut in (1, 7, 8, 9, period, 511, 513, 16 * period + 3):
+        split = SMA(period)
+        roads[f"halves at {cut}"] = list(split.batch(x[:cut])) + list(split.batch(x[cut:]))
+    for road, got in roads.items():
+        assert_rows_identical([[v] for v in got], [[v] for v in ups])
+    for i, v in want.items():
+        assert bits(ups[i]) == bits(v), f"row {i}: {ups[i]!r}, due {v!r}"
+    # A row just after a level window is the sum's quotient, near the mean.
+    window = sum(Fraction(u) for u in x[:period])
+    for i in range(period, len(x)):
+        window += Fraction(x[i]) - Fraction(x[i - period])
+        exact = float(window / period)
+        assert abs(ups[i] - exact) <= 1e-12 * abs(exact)
+
+
 # ---- FRAMA and GMA answer alike in any power-of-two unit ----
 
 POWERS_OF_TWO = (-1000, -300, -30, 20, 300, 1000)
