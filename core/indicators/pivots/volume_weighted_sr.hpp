@@ -1,7 +1,8 @@
 // VolumeWeightedSr: support and resistance of the last `period` bars as the
 // volume-weighted means of their lows and of their highs, or the plain means
 // when the window carries no volume. The sums run incrementally and are
-// recomputed exactly from the window every `period` updates.
+// recomputed exactly from the window every `period` updates, and at once
+// where a spike leaves one of them (spike_left, core/blocks/spike.hpp).
 //
 // Whether the window carries volume is decided by counting its bars of
 // positive volume, not from the running volume sum: after the volume has
@@ -19,6 +20,7 @@
 
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/indicators/volume/volume_columns.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -78,6 +80,7 @@ struct VolumeWeightedSr {
     template <bool runs = true>
     [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double high, double low, double volume) {
         const Candle c{low, high, low, low, volume, 0};
+        bool spike = false;
         if (highs.full()) {
             const double h = highs.pop_front(), l = lows.pop_front(), v = volumes.pop_front();
             high_volume_sum -= h * v;
@@ -86,6 +89,8 @@ struct VolumeWeightedSr {
             high_sum -= h;
             low_sum -= l;
             with_volume -= v > 0.0;
+            spike = spike_left(h * v, high_volume_sum) | spike_left(l * v, low_volume_sum) |
+                    spike_left(v, volume_sum) | spike_left(h, high_sum) | spike_left(l, low_sum);
         }
         highs.push_back(c.high);
         lows.push_back(c.low);
@@ -101,6 +106,8 @@ struct VolumeWeightedSr {
         if (++since_rebuild == period) {
             rebuild();
             since_rebuild = 0;
+        } else if (spike) [[unlikely]] {
+            rebuild();
         }
         if (!highs.full()) return std::nullopt;
         // Volume in the window always sums to a positive value exactly; a
