@@ -100,16 +100,16 @@ struct Tii {
         const double d = x - m;
         if (devs.full()) [[likely]] {
             const double e = devs.replace(d);
-            bool spike = false;
             if (e > 0.0) {
                 s.sum_up = s.sum_up - e;
-                spike = spike_left(e, s.sum_up);
                 --s.ups;
             } else if (e < 0.0) {
                 s.sum_down = e + s.sum_down;
-                spike = spike_left(e, s.sum_down);
                 --s.downs;
             }
+            // Against both sides: one side's rest may be small by right (a
+            // window nearly all above its mean), the index is a share of both.
+            bool spike = spike_left(e, s.sum_up + s.sum_down);
             take(s, devs, d);
             if constexpr (two)
                 spike |= two_steps == devs.capacity();
