@@ -142,7 +142,7 @@ struct VolumeWeightedSr {
 private:
     // The volume-weighted sums and the volume sum (`volume`), the plain
     // price sums (`price`) over the window, oldest first, from zero.
-    [[gnu::cold, gnu::noinline]] void resum(bool volume, bool price) {
+    void resum(bool volume, bool price) {
         double hv = 0.0, lv = 0.0, vs = 0.0, hs = 0.0, ls = 0.0;
         for (std::size_t i = 0; i < highs.size(); ++i) {
             const double h = highs[i], l = lows[i], v = volumes[i];
