@@ -95,10 +95,6 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "spike_left": {
-        "DPO": (
-            "its own running sum keeps a spike's rounding until its periodic re-sum: 1e12 at row 200, row 223 answers 1.299065692820335 where a fresh object answers 1.2990724007768648"),
-    },
 }
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.

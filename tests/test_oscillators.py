@@ -87,12 +87,6 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "spike_left": {
-        "CCI": (
-            "its typical-price sum keeps a spike's rounding until its re-sum: a one-price bar at 1e12 at row 200, row 223 answers -24.609226971535136 where a fresh object answers -24.60940119719634"),
-        "StochasticCCI": (
-            "its CCI's typical-price sum keeps a spike's rounding: a one-price bar at 1e12 at row 200, row 230 answers 14.31088262684305 where a fresh object answers 14.310897208682775"),
-    },
 }
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.

@@ -18,10 +18,6 @@ FLOOR = {ClassicPivots: 7, FibonacciPivots: 7, Camarilla: 9, WoodiePivots: 5, Ce
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "spike_left": {
-        "VolumeWeightedSr()": (
-            "its volume-weighted sums keep a spike's rounding until their re-sum: a one-price bar at 1e12 at row 200, row 223 answers 105.10536798589868 where a fresh object answers 105.10536442452322"),
-    },
 }
 globals().update(contract_tests(
     [Case(cls.__name__, cls, kind="candle", width=w) for cls, w in FLOOR.items()]

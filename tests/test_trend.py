@@ -88,14 +88,6 @@ SETTLE = {"Ichimoku": 76}
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {
-    "spike_left": {
-        "Vortex(14)": (
-            "its movement and range sums keep a spike's rounding until the check every 16 laps: a one-price bar at 1e12 at row 200, row 218 answers 1.1205748496930514 where a fresh object answers 1.120522614141731"),
-        "TII()": (
-            "its deviation sums keep a spike's rounding until the check every 16 laps: 1e12 at row 200, row 293 answers 0.1951580821338472 where a fresh object answers 0.19515794253374497"),
-        "ChoppinessIndex()": (
-            "its true-range sum keeps a spike's rounding until the check every 16 laps: a one-price bar at 1e12 at row 200, row 217 answers 54.438006907538615 where a fresh object answers 54.43850032785427"),
-    },
 }
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.

@@ -1,5 +1,7 @@
 #include "core/indicators/momentum/dpo.hpp"
 
+#include "core/blocks/spike.hpp"
+
 namespace brenzo::core {
 
 Result<Dpo> Dpo::create(std::size_t period) {
@@ -16,9 +18,15 @@ std::optional<double> Dpo::update(double x) {
     sum = x + sum;
     ++counter;
     const std::size_t len = window.size();
-    if (len > period_) sum = sum - window[len - 1 - period_];
+    bool spike = false;
+    if (len > period_) {
+        const double old = window[len - 1 - period_];
+        sum = sum - old;
+        spike = spike_left(old, sum);
+    }
     if (window.size() > capacity) window.pop_front();
-    if (counter >= period_) {
+    // The exact re-sum every period inputs, and at once where a spike leaves.
+    if ((counter >= period_) | spike) {
         const std::size_t m = window.size();
         const std::size_t from = m > period_ ? m - period_ : 0;
         double s = -0.0;

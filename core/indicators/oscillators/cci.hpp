@@ -1,5 +1,6 @@
 // Commodity channel index over typical prices: (tp - mean) / (0.015 * mean
-// deviation). The window sum is re-summed exactly every `period` bars. A
+// deviation). The window sum is re-summed exactly every `period` bars, and at
+// once where a spike leaves it (spike_left, core/blocks/spike.hpp). A
 // window of equal typical prices has that price as its mean, whatever the
 // running sum has rounded to, so it answers 0.0 at every price; one of two
 // typical prices (a bounce) has the mean of its counted sum, as after any
@@ -19,6 +20,7 @@
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 
@@ -81,14 +83,16 @@ template <class Window>
     const bool moved = s.pair.two.moved(tp, s.watch, s.period);
     const bool two = !moved && s.pair.value(tp, s.watch, s.period);
     double old = 0.0;
+    bool spike = false;
     if (s.tp_ring.full()) {
         old = s.tp_ring.pop_front();
         s.sum = s.sum - old;
+        spike = spike_left(old, s.sum);
     }
     s.tp_ring.push_back(tp);
     s.watch.value(tp, s.period);
     s.sum = s.sum + tp;
-    if (++s.since_reseed >= s.period) {
+    if ((++s.since_reseed >= s.period) | spike) {
         double r = -0.0;
         for (std::size_t i = 0; i < s.tp_ring.size(); ++i) r = r + s.tp_ring[i];
         s.sum = r;
@@ -169,10 +173,11 @@ struct Cci {
                 const bool moved = pair.two.moved(tp, watch, W);
                 const bool two = !moved && pair.value(tp, watch, W);
                 sum = sum - T[r];
+                const bool spike = spike_left(T[r], sum);
                 T[W + r] = tp;
                 watch.value(tp, W);
                 sum = sum + tp;
-                if (++since >= W) {
+                if ((++since >= W) | spike) {
                     double z = -0.0;
                     for (std::size_t k = r + 1; k <= r + W; ++k) z = z + T[k];
                     sum = z;

@@ -1,7 +1,8 @@
 // VolumeWeightedSr: support and resistance of the last `period` bars as the
 // volume-weighted means of their lows and of their highs, or the plain means
 // when the window carries no volume. The sums run incrementally and are
-// recomputed exactly from the window every `period` updates.
+// recomputed exactly from the window every `period` updates, and at once
+// where a spike leaves one of them (spike_left, core/blocks/spike.hpp).
 //
 // Whether the window carries volume is decided by counting its bars of
 // positive volume, not from the running volume sum: after the volume has
@@ -19,6 +20,7 @@
 
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/indicators/volume/volume_columns.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -78,6 +80,7 @@ struct VolumeWeightedSr {
     template <bool runs = true>
     [[gnu::always_inline]] std::optional<std::array<double, 2>> step(double high, double low, double volume) {
         const Candle c{low, high, low, low, volume, 0};
+        bool spike_volume = false, spike_price = false;
         if (highs.full()) {
             const double h = highs.pop_front(), l = lows.pop_front(), v = volumes.pop_front();
             high_volume_sum -= h * v;
@@ -86,6 +89,9 @@ struct VolumeWeightedSr {
             high_sum -= h;
             low_sum -= l;
             with_volume -= v > 0.0;
+            spike_volume = spike_left(h * v, high_volume_sum) | spike_left(l * v, low_volume_sum) |
+                           spike_left(v, volume_sum);
+            spike_price = spike_left(h, high_sum) | spike_left(l, low_sum);
         }
         highs.push_back(c.high);
         lows.push_back(c.low);
@@ -101,6 +107,9 @@ struct VolumeWeightedSr {
         if (++since_rebuild == period) {
             rebuild();
             since_rebuild = 0;
+        } else if (spike_volume | spike_price) [[unlikely]] {
+            // Only the sums a spike has left: the others keep their bits.
+            resum(spike_volume, spike_price);
         }
         if (!highs.full()) return std::nullopt;
         // Volume in the window always sums to a positive value exactly; a
@@ -131,6 +140,28 @@ struct VolumeWeightedSr {
     std::size_t warmup_period() const { return period; }
 
 private:
+    // The volume-weighted sums and the volume sum (`volume`), the plain
+    // price sums (`price`) over the window, oldest first, from zero.
+    void resum(bool volume, bool price) {
+        double hv = 0.0, lv = 0.0, vs = 0.0, hs = 0.0, ls = 0.0;
+        for (std::size_t i = 0; i < highs.size(); ++i) {
+            const double h = highs[i], l = lows[i], v = volumes[i];
+            hv += h * v;
+            lv += l * v;
+            vs += v;
+            hs += h;
+            ls += l;
+        }
+        if (volume) {
+            high_volume_sum = hv;
+            low_volume_sum = lv;
+            volume_sum = vs;
+        }
+        if (price) {
+            high_sum = hs;
+            low_sum = ls;
+        }
+    }
     // The five sums over the window, oldest first, from zero.
     void rebuild() {
         high_volume_sum = low_volume_sum = volume_sum = high_sum = low_sum = 0.0;

@@ -22,19 +22,22 @@ TEST(volume_weighted_sr_weights_by_volume_and_falls_back_to_plain_means) {
 }
 
 TEST(volume_weighted_sr_judges_zero_volume_from_the_window_not_a_residue) {
-    // After 0.1 and 0.2 have left the window, the running volume sum holds
-    // 2.7755575615628914e-17 and the weighted sums 0: the weighted formula
-    // would answer (0, 0). The window's volumes are all zero, so the plain
-    // means come at once.
+    // After 0.1 and 0.2 have left the window, the running volume sum would
+    // hold 2.7755575615628914e-17 and the weighted sums 0: the weighted
+    // formula would answer (0, 0). 0.2 leaves a rest of rounding alone, so
+    // the volume sums are summed again (to 0); the window's volumes are all
+    // zero, so the plain means come at once.
     auto s = VolumeWeightedSr::create(3).value();
     s.update(bar(10, 8, 0.1));
     s.update(bar(12, 9, 0.2));
     s.update(bar(11, 10, 0));
     s.update(bar(13, 11, 0));
     const auto fifth = s.update(bar(13, 11, 0));
-    CHECK(s.volume_sum > 0.0);  // the residue is there
+    CHECK(s.volume_sum == 0.0);
     CHECK(fifth == (std::array{32.0 / 3.0, 37.0 / 3.0}));
-    CHECK(s.update(bar(13, 11, 0)) == (std::array{11.0, 13.0}));
+    // A residue in the sum all the same: the count decides, not the sum.
+    s.volume_sum = 2.7755575615628914e-17;
+    CHECK(s.update(bar(12, 10, 0)) == (std::array{32.0 / 3.0, 38.0 / 3.0}));
 }
 
 TEST(volume_weighted_sr_resums_a_volume_sum_that_drifted_to_zero) {

@@ -1,7 +1,7 @@
 // Choppiness index: 100 * log10(sum of true ranges / (highest high - lowest
 // low)) / log10(period). The true-range sum is a plain running sum, rebuilt
-// as the windowed sums are (SumCheck), so a spike that has left the window
-// counts no more.
+// as the windowed sums are (SumCheck) and summed again at once where a spike
+// leaves it (spike_left), so a spike that has left the window counts no more.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "core/blocks/rolling_sum.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -40,15 +41,18 @@ struct ChoppinessIndex {
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const double tr = true_range(c.high, c.low, prev_close);
         prev_close = c.close;
+        bool spike = false;
         if (ranges.full()) {
-            sum = sum - ranges.pop_front();
+            const double old = ranges.pop_front();
+            sum = sum - old;
+            spike = spike_left(old, sum);
             highs.pop_front();
             lows.pop_front();
         }
         ranges.push_back(tr);
         sum = tr + sum;
-        if (check.due()) [[unlikely]]
-            sum = checked_sum(sum, ranges);
+        if (check.due() | spike) [[unlikely]]
+            sum = spike ? resum() : checked_sum(sum, ranges);
         highs.push_back(c.high);
         lows.push_back(c.low);
         if (!ranges.full()) return std::nullopt;
@@ -61,6 +65,12 @@ struct ChoppinessIndex {
         const double range = hh - ll;
         if (range == 0.0) return 100.0;
         return std::log10(sum / range) * 100.0 / log_period;
+    }
+    // The true ranges of the window summed again, oldest first from -0.0.
+    [[gnu::cold, gnu::noinline]] double resum() const {
+        double t = -0.0;
+        for (std::size_t i = 0; i < ranges.size(); ++i) t = t + ranges[i];
+        return t;
     }
     void reset() {
         prev_close.reset();

@@ -1,7 +1,8 @@
 // Trend intensity index: upward deviations from the simple mean as a share of
 // all deviation magnitudes over the last dev_period bars. Plain running sums,
-// rebuilt as the windowed sums are (SumCheck), so a spike that has left the
-// window counts no more; the window counts its upward and downward deviations, so a side without
+// rebuilt as the windowed sums are (SumCheck) and summed again at once where
+// a spike leaves one (spike_left), so a spike that has left the window counts
+// no more; the window counts its upward and downward deviations, so a side without
 // any sums to exactly zero whatever rounding the running sum has kept, and a
 // mean over equal values is the value itself (a deviation of exactly zero).
 // The mean is TwoValueLevelMean's: a window bouncing between two prices answers
@@ -18,6 +19,7 @@
 
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/rolling_sum.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/blocks/two_value_level_mean.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
@@ -105,9 +107,14 @@ struct Tii {
                 s.sum_down = e + s.sum_down;
                 --s.downs;
             }
+            // Against both sides: one side's rest may be small by right (a
+            // window nearly all above its mean), the index is a share of both.
+            bool spike = spike_left(e, s.sum_up + s.sum_down);
             take(s, devs, d);
             if constexpr (two)
-                if (two_steps == devs.capacity()) [[unlikely]] resum(s, devs);
+                spike |= two_steps == devs.capacity();
+            if (spike) [[unlikely]]
+                resum(s, devs);
         } else {
             devs.push(d);
             take(s, devs, d);
@@ -142,7 +149,8 @@ struct Tii {
             s.sum_down = checked_down(s.sum_down, devs);
         }
     }
-    // Both sides summed again, once the deviations are all of a bounce.
+    // Both sides summed again, once the deviations are all of a bounce or a
+    // spike has left.
     [[gnu::cold, gnu::noinline]] static void resum(Lane& s, const Devs& devs) {
         s.sum_up = resum_up(devs);
         s.sum_down = resum_down(devs);

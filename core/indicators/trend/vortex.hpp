@@ -1,7 +1,8 @@
 // Vortex: sums of the vortex movements and the true range over the last
 // period transitions. The sums are plain running sums, rebuilt as the
-// windowed sums are (SumCheck), so a spike that has left the window counts
-// no more; a sum whose entries in the window are all zero (its newest
+// windowed sums are (SumCheck) and summed again at once where a spike leaves
+// them (spike_left), so a spike that has left the window counts no more; a
+// sum whose entries in the window are all zero (its newest
 // nonzero entry has left) is exactly zero, whatever rounding the running sum
 // has kept.
 #pragma once
@@ -14,6 +15,7 @@
 
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/rolling_sum.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
@@ -51,15 +53,20 @@ struct Vortex {
             prev_close = cl;
         }
         // The transition from the previous bar to (hi, lo, cl) enters w, its
-        // oldest entry leaving first when w is full.
-        [[gnu::always_inline]] void enter(Ring<Entry>& w, double hi, double lo, double cl) {
+        // oldest entry leaving first when w is full. True where that entry
+        // was a spike that has left a sum (spike_left): the caller sums the
+        // window again.
+        [[gnu::always_inline]] bool enter(Ring<Entry>& w, double hi, double lo, double cl) {
             const Entry e{std::fabs(hi - prev_low), std::fabs(lo - prev_high), true_range_finite(hi, lo, prev_close)};
             seen(hi, lo, cl);
+            bool spike = false;
             if (w.full()) {
                 const Entry old = w.pop_front();
                 sum_plus = sum_plus - old.vm_plus;
                 sum_minus = sum_minus - old.vm_minus;
                 sum_tr = sum_tr - old.tr;
+                spike = spike_left(old.tr, sum_tr) | spike_left(old.vm_plus, sum_plus) |
+                        spike_left(old.vm_minus, sum_minus);
             }
             w.push_back(e);
             sum_plus = sum_plus + e.vm_plus;
@@ -69,6 +76,7 @@ struct Vortex {
             plus_at = e.vm_plus > 0.0 ? pushes : plus_at;
             minus_at = e.vm_minus > 0.0 ? pushes : minus_at;
             tr_at = e.tr > 0.0 ? pushes : tr_at;
+            return spike;
         }
         // (VI+, VI-) of a full window of n transitions.
         [[gnu::always_inline]] std::array<double, 2> ratios(std::size_t n) const {
@@ -99,9 +107,9 @@ struct Vortex {
             has_prev = true;
             return std::nullopt;
         }
-        run.enter(window, c.high, c.low, c.close);
-        if (check.due()) [[unlikely]]
-            rebuild();
+        const bool spike = run.enter(window, c.high, c.low, c.close);
+        if (check.due() | spike) [[unlikely]]
+            spike ? resum() : rebuild();
         if (!window.full()) return std::nullopt;
         last = run.ratios(n);
         return last;
@@ -126,11 +134,11 @@ struct Vortex {
         const std::size_t p = n;
         std::array<double, 2> v{};
         for (; i < end; ++i) {
-            r.enter(w, h[i], l[i], c[i]);
-            if (k.due()) [[unlikely]] {
+            const bool spike = r.enter(w, h[i], l[i], c[i]);
+            if (k.due() | spike) [[unlikely]] {
                 window = std::move(w);
                 run = r;
-                rebuild();
+                spike ? resum() : rebuild();
                 r = run;
                 w = std::move(window);
             }
@@ -148,6 +156,18 @@ struct Vortex {
         run.sum_plus = checked_sum(run.sum_plus, k, [&](std::size_t i) { return window[i].vm_plus; });
         run.sum_minus = checked_sum(run.sum_minus, k, [&](std::size_t i) { return window[i].vm_minus; });
         run.sum_tr = checked_sum(run.sum_tr, k, [&](std::size_t i) { return window[i].tr; });
+    }
+    // The three sums of the window summed again, oldest first from -0.0.
+    [[gnu::cold, gnu::noinline]] void resum() {
+        double p = -0.0, m = -0.0, t = -0.0;
+        for (std::size_t i = 0; i < window.size(); ++i) {
+            p = p + window[i].vm_plus;
+            m = m + window[i].vm_minus;
+            t = t + window[i].tr;
+        }
+        run.sum_plus = p;
+        run.sum_minus = m;
+        run.sum_tr = t;
     }
     void reset() {
         run = Run{};
