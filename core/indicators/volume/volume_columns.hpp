@@ -75,33 +75,13 @@ template <class Pass, class Chain>
 }
 
 // Rows [0, m) of high, low, close, volume: true when every row surely is a
-// valid candle with the close as its open and none is of one price (high ==
-// low, whose typical price is its close, not the formula's), so a pass may
-// take ((high + low) + close) / 3 for the typical price; with `traded`, none
-// is without volume either. A -0.0 volume or difference only costs the
-// row-by-row road.
-template <bool traded = false>
-[[gnu::optimize("vect-cost-model=dynamic")]] inline bool plain_hlcv_block(const double* __restrict h,
-                                                                          const double* __restrict l,
-                                                                          const double* __restrict c,
-                                                                          const double* __restrict v, std::size_t m) {
-    std::uint64_t finite = 0, order = 0, one_price = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-        const double above = c[k] - l[k], below = h[k] - c[k];
-        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
-        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
-        one_price |= one_price_flag(h[k], l[k]);
-        if constexpr (traded) one_price |= (bits_of(v[k]) - 1) >> 63;  // a volume of +0.0
-    }
-    return finite == 0 && (order >> 63) == 0 && one_price == 0;
-}
-
-// Rows [0, m) of high, low, close, volume: true when every row surely is a
 // valid candle with the close as its open (one-price bars included: a pass
 // takes typical_price's select for them, a compare on the row); with
 // `traded`, none is without volume either. A -0.0 volume or difference only
-// costs the row-by-row road.
-template <bool traded = false>
+// costs the row-by-row road. With `plain`, no row is of one price either
+// (high == low, whose typical price is its close, not the formula's), so a
+// pass may take ((high + low) + close) / 3 for every row.
+template <bool traded = false, bool plain = false>
 [[gnu::optimize("vect-cost-model=dynamic")]] inline bool valid_hlcv_block(const double* __restrict h,
                                                                           const double* __restrict l,
                                                                           const double* __restrict c,
@@ -111,9 +91,17 @@ template <bool traded = false>
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
+        if constexpr (plain) idle |= one_price_flag(h[k], l[k]);
         if constexpr (traded) idle |= (bits_of(v[k]) - 1) >> 63;  // a volume of +0.0
     }
     return finite == 0 && (order >> 63) == 0 && idle == 0;
+}
+
+// Rows [0, m) of high, low, close, volume: valid candles as
+// `valid_hlcv_block` takes them, none of one price.
+template <bool traded = false>
+inline bool plain_hlcv_block(const double* h, const double* l, const double* c, const double* v, std::size_t m) {
+    return valid_hlcv_block<traded, true>(h, l, c, v, m);
 }
 
 // Rows [0, m) of close, volume: true when every row surely is a valid candle
