@@ -45,5 +45,14 @@ namespace brenzo::core {
     if (!(a > x)) return false;
     return a - x > grid_gap_bound(a, x);
 }
+// x at the line c or beyond it upwards, c a `box` from the line before:
+// x >= c as the decimals decide. A box within 16 bounds of the prices is one
+// of their float spacing, not a decimal: it keeps the plain compare (else a
+// price could tie with line after line and never leave).
+[[gnu::always_inline]] inline bool grid_reaches(double x, double c, double box) {
+    if (x >= c) return true;
+    const double e = grid_gap_bound(c, x);
+    return c - x <= e && e * 16.0 < box;
+}
 
 }  // namespace brenzo::core

@@ -55,3 +55,14 @@ TEST(a_price_the_decimals_put_on_a_line_ties_with_it) {
     CHECK(grid_above(1.7e308, 1.6e308) && !grid_above(1.7e308, std::nextafter(1.7e308, 0.0)));
     CHECK(grid_above(-1.0, -2.0) && !grid_above(-2.0, -1.0));
 }
+
+TEST(a_price_reaches_a_line_the_decimals_put_it_on) {
+    // 0.2 + 0.1 is 0.30000000000000004: a close of 0.3 reaches it.
+    CHECK(0.3 < 0.2 + 0.1);
+    CHECK(grid_reaches(0.3, 0.2 + 0.1, 0.1) && grid_reaches(0.31, 0.2 + 0.1, 0.1));
+    CHECK(!grid_reaches(0.29, 0.2 + 0.1, 0.1));
+    // A box of the price's float spacing gets no tie: 100 never reaches 100 + 4 ulp.
+    const double u = 100.0 * 0x1p-52;
+    CHECK(!grid_reaches(100.0, 100.0 + 4 * u, 4 * u));
+    CHECK(grid_reaches(100.0 + 4 * u, 100.0 + 4 * u, 4 * u));
+}

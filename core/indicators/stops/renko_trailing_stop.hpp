@@ -66,16 +66,19 @@ private:
     void anchor(double a) {
         level = a;
         tie = (std::fabs(a) + 2.0 * factor_) * 0x1p-44;
+        if (!(tie * 16.0 < factor_)) tie = 0.0;  // a brick of the float spacing: no decimals
         near = factor_ - tie;
     }
     // The whole bricks in d = |x - a|: floor(d / b), but a count the
     // decimals make whole is that number. A price d on lies within d of the
-    // anchor, so its gap bound is at most tie + d * 2^-44; only a count within
-    // twice that of the next needs it.
+    // anchor, so its gap bound is at most tie + d * 2^-44 (d capped at 2^39
+    // bricks, so the bound stays below one); only a count within twice that
+    // of the next needs it.
     double bricks(double d) const {
         const double b = factor_;
         const double g = std::floor(d / b);
-        const double e = tie + d * 0x1p-44;
+        if (tie == 0.0) return g;
+        const double e = tie + (d < b * 0x1p39 ? d : b * 0x1p39) * 0x1p-44;
         if (d + 2.0 * e < (g + 1.0) * b) return g;
         return std::floor((d + e) / b);
     }
