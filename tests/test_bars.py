@@ -289,6 +289,55 @@ def test_renko_part_values():
     assert r.update(20) == [] and r.update(21) == [(20.0, 21.0, 1)]
 
 
+# ---- bricks, ranges, boxes and reversals the decimals decide ----
+
+def cents_closes(n: int, seed: int, start: int) -> list:
+    rng = np.random.default_rng(seed)
+    return (start + np.cumsum(rng.integers(-7, 8, n))).tolist()
+
+
+def in_ticks(rows: list, f: float) -> list:
+    """Bars with their prices times f, rounded to whole ticks (a brick close of
+    0.1 + 0.2 is 30 ticks, as the decimals make it)."""
+    return [[tuple(round(v * f, 6) if isinstance(v, float) else v for v in bar) for bar in r] for r in rows]
+
+
+@pytest.mark.parametrize("make", [
+    lambda f: RenkoBars(0.1 * f), lambda f: RenkoBars(0.05 * f), lambda f: RangeBars(0.1 * f),
+    lambda f: RangeBars(0.07 * f), lambda f: KagiBars(0.1 * f), lambda f: KagiBars(0.3 * f),
+], ids=["Renko(0.1)", "Renko(0.05)", "Range(0.1)", "Range(0.07)", "Kagi(0.1)", "Kagi(0.3)"])
+def test_bars_on_cents_are_the_bars_in_whole_ticks(make):
+    # The same walk in cents and in whole ticks (the sizes times 100) forms the
+    # same bars: 0.2 + 0.1 reaches a close of 0.3. (Point-and-figure boxes
+    # snap in double arithmetic, as their definition says.)
+    for seed in range(3):
+        closes = cents_closes(2000, seed, 2000 + 77 * seed)
+        cents, ticks = make(1.0), make(100.0)
+        got = [cents.update(c / 100) for c in closes]
+        want = [ticks.update(float(c)) for c in closes]
+        assert in_ticks(got, 100.0) == in_ticks(want, 1.0)
+
+
+def test_bars_take_the_decimals_brick_by_hand():
+    r = RenkoBars(0.1)
+    assert [r.update(x) for x in (0.1, 0.2, 0.3)] == [[], [(0.1, 0.2, 1)], [(0.2, 0.2 + 0.1, 1)]]
+    g = RangeBars(0.1)
+    assert [g.update(x) for x in (0.1, 0.2, 0.3)] == [[], [(0.1, 0.2, 1)], [(0.2, 0.2 + 0.1, 1)]]
+    k = KagiBars(0.1)
+    assert [k.update(x) for x in (0.5, 0.7, 0.6)] == [[], [], [(0.5, 0.7, 1)]]  # 0.7 - 0.1 is 0.6 as decimals
+
+
+@pytest.mark.parametrize("cls", [RenkoBars, RangeBars])
+@pytest.mark.parametrize("ulps", [1, 16, 128])
+def test_boxes_of_the_float_spacing_form_nothing_on_a_held_price(cls, ulps):
+    # A box a few units of the price's spacing wide is no decimal box: a held
+    # price forms no brick, and a move of one box forms one.
+    box = 100.0 * 2.0 ** -52 * ulps
+    b = cls(box)
+    assert [b.update(100.0) for _ in range(4)] == [[], [], [], []]
+    assert len(b.update(100.0 + box)) == 1
+
+
 def test_renko_batch_with_nan_keeps_the_elements_before():
     r = RenkoBars(1.0)
     with pytest.raises(ValueError) as e:

@@ -1250,26 +1250,56 @@ def test_atr_ratchet_starts_long_and_its_stop_only_rises_while_long():
 
 def decimal_step_stops(prices: list, step: str) -> list:
     """The stops of prices and a step written in decimal: the counts of steps
-    floor((x - s) / s) and ceil((x + s) / s) in exact decimals, the stop the
-    count times the step's double, the crossings tested on the doubles."""
+    floor((x - s) / s) and ceil((x + s) / s) and the crossings in exact
+    decimals, the stop the count times the step's double."""
     s, sf = Fraction(step), float(step)
-    out, level, long_side = [], None, True
+    out, count, long_side = [], None, True
+    for text in prices:
+        x = Fraction(text)
+        lq, sq = math.floor((x - s) / s), math.ceil((x + s) / s)
+        if count is None:
+            count = lq
+        elif long_side:
+            if count * s > x:
+                long_side, count = False, sq
+            else:
+                count = max(count, lq)
+        elif x > count * s:
+            long_side, count = True, lq
+        else:
+            count = min(count, sq)
+        out.append(count * sf)
+    return out
+
+
+def decimal_renko_stops(prices: list, block: str) -> list:
+    """The Renko stops of prices and a brick written in decimal: the bricks
+    and the crossings in exact decimals, the anchor and the stop the class's
+    float steps on the doubles (a + g * b, a - b, a + b)."""
+    b, bf = Fraction(block), float(block)
+    out, a, af, long_side = [], None, None, True
     for text in prices:
         x, xf = Fraction(text), float(text)
-        lc = math.floor((x - s) / s) * sf
-        sc = math.ceil((x + s) / s) * sf
-        if level is None:
-            level = lc
+        if a is None:
+            a, af = x, xf
+            out.append(xf - bf)
         elif long_side:
-            if level > xf:
-                long_side, level = False, sc
+            if a - b > x:
+                long_side, a, af = False, x, xf
+                out.append(xf + bf)
             else:
-                level = max(level, lc)
-        elif xf > level:
-            long_side, level = True, lc
+                g = math.floor((x - a) / b)
+                if g >= 1:
+                    a, af = a + g * b, af + g * bf
+                out.append(af - bf)
+        elif x > a + b:
+            long_side, a, af = True, x, xf
+            out.append(xf - bf)
         else:
-            level = min(level, sc)
-        out.append(level)
+            g = math.floor((a - x) / b)
+            if g >= 1:
+                a, af = a - g * b, af - g * bf
+            out.append(af + bf)
     return out
 
 
@@ -1290,6 +1320,49 @@ def test_step_stop_takes_the_decimals_grid_line():
     # A price a hundredth of a cent off a grid line keeps the plain floor.
     assert StepTrailingStop(0.1).update(0.2999) == 0.1
     assert StepTrailingStop(0.1).update(0.3001) == 0.2
+    # The stop 3 * 0.1 is 0.30000000000000004: a price of 0.3 lies on it as
+    # decimals and does not cross it; a cent below does.
+    s = StepTrailingStop(0.1)
+    assert s.update(0.4) == 3 * 0.1 and s.update(0.3) == 3 * 0.1
+    assert s.update(0.29) == 4 * 0.1
+    s = StepTrailingStop(0.1)
+    s.update(0.3)
+    s.update(0.19)  # short at 3 * 0.1
+    assert s.update(0.3) == 3 * 0.1 and s.update(0.31) == 2 * 0.1
+
+
+def test_renko_stop_takes_the_decimals_bricks_and_ties():
+    # 0.3 is two bricks of 0.1 above 0.1 as decimals (1.9999999999999998 in
+    # binary): the anchor moves to 0.1 + 2 * 0.1.
+    r = RenkoTrailingStop(0.1)
+    assert r.update(0.1) == 0.1 - 0.1
+    assert r.update(0.3) == (0.1 + 2 * 0.1) - 0.1
+    # The stop (0.20000000000000004) and a price of 0.2 tie: no reversal.
+    assert r.update(0.2) == (0.1 + 2 * 0.1) - 0.1
+    assert r.update(0.19) == 0.19 + 0.1  # a cent below reverses to short
+    # Short: a price on the stop as decimals keeps the side.
+    r = RenkoTrailingStop(0.1)
+    r.update(0.5)
+    r.update(0.3)  # reverses: anchor 0.3, stop 0.4
+    assert r.update(0.1) == (0.3 - 2 * 0.1) + 0.1  # two bricks down
+    assert r.update(0.2) == (0.3 - 2 * 0.1) + 0.1  # on the stop: kept
+    assert r.update(0.21) == 0.21 - 0.1
+
+
+@pytest.mark.parametrize("block, start", [("0.1", 100), ("0.05", 2000), ("0.3", 555555), ("0.07", -300),
+                                          ("0.01", 3), ("0.25", 400000)])
+def test_renko_stop_follows_the_decimals_on_a_cents_walk(block, start):
+    prices = cents_walk(3000, seed=len(block) + start % 89, start=start)
+    want = decimal_renko_stops(prices, block)
+    col = [float(p) for p in prices]
+    for method in ("batch", "batch_fast"):
+        assert_rows_identical([[v] for v in getattr(RenkoTrailingStop(float(block)), method)(col)], [[v] for v in want])
+    u = RenkoTrailingStop(float(block))
+    assert_rows_identical([[u.update(x)] for x in col], [[v] for v in want])
+    for k in (-40, 7, 60):
+        f = 2.0 ** k
+        got = RenkoTrailingStop(float(block) * f).batch([x * f for x in col])
+        assert_rows_identical([[v] for v in got], [[v * f] for v in want])
 
 
 @pytest.mark.parametrize("step, start, misses", [("0.1", 100, True), ("0.05", 2000, True), ("0.3", 555555, False),

@@ -31,4 +31,28 @@ namespace brenzo::core {
 [[gnu::always_inline]] inline double grid_floor(double q) { return grid_floor(q, grid_count_bound(q)); }
 [[gnu::always_inline]] inline double grid_ceil(double q) { return grid_ceil(q, grid_count_bound(q)); }
 
+// A grid line or a brick anchor against a price: each lies within a few
+// units of 2^-53 of its decimals (an anchor gathers one with every move of
+// whole bricks), so a gap within 2^-46 of the pair's magnitude is one the
+// decimals make zero. Taken as 2^-45 of the larger, which cannot overflow.
+[[gnu::always_inline]] inline double grid_gap_bound(double a, double x) {
+    const double m = std::fabs(a) > std::fabs(x) ? std::fabs(a) : std::fabs(x);
+    return m * 0x1p-45;
+}
+// a lies beyond x by more than the decimals' rounding: a > x, no tie. The
+// plain compare first: the bound is reckoned only where it passes.
+[[gnu::always_inline]] inline bool grid_above(double a, double x) {
+    if (!(a > x)) return false;
+    return a - x > grid_gap_bound(a, x);
+}
+// x at the line c or beyond it upwards, c a `box` from the line before:
+// x >= c as the decimals decide. A box within 16 bounds of the prices is one
+// of their float spacing, not a decimal: it keeps the plain compare (else a
+// price could tie with line after line and never leave).
+[[gnu::always_inline]] inline bool grid_reaches(double x, double c, double box) {
+    if (x >= c) return true;
+    const double e = grid_gap_bound(c, x);
+    return c - x <= e && e * 16.0 < box;
+}
+
 }  // namespace brenzo::core

@@ -1,11 +1,12 @@
 // Kagi segments: a segment extends while closes make new extremes in its
 // direction and ends when a close retraces from the extreme by `reversal`.
 // One close ends at most one segment; the segment in progress is never
-// emitted.
+// emitted. A retrace the decimals make exactly `reversal` ends it.
 #pragma once
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/grid_lines.hpp"
 #include "core/indicators/bars/bar_builder.hpp"
 
 namespace brenzo::core {
@@ -38,7 +39,7 @@ struct KagiBars {
         } else if (direction > 0) {
             if (x > e) {
                 extreme = x;
-            } else if (x <= e - amount) {
+            } else if (grid_reaches(e - amount, x, amount)) {
                 out.push_back(BrickBar{start, e, 1});
                 start = e;
                 direction = -1;
@@ -47,7 +48,7 @@ struct KagiBars {
         } else {
             if (x < e) {
                 extreme = x;
-            } else if (x >= e + amount) {
+            } else if (grid_reaches(x, e + amount, amount)) {
                 out.push_back(BrickBar{start, e, -1});
                 start = e;
                 direction = 1;

@@ -1,9 +1,11 @@
 // Range bars: bars of a fixed price range in either direction, with no memory
 // of direction (turning takes one range, like continuing). One close may
-// complete any number of bars, each computed from the anchor before it.
+// complete any number of bars, each computed from the anchor before it. A
+// close the decimals put on a bar's line reaches it.
 #pragma once
 #include <optional>
 
+#include "core/blocks/grid_lines.hpp"
 #include "core/indicators/bars/bar_builder.hpp"
 
 namespace brenzo::core {
@@ -28,14 +30,14 @@ struct RangeBars {
         Bars<BrickBar> out;
         if (first) return out;
         double a = *anchor;
-        if (x >= a + r || x <= a - r) reserve_steps(out, a, x, r);
-        while (x >= a + r) {
+        if (grid_reaches(x, a + r, r) || grid_reaches(a - r, x, r)) reserve_steps(out, a, x, r);
+        while (grid_reaches(x, a + r, r)) {
             const double c = a + r;
             if (c == a) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
             out.push_back(BrickBar{a, c, 1});
             a = c;
         }
-        while (x <= a - r) {
+        while (grid_reaches(a - r, x, r)) {
             const double c = a - r;
             if (c == a) return CoreError::invalid_parameter(RANGE_BELOW_SPACING);
             out.push_back(BrickBar{a, c, -1});

@@ -1,10 +1,12 @@
 // Renko bricks of a fixed box: continuing the direction takes one box beyond
 // the last brick, turning takes two. One close may complete any number of
-// bricks, each computed from the anchor before it.
+// bricks, each computed from the anchor before it. A close the decimals put
+// on a brick's line reaches it (0.3 reaches 0.2 + 0.1).
 #pragma once
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/grid_lines.hpp"
 #include "core/indicators/bars/bar_builder.hpp"
 
 namespace brenzo::core {
@@ -36,28 +38,28 @@ struct RenkoBars {
         // The next brick's open, close and direction; false when none forms.
         auto next = [&](double& open, double& close, std::int8_t& dir) {
             if (d >= 0) {
-                if (x >= a + b) {
+                if (grid_reaches(x, a + b, b)) {
                     open = a, close = a + b, dir = 1;
                     return true;
                 }
                 if (d == 0) {
-                    if (x <= a - b) {
+                    if (grid_reaches(a - b, x, b)) {
                         open = a, close = a - b, dir = -1;
                         return true;
                     }
                     return false;
                 }
-                if (x <= a - b2) {
+                if (grid_reaches(a - b2, x, b)) {
                     open = a - b, close = a - b2, dir = -1;
                     return true;
                 }
                 return false;
             }
-            if (x <= a - b) {
+            if (grid_reaches(a - b, x, b)) {
                 open = a, close = a - b, dir = -1;
                 return true;
             }
-            if (x >= a + b2) {
+            if (grid_reaches(x, a + b2, b)) {
                 open = a + b, close = a + b2, dir = 1;
                 return true;
             }

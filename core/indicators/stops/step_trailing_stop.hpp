@@ -1,7 +1,8 @@
 // Step trailing stop: a stop on the grid of multiples of `step_size`, at or
 // below the price less one step while long (at or above the price plus one
 // step while short), reversing when the price crosses it. The grid line is
-// the decimals' one: a count of steps the decimals make whole is whole.
+// the decimals' one: a count of steps the decimals make whole is whole, and a
+// price the decimals put on the stop does not cross it.
 #pragma once
 #include <cmath>
 #include <optional>
@@ -23,7 +24,8 @@ struct StepTrailingStop : PriceStopState {
         const double s = factor_;
         const double down = (x - s) / s;
         const double b = grid_count_bound(down);
-        return trail(x, grid_floor(down, b) * s, grid_ceil((x + s) / s, b) * s);
+        return trail(x, grid_floor(down, b) * s, grid_ceil((x + s) / s, b) * s,
+                     [](double a, double y) { return grid_above(a, y); });
     }
 };
 

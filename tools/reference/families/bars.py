@@ -12,13 +12,15 @@ ENTRIES = {
     ),
     "RenkoBars": dict(
         summary="Renko bricks of `box_size`: a brick continues one box beyond the last brick in its direction, a "
-                "reversal takes two" + _BUILT + ".",
+                "reversal takes two" + _BUILT + "; a close the decimals put on a brick's line reaches it (0.3 reaches "
+                "0.2 + 0.1).",
         outputs=("open", "close", "direction"),
         aliases=("renko", "renko chart"),
     ),
     "KagiBars": dict(
         summary="Kagi segments: a line extends while closes make new extremes in its direction and ends when a "
-                "close retraces `reversal` from the extreme" + _BUILT + ".",
+                "close retraces `reversal` from the extreme" + _BUILT + "; a retrace the decimals make exactly "
+                "`reversal` reaches it.",
         outputs=("start", "end", "direction"),
         aliases=("kagi", "kagi chart"),
     ),
@@ -30,7 +32,7 @@ ENTRIES = {
     ),
     "RangeBars": dict(
         summary="Range bars: a bar completes each time the close moves `range` from the last bar's close in "
-                "either direction" + _BUILT + ".",
+                "either direction" + _BUILT + "; a close the decimals put on a bar's line reaches it.",
         outputs=("open", "close", "direction"),
         aliases=("range bars", "range chart"),
     ),

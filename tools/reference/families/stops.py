@@ -64,13 +64,16 @@ ENTRIES = {
                 "price on: the grid line at or below the price minus the step (10.5 with step 1 gives 9.0), "
                 "raised only; a price below it turns the side short, the stop then the grid line at or above "
                 "the price plus the step, lowered only, until a price above it turns the side long again (the "
-                "answer is the stop, without its side).",
+                "answer is the stop, without its side). A price on the stop as decimals (0.3 against 3 × 0.1) "
+                "does not cross it.",
         outputs=None,
         aliases=("step stop",),
     ),
     "RenkoTrailingStop": dict(
         summary="Renko trailing stop: a stop one brick of `block_size` behind an anchor that follows the price "
-                "in whole bricks, reversing the side when crossed.",
+                "in whole bricks, reversing the side when crossed. Bricks and crossings are counted as the "
+                "decimals do: 0.3 is two bricks of 0.1 above 0.1, and a price on the stop as decimals does "
+                "not cross it.",
         outputs=None,
         aliases=("renko stop",),
     ),
