@@ -11,6 +11,7 @@ few units in the last place), edges, the high-pass overflow mend, the
 constructor errors, and the Hilbert family and EVENBETTERSINE on the same data
 in another unit (bit for bit), on a coin and on closes bouncing a tick apart."""
 import math
+import os
 import subprocess
 import sys
 from decimal import Context, Decimal, localcontext
@@ -31,8 +32,10 @@ from harness import (
 )
 from test_momentum import WIDE
 
-import hilbert_exact
 from harness import ALTERNATION_LEVEL, NEAR_FLAT_CYCLE, _scale, _tail, spike_variants
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools", "reference"))
+import hilbert_exact  # noqa: E402
 
 NAN, INF = math.nan, math.inf
 TWO_PI = 6.283185307179586

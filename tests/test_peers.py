@@ -22,8 +22,6 @@ import peer_reasons  # noqa: E402
 import peer_patterns  # noqa: E402
 import peer_page  # noqa: E402
 import peers  # noqa: E402
-
-sys.path.insert(0, str(ROOT / "tests"))
 import hilbert_exact  # noqa: E402
 
 PAGE = ROOT / "docs" / "peers.md"
@@ -860,6 +858,32 @@ def test_phase_180_degrees_from_talib_is_the_definitions(series, at):
     assert trend.why.covered[trend.reasons.index(peer_reasons.HT_DECIDES)][later].all()
     for r in runs.values():
         assert not r.why.unexplained.any()
+
+
+def test_phase_after_a_halt_is_the_exact_chains_where_talib_rounds():
+    # The thin market of another seed: after its halts (a whole period of
+    # one price), ours's sums of the phase are exactly 0, as the exact chain's,
+    # and ta-lib takes the arctangent of rounding residues; the span starts
+    # before the halt, so the halt's reason does not take it.
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    before = peer_inputs.THIN_SEED
+    try:
+        peer_inputs.THIN_SEED = before + 50
+        data = peer_inputs.data_columns(peer_inputs.thin_candles())
+    finally:
+        peer_inputs.THIN_SEED = before
+    for cls in ("HT_DCPHASE", "SineWave"):
+        run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"thin": data}).runs["thin"]
+        exact = run.why.covered[-1]
+        assert run.reasons[-1].text == peer_reasons.HT_EXACT_TEXT
+        assert exact.sum() > 200 and not run.why.unexplained.any(), cls
+        if cls == "HT_DCPHASE":
+            phases = hilbert_exact.phases(data["close"], set(np.flatnonzero(exact).tolist()))
+            rows = np.flatnonzero(exact)
+            assert all(phases[r].real == 0 and phases[r].imag == 0 for r in rows[:50])
+            ours = run.case.ours()
+            assert all(abs(ours[r] - float(phases[r].degrees)) < 1e-9 for r in rows)
 
 
 @functools.lru_cache(maxsize=None)

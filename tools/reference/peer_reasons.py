@@ -363,7 +363,43 @@ HT_BRANCH = Reason("a cosine sum of the phase (the smoothed prices against the c
                    "360 / the smoothed period plus a multiple of 180 on these rows; ta-lib takes the arctangent of "
                    "the ratio of the sums, near ±90 degrees, and lies within 1 degree of ours, or of ours ± 180 "
                    "where the cosine sum is negative", phase_branch)
-HT_PHASE = HT + [HT_BRANCH]
+
+
+# The chain's rounding gathers over its recursions: ours lies within this of the exact chain (relative, as the
+# page's errors), a hundredth of the tolerance.
+HT_OURS_EXACT = 1e-11
+
+
+def ht_exact(sine=False):
+    """Rows where ours is within HT_OURS_EXACT of the phase (or its sine) of the Hilbert chain at 50 digits, each
+    input the rational its double is, and ta-lib is PEER_OFF or more off it, both measured as the page's errors."""
+    def test(c):
+        import hilbert_exact
+        np = _np()
+        out = np.zeros(c.n, dtype=bool)
+        rows = set(int(r) for r in np.flatnonzero(c.todo))
+        if not rows:
+            return out
+        a, b = c.ours(), c.theirs()
+        both = np.isfinite(a) & np.isfinite(b)
+        scale = float(np.mean(np.abs(b[both]))) if both.any() else 1.0
+        for r, p in enumerate(hilbert_exact.phases(c.col("close"), rows)):
+            if p is None or not (math.isfinite(a[r]) and math.isfinite(b[r])):
+                continue
+            x = float(p.degrees)
+            if sine:
+                x = math.sin(x * 0.017453292519943295)
+            den = max(abs(x), abs(a[r]), abs(b[r]), scale)
+            out[r] = abs(a[r] - x) / den <= HT_OURS_EXACT and abs(b[r] - x) / den >= PEER_OFF
+        return out
+    return test
+
+
+HT_EXACT_TEXT = ("ta-lib's rounding: the Hilbert chain at 50 digits (each input the rational its double is, the "
+                 "constants the decimals they are written as) gives ours's answer to within 1e-11 and ta-lib's "
+                 "off it by 1e-9 or more")
+HT_PHASE = HT + [HT_BRANCH, Reason(HT_EXACT_TEXT, ht_exact())]
+HT_SINE = HT + [HT_BRANCH, Reason(HT_EXACT_TEXT, ht_exact(sine=True))]
 
 
 def phase_held(c: Case):
@@ -1064,7 +1100,7 @@ REASONS = {
     ("KVO", "talipp"): [seed("the seed: ours seeds the fast and the slow average of the volume force with the mean "
                              "of their first values"), KVO_TIE],
     ("HT_PHASOR", "ta-lib"): HT, ("HilbertDominantCycle", "ta-lib"): HT,
-    ("HT_DCPHASE", "ta-lib"): HT_PHASE, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT_PHASE,
+    ("HT_DCPHASE", "ta-lib"): HT_PHASE, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT_SINE,
     ("MAMA", "ta-lib"): [SEED_HT, MAMA_PHASE, HT_FLAT, HT_AFTER],
     ("Stochastic", "ta-lib"): [stoch_flat("ta-lib", 0.0)], ("Stochastic", "talipp"): [stoch_flat("talipp", 100.0)],
     ("WilliamsR", "ta-lib"): [willr_flat("ta-lib", 0.0)], ("WilliamsR", "talipp"): [willr_flat("talipp")],
