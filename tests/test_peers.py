@@ -854,10 +854,47 @@ def test_phase_180_degrees_from_talib_is_the_definitions(series, at):
     assert sine.why.covered[sine.reasons.index(peer_reasons.HT_BRANCH)][at]
     trend = runs["HT_TRENDMODE"]
     later = np.flatnonzero(trend.why.parting[300:]) + 300
-    assert all(at <= r <= at + 10 for r in later)
+    assert all(at <= r <= at + peer_reasons.HT_DECIDES_BARS for r in later)
     assert trend.why.covered[trend.reasons.index(peer_reasons.HT_DECIDES)][later].all()
     for r in runs.values():
         assert not r.why.unexplained.any()
+
+
+def test_trend_mode_decides_on_a_crossing_up_to_25_bars_back():
+    # The thin market of another seed: the phase parts at row 1701, so
+    # ours's sine and lead sine cross there and ta-lib's a bar later. Fifteen bars on, ours counts 16 bars since the crossing, at or
+    # above half the smoothed period (15.69), and answers a trend; ta-lib
+    # counts 15 and answers a cycle. The trend mode's reason reaches that far.
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    import brenzo
+    before = peer_inputs.THIN_SEED
+    try:
+        peer_inputs.THIN_SEED = before + 30
+        data = peer_inputs.data_columns(peer_inputs.thin_candles())
+    finally:
+        peer_inputs.THIN_SEED = before
+    closes = data["close"]
+    sine, lead = [], []
+    wave = brenzo.SineWave()
+    for x in closes:
+        sine.append(wave.update(x))
+        lead.append(wave.lead)
+    theirs_sine, theirs_lead = (peer_reasons.peer_column(peers.run_row(
+        next(r for r in peer_rows.TALIB if r.cls == "SineWave"), {"thin": data}).runs["thin"].case, "HT_SINE", k)
+        for k in (0, 1))
+
+    def crossed(s, lead_, r):
+        return (s[r] > lead_[r]) != (s[r - 1] > lead_[r - 1])
+    assert crossed(sine, lead, 1701) and not crossed(sine, lead, 1702)
+    assert not crossed(theirs_sine, theirs_lead, 1701) and crossed(theirs_sine, theirs_lead, 1702)
+    assert all(not crossed(sine, lead, r) and not crossed(theirs_sine, theirs_lead, r) for r in range(1703, 1717))
+    period = brenzo.HilbertDominantCycle().batch(closes)[1716]
+    assert 15.0 < 0.5 * period <= 16.0
+    run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == "HT_TRENDMODE"), {"thin": data}).runs["thin"]
+    assert (run.case.ours()[1716], run.case.theirs()[1716]) == (1.0, 0.0)
+    assert run.why.covered[run.reasons.index(peer_reasons.HT_DECIDES)][1716]
+    assert not run.why.unexplained.any()
 
 
 def test_phase_after_a_halt_is_the_exact_chains_where_talib_rounds():

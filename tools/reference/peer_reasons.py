@@ -336,10 +336,14 @@ HT_AFTER = Reason(f"within {HT_RESIDUE_ROWS} bars after a bar where a Hilbert co
                   "(within 1e-12 of the price) that the two sides round apart: the period that scales the "
                   "components, and the phase, are ratios of those residues", 
                   lambda c: window_any(ht_residues(c), HT_RESIDUE_ROWS + 1), spans=True)
+# The trend mode holds the bars since the sines last crossed against half the smoothed period (at most 25): a
+# crossing one bar apart still decides 25 bars on.
+HT_DECIDES_BARS = 25
 HT_DECIDES = Reason("the trend mode decides on the dominant cycle's period and phase of the last bars, and on these "
-                    "rows or within the 10 bars before them ours and ta-lib's (HT_DCPERIOD or HT_DCPHASE) part, "
-                    "for a reason given on their rows",
-                    lambda c: window_any(ht_parts(c), 11))
+                    f"rows or within the {HT_DECIDES_BARS} bars before them (the bars since the sine and the lead "
+                    "sine crossed are held against half the smoothed period, at most 25) ours and ta-lib's "
+                    "(HT_DCPERIOD or HT_DCPHASE) part, for a reason given on their rows",
+                    lambda c: window_any(ht_parts(c), HT_DECIDES_BARS + 1))
 HT = [SEED_HT, HT_FLAT, HT_AFTER]
 
 
