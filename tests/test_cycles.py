@@ -30,9 +30,8 @@ from harness import (
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, fma,
     invalid_parameter, invalid_period, random_walk, refusal_tests, ulps,
 )
-from test_momentum import WIDE
-
 from harness import ALTERNATION_LEVEL, NEAR_FLAT_CYCLE, _scale, _tail, spike_variants
+from test_momentum import WIDE
 
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools", "reference"))
 import hilbert_exact  # noqa: E402
