@@ -11,6 +11,7 @@ few units in the last place), edges, the high-pass overflow mend, the
 constructor errors, and the Hilbert family and EVENBETTERSINE on the same data
 in another unit (bit for bit), on a coin and on closes bouncing a tick apart."""
 import math
+import os
 import subprocess
 import sys
 from decimal import Context, Decimal, localcontext
@@ -29,7 +30,11 @@ from harness import (
     MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, class_signature, contract_tests, fma,
     invalid_parameter, invalid_period, random_walk, refusal_tests, ulps,
 )
+from harness import ALTERNATION_LEVEL, NEAR_FLAT_CYCLE, _scale, _tail, spike_variants
 from test_momentum import WIDE
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.dirname(os.path.abspath(__file__))), "tools", "reference"))
+import hilbert_exact  # noqa: E402
 
 NAN, INF = math.nan, math.inf
 TWO_PI = 6.283185307179586
@@ -123,17 +128,22 @@ ABSOLUTE = {"InverseFisherTransform": "the hyperbolic tangent of the scaled pric
 PENDING = {
     "spike_left": {
         "HT_PHASOR": (
-            "the Hilbert transform's smoothed period and phase are recursive and carry a spike on: 1e12 at row 200, row 225 answers -2.5064279250546515 where a fresh object answers -1.2707329684895936"),
+            "the Hilbert transform's gain reads its period, which is recursive and carries a spike on: 1e12 at row 200, row 225 answers -2.5064279250546515 where a fresh object answers -1.2707329684895936"),
         "HT_TRENDMODE": (
             "the Hilbert transform's smoothed period is recursive and carries a spike on: 1e12 at row 200, row 264 answers 0.0 where a fresh object answers 1.0"),
     },
 }
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
-# answers otherwise.
+# answers otherwise. Both carry the walk by their definition (what they carry:
+# test_phasor_carries_the_period_of_the_walk and
+# test_trendmode_carries_the_period_and_the_count_of_the_walk below).
 PENDING.setdefault("near_flat_tail", {}).update({
-    'HT_PHASOR': "the Hilbert transform's smoothing carries the walk: -0.008715098727105111 against -0.003997916999596782",
-    'HT_TRENDMODE': '0.0 (cycle) where a fresh object answers 1.0 (trend)',
-    'HT_TRENDMODE-cycle': '0.0 (cycle) where a fresh object answers 1.0 (trend)',
+    'HT_PHASOR': "the Hilbert transform's gain reads its period, an average that carries the walk: "
+                 "-0.008715098727105111 against -0.003997916999596782",
+    'HT_TRENDMODE': "the smoothed period and the bars since the sines crossed carry the walk: "
+                    "0.0 (cycle) where a fresh object answers 1.0 (trend)",
+    'HT_TRENDMODE-cycle': "the smoothed period and the bars since the sines crossed carry the walk: "
+                          "0.0 (cycle) where a fresh object answers 1.0 (trend)",
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE))
 
@@ -1439,6 +1449,101 @@ def test_derived_answers_follow_their_steps(name):
             assert s == math.sin(r)
             assert sine_obj.lead == math.sin(r + 0.7853981633974483)
         assert f == (None if pairs[i] is None else pairs[i][1])
+
+
+# ---- the Hilbert family: the phase beside the chain at 50 digits ----
+
+# Unrounded walks and a coin, each with a row whose cosine sum lies below 1e-5 of the mean smoothed price and is
+# negative: there the phase is 0 or 180 degrees by the sine sum, and 180 more, not the arctangent of the ratio,
+# which lies near +-90 degrees and so about 180 degrees away.
+PHASE_BRANCH = [(lambda: hilbert_exact.unrounded_walk(5), 2159), (lambda: hilbert_exact.unrounded_walk(11), 1081),
+                (lambda: hilbert_exact.coin(32), 940)]
+
+
+@pytest.mark.parametrize("series, at", PHASE_BRANCH, ids=["walk-5", "walk-11", "coin-32"])
+def test_phase_is_the_exact_chains(series, at):
+    xs = series()
+    exact = hilbert_exact.phases(xs)
+    phase = HT_DCPHASE().batch(xs).tolist()
+    sine = SineWave().batch(xs).tolist()
+    for i, (p, got, s) in enumerate(zip(exact, phase, sine)):
+        if p is None:
+            assert math.isnan(got) and math.isnan(s), i
+            continue
+        assert abs(got - float(p.degrees)) < 1e-9, (i, got, p)
+        assert abs(s - math.sin(math.radians(float(p.degrees)))) < 1e-11, i
+    p = exact[at]
+    assert p.branch and p.imag < 0 and p.real != 0
+    sp = float(p.smoothed_period)
+    assert math.remainder(phase[at] - 360.0 / sp, 180.0) == pytest.approx(0.0, abs=1e-9)
+    # The arctangent of the exact sums, corrected alike, lies about 180 degrees away.
+    arctangent = math.degrees(math.atan(float(p.real / p.imag))) + 90.0 + 360.0 / sp + 180.0
+    assert abs(abs(math.remainder(arctangent - phase[at], 360.0)) - 180.0) < 1.0
+
+
+def _carried(case):
+    """The harness's inputs where the Hilbert classes carry the walk on: its near-flat tail after the walk
+    (harness.spread_tests) and its walk with a spike of 1e12 (harness.spike_tests), as (what, closes, row) with
+    the row from which a fresh object is fed the rest."""
+    cols = _scale(case, case.inputs(), ALTERNATION_LEVEL)
+    n = len(cols[0])
+    k = n // 2
+    cycles = -(-max(n - k, 50 + 2 + 50) // len(NEAR_FLAT_CYCLE))
+    tail = _tail(case, cols, k, list(NEAR_FLAT_CYCLE) * cycles)[0]
+    raw = case.inputs()
+    j = len(raw[0]) // 3
+    spiked = spike_variants(case, raw, j)[0][1][0]
+    return [("near-flat tail", [float(x) for x in tail], k), ("spike", [float(x) for x in spiked], j + 1)]
+
+
+def _gains(xs):
+    """The kernel's gain on each input (0.075 times the period it holds, within [6, 50], plus 0.54), as the
+    reference kernel runs."""
+    k, out = RefKernel(), []
+    for x in xs:
+        out.append(0.075 * nmin(nmax(k.period, 6.0), 50.0) + 0.54)
+        k.advance(x)
+    return out
+
+
+@pytest.mark.parametrize("case", [c for c in HILBERT if c.id == "HT_PHASOR"], ids=["HT_PHASOR"])
+def test_phasor_carries_the_period_of_the_walk(case):
+    # Why HT_PHASOR stays pending under near_flat_tail and spike_left: its
+    # components are filters of the last prices times the kernel's gain, and
+    # the gain reads the period, an exponential average that the walk (or the
+    # spike) left behind. Ours is the definition on the whole input, and its
+    # in-phase part, the detrender of three bars back, is a fresh object's
+    # times the ratio of the two gains of that bar.
+    for what, xs, k in _carried(case):
+        ours = updates(HT_PHASOR(), xs)
+        assert_close(ours, ref_phasor(xs), what)
+        fresh = updates(HT_PHASOR(), xs[k:])
+        whole, rest = _gains(xs), _gains(xs[k:])
+        parted = 0
+        for r in range(k + 25, len(xs)):
+            i, f = ours[r][0], fresh[r - k][0]
+            g, h = whole[r - 3], rest[r - k - 3]
+            assert (i == 0.0) == (f == 0.0), (what, r)
+            if f != 0.0:
+                assert i / f == pytest.approx(g / h, rel=1e-14), (what, r)
+                parted += i != f
+        assert parted > 20, what
+
+
+@pytest.mark.parametrize("case", [c for c in HILBERT if c.id.startswith("HT_TRENDMODE")],
+                         ids=lambda c: c.id)
+def test_trendmode_carries_the_period_and_the_count_of_the_walk(case):
+    # Why HT_TRENDMODE stays pending there: its decision reads the smoothed
+    # period and the bars since the sines last crossed, both carried from the
+    # walk by the definition. Ours is the definition on the whole input and
+    # on the rest alone, and the two part where the smoothed periods differ.
+    for what, xs, k in _carried(case):
+        ours, fresh = updates(HT_TRENDMODE(), xs), updates(HT_TRENDMODE(), xs[k:])
+        assert ours == ref_trendmode(xs) and fresh == ref_trendmode(xs[k:]), what
+        period, period_fresh = updates(HilbertDominantCycle(), xs), updates(HilbertDominantCycle(), xs[k:])
+        parted = [r for r in range(k + 52, len(xs)) if ours[r] != fresh[r - k]]
+        assert parted, what
+        assert all(period[r] != period_fresh[r - k] for r in parted), what
 
 
 # ---- the Hilbert family: warm-up and readiness ----

@@ -2,6 +2,7 @@
 the committed one, line for line; the page's check is strict; the comparison
 and the reasons say what hand-made rows show; the reference links to rows
 that exist."""
+import functools
 import math
 import re
 import sys
@@ -21,6 +22,7 @@ import peer_reasons  # noqa: E402
 import peer_patterns  # noqa: E402
 import peer_page  # noqa: E402
 import peers  # noqa: E402
+import hilbert_exact  # noqa: E402
 
 PAGE = ROOT / "docs" / "peers.md"
 
@@ -819,6 +821,170 @@ def test_mama_after_a_halt_holds_its_phase_where_talib_takes_90_degrees():
     seed = run.why.covered[run.reasons.index(peer_reasons.SEED_HT)][zero]
     parting = run.why.parting[zero]
     assert covered.sum() > 40 and ((covered | seed) == parting).all()
+
+
+# (input, row): a row of each input where the cosine sum of the phase is negative and within 1e-5 of the mean
+# smoothed price (found by the exact chain below), and ta-lib's phase is 180 degrees from ours.
+PHASE_BRANCH_ROWS = [(lambda: hilbert_exact.unrounded_walk(5), 2159), (lambda: hilbert_exact.unrounded_walk(11), 1081),
+                     (lambda: hilbert_exact.coin(32), 940)]
+
+
+@pytest.mark.parametrize("series, at", PHASE_BRANCH_ROWS, ids=["walk-5", "walk-11", "coin-32"])
+def test_phase_180_degrees_from_talib_is_the_definitions(series, at):
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    xs = series()
+    data = _candles([(x, x, x, x, 1.0) for x in xs])
+    exact = hilbert_exact.phases(xs)
+    assert exact[at].branch and exact[at].imag < 0
+    runs = {cls: peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"x": data}).runs["x"]
+            for cls in ("HT_DCPHASE", "SineWave", "HT_TRENDMODE")}
+    run = runs["HT_DCPHASE"]
+    ours, theirs = run.case.ours(), run.case.theirs()
+    # Ours is the exact chain's phase on every row, this one included: 360 / the smoothed period, 0 or 180 by the
+    # sine sum's sign, and 180 more for the negative cosine sum. ta-lib's lies 180 degrees (within 1) from it.
+    due = np.array([np.nan if p is None else float(p.degrees) for p in exact])
+    assert np.array_equal(np.isnan(ours), np.isnan(due)) and np.nanmax(np.abs(ours - due)) < 1e-9
+    assert abs(abs(theirs[at] - ours[at]) - 180.0) < 1.0
+    # After the start the lines part on that row alone, and the branch reason covers it; the sine parts there as
+    # well, and the trend mode where it decides on that phase. Nothing is left unexplained.
+    branch = run.why.covered[run.reasons.index(peer_reasons.HT_BRANCH)]
+    assert np.flatnonzero(branch).tolist() == [at] and np.flatnonzero(run.why.parting[300:]).tolist() == [at - 300]
+    sine = runs["SineWave"]
+    assert sine.why.covered[sine.reasons.index(peer_reasons.HT_BRANCH)][at]
+    trend = runs["HT_TRENDMODE"]
+    later = np.flatnonzero(trend.why.parting[300:]) + 300
+    assert all(at <= r <= at + peer_reasons.HT_DECIDES_BARS for r in later)
+    assert trend.why.covered[trend.reasons.index(peer_reasons.HT_DECIDES)][later].all()
+    for r in runs.values():
+        assert not r.why.unexplained.any()
+
+
+def test_trend_mode_decides_on_a_crossing_up_to_25_bars_back():
+    # The thin market of another seed: the phase parts at row 1701, so
+    # ours's sine and lead sine cross there and ta-lib's a bar later. Fifteen bars on, ours counts 16 bars since the crossing, at or
+    # above half the smoothed period (15.69), and answers a trend; ta-lib
+    # counts 15 and answers a cycle. The trend mode's reason reaches that far.
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    import brenzo
+    before = peer_inputs.THIN_SEED
+    try:
+        peer_inputs.THIN_SEED = before + 30
+        data = peer_inputs.data_columns(peer_inputs.thin_candles())
+    finally:
+        peer_inputs.THIN_SEED = before
+    closes = data["close"]
+    sine, lead = [], []
+    wave = brenzo.SineWave()
+    for x in closes:
+        sine.append(wave.update(x))
+        lead.append(wave.lead)
+    theirs_sine, theirs_lead = (peer_reasons.peer_column(peers.run_row(
+        next(r for r in peer_rows.TALIB if r.cls == "SineWave"), {"thin": data}).runs["thin"].case, "HT_SINE", k)
+        for k in (0, 1))
+
+    def crossed(s, lead_, r):
+        return (s[r] > lead_[r]) != (s[r - 1] > lead_[r - 1])
+    assert crossed(sine, lead, 1701) and not crossed(sine, lead, 1702)
+    assert not crossed(theirs_sine, theirs_lead, 1701) and crossed(theirs_sine, theirs_lead, 1702)
+    assert all(not crossed(sine, lead, r) and not crossed(theirs_sine, theirs_lead, r) for r in range(1703, 1717))
+    period = brenzo.HilbertDominantCycle().batch(closes)[1716]
+    assert 15.0 < 0.5 * period <= 16.0
+    run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == "HT_TRENDMODE"), {"thin": data}).runs["thin"]
+    assert (run.case.ours()[1716], run.case.theirs()[1716]) == (1.0, 0.0)
+    assert run.why.covered[run.reasons.index(peer_reasons.HT_DECIDES)][1716]
+    assert not run.why.unexplained.any()
+
+
+def test_phase_after_a_halt_is_the_exact_chains_where_talib_rounds():
+    # The thin market of another seed: after its halts (a whole period of
+    # one price), ours's sums of the phase are exactly 0, as the exact chain's,
+    # and ta-lib takes the arctangent of rounding residues; the span starts
+    # before the halt, so the halt's reason does not take it.
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    before = peer_inputs.THIN_SEED
+    try:
+        peer_inputs.THIN_SEED = before + 50
+        data = peer_inputs.data_columns(peer_inputs.thin_candles())
+    finally:
+        peer_inputs.THIN_SEED = before
+    for cls in ("HT_DCPHASE", "SineWave"):
+        run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"thin": data}).runs["thin"]
+        exact = run.why.covered[-1]
+        assert run.reasons[-1].text == peer_reasons.HT_EXACT_TEXT
+        assert exact.sum() > 200 and not run.why.unexplained.any(), cls
+        if cls == "HT_DCPHASE":
+            phases = hilbert_exact.phases(data["close"], set(np.flatnonzero(exact).tolist()))
+            rows = np.flatnonzero(exact)
+            assert all(phases[r].real == 0 and phases[r].imag == 0 for r in rows[:50])
+            ours = run.case.ours()
+            assert all(abs(ours[r] - float(phases[r].degrees)) < 1e-9 for r in rows)
+
+
+@functools.lru_cache(maxsize=None)
+def _wilder_exact_thin():
+    return _wilder_exact(peer_inputs.thin_candles())
+
+
+def _wilder_exact(data, n=14):
+    """+DM, -DM, +DI, -DI, DX and ADX by the definition, on the prices as the decimals they are written as: the
+    moves exact and compared exactly, the Wilder sums x + (s - s / n) seeded with the plain sums of the first n
+    bars after the first, the DX seed the mean of the first n; every sum and quotient to 60 digits (the exact
+    rationals grow by a digit and more a bar)."""
+    from decimal import Decimal, localcontext
+    with localcontext() as ctx:
+        ctx.prec = 60
+        zero = Decimal(0)
+        h, lo, c = ([Decimal(round(v * 100)) / 100 for v in data[k]] for k in ("high", "low", "close"))
+        out = {k: [math.nan] * len(h) for k in ("PLUS_DM", "MINUS_DM", "PLUS_DI", "MINUS_DI", "DX", "ADX")}
+        sums, seed, count, dxs, adx = None, [zero] * 3, 0, [], None
+        for i in range(1, len(h)):
+            up, down = h[i] - h[i - 1], lo[i - 1] - lo[i]
+            bar = (up if up > down and up > 0 else zero, down if down > up and down > 0 else zero,
+                   max(h[i] - lo[i], abs(h[i] - c[i - 1]), abs(lo[i] - c[i - 1])))
+            if sums is None:
+                seed, count = [a + b for a, b in zip(seed, bar)], count + 1
+                if count == n:
+                    sums = seed
+            else:
+                sums = [x + (s - s / n) for x, s in zip(bar, sums)]
+            if sums is None:
+                continue
+            pdi, mdi = ((v * 100 / sums[2]) if sums[2] else zero for v in sums[:2])
+            dx = zero if pdi + mdi == 0 else abs(pdi - mdi) * 100 / (pdi + mdi)
+            if adx is None:
+                dxs.append(dx)
+                adx = sum(dxs) / n if len(dxs) == n else None
+            else:
+                adx = (dx + (n - 1) * adx) / n
+            for k, v in zip(out, (sums[0], sums[1], pdi, mdi, dx, adx)):
+                if v is not None:
+                    out[k][i] = float(v)
+    return out
+
+
+@pytest.mark.parametrize("cls", ["PLUS_DM", "MINUS_DM", "PLUS_DI", "MINUS_DI", "DX", "ADX", "ADXR"])
+def test_directional_movement_seed_and_ties_together_on_the_thin_market(cls):
+    pytest.importorskip("talib")
+    np = pytest.importorskip("numpy")
+    thin = peer_inputs.data_columns(peer_inputs.thin_candles())
+    run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"thin": thin}).runs["thin"]
+    both = run.why.covered[run.reasons.index(peer_reasons.DM_SEED_AND_TIES)]
+    # Rows that neither the burn-in nor whole ticks alone explain: the two reasons before it leave them.
+    assert both.sum() > 100 and not run.why.unexplained.any()
+    covered_before = run.why.covered[0] | run.why.covered[1]
+    assert not (both & covered_before).any()
+    # Ours is the definition's there: the Wilder recursion on the exact decimals agrees to 1e-12 of the line's
+    # scale (the page's errors are relative to it as well).
+    exact = _wilder_exact_thin()
+    due = np.array(exact["ADX" if cls == "ADXR" else cls])
+    if cls == "ADXR":
+        due = (due + np.concatenate([[np.nan] * 13, due[:-13]])) / 2.0  # the ADX of now and of 13 bars before
+    ours, rows = run.case.ours(), np.flatnonzero(both)
+    scale = np.nanmean(np.abs(due))
+    assert (np.abs(ours[rows] - due[rows]) <= 1e-12 * np.maximum(np.abs(due[rows]), scale)).all()
 
 
 # ---- patterns whose rule parts from ta-lib's ----

@@ -186,20 +186,27 @@ def near(x, value, tol=0.0):
         return np.abs(np.asarray(x) - value) <= tol
 
 
-def from_the_start(c: Case):
+def from_the_start(c: Case, ticked=False):
     """The rows of a start difference: parting rows where the two sides, fed
     the same input after a burn-in of the walk (both starts long forgotten),
     agree; taken from the first stretch of parting rows (joined by the gap
     rule alone) and from the stretches after it, in order, up to the first
     one where fewer than half of its parting rows agree so (a stretch with a
-    cause of its own)."""
+    cause of its own). With `ticked`, that input is in whole ticks of the
+    input's grid (nothing to round in the moves either)."""
     np = _np()
     out = np.zeros(c.n, dtype=bool)
     err = c.comparison.err
     groups = spans_of(err, c.comparison.start, jumps=False)
     if not groups:
         return out
-    columns, _, _, _ = run_columns(c.row, burned_in(c.data))
+    fed = burned_in(c.data)
+    if ticked:
+        tick = grid_of(c.data)
+        if tick is None:
+            return out
+        fed = in_whole_ticks(fed, tick)
+    columns, _, _, _ = run_columns(c.row, fed)
     later = combine([compare(o[3][BURN_IN:], o[4][BURN_IN:]) for o in columns])
     for k, g in enumerate(groups):
         parting = err[g.first:g.last + 1] >= TOLERANCE
@@ -265,6 +272,11 @@ DM_TIES_TEXT = ("directional-movement ties: ours takes the up move (high − pre
                 "in whole ticks, exact in binary, agrees with ours on these rows)")
 DM_TIES = Reason(DM_TIES_TEXT, dm_ties())
 DM_TIES_PRICE = Reason(DM_TIES_TEXT, dm_ties(in_price_units=True))
+DM_SEED_AND_TIES = Reason(
+    "the seed and the ties together: on these rows both part the lines, so that neither the input after the "
+    "burn-in nor the prices in whole ticks alone bring the two sides together (fed the prices in whole ticks "
+    f"after {BURN_IN:,} bars of the walk, the two agree on these rows)",
+    lambda c: from_the_start(c, ticked=True))
 
 
 SEED_HT = seed("the start of the Hilbert-transform recursions: ours runs them from the first input with zeroed "
@@ -324,11 +336,74 @@ HT_AFTER = Reason(f"within {HT_RESIDUE_ROWS} bars after a bar where a Hilbert co
                   "(within 1e-12 of the price) that the two sides round apart: the period that scales the "
                   "components, and the phase, are ratios of those residues", 
                   lambda c: window_any(ht_residues(c), HT_RESIDUE_ROWS + 1), spans=True)
+# The trend mode holds the bars since the sines last crossed against half the smoothed period (at most 25): a
+# crossing one bar apart still decides 25 bars on.
+HT_DECIDES_BARS = 25
 HT_DECIDES = Reason("the trend mode decides on the dominant cycle's period and phase of the last bars, and on these "
-                    "rows or within the 10 bars before them ours and ta-lib's (HT_DCPERIOD or HT_DCPHASE) part, "
-                    "for a reason given on their rows",
-                    lambda c: window_any(ht_parts(c), 11))
+                    f"rows or within the {HT_DECIDES_BARS} bars before them (the bars since the sine and the lead "
+                    "sine crossed are held against half the smoothed period, at most 25) ours and ta-lib's "
+                    "(HT_DCPERIOD or HT_DCPHASE) part, for a reason given on their rows",
+                    lambda c: window_any(ht_parts(c), HT_DECIDES_BARS + 1))
 HT = [SEED_HT, HT_FLAT, HT_AFTER]
+
+
+def phase_branch(c: Case):
+    """Rows where ours's phase is 360 / the smoothed period plus a multiple of 180 (the definition's 0 or 180
+    degrees, for a cosine sum within 1e-5 of the mean smoothed price of 0) and ta-lib's, apart from it, lies within
+    1 degree of it or of it ± 180: ta-lib took the arctangent of the ratio of the sums there."""
+    np = _np()
+    ours, sp, theirs = c.of("HT_DCPHASE"), c.of("HilbertDominantCycle"), peer_column(c, "HT_DCPHASE")
+    with np.errstate(invalid="ignore", divide="ignore"):
+        r = np.mod(ours - 360.0 / sp, 180.0)
+        branch = np.minimum(r, 180.0 - r) <= 1e-9
+        d = np.mod(theirs - ours, 180.0)
+        near = np.minimum(d, 180.0 - d) < 1.0
+    return branch & near & (np.abs(theirs - ours) > 1e-9)
+
+
+HT_BRANCH = Reason("a cosine sum of the phase (the smoothed prices against the cosines of one period) within 1e-5 of "
+                   "the mean smoothed price of zero: ours takes the definition's 0 or 180 degrees there, by the sign "
+                   "of the sine sum, and 180 more where the cosine sum is negative, so that its phase is "
+                   "360 / the smoothed period plus a multiple of 180 on these rows; ta-lib takes the arctangent of "
+                   "the ratio of the sums, near ±90 degrees, and lies within 1 degree of ours, or of ours ± 180 "
+                   "where the cosine sum is negative", phase_branch)
+
+
+# The chain's rounding gathers over its recursions: ours lies within this of the exact chain (relative, as the
+# page's errors), a hundredth of the tolerance.
+HT_OURS_EXACT = 1e-11
+
+
+def ht_exact(sine=False):
+    """Rows where ours is within HT_OURS_EXACT of the phase (or its sine) of the Hilbert chain at 50 digits, each
+    input the rational its double is, and ta-lib is PEER_OFF or more off it, both measured as the page's errors."""
+    def test(c):
+        import hilbert_exact
+        np = _np()
+        out = np.zeros(c.n, dtype=bool)
+        rows = set(int(r) for r in np.flatnonzero(c.todo))
+        if not rows:
+            return out
+        a, b = c.ours(), c.theirs()
+        both = np.isfinite(a) & np.isfinite(b)
+        scale = float(np.mean(np.abs(b[both]))) if both.any() else 1.0
+        for r, p in enumerate(hilbert_exact.phases(c.col("close"), rows)):
+            if p is None or not (math.isfinite(a[r]) and math.isfinite(b[r])):
+                continue
+            x = float(p.degrees)
+            if sine:
+                x = math.sin(x * 0.017453292519943295)
+            den = max(abs(x), abs(a[r]), abs(b[r]), scale)
+            out[r] = abs(a[r] - x) / den <= HT_OURS_EXACT and abs(b[r] - x) / den >= PEER_OFF
+        return out
+    return test
+
+
+HT_EXACT_TEXT = ("ta-lib's rounding: the Hilbert chain at 50 digits (each input the rational its double is, the "
+                 "constants the decimals they are written as) gives ours's answer to within 1e-11 and ta-lib's "
+                 "off it by 1e-9 or more")
+HT_PHASE = HT + [HT_BRANCH, Reason(HT_EXACT_TEXT, ht_exact())]
+HT_SINE = HT + [HT_BRANCH, Reason(HT_EXACT_TEXT, ht_exact(sine=True))]
 
 
 def phase_held(c: Case):
@@ -1012,11 +1087,14 @@ REASONS = {
                               "inputs; ta-lib's MACD starts otherwise")],
     ("MACDFIX", "ta-lib"): [seed("the seed: ours seeds each exponential average with the mean of its own first "
                                  "`period` inputs; ta-lib's MACDFIX starts otherwise")],
-    ("ADX", "ta-lib"): [SEED_DM, DM_TIES], ("ADXR", "ta-lib"): [SEED_DM, DM_TIES],
-    ("PLUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE], ("MINUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE],
-    ("PLUS_DI", "ta-lib"): [SEED_DM, DM_TIES], ("MINUS_DI", "ta-lib"): [SEED_DM, DM_TIES],
-    ("DX", "ta-lib"): [SEED_DM, DM_TIES],
-    ("ADX", "talipp"): [seed("the seed of the average true range that divides the directional movement"), DM_TIES],
+    ("ADX", "ta-lib"): [SEED_DM, DM_TIES, DM_SEED_AND_TIES], ("ADXR", "ta-lib"): [SEED_DM, DM_TIES, DM_SEED_AND_TIES],
+    ("PLUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE, DM_SEED_AND_TIES],
+    ("MINUS_DM", "ta-lib"): [SEED_DM, DM_TIES_PRICE, DM_SEED_AND_TIES],
+    ("PLUS_DI", "ta-lib"): [SEED_DM, DM_TIES, DM_SEED_AND_TIES],
+    ("MINUS_DI", "ta-lib"): [SEED_DM, DM_TIES, DM_SEED_AND_TIES],
+    ("DX", "ta-lib"): [SEED_DM, DM_TIES, DM_SEED_AND_TIES],
+    ("ADX", "talipp"): [seed("the seed of the average true range that divides the directional movement"), DM_TIES,
+                        DM_SEED_AND_TIES],
     ("ATR", "ta-lib"): [SEED_ATR], ("NATR", "ta-lib"): [SEED_ATR], ("SuperTrend", "ta-lib"): [SEED_ATR],
     ("ChandeKrollStop", "ta-lib"): [SEED_ATR],
     ("SuperTrend", "talipp"): [seed("the start: ours begins long (direction +1, value = median price − `multiplier` "
@@ -1026,7 +1104,7 @@ REASONS = {
     ("KVO", "talipp"): [seed("the seed: ours seeds the fast and the slow average of the volume force with the mean "
                              "of their first values"), KVO_TIE],
     ("HT_PHASOR", "ta-lib"): HT, ("HilbertDominantCycle", "ta-lib"): HT,
-    ("HT_DCPHASE", "ta-lib"): HT, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT,
+    ("HT_DCPHASE", "ta-lib"): HT_PHASE, ("HT_TRENDMODE", "ta-lib"): HT + [HT_DECIDES], ("SineWave", "ta-lib"): HT_SINE,
     ("MAMA", "ta-lib"): [SEED_HT, MAMA_PHASE, HT_FLAT, HT_AFTER],
     ("Stochastic", "ta-lib"): [stoch_flat("ta-lib", 0.0)], ("Stochastic", "talipp"): [stoch_flat("talipp", 100.0)],
     ("WilliamsR", "ta-lib"): [willr_flat("ta-lib", 0.0)], ("WilliamsR", "talipp"): [willr_flat("talipp")],
