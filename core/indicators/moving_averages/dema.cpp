@@ -17,6 +17,17 @@ Result<Dema> Dema::create(std::size_t period) {
 
 std::optional<double> Dema::update(double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (ema2.seeded) [[likely]] {
+        // Both averages seeded (the second only ever is after the first):
+        // the two steps straight, each keeping a value it is fed.
+        const double e1 = ema1.next(ema1.value, x);
+        ema1.value = e1;
+        if (!is_finite(e1)) [[unlikely]]
+            return std::nullopt;
+        const double e2 = ema2.next(ema2.value, e1);
+        ema2.value = e2;
+        return (e1 + e1) - e2;
+    }
     const auto e1 = ema1.level_step(x);
     if (!e1 || !is_finite(*e1)) return std::nullopt;
     const auto e2 = ema2.level_step(*e1);

@@ -17,6 +17,21 @@ Result<TemaState> tema_new(std::size_t period) {
 
 std::optional<double> tema_step(TemaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (s.ema3.seeded) [[likely]] {
+        // All three seeded (each only ever after the one before it): the
+        // steps straight, each keeping a value it is fed.
+        const double e1 = s.ema1.next(s.ema1.value, x);
+        s.ema1.value = e1;
+        if (!is_finite(e1)) [[unlikely]]
+            return std::nullopt;
+        const double e2 = s.ema2.next(s.ema2.value, e1);
+        s.ema2.value = e2;
+        if (!is_finite(e2)) [[unlikely]]
+            return std::nullopt;
+        const double e3 = s.ema3.next(s.ema3.value, e2);
+        s.ema3.value = e3;
+        return (e1 * 3.0 - e2 * 3.0) + e3;
+    }
     const auto e1 = s.ema1.level_step(x);
     if (!e1 || !is_finite(*e1)) return std::nullopt;
     const auto e2 = s.ema2.level_step(*e1);
