@@ -6,6 +6,7 @@
 #include "core/blocks/period_checks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/momentum/macd.hpp"
+#include "core/indicators/moving_averages/dema.hpp"
 #include "core/indicators/moving_averages/ema.hpp"
 #include "core/traits.hpp"
 
@@ -50,24 +51,8 @@ std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x) {
             return std::get<1>(k.state).level_step(x);
         case 2: return wma_step(std::get<2>(k.state), x);
         case 3: {
-            if (!is_finite(x)) return std::nullopt;
             DemaPair& d = std::get<3>(k.state);
-            if (d.second.seeded) [[likely]] {
-                // Both seeded (the second only ever after the first): the
-                // two steps straight, as the DEMA class takes them.
-                const double e1 = d.first.next(d.first.value, x);
-                d.first.value = e1;
-                if (!is_finite(e1)) [[unlikely]]
-                    return std::nullopt;
-                const double e2 = d.second.next(d.second.value, e1);
-                d.second.value = e2;
-                return (e1 + e1) - e2;
-            }
-            const std::optional<double> e1 = d.first.level_step(x);
-            if (!e1 || !is_finite(*e1)) return std::nullopt;
-            const std::optional<double> e2 = d.second.level_step(*e1);
-            if (!e2) return std::nullopt;
-            return (*e1 + *e1) - *e2;
+            return dema_step(d.first, d.second, x);
         }
         case 4: return tema_step(std::get<4>(k.state), x);
         default: return trima_step(std::get<5>(k.state), x);
@@ -147,6 +132,13 @@ void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out
         case 0: sma_batch_exact(std::get<0>(k.state), x, m, out, m); return;
         case 1: ema_batch_exact(std::get<1>(k.state), x, m, out, m); return;
         case 2: wma_batch_exact(std::get<2>(k.state), x, m, out, m); return;
+        case 3: {
+            DemaPair& d = std::get<3>(k.state);
+            dema_batch_exact(d.first, d.second, x, m, out, m);
+            return;
+        }
+        case 4: tema_batch_exact(std::get<4>(k.state), x, m, out, m); return;
+        case 5: trima_batch_exact(std::get<5>(k.state), x, m, out, m); return;
         default:
             for (std::size_t i = 0; i < m; ++i) {
                 const std::optional<double> v = moving_average_kind_step(k, x[i]);
