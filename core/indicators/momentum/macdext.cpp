@@ -6,6 +6,7 @@
 #include "core/blocks/period_checks.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/indicators/momentum/macd.hpp"
+#include "core/indicators/moving_averages/dema.hpp"
 #include "core/indicators/moving_averages/ema.hpp"
 #include "core/traits.hpp"
 
@@ -50,13 +51,8 @@ std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x) {
             return std::get<1>(k.state).level_step(x);
         case 2: return wma_step(std::get<2>(k.state), x);
         case 3: {
-            if (!is_finite(x)) return std::nullopt;
             DemaPair& d = std::get<3>(k.state);
-            const std::optional<double> e1 = d.first.level_step(x);
-            if (!e1 || !is_finite(*e1)) return std::nullopt;
-            const std::optional<double> e2 = d.second.level_step(*e1);
-            if (!e2) return std::nullopt;
-            return (*e1 + *e1) - *e2;
+            return dema_step(d.first, d.second, x);
         }
         case 4: return tema_step(std::get<4>(k.state), x);
         default: return trima_step(std::get<5>(k.state), x);
@@ -75,7 +71,8 @@ Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std
     if (!s) return s.error();
     Result<MovingAverageKind> g = MovingAverageKind::create(signal_matype, signal);
     if (!g) return g.error();
-    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false, InputHalt{}};
+    const bool simple = fast_matype == 0 && slow_matype == 0 && signal_matype == 0;
+    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false, InputHalt{}, simple};
 }
 
 namespace {
@@ -89,13 +86,28 @@ bool MacdExt::line_settled(bool h, double x, double f, double s) const {
     return h && !(window_kind(fast) && window_kind(slow)) && pair_settled(x, f, fast.warmup(), s, slow.warmup());
 }
 
-std::optional<std::array<double, 3>> MacdExt::update(double x) {
+std::optional<std::array<double, 3>> MacdExt::kind_update(double x) {
     const bool h = is_finite(x) && halt.take(x);
     const std::optional<double> f = moving_average_kind_step(fast, x);
     const std::optional<double> s = moving_average_kind_step(slow, x);
     if (!f || !s) return std::nullopt;
     const double m = line_settled(h, x, *f, *s) ? 0.0 : *f - *s;
     const std::optional<double> g = moving_average_kind_step(signal, m);
+    if (!g) return std::nullopt;
+    ready = true;
+    return std::array<double, 3>{m, *g, m - *g};
+}
+
+// Two window kinds: the line is never settled, so the halt only notes x.
+std::optional<std::array<double, 3>> MacdExt::simple_update(double x) {
+    if (fast.state.index() != 0 || slow.state.index() != 0 || signal.state.index() != 0) __builtin_unreachable();
+    if (!is_finite(x)) return std::nullopt;
+    halt.previous = x;
+    const std::optional<double> f = std::get_if<0>(&fast.state)->step(x);
+    const std::optional<double> s = std::get_if<0>(&slow.state)->step(x);
+    if (!f || !s) return std::nullopt;
+    const double m = *f - *s;
+    const std::optional<double> g = std::get_if<0>(&signal.state)->step(m);
     if (!g) return std::nullopt;
     ready = true;
     return std::array<double, 3>{m, *g, m - *g};
@@ -120,6 +132,13 @@ void kind_line(MovingAverageKind& k, const double* x, std::size_t m, double* out
         case 0: sma_batch_exact(std::get<0>(k.state), x, m, out, m); return;
         case 1: ema_batch_exact(std::get<1>(k.state), x, m, out, m); return;
         case 2: wma_batch_exact(std::get<2>(k.state), x, m, out, m); return;
+        case 3: {
+            DemaPair& d = std::get<3>(k.state);
+            dema_batch_exact(d.first, d.second, x, m, out, m);
+            return;
+        }
+        case 4: tema_batch_exact(std::get<4>(k.state), x, m, out, m); return;
+        case 5: trima_batch_exact(std::get<5>(k.state), x, m, out, m); return;
         default:
             for (std::size_t i = 0; i < m; ++i) {
                 const std::optional<double> v = moving_average_kind_step(k, x[i]);
@@ -149,7 +168,7 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     // more), which the line takes: rows with one go through the averages'
     // own roads. Both averages count the same run; the fast one is shorter.
     LevelRun equal = f.equal;
-    if (fast::level_rows(in + a, m, f.period > 1 ? f.period : s.period, &equal.last, &equal.run, nullptr))
+    if (fast::macdext_levels(in + a, m, f.period > 1 ? f.period : s.period, &equal.last, &equal.run, nullptr))
         return MeanRoad::None;
     RunningMean* g = nullptr;
     if (signal.state.index() == 0) {
@@ -160,7 +179,7 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     double sums[3] = {f.sum, s.sum, g ? g->sum : 0.0};
     std::size_t since[3] = {f.since_reseed, s.since_reseed, g ? g->since_reseed : 0};
     const bool repeats = fast::macdext_means(in + a, m, p, sums, since, g ? g->ring.data() : nullptr,
-                                             g ? &g->head : nullptr, g ? rows : line);
+                                             g ? &g->head : nullptr, g ? rows : line, g ? line : nullptr);
     // Each ring as the steps would leave it: the head m slots on, the last
     // period values from it.
     const double* end = in + a + m;
@@ -177,9 +196,9 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
     if (!g) return MeanRoad::Line;
     g->sum = sums[2];
     g->since_reseed = since[2];
-    // The signal's equal windows of the line answer its value. A line
-    // without two equal values in a row has none: each value starts a run.
-    const std::size_t q = g->period;
+    // The signal's equal windows of the line (kept in `line`) answer its
+    // value. A line without two equal values in a row has none: each value
+    // starts a run.
     LevelRun& run = g->equal;
     if (!repeats && rows[0] != run.last) [[likely]] {
         run.run = 1;
@@ -187,14 +206,7 @@ MacdExt::MeanRoad MacdExt::simple_means(const double* in, std::size_t a, std::si
         ready = true;
         return MeanRoad::Rows;
     }
-    for (std::size_t k = 0; k < m; ++k) {
-        const double v = rows[3 * k];
-        run.take(v);
-        if (run.level_at(q)) [[unlikely]] {
-            rows[3 * k + 1] = v;
-            rows[3 * k + 2] = v - v;
-        }
-    }
+    fast::macdext_levels(line, m, g->period, &run.last, &run.run, rows);
     ready = true;
     return MeanRoad::Rows;
 }

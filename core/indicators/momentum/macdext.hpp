@@ -44,6 +44,7 @@ struct MacdExt {
     MovingAverageKind fast, slow, signal;
     bool ready = false;
     InputHalt halt;
+    bool simple = false;  // all three lines simple means (the default)
 
     // Whether the line is 0.0 at x (halt: x repeats the input before): both
     // averages settled on it, unless both are window averages, which answer
@@ -52,7 +53,11 @@ struct MacdExt {
 
     static Result<MacdExt> create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                   std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype);
-    std::optional<std::array<double, 3>> update(double x);
+    // Inline, so that the default kinds go to their own step at once.
+    std::optional<std::array<double, 3>> update(double x) { return simple ? simple_update(x) : kind_update(x); }
+    // update() where all three lines are simple means: their steps inline.
+    std::optional<std::array<double, 3>> simple_update(double x);
+    std::optional<std::array<double, 3>> kind_update(double x);
     // Three exponential averages by MACD's road; otherwise chunk by chunk,
     // line by line (the simple means in one pass): the fast and slow lines
     // over the chunk, their difference, the signal over it, each line by its

@@ -15,14 +15,7 @@ Result<Dema> Dema::create(std::size_t period) {
     return Dema{period, ExponentialAverage(period), ExponentialAverage(period)};
 }
 
-std::optional<double> Dema::update(double x) {
-    if (!is_finite(x)) return std::nullopt;
-    const auto e1 = ema1.level_step(x);
-    if (!e1 || !is_finite(*e1)) return std::nullopt;
-    const auto e2 = ema2.level_step(*e1);
-    if (!e2) return std::nullopt;
-    return (*e1 + *e1) - *e2;
-}
+std::optional<double> Dema::update(double x) { return dema_step(ema1, ema2, x); }
 
 // Steps until both averages are seeded; then blocks on the exact kernel,
 // each judged in its own pass and, where it fails, taken by the step. A first
@@ -30,6 +23,11 @@ std::optional<double> Dema::update(double x) {
 // state are those of the step row by row. The judged blocks keep the
 // branches out of the steady rows.
 void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    dema_batch_exact(ema1, ema2, in, n, out, out_n);
+}
+
+void dema_batch_exact(ExponentialAverage& ema1, ExponentialAverage& ema2, const double* in, std::size_t n, double* out,
+                      std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     judged_road(
         n,
@@ -44,7 +42,8 @@ void Dema::batch(const double* in, std::size_t n, double* out, std::size_t out_n
             return done;
         },
         [&](std::size_t from, std::size_t to) {
-            default_batch_loop(in + from, to - from, out + from, to - from, [&](double x) { return update(x); });
+            default_batch_loop(in + from, to - from, out + from, to - from,
+                               [&](double x) { return dema_step(ema1, ema2, x); });
         });
 }
 

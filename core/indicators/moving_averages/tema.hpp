@@ -27,6 +27,8 @@ struct TemaState {
 
 Result<TemaState> tema_new(std::size_t period);
 std::optional<double> tema_step(TemaState& s, double x);
+// Exact column routine: the values and final state of tema_step per element.
+void tema_batch_exact(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
 void tema_fast_kernel(TemaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
 
 struct Tema {

@@ -55,6 +55,13 @@ struct Qqe {
     std::array<std::array<double, 4>, 2> band_differences = far_differences();
     unsigned parity = 0;
     unsigned tied_rows = 0;
+    // A row whose band tests are all beyond near_bound has no tie, and is
+    // far for any row two rows on: the RSI and its averages stay within
+    // [0, 100], so a half-width stays below 128 * factor and every tie's
+    // "far" (2^-20 (100 + half-width)) below this. Such a row's tests are
+    // not kept: far_slot marks its slot as far.
+    double near_bound = 0.0;
+    std::array<bool, 2> far_slot = {false, false};
 
     static std::array<std::array<double, 4>, 2> far_differences() {
         constexpr double f = std::numeric_limits<double>::infinity();
@@ -76,6 +83,7 @@ struct Qqe {
         q.atr_rsi_ema = ExponentialAverage(atr);
         q.ma_atr_rsi_ema = ExponentialAverage(atr);
         q.factor = factor;
+        q.near_bound = QQE_SIDE_TIE * QQE_SIDE_JUMP * (100.0 + 128.0 * factor);
         q.rsi_period = rp;
         q.smoothing = sm;
         return q;
@@ -83,7 +91,30 @@ struct Qqe {
     std::optional<std::array<double, 2>> update(double x) {
         const std::optional<double> r = rsi_step(rsi, x);
         if (!r) return std::nullopt;
+        if (bands) [[likely]]
+            return steady_step(*r);
         return take_rsi(*r);
+    }
+    // take_rsi once every stage holds a value (the bands come only after
+    // every average has seeded and the smoothed RSI before is kept): the
+    // seeded steps straight, as steady_rows takes them.
+    std::optional<std::array<double, 2>> steady_step(double r) {
+        if (!is_finite(r)) return std::nullopt;
+        const double e1 = std::fma(rsi_ma_ema.alpha, r, rsi_ma_ema.one_minus_alpha * rsi_ma_ema.value);
+        rsi_ma_ema.value = e1;
+        const double p = *prev_rsi_ma;
+        const double delta = e1 - p;
+        prev_rsi_ma = e1;
+        if (!is_finite(delta)) return std::nullopt;
+        const double e2 = std::fma(atr_rsi_ema.alpha, std::fabs(delta), atr_rsi_ema.one_minus_alpha * atr_rsi_ema.value);
+        atr_rsi_ema.value = e2;
+        if (!is_finite(e2)) return std::nullopt;
+        const double e3 = std::fma(ma_atr_rsi_ema.alpha, e2, ma_atr_rsi_ema.one_minus_alpha * ma_atr_rsi_ema.value);
+        ma_atr_rsi_ema.value = e3;
+        const double trailing = band_step(*bands, p, e1, e3 * factor);
+        // The row that set the bands answered: output holds a value.
+        *output = std::array<double, 2>{e1, trailing};
+        return std::array<double, 2>{e1, trailing};
     }
     // The step after the RSI: its value r (NaN for none).
     [[gnu::always_inline]] std::optional<std::array<double, 2>> take_rsi(double r) {
@@ -121,17 +152,16 @@ struct Qqe {
         const double new_short = rsi_ma + dar;
         const double L = b.long_band, S = b.short_band;
         std::array<double, 4> d = {p - L, rsi_ma - L, p - S, rsi_ma - S};
-        std::array<double, 4>& before = band_differences[parity];
+        const unsigned slot = parity;
         parity ^= 1;
-        const double tie = QQE_SIDE_TIE * (100.0 + dar);
-        const auto least = [](double u, double v) { return u < v ? u : v; };
-        if (least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3]))) <= tie)
+        const double g = near_bound;
+        if (!(std::fabs(d[0]) > g && std::fabs(d[1]) > g && std::fabs(d[2]) > g && std::fabs(d[3]) > g))
             [[unlikely]] {
-            decide_ties(d, before, tie);
+            near_row(d, slot, dar);
         } else {
             tied_rows = 0;
+            far_slot[slot] = true;
         }
-        before = d;
         b = band_rules(b, new_long, new_short, d[0], d[1], d[2], d[3]);
         return b.trend == 1 ? b.long_band : b.short_band;
     }
@@ -150,6 +180,22 @@ struct Qqe {
         if (ps <= 0.0 && ms > 0.0) trend = 1;
         else if (pl >= 0.0 && ml < 0.0) trend = -1;
         return QqeBands{lng, sht, trend};
+    }
+    // A row with a band test within near_bound of 0 (or NaN): the tie test
+    // against the tests two rows before (in `slot`), which then keeps this
+    // row's.
+    [[gnu::noinline]] void near_row(std::array<double, 4>& d, unsigned slot, double dar) {
+        const auto least = [](double u, double v) { return u < v ? u : v; };
+        const double near = least(least(std::fabs(d[0]), std::fabs(d[1])), least(std::fabs(d[2]), std::fabs(d[3])));
+        std::array<double, 4>& before = band_differences[slot];
+        if (far_slot[slot]) {
+            before = far_differences()[0];
+            far_slot[slot] = false;
+        }
+        const double tie = QQE_SIDE_TIE * (100.0 + dar);
+        if (near <= tie) decide_ties(d, before, tie);
+        else tied_rows = 0;
+        before = d;
     }
     // A row with a band test within `tie` of 0, `before` the tests of two
     // rows before: such a test that came from far is 0; one that came near
@@ -179,6 +225,7 @@ struct Qqe {
         band_differences = far_differences();
         parity = 0;
         tied_rows = 0;
+        far_slot = {false, false};
     }
     bool is_ready() const { return output.has_value(); }
     std::size_t warmup_period() const { return 5 * rsi_period + smoothing - 3; }
