@@ -15,7 +15,7 @@ namespace brenzo::core {
 // stochastic's extremes with it: its CCI is taken about the window summed
 // again, the same after any history.
 struct StochasticCci {
-    static constexpr double QUIET_STEP = 0x1p-10;
+    static constexpr double QUIET_STEP = 0x1p-16;
 
     CciState cci;
     Ring<double> values;
