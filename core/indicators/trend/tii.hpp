@@ -65,12 +65,11 @@ struct Tii {
         }
         // While not full.
         void push(double d) { slots[count++] = d; }
-        // Once full: d in the oldest's place; answers the oldest.
-        [[gnu::always_inline]] double replace(double d) {
-            const double e = slots[head];
+        // Once full: the oldest, and d in its place.
+        [[gnu::always_inline]] double oldest() const { return slots[head]; }
+        [[gnu::always_inline]] void put(double d) {
             slots[head] = d;
             if (++head == n) head = 0;
-            return e;
         }
         void clear() {
             head = 0;
@@ -107,7 +106,8 @@ struct Tii {
                                                double& r) {
         const double d = x - m;
         if (devs.full()) [[likely]] {
-            const double e = devs.replace(d);
+            const double e = devs.oldest();
+            devs.put(d);
             if (e > 0.0) {
                 s.sum_up = s.sum_up - e;
                 --s.ups;
@@ -134,11 +134,15 @@ struct Tii {
     }
     // The index of the sums.
     [[gnu::always_inline]] static double index(const Lane& s) {
-        const double up = s.ups != 0 ? s.sum_up : 0.0;
-        const double down = s.downs != 0 ? s.sum_down : 0.0;
+        return index_of(s.sum_up, s.sum_down, s.ups, s.downs);
+    }
+    [[gnu::always_inline]] static double index_of(double sum_up, double sum_down, std::size_t ups,
+                                                  std::size_t downs) {
+        const double up = ups != 0 ? sum_up : 0.0;
+        const double down = downs != 0 ? sum_down : 0.0;
         const double total = down + up;
         if (total <= 0.0) return 50.0;
-        if (s.downs == 0) return 100.0;  // (up * 100) / up may round below 100
+        if (downs == 0) return 100.0;  // (up * 100) / up may round below 100
         double r = (up * 100.0) / total;
         if (r < 0.0) r = 0.0;
         if (r > 100.0) r = 100.0;
@@ -170,12 +174,11 @@ struct Tii {
     // is quiet (m is then its mean summed again). One screen at QUIET of the
     // value and the mean serves the tie test within 2^-36 and the quiet one.
     enum Mean { NONE, MEAN, QUIET_MEAN };
-    [[gnu::always_inline]] Mean moved_mean(double x, std::size_t& h, std::size_t& f, double& sum,
-                                           std::size_t& since, double& m) {
+    [[gnu::always_inline]] Mean moved_mean(double x, std::size_t period, std::size_t& h, std::size_t& f,
+                                           double& sum, std::size_t& since, double& m) {
         RunningMean& a = mean.mean.mean;
-        const bool was_full = f == a.period;
         a.advance(x, h, f, sum, since);
-        if (!was_full && f != a.period) return NONE;
+        if (f != period) return NONE;
         mean.two_steps = 0;
         m = sum / mean.count;
         if (std::fabs(x - m) <= QUIET * (std::fabs(x) + std::fabs(m))) [[unlikely]]
@@ -198,9 +201,11 @@ struct Tii {
         return quiet ? QUIET_MEAN : MEAN;
     }
     // Whether the mean's full window is quiet: its range within QUIET of its
-    // largest magnitude.
+    // largest magnitude. A window of one or two values is not watched (as
+    // for a bounce): two prices that close are an ordinary step there.
     bool window_quiet() const {
         const RunningMean& a = mean.mean.mean;
+        if (a.period < 3) return false;
         double lo = a.ring[0], hi = lo;
         for (std::size_t i = 1; i < a.period; ++i) {
             const double v = a.ring[i];
@@ -233,17 +238,37 @@ struct Tii {
         r = index(s);
         return true;
     }
-    // The ordinary value (a third one after a short run of equal values)
-    // takes the mean's plain step, after which no bounce is to be summed
-    // again.
+    // The runs of a repeat of one of the last two values (not a moved one)
+    // after which neither equal values nor two fill the window, counted on
+    // as the full step counts them (that x then takes the ordinary step);
+    // false, changing nothing, for any other x.
+    [[gnu::always_inline]] static bool repeat(double x, TwoValueRun& p, LevelRun& e, std::size_t period) {
+        const bool same = x == e.last;
+        if (!((same || x == p.other) && p.run + 1 < period && e.run + 1 < period)) return false;
+        p.other = same ? p.other : e.last;
+        p.run = p.run + 1;
+        e.run = same ? e.run + 1 : 1;
+        e.last = x;
+        return true;
+    }
+    // The ordinary value (a third one after a short run of equal values, or
+    // a repeat in a window of more values) takes the mean's plain step,
+    // after which no bounce is to be summed again.
     [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
         double r, m;
-        if (mean.moves(x)) [[likely]] {
-            RunningMean& a = mean.mean.mean;
+        RunningMean& a = mean.mean.mean;
+        TwoValueRun& p = mean.mean.pair.two;
+        const std::size_t period = a.period;
+        bool plain = p.moved(x, a.equal, period);
+        if (plain) [[likely]] {
             a.equal.last = x;
             a.equal.run = 1;
-            const Mean k = moved_mean(x, a.head, a.filled, a.sum, a.since_reseed, m);
+        } else {
+            plain = repeat(x, p, a.equal, period);
+        }
+        if (plain) [[likely]] {
+            const Mean k = moved_mean(x, period, a.head, a.filled, a.sum, a.since_reseed, m);
             if (k == MEAN) [[likely]] {
                 if (!deviate<false>(s, devs, 0, x, m, r)) return std::nullopt;
             } else if (k == NONE || !quiet_deviate(s, devs, 0, x, m, r)) {
@@ -294,13 +319,7 @@ struct Tii {
             if (p.moved(x, e, period)) [[likely]] {
                 e.last = x;
                 e.run = 1;
-            } else if (const bool same = x == e.last;
-                       (same || x == p.other) && p.run + 1 < period && e.run + 1 < period) {
-                p.other = same ? p.other : e.last;
-                p.run = p.run + 1;
-                e.run = same ? e.run + 1 : 1;
-                e.last = x;
-            } else {
+            } else if (!repeat(x, p, e, period)) {
                 store();
                 const Mean k = full_mean(x, m);
                 h = a.head, f = a.filled, since = a.since_reseed, sum = a.sum, e = a.equal, p = two;
@@ -310,7 +329,7 @@ struct Tii {
                 if (ok) v = r;
                 continue;
             }
-            const Mean k = moved_mean(x, h, f, sum, since, m);
+            const Mean k = moved_mean(x, period, h, f, sum, since, m);
             if (k == MEAN) [[likely]] {
                 ok = deviate<false>(local, devs, 0, x, m, r);
             } else {
