@@ -299,7 +299,8 @@ struct Tii {
         LevelRun e = a.equal;
         TwoValueRun p = two;
         Lane local = s;
-        std::optional<double> v = last;
+        // The last answer: the row it came at (n while none came in this call).
+        std::size_t answered = n;
         auto store = [&] {
             a.head = h;
             a.filled = f;
@@ -326,21 +327,26 @@ struct Tii {
                 ok = k != NONE && (k == QUIET_MEAN ? quiet_deviate(local, devs, mean.two_steps, x, m, r)
                                                    : deviate(local, devs, mean.two_steps, x, m, r));
                 out[j] = ok ? r : NO_VALUE;
-                if (ok) v = r;
+                if (ok) answered = j;
                 continue;
             }
             const Mean k = moved_mean(x, period, h, f, sum, since, m);
             if (k == MEAN) [[likely]] {
-                ok = deviate<false>(local, devs, 0, x, m, r);
-            } else {
-                ok = k != NONE && quiet_deviate(local, devs, 0, x, m, r);
+                if (deviate<false>(local, devs, 0, x, m, r)) [[likely]] {
+                    out[j] = r;
+                    answered = j;
+                } else {
+                    out[j] = NO_VALUE;
+                }
+                continue;
             }
+            ok = k != NONE && quiet_deviate(local, devs, 0, x, m, r);
             out[j] = ok ? r : NO_VALUE;
-            if (ok) v = r;
+            if (ok) answered = j;
         }
         store();
         s = local;
-        last = v;
+        if (answered != n) last = out[answered];
     }
     // Each side's sum against the window's deviations of that side.
     [[gnu::cold, gnu::noinline]] static double checked_up(double sum, const Devs& devs) {
