@@ -99,9 +99,6 @@ PENDING = {
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'AwesomeOscillator': "the walk's running sums: 0.0010588235263639945 against 0.0010588235281829839",
-    'AwesomeOscillatorHistogram': "the walk's running sums: 0.0042941176498061395 against 0.004294117647077655",
-    'AcceleratorOscillator': "the walk's running sums: 0.00041176470786012946 against 0.0004117647058592411",
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
@@ -1485,6 +1482,41 @@ def test_awesome_family_after_a_walk_answers_a_bounce_as_fresh(make):
     obj = make()
     ups = [obj.update(candle(float(v), float(v), float(v), float(v))) for v in x]
     assert [bits(v) for v in got[due]] == [bits(v) for v, d in zip(ups[len(walk):], due) if d]
+
+
+def _quiet_after_walk():
+    """The walk of _bounce_after_walk, then closes a few cents from 5,500
+    over three and four prices (no bounce, no run), as one-price bars."""
+    walk, _ = _bounce_after_walk()
+    steps = [0.0, 0.01, 0.03] * 60 + [0.02, 0.0, 0.05, 0.01] * 45
+    return walk, 5500.0 + np.asarray(steps)
+
+
+@pytest.mark.parametrize("make", [lambda: b.AwesomeOscillator(), lambda: b.AwesomeOscillatorHistogram(),
+                                  lambda: b.AcceleratorOscillator()])
+def test_awesome_family_after_a_walk_answers_a_quiet_tail_as_fresh(make):
+    walk, quiet = _quiet_after_walk()
+    x = np.concatenate([walk, quiet])
+    got = np.asarray(make().batch(x, x))[len(walk):]
+    fresh = np.asarray(make().batch(quiet, quiet))
+    due = ~np.isnan(fresh)
+    assert due.sum() > 300
+    assert [bits(v) for v in got[due]] == [bits(v) for v in fresh[due]]
+    obj = make()
+    ups = [obj.update(candle(float(v), float(v), float(v), float(v))) for v in x][len(walk):]
+    assert [bits(v) for v in got[due]] == [bits(v) for v, d in zip(ups, due) if d]
+
+
+def test_awesome_oscillator_of_a_quiet_tail_is_its_windows_means():
+    # Each mean is its window summed in order over its length, as the
+    # definition has it, not a running sum that kept the walk's rounding.
+    walk, quiet = _quiet_after_walk()
+    x = np.concatenate([walk, quiet])
+    got = np.asarray(b.AwesomeOscillator().batch(x, x))
+    v = [float(p) for p in x]
+    for i in range(len(walk) + 33, len(x)):
+        want = sum(v[i - 4:i + 1]) / 5 - sum(v[i - 33:i + 1]) / 34
+        assert bits(got[i]) == bits(want), i
 
 
 def test_awesome_oscillator_of_a_bounce_is_its_counted_means():

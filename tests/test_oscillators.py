@@ -91,7 +91,6 @@ PENDING = {
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'StochasticCCI': '99.99999999556279 where a fresh object answers 100.0',
 })
 # StochRSI holds its RSI's Wilder averages: a halt ends at the same answer
 # as a fresh object, an alternation does not.
@@ -1582,3 +1581,22 @@ def test_stochastic_cci_of_a_bounce_after_a_walk_is_fresh():
     regular = [j for j in range(27, len(bounce)) if all(bounce[i] != bounce[i - 1] for i in range(j - 26, j + 1))]
     assert len(regular) > 50
     assert all(got[j] in (0.0, 100.0) for j in regular)
+
+
+def test_stochastic_cci_of_a_quiet_tail_after_a_walk_is_fresh():
+    # A walk near 5,500, then one-price bars a few cents apart over three and
+    # four prices: the CCI's running sum kept the walk's rounding until its
+    # next re-sum, which moved the CCI values in their tenth digit and the
+    # stochastic's extremes with them (99.99999999556279 for 100.0).
+    rng = np.random.default_rng(21)
+    walk = 5500.0 + np.cumsum(rng.normal(0.0, 40.0, 307))
+    quiet = walk[-1] + np.asarray([0.0, 0.01, 0.03] * 60 + [0.02, 0.0, 0.05, 0.01] * 40)
+    x = np.concatenate([walk, quiet])
+    got = np.asarray(b.StochasticCCI(14).batch(x, x, x))[len(walk):]
+    fresh = np.asarray(b.StochasticCCI(14).batch(quiet, quiet, quiet))
+    assert [bits(v) for v in got[27:]] == [bits(v) for v in fresh[27:]]
+    # The cycle's top and bottom CCI are the window's extremes: 100 and 0 exactly.
+    assert {0.0, 100.0} <= set(got[27:180].tolist())
+    obj = b.StochasticCCI(14)
+    ups = [obj.update(candle(v, v, v, v)) for v in x.tolist()][len(walk):]
+    assert [bits(v) for v in got[27:]] == [bits(v) for v in ups[27:]]

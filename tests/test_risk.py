@@ -160,8 +160,6 @@ PENDING = {}
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'Expectancy()': '-1.0000000000000002 where a fresh object answers -1.0',
-    'GainToPainRatio()': '-1.0000000000000002 where a fresh object answers -1.0',
 })
 globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, unit_dependent=UNIT_DEPENDENT,
                                 pending=PENDING))
@@ -748,6 +746,32 @@ def test_gain_to_pain_and_expectancy_after_losses_have_left():
     e.batch(list(returns(1000, seed=4)))
     assert list(e.batch([0.01, 0.02, 0.03]))[-1] == 0.0
     assert e.update(-0.06) == pytest.approx(((0.02 + 0.03 - 0.06) / 3) / 0.06)
+
+
+@pytest.mark.parametrize("make", [lambda: GainToPainRatio(), lambda: GainToPainRatio(1), lambda: Expectancy(),
+                                  lambda: Expectancy(7)])
+def test_a_window_of_losses_only_answers_minus_one(make):
+    # Returns, then losses in cents (-0.55, -0.54, -0.52, ...): the net sum
+    # is minus the loss sum, so -1 exactly, whatever the walk's running sums
+    # kept; one gain back in the window answers the ratio of the exact sums.
+    walk = list(returns(600, seed=17) * 55.0)
+    losses = [-0.55 + d for d in (0.0, 0.01, 0.03)] * 40
+    x = walk + losses
+    n = make().period
+    halves = make()
+    rows = [answers(make(), x), list(make().batch(x)), list(halves.batch(x[:610])) + list(halves.batch(x[610:]))]
+    for got in rows:
+        assert got[len(walk) + n - 1:] == [-1.0] * (len(losses) - n + 1)
+    gain = make()
+    gain.batch(x)
+    window = [Fraction(v) for v in (losses[-(n - 1):] if n > 1 else [])] + [Fraction(0.02)]
+    lost = [-v for v in window if v < 0]
+    total = sum(window)
+    if isinstance(gain, Expectancy):
+        want = (total / n) / (sum(lost) / len(lost)) if lost else 0.0
+    else:
+        want = total / sum(lost) if lost else 0.0
+    assert gain.update(0.02) == pytest.approx(float(want), rel=1e-12, abs=0.0)
 
 
 def test_running_sums_after_a_large_value():

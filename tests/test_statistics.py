@@ -129,7 +129,6 @@ PENDING = {}
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'Skewness(16)': "the walk's running sums: 0.4799999996567455 against 0.47999999999017734",
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={
     "LinRegAngle": "the arctangent of a slope in price per bar",
@@ -956,6 +955,33 @@ def test_skewness_fast_on_a_halt_at_an_awkward_price():
     flat = [i for i in range(n - 1, len(x)) if len(set(x[i - n + 1:i + 1])) == 1]
     assert len(flat) == 3 * (40 - n + 1)
     assert all(fast[i] == 0.0 for i in flat)
+
+
+def exact_skewness(w) -> float:
+    """The population skewness of the rationals w: m3 / m2^1.5, the moments
+    exact, rounded once each."""
+    n = len(w)
+    mu = sum(w) / n
+    m2 = sum((v - mu) ** 2 for v in w) / n
+    m3 = sum((v - mu) ** 3 for v in w) / n
+    return 0.0 if m2 == 0 else float(m3) / float(m2) ** 1.5
+
+
+@pytest.mark.parametrize("n, seed", [(16, 7), (16, 8), (7, 8), (5, 9)])
+def test_skewness_of_a_quiet_tail_after_a_walk(n, seed):
+    # A walk near 5,500, then closes a few cents apart: the sums kept since
+    # the walk (their residue, their anchor) would leave the third moment to
+    # cancellation (up to 4e-10 off); the answer is the exact data's, on
+    # update and batch alike.
+    walk = list(random_walk(300, seed=seed) * 55.0)
+    last = walk[-1]
+    x = walk + [last + d for d in [0.0, 0.01, 0.03] * 20 + [0.02, 0.0, 0.05, 0.01] * 10]
+    q = [Fraction(v) for v in x]
+    got = list(Skewness(n).batch(x))
+    s = Skewness(n)
+    assert [s.update(v) for v in x][n - 1:] == got[n - 1:]
+    for i in range(len(walk) + n - 1, len(x)):
+        assert got[i] == pytest.approx(exact_skewness(q[i - n + 1:i + 1]), rel=0.0, abs=1e-13), i
 
 
 # ---- SHANNONENT: values on a bin's edge ----

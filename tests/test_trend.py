@@ -92,7 +92,6 @@ PENDING = {
 # A near-flat tail after a walk (harness.spread_tests), where a fresh object
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
-    'TII()': "the walk's running sums: 49.999999993315214 against 49.99999999454303",
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 
@@ -803,6 +802,49 @@ def test_tii_matches_reference():
         up = sum(d for d in w if d > 0)
         down = -sum(d for d in w if d < 0)
         assert got[i] == pytest.approx(50.0 if up + down <= 0 else 100 * up / (up + down), rel=1e-9)
+
+
+def exact_tii(xs, sp, dp):
+    """TII on the rationals xs: the exact means and deviations; None in the
+    warm-up."""
+    q = [Fraction(v) for v in xs]
+    devs, out = [], []
+    for i in range(len(q)):
+        if i >= sp - 1:
+            devs.append(q[i] - sum(q[i - sp + 1:i + 1]) / sp)
+        w = devs[-dp:]
+        if len(w) < dp:
+            out.append(None)
+            continue
+        up = sum(d for d in w if d > 0)
+        down = -sum(d for d in w if d < 0)
+        out.append(50.0 if up + down == 0 else float(100 * up / (up + down)))
+    return out
+
+
+@pytest.mark.parametrize("sp, dp", [(60, 30), (20, 7)])
+def test_tii_quiet_tail_after_a_walk_answers_as_fresh(sp, dp):
+    # A walk near 5,500, then closes a few cents apart over three and four
+    # prices: the mean's running sum kept the walk's rounding (1e-9 of the
+    # index there); a quiet window answers what a fresh object fed only the
+    # tail answers, bit for bit, on update and batch, close to the exact data.
+    walk = list(random_walk(400, seed=5) * 55.0)
+    last = walk[-1]
+    tail = [last + d for d in [0.0, 0.01, 0.03] * 60 + [0.02, 0.0, 0.05, 0.01] * 40]
+    x = walk + tail
+    got = TII(sp, dp).batch(x).tolist()
+    t = TII(sp, dp)
+    ups = [t.update(v) for v in x]
+    fresh = TII(sp, dp).batch(tail).tolist()
+    halves = TII(sp, dp)
+    pieces = halves.batch(x[:450]).tolist() + halves.batch(x[450:]).tolist()
+    start = sp + dp - 2
+    assert [bits(v) for v in got[len(walk) + start:]] == [bits(v) for v in fresh[start:]]
+    assert [bits(v) for v in ups[len(walk) + start:]] == [bits(v) for v in fresh[start:]]
+    assert [bits(v) for v in pieces] == [bits(v) for v in got]
+    want = exact_tii(tail, sp, dp)
+    for i in range(start, len(tail)):
+        assert fresh[i] == pytest.approx(want[i], rel=1e-8), i
 
 
 # ---- long columns through the block roads of batch ----

@@ -1,5 +1,6 @@
 #include "core/indicators/momentum/awesome_oscillator.hpp"
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -26,7 +27,24 @@ std::optional<double> AwesomeOscillatorState::step(double high, double low) {
         s = slow_mean.full_step(m);
     }
     if (!f || !s) return std::nullopt;
-    return *f - *s;
+    const double d = *f - *s;
+    if (std::fabs(d) <= SMALL_DIFFERENCE * (std::fabs(*f) + std::fabs(*s))) [[unlikely]]
+        return small_difference(*f, *s);
+    return d;
+}
+
+namespace {
+// A mean whose bits are its window's already (equal values, two values
+// counted) stays; another is its window summed again.
+double window_mean(const TwoValueMean& m, double plain) {
+    const std::size_t n = m.period();
+    if (n == 1 || m.mean.equal.level_at(n) || m.pair.holds_two(n)) return plain;
+    return (m.mean.resum() + 0.0) / static_cast<double>(n);
+}
+}  // namespace
+
+double AwesomeOscillatorState::small_difference(double f, double s) const {
+    return window_mean(fast_mean, f) - window_mean(slow_mean, s);
 }
 
 Result<AwesomeOscillatorState> awesome_oscillator_new(std::size_t fast, std::size_t slow) {

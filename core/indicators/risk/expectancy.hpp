@@ -15,10 +15,12 @@ struct Expectancy : LossSummedWindow {
         if (Status e = check_period(period)) return *e;
         return Expectancy{LossSummedWindow(period)};
     }
-    // No loss in the window: 0.0.
+    // No loss in the window: 0.0. Losses only: the mean return is minus the
+    // mean loss, so -1.0, whatever rounding the two running sums keep apart.
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
         if (loss_count == 0) return 0.0;
+        if (loss_count == period()) return -1.0;
         return (total.value() / static_cast<double>(period())) / (losses.value / static_cast<double>(loss_count));
     }
 };

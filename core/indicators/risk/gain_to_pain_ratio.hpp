@@ -14,10 +14,13 @@ struct GainToPainRatio : LossSummedWindow {
         if (Status e = check_period(period)) return *e;
         return GainToPainRatio{LossSummedWindow(period)};
     }
-    // A window without a loss answers 0.0.
+    // A window without a loss answers 0.0. One of losses only answers -1.0:
+    // its sum is minus its losses' whatever rounding the two running sums
+    // keep apart.
     std::optional<double> update(double x) {
         if (!accept(x)) return std::nullopt;
         if (!(losses.value > 0.0)) return 0.0;
+        if (loss_count == period()) return -1.0;
         return total.value() / losses.value;
     }
 };

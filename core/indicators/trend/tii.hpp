@@ -9,9 +9,15 @@
 // the mean of their counts, and a price that ties with its mean as decimals
 // deviates by nothing. Once the deviations are all of such a bounce, their
 // sums are taken again from the window, so what the motion before left in
-// them counts no more.
+// them counts no more. A quiet window (its values within QUIET of their
+// magnitude: a few ticks at a price of thousands) takes its mean from the
+// window summed again and its deviation sums from their window: there the
+// rounding the running sum kept of the motion before (a few units of 2^-53
+// of the price, until its next re-sum) would move the index in its tenth
+// digit.
 #pragma once
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <limits>
 #include <optional>
@@ -29,6 +35,8 @@
 namespace brenzo::core {
 
 struct Tii {
+    static constexpr double QUIET = 0x1p-16;
+
     // The deviation sums: the step works on them by reference, so a batch
     // runs on a local copy kept in registers.
     struct Lane {
@@ -57,12 +65,11 @@ struct Tii {
         }
         // While not full.
         void push(double d) { slots[count++] = d; }
-        // Once full: d in the oldest's place; answers the oldest.
-        [[gnu::always_inline]] double replace(double d) {
-            const double e = slots[head];
+        // Once full: the oldest, and d in its place.
+        [[gnu::always_inline]] double oldest() const { return slots[head]; }
+        [[gnu::always_inline]] void put(double d) {
             slots[head] = d;
             if (++head == n) head = 0;
-            return e;
         }
         void clear() {
             head = 0;
@@ -99,7 +106,8 @@ struct Tii {
                                                double& r) {
         const double d = x - m;
         if (devs.full()) [[likely]] {
-            const double e = devs.replace(d);
+            const double e = devs.oldest();
+            devs.put(d);
             if (e > 0.0) {
                 s.sum_up = s.sum_up - e;
                 --s.ups;
@@ -121,19 +129,24 @@ struct Tii {
             if (two_steps == devs.capacity()) [[unlikely]] resum(s, devs);
             if (!devs.full()) return false;
         }
-        const double up = s.ups != 0 ? s.sum_up : 0.0;
-        const double down = s.downs != 0 ? s.sum_down : 0.0;
-        const double total = down + up;
-        if (total <= 0.0) {
-            r = 50.0;
-        } else if (s.downs == 0) {
-            r = 100.0;  // (up * 100) / up may round below 100
-        } else {
-            r = (up * 100.0) / total;
-            if (r < 0.0) r = 0.0;
-            if (r > 100.0) r = 100.0;
-        }
+        r = index(s);
         return true;
+    }
+    // The index of the sums.
+    [[gnu::always_inline]] static double index(const Lane& s) {
+        return index_of(s.sum_up, s.sum_down, s.ups, s.downs);
+    }
+    [[gnu::always_inline]] static double index_of(double sum_up, double sum_down, std::size_t ups,
+                                                  std::size_t downs) {
+        const double up = ups != 0 ? sum_up : 0.0;
+        const double down = downs != 0 ? sum_down : 0.0;
+        const double total = down + up;
+        if (total <= 0.0) return 50.0;
+        if (downs == 0) return 100.0;  // (up * 100) / up may round below 100
+        double r = (up * 100.0) / total;
+        if (r < 0.0) r = 0.0;
+        if (r > 100.0) r = 100.0;
+        return r;
     }
     // The new deviation into its side's sum, and the periodic check of both.
     [[gnu::always_inline]] static void take(Lane& s, const Devs& devs, double d) {
@@ -155,39 +168,185 @@ struct Tii {
         s.sum_up = resum_up(devs);
         s.sum_down = resum_down(devs);
     }
-    // The quiet value (a third one after a short run of equal values) takes
-    // the mean's ordinary step, after which no bounce is to be summed again.
+    // The mean's ordinary step (TwoValueLevelMean::moved_step) of an x that
+    // moves(), the running fields in the caller's hands: MEAN where m is the
+    // mean, NONE while the window is not full, QUIET_MEAN where the window
+    // is quiet (m is then its mean summed again). One screen at QUIET of the
+    // value and the mean serves the tie test within 2^-36 and the quiet one.
+    enum Mean { NONE, MEAN, QUIET_MEAN };
+    [[gnu::always_inline]] Mean moved_mean(double x, std::size_t period, std::size_t& h, std::size_t& f,
+                                           double& sum, std::size_t& since, double& m) {
+        RunningMean& a = mean.mean.mean;
+        a.advance(x, h, f, sum, since);
+        if (f != period) return NONE;
+        mean.two_steps = 0;
+        m = sum / mean.count;
+        if (std::fabs(x - m) <= QUIET * (std::fabs(x) + std::fabs(m))) [[unlikely]]
+            return close_mean(x, h, m);
+        return MEAN;
+    }
+    // A mean within QUIET of the value: the window re-summed where the value
+    // lies within 2^-36 of it (the mean's rule) or the window is quiet.
+    [[gnu::cold, gnu::noinline]] Mean close_mean(double x, std::size_t h, double& m) {
+        RunningMean& a = mean.mean.mean;
+        // near() reads the fields, which the caller may hold in locals; no
+        // run of equal values fills a window that moved_mean takes.
+        const std::size_t h0 = a.head, run0 = a.equal.run;
+        a.head = h;
+        a.equal.run = 1;
+        const bool quiet = window_quiet();
+        if (quiet || std::fabs(x - m) <= 0x1p-36 * (std::fabs(x) + std::fabs(m))) m = mean.near(x, m);
+        a.head = h0;
+        a.equal.run = run0;
+        return quiet ? QUIET_MEAN : MEAN;
+    }
+    // Whether the mean's full window is quiet: its range within QUIET of its
+    // largest magnitude. A window of one or two values is not watched (as
+    // for a bounce): two prices that close are an ordinary step there.
+    bool window_quiet() const {
+        const RunningMean& a = mean.mean.mean;
+        if (a.period < 3) return false;
+        double lo = a.ring[0], hi = lo;
+        for (std::size_t i = 1; i < a.period; ++i) {
+            const double v = a.ring[i];
+            lo = v < lo ? v : lo;
+            hi = v > hi ? v : hi;
+        }
+        const double top = std::fabs(lo) > std::fabs(hi) ? std::fabs(lo) : std::fabs(hi);
+        return hi - lo <= QUIET * top;
+    }
+    // The step of a finite x that does not move(): the mean's full step, then
+    // the quiet test as moved_mean has it (a counted mean, and one of equal
+    // values, is its window's already).
+    [[gnu::noinline]] Mean full_mean(double x, double& m) {
+        const std::optional<double> v = mean.full_step(x);
+        if (!v) return NONE;
+        m = *v;
+        const RunningMean& a = mean.mean.mean;
+        if (mean.two_steps == 0 && std::fabs(x - m) <= QUIET * (std::fabs(x) + std::fabs(m)) &&
+            !a.equal.level_at(a.period) && window_quiet()) [[unlikely]] {
+            m = mean.near(x, m);
+            return QUIET_MEAN;
+        }
+        return MEAN;
+    }
+    // The deviation of a quiet row: its sums from their window.
+    [[gnu::cold, gnu::noinline]] static bool quiet_deviate(Lane& s, Devs& devs, std::size_t two_steps, double x,
+                                                          double m, double& r) {
+        if (!deviate(s, devs, two_steps, x, m, r)) return false;
+        resum(s, devs);
+        r = index(s);
+        return true;
+    }
+    // The runs of a repeat of one of the last two values (not a moved one)
+    // after which neither equal values nor two fill the window, counted on
+    // as the full step counts them (that x then takes the ordinary step);
+    // false, changing nothing, for any other x.
+    [[gnu::always_inline]] static bool repeat(double x, TwoValueRun& p, LevelRun& e, std::size_t period) {
+        const bool same = x == e.last;
+        if (!((same || x == p.other) && p.run + 1 < period && e.run + 1 < period)) return false;
+        p.other = same ? p.other : e.last;
+        p.run = p.run + 1;
+        e.run = same ? e.run + 1 : 1;
+        e.last = x;
+        return true;
+    }
+    // The ordinary value (a third one after a short run of equal values, or
+    // a repeat in a window of more values) takes the mean's plain step,
+    // after which no bounce is to be summed again.
     [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        double r;
-        if (mean.moves(x)) [[likely]] {
-            double m;
-            if (!mean.moved_step(x, m) || !deviate<false>(s, devs, 0, x, m, r)) return std::nullopt;
+        double r, m;
+        RunningMean& a = mean.mean.mean;
+        TwoValueRun& p = mean.mean.pair.two;
+        const std::size_t period = a.period;
+        bool plain = p.moved(x, a.equal, period);
+        if (plain) [[likely]] {
+            a.equal.last = x;
+            a.equal.run = 1;
         } else {
-            const std::optional<double> m = mean.full_step(x);
-            if (!m || !deviate(s, devs, mean.two_steps, x, *m, r)) return std::nullopt;
+            plain = repeat(x, p, a.equal, period);
+        }
+        if (plain) [[likely]] {
+            const Mean k = moved_mean(x, period, a.head, a.filled, a.sum, a.since_reseed, m);
+            if (k == MEAN) [[likely]] {
+                if (!deviate<false>(s, devs, 0, x, m, r)) return std::nullopt;
+            } else if (k == NONE || !quiet_deviate(s, devs, 0, x, m, r)) {
+                return std::nullopt;
+            }
+        } else {
+            const Mean k = full_mean(x, m);
+            if (k == NONE) return std::nullopt;
+            if (k == QUIET_MEAN ? !quiet_deviate(s, devs, mean.two_steps, x, m, r)
+                                : !deviate(s, devs, mean.two_steps, x, m, r))
+                return std::nullopt;
         }
         last = r;
         return last;
     }
+    // update() over in[0 .. n), the mean's running fields and the deviation
+    // sums in locals (written back around the rare paths). A repeat of one
+    // of the last two values, in a window that neither equal values nor two
+    // fill after it, takes the ordinary step with the runs counted on, as
+    // the full step would count them.
     void batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
         assert_batch_lengths(n, out_len);
+        RunningMean& a = mean.mean.mean;
+        TwoValueRun& two = mean.mean.pair.two;
+        const std::size_t period = a.period;
+        std::size_t h = a.head, f = a.filled, since = a.since_reseed;
+        double sum = a.sum;
+        LevelRun e = a.equal;
+        TwoValueRun p = two;
         Lane local = s;
-        std::optional<double> v = last;
-        mean.steps(
-            in, n,
-            [&](std::size_t j, double m) __attribute__((always_inline)) {
-                double r;
-                if (deviate(local, devs, mean.two_steps, in[j], m, r)) {
+        // The last answer: the row it came at (n while none came in this call).
+        std::size_t answered = n;
+        auto store = [&] {
+            a.head = h;
+            a.filled = f;
+            a.since_reseed = since;
+            a.sum = sum;
+            a.equal = e;
+            two = p;
+        };
+        for (std::size_t j = 0; j < n; ++j) {
+            const double x = in[j];
+            if (!is_finite(x)) [[unlikely]] {
+                out[j] = NO_VALUE;
+                continue;
+            }
+            double m, r;
+            bool ok;
+            if (p.moved(x, e, period)) [[likely]] {
+                e.last = x;
+                e.run = 1;
+            } else if (!repeat(x, p, e, period)) {
+                store();
+                const Mean k = full_mean(x, m);
+                h = a.head, f = a.filled, since = a.since_reseed, sum = a.sum, e = a.equal, p = two;
+                ok = k != NONE && (k == QUIET_MEAN ? quiet_deviate(local, devs, mean.two_steps, x, m, r)
+                                                   : deviate(local, devs, mean.two_steps, x, m, r));
+                out[j] = ok ? r : NO_VALUE;
+                if (ok) answered = j;
+                continue;
+            }
+            const Mean k = moved_mean(x, period, h, f, sum, since, m);
+            if (k == MEAN) [[likely]] {
+                if (deviate<false>(local, devs, 0, x, m, r)) [[likely]] {
                     out[j] = r;
-                    v = r;
+                    answered = j;
                 } else {
                     out[j] = NO_VALUE;
                 }
-            },
-            [&](std::size_t j) { out[j] = NO_VALUE; });
+                continue;
+            }
+            ok = k != NONE && quiet_deviate(local, devs, 0, x, m, r);
+            out[j] = ok ? r : NO_VALUE;
+            if (ok) answered = j;
+        }
+        store();
         s = local;
-        last = v;
+        if (answered != n) last = out[answered];
     }
     // Each side's sum against the window's deviations of that side.
     [[gnu::cold, gnu::noinline]] static double checked_up(double sum, const Devs& devs) {
