@@ -121,8 +121,10 @@ struct Tii {
             take(s, devs, d);
             if constexpr (two)
                 spike |= two_steps == devs.capacity();
+            // A window of one deviation has no rest to lose: its sums are
+            // exactly 0 once the value leaves.
             if (spike) [[unlikely]]
-                resum(s, devs);
+                if (devs.capacity() != 1) resum(s, devs);
         } else {
             devs.push(d);
             take(s, devs, d);
