@@ -24,7 +24,8 @@
 namespace brenzo::core {
 
 struct Kvo {
-    std::optional<double> prev_range;
+    double prev_range = 0.0;
+    bool started = false;  // a bar has come (prev_range is its range)
     ExponentialAverage fast_average;
     ExponentialAverage slow_average;
     std::size_t fast = 34;
@@ -38,7 +39,7 @@ struct Kvo {
         if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("KVO needs fast < slow");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
-        return Kvo{std::nullopt, ExponentialAverage(fast), ExponentialAverage(slow), fast, slow};
+        return Kvo{0.0, false, ExponentialAverage(fast), ExponentialAverage(slow), fast, slow};
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return kvo_step(c.high, c.low, c.close, c.volume); }
 
@@ -52,15 +53,16 @@ struct Kvo {
     [[gnu::always_inline]] double volume_force(double h, double l, double c, double v) {
         const double range = h - l;
         const double hlc = (h + l) + c;
-        const std::optional<double> last_range = std::exchange(prev_range, range);
+        const double last_range = std::exchange(prev_range, range);
+        const bool first = !std::exchange(started, true);
         const double bound = candle_sum_bound(h, l, c, hlc);
         const double last_hlc = std::exchange(prev_hlc, hlc);
         const double last_bound = std::exchange(prev_bound, bound);
-        if (!last_range) return NO_VALUE;
+        if (first) return NO_VALUE;
         const std::int8_t t = rises_beyond(last_hlc, last_bound, hlc, bound)   ? 1
                               : falls_beyond(last_hlc, last_bound, hlc, bound) ? -1
                                                                                 : trend;
-        cumulative_range = t == trend && trend != 0 ? cumulative_range + range : *last_range + range;
+        cumulative_range = t == trend && trend != 0 ? cumulative_range + range : last_range + range;
         trend = t;
         double force = 0.0;
         if (cumulative_range != 0.0) {
@@ -127,7 +129,8 @@ struct Kvo {
         return std::nullopt;
     }
     void reset() {
-        prev_range.reset();
+        prev_range = 0.0;
+        started = false;
         fast_average.reset();
         slow_average.reset();
         prev_hlc = 0.0;
