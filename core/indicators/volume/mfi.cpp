@@ -265,7 +265,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             neg[k] = y.down;
         };
         // Row k of the chunk after the sums of row k - 1, one at a time.
-        auto one_row = [&](std::size_t k) {
+        auto one_row = [&](std::size_t k) __attribute__((always_inline)) {
             const std::size_t s = s0 + k;
             st.advance(z, s, p);
             if (++since >= p) {
