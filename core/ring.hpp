@@ -50,6 +50,15 @@ public:
         return v;
     }
     // Evicts the oldest entry when full, handing it to on_evict, then appends.
+    // pop_front then push_back on a full ring, in one step: answers the
+    // oldest value, which v replaces.
+    T replace_front(const T& v) {
+        BRZ_ASSERT(size_ == cap_, "window is full");
+        T old = data_[head_];
+        data_[head_] = v;
+        head_ = wrap(head_ + 1);
+        return old;
+    }
     template <class F>
     void push_evict(const T& v, F&& on_evict) {
         if (size_ == cap_) on_evict(pop_front());

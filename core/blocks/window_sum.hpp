@@ -45,6 +45,20 @@ struct WindowSum {
             rebuild();
         gone = 0.0;
     }
+    // evict() then append(x), in one step of the ring.
+    [[gnu::always_inline]] void step(double x) {
+        if (!values.full()) {
+            append(x);
+            return;
+        }
+        const double old = values.replace_front(x);
+        sum = sum - old;
+        nonzero -= old != 0.0;
+        sum = x + sum;
+        nonzero += x != 0.0;
+        if (spike_left(old, sum) && period() > 1) [[unlikely]]
+            rebuild();
+    }
     // The exact sum, oldest first from -0.0.
     double exact() const {
         double s = -0.0;

@@ -133,3 +133,29 @@ TEST(window_sum_heals_when_the_overflowing_term_leaves) {
     v.push(3.0);
     CHECK(v.sum == 5.0);
 }
+
+TEST(window_sum_step_is_the_plain_running_sum_with_its_spike_rule) {
+    // step (no healing): the oldest leaves as the new one comes; the ring
+    // keeps the newest in order, the count follows the zeros.
+    WindowSum w(3);
+    double s = 0.0;
+    const double xs[] = {0.1, 0.0, 0.3, 0.4, 92.12, 0.0, 0.7};
+    for (std::size_t i = 0; i < 7; ++i) {
+        w.step(xs[i]);
+        s = i < 3 ? xs[i] + s : xs[i] + (s - xs[i - 3]);
+        CHECK_BITS(w.sum, s);
+    }
+    CHECK(w.values[0] == 92.12 && w.values[1] == 0.0 && w.values[2] == 0.7 && w.nonzero == 2);
+    // A spike leaving: the window (1, 1, 2) is summed again, where the
+    // running sum would keep (1e20 + 1 + 1 - 1e20) + 2 = 2.
+    for (double spike : {1e20, -1e20}) {
+        WindowSum u(3);
+        for (double x : {spike, 1.0, 1.0, 2.0}) u.step(x);
+        CHECK_BITS(u.sum, ((-0.0 + 1.0) + 1.0) + 2.0);
+    }
+    // A window of one keeps its running sum.
+    WindowSum one(1);
+    one.step(1e20);
+    one.step(0.5);
+    CHECK_BITS(one.sum, 0.5 + (1e20 - 1e20));
+}

@@ -13,9 +13,7 @@ void VwmaState::reset() {
     pv_sum = 0.0;
     volume_sum = 0.0;
     price_sum = 0.0;
-    pv_since_rebuild = 0;
-    volume_since_rebuild = 0;
-    price_since_rebuild = 0;
+    since_rebuild = 0;
     volume_idle = 0;
     equal.reset();
 }

@@ -33,11 +33,9 @@ struct VwmaState {
     Ring<PriceVolume> pairs;
     std::size_t period = 1;
     double pv_sum = 0.0;
-    std::size_t pv_since_rebuild = 0;
     double volume_sum = 0.0;
-    std::size_t volume_since_rebuild = 0;
     double price_sum = 0.0;
-    std::size_t price_since_rebuild = 0;
+    std::size_t since_rebuild = 0;  // pushes since the three sums were rebuilt
     std::size_t volume_idle = 0;
     LevelRun equal;
 
@@ -58,33 +56,30 @@ struct VwmaState {
 template <bool runs = true>
 [[gnu::always_inline]] inline std::optional<double> vwma_advance(VwmaState& s, double p, double v) {
     PriceVolume old{0.0, 0.0};
+    double old_pv = 0.0;
     if (s.pairs.full()) {
-        old = s.pairs.pop_front();
-        s.pv_sum = s.pv_sum - old.price * old.volume;
+        old = s.pairs.replace_front({p, v});
+        old_pv = old.price * old.volume;
+        s.pv_sum = s.pv_sum - old_pv;
         s.volume_sum = s.volume_sum - old.volume;
         s.price_sum = s.price_sum - old.price;
+    } else {
+        s.pairs.push_back({p, v});
     }
-    s.pairs.push_back({p, v});
     s.pv_sum = p * v + s.pv_sum;
     s.volume_sum = v + s.volume_sum;
     s.price_sum = p + s.price_sum;
     // A spike leaving a sum (spike_left): the three are summed again at once.
-    if ((spike_left(old.price * old.volume, s.pv_sum) | spike_left(old.volume, s.volume_sum) |
-         spike_left(old.price, s.price_sum)) &&
+    if ((spike_left(old_pv, s.pv_sum) | spike_left(old.volume, s.volume_sum) | spike_left(old.price, s.price_sum)) &&
         s.period > 1) [[unlikely]]
         s.rebuild();
     // The newest pairs in a row without volume: the window has none when they
     // are all of its pairs.
     s.volume_idle = zero_run(s.volume_idle, v == 0.0, s.period);
     const std::size_t run = runs ? s.equal.take(p) : 1;
-    ++s.pv_since_rebuild;
-    ++s.volume_since_rebuild;
-    ++s.price_since_rebuild;
-    if (s.pv_since_rebuild >= s.period) {
+    if (++s.since_rebuild >= s.period) {
         s.rebuild();
-        s.pv_since_rebuild = 0;
-        s.volume_since_rebuild = 0;
-        s.price_since_rebuild = 0;
+        s.since_rebuild = 0;
     }
     if (s.volume_idle >= s.pairs.size()) {
         // No volume in the window: its volume sums are exactly zero.

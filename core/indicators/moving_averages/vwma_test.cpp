@@ -27,10 +27,9 @@ TEST(vwma_step_zero_volume_gives_plain_mean) {
 TEST(vwma_step_rebuilds_every_period_pushes) {
     VwmaState s(3);
     for (double p : {1.0, 2.0}) vwma_step(s, p, 1.0);
-    CHECK_EQ(s.pv_since_rebuild, std::size_t{2});
+    CHECK_EQ(s.since_rebuild, std::size_t{2});
     vwma_step(s, 3.0, 1.0);  // the push that fills the window rebuilds
-    CHECK_EQ(s.pv_since_rebuild, std::size_t{0});
-    CHECK_EQ(s.volume_since_rebuild, std::size_t{0});
+    CHECK_EQ(s.since_rebuild, std::size_t{0});
     CHECK_BITS(s.price_sum, ((-0.0 + 1.0) + 2.0) + 3.0);
     // A huge product that leaves the window: the rebuild clears the residue.
     VwmaState t(1);
@@ -38,7 +37,7 @@ TEST(vwma_step_rebuilds_every_period_pushes) {
     std::optional<double> v = vwma_step(t, 2.0, 4.0);
     CHECK(v && *v == 2.0);
     s.reset();
-    CHECK(!s.value && s.pairs.empty() && s.pv_sum == 0.0 && s.pv_since_rebuild == 0);
+    CHECK(!s.value && s.pairs.empty() && s.pv_sum == 0.0 && s.since_rebuild == 0);
 }
 
 TEST(vwma_step_window_without_volume_is_decided_by_its_volumes) {

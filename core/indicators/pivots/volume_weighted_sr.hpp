@@ -82,7 +82,8 @@ struct VolumeWeightedSr {
         const Candle c{low, high, low, low, volume, 0};
         bool spike_volume = false, spike_price = false;
         if (highs.full()) {
-            const double h = highs.pop_front(), l = lows.pop_front(), v = volumes.pop_front();
+            const double h = highs.replace_front(c.high), l = lows.replace_front(c.low),
+                         v = volumes.replace_front(c.volume);
             high_volume_sum -= h * v;
             low_volume_sum -= l * v;
             volume_sum -= v;
@@ -92,10 +93,11 @@ struct VolumeWeightedSr {
             spike_volume = spike_left(h * v, high_volume_sum) | spike_left(l * v, low_volume_sum) |
                            spike_left(v, volume_sum);
             spike_price = spike_left(h, high_sum) | spike_left(l, low_sum);
+        } else {
+            highs.push_back(c.high);
+            lows.push_back(c.low);
+            volumes.push_back(c.volume);
         }
-        highs.push_back(c.high);
-        lows.push_back(c.low);
-        volumes.push_back(c.volume);
         volume_sum += c.volume;
         high_volume_sum += c.volume * c.high;
         low_volume_sum += c.volume * c.low;
@@ -163,17 +165,7 @@ private:
         }
     }
     // The five sums over the window, oldest first, from zero.
-    void rebuild() {
-        high_volume_sum = low_volume_sum = volume_sum = high_sum = low_sum = 0.0;
-        for (std::size_t i = 0; i < highs.size(); ++i) {
-            const double h = highs[i], l = lows[i], v = volumes[i];
-            high_volume_sum += h * v;
-            low_volume_sum += l * v;
-            volume_sum += v;
-            high_sum += h;
-            low_sum += l;
-        }
-    }
+    void rebuild() { resum(true, true); }
 };
 
 }  // namespace brenzo::core

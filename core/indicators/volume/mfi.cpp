@@ -37,22 +37,20 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
 
 // tp[k + 1] = the typical price of row k for k in [0, m); true when every
 // row surely is a valid candle (close as the open).
-[[gnu::optimize("vect-cost-model=dynamic")]] bool typical_pass(const double* __restrict h,
+[[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] bool typical_pass(const double* __restrict h,
                                                                const double* __restrict l,
                                                                const double* __restrict c,
                                                                const double* __restrict v, std::size_t m,
                                                                double* __restrict tp) {
-    std::uint64_t finite = 0, order = 0, one_price = 0;
+    std::uint64_t finite = 0, order = 0;
     for (std::size_t k = 0; k < m; ++k) {
-        tp[k + 1] = ((h[k] + l[k]) + c[k]) / 3.0;
-        one_price |= one_price_flag(h[k], l[k]);
+        // typical_price: a one-price bar answers its close, a select on the
+        // row (without trapping math the select vectorises).
+        tp[k + 1] = typical_price(h[k], l[k], c[k]);
         const double above = c[k] - l[k], below = h[k] - c[k];
         finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
         order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
     }
-    // One-price bars answer their price (typical_price), taken again.
-    if (one_price != 0) [[unlikely]]
-        for (std::size_t k = 0; k < m; ++k) tp[k + 1] = typical_price(h[k], l[k], c[k]);
     return finite == 0 && (order >> 63) == 0;
 }
 
@@ -145,13 +143,16 @@ struct Stage {
     }
     // The rows [0, m) of a chunk from stage row s0 whose moves are within
     // the tie test's bounds, decided by the tie test (`before` the bound of
-    // tp[0]); beyond them the sign has decided as it does.
-    [[gnu::cold, gnu::noinline]] void tie_rows(const double* h, const double* l, const double* c, const double* v,
-                                               const double* tp, std::size_t m, std::size_t s0, double before) {
-        double pb = before;
+    // tp[0]); beyond them the sign has decided as it does. A move beyond
+    // `tie` (a bound of any two neighbours' bounds, flow_pass's) is beyond
+    // them: such rows are passed over without their bounds.
+    [[gnu::noinline]] void tie_rows(const double* h, const double* l, const double* c, const double* v,
+                                    const double* tp, std::size_t m, std::size_t s0, double before, double tie) {
         for (std::size_t k = 0; k < m; ++k) {
-            const double cb = typical_price_bound(h[k], l[k], c[k]);
             const double prev = tp[k], cur = tp[k + 1];
+            if (std::fabs(cur - prev) > tie) [[likely]] continue;
+            const double pb = k == 0 ? before : typical_price_bound(h[k - 1], l[k - 1], c[k - 1]);
+            const double cb = typical_price_bound(h[k], l[k], c[k]);
             if (!(std::fabs(cur - prev) > pb + cb)) {
                 const double raw = v[k] * cur;
                 const double x = rises_beyond(prev, pb, cur, cb) ? raw : 0.0;
@@ -161,7 +162,6 @@ struct Stage {
                 down[r] = y;
                 code[r] = nonzero(x) + (nonzero(y) << 32);
             }
-            pb = cb;
         }
     }
     // The running step of stage row s; a side a spike has left is summed
@@ -245,7 +245,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             k += len;
         }
         if (!beyond) [[unlikely]]
-            st.tie_rows(h + a, l + a, c + a, v + a, tp, m, s0, before);
+            st.tie_rows(h + a, l + a, c + a, v + a, tp, m, s0, before, tie);
         if (m > 0) before = typical_price_bound(h[a + m - 1], l[a + m - 1], c[a + m - 1]);
         // A row's sums. For every eight rows summed the next eight rows of
         // the next chunk's columns are asked for, so that they arrive while
@@ -265,7 +265,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             neg[k] = y.down;
         };
         // Row k of the chunk after the sums of row k - 1, one at a time.
-        auto one_row = [&](std::size_t k) {
+        auto one_row = [&](std::size_t k) __attribute__((always_inline)) {
             const std::size_t s = s0 + k;
             st.advance(z, s, p);
             if (++since >= p) {

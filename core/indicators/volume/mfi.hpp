@@ -41,10 +41,8 @@ struct Mfi {
         const double raw = c.volume * tp;
         const double up = keep_if(rises_beyond(*prev, prev_b, tp, bound), raw);
         const double down = keep_if(falls_beyond(*prev, prev_b, tp, bound), raw);
-        positive.evict();
-        negative.evict();
-        positive.append(up);
-        negative.append(down);
+        positive.step(up);
+        negative.step(down);
         if (++since_rebuild >= period()) {
             positive.rebuild();
             negative.rebuild();

@@ -101,10 +101,8 @@ struct RollingVwap {
 private:
     // The window sums of a bar of typical price tp.
     [[gnu::always_inline]] void advance(double tp, double v) {
-        price_volume.evict();
-        volume.evict();
-        price_volume.append(tp * v);
-        volume.append(v);
+        price_volume.step(tp * v);
+        volume.step(v);
         if (++since_rebuild >= period()) {
             price_volume.rebuild();
             volume.rebuild();

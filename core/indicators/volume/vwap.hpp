@@ -24,13 +24,15 @@ struct VwapSums {
     // its price-volumes need not divide back to it); a bar without volume
     // has no weight, whatever its price.
     [[gnu::always_inline]] std::optional<double> add(const Candle& c) {
-        const double tp = typical_price(c.high, c.low, c.close);
+        // typical_price, its one-price select a branch the rows predict.
+        double tp = ((c.high + c.low) + c.close) / 3.0;
+        if (c.high == c.low) [[unlikely]] tp = c.close;
         price_volume = tp * c.volume + price_volume;
         volume = c.volume + volume;
-        weighted.take(tp, c.volume);
-        if (volume == 0.0) return std::nullopt;
-        has_value = true;
-        return weighted.mixed ? price_volume / volume : weighted.level;
+        // Two prices have come, so a bar with volume has and has answered:
+        // volumes are never negative, so the volume sum stays positive.
+        if (weighted.mixed) [[likely]] return price_volume / volume;
+        return until_mixed(tp, c.volume);
     }
     // Rows of high, low, close, volume columns; stops at the first invalid
     // row with its error, after the rows before it. A block the vector pass
@@ -65,6 +67,13 @@ struct VwapSums {
     }
 
 private:
+    // add's rows until two prices have come.
+    std::optional<double> until_mixed(double tp, double v) {
+        weighted.take(tp, v);
+        if (volume == 0.0) return std::nullopt;
+        has_value = true;
+        return weighted.mixed ? price_volume / volume : weighted.level;
+    }
     static void put(double* row, const std::optional<double>& x) { *row = x ? *x : NO_VALUE; }
 };
 
