@@ -50,6 +50,16 @@ public:
         return v;
     }
     // Evicts the oldest entry when full, handing it to on_evict, then appends.
+    // f(value) for every held value, oldest first: two runs of slots, with
+    // no wrap test a value.
+    template <class F>
+    [[gnu::always_inline]] void each(F&& f) const {
+        const std::size_t tail = cap_ - head_;
+        const std::size_t first = size_ < tail ? size_ : tail;
+        const T* d = data_.get();
+        for (std::size_t i = 0; i < first; ++i) f(d[head_ + i]);
+        for (std::size_t i = 0; i < size_ - first; ++i) f(d[i]);
+    }
     template <class F>
     void push_evict(const T& v, F&& on_evict) {
         if (size_ == cap_) on_evict(pop_front());
