@@ -57,7 +57,9 @@ public:
         const std::size_t tail = cap_ - head_;
         const std::size_t first = size_ < tail ? size_ : tail;
         const T* d = data_.get();
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < first; ++i) f(d[head_ + i]);
+#pragma GCC unroll 4
         for (std::size_t i = 0; i < size_ - first; ++i) f(d[i]);
     }
     template <class F>
