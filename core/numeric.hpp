@@ -468,7 +468,11 @@ struct AnchoredPowerSums {
     [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
         const double nf = static_cast<double>(n);
-        two.value(x, watch, n);
+        // An ordinary value (a third one after a short run) in one branch:
+        // the window then holds more than two values.
+        const bool moved = two.moved(x, watch, n);
+        if (!moved) [[unlikely]]
+            two.value(x, watch, n);
         watch.value(x, n);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
@@ -495,7 +499,7 @@ struct AnchoredPowerSums {
         }
         watch.grown(s2, nf * tolerance);
         if (++since_rebuild >= n) rebuild();
-        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.just_two(n);
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || (!moved && two.just_two(n));
         if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
         if (suspect) [[unlikely]]
             settle();
@@ -514,14 +518,14 @@ struct AnchoredPowerSums {
         double mean = window.back();
         if (!watch.flat(m)) {
             double sum = 0.0;
-            for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
+            window.each([&](double v) { sum = sum + v; });
             mean = sum / static_cast<double>(m);
         }
         anchor = mean;
         anchored = true;
         double a = 0.0, b = 0.0, c = 0.0, e4 = 0.0;
-        for (std::size_t i = 0; i < m; ++i) {
-            const double e = window[i] - mean;
+        window.each([&](double v) {
+            const double e = v - mean;
             const double e2 = e * e;
             a = a + e;
             b = b + e2;
@@ -529,7 +533,7 @@ struct AnchoredPowerSums {
                 c = c + e2 * e;
                 e4 = e4 + e2 * e2;
             }
-        }
+        });
         s1 = a;
         s2 = b;
         s3 = c;

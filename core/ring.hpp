@@ -49,7 +49,6 @@ public:
         --size_;
         return v;
     }
-    // Evicts the oldest entry when full, handing it to on_evict, then appends.
     // pop_front then push_back on a full ring, in one step: answers the
     // oldest value, which v replaces.
     T replace_front(const T& v) {
@@ -59,6 +58,19 @@ public:
         head_ = wrap(head_ + 1);
         return old;
     }
+    // f(value) for every held value, oldest first: two runs of slots, with
+    // no wrap test a value.
+    template <class F>
+    [[gnu::always_inline]] void each(F&& f) const {
+        const std::size_t tail = cap_ - head_;
+        const std::size_t first = size_ < tail ? size_ : tail;
+        const T* d = data_.get();
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < first; ++i) f(d[head_ + i]);
+#pragma GCC unroll 4
+        for (std::size_t i = 0; i < size_ - first; ++i) f(d[i]);
+    }
+    // Evicts the oldest entry when full, handing it to on_evict, then appends.
     template <class F>
     void push_evict(const T& v, F&& on_evict) {
         if (size_ == cap_) on_evict(pop_front());

@@ -67,11 +67,6 @@ PENDING = {
             "its Keltner channel's ATR is a Wilder average, which carries a spike's true range on by definition: after a one-price bar at 1e12, row 227 answers a squeeze of 1.0 where a fresh object answers 0.0"),
     },
 }
-# A near-flat tail after a walk (harness.spread_tests), where a fresh object
-# answers otherwise.
-PENDING.setdefault("near_flat_tail", {}).update({
-    'BollingerBands(40)': "the walk's running sums show in the width: 0.012489996254096641 against 0.012489995996868265",
-})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 

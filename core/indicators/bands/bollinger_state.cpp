@@ -65,14 +65,51 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
 // left a window whose values now sum to n K + s1. Its rounding stays in the
 // sums (and in an anchor a rebuild set while it was in), so the window is
 // rebuilt about its mean at once.
-[[gnu::always_inline]] inline bool spike_left_window(const BollingerFields& f, double o, std::size_t n) {
-    return spike_left(o, f.anchor * static_cast<double>(n) + f.s1);
+[[gnu::always_inline]] inline bool spike_left_window(const BollingerFields& f, double o, double nf) {
+    return spike_left(o, f.anchor * nf + f.s1);
 }
 
-[[gnu::always_inline]] inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
+// A near-flat window after motion (zero_spread.hpp's screen, on the sums
+// at hand): the spread n s2 - s1^2 is the difference of the two sums' terms,
+// whose magnitude is n s2, and keeps their rounding of the order of eps n s2.
+// Where the anchor lies far from the window's values and the spread falls
+// below BANDS_NEAR_FLAT of that (a quote cycling a tick or two after a walk:
+// the anchor is the walk's mean), the width would answer off a fresh
+// object's by far more than rounding, and the window is rebuilt about its
+// mean at once. The test is one compare a row on the variance the read-out
+// takes anyway, var n / BANDS_NEAR_FLAT < s2, and runs once a push has taken
+// its other rebuilds (about the mean, it cannot fire). Windows of fewer than
+// BANDS_NEAR_FLAT_FROM values keep the plain sums: there a spread that small
+// comes by chance on any walk, and the rebuild every n values clears the
+// residue within a few rows.
+constexpr double BANDS_NEAR_FLAT = 0x1p-12;
+constexpr std::size_t BANDS_NEAR_FLAT_FROM = 8;
+
+// The variance of the read-out, before it is clamped at 0.
+[[gnu::always_inline]] inline double raw_variance(const BollingerFields& f, double nf) {
+    const double m1 = f.s1 / nf;
+    return f.s2 / nf - m1 * m1;
+}
+[[gnu::always_inline]] inline bool near_flat_window(const BollingerFields& f, std::size_t n, double nf) {
+    return n >= BANDS_NEAR_FLAT_FROM && raw_variance(f, nf) * (nf * (1.0 / BANDS_NEAR_FLAT)) < f.s2;
+}
+
+// One push without the near-flat test (push_value runs it).
+// nf is n as a double.
+[[gnu::always_inline]] inline bool push_rolled(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n,
+                                               double nf, double x) {
     bool spike = false;
-    two.value(x, f.watch, n);
-    f.watch.value(x, n);
+    // An ordinary value (a third one after a short run of equal values) in
+    // one branch: it starts a run of one, and the window holds more than two
+    // values.
+    const bool moved = two.moved(x, f.watch, n);
+    if (moved) [[likely]] {
+        f.watch.last = x;
+        f.watch.run = 1;
+    } else {
+        two.value(x, f.watch, n);
+        f.watch.value(x, n);
+    }
     if (f.held == n) {
         BRZ_ASSERT(f.next < n, "ring index within the window");
         const double o = ring[f.next];
@@ -87,7 +124,7 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
         const double e = x - f.anchor;
         f.s1 = t1 + e;
         f.s2 = t2 + e * e;
-        spike = spike_left_window(f, o, n);
+        spike = spike_left_window(f, o, nf);
     } else {
         ring[f.next] = x;
         if (!f.anchored) {
@@ -100,24 +137,37 @@ inline void about_mean(BollingerFields& f, const double* p, std::size_t m, const
         ++f.held;
     }
     if (++f.next == n) f.next = 0;
-    if (++f.pushes == n && f.watch.flat(f.held)) {
+    if (++f.pushes == n && !moved && f.watch.flat(f.held)) {
         // The rebuild of a flat window: about its value, exactly zero.
         settle_flat(f, x);
         f.pushes = 0;
-    } else if (f.pushes == n || (two.just_two(n) && f.watch.run != n) || spike) {
+    } else if (f.pushes == n || (!moved && two.just_two(n) && f.watch.run != n) || spike) {
         // Exact rebuild about the window mean, oldest first: on schedule, or
-        // off it where the window has just come to hold only two values or a
-        // spike has left it.
+        // off it where the window has just come to hold only two values, a
+        // spike has left it or its spread is near flat.
         const std::size_t start = f.held == n ? f.next : 0;
         about_mean(f, ring + start, f.held - start, ring, start);
         if (f.pushes == n) f.pushes = 0;
     }
-    if (f.watch.run == n) settle_flat(f, x);
+    if (!moved && f.watch.run == n) settle_flat(f, x);
     return f.held == n;
 }
 
-inline BollingerRow read_out(const BollingerFields& f, std::size_t n, double multiplier) {
+// The window rebuilt about its mean where its spread is near flat.
+[[gnu::always_inline]] inline void settle_near_flat(BollingerFields& f, const double* ring, std::size_t n,
+                                                    double nf) {
+    if (f.held == n && near_flat_window(f, n, nf)) [[unlikely]]
+        about_mean(f, ring + f.next, n - f.next, ring, f.next);
+}
+
+[[gnu::always_inline]] inline bool push_value(BollingerFields& f, TwoValueRun& two, double* ring, std::size_t n, double x) {
     const double nf = static_cast<double>(n);
+    const bool full = push_rolled(f, two, ring, n, nf, x);
+    settle_near_flat(f, ring, n, nf);
+    return full;
+}
+
+inline BollingerRow read_out(const BollingerFields& f, double nf, double multiplier) {
     const double m1 = f.s1 / nf;
     const double mean = f.anchor + m1;
     double var = f.s2 / nf - m1 * m1;
@@ -264,7 +314,12 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
         const double e = x[i] - f.anchor;
         f.s1 = t1 + e;
         f.s2 = t2 + e * e;
-        return spike_left_window(f, x[i - n], n);
+        return spike_left_window(f, x[i - n], nf);
+    };
+    // The near-flat test once row i's push has taken its other rebuilds.
+    auto settle_near = [&](std::size_t i) __attribute__((always_inline)) {
+        if (near_flat_window(f, n, nf)) [[unlikely]]
+            about_mean(f, x + i + 1 - n, n, x, 0);
     };
     // Full windows, lap by lap: the oldest value leaves before the new one enters.
     for (std::size_t lap = n; lap < len; lap += n) {
@@ -278,6 +333,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
                     settle_flat(f, x[i]);
                 else if (two.just_two(n) || spike) [[unlikely]]
                     about_mean(f, x + i + 1 - n, n, x, 0);
+                settle_near(i);
                 rows.add(i, f);
             }
             break;
@@ -305,6 +361,7 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
                 } else if (spike) [[unlikely]] {
                     about_mean(f, x + i + 1 - n, n, x, 0);
                 }
+                settle_near(i);
                 const double c = x[i] - mean;
                 a = a + c;
                 b = b + c * c;
@@ -353,18 +410,53 @@ void batch_bands_fresh(BollingerState& st, const double* x, std::size_t len, dou
     st.two = two;
 }
 
+// The steps over an all-finite column from a state whose window is full,
+// with the fields in locals and the rows read out in vectorised passes.
+void batch_bands_full(BollingerState& st, const double* x, std::size_t len, double* out) {
+    const std::size_t n = st.period;
+    BollingerFields f = st.f;
+    TwoValueRun two = st.two;
+    double* ring = st.ring.get();
+    PendingRows rows;
+    rows.out = out;
+    rows.n = static_cast<double>(n);
+    rows.mult = st.multiplier;
+    rows.stream = len >= (std::size_t{1} << 16);
+    for (std::size_t i = 0; i < len; ++i) {
+        push_value(f, two, ring, n, x[i]);
+        rows.add(i, f);
+    }
+    rows.flush(true);
+    st.f = f;
+    st.two = two;
+}
+
 }  // namespace
 
 std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
-    if (!push_value(s.f, s.two, s.ring.get(), s.period, x)) return std::nullopt;
-    return read_out(s.f, s.period, s.multiplier);
+    const double nf = static_cast<double>(s.period);
+    if (!push_rolled(s.f, s.two, s.ring.get(), s.period, nf, x)) return std::nullopt;
+    settle_near_flat(s.f, s.ring.get(), s.period, nf);
+    return read_out(s.f, nf, s.multiplier);
 }
 
 void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
     if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
-    if (s.f.held == 0 && all_finite(x, n)) {
-        batch_bands_fresh(s, x, n, out);
+    if (all_finite(x, n)) {
+        if (s.f.held == 0) {
+            batch_bands_fresh(s, x, n, out);
+            return;
+        }
+        std::size_t i = 0;
+        for (; i < n && !s.full(); ++i) {
+            auto r = bollinger_step(s, x[i]);
+            if (r)
+                put_row(out + 4 * i, *r);
+            else
+                put_nan_row(out + 4 * i);
+        }
+        if (i < n) batch_bands_full(s, x + i, n - i, out + 4 * i);
         return;
     }
     for (std::size_t i = 0; i < n; ++i) {

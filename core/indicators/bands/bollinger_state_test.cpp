@@ -255,3 +255,45 @@ TEST(bollinger_batch_follows_a_halt_from_any_offset_within_a_lap) {
         }
     }
 }
+
+// A near-flat tail after a walk near 5,500 (the last close + 0, + 0.01,
+// + 0.03 cycling): once the window lies in it, its deviation is the
+// window's own to rounding of the deviation itself, not of the walk's sums
+// (which put it off by 2e-8 of itself for a window of 40), from every offset
+// within a lap; batch whole, in two parts and the steps agree bit for bit.
+TEST(bollinger_near_flat_tail_after_a_walk_is_the_windows_own) {
+    for (std::size_t p : {8u, 20u, 40u}) {
+        for (std::size_t at = 0; at < p; at += 3) {
+            std::vector<double> x = walk(10 * p + at, 70 + static_cast<unsigned>(p + at));
+            for (double& v : x) v *= 55.0;
+            const std::size_t start = x.size();
+            const double level = x.back();
+            for (std::size_t i = 0; i < 4 * p; ++i) x.push_back(level + (i % 3 == 0 ? 0.0 : i % 3 == 1 ? 0.01 : 0.03));
+            BollingerState a(p, 2.0), b(p, 2.0), c(p, 2.0);
+            std::vector<double> out(4 * x.size()), parts(4 * x.size());
+            batch_bands(a, x.data(), x.size(), out.data(), out.size());
+            const std::size_t half = start - at / 2;
+            batch_bands(c, x.data(), half, parts.data(), 4 * half);
+            batch_bands(c, x.data() + half, x.size() - half, parts.data() + 4 * half, 4 * (x.size() - half));
+            bool same = true, close = true;
+            for (std::size_t i = 0; i < x.size(); ++i) {
+                const auto r = bollinger_step(b, x[i]);
+                if (!r) continue;
+                for (std::size_t k = 0; k < 4; ++k)
+                    same = same && same_bits(out[4 * i + k], (*r)[k]) && same_bits(parts[4 * i + k], (*r)[k]);
+                if (i + 1 < start + p) continue;
+                double m = 0.0;
+                for (std::size_t j = i + 1 - p; j <= i; ++j) m += x[j] - level;
+                m /= static_cast<double>(p);
+                double v = 0.0;
+                for (std::size_t j = i + 1 - p; j <= i; ++j) v += ((x[j] - level) - m) * ((x[j] - level) - m);
+                const double sd = std::sqrt(v / static_cast<double>(p));
+                close = close && std::fabs((*r)[3] - sd) <= 1e-9 * sd;
+            }
+            CHECK(same);
+            CHECK(close);
+            CHECK(same_fields(a.f, b.f));
+            CHECK(same_fields(c.f, b.f));
+        }
+    }
+}

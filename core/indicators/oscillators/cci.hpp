@@ -21,6 +21,7 @@
 #include "core/blocks/decimal_ties.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/blocks/spike.hpp"
+#include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 
@@ -125,10 +126,10 @@ struct Cci {
 
     // Row by row until the window is full; then in chunks over a linear copy
     // of the typical prices: the running sum (with its exact re-sums) and the
-    // means first, in row order, then the mean deviations of four rows at a
-    // time (four independent sums, each in the step's order), then the
-    // answers. The values and the final state are those of cci_step per row.
-    // Hand-fused: the four independent sums outrun the frame's row loop.
+    // means first, in row order, then the mean deviations of rows side by
+    // side in a kernel's lanes (independent sums, each in the step's order),
+    // and the answers. The values and the final state are those of cci_step
+    // per row.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const auto [h, l, c, n] = hlc_columns(cols, out_len);
         const std::size_t W = s.period;
@@ -190,23 +191,8 @@ struct Cci {
                 }
                 M[r] = mean;
             }
-            std::size_t r = 0;
-            for (; r + 4 <= take; r += 4) {
-                double d0 = -0.0, d1 = -0.0, d2 = -0.0, d3 = -0.0;
-                const double m0 = M[r], m1 = M[r + 1], m2 = M[r + 2], m3 = M[r + 3];
-                const double* w = T.data() + r + 1;
-                for (std::size_t k = 0; k < W; ++k) {
-                    d0 = d0 + std::fabs(w[k] - m0);
-                    d1 = d1 + std::fabs(w[k + 1] - m1);
-                    d2 = d2 + std::fabs(w[k + 2] - m2);
-                    d3 = d3 + std::fabs(w[k + 3] - m3);
-                }
-                const double ds[4] = {d0, d1, d2, d3};
-                for (std::size_t q = 0; q < 4; ++q) {
-                    const double md = ds[q] / nf;
-                    out[i + r + q] = md == 0.0 ? 0.0 : (TP[r + q] - M[r + q]) / (md * s.scale);
-                }
-            }
+            // The mean deviations of rows side by side (one lane a row).
+            std::size_t r = fast::cci_rows(T.data(), M.data(), TP.data(), take, W, s.scale, out + i);
             for (; r < take; ++r) {
                 double d = -0.0;
                 for (std::size_t k = r + 1; k <= r + W; ++k) d = d + std::fabs(T[k] - M[r]);

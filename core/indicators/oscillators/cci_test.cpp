@@ -115,3 +115,34 @@ TEST(cci_typical_prices_tied_as_decimals_answer_zero) {
         for (std::size_t i = 13; i < out.size(); ++i) CHECK_BITS(out[i], 0.0);
     }
 }
+
+// The chunked road's mean deviations run rows side by side (eight, then four,
+// then one at a time): over lengths that end a chunk on each of those and
+// cross the chunk of 4096 rows, on bars with a range, the answers are the
+// step's bit for bit, and so is the state after them.
+TEST(cci_rows_side_by_side_are_the_steps) {
+    for (std::size_t n : {2, 3, 5, 20, 33}) {
+        for (std::size_t len : {4 * n + 8, 4 * n + 13, 4 * n + 14, 4 * n + 15, std::size_t{4096 + 77}, std::size_t{9001}}) {
+            const std::vector<double> c = brenzo::testing::walk(len, 11 + n + len);
+            std::vector<double> h(len), l(len);
+            for (std::size_t i = 0; i < len; ++i) {
+                h[i] = c[i] + 0.3 * static_cast<double>(i % 5);
+                l[i] = c[i] - 0.2 * static_cast<double>(i % 7);
+            }
+            Cci a = Cci::create(n).value(), b = Cci::create(n).value();
+            std::vector<double> out(len);
+            const std::array<std::span<const double>, 3> cols{std::span<const double>(h), std::span<const double>(l),
+                                                              std::span<const double>(c)};
+            CHECK(!a.batch(cols, out.data(), out.size()));
+            bool same = true;
+            for (std::size_t i = 0; i < len; ++i) {
+                const std::optional<double> v = b.update(Candle{c[i], h[i], l[i], c[i], 0.0, 0});
+                same = same && (v ? brenzo::testing::same_bits(out[i], *v) : std::isnan(out[i]));
+            }
+            CHECK(same);
+            const std::optional<double> na = a.update(Candle{c[0], h[0], l[0], c[0], 0.0, 0});
+            const std::optional<double> nb = b.update(Candle{c[0], h[0], l[0], c[0], 0.0, 0});
+            CHECK_BITS(*na, *nb);
+        }
+    }
+}
