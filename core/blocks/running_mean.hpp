@@ -33,13 +33,16 @@ struct RunningMean {
     // The caller has validated n (1 <= n; MAX_PERIOD where it applies).
     explicit RunningMean(std::size_t n) : ring(n, 0.0), period(n) {}
 
-    // Inline: the step sits on every update and row loop that embeds it.
+    // Inline: the step sits on every update and row loop that embeds it. A
+    // value unlike the one before (the common one) ends no equal window, and
+    // goes by the plain running sum.
     std::optional<double> step(double x) {
         if (!is_finite(x)) return std::nullopt;
-        equal.take(x);
-        advance(x, head, filled, sum, since_reseed);
-        if (filled == period) return equal.level_at(period) ? x : sum / static_cast<double>(period);
-        return std::nullopt;
+        if (x == equal.last) [[unlikely]]
+            return repeat_step(x);
+        equal.last = x;
+        equal.run = 1;
+        return plain_step(x);
     }
     // The step answering the rounded sum's quotient on an equal window too:
     // for a chain whose later values are built on this mean's (the class
@@ -47,10 +50,21 @@ struct RunningMean {
     std::optional<double> sum_step(double x) {
         if (!is_finite(x)) return std::nullopt;
         equal.take(x);
-        advance(x, head, filled, sum, since_reseed);
-        if (filled == period) return sum / static_cast<double>(period);
+        return plain_step(x);
+    }
+    // The sum's step and its quotient, the run of equal values left as it
+    // is: for a finite x where the run is kept apart or not read.
+    [[gnu::always_inline]] inline std::optional<double> plain_step(double x) {
+        if (filled == period) [[likely]] {
+            advance_full(x);
+            return sum / divisor();
+        }
+        fill(x);
+        if (filled == period) return sum / divisor();
         return std::nullopt;
     }
+    // The window's length as the sums' divisor (period < 2^63: it has a ring).
+    double divisor() const { return static_cast<double>(static_cast<std::int64_t>(period)); }
     // step() over x[0 .. n) with the fields held in locals (a loop of step()
     // calls keeps them in memory): on_row(j, mean) for every accepted value
     // once the window is full, skip(j) for every other row. Same values and
@@ -100,6 +114,35 @@ struct RunningMean {
     }
     // The same with the oldest value at ring[h].
     double resum_at(std::size_t h) const;
+
+    // The step of a finite x equal to the value before it.
+    [[gnu::noinline]] std::optional<double> repeat_step(double x) {
+        ++equal.run;
+        equal.last = x;
+        const std::optional<double> m = plain_step(x);
+        if (m && equal.level_at(period)) return x;
+        return m;
+    }
+    // advance() on a full window, in the fields.
+    [[gnu::always_inline]] inline void advance_full(double v) {
+        double* const slot = ring.data() + head;
+        const double old = *slot;
+        *slot = v;
+        const double s = v + (sum - old);
+        const bool spike = spike_left(old, s);
+        std::size_t h = head + 1;
+        if (h == period) h = 0;
+        head = h;
+        sum = s;
+        if (spike) [[unlikely]]
+            sum = spike_resum(h, s);
+        if (++since_reseed >= RESEED_LAPS * period) [[unlikely]] {
+            sum = resum_at(h);
+            since_reseed = 0;
+        }
+    }
+    // advance() on a window not yet full, in the fields.
+    [[gnu::noinline]] void fill(double v) { advance(v, head, filled, sum, since_reseed); }
 
     // One accepted value: the window, its sum and the reseed count move on,
     // in the fields or in the caller's locals for them.

@@ -108,8 +108,8 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                 auto sma = [&](const Kernels& k) {
                     std::vector<double> out(n, SENTINEL);
                     double s = 3.5, l = in[-1];
-                    std::size_t r = 0;
-                    const std::size_t done = k.sma_exact(in, in - p, n, p, &s, &l, &r, out.data());
+                    std::size_t r = 0, since = 0;
+                    const std::size_t done = k.sma_exact(in, in - p, n, p, SIZE_MAX, &since, &s, &l, &r, out.data());
                     return answer_of(done, {s, l, static_cast<double>(r)}, out);
                 };
                 {

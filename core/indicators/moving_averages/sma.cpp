@@ -91,27 +91,29 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
     while (i < n) {
         const std::size_t k = i - run.start;
         // The value leaving at row start + k is the ring's (head0 + k)-th
-        // slot while k < p, the column's row i - p after that.
+        // slot while k < p, the column's row i - p after that; there the
+        // kernel sums the window again itself.
         std::size_t e = n;
         const double* old;
+        const std::size_t reseed_row = i + (lap - 1 - run.since);
         if (k < p) {
             const std::size_t slot = run.head0 + k;
             e = slot < p ? i + (p - slot) : run.start + p;
             old = s.ring.data() + (slot < p ? slot : slot - p);
+            if (reseed_row < e) e = reseed_row;
         } else {
             old = in + (i - p);
         }
-        const std::size_t reseed_row = i + (lap - 1 - run.since);
-        if (reseed_row < e) e = reseed_row;
         if (n < e) e = n;
         double sum = run.sum;
-        const std::size_t done =
-            fast::sma_exact(in + i, old, e - i, p, &sum, &run.equal.last, &run.equal.run, out + i);
+        std::size_t since = run.since;
+        const std::size_t done = fast::sma_exact(in + i, old, e - i, p, lap, &since, &sum, &run.equal.last,
+                                                 &run.equal.run, out + i);
         run.sum = sum;
-        run.since += done;
+        run.since = since;
         i += done;
         if (i < e) break;
-        if (i == reseed_row && i < n) {
+        if (k < p && i == reseed_row && i < n) {
             if (!is_finite(in[i])) break;
             run.sum = run.window_sum(i - run.start);
             run.since = 0;

@@ -102,6 +102,12 @@ TEST(sma_batch_matches_steps_bit_for_bit) {
             {"not fresh: full window, mid-lap", 3, drifting(20, 9), drifting(120, 10)},
             {"only NaN fed before: still fresh", 3, {QNAN, QNAN}, drifting(100, 11)},
             {"not fresh and empty", 3, {1.0, 2.0}, {}},
+            // The column road sums the window again inside its blocks: a
+            // value the step skips, gone before the next re-sum, still
+            // sends its block to the step.
+            {"NaN gone between two re-sums of a block", 3, {}, with_value(prices(700, 12), 100, QNAN)},
+            {"infinity gone between two re-sums of a block", 4, {}, with_value(prices(700, 13), 70, INF)},
+            {"a spike leaving between two re-sums", 4, {}, with_value(prices(700, 14), 130, 1e30)},
         },
         make, [](const Sma& s, const RefMean& ref) { check_same_state(s.mean, ref); },
         [](std::size_t p) { return drifting(40 * p, 99); });

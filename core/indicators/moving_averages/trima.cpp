@@ -21,16 +21,36 @@ Result<TrimaState> trima_new(std::size_t period) {
     return s;
 }
 
-// The stages keep the values of their rounded sums, so that the second one
-// runs on as before after an equal stretch; a window of n equal inputs (the
-// first stage's run) answers their value.
-std::optional<double> trima_step(TrimaState& s, double x) {
-    if (!is_finite(x)) return std::nullopt;
-    const auto m1 = s.stage1.sum_step(x);
-    if (!m1) return std::nullopt;
-    const auto m2 = s.stage2.sum_step(*m1);
+namespace {
+
+// trima_step's finite x, taken by the first stage's run, while a stage fills.
+[[gnu::noinline]] std::optional<double> warm_step(TrimaState& s, double x) {
+    const auto m1 = s.stage1.plain_step(x);
+    if (!m1 || !is_finite(*m1)) return std::nullopt;
+    const auto m2 = s.stage2.plain_step(*m1);
     if (!m2) return m2;
     return s.stage1.equal.level(*m2, s.period);
+}
+
+}  // namespace
+
+// The stages keep the values of their rounded sums, so that the second one
+// runs on as before after an equal stretch; a window of n equal inputs (the
+// first stage's run) answers their value. The second stage's own run of
+// equal values is read by nobody and is not kept.
+std::optional<double> trima_step(TrimaState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    RunningMean& one = s.stage1;
+    RunningMean& two = s.stage2;
+    one.equal.take(x);
+    if (!(one.ready() && two.ready())) [[unlikely]]
+        return warm_step(s, x);
+    one.advance_full(x);
+    const double m1 = one.sum / one.divisor();
+    if (!is_finite(m1)) [[unlikely]]
+        return std::nullopt;
+    two.advance_full(m1);
+    return one.equal.level(two.sum / two.divisor(), s.period);
 }
 
 void trima_fast_kernel(TrimaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -94,8 +114,9 @@ void take_lanes(RunningMean& m, const fast::MeanLanes& l, std::size_t taken, Val
 
 // The row-by-row step of a full TRIMA.
 double steady_step(TrimaState& s, double x) {
-    const double m1 = *s.stage1.sum_step(x);
-    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.sum_step(m1), s.period) : NO_VALUE;
+    s.stage1.equal.take(x);
+    const double m1 = *s.stage1.plain_step(x);
+    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.plain_step(m1), s.period) : NO_VALUE;
 }
 
 // Steady rows from i on, while the input column holds the first window (its
