@@ -732,6 +732,42 @@ def test_volatility_cone_ranks_equal_volatilities_as_equal(price, tick, window, 
         assert [[bits(v) for v in r] for r in scaled[start:]] == [[bits(v) for v in r] for r in rows[start:]]
 
 
+@pytest.mark.parametrize("window, lookback", [(3, 10), (7, 5), (4, 4), (2, 9)])
+def test_volatility_cone_ties_on_a_grid_walk_with_halts(window, lookback):
+    # A walk in cents with repeated closes and a halt: windows equal in exact
+    # arithmetic come at every distance within the lookback, far from the
+    # rows the rank looked at closely before; the ranks are 50-digit ones.
+    rng = np.random.default_rng(11)
+    steps = rng.integers(-2, 3, size=400)
+    steps[rng.random(400) < 0.3] = 0
+    steps[150:170] = 0
+    xs = [round(20.0 + 0.01 * int(k), 10) for k in np.cumsum(steps)]
+    rows = VolatilityCone(window, lookback).batch(xs, xs, xs).tolist()
+    want = cone_reference(xs, window, lookback)
+    first = window + lookback - 1
+    assert [row[4] for row in rows[first:]] == want[first:]
+
+
+def test_volatility_cone_after_a_return_not_finite_roads_agree():
+    # A quotient of closes that overflows (a return of +inf, then -inf):
+    # every road answers alike, bit for bit, before, across and after it.
+    rng = np.random.default_rng(12)
+    xs = list(np.round(20.0 + np.cumsum(rng.integers(-2, 3, size=300)) * 0.01, 2))
+    xs[120:123] = [1e-300, 1e300, 1e-300]
+    for window, lookback in [(3, 4), (5, 7)]:
+        whole = VolatilityCone(window, lookback).batch(xs, xs, xs).tolist()
+        halves = VolatilityCone(window, lookback)
+        split = halves.batch(xs[:121], xs[:121], xs[:121]).tolist() + halves.batch(xs[121:], xs[121:], xs[121:]).tolist()
+        one = VolatilityCone(window, lookback)
+        rows = [one.update(hlc(x, x, x)) for x in xs]
+        rows = [[math.nan] * 5 if r is None else list(r) for r in rows]
+        for a, b, c in zip(whole, split, rows):
+            assert [bits(v) for v in a] == [bits(v) for v in b] == [bits(v) for v in c]
+        # Far from it the ranks are the 50-digit ones again.
+        want = cone_reference(xs[200:], window, lookback)
+        assert [row[4] for row in whole[200 + window + lookback - 1:]] == want[window + lookback - 1:]
+
+
 def test_stddev_flat_window_after_varying_values_is_zero_on_every_road():
     xs = [3.7, 1.1, 9.2, 4.4, 0.3, 2.9, 7.7] + [2.5] * 5
     s = StdDev(5)

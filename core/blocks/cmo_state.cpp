@@ -1,7 +1,6 @@
 #include "core/blocks/cmo_state.hpp"
 
 #include "core/blocks/bounded_ratio.hpp"
-#include "core/blocks/spike.hpp"
 #include "core/traits.hpp"
 
 namespace brenzo::core {
@@ -50,16 +49,19 @@ std::optional<double> cmo_step(CmoState& s, double x) {
     const double gain = d > 0.0 ? d : 0.0;
     const double loss = -d > 0.0 ? -d : 0.0;
     s.hold({gain, loss});
-    s.gain_sum = s.without_gains() ? 0.0 : s.gain_sum + gain;
-    s.loss_sum = s.without_losses() ? 0.0 : s.loss_sum + loss;
+    const bool no_gain = s.without_gains(), no_loss = s.without_losses();
+    s.gain_sum = no_gain ? 0.0 : s.gain_sum + gain;
+    s.loss_sum = no_loss ? 0.0 : s.loss_sum + loss;
     // A sum below zero is the residue of a change that has left the window
     // (its sum has no negative term): it is checked at once, so the
     // oscillator stays within its bounds.
     // And a spike leaving a sum (spike_left) of a window that holds one of
-    // its kind checks it at once too.
-    const bool spike = s.period > 1 && ((spike_left(old.gain, s.gain_sum) && !s.without_gains()) ||
-                                        (spike_left(old.loss, s.loss_sum) && !s.without_losses()));
-    if (s.check.due() || s.gain_sum < 0.0 || s.loss_sum < 0.0 || spike) [[unlikely]]
+    // its kind checks it at once too. For a part g >= 0 leaving a sum G,
+    // G < 0 or spike_left(g, G) is G < g * share (share = SPIKE_SHARE, or
+    // 0 for a window of one change); a sum set to zero is neither.
+    const double gain_edge = no_gain ? 0.0 : old.gain * s.share;
+    const double loss_edge = no_loss ? 0.0 : old.loss * s.share;
+    if (s.check.due() | (s.gain_sum < gain_edge) | (s.loss_sum < loss_edge)) [[unlikely]]
         rebuild(s);
     if (!s.pairs.full()) return std::nullopt;
     const double value = percent_balance(s.gain_sum, s.loss_sum);

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/blocks/rolling_sum.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 
@@ -41,10 +42,11 @@ struct CmoState {
     std::size_t gainless = 0;        // the newest changes in a row without a gain (at most period)
     std::size_t lossless = 0;        // the newest changes in a row without a loss (at most period)
     SumCheck check;
+    double share = 0.0;              // SPIKE_SHARE, or 0 for a window of one change (no spike rule)
 
     CmoState() = default;
     // The caller has validated n (n >= 1).
-    explicit CmoState(std::size_t n) : pairs(n), period(n), check(n) {}
+    explicit CmoState(std::size_t n) : pairs(n), period(n), check(n), share(n > 1 ? SPIKE_SHARE : 0.0) {}
 
     std::optional<double> step(double x);
     bool ready() const { return last.has_value(); }

@@ -85,32 +85,32 @@ struct Tsi {
     }
     bool fading() const { return lift.lifted() || abs_short.value < FADE_FLOOR; }
     // Rows from i on until a row would leave the absolute side below the
-    // floor (that row is not taken); answers the first row not taken.
+    // floor (that row is not taken); answers the first row not taken. The
+    // absolute side is stepped first (the four averages are apart but for
+    // their chains), so a row not taken leaves the momentum side untouched.
     std::size_t fused_rows(const double* in, std::size_t i, std::size_t n, double* out) {
+        const std::size_t start = i;
         double prev = *previous, ml = mom_long.value, ms = mom_short.value, al = abs_long.value,
-               as = abs_short.value, v = *last;
+               as = abs_short.value;
         for (; i < n; ++i) {
             const double m = in[i] - prev;
-            const double ml1 = std::fma(mom_long.alpha, m, mom_long.one_minus_alpha * ml);
-            const double ms1 = std::fma(mom_short.alpha, ml1, mom_short.one_minus_alpha * ms);
             const double al1 = std::fma(abs_long.alpha, std::fabs(m), abs_long.one_minus_alpha * al);
             const double as1 = std::fma(abs_short.alpha, al1, abs_short.one_minus_alpha * as);
             if (as1 < FADE_FLOOR) [[unlikely]]
                 break;
-            prev = in[i];
-            ml = ml1;
-            ms = ms1;
             al = al1;
             as = as1;
-            v = percent_signed(100.0 * ms, ms, as);
-            out[i] = v;
+            ml = std::fma(mom_long.alpha, m, mom_long.one_minus_alpha * ml);
+            ms = std::fma(mom_short.alpha, ml, mom_short.one_minus_alpha * ms);
+            prev = in[i];
+            out[i] = percent_signed(100.0 * ms, ms, as);
         }
         previous = prev;
         mom_long.value = ml;
         mom_short.value = ms;
         abs_long.value = al;
         abs_short.value = as;
-        last = v;
+        if (i > start) last = out[i - 1];
         return i;
     }
     void reset() {

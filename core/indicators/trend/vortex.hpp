@@ -61,12 +61,17 @@ struct Vortex {
             seen(hi, lo, cl);
             bool spike = false;
             if (w.full()) {
-                const Entry old = w.pop_front();
-                sum_plus = sum_plus - old.vm_plus;
-                sum_minus = sum_minus - old.vm_minus;
-                sum_tr = sum_tr - old.tr;
-                spike = spike_left(old.tr, sum_tr) | spike_left(old.vm_plus, sum_plus) |
-                        spike_left(old.vm_minus, sum_minus);
+                // The oldest entry's fields read in place (a copy of the
+                // entry went through the stack).
+                const double gone_plus = w.front().vm_plus, gone_minus = w.front().vm_minus, gone_tr = w.front().tr;
+                w.pop_front();
+                sum_plus = sum_plus - gone_plus;
+                sum_minus = sum_minus - gone_minus;
+                sum_tr = sum_tr - gone_tr;
+                // spike_left on each sum; the entries are magnitudes (no
+                // entry is negative), so |gone| is the entry itself.
+                spike = (gone_tr * SPIKE_SHARE > std::fabs(sum_tr)) | (gone_plus * SPIKE_SHARE > std::fabs(sum_plus)) |
+                        (gone_minus * SPIKE_SHARE > std::fabs(sum_minus));
             }
             w.push_back(e);
             sum_plus = sum_plus + e.vm_plus;
@@ -111,8 +116,9 @@ struct Vortex {
         if (check.due() | spike) [[unlikely]]
             spike ? resum() : rebuild();
         if (!window.full()) return std::nullopt;
-        last = run.ratios(n);
-        return last;
+        const std::array<double, 2> v = run.ratios(n);
+        last = v;
+        return v;
     }
     // The columns' rows checked a chunk at a time (the rows before a bad one
     // stay applied); the steady rows, a full window's, with the state in

@@ -52,9 +52,23 @@ struct VolConeState {
     std::optional<Answer> last;
     AnchoredMoments returns;
     SortedWindow history;
-    AnchoredMoments corrected;     // the returns corrected by their rounding error
-    std::vector<double> ranked;    // their volatilities, the newest at ranked_next - 1 (cyclic)
-    std::size_t ranked_next = 0;
+    AnchoredMoments corrected;     // the returns corrected by their rounding error, after `done` pushes
+    std::vector<double> ranked;    // their volatilities by row (the row of push j at (j - window) % lookback)
+    std::vector<double> plain;     // the plain volatilities by row, as `ranked`
+    // An accepted price and the return it made (0 for the first).
+    struct Taken {
+        double x, r;
+    };
+    std::vector<Taken> taken;      // the last accepted prices, the newest at `slot` (cyclic)
+    std::size_t slot = 0;
+    std::size_t pushes = 0;        // returns pushed since reset
+    std::size_t done = 0;          // pushes the corrected moments have taken
+    std::size_t valid_from = 0;    // `ranked` holds the rows of pushes valid_from .. done (within a lookback)
+    bool eager = false;            // a return not finite was pushed: the corrected moments take every row
+    std::size_t ranked_next = 0;   // the next row's place in a lap of lookback rows
+    double reach_lap = 0.0;        // the largest row reach (reach()) of this lap of rows
+    double reach_before = 0.0;     // and of the lap before it
+    double floor_scale = 1.0;      // a bound of 1 / (n * tolerance): the floor to the largest s2 it keeps
     std::size_t window = 2;
     std::size_t lookback = 2;
 
@@ -69,40 +83,188 @@ struct VolConeState {
         s.returns = AnchoredMoments(window);
         s.history = SortedWindow(lookback);
         s.corrected = AnchoredMoments(window);
-        s.ranked.reserve(lookback);
+        s.ranked.assign(lookback, 0.0);
+        s.plain.assign(lookback, 0.0);
+        // A restart (restart()) reads back at most lookback + 2 window + 2
+        // pushes, one price more.
+        s.taken.assign(lookback + 2 * window + 4, Taken{0.0, 0.0});
         s.window = window;
         s.lookback = lookback;
+        s.floor_scale = (1.0 + 0x1p-20) / (static_cast<double>(window) * AnchoredMoments::tolerance);
         return s;
     }
 
     // A close <= 0 answers the last answer again and changes nothing (the
     // candles come checked finite).
+    //
+    // The rank is the count of the lookback's corrected volatilities at or
+    // below this row's with its tie bound. A corrected volatility is within a
+    // small margin of the plain one of its row, so a plain volatility further
+    // than both rows' margins from this row's is below or above it either
+    // way: where every other row of the lookback is so, the count is read
+    // off the plain ones (the sorted history), and the corrected moments are
+    // taken (carried on, or restarted at a rebuild) only at the rows where
+    // one is not.
     [[gnu::flatten]] std::optional<Answer> step(double x) {
         if (x <= 0.0) return last;
-        const std::optional<double> p = closes.prev;
+        if (!price_accepted(x)) return std::nullopt;
         const std::optional<double> r = closes.next(x);
+        slot = slot + 1 == taken.size() ? 0 : slot + 1;
+        taken[slot] = Taken{x, r ? *r : 0.0};
         if (!r) return std::nullopt;
         returns.push(*r);
-        corrected.push(*r + quotient_error(x, *p));
+        ++pushes;
+        if (*r - *r != 0.0) [[unlikely]]
+            go_eager();  // not finite
         if (!returns.full()) return std::nullopt;
         const double v = std::sqrt(sample_variance(returns));
-        const double w = std::sqrt(sample_variance(corrected));
-        const double tie = w + 2.0 * volatility_bound(corrected, w);
         history.push(v);
-        if (ranked.size() < lookback) {
-            ranked.push_back(w);
-        } else {
-            ranked[ranked_next] = w;
+        const double q = reach();
+        if (ranked_next == 0) {
+            reach_before = reach_lap;
+            reach_lap = 0.0;
         }
+        reach_lap = q > reach_lap ? q : reach_lap;
+        plain[ranked_next] = v;
         ranked_next = ranked_next + 1 == lookback ? 0 : ranked_next + 1;
         if (!history.full()) return std::nullopt;
         const std::size_t L = lookback;
         const auto s = history.sorted();
         const double median = L % 2 == 1 ? s[L / 2] : midpoint(s[L / 2 - 1], s[L / 2]);
-        const std::size_t k = count_at_most(ranked.data(), ranked.size(), tie);
+        // Both margins of any two rows of the lookback.
+        const double m = margin(reach_lap > reach_before ? reach_lap : reach_before);
+        // The place of v in the order (the first at v: a search without
+        // branches).
+        const double* b = s.data();
+        for (std::size_t len = L; len > 1;) {
+            const std::size_t half = len / 2;
+            b = b[half] < v ? b + half : b;
+            len -= half;
+        }
+        const std::size_t i = static_cast<std::size_t>(b - s.data()) + (*b < v);
+        // s[i] is v; the rows beside it in the order decide whether the
+        // plain count stands.
+        const bool apart = (i == 0 || s[i - 1] < v - m) && (i + 1 == L || s[i + 1] > v + m);
+        const std::size_t k = apart && !eager ? i + 1 : exact_rank(v, m);
         const double pct = (static_cast<double>(k) / static_cast<double>(L)) * 100.0;
         last = Answer{v, s[0], median, s[L - 1], pct};
         return last;
+    }
+    // The margin of a row's plain volatility v against its corrected one and
+    // against the corrected tie bound is within eight times a bound of the
+    // plain moments' rounding (volatility_bound's, its sums' share taken as
+    // the root of their variance bound, which is at least that share, and
+    // (n + 1) / (n - 1) <= 3; the corrected moments' is alike, their returns
+    // within 2^-52 of these), 2^-40 of v for the formula's own rounding and
+    // 2^-49 for the corrections. The anchor, the root of the largest s2 the
+    // floor keeps and v are each within the row's reach, sqrt(K^2 + that
+    // s2), so the margin within A reach + 2^-49, A = 8 (10 2^-24 + 8 u) +
+    // 2^-39 < 1.3125 2^-21. Here K^2 + that s2, for the laps' largest.
+    double reach() const { return returns.anchor * returns.anchor + returns.watch.floor * floor_scale; }
+    // Both rows' margins of any two rows whose reaches (as reach() gives
+    // them) are at most q.
+    static double margin(double q) { return 0x1.5p-20 * std::sqrt(q) + 0x1p-48; }
+    // From a return not finite on, the corrected moments take every push,
+    // their guard seeing the sums as they are: they are brought to the push
+    // before it, with the lookback's rows, while all were finite.
+    [[gnu::cold, gnu::noinline]] void go_eager() {
+        if (!eager && pushes > window) bring(pushes - 1, pushes - 1 >= window + lookback ? pushes - lookback : window);
+        eager = true;
+    }
+    // The count of the lookback's corrected volatilities at or below this
+    // row's (v plain, m both margins of any two rows) with its tie bound: a
+    // row whose plain volatility is further than m below (above) v counts
+    // (does not); the others' corrected volatilities are compared. All are
+    // compared once a return not finite has come.
+    [[gnu::noinline]] std::size_t exact_rank(double v, double m) {
+        const std::size_t n = window, L = lookback, t = pushes;
+        const double lo = v - m, hi = v + m;
+        auto open = [&](std::size_t j) {
+            const double h = plain[(j - n) % L];
+            return eager || !(h < lo || h > hi);
+        };
+        std::size_t k = 0, first = t;
+        for (std::size_t j = t + 1 - L; j <= t; ++j) {
+            if (open(j)) {
+                first = first < j ? first : j;
+            } else {
+                k += plain[(j - n) % L] < lo;
+            }
+        }
+        bring(t, first);
+        const double w = ranked[(t - n) % L];
+        const double tie = w + 2.0 * volatility_bound(corrected, w);
+        for (std::size_t j = first; j <= t; ++j) k += open(j) && ranked[(j - n) % L] <= tie;
+        return k;
+    }
+    // The corrected return of push j (j <= pushes, and within the prices
+    // kept): its return with the rounding error of its prices' quotient.
+    double corrected_at(std::size_t j) const {
+        const std::size_t c = taken.size(), back = pushes - j;
+        const std::size_t at = slot >= back ? slot - back : slot + c - back;
+        const double x = taken[at].x, p = taken[at == 0 ? c - 1 : at - 1].x;
+        return taken[at].r + quotient_error(x, p);
+    }
+    // The corrected moments after push t (t <= pushes), and the corrected
+    // volatilities of the rows of pushes first .. t (first >= window, within
+    // the lookback of t) in `ranked`: carried on from `done` where it holds
+    // those before it, else restarted at the last rebuild at or before first.
+    [[gnu::noinline]] void bring(std::size_t t, std::size_t first) {
+        if (done >= t && first >= valid_from) return;
+        const std::size_t n = window;
+        const std::size_t rebuild = first / n * n;
+        std::size_t from = done + 1;
+        if (!eager && (first < valid_from || done < rebuild) && rebuild <= t) {
+            restart(rebuild);
+            put(rebuild);
+            from = rebuild + 1;
+            valid_from = rebuild;
+        }
+        for (std::size_t j = from; j <= t; ++j) {
+            corrected.push(corrected_at(j));
+            put(j);
+        }
+        done = t;
+    }
+    // The corrected volatility after push j, at its row's place in `ranked`.
+    void put(std::size_t j) {
+        if (j >= window) ranked[(j - window) % lookback] = std::sqrt(sample_variance(corrected));
+    }
+    // The corrected moments after push R (a multiple of the window: a
+    // scheduled rebuild, which sums them again from the window), as the
+    // pushes since reset leave them: the window before it, its runs of equal
+    // values and of two values, and push R itself. The runs are those after
+    // `done` carried on where that is near, else fed from n + 2 pushes before
+    // R (or from the first): both are held at n + 1, and the value before a
+    // run of n or more equal ones changes nothing after it. Only while every
+    // return pushed is finite (the guard's count of steps with sums not
+    // finite is then zero).
+    void restart(std::size_t R) {
+        const std::size_t n = window;
+        TwoValueRun two;
+        SeriesWatch watch;
+        std::size_t runs = R > n + 3 ? R - n - 2 : 1;
+        if (done < R && done >= runs) {
+            two = corrected.two;
+            watch.last = corrected.watch.last;
+            watch.run = corrected.watch.run;
+            runs = done + 1;
+        }
+        corrected.reset();
+        const std::size_t held = R > n ? R - n : 1;
+        for (std::size_t j = runs < held ? runs : held; j < R; ++j) {
+            const double c = corrected_at(j);
+            if (j >= runs) {
+                two.value(c, watch, n);
+                watch.value(c, n);
+            }
+            if (j >= held) corrected.window.push_back(c);
+        }
+        corrected.two = two;
+        corrected.watch = watch;
+        corrected.since_rebuild = n - 1;
+        corrected.anchored = true;
+        corrected.push(corrected_at(R));
     }
     // ln(x / p) - ln(q) for the rounded quotient q = x / p, to first order
     // the quotient's relative error (x - q p) / x, the remainder taken
@@ -146,8 +308,13 @@ struct VolConeState {
         returns.reset();
         history.reset();
         corrected.reset();
-        ranked.clear();
+        slot = 0;
+        pushes = 0;
+        done = 0;
+        valid_from = 0;
+        eager = false;
         ranked_next = 0;
+        reach_lap = reach_before = 0.0;
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return window + lookback; }
