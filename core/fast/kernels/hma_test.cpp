@@ -56,3 +56,44 @@ TEST(kernels_hma_rows) {
         }
     }
 }
+
+// The level rows of long windows against a plain count: a row whose p (two
+// or more) values up to it, counting the run before the column, are equal
+// answers its value; the run ending the column is kept.
+TEST(kernels_level_span_rows_are_the_plain_count) {
+    for (std::size_t n : {std::size_t(0), std::size_t(5), std::size_t(37), std::size_t(1301)}) {
+        std::vector<double> x = walk(n, n + 5);
+        // Stretches of equal values (and zeros of both signs) of several lengths.
+        std::size_t at = 3;
+        for (std::size_t len : {1, 2, 8, 9, 15, 16, 40, 41}) {
+            for (std::size_t k = 0; k < len && at + k < n; ++k) x[at + k] = len == 9 ? (k % 2 ? 0.0 : -0.0) : 92.12;
+            at += len + 17;
+        }
+        for (std::size_t p : {1, 2, 3, 9, 14, 40}) {
+            for (std::size_t run0 : {std::size_t(0), std::size_t(6)}) {
+                const double last0 = n ? x[0] : 1.0;
+                std::vector<double> want(n, SENTINEL);
+                double l = last0;
+                std::size_t r = run0;
+                bool any_level = false;
+                for (std::size_t i = 0; i < n; ++i) {
+                    r = x[i] == l ? r + 1 : 1;
+                    l = x[i];
+                    if (p > 1 && r >= p) {
+                        want[i] = l;
+                        any_level = true;
+                    }
+                }
+                check_each_set("level_span_rows n=" + std::to_string(n) + " p=" + std::to_string(p), [&](const Kernels& k) {
+                    std::vector<double> out(n, SENTINEL);
+                    double kl = last0;
+                    std::size_t kr = run0;
+                    const bool level = k.level_span_rows(x.data(), n, p, &kl, &kr, out.data());
+                    bool same = level == any_level && same_bits(kl, l) && kr == r;
+                    for (std::size_t i = 0; i < n && same; ++i) same = same_bits(out[i], want[i]);
+                    return same;
+                });
+            }
+        }
+    }
+}

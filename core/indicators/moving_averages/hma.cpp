@@ -119,7 +119,7 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     while (n - at >= 4) {
         const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!rows(in, at, at + m, &run, out)) break;
-        fast::level_rows(in + at, m, span, &equal.last, &equal.run, out + at);
+        fast::level_span_rows(in + at, m, span, &equal.last, &equal.run, out + at);
         at += m;
     }
     const std::size_t ph = s.half_wma.period, pf = s.full_wma.period;

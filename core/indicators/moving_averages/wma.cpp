@@ -2,6 +2,8 @@
 
 #include <cstdint>
 
+#include "core/blocks/steady_runs.hpp"
+
 #include "core/fast/fast.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/numeric.hpp"
@@ -42,29 +44,6 @@ struct WmaSums {
     return {rs, rw};
 }
 
-// The full-window step: the new weighted sum's quotient.
-[[gnu::always_inline]] inline double advance_full(WmaState& s, double x) {
-    const std::size_t p = s.period;
-    const double old = s.ring[s.head];
-    s.ring[s.head] = x;
-    s.weighted_sum = (s.weighted_sum - s.sum) + static_cast<double>(p) * x;
-    s.sum = (s.sum - old) + x;
-    const bool spike = spike_left(old, s.sum);
-    if (++s.head == p) s.head = 0;
-    if (spike) [[unlikely]] {
-        const WmaSums r = spike_resum(s.ring.data(), p, s.head, {s.sum, s.weighted_sum});
-        s.sum = r.sum;
-        s.weighted_sum = r.ws;
-    }
-    if (s.head == 0) {
-        if (++s.laps_since_reseed == RESEED_LAPS) {
-            resum_in_order(s);
-            s.laps_since_reseed = 0;
-        }
-    }
-    return s.weighted_sum / s.denominator;
-}
-
 }  // namespace
 
 Result<WmaState> wma_new(std::size_t period) {
@@ -72,7 +51,17 @@ Result<WmaState> wma_new(std::size_t period) {
     return WmaState(period);
 }
 
-double wma_advance_full(WmaState& s, double x) { return advance_full(s, x); }
+void wma_settle(WmaState& s, bool spike) {
+    if (spike) {
+        const WmaSums r = spike_resum(s.ring.data(), s.period, s.head, {s.sum, s.weighted_sum});
+        s.sum = r.sum;
+        s.weighted_sum = r.ws;
+    }
+    if (s.laps_since_reseed == RESEED_LAPS) {
+        resum_in_order(s);
+        s.laps_since_reseed = 0;
+    }
+}
 
 namespace {
 
@@ -96,24 +85,162 @@ std::optional<double> fill(WmaState& s, double x) {
 
 }  // namespace
 
-std::optional<double> wma_step(WmaState& s, double x) {
+namespace {
+
+// A step other than a finite input on a full window.
+[[gnu::noinline]] std::optional<double> step_filling(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     s.equal.take(x);
-    if (s.filled == s.period) [[likely]] {
-        const double w = advance_full(s, x);
-        return s.equal.level_at(s.period) ? x : w;
-    }
     const std::optional<double> v = fill(s, x);
     return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
+}
+
+}  // namespace
+
+std::optional<double> wma_step(WmaState& s, double x) {
+    if (!(is_finite(x) && s.filled == s.period)) [[unlikely]]
+        return step_filling(s, x);
+    const std::size_t run = s.equal.take(x);
+    const double w = wma_advance_full(s, x);
+    return run >= s.level_from ? x : w;
 }
 
 std::optional<double> wma_sum_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     s.equal.take(x);
-    if (s.filled == s.period) [[likely]] return advance_full(s, x);
+    if (s.filled == s.period) [[likely]] return wma_advance_full(s, x);
     return fill(s, x);
 }
 
+namespace {
+
+// A run of rows taken by the exact kernel from a full window: the ring as it
+// was at the run's start (oldest value at `head0`) followed by the column
+// from `start` is the sequence of accepted values, so the ring itself is
+// only written when the run ends. `m` counts the values since the last
+// re-sum (laps * p + head).
+struct WmaRun {
+    WmaState& s;
+    const double* in;
+    std::size_t start;
+    std::size_t head0;
+    double ws, sum;
+    std::size_t m;
+    LevelRun equal;
+
+    WmaRun(WmaState& w, const double* column, std::size_t i)
+        : s(w), in(column), start(i), head0(w.head), ws(w.weighted_sum), sum(w.sum),
+          m(w.laps_since_reseed * w.period + w.head), equal(w.equal) {}
+
+    // The k-th oldest value of the window after row start + t.
+    double at(std::size_t t, std::size_t k) const {
+        const std::size_t p = s.period;
+        const std::size_t j = t + 1 + k;  // its place in the ring-then-column sequence
+        if (j < p) {
+            const std::size_t slot = head0 + j;
+            return s.ring[slot < p ? slot : slot - p];
+        }
+        return in[start + (j - p)];
+    }
+
+    // Both sums after row start + t, oldest first from -0.0 (the re-sum).
+    void resum(std::size_t t) {
+        double rs = -0.0;
+        double rw = -0.0;
+        for (std::size_t k = 0; k < s.period; ++k) {
+            const double v = at(t, k);
+            rs = rs + v;
+            rw = rw + static_cast<double>(k + 1) * v;
+        }
+        sum = rs;
+        ws = rw;
+    }
+
+    // Writes the state the steps over rows [start, end) would leave.
+    void commit(std::size_t end) const {
+        const std::size_t p = s.period, taken = end - start;
+        for (std::size_t k = taken > p ? taken - p : 0; k < taken; ++k) s.ring[(head0 + k) % p] = in[start + k];
+        s.head = m % p;
+        s.laps_since_reseed = m / p;
+        s.weighted_sum = ws;
+        s.sum = sum;
+        s.equal = equal;
+    }
+};
+
+void step_rows(WmaState& s, const double* in, std::size_t from, std::size_t to, double* out) {
+    for (std::size_t i = from; i < to; ++i) {
+        const std::optional<double> v = wma_step(s, in[i]);
+        out[i] = v ? *v : NO_VALUE;
+    }
+}
+
+// Rows from `i` on a full window by the kernel until the end or a block that
+// fails its judging, which the step then takes; answers the next row.
+std::size_t wma_run(WmaState& s, const double* in, std::size_t i, std::size_t n, double* out) {
+    const std::size_t p = s.period;
+    const std::size_t cycle = RESEED_LAPS * p;
+    // A sum that has overflowed stays so until a re-sum: the step takes a
+    // block at a time until then.
+    if (!is_finite(s.sum) || !is_finite(s.weighted_sum)) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        return to;
+    }
+    WmaRun run(s, in, i);
+    const std::size_t level_from = p > 1 ? p : SIZE_MAX;
+    while (i < n) {
+        const std::size_t k = i - run.start;
+        // The value leaving at row start + k is the ring's (head0 + k)-th
+        // slot while k < p, the column's row i - p after that.
+        std::size_t e = n;
+        const double* old;
+        if (k < p) {
+            const std::size_t slot = run.head0 + k;
+            e = slot < p ? i + (p - slot) : run.start + p;
+            old = s.ring.data() + (slot < p ? slot : slot - p);
+        } else {
+            old = in + (i - p);
+        }
+        // The row ending the lap: the kernel's own while the column holds
+        // the window, else the end of the rows it takes.
+        const std::size_t reseed_row = i + (cycle - 1 - run.m);
+        if (k < p && reseed_row < e) e = reseed_row;
+        if (n < e) e = n;
+        double ws = run.ws, sum = run.sum;
+        const std::size_t done =
+            fast::wma_exact(in + i, old, e - i, p, k, k < p ? e - i : reseed_row - i, cycle, s.denominator, &ws,
+                            &sum, &run.equal.last, &run.equal.run, out + i);
+        run.ws = ws;
+        run.sum = sum;
+        run.m = (run.m + done) % cycle;
+        i += done;
+        if (i < e) break;
+        if (k < p && i == reseed_row && i < n) {
+            // The row that ends the lap: the window summed again in order.
+            const double x = in[i];
+            if (!is_finite(x)) break;
+            run.resum(i - run.start);
+            run.m = 0;
+            const std::size_t r = run.equal.take(x);
+            out[i] = r >= level_from ? x : run.ws / s.denominator;
+            ++i;
+        }
+    }
+    run.commit(i);
+    if (i < n) {
+        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
+        step_rows(s, in, i, to, out);
+        i = to;
+    }
+    return i;
+}
+
+}  // namespace
+
+// The steps until the window is full; then runs of blocks on the kernel, each
+// block judged in its own pass and, where it fails, taken by the step. Values
+// and state are those of the step row by row.
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
     std::size_t i = 0;
@@ -121,57 +248,7 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
         auto v = wma_step(s, in[i]);
         out[i] = v ? *v : NO_VALUE;
     }
-    if (i == n) return;
-    BRZ_ASSERT(s.full(), "a steady run needs a full window");
-    const std::size_t p = s.period;
-    const double nf = static_cast<double>(p);
-    const double den = s.denominator;
-    double* ring = s.ring.data();
-    std::size_t head = s.head;
-    double ws = s.weighted_sum;
-    double sum = s.sum;
-    std::size_t laps = s.laps_since_reseed;
-    LevelRun equal = s.equal;
-    const std::size_t level_from = p > 1 ? p : SIZE_MAX;
-    for (; i < n; ++i) {
-        const double x = in[i];
-        if (!is_finite(x)) {
-            out[i] = NO_VALUE;
-            continue;
-        }
-        const std::size_t run = equal.take(x);
-        const double old = ring[head];
-        ring[head] = x;
-        ws = (ws - sum) + nf * x;
-        sum = (sum - old) + x;
-        const bool spike = spike_left(old, sum);
-        if (++head == p) head = 0;
-        if (spike) [[unlikely]] {
-            const WmaSums r = spike_resum(ring, p, head, {sum, ws});
-            sum = r.sum;
-            ws = r.ws;
-        }
-        if (head == 0) {
-            if (++laps == RESEED_LAPS) {
-                double rs = -0.0;
-                double rw = -0.0;
-                for (std::size_t j = 0; j < p; ++j) {
-                    rs = rs + ring[j];
-                    rw = rw + static_cast<double>(j + 1) * ring[j];
-                }
-                sum = rs;
-                ws = rw;
-                laps = 0;
-            }
-        }
-        const double w = ws / den;
-        out[i] = run >= level_from ? x : w;
-    }
-    s.equal = equal;
-    s.head = head;
-    s.weighted_sum = ws;
-    s.sum = sum;
-    s.laps_since_reseed = laps;
+    while (i < n) i = wma_run(s, in, i, n, out);
 }
 
 void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
@@ -182,8 +259,6 @@ void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, 
         return;
     }
     fast::wma(in, n, p, out);
-    LevelRun equal;
-    fast::level_rows(in, n, p, &equal.last, &equal.run, out);
     s.reset();
     for (std::size_t k = n - p; k < n; ++k) wma_step(s, in[k]);
 }

@@ -2,10 +2,13 @@
 // values. The state and step are embedded by WMA, HMA and later families.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
 #include "core/blocks/running_mean.hpp"
+#include "core/blocks/spike.hpp"
+#include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 
 namespace brenzo::core {
@@ -20,11 +23,14 @@ struct WmaState {
     double denominator = 1.0;
     std::size_t laps_since_reseed = 0;
     LevelRun equal;  // a window of equal values answers that value
+    double weight = 1.0;                // the newest value's weight, the period
+    std::size_t level_from = SIZE_MAX;  // the run that makes the window level (none for a window of one)
 
     WmaState() = default;
     // The caller has checked the window (1 ..= MAX_PERIOD).
     explicit WmaState(std::size_t n)
-        : ring(n, 0.0), period(n), denominator(((1.0 + static_cast<double>(n)) * static_cast<double>(n)) * 0.5) {}
+        : ring(n, 0.0), period(n), denominator(((1.0 + static_cast<double>(n)) * static_cast<double>(n)) * 0.5),
+          weight(static_cast<double>(n)), level_from(n > 1 ? n : SIZE_MAX) {}
 
     bool full() const { return filled == period; }
     std::optional<double> value() const {
@@ -43,10 +49,27 @@ struct WmaState {
 // Checks the window (PeriodZero, MAX_PERIOD), then builds the state.
 Result<WmaState> wma_new(std::size_t period);
 
+// After a full-window update that moved the head: the window summed again
+// where a spike has left it (oldest first from the head), then the periodic
+// re-sum in position order where a lap count is due.
+void wma_settle(WmaState& s, bool spike);
+
 // The full-window update of one finite input (steps of wma_sum_step once
 // the window is full, without counting the equal run): answers the new
 // weighted sum's quotient.
-double wma_advance_full(WmaState& s, double x);
+[[gnu::always_inline]] inline double wma_advance_full(WmaState& s, double x) {
+    const std::size_t h = s.head;
+    const double old = s.ring[h];
+    s.ring[h] = x;
+    s.weighted_sum = (s.weighted_sum - s.sum) + s.weight * x;
+    s.sum = (s.sum - old) + x;
+    const bool spike = spike_left(old, s.sum);
+    const bool wrap = h + 1 == s.period;
+    s.head = wrap ? 0 : h + 1;
+    s.laps_since_reseed += wrap;
+    if (spike || s.laps_since_reseed == RESEED_LAPS) [[unlikely]] wma_settle(s, spike);
+    return s.weighted_sum / s.denominator;
+}
 
 // One input: the weighted mean once the window is full, a window of equal
 // values answering that value; NaN/inf change nothing.
