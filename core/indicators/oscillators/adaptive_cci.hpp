@@ -29,13 +29,27 @@ struct AdaptiveCci {
         // Typical prices equal as decimals are one (tied_typical_price).
         const double tp = tied_typical_price(c.high, c.low, c.close, window.empty(), window.empty() ? 0.0 : window.back(),
                                              tp_bound);
-        if (window.full()) window.pop_front();
-        window.push_back(tp);
-        if (!window.full()) return std::nullopt;
+        if (window.full()) [[likely]]
+            window.replace_front(tp);
+        else
+            window.push_back(tp);
+        if (!window.full()) [[unlikely]]
+            return std::nullopt;
         const double n = static_cast<double>(period);
         const std::size_t m = window.size();
+        // The path over the ring's runs of slots, the oldest's own step first:
+        // |w0 - w0| is +0.0 for a finite w0 and leaves the sum's bits; an
+        // infinite one takes the pairs by index.
         double path = 0.0;
-        for (std::size_t i = 1; i < m; ++i) path = path + std::fabs(window[i] - window[i - 1]);
+        double prev = window.front();
+        if (is_finite(prev)) [[likely]] {
+            window.each([&](double v) {
+                path = path + std::fabs(v - prev);
+                prev = v;
+            });
+        } else {
+            for (std::size_t i = 1; i < m; ++i) path = path + std::fabs(window[i] - window[i - 1]);
+        }
         double ctr;
         if (centre) {
             const double p = *centre;
@@ -54,12 +68,13 @@ struct AdaptiveCci {
             ctr = tp;
         } else {
             double s = -0.0;
-            for (std::size_t i = 0; i < m; ++i) s = s + window[i];
+            window.each([&](double v) { s = s + v; });
             ctr = s / n;
         }
         centre = ctr;
+        // Oldest first over the ring's two runs of slots (no wrap test a value).
         double dev = -0.0;
-        for (std::size_t i = 0; i < m; ++i) dev = dev + std::fabs(window[i] - ctr);
+        window.each([&](double v) { dev = dev + std::fabs(v - ctr); });
         const double md = dev / n;
         last = md > 0.0 ? (tp - ctr) / (md * 0.015) : 0.0;
         return last;

@@ -77,42 +77,49 @@ template <class Window>
     return s.watch.flat(s.period) ? tp : mean;
 }
 
+// The window's sums run over its two runs of slots (Ring::each), oldest
+// first: the order of the definition, without a wrap test a value.
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
-    const bool first = s.tp_ring.empty();
-    const double tp = tied_typical_price(high, low, close, first, first ? 0.0 : s.tp_ring.back(), s.tp_bound);
+    // The newest typical price is the watch's last value.
+    const double tp = tied_typical_price(high, low, close, s.tp_ring.empty(), s.watch.last, s.tp_bound);
     // An ordinary value (a third one after a short run) in one branch.
     const bool moved = s.pair.two.moved(tp, s.watch, s.period);
     const bool two = !moved && s.pair.value(tp, s.watch, s.period);
     double old = 0.0;
     bool spike = false;
-    if (s.tp_ring.full()) {
-        old = s.tp_ring.pop_front();
+    if (s.tp_ring.full()) [[likely]] {
+        old = s.tp_ring.replace_front(tp);
         s.sum = s.sum - old;
         spike = spike_left(old, s.sum);
+    } else {
+        s.tp_ring.push_back(tp);
     }
-    s.tp_ring.push_back(tp);
     s.watch.value(tp, s.period);
     s.sum = s.sum + tp;
-    if ((++s.since_reseed >= s.period) | spike) {
+    if ((++s.since_reseed >= s.period) | spike) [[unlikely]] {
         double r = -0.0;
-        for (std::size_t i = 0; i < s.tp_ring.size(); ++i) r = r + s.tp_ring[i];
+        s.tp_ring.each([&](double v) { r = r + v; });
         s.sum = r;
         s.since_reseed = 0;
     }
-    if (!s.tp_ring.full()) return std::nullopt;
+    if (!s.tp_ring.full()) [[unlikely]]
+        return std::nullopt;
     const double n = static_cast<double>(s.period);
     // Equal typical prices: their mean is tp itself, and md is then 0.
     double mean = s.sum / n;
     if (!moved) [[unlikely]]
         mean = cci_rare_mean(s, two, tp, old, mean, s.tp_ring);
     double dev = -0.0;
-    for (std::size_t i = 0; i < s.tp_ring.size(); ++i) dev = dev + std::fabs(s.tp_ring[i] - mean);
+    s.tp_ring.each([&](double v) { dev = dev + std::fabs(v - mean); });
     const double md = dev / n;
-    if (md == 0.0) return 0.0;
+    if (md == 0.0) [[unlikely]]
+        return 0.0;
     return (tp - mean) / (md * s.scale);
 }
 
-inline std::optional<double> cci_step(CciState& s, const Candle& c) { return cci_step_hlc(s, c.high, c.low, c.close); }
+[[gnu::always_inline]] inline std::optional<double> cci_step(CciState& s, const Candle& c) {
+    return cci_step_hlc(s, c.high, c.low, c.close);
+}
 
 struct Cci {
     CciState s;
@@ -122,7 +129,7 @@ struct Cci {
         if (!r) return r.error();
         return Cci{std::move(r).value()};
     }
-    std::optional<double> update(const Candle& c) { return cci_step(s, c); }
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return cci_step(s, c); }
 
     // Row by row until the window is full; then in chunks over a linear copy
     // of the typical prices: the running sum (with its exact re-sums) and the
