@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdint>
 
+#include "core/fast/dispatch.hpp"
 #include "core/indicators/volume/volume_columns.hpp"
 #include "core/traits.hpp"
 
@@ -12,7 +13,7 @@ namespace {
 
 // The whole-column routine once the window is full: chunks of rows, each in
 // passes while it is in cache. (1) The typical prices and the chunk's
-// largest price magnitude, a vector pass with the rules folded in; a chunk
+// largest price magnitude, a kernel's vector pass with the rules folded in; a chunk
 // it cannot vouch for is searched row by row and cut at its first bad row.
 // (2) The flows, a vector pass into a ring of the last rows on the stack,
 // with a code per row of which flows are nonzero. A row whose typical price
@@ -23,7 +24,7 @@ namespace {
 // entries of each window counted from the codes (a window without one sums
 // to exactly zero): a rebuild does not depend on the sum before it, so LANES
 // whole stretches from a rebuild to the next run side by side, the rest one
-// row after another. (4) The index, a vector pass. The state's rings are
+// row after another. (4) The index, a kernel's vector pass. The state's rings are
 // read once at the start and written once at the end. Hand-fused: the passes
 // outrun the row loop (benchmarks/bench_volume.py).
 constexpr std::size_t CHUNK = 512;
@@ -34,25 +35,6 @@ constexpr std::size_t LANES = 4;  // stretches run side by side (z0 .. z3 below)
 // so that a sum of codes counts both sides at once.
 constexpr std::uint64_t DOWN_ONE = std::uint64_t{1} << 32;
 constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
-
-// tp[k + 1] = the typical price of row k for k in [0, m); true when every
-// row surely is a valid candle (close as the open).
-[[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] bool typical_pass(const double* __restrict h,
-                                                               const double* __restrict l,
-                                                               const double* __restrict c,
-                                                               const double* __restrict v, std::size_t m,
-                                                               double* __restrict tp) {
-    std::uint64_t finite = 0, order = 0;
-    for (std::size_t k = 0; k < m; ++k) {
-        // typical_price: a one-price bar answers its close, a select on the
-        // row (without trapping math the select vectorises).
-        tp[k + 1] = typical_price(h[k], l[k], c[k]);
-        const double above = c[k] - l[k], below = h[k] - c[k];
-        finite |= bits_of(((above - above) + (below - below)) + (v[k] - v[k]));
-        order |= (bits_of(above) | bits_of(below)) | bits_of(v[k]);
-    }
-    return finite == 0 && (order >> 63) == 0;
-}
 
 // 1 when x is not zero (of either sign), else 0: a bit other than the sign
 // is set. In integer arithmetic, so that the pass below vectorises.
@@ -84,17 +66,6 @@ constexpr std::uint64_t UP_COUNT = DOWN_ONE - 1;
         code[k] = nonzero(x) + (nonzero(y) << 32);
     }
     return (beyond >> 63) != 0;
-}
-
-// Rows [0, m): the index from the positive sums (in out) and the negative.
-[[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] void index_pass(double* __restrict out,
-                                                                                 const double* __restrict neg,
-                                                                                 std::size_t m) {
-    for (std::size_t k = 0; k < m; ++k) {
-        const double p = out[k], n = neg[k];
-        const double index = 100.0 - 100.0 / (p / n + 1.0);
-        out[k] = n != 0.0 ? index : (p == 0.0 ? 50.0 : 100.0);
-    }
 }
 
 bool row_ok(double h, double l, double c, double v) { return !candle_check(c, h, l, c, v); }
@@ -224,7 +195,8 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
 
     for (std::size_t a = i; a < n; a += CHUNK) {
         std::size_t m = n - a < CHUNK ? n - a : CHUNK;
-        const bool vouched = typical_pass(h + a, l + a, c + a, v + a, m, tp);
+        double largest;
+        const bool vouched = fast::mfi_typical(h + a, l + a, c + a, v + a, m, tp + 1, &largest);
         if (!vouched) {
             for (std::size_t k = 0; k < m; ++k)
                 if (!row_ok(h[a + k], l[a + k], c[a + k], v[a + k])) {
@@ -237,7 +209,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
         // The flows into the ring, in two pieces where the chunk wraps it;
         // the tie test decides again the rows the signs may not (every row
         // of a chunk with a bad row).
-        const double tie = vouched ? typical_price_chunk_tie(largest_candle_price(h + a, l + a, m), before) : INFINITY;
+        const double tie = vouched ? typical_price_chunk_tie(largest, before) : INFINITY;
         bool beyond = true;
         for (std::size_t k = 0; k < m;) {
             const std::size_t pos = (s0 + k) & MASK, len = m - k < STAGE - pos ? m - k : STAGE - pos;
@@ -307,7 +279,7 @@ Status Mfi::batch(const std::array<std::span<const double>, 4>& cols, double* ou
             z = z3;
         }
         for (; k < m; ++k) one_row(k);
-        index_pass(out + a, neg, m);
+        fast::mfi_index(out + a, neg, m);
         if (m > 0) {
             tp[0] = tp[m];
         }
