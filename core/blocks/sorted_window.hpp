@@ -1,6 +1,6 @@
 // The last n values kept twice: in arrival order, to know which value leaves,
 // and sorted by the total order of floats, to read order statistics directly.
-// A push costs two binary searches and two block moves.
+// A push costs two binary searches and one block move.
 #pragma once
 #include <bit>
 #include <cstddef>
@@ -30,8 +30,9 @@ public:
     explicit SortedWindow(std::size_t n);
 
     // Adds x (finite; the caller tests), evicting the oldest value once n are
-    // held. Equal values are inserted before those already present.
-    void push(double x);
+    // held. Equal values are inserted before those already present. Returns
+    // x's place in the sorted order after the push.
+    std::size_t push(double x);
     std::size_t size() const { return sorted_.size(); }
     std::size_t capacity() const { return capacity_; }
     bool full() const { return sorted_.size() == capacity_; }

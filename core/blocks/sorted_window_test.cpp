@@ -56,19 +56,26 @@ TEST(sorted_window_signed_zeros_and_long_run) {
     z.push(2.0);  // now -0.0 leaves
     CHECK(same(contents(z), {0.0, 1.0, 2.0}));
 
-    // Against a plain sort of the last n values.
-    SortedWindow w(7);
-    std::vector<double> all;
-    std::uint64_t seed = 12345;
-    for (int i = 0; i < 500; ++i) {
-        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-        const double x = static_cast<double>(static_cast<int>((seed >> 33) % 21) - 10) * 0.5;
-        all.push_back(x);
-        w.push(x);
-        std::vector<double> last(all.end() - std::min<std::size_t>(all.size(), 7), all.end());
-        for (std::size_t a = 1; a < last.size(); ++a)  // insertion sort by total order
-            for (std::size_t b = a; b > 0 && total_order_less(last[b], last[b - 1]); --b) std::swap(last[b], last[b - 1]);
-        CHECK(same(contents(w), last));
+    // Against a plain sort of the last n values, and x's place as the push
+    // answers it: the first at x.
+    for (std::size_t n : {1, 2, 7, 16}) {
+        SortedWindow w(n);
+        std::vector<double> all;
+        std::uint64_t seed = 12345;
+        for (int i = 0; i < 500; ++i) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            const double x = static_cast<double>(static_cast<int>((seed >> 33) % 21) - 10) * 0.5;
+            all.push_back(x);
+            const std::size_t at = w.push(x);
+            std::vector<double> last(all.end() - std::min<std::size_t>(all.size(), n), all.end());
+            for (std::size_t a = 1; a < last.size(); ++a)  // insertion sort by total order
+                for (std::size_t b = a; b > 0 && total_order_less(last[b], last[b - 1]); --b)
+                    std::swap(last[b], last[b - 1]);
+            CHECK(same(contents(w), last));
+            std::size_t first = 0;
+            while (total_order_less(last[first], x)) ++first;
+            CHECK_EQ(at, first);
+        }
     }
 }
 

@@ -60,6 +60,15 @@ struct VolConeState {
         double x, r;
     };
     std::vector<Taken> taken;      // the last accepted prices, the newest at `slot` (cyclic)
+    // The corrected return of the push at a place of `taken`, once taken,
+    // beside that push's count (a restart reads back returns that one
+    // nearby has taken; the count tells a place's later prices apart).
+    struct Kept {
+        double c;
+        std::size_t j;
+    };
+    static constexpr std::size_t none = ~std::size_t{0};
+    std::vector<Kept> kept;
     std::size_t slot = 0;
     std::size_t pushes = 0;        // returns pushed since reset
     std::size_t done = 0;          // pushes the corrected moments have taken
@@ -88,6 +97,7 @@ struct VolConeState {
         // A restart (restart()) reads back at most lookback + 2 window + 2
         // pushes, one price more.
         s.taken.assign(lookback + 2 * window + 4, Taken{0.0, 0.0});
+        s.kept.assign(s.taken.size(), Kept{0.0, none});
         s.window = window;
         s.lookback = lookback;
         s.floor_scale = (1.0 + 0x1p-20) / (static_cast<double>(window) * AnchoredMoments::tolerance);
@@ -118,7 +128,7 @@ struct VolConeState {
             go_eager();  // not finite
         if (!returns.full()) return std::nullopt;
         const double v = std::sqrt(sample_variance(returns));
-        history.push(v);
+        const std::size_t i = history.push(v);
         const double q = reach();
         if (ranked_next == 0) {
             reach_before = reach_lap;
@@ -133,17 +143,10 @@ struct VolConeState {
         const double median = L % 2 == 1 ? s[L / 2] : midpoint(s[L / 2 - 1], s[L / 2]);
         // Both margins of any two rows of the lookback.
         const double m = margin(reach_lap > reach_before ? reach_lap : reach_before);
-        // The place of v in the order (the first at v: a search without
-        // branches).
-        const double* b = s.data();
-        for (std::size_t len = L; len > 1;) {
-            const std::size_t half = len / 2;
-            b = b[half] < v ? b + half : b;
-            len -= half;
-        }
-        const std::size_t i = static_cast<std::size_t>(b - s.data()) + (*b < v);
-        // s[i] is v; the rows beside it in the order decide whether the
-        // plain count stands.
+        // s[i] is v (its place from the push); the rows beside it in the
+        // order decide whether the plain count stands. Another row of equal
+        // value lies beside it in the order (the total order only parts
+        // -0.0 from +0.0), so the plain count stands only where none does.
         const bool apart = (i == 0 || s[i - 1] < v - m) && (i + 1 == L || s[i + 1] > v + m);
         const std::size_t k = apart && !eager ? i + 1 : exact_rank(v, m);
         const double pct = (static_cast<double>(k) / static_cast<double>(L)) * 100.0;
@@ -199,11 +202,14 @@ struct VolConeState {
     }
     // The corrected return of push j (j <= pushes, and within the prices
     // kept): its return with the rounding error of its prices' quotient.
-    double corrected_at(std::size_t j) const {
+    double corrected_at(std::size_t j) {
         const std::size_t c = taken.size(), back = pushes - j;
         const std::size_t at = slot >= back ? slot - back : slot + c - back;
+        Kept& k = kept[at];
+        if (k.j == j) return k.c;
         const double x = taken[at].x, p = taken[at == 0 ? c - 1 : at - 1].x;
-        return taken[at].r + quotient_error(x, p);
+        k = Kept{taken[at].r + quotient_error(x, p), j};
+        return k.c;
     }
     // The corrected moments after push t (t <= pushes), and the corrected
     // volatilities of the rows of pushes first .. t (first >= window, within
@@ -308,6 +314,7 @@ struct VolConeState {
         returns.reset();
         history.reset();
         corrected.reset();
+        for (Kept& k : kept) k.j = none;
         slot = 0;
         pushes = 0;
         done = 0;
