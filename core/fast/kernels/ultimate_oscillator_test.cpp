@@ -167,3 +167,30 @@ TEST(kernels_ultimate_oscillator_rows_stop_before_a_spike) {
         matches_scalar(std::string("ultimate_oscillator_rows before a spike, ranged ") + (ranged ? "yes" : "no"), run);
     }
 }
+
+// A true range a few times 2^16 of the short window's range sum, but not of
+// the three sums together: the kernel takes its block, tells the rows at
+// which it leaves a window that keeps less than 2^-16 of it from those it
+// does not (the groups before it leaves the short window, and all of them
+// where it is still within the mid and long ones), and stops before the
+// first of them; on every offset within a group of four.
+TEST(kernels_ultimate_oscillator_rows_large_range_leaving) {
+    const std::size_t mx = 28, n = 400;
+    const UoWindows w{7, 14, 28};
+    for (const double times : {2.0, 6.0, 12.0, 30.0}) {
+        for (std::size_t at : {std::size_t(60), std::size_t(61), std::size_t(62), std::size_t(63)}) {
+            Bars4 y = bars4(mx + 1 + n, 11);
+            const double* c = y.c.data() + mx + 1;
+            double mean = 0.0;
+            for (std::size_t i = 0; i < 40; ++i) {
+                const double p = c[i - 1];
+                mean += (y.h[mx + 1 + i] > p ? y.h[mx + 1 + i] : p) - (y.l[mx + 1 + i] < p ? y.l[mx + 1 + i] : p);
+            }
+            mean /= 40.0;
+            y.h[mx + 1 + at] = c[at] + times * 7.0 * 0x1p16 * mean;
+            uo_rows_are_the_plain_rows("ultimate_oscillator_rows large range x" + std::to_string(times) + " at " +
+                                           std::to_string(at),
+                                       y.h.data() + mx + 1, y.l.data() + mx + 1, y.c.data() + mx + 1, n, w);
+        }
+    }
+}

@@ -289,18 +289,21 @@ struct UltimateOscillator {
     }
     // The check of the sums after row end - 1, whose windows of pairs are the
     // columns' (the kernel starts past the first max_window + 1 rows):
-    // answers whether a sum took its window's.
+    // answers whether a sum took its window's. The windows all end at that
+    // row: the longest one's pairs are made once (within the kernel's reach).
     [[gnu::cold, gnu::noinline]] bool column_check(const double* h, const double* l, const double* c,
                                                    std::size_t end) {
+        PressurePair pairs[fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW];
+        const std::size_t mx = k.max_window;
+        for (std::size_t i = 0; i < mx; ++i) {
+            const std::size_t r = end - mx + i;
+            pairs[i] = pressure(h[r], l[r], c[r], c[r - 1]);
+        }
         bool moved = false;
         auto one = [&](double& b, double& t, std::size_t w) {
-            const std::size_t first = end - w;
-            auto at = [&](std::size_t i) {
-                const std::size_t r = first + i;
-                return pressure(h[r], l[r], c[r], c[r - 1]);
-            };
-            const double b2 = checked_sum(b, w, [&](std::size_t i) { return at(i).bp; });
-            const double t2 = checked_sum(t, w, [&](std::size_t i) { return at(i).tr; });
+            const PressurePair* at = pairs + (mx - w);
+            const double b2 = checked_sum(b, w, [&](std::size_t i) { return at[i].bp; });
+            const double t2 = checked_sum(t, w, [&](std::size_t i) { return at[i].tr; });
             moved = moved || b2 != b || t2 != t;
             b = b2;
             t = t2;
