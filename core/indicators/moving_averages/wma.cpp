@@ -85,24 +85,11 @@ std::optional<double> fill(WmaState& s, double x) {
 
 }  // namespace
 
-namespace {
-
-// A step other than a finite input on a full window.
-[[gnu::noinline]] std::optional<double> step_filling(WmaState& s, double x) {
+[[gnu::noinline]] std::optional<double> wma_step_filling(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     s.equal.take(x);
     const std::optional<double> v = fill(s, x);
     return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
-}
-
-}  // namespace
-
-std::optional<double> wma_step(WmaState& s, double x) {
-    if (!(is_finite(x) && s.filled == s.period)) [[unlikely]]
-        return step_filling(s, x);
-    const std::size_t run = s.equal.take(x);
-    const double w = wma_advance_full(s, x);
-    return run >= s.level_from ? x : w;
 }
 
 std::optional<double> wma_sum_step(WmaState& s, double x) {

@@ -10,6 +10,7 @@
 #include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
+#include "core/traits.hpp"
 
 namespace brenzo::core {
 
@@ -71,9 +72,19 @@ void wma_settle(WmaState& s, bool spike);
     return s.weighted_sum / s.denominator;
 }
 
+// A step other than a finite input on a full window.
+std::optional<double> wma_step_filling(WmaState& s, double x);
+
 // One input: the weighted mean once the window is full, a window of equal
-// values answering that value; NaN/inf change nothing.
-std::optional<double> wma_step(WmaState& s, double x);
+// values answering that value; NaN/inf change nothing. Inline, so that a
+// caller's row costs no call and its answer no trip through memory.
+[[gnu::always_inline]] inline std::optional<double> wma_step(WmaState& s, double x) {
+    if (!(is_finite(x) && s.filled == s.period)) [[unlikely]]
+        return wma_step_filling(s, x);
+    const std::size_t run = s.equal.take(x);
+    const double w = wma_advance_full(s, x);
+    return run >= s.level_from ? x : w;
+}
 // The same answering the weighted sum's quotient on an equal window too: for
 // a chain whose later values are built on this average's (the class then
 // tells an equal window of its own input from the run counted here).
