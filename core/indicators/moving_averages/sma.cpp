@@ -74,19 +74,12 @@ void step_rows(RunningMean& s, const double* in, std::size_t from, std::size_t t
     }
 }
 
-// Rows from `i` on a full window by the kernel until the end or a block that
-// fails its judging, which the step then takes; answers the next row.
+// Rows from `i` on a full window with a finite sum by the kernel until the
+// end or a block that fails its judging; answers the rows it took.
 std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_t n, double* out) {
     const std::size_t p = s.period;
     const double pf = static_cast<double>(p);
     const std::size_t lap = RESEED_LAPS * p;
-    // A sum that has overflowed stays so until a re-sum: the step takes a
-    // block at a time until then.
-    if (!is_finite(s.sum)) {
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        step_rows(s, in, i, to, out);
-        return to;
-    }
     MeanRun run(s, in, i);
     while (i < n) {
         const std::size_t k = i - run.start;
@@ -123,27 +116,21 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
         }
     }
     run.commit(i);
-    if (i < n) {
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        step_rows(s, in, i, to, out);
-        i = to;
-    }
-    return i;
+    return i - run.start;
 }
 
 }  // namespace
 
-// The steps until the window is full; then runs of blocks on the kernel, each
-// block judged in its own pass and, where it fails, taken by the step. Values
-// and state are those of the step row by row.
+// The steps until the window is full, and while a sum that has overflowed
+// waits for its re-sum; then runs of blocks on the kernel, each block judged
+// in its own pass and, where it fails, taken by the step. Values and state
+// are those of the step row by row.
 void sma_batch_exact(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    for (; i < n && !s.ready(); ++i) {
-        const std::optional<double> v = s.step(in[i]);
-        out[i] = v ? *v : NO_VALUE;
-    }
-    while (i < n) i = mean_run(s, in, i, n, out);
+    judged_road(
+        n, [&](std::size_t) { return s.ready() && is_finite(s.sum) ? RoadAt::kernel : RoadAt::step; },
+        [&](std::size_t i) { return mean_run(s, in, i, n, out); },
+        [&](std::size_t from, std::size_t to) { step_rows(s, in, from, to, out); });
 }
 
 void sma_fast_kernel(RunningMean& s, const double* in, std::size_t n, double* out, std::size_t out_n) {

@@ -162,18 +162,11 @@ void step_rows(WmaState& s, const double* in, std::size_t from, std::size_t to, 
     }
 }
 
-// Rows from `i` on a full window by the kernel until the end or a block that
-// fails its judging, which the step then takes; answers the next row.
+// Rows from `i` on a full window with finite sums by the kernel until the
+// end or a block that fails its judging; answers the rows it took.
 std::size_t wma_run(WmaState& s, const double* in, std::size_t i, std::size_t n, double* out) {
     const std::size_t p = s.period;
     const std::size_t cycle = RESEED_LAPS * p;
-    // A sum that has overflowed stays so until a re-sum: the step takes a
-    // block at a time until then.
-    if (!is_finite(s.sum) || !is_finite(s.weighted_sum)) {
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        step_rows(s, in, i, to, out);
-        return to;
-    }
     WmaRun run(s, in, i);
     const std::size_t level_from = p > 1 ? p : SIZE_MAX;
     while (i < n) {
@@ -215,27 +208,24 @@ std::size_t wma_run(WmaState& s, const double* in, std::size_t i, std::size_t n,
         }
     }
     run.commit(i);
-    if (i < n) {
-        const std::size_t to = n - i < STEP_BLOCK ? n : i + STEP_BLOCK;
-        step_rows(s, in, i, to, out);
-        i = to;
-    }
-    return i;
+    return i - run.start;
 }
 
 }  // namespace
 
-// The steps until the window is full; then runs of blocks on the kernel, each
-// block judged in its own pass and, where it fails, taken by the step. Values
-// and state are those of the step row by row.
+// The steps until the window is full, and while a sum that has overflowed
+// waits for its re-sum; then runs of blocks on the kernel, each block judged
+// in its own pass and, where it fails, taken by the step. Values and state
+// are those of the step row by row.
 void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    std::size_t i = 0;
-    for (; i < n && !s.full(); ++i) {
-        auto v = wma_step(s, in[i]);
-        out[i] = v ? *v : NO_VALUE;
-    }
-    while (i < n) i = wma_run(s, in, i, n, out);
+    judged_road(
+        n,
+        [&](std::size_t) {
+            return s.full() && is_finite(s.sum) && is_finite(s.weighted_sum) ? RoadAt::kernel : RoadAt::step;
+        },
+        [&](std::size_t i) { return wma_run(s, in, i, n, out); },
+        [&](std::size_t from, std::size_t to) { step_rows(s, in, from, to, out); });
 }
 
 void wma_fast_kernel(WmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
