@@ -837,8 +837,7 @@ def test_phase_180_degrees_from_talib_is_the_definitions(series, at):
     data = _candles([(x, x, x, x, 1.0) for x in xs])
     exact = hilbert_exact.phases(xs)
     assert exact[at].branch and exact[at].imag < 0
-    runs = {cls: peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"x": data}).runs["x"]
-            for cls in ("HT_DCPHASE", "SineWave", "HT_TRENDMODE")}
+    runs = {cls: talib_run(cls, data, "x") for cls in ("HT_DCPHASE", "SineWave", "HT_TRENDMODE")}
     run = runs["HT_DCPHASE"]
     ours, theirs = run.case.ours(), run.case.theirs()
     # Ours is the exact chain's phase on every row, this one included: 360 / the smoothed period, 0 or 180 by the
@@ -860,6 +859,21 @@ def test_phase_180_degrees_from_talib_is_the_definitions(series, at):
         assert not r.why.unexplained.any()
 
 
+def thin_market_of_seed(offset: int) -> dict:
+    """The page's thin market drawn from its seed plus `offset`, as columns."""
+    before = peer_inputs.THIN_SEED
+    try:
+        peer_inputs.THIN_SEED = before + offset
+        return peer_inputs.data_columns(peer_inputs.thin_candles())
+    finally:
+        peer_inputs.THIN_SEED = before
+
+
+def talib_run(cls: str, data: dict, name: str = "thin"):
+    """The page's ta-lib row of `cls` run on `data` alone."""
+    return peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {name: data}).runs[name]
+
+
 def test_trend_mode_decides_on_a_crossing_up_to_25_bars_back():
     # The thin market of another seed: the phase parts at row 1701, so
     # ours's sine and lead sine cross there and ta-lib's a bar later. Fifteen bars on, ours counts 16 bars since the crossing, at or
@@ -868,20 +882,14 @@ def test_trend_mode_decides_on_a_crossing_up_to_25_bars_back():
     pytest.importorskip("talib")
     np = pytest.importorskip("numpy")
     import brenzo
-    before = peer_inputs.THIN_SEED
-    try:
-        peer_inputs.THIN_SEED = before + 30
-        data = peer_inputs.data_columns(peer_inputs.thin_candles())
-    finally:
-        peer_inputs.THIN_SEED = before
+    data = thin_market_of_seed(30)
     closes = data["close"]
     sine, lead = [], []
     wave = brenzo.SineWave()
     for x in closes:
         sine.append(wave.update(x))
         lead.append(wave.lead)
-    theirs_sine, theirs_lead = (peer_reasons.peer_column(peers.run_row(
-        next(r for r in peer_rows.TALIB if r.cls == "SineWave"), {"thin": data}).runs["thin"].case, "HT_SINE", k)
+    theirs_sine, theirs_lead = (peer_reasons.peer_column(talib_run("SineWave", data).case, "HT_SINE", k)
         for k in (0, 1))
 
     def crossed(s, lead_, r):
@@ -891,7 +899,7 @@ def test_trend_mode_decides_on_a_crossing_up_to_25_bars_back():
     assert all(not crossed(sine, lead, r) and not crossed(theirs_sine, theirs_lead, r) for r in range(1703, 1717))
     period = brenzo.HilbertDominantCycle().batch(closes)[1716]
     assert 15.0 < 0.5 * period <= 16.0
-    run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == "HT_TRENDMODE"), {"thin": data}).runs["thin"]
+    run = talib_run("HT_TRENDMODE", data)
     assert (run.case.ours()[1716], run.case.theirs()[1716]) == (1.0, 0.0)
     assert run.why.covered[run.reasons.index(peer_reasons.HT_DECIDES)][1716]
     assert not run.why.unexplained.any()
@@ -904,14 +912,9 @@ def test_phase_after_a_halt_is_the_exact_chains_where_talib_rounds():
     # before the halt, so the halt's reason does not take it.
     pytest.importorskip("talib")
     np = pytest.importorskip("numpy")
-    before = peer_inputs.THIN_SEED
-    try:
-        peer_inputs.THIN_SEED = before + 50
-        data = peer_inputs.data_columns(peer_inputs.thin_candles())
-    finally:
-        peer_inputs.THIN_SEED = before
+    data = thin_market_of_seed(50)
     for cls in ("HT_DCPHASE", "SineWave"):
-        run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"thin": data}).runs["thin"]
+        run = talib_run(cls, data)
         exact = run.why.covered[-1]
         assert run.reasons[-1].text == peer_reasons.HT_EXACT_TEXT
         assert exact.sum() > 200 and not run.why.unexplained.any(), cls
@@ -970,7 +973,7 @@ def test_directional_movement_seed_and_ties_together_on_the_thin_market(cls):
     pytest.importorskip("talib")
     np = pytest.importorskip("numpy")
     thin = peer_inputs.data_columns(peer_inputs.thin_candles())
-    run = peers.run_row(next(r for r in peer_rows.TALIB if r.cls == cls), {"thin": thin}).runs["thin"]
+    run = talib_run(cls, thin)
     both = run.why.covered[run.reasons.index(peer_reasons.DM_SEED_AND_TIES)]
     # Rows that neither the burn-in nor whole ticks alone explain: the two reasons before it leave them.
     assert both.sum() > 100 and not run.why.unexplained.any()
