@@ -1,6 +1,7 @@
 """Rolling statistics and regression: contract harness plus each class's values, errors and edges."""
 import math
 from array import array
+from collections import deque
 from fractions import Fraction
 
 import numpy as np
@@ -957,31 +958,199 @@ def test_skewness_fast_on_a_halt_at_an_awkward_price():
     assert all(fast[i] == 0.0 for i in flat)
 
 
-def exact_skewness(w) -> float:
-    """The population skewness of the rationals w: m3 / m2^1.5, the moments
-    exact, rounded once each."""
-    n = len(w)
-    mu = sum(w) / n
-    m2 = sum((v - mu) ** 2 for v in w) / n
-    m3 = sum((v - mu) ** 3 for v in w) / n
-    return 0.0 if m2 == 0 else float(m3) / float(m2) ** 1.5
+class PlainSkewness:
+    """Skewness's step with the plain readout, in the step's order: power sums
+    about an anchor, rebuilt about the window's mean every n values and
+    recomputed so off schedule where their guard says (a window that has just
+    gone flat or to two values, a spread fallen below 2^-13 n of the largest
+    sum of squares held since the last recompute, once until the next), then
+    (m3 - 3 m1 m2 + 2 m1^3) / var^1.5. `ratio`: that largest sum of squares
+    over n var, the scale of the readout's rounding."""
+
+    TOL = 2.0**-13
+
+    def __init__(self, n):
+        self.n = n
+        self.window = deque()
+        self.anchor, self.anchored, self.since = 0.0, False, 0
+        self.s1 = self.s2 = self.s3 = 0.0
+        self.last, self.run = 0.0, 0   # the newest value and its run of equal values
+        self.other, self.two = 0.0, 0  # the run of values taking at most two values
+        self.floor, self.idle = 0.0, False
+        self.ratio = math.nan
+
+    def recompute(self):
+        m = len(self.window)
+        mean = self.window[-1]
+        if self.run < m:
+            total = 0.0
+            for v in self.window:
+                total = total + v
+            mean = total / m
+        self.anchor, self.anchored = mean, True
+        a = b = c = 0.0
+        for v in self.window:
+            e = v - mean
+            a, b, c = a + e, b + e * e, c + e * e * e
+        self.s1, self.s2, self.s3 = a, b, c
+        self.floor = b * (m * self.TOL)
+        self.idle = b * m - a * a < self.floor
+
+    def update(self, x):
+        n = self.n
+        same = x == self.last
+        if same or x == self.other or self.run + 2 > n:
+            start = self.two if same or x == self.other else self.run
+            self.other = self.other if same else self.last
+            self.two = start + (start <= n)
+        else:
+            self.other, self.two = self.last, self.run + 1
+        self.run = self.run + (self.run <= n) if self.run and same else 1
+        self.last = x
+        if len(self.window) == n:
+            d = self.window.popleft() - self.anchor
+            self.s1, self.s2, self.s3 = self.s1 - d, self.s2 - d * d, self.s3 - d * d * d
+        self.window.append(x)
+        if not self.anchored:
+            self.anchor, self.anchored = x, True
+        d = x - self.anchor
+        self.s1, self.s2, self.s3 = d + self.s1, d * d + self.s2, d * d * d + self.s3
+        self.floor = max(self.floor, self.s2 * (n * self.TOL))
+        self.since += 1
+        if self.since >= n:
+            self.recompute()
+            self.since = 0
+        if len(self.window) < n:
+            return None
+        lost = self.s2 * n - self.s1 * self.s1 < self.floor
+        if self.run == n or (self.two == n and n >= 3) or (lost and not self.idle):
+            self.recompute()
+        m1, m2, m3 = self.s1 / n, self.s2 / n, self.s3 / n
+        var = max(m2 - m1 * m1, 0.0)
+        if var == 0.0:
+            self.ratio = math.inf
+            return 0.0
+        self.ratio = self.floor / (n * self.TOL) / (n * var)
+        mu3 = (m3 - (3.0 * m1) * m2) + ((m1 + m1) * m1) * m1
+        return mu3 / (math.sqrt(var) * var)
 
 
-@pytest.mark.parametrize("n, seed", [(16, 7), (16, 8), (7, 8), (5, 9)])
-def test_skewness_of_a_quiet_tail_after_a_walk(n, seed):
-    # A walk near 5,500, then closes a few cents apart: the sums kept since
-    # the walk (their residue, their anchor) would leave the third moment to
-    # cancellation (up to 4e-10 off); the answer is the exact data's, on
-    # update and batch alike.
+def plain_readouts(x, n) -> tuple:
+    """PlainSkewness(n) over x: its answers, and its ratio at each."""
+    plain = PlainSkewness(n)
+    want, ratios = [], []
+    for v in x:
+        want.append(plain.update(v))
+        ratios.append(plain.ratio)
+    return want, ratios
+
+
+def exact_skewness_column(x, n) -> list:
+    """The population skewness of every full window of the exact doubles x
+    (None before): with the values as integers X (x times a common power of
+    two), m3 / m2^1.5 = (n^2 S3 - 3 n S1 S2 + 2 S1^3) / (n S2 - S1^2)^1.5 of
+    the window's exact power sums S1, S2, S3, rounded at the end."""
+    scale = max(Fraction(v).denominator for v in x)
+    X = [int(Fraction(v) * scale) for v in x]
+    out, s1, s2, s3 = [None] * len(X), 0, 0, 0
+    for i, v in enumerate(X):
+        s1, s2, s3 = s1 + v, s2 + v * v, s3 + v**3
+        if i >= n:
+            u = X[i - n]
+            s1, s2, s3 = s1 - u, s2 - u * u, s3 - u**3
+        if i >= n - 1:
+            c2 = n * s2 - s1 * s1
+            c3 = n * n * s3 - 3 * n * s1 * s2 + 2 * s1**3
+            out[i] = 0.0 if c2 == 0 else float(Fraction(c3, c2)) / math.sqrt(c2)
+    return out
+
+
+def plain_rounding(n, ratio) -> float:
+    """A bound of the plain readout's rounding: the sums' residue and the
+    anchor's distance cost the skewness some sqrt(n) ratio^1.5 units of
+    2^-53 (up to 9 of them on walks, cents and coins)."""
+    return 2.0**-48 * math.sqrt(n) * max(ratio, 1.0) ** 1.5
+
+
+def log_walk(rows, seed):
+    rng = np.random.default_rng(seed)
+    return list(100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, rows))))
+
+
+def cents_walk(rows, seed):
+    """Closes in cents near 20.00, steps of a few cents, a fifth repeated."""
+    rng = np.random.default_rng(seed)
+    steps = np.maximum(1, np.round(np.abs(rng.normal(0.0, 2.0, rows)))) * np.where(rng.random(rows) < 0.5, 1, -1)
+    steps[rng.random(rows) < 0.2] = 0
+    return [float(c) / 100.0 for c in 2000 + np.cumsum(steps)]
+
+
+def coin_walk(rows, seed):
+    """A coin near 2.5e-5 on a grid of 1e-8."""
+    rng = np.random.default_rng(seed)
+    return [float(t) * 1e-8 for t in 2500 + np.cumsum(rng.integers(-2, 3, rows))]
+
+
+@pytest.mark.parametrize("n, data, quiet", [
+    (3, lambda: log_walk(3000, 1), 0), (3, lambda: log_walk(3000, 2), 2), (3, lambda: cents_walk(3000, 3), 0),
+    (5, lambda: log_walk(3000, 4), 0),
+    (16, lambda: log_walk(20000, 1), 0), (16, lambda: log_walk(20000, 2), 0), (16, lambda: cents_walk(20000, 5), 0),
+    (20, lambda: cents_walk(20000, 6), 0), (20, lambda: coin_walk(20000, 12), 0), (50, lambda: log_walk(20000, 10), 0),
+], ids=["walk-3a", "walk-3b", "cents-3", "walk-5", "walk-16a", "walk-16b", "cents-16", "cents-20", "coin-20",
+        "walk-50"])
+def test_skewness_on_ordinary_data_is_the_plain_readout(n, data, quiet):
+    # Each table holds windows whose sums held 64 n var and more since their
+    # last recompute (a tight window after a wider one, or far from its
+    # anchor), as ordinary data do, and `quiet` windows over 2048 n var: none
+    # of 8 values or more, two of three values in one walk (a short window's
+    # own spread). The answer is the plain readout's, bit for bit, and the
+    # definition's within that readout's rounding.
+    x = data()
+    want, ratios = plain_readouts(x, n)
+    got = list(Skewness(n).batch(x))
+    assert sum(r > 64.0 for r in ratios[n - 1:]) >= 3
+    assert sum(2048.0 < r < math.inf for r in ratios[n - 1:]) == quiet
+    assert [bits(v) for v in got[n - 1:]] == [bits(v) for v in want[n - 1:]]
+    exact = exact_skewness_column(x, n)
+    for i in range(n - 1, len(x)):
+        assert abs(got[i] - exact[i]) <= plain_rounding(n, ratios[i]), i
+
+
+def quiet_tail_after_a_walk(seed):
+    """A walk near 5,500, then closes a few cents apart; where the tail starts."""
     walk = list(random_walk(300, seed=seed) * 55.0)
     last = walk[-1]
-    x = walk + [last + d for d in [0.0, 0.01, 0.03] * 20 + [0.02, 0.0, 0.05, 0.01] * 10]
-    q = [Fraction(v) for v in x]
+    return walk + [last + d for d in [0.0, 0.01, 0.03] * 20 + [0.02, 0.0, 0.05, 0.01] * 10], len(walk)
+
+
+@pytest.mark.parametrize("n, seed, blurred", [
+    (16, 7, True), (16, 144, True), (24, 83, True),
+    (16, 8, False), (8, 8, False), (7, 8, False), (5, 9, False),
+])
+def test_skewness_of_a_quiet_tail_after_a_walk(n, seed, blurred):
+    # Once the walk has left the window, the sums kept since it (their
+    # residue, their anchor) may blur the tail's third moment. Where they held
+    # far more than ordinary windows reach (over 2048 n var), the plain
+    # readout is some 1e-10 off: the answer is the exact data's, on update
+    # and batch alike. Where they held no more than ordinary windows do, the
+    # answer is the plain readout's, as there.
+    x, k = quiet_tail_after_a_walk(seed)
     got = list(Skewness(n).batch(x))
     s = Skewness(n)
-    assert [s.update(v) for v in x][n - 1:] == got[n - 1:]
-    for i in range(len(walk) + n - 1, len(x)):
-        assert got[i] == pytest.approx(exact_skewness(q[i - n + 1:i + 1]), rel=0.0, abs=1e-13), i
+    stepped = [s.update(v) for v in x]
+    assert [bits(v) for v in stepped[n - 1:]] == [bits(v) for v in got[n - 1:]]
+    want, ratios = plain_readouts(x, n)
+    exact = exact_skewness_column(x, n)
+    tail = range(k + n - 1, len(x))
+    assert (max(ratios[i] for i in tail) > 2048.0) == blurred
+    if blurred:
+        assert max(abs(want[i] - exact[i]) for i in tail) > 1e-11
+        for i in tail:
+            assert abs(got[i] - exact[i]) <= 1e-13, i
+    else:
+        assert [bits(v) for v in got[n - 1:]] == [bits(v) for v in want[n - 1:]]
+        for i in tail:
+            assert abs(got[i] - exact[i]) <= plain_rounding(n, ratios[i]), i
 
 
 # ---- SHANNONENT: values on a bin's edge ----

@@ -26,12 +26,40 @@ inline WindowMoments window_moments(const AnchoredMoments4& w) {
     return {m1, m2, w.s3 / n, w.s4 / n, v > 0.0 ? v : 0.0};
 }
 
-// The skewness of a full window from its sums about its own mean (rounded:
-// the first moment about it corrects for that, as about any anchor); from
-// the window at a scale of its own where those overflow.
-[[gnu::cold, gnu::noinline]] inline double skewness_about_mean(const AnchoredMoments4& w) {
+// The skewness of a full window (var > 0) from its moments about an anchor,
+// m1 the mean's distance from it; from the window at a scale of its own
+// where the sums are not finite or the cubes overflow (deviations beyond
+// about 5e102).
+inline double skewness_of_moments(const AnchoredMoments4& w, double m1, double m2, double m3, double var,
+                                  bool sums_finite) {
+    const double mu3 = (m3 - (3.0 * m1) * m2) + ((m1 + m1) * m1) * m1;
+    const double cube = std::sqrt(var) * var;
+    if (sums_finite && is_finite(mu3) && is_finite(cube)) return mu3 / cube;
+    const ShapeMoments s = scaled_shape_moments(w.window);
+    return s.m2 == 0.0 ? 0.0 : s.skewness();
+}
+
+// The running sums keep a residue of about 2^-53 of the largest they held
+// since they were last recomputed (the watch's floor is n 2^-13 of the
+// largest s2, s2max), and an anchor far from the mean costs the third moment
+// as much: some sqrt(n) (s2max / (n var))^1.5 units of 2^-53 of the
+// skewness. An ordinary window of 8 or more values keeps that ratio below
+// about 600 (its drift from its anchor); where it exceeds 2048 (motion has
+// left the window, which is now quiet: the skewness would be some 1e-10 off)
+// the skewness is taken from the window about its own mean (rounded: the
+// first moment about it corrects for that, as about any anchor). A shorter
+// window's own spread reaches any ratio up to the watch's recompute (8192) on
+// ordinary data: it keeps the readout from the sums.
+inline constexpr double SKEWNESS_QUIET_FLOOR = 4.0;  // 8192 / 2048, of the watch's floor
+inline constexpr std::size_t SKEWNESS_QUIET_MIN_PERIOD = 8;
+
+[[gnu::cold, gnu::noinline]] inline double quiet_window_skewness(const AnchoredMoments4& w) {
     const std::size_t n = w.window.size();
     const double nf = static_cast<double>(n);
+    if (n < SKEWNESS_QUIET_MIN_PERIOD) {
+        const WindowMoments m = window_moments(w);
+        return skewness_of_moments(w, m.m1, m.m2, m.m3, m.var, true);
+    }
     double sum = 0.0;
     for (std::size_t i = 0; i < n; ++i) sum = sum + w.window[i];
     const double k = sum / nf;
@@ -43,15 +71,10 @@ inline WindowMoments window_moments(const AnchoredMoments4& w) {
         b = b + d2;
         c = c + d2 * d;
     }
-    const double m1 = a / nf, m2 = b / nf, m3 = c / nf;
+    const double m1 = a / nf, m2 = b / nf;
     const double v = m2 - m1 * m1;
-    const double var = v > 0.0 ? v : 0.0;
-    if (var == 0.0) return 0.0;
-    const double mu3 = (m3 - (3.0 * m1) * m2) + ((m1 + m1) * m1) * m1;
-    const double cube = std::sqrt(var) * var;
-    if (is_finite(mu3) && is_finite(cube)) return mu3 / cube;
-    const ShapeMoments s = scaled_shape_moments(w.window);
-    return s.m2 == 0.0 ? 0.0 : s.skewness();
+    if (!(v > 0.0)) return 0.0;
+    return skewness_of_moments(w, m1, m2, c / nf, v, true);
 }
 
 inline std::optional<double> skewness_step(AnchoredMoments4& w, double x) {
@@ -59,21 +82,10 @@ inline std::optional<double> skewness_step(AnchoredMoments4& w, double x) {
     const WindowMoments m = window_moments(w);
     const bool sums_finite = both_finite(w.s1, w.s2) && is_finite(w.s3);
     if (m.var == 0.0 && sums_finite) return 0.0;
-    // The running sums keep a residue of about 2^-53 of the largest they
-    // held since they were last recomputed (the watch's floor is n 2^-13 of
-    // the largest s2), and an anchor far from the mean costs the third moment
-    // as much: some (s2max / (n var))^1.5 units of 2^-53 of it. Where s2max
-    // exceeds 64 n var (motion has left the window, which is now quiet), the
-    // skewness is taken from the window about its own mean.
-    if (w.s2 * static_cast<double>(w.period()) - w.s1 * w.s1 < 128.0 * w.watch.floor && sums_finite) [[unlikely]]
-        return skewness_about_mean(w);
-    const double mu3 = (m.m3 - (3.0 * m.m1) * m.m2) + ((m.m1 + m.m1) * m.m1) * m.m1;
-    const double cube = std::sqrt(m.var) * m.var;
-    if (sums_finite && is_finite(mu3) && is_finite(cube)) return mu3 / cube;
-    // Deviations whose cubes overflow (beyond about 5e102): the same ratio
-    // from the window at a scale of its own.
-    const ShapeMoments s = scaled_shape_moments(w.window);
-    return s.m2 == 0.0 ? 0.0 : s.skewness();
+    const double spread = w.s2 * static_cast<double>(w.period()) - w.s1 * w.s1;
+    if (spread < SKEWNESS_QUIET_FLOOR * w.watch.floor && sums_finite) [[unlikely]]
+        return quiet_window_skewness(w);
+    return skewness_of_moments(w, m.m1, m.m2, m.m3, m.var, sums_finite);
 }
 
 struct Skewness : MomentWindowIndicator<4> {
