@@ -1526,3 +1526,81 @@ def test_awesome_oscillator_of_a_bounce_is_its_counted_means():
     for i in range(len(walk) + 33, len(x)):
         want = _counted_mean(list(x[i - 4:i + 1])) - _counted_mean(list(x[i - 33:i + 1]))
         assert bits(got[i]) == bits(want), i
+
+
+# ---- the awesome oscillator family's column road against update ----
+
+def _awesome_columns(kind: str, n: int = 5000):
+    """(high, low) over several of the column road's blocks: an unrounded
+    walk; cents near 20.00 with repeated closes, halts, one-price bars and
+    bounces a tick apart; a walk near 100 with spikes of 1e12 and 1e20 that
+    leave."""
+    rng = np.random.default_rng({"walk": 1, "cents": 2, "spikes": 3}[kind])
+    if kind == "cents":
+        steps = np.round(rng.normal(0.0, 2.0, n))
+        steps[rng.random(n) < 0.2] = 0.0
+        c = 2000.0 + np.cumsum(steps)
+        for at in (700, 2400, 4100):
+            c[at:at + 300] = c[at]
+        c[3000:3200] = 2000.0 + (rng.random(200) < 0.5)
+        up, down = rng.integers(0, 3, n), rng.integers(0, 3, n)
+        one = rng.random(n) < 0.05
+        return np.where(one, c, c + up) / 100.0, np.where(one, c, c - down) / 100.0
+    c = 100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, n)))
+    h, l = c * (1.0 + rng.uniform(0.0, 0.01, n)), c * (1.0 - rng.uniform(0.0, 0.01, n))
+    if kind == "spikes":
+        h[900], h[2500], h[4000] = 1e12, 1e20, 1e20
+    return h, l
+
+
+AWESOME_ROADS = [
+    ("AwesomeOscillator()", lambda: b.AwesomeOscillator()),
+    ("AwesomeOscillator(1, 3)", lambda: b.AwesomeOscillator(1, 3)),
+    ("AwesomeOscillator(3, 1100)", lambda: b.AwesomeOscillator(3, 1100)),
+    ("AwesomeOscillatorHistogram()", lambda: b.AwesomeOscillatorHistogram()),
+    ("AwesomeOscillatorHistogram(2, 9, 2500)", lambda: b.AwesomeOscillatorHistogram(2, 9, 2500)),
+    ("AcceleratorOscillator()", lambda: b.AcceleratorOscillator()),
+    ("AcceleratorOscillator(2, 9, 1)", lambda: b.AcceleratorOscillator(2, 9, 1)),
+    ("AcceleratorOscillator(5, 34, 3000)", lambda: b.AcceleratorOscillator(5, 34, 3000)),
+]
+
+
+def _rows_by_update(obj, h, l):
+    return [math.nan if v is None else v for v in (obj.update(hlc(float(a), float(c), float(c))) for a, c in zip(h, l))]
+
+
+@pytest.mark.parametrize("kind", ["walk", "cents", "spikes"])
+@pytest.mark.parametrize("name,make", AWESOME_ROADS, ids=[r[0] for r in AWESOME_ROADS])
+def test_awesome_family_column_road_is_update(name, make, kind):
+    h, l = _awesome_columns(kind)
+    stepped = make()
+    want = [bits(v) for v in _rows_by_update(stepped, h, l)]
+    assert sum(1 for v in want if v != bits(math.nan)) > 1000
+    whole = make()
+    assert [bits(v) for v in whole.batch(h, l)] == want
+    # Cut at the warm-up's end, at a block's seam and inside a block.
+    for cut in (34, 2082, 3333):
+        obj = make()
+        got = list(obj.batch(h[:cut], l[:cut])) + list(obj.batch(h[cut:], l[cut:]))
+        assert [bits(v) for v in got] == want, cut
+    # The batch leaves update's state.
+    tail_h, tail_l = h[:300] * 1.01, l[:300] * 1.01
+    assert [bits(v) for v in _rows_by_update(whole, tail_h, tail_l)] == \
+        [bits(v) for v in _rows_by_update(stepped, tail_h, tail_l)]
+
+
+@pytest.mark.parametrize("at", [34, 2082, 4000])
+@pytest.mark.parametrize("name,make", AWESOME_ROADS[::2], ids=[r[0] for r in AWESOME_ROADS[::2]])
+def test_awesome_family_column_road_stops_at_a_bad_row(name, make, at):
+    h, l = _awesome_columns("cents")
+    h = h.copy()
+    h[at] = math.nan
+    obj = make()
+    with pytest.raises(ValueError, match="invalid candle: open, high, low, close must all be finite"):
+        obj.batch(h, l)
+    # The rows before it were applied: fed on, it answers as a twin fed them by update.
+    twin = make()
+    _rows_by_update(twin, h[:at], l[:at])
+    rest_h, rest_l = h[at + 1:at + 400], l[at + 1:at + 400]
+    assert [bits(v) for v in _rows_by_update(obj, rest_h, rest_l)] == \
+        [bits(v) for v in _rows_by_update(twin, rest_h, rest_l)]

@@ -20,14 +20,38 @@ Result<AwesomeOscillatorHistogram> AwesomeOscillatorHistogram::create(std::size_
     return AwesomeOscillatorHistogram{std::move(history), std::move(s).value(), fast, slow, sma_period, false};
 }
 
-std::optional<double> AwesomeOscillatorHistogram::update(const Candle& c) {
-    std::optional<double> v = ao.step(c.high, c.low);
-    if (!v) return std::nullopt;
-    history.push_back(*v);
-    if (history.size() <= sma_period) return std::nullopt;
-    const double old = history.pop_front();
-    ready = true;
-    return *v - old;
+// The oscillator by its rows; a block of its values on a history of
+// sma_period values (the one each step leaves once it answers) takes the
+// differences from the history and the block, then keeps the block's last
+// values.
+Status AwesomeOscillatorHistogram::batch(const std::array<std::span<const double>, 2>& cols, double* out,
+                                         std::size_t out_len) {
+    const std::size_t n = cols[0].size();
+    assert_batch_lengths(n, out_len);
+    const std::size_t p = sma_period;
+    return ao.rows(
+        cols[0].data(), cols[1].data(), n,
+        [&](std::size_t i, std::optional<double> v) { put_answer(out + i, v ? lagged(*v) : std::nullopt); },
+        [&](std::size_t i, const double* v, std::size_t m) {
+            double* o = out + i;
+            if (history.size() != p) {
+                for (std::size_t j = 0; j < m; ++j) put_answer(o + j, lagged(v[j]));
+                return;
+            }
+            const std::size_t head = m < p ? m : p;
+            for (std::size_t j = 0; j < head; ++j) o[j] = v[j] - history[j];
+            for (std::size_t j = p; j < m; ++j) o[j] = v[j] - v[j - p];
+            if (m >= p) {
+                history.clear();
+                for (std::size_t j = m - p; j < m; ++j) history.push_back(v[j]);
+            } else {
+                for (std::size_t j = 0; j < m; ++j) {
+                    history.pop_front();
+                    history.push_back(v[j]);
+                }
+            }
+            ready = true;
+        });
 }
 
 }  // namespace brenzo::core
