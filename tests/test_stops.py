@@ -1365,6 +1365,33 @@ def test_renko_stop_follows_the_decimals_on_a_cents_walk(block, start):
         assert_rows_identical([[v] for v in got], [[v * f] for v in want])
 
 
+@pytest.mark.parametrize("block", ["0.1", "0.01", "0.25"])
+def test_renko_stop_follows_the_decimals_through_trends_and_jumps(block):
+    # Cents that climb twenty-thousandfold, fall back through zero, and jump
+    # ten thousand bricks away and back now and then: the anchor keeps
+    # leaving the range of prices it started in, and every road still gives
+    # the decimals' bricks and ties.
+    rng = np.random.default_rng(len(block))
+    box = round(float(block) * 100)
+    cents, c = [], 5
+    for i in range(4000):
+        if rng.random() < 0.01:
+            cents.append(c + int(rng.choice([-1, 1])) * 10000 * box)
+            continue
+        step = int(rng.integers(-2, 5)) * max(1, abs(c) // 200)
+        c += step if i < 2000 else -step
+        cents.append(c)
+    prices = [f"{'-' if v < 0 else ''}{abs(v) // 100}.{abs(v) % 100:02d}" for v in cents]
+    want = [[v] for v in decimal_renko_stops(prices, block)]
+    col = [float(p) for p in prices]
+    for method in ("batch", "batch_fast"):
+        assert_rows_identical([[v] for v in getattr(RenkoTrailingStop(float(block)), method)(col)], want)
+    u = RenkoTrailingStop(float(block))
+    assert_rows_identical([[u.update(x)] for x in col], want)
+    h = RenkoTrailingStop(float(block))
+    assert_rows_identical([[v] for v in list(h.batch(col[:1234])) + list(h.batch(col[1234:]))], want)
+
+
 @pytest.mark.parametrize("step, start, misses", [("0.1", 100, True), ("0.05", 2000, True), ("0.3", 555555, False),
                                                  ("0.07", -300, False)])
 def test_step_stop_follows_the_decimals_on_a_cents_walk(step, start, misses):
