@@ -1465,6 +1465,38 @@ def test_tii_decimal_ties_with_the_mean_deviate_by_nothing():
     assert ties > 20
 
 
+@pytest.mark.parametrize("sma_period", [1, 2, 3, 5])
+def test_tii_of_one_deviation_is_its_side_around_an_overflow(sma_period):
+    # One deviation a window: the index is 100 above the mean, 0 below, 50
+    # on it (the mean as decimals, the prices being cents). Prices near
+    # 1.7e308 overflow the mean's sum and the deviations' (inf, then NaN):
+    # a hundred rows after they have left both windows the side is the
+    # answer again; update and batch in halves answer bit for bit as batch.
+    rng = np.random.default_rng(3)
+    cents = [int(v) for v in 2000 + np.cumsum(rng.integers(-3, 4, 400))]
+    text = [f"{c // 100}.{c % 100:02d}" for c in cents]
+    burst = [1.7e308, 1.7e308, -1.7e308, 1.7e308, 1.6e308]
+    xs = [float(t) for t in text[:20]] + burst + [float(t) for t in text[20:]]
+    exact = [Fraction(t) for t in text[:20]] + [None] * len(burst) + [Fraction(t) for t in text[20:]]
+    t = TII(sma_period, 1)
+    got = t.batch(xs).tolist()
+    stepped = TII(sma_period, 1)
+    ups = [stepped.update(v) for v in xs]
+    halves = TII(sma_period, 1)
+    pieces = halves.batch(xs[:23]).tolist() + halves.batch(xs[23:]).tolist()
+    assert [bits(v) for v in pieces] == [bits(v) for v in got]
+    assert [bits(math.nan if v is None else v) for v in ups] == [bits(v) for v in got]
+    checked = 0
+    for i in range(sma_period - 1, len(xs)):
+        if 20 <= i < 25 + sma_period + 100:
+            continue
+        window = exact[i - sma_period + 1:i + 1]
+        d = window[-1] - sum(window) / sma_period
+        assert got[i] == (50.0 if d == 0 else 100.0 if d > 0 else 0.0), i
+        checked += 1
+    assert checked > 250
+
+
 # ---- Alligator and gator on equal bars ----
 
 @pytest.mark.parametrize("price", AWKWARD_PRICES)

@@ -83,6 +83,72 @@ struct TwoValueLevelMean {
             return near(x, m);
         return m;
     }
+    // full_step() of a finite x that does not move(), in line where the
+    // window is full, holds at most two values after x (of n >= 3) and
+    // neither a spike leaves its sum nor its reseed is due: the counted mean
+    // in m, as counted() has it. False, changing nothing, for any other x
+    // (full_step() is then due). The running fields (head h, sum, since,
+    // the run of equal values e and the pair's run) are the caller's: the
+    // mean's own, or a batch's locals for them.
+    [[gnu::always_inline]] bool counted_step(double x, std::size_t& h, std::size_t f, double& sum,
+                                             std::size_t& since, LevelRun& e, TwoValueRun& two, double& m) {
+        RunningMean& a = mean.mean;
+        const std::size_t n = a.period;
+        if (n < 3 || f != n) return false;
+        // TwoValueSum::value() past its moved() test.
+        const bool same = x == e.last, kept = same || x == two.other;
+        const std::size_t from = kept ? two.run : e.run;
+        const std::size_t run = from + static_cast<std::size_t>(from <= n);
+        if (run < n) return false;
+        const double old = a.ring[h];
+        const double s = x + (sum - old);
+        // spike_left(old, s) only where s < |old| * SPIKE_SHARE.
+        if (s < std::fabs(old) * SPIKE_SHARE) [[unlikely]]
+            if (spike_left(old, s)) return false;
+        if (since + 1 >= RESEED_LAPS * n) return false;
+        TwoValueSum& p = mean.pair;
+        const std::size_t before = two.run < n ? SIZE_MAX : same ? p.newest : kept ? n - p.newest : 0;
+        two.other = same ? two.other : e.last;
+        two.run = run;
+        p.before = before;
+        e.run = same ? e.run + 1 : 1;
+        e.last = x;
+        a.ring[h] = x;
+        h = h + 1 == n ? 0 : h + 1;
+        sum = s;
+        ++since;
+        two_steps = before == SIZE_MAX ? 1 : two_steps + (two_steps != SIZE_MAX);
+        std::size_t newest;
+        if (before == SIZE_MAX) {
+            // The window is the pair's run (or n - 1 equal values and x):
+            // x's run of k equal values at its end, the other value before
+            // it, and x's count counted on the values before that one.
+            const std::size_t k = e.run;
+            newest = k < n ? k : n;
+            std::size_t j = h;  // the oldest value
+            for (std::size_t i = k + 1; i < n; ++i) {
+                newest += a.ring[j] == x;
+                j = j + 1 == n ? 0 : j + 1;
+            }
+        } else {
+            newest = before + 1 - static_cast<std::size_t>(old == x);
+        }
+        p.newest = newest;
+        if (e.level_at(n)) {
+            m = x;
+        } else {
+            // counted_sum(x, n) / n (the counts below 2^63, as the window's
+            // length). Once or twice x is exact (below 2^1023), and the
+            // fused sum is then the plain one.
+            const auto as_double = [](std::size_t c) { return static_cast<double>(static_cast<std::int64_t>(c)); };
+            const double rest = as_double(n - newest) * two.other;
+            const double c = newest == 1                                ? x + rest
+                             : newest == 2 && std::fabs(x) < 0x1p1023 ? (x + x) + rest
+                                                                      : std::fma(as_double(newest), x, rest);
+            m = c / count;
+        }
+        return true;
+    }
     // The window holds at most two values and has just taken x (`old` has
     // left it): TwoValueMean's counted mean.
     [[gnu::noinline]] double counted(double x, double old) {

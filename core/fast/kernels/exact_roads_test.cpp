@@ -353,9 +353,10 @@ TEST(kernels_cmo_exact_runs_from_any_offset) {
 // 512 rows and just past it, on cadences shorter and longer than a group:
 // spikes of 1e12 to 7e12 that enter and leave: the block where one leaves
 // goes to the step, which re-sums there (the spike rule); every other row is
-// the kernel's, bit for bit the plain step's.
+// the kernel's, bit for bit the plain step's. Windows of whole groups of
+// four changes and of groups and a rest.
 TEST(kernels_cmo_exact_checks_the_sums_within_the_groups) {
-    for (std::size_t p : {1, 3, 14}) {
+    for (std::size_t p : {1, 3, 4, 8, 14}) {
         const std::size_t n = 1300, before = 70;
         std::vector<double> x = walk(n + before, 91 + p);
         for (std::size_t at = before + 40; at < before + n - 2; at += 97) {

@@ -82,6 +82,7 @@ struct Tii {
     std::size_t sma_period = 60;
     std::size_t dev_period = 30;
     Lane s;
+    std::size_t reseed_every = RESEED_LAPS;  // the mean's reseed cadence, RESEED_LAPS * sma_period
 
     static Result<Tii> create(std::size_t sma_period, std::size_t dev_period) {
         if (Status e = check_periods(sma_period, dev_period)) return *e;
@@ -96,6 +97,7 @@ struct Tii {
         t.sma_period = sma_period;
         t.dev_period = dev_period;
         t.s.check = SumCheck(dev_period);
+        t.reseed_every = RESEED_LAPS * sma_period;
         return t;
     }
     // The deviation of x from its mean m; answers false while the window of
@@ -105,6 +107,8 @@ struct Tii {
     [[gnu::always_inline]] static bool deviate(Lane& s, Devs& devs, std::size_t two_steps, double x, double m,
                                                double& r) {
         const double d = x - m;
+        if (devs.capacity() == 1) [[unlikely]]
+            if (one_deviation(s, devs, d, r)) return true;
         if (devs.full()) [[likely]] {
             const double e = devs.oldest();
             devs.put(d);
@@ -134,6 +138,33 @@ struct Tii {
         r = index(s);
         return true;
     }
+    // deviate() of a full window of one deviation (dev_period 1) whose sums
+    // are finite: false, changing nothing, for any other. Such sums are
+    // exact: each is the one deviation of its side, or a zero (x - x is
+    // +0.0, and a re-sum or a check takes the window's own sum), so no
+    // re-sum changes them (the spike's and the bounce's are not made for a
+    // window of one, the check keeps them), and the index is the side d
+    // falls on: 100 above the mean, 0 below, 50 on it. The sums take the
+    // same steps as in deviate(); one that goes infinite (an infinite d)
+    // sends the rows after it to deviate() until a check or a re-sum has
+    // made it finite again.
+    [[gnu::always_inline]] static bool one_deviation(Lane& s, Devs& devs, double d, double& r) {
+        double up = s.sum_up, down = s.sum_down;
+        if (!devs.full() || !is_finite(up + down)) return false;
+        const double e = devs.slots[0];
+        if (e > 0.0) up = up - e;
+        else if (e < 0.0) down = e + down;
+        if (d > 0.0) up = d + up;
+        else if (d < 0.0) down = down - d;
+        devs.slots[0] = d;
+        s.sum_up = up;
+        s.sum_down = down;
+        s.ups = d > 0.0;
+        s.downs = d < 0.0;
+        s.check.left = s.check.left == 1 ? s.check.every : s.check.left - 1;
+        r = d > 0.0 ? 100.0 : d < 0.0 ? 0.0 : 50.0;
+        return true;
+    }
     // The index of the sums.
     [[gnu::always_inline]] static double index(const Lane& s) {
         return index_of(s.sum_up, s.sum_down, s.ups, s.downs);
@@ -146,9 +177,8 @@ struct Tii {
         if (total <= 0.0) return 50.0;
         if (downs == 0) return 100.0;  // (up * 100) / up may round below 100
         double r = (up * 100.0) / total;
-        if (r < 0.0) r = 0.0;
-        if (r > 100.0) r = 100.0;
-        return r;
+        r = r < 0.0 ? 0.0 : r;
+        return r > 100.0 ? 100.0 : r;
     }
     // The new deviation into its side's sum, and the periodic check of both.
     [[gnu::always_inline]] static void take(Lane& s, const Devs& devs, double d) {
@@ -253,25 +283,144 @@ struct Tii {
         e.last = x;
         return true;
     }
-    // The ordinary value (a third one after a short run of equal values, or
-    // a repeat in a window of more values) takes the mean's plain step,
-    // after which no bounce is to be summed again.
+    // The ordinary row of update() in two stages, each of which tests its
+    // rules before it changes anything and hands the row to the full step
+    // where one fires: the mean's (a value that moves, or a repeat that
+    // neither equal values nor two fill the window after, a full window, no
+    // spike leaving the sum, no reseed due, a mean not within QUIET of the
+    // value), then the deviation's (a full window, no spike leaving its
+    // sums, no check due). The rows that pass take the plain steps of
+    // moved_mean() and deviate(), the same operations in the same order.
+    // A bounce (a value that does not move, after which the window holds
+    // at most two values) takes the counted mean in line
+    // (TwoValueLevelMean::counted_step), its deviation then as deviate()
+    // has it after two_steps such steps.
     [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
+        double m, r;
+        if (!plain_mean(x, m)) [[unlikely]]
+            return other_update(x);
+        if (!plain_deviation<false>(x - m, 0, r)) [[unlikely]]
+            return full_deviation(x, m, 0);
+        last = r;
+        return r;
+    }
+    // A row that plain_mean() hands on: a bounce's, or the full step's.
+    [[gnu::noinline]] std::optional<double> other_update(double x) {
+        RunningMean& a = mean.mean.mean;
+        double m, r;
+        if (!mean.counted_step(x, a.head, a.filled, a.sum, a.since_reseed, a.equal, mean.mean.pair.two, m))
+            return full_update(x);
+        const std::size_t two = mean.two_steps;
+        if (!plain_deviation(x - m, two, r)) [[unlikely]]
+            return full_deviation(x, m, two);
+        last = r;
+        return r;
+    }
+    // The runs after x where it moves or is such a repeat (false, changing
+    // nothing, where the mean's full step is due); then, with the window
+    // full, the running sum's step and its mean.
+    [[gnu::always_inline]] bool plain_mean(double x, double& m) {
+        RunningMean& a = mean.mean.mean;
+        TwoValueRun& p = mean.mean.pair.two;
+        LevelRun& e = a.equal;
+        const std::size_t n = a.period;
+        double other = e.last;
+        std::size_t run = e.run + 1, equal_run = 1;
+        // moves(): x is neither of the last two values (the compares are
+        // false only where equal, x being finite), after a short run.
+        if (!(__builtin_islessgreater(x, e.last) && __builtin_islessgreater(x, p.other) && e.run + 2 <= n)) {
+            const bool same = x == e.last;
+            if (!((same || x == p.other) && p.run + 1 < n && e.run + 1 < n)) return false;
+            other = same ? p.other : e.last;
+            run = p.run + 1;
+            equal_run = same ? e.run + 1 : 1;
+        }
+        if (a.filled != n) return false;
+        const std::size_t h = a.head;
+        const double old = a.ring[h];
+        const double sum = x + (a.sum - old);
+        // spike_left(old, sum) only where sum < |old| * SPIKE_SHARE.
+        if (sum < std::fabs(old) * SPIKE_SHARE) [[unlikely]]
+            if (spike_left(old, sum)) return false;
+        if (a.since_reseed + 1 >= reseed_every) return false;
+        const double mm = sum / mean.count;
+        // The QUIET screen only where |x - mm| <= 2^-14 |mm|: within the
+        // screen, |x| is at most |mm| + |x - mm| (to the roundings), so
+        // |x - mm| is at most 2^-15 |mm| and a little more.
+        if (std::fabs(x - mm) <= 0x1p-14 * std::fabs(mm)) [[unlikely]]
+            if (std::fabs(x - mm) <= QUIET * (std::fabs(x) + std::fabs(mm))) return false;
+        a.ring[h] = x;
+        a.head = h + 1 == n ? 0 : h + 1;
+        a.sum = sum;
+        ++a.since_reseed;
+        p.other = other;
+        p.run = run;
+        e.last = x;
+        e.run = equal_run;
+        // two_steps is left as it is: the pair's run is now below n, so the
+        // next counted step starts it afresh, and nothing reads it before.
+        m = mm;
+        return true;
+    }
+    // deviate() of the deviation d after two_steps steps of two values
+    // where no rule fires (a window of one deviation: one_deviation()):
+    // false, changing nothing, where the window is not full, a spike leaves
+    // its sums, the check is due or the window's deviations are all of a
+    // bounce.
+    template <bool two = true>
+    [[gnu::always_inline]] bool plain_deviation(double d, std::size_t two_steps, double& r) {
+        if (devs.capacity() == 1) [[unlikely]]
+            return one_deviation(s, devs, d, r);
+        if (!devs.full() || (two && two_steps == devs.capacity())) return false;
+        const double e = devs.oldest();
+        double up = s.sum_up, down = s.sum_down;
+        std::size_t ups = s.ups, downs = s.downs;
+        if (e > 0.0) {
+            up = up - e;
+            --ups;
+        } else if (e < 0.0) {
+            down = e + down;
+            --downs;
+        }
+        // spike_left(e, rest) only where rest < |e| * SPIKE_SHARE.
+        const double rest = up + down;
+        if (rest < std::fabs(e) * SPIKE_SHARE) [[unlikely]]
+            if (spike_left(e, rest)) return false;
+        if (d > 0.0) {
+            up = d + up;
+            ++ups;
+        } else if (d < 0.0) {
+            down = down - d;
+            ++downs;
+        }
+        if (s.check.left == 1) return false;
+        devs.put(d);
+        s.sum_up = up;
+        s.sum_down = down;
+        s.ups = ups;
+        s.downs = downs;
+        --s.check.left;
+        r = index_of(up, down, ups, downs);
+        return true;
+    }
+    // The step with every rule, for a row that neither plain_mean() nor
+    // counted_step() takes.
+    [[gnu::noinline]] std::optional<double> full_update(double x) {
         double r, m;
         RunningMean& a = mean.mean.mean;
         TwoValueRun& p = mean.mean.pair.two;
         const std::size_t period = a.period;
         bool plain = p.moved(x, a.equal, period);
-        if (plain) [[likely]] {
+        if (plain) {
             a.equal.last = x;
             a.equal.run = 1;
         } else {
             plain = repeat(x, p, a.equal, period);
         }
-        if (plain) [[likely]] {
+        if (plain) {
             const Mean k = moved_mean(x, period, a.head, a.filled, a.sum, a.since_reseed, m);
-            if (k == MEAN) [[likely]] {
+            if (k == MEAN) {
                 if (!deviate<false>(s, devs, 0, x, m, r)) return std::nullopt;
             } else if (k == NONE || !quiet_deviate(s, devs, 0, x, m, r)) {
                 return std::nullopt;
@@ -286,11 +435,20 @@ struct Tii {
         last = r;
         return last;
     }
+    // The deviation step with every rule, for a row whose mean m
+    // plain_mean() or counted_step() took and plain_deviation() hands on.
+    [[gnu::noinline]] std::optional<double> full_deviation(double x, double m, std::size_t two_steps) {
+        double r;
+        if (!deviate(s, devs, two_steps, x, m, r)) return std::nullopt;
+        last = r;
+        return last;
+    }
     // update() over in[0 .. n), the mean's running fields and the deviation
     // sums in locals (written back around the rare paths). A repeat of one
     // of the last two values, in a window that neither equal values nor two
     // fill after it, takes the ordinary step with the runs counted on, as
-    // the full step would count them.
+    // the full step would count them; a bounce takes the counted mean in
+    // line (counted_step).
     void batch(const double* in, std::size_t n, double* out, std::size_t out_len) {
         assert_batch_lengths(n, out_len);
         RunningMean& a = mean.mean.mean;
@@ -323,6 +481,12 @@ struct Tii {
                 e.last = x;
                 e.run = 1;
             } else if (!repeat(x, p, e, period)) {
+                if (mean.counted_step(x, h, f, sum, since, e, p, m)) {
+                    ok = deviate(local, devs, mean.two_steps, x, m, r);
+                    out[j] = ok ? r : NO_VALUE;
+                    if (ok) answered = j;
+                    continue;
+                }
                 store();
                 const Mean k = full_mean(x, m);
                 h = a.head, f = a.filled, since = a.since_reseed, sum = a.sum, e = a.equal, p = two;
