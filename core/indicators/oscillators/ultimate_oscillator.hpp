@@ -325,7 +325,8 @@ struct UltimateOscillator {
         const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
         if (Status e = step_rows(h, l, c, head, out)) return e;
         if (head == n) return std::nullopt;
-        // The kernel up to and with the row where the sums are checked; the
+        // The kernel, which checks the sums where they are due and ends
+        // after a checked row whose check it cannot tell kept: the exact
         // check against the windows from the columns, and that row's value
         // again where a sum took its window's.
         std::size_t i = head;
@@ -342,37 +343,29 @@ struct UltimateOscillator {
                 synced = i;
                 continue;
             }
-            const std::size_t due = k.check.until();
-            const std::size_t m = n - i < due ? n - i : due;
-            bool leaving = false;
-            const std::size_t done = kernel_rows(h, l, c, i, m, out, leaving);
+            double reason = 0.0;
+            const std::size_t done = kernel_rows(h, l, c, i, n - i, out, reason);
             i += done;
-            if (done < m) {
-                k.check.skip(done);
-                status = hlc_row_error(h[i], l[i], c[i]);
-                if (!status) {
-                    // A range leaving a window that keeps almost none: the
-                    // step's row, which rebuilds the sums and watches on.
-                    // Else a spike ahead: the step's rows from its block on.
-                    // After windows without range, the step's up to the first
-                    // row with one, whose step watches from there.
-                    k.watch_until = leaving      ? k.pushed + 1
-                                    : (k.st + k.mt) + k.lt == 0.0
-                                        ? k.pushed + first_range(h, l, c, i, n) - i + 1
-                                        : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
-                    continue;
+            passed(k.check, done);
+            if (reason == 2.0) {
+                if (column_check(h, l, c, i)) {
+                    out[i - 1] = value_of(k);
+                    k.value = out[i - 1];
                 }
-                break;
+                continue;
             }
-            if (done < due) {
-                k.check.skip(done);
-                break;
-            }
-            k.check.reset();
-            if (column_check(h, l, c, i)) {
-                out[i - 1] = value_of(k);
-                k.value = out[i - 1];
-            }
+            if (i == n) break;
+            status = hlc_row_error(h[i], l[i], c[i]);
+            if (status) break;
+            // A range leaving a window that keeps almost none: the step's
+            // row, which rebuilds the sums and watches on. Else a spike
+            // ahead: the step's rows from its block on. After windows
+            // without range, the step's up to the first row with one, whose
+            // step watches from there.
+            k.watch_until = reason == 1.0 ? k.pushed + 1
+                            : (k.st + k.mt) + k.lt == 0.0
+                                ? k.pushed + first_range(h, l, c, i, n) - i + 1
+                                : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
         }
         if (i > synced) take_ring(h, l, c, i, i - synced);
         return status;
@@ -420,14 +413,15 @@ struct UltimateOscillator {
         return moved;
     }
     // Rows [i, i + m) on the kernel, which stops at a row that fails the
-    // rules; answers the rows done. The ring is the caller's to write.
+    // rules; answers the rows done, `reason` the kernel's. The ring is the
+    // caller's to write.
     std::size_t kernel_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t m,
-                            double* out, bool& leaving) {
+                            double* out, double& reason) {
         double sums[7] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt, 0.0};
-        const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
+        const std::size_t windows[5] = {k.short_w, k.mid_w, k.long_w, k.check.until(), k.check.every};
         const std::size_t done = fast::ultimate_oscillator_rows(h + i, l + i, c + i, m, windows, sums, out + i);
         const std::size_t end = i + done;
-        leaving = sums[6] != 0.0;
+        reason = sums[6];
         if (done > 0) {
             k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
             k.pushed += done;
@@ -436,6 +430,15 @@ struct UltimateOscillator {
             k.has_value = true;
         }
         return done;
+    }
+    // The check's count after `done` pushes made elsewhere, the checks due
+    // among them made.
+    static void passed(SumCheck& check, std::size_t done) {
+        if (done < check.left) {
+            check.left -= done;
+        } else {
+            check.left = check.every - (done - check.left) % check.every;
+        }
     }
     // The ring as the steps would leave it after the kernel's `done` rows up
     // to `end`: the head `done` slots on, the last max_window pairs from the
