@@ -783,6 +783,46 @@ def test_ultimate_oscillator_spike_then_halt_batch_is_update(n, spike_at, factor
             assert want[-1] == bits(50.0)
 
 
+def uo_crash(n=3000, k=300, rate=0.95, seed=1):
+    """Bars from 1e8 falling to rate times the one before for k bars, then a
+    walk at the bottom: the running sums keep the rounding of the larger bars
+    until the check every 16 laps of the longest window takes the windows'
+    sums."""
+    rng = np.random.default_rng(seed)
+    c = 1e8 * np.cumprod(np.where(np.arange(n) < k, rate, 1.0) * np.exp(rng.normal(0.0, 0.004, n)))
+    o = np.concatenate([c[:1], c[:-1]])
+    h = np.maximum(o, c) * (1.0 + rng.uniform(0.0, 0.003, n))
+    lo = np.minimum(o, c) * (1.0 - rng.uniform(0.0, 0.003, n))
+    return h, lo, c
+
+
+# The column road checks the sums where they are due and hands the rows whose
+# check may move one to the exact check: batch, batch in parts cut at and
+# beside the checked rows, and update agree bit for bit; from the first check
+# after the crash on, the answers are a fresh object's (its sums are the
+# windows' own), and before it, in the longer windows, not quite (the sums
+# had drifted).
+@pytest.mark.parametrize("windows", [(7, 14, 28), (30, 2, 9), (5, 9, 40), (1, 1, 1), (2, 3, 2)])
+def test_ultimate_oscillator_checked_sums_batch_is_update(windows):
+    h, lo, c = uo_crash()
+    mx = max(windows)
+    want = [None if math.isnan(v) else bits(v) for v in uo_rows(b.UltimateOscillator(*windows), h, lo, c)]
+    assert [None if math.isnan(v) else bits(v) for v in b.UltimateOscillator(*windows).batch(h, lo, c)] == want
+    for cuts in [(16 * mx - 1, 16 * mx, 16 * mx + 1), (100, 16 * mx + 3, 32 * mx), (2 * mx, 32 * mx - 2)]:
+        o = b.UltimateOscillator(*windows)
+        edges = [0, *sorted(set(x for x in cuts if 0 < x < len(c))), len(c)]
+        got = []
+        for x, y in zip(edges, edges[1:]):
+            got += list(o.batch(h[x:y], lo[x:y], c[x:y]))
+        assert [None if math.isnan(v) else bits(v) for v in got] == want
+    checked = 16 * mx * (1 + 350 // (16 * mx))  # the first checked row after the crash
+    whole = np.array(b.UltimateOscillator(*windows).batch(h, lo, c))
+    fresh = np.array(b.UltimateOscillator(*windows).batch(h[350:], lo[350:], c[350:]))
+    np.testing.assert_allclose(whole[checked:], fresh[checked - 350:], rtol=1e-12, atol=0.0)
+    if mx >= 9:
+        assert np.max(np.abs(whole[350 + mx + 1:checked] / fresh[mx + 1:checked - 350] - 1.0)) > 1e-11
+
+
 @pytest.mark.parametrize("at", [0, 29, 30, 2100, 4095, 4097, 4999])
 def test_ultimate_oscillator_batch_stops_at_the_bad_row(at):
     h, lo, c = uo_bars(5000, 4)

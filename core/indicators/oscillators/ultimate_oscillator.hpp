@@ -5,17 +5,20 @@
 // running sums have kept: the state counts the newest pairs without range and
 // without pressure. So a window without range answers its own ratio. The
 // sums are rebuilt as the windowed sums are (SumCheck, every 16 laps of the
-// ring's longest window), and at once where a pair leaves a window whose
-// remaining range sum is less than 2^-16 of its range (a spike): a spike that
-// has left a window counts no more from that row on, and the ratios stay in
-// their bounds. Rows near a spike (from its entry until twice the longest
-// window after it) take the step, which watches the pairs leaving; the
-// kernel hands the step every other row at which a range leaves a window
-// that keeps less than 2^-16 of it (a window turning flat in a halt), so
-// both roads rebuild the sums at the same rows.
+// ring's longest window; the check first sums the windows in another order,
+// and only where that cannot tell a sum kept does the exact check run), and
+// at once where a pair leaves a window whose remaining range sum is less than
+// 2^-16 of its range (a spike): a spike that has left a window counts no more
+// from that row on, and the ratios stay in their bounds. Rows near a spike
+// (from its entry until twice the longest window after it) take the step,
+// which watches the pairs leaving; the kernel hands the step every other row
+// at which a range leaves a window that keeps less than 2^-16 of it (a window
+// turning flat in a halt), so both roads rebuild the sums at the same rows.
 #pragma once
 #include <algorithm>
 #include <array>
+#include <cfloat>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -97,8 +100,72 @@ struct UltimateOscillator {
         return {close - true_low, true_high - true_low};
     }
 
-    // One bar; answers false while there is no value.
+    // One bar; answers false while there is no value. Once the ring holds
+    // the longest window every window is full: its pair leaves each window
+    // as the new one enters, and the value comes every row.
     [[gnu::always_inline]] static bool step(Core& k, PressurePair* ring, double high, double low, double close,
+                                            double& out) {
+        if (k.size != k.max_window) [[unlikely]]
+            return warm_step(k, ring, high, low, close, out);
+        const PressurePair q = pressure(high, low, close, k.prev_close);
+        const double bp = q.bp, tr = q.tr;
+        double sb = k.sb, st = k.st, mb = k.mb, mt = k.mt, lb = k.lb, lt = k.lt;
+        // Windows without range (a halt) take any range as a spike.
+        const double ranges = (st + mt) + lt;
+        if (tr * SPIKE > ranges && ranges >= 0.0) [[unlikely]]
+            k.watch_until = k.pushed + 2 * k.max_window + 1;
+        // The new pair takes the slot before the oldest; the pair leaving
+        // window w was appended w steps before it.
+        const std::size_t cap = k.cap, head = k.head;
+        const std::size_t slot = head == 0 ? cap - 1 : head - 1;
+        auto back = [&](std::size_t w) { return ring[slot >= w ? slot - w : slot + cap - w]; };
+        const PressurePair os = back(k.short_w), om = back(k.mid_w), ol = back(k.long_w);
+        sb = (sb + bp) - os.bp;
+        st = (st + tr) - os.tr;
+        mb = (mb + bp) - om.bp;
+        mt = (mt + tr) - om.tr;
+        lb = (lb + bp) - ol.bp;
+        lt = (lt + tr) - ol.tr;
+        k.prev_close = close;
+        k.head = head + 1 == cap ? 0 : head + 1;
+        ++k.pushed;
+        k.sb = sb, k.st = st, k.mb = mb, k.mt = mt, k.lb = lb, k.lt = lt;
+        ring[slot] = q;
+        // A pair with pressure has range: both runs end (the settle's test).
+        auto reload = [&] { sb = k.sb, st = k.st, mb = k.mb, mt = k.mt, lb = k.lb, lt = k.lt; };
+        if (bp != 0.0) [[likely]] {
+            k.flat_run = k.still_run = 0;
+        } else {
+            still(k, tr);
+            reload();
+        }
+        const bool left = (os.tr * SPIKE > st) | (om.tr * SPIKE > mt) | (ol.tr * SPIKE > lt);
+        const bool due = k.check.due();
+        if (left | due) [[unlikely]] {
+            if (left) spike_left(k, ring);
+            if (due) check_sums(k, ring);
+            reload();
+        }
+        out = value_of(sb, st, mb, mt, lb, lt);
+        k.value = out;
+        return true;
+    }
+    // A pair without pressure: the runs go on, and the windows they cover
+    // are settled.
+    [[gnu::always_inline]] static void still(Core& k, double tr) {
+        k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
+        k.still_run = k.still_run < k.max_window ? k.still_run + 1 : k.still_run;
+        if (k.still_run >= k.min_window || k.still_run >= k.pushed) settle(k);
+    }
+    // A pair that left a window keeping less than 2^-16 of its range: the
+    // sums are rebuilt and the batch takes the step's rows from here.
+    [[gnu::cold, gnu::noinline]] static void spike_left(Core& k, const PressurePair* ring) {
+        rebuild(k, ring);
+        k.watch_until = k.pushed + 2 * k.max_window;
+    }
+    // The first max_window + 1 bars: the first only records its close, the
+    // pairs fill the ring and each window leaves its pairs once it is full.
+    [[gnu::noinline]] static bool warm_step(Core& k, PressurePair* ring, double high, double low, double close,
                                             double& out) {
         if (!k.has_prev) {
             k.has_prev = true;
@@ -108,11 +175,9 @@ struct UltimateOscillator {
         const PressurePair q = pressure(high, low, close, k.prev_close);
         const double bp = q.bp, tr = q.tr;
         k.prev_close = close;
-        // Windows without range (a halt, or the first pairs) take any range
-        // as a spike.
+        // The first pairs take any range as a spike, as a halt does.
         const double ranges = (k.st + k.mt) + k.lt;
-        if (tr * SPIKE > ranges && ranges >= 0.0) [[unlikely]]
-            k.watch_until = k.pushed + 2 * k.max_window + 1;
+        if (tr * SPIKE > ranges && ranges >= 0.0) k.watch_until = k.pushed + 2 * k.max_window + 1;
         std::size_t slot = k.head + k.size;
         if (slot >= k.cap) slot -= k.cap;
         ring[slot] = q;
@@ -123,7 +188,6 @@ struct UltimateOscillator {
         k.mt = k.mt + tr;
         k.lb = k.lb + bp;
         k.lt = k.lt + tr;
-        // The pair that leaves window w was appended w steps before this one.
         auto back = [&](std::size_t w) -> const PressurePair& {
             return ring[slot >= w ? slot - w : slot + k.cap - w];
         };
@@ -150,20 +214,14 @@ struct UltimateOscillator {
             if (++k.head == k.cap) k.head = 0;
             --k.size;
         }
-        k.flat_run = tr != 0.0 ? 0 : (k.flat_run < k.max_window ? k.flat_run + 1 : k.flat_run);
-        k.still_run = bp != 0.0 ? 0 : (k.still_run < k.max_window ? k.still_run + 1 : k.still_run);
-        // Settled first: the kernel tests the pairs leaving against the
-        // settled sums, so both roads rebuild at the same rows.
-        if (k.still_run >= k.min_window || k.still_run > k.pushed) [[unlikely]]
-            settle(k);
-        const bool spike_left = (gone_s * SPIKE > k.st) | (gone_m * SPIKE > k.mt) | (gone_l * SPIKE > k.lt);
-        if (spike_left) [[unlikely]] {
-            rebuild(k, ring);
-            k.watch_until = k.pushed + 2 * k.max_window + 1;
-        }
-        if (k.check.due()) [[unlikely]]
-            rebuild(k, ring);
         ++k.pushed;
+        if (bp != 0.0) {
+            k.flat_run = k.still_run = 0;
+        } else {
+            still(k, tr);
+        }
+        if ((gone_s * SPIKE > k.st) | (gone_m * SPIKE > k.mt) | (gone_l * SPIKE > k.lt)) spike_left(k, ring);
+        if (k.check.due()) check_sums(k, ring);
         if (k.pushed < k.max_window) return false;
         out = value_of(k);
         k.value = out;
@@ -172,10 +230,10 @@ struct UltimateOscillator {
     }
 
     // The sums of each window whose pairs are all without range, or all
-    // without pressure, to exactly zero (the step's last pair counted, not
-    // yet in `pushed`).
+    // without pressure, to exactly zero (the step's last pair counted in
+    // `pushed`).
     static void settle(Core& k) {
-        const std::size_t held = k.pushed + 1;
+        const std::size_t held = k.pushed;
         auto none = [&](std::size_t run, std::size_t w) { return run >= w || run >= held; };
         auto one = [&](double& b, double& t, std::size_t w) {
             if (none(k.still_run, w)) b = 0.0;
@@ -186,6 +244,51 @@ struct UltimateOscillator {
         one(k.lb, k.lt, k.long_w);
     }
 
+    // The check every 16 laps: where the windows' sums surely keep their
+    // bits (sums_kept, from the ring's pairs newest first) nothing moves,
+    // else the exact rebuild.
+    [[gnu::cold, gnu::noinline]] static void check_sums(Core& k, const PressurePair* ring) {
+        std::size_t at = k.head + k.size - 1;
+        if (at >= k.cap) at -= k.cap;
+        const std::size_t cap = k.cap;
+        auto newest = [&]() -> const PressurePair& {
+            const PressurePair& q = ring[at];
+            at = at == 0 ? cap - 1 : at - 1;
+            return q;
+        };
+        if (!sums_kept(k, newest)) rebuild(k, ring);
+    }
+    // Whether checked_sum keeps every sum's bits, told from the windows'
+    // sums in any order: the pairs come newest first from `newest` (each
+    // call the one before), their terms never below zero. The order's
+    // rounding is within (window - 1) 2^-53 of the terms' magnitude both
+    // ways, so a sum within 2^-31 of the one made here is within 2^-30 of
+    // checked_sum's (whose magnitude is its sum: no term is negative); a
+    // window whose terms all are zero keeps its sum. Windows beyond 2^16
+    // pairs, and sums of which the check is not sure (not finite, or too
+    // small for the margin), answer false: the exact check decides.
+    template <class Newest>
+    static bool sums_kept(const Core& k, Newest&& newest) {
+        const std::size_t ws = std::min(k.short_w, k.size), wm = std::min(k.mid_w, k.size);
+        const std::size_t wl = std::min(k.long_w, k.size);
+        if (k.size > (std::size_t{1} << 16)) return false;
+        double b = 0.0, t = 0.0, e[6] = {};
+        for (std::size_t j = 1; j <= k.size; ++j) {
+            const PressurePair& q = newest();
+            b = b + q.bp;
+            t = t + q.tr;
+            if (j == ws) e[0] = b, e[1] = t;
+            if (j == wm) e[2] = b, e[3] = t;
+            if (j == wl) e[4] = b, e[5] = t;
+        }
+        const double s[6] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt};
+        bool kept = true;
+        for (int i = 0; i < 6; ++i) kept = kept && sum_kept(s[i], e[i]);
+        return kept;
+    }
+    [[gnu::always_inline]] static bool sum_kept(double s, double e) {
+        return e == 0.0 || (std::fabs(s - e) <= 0x1p-31 * e && e >= 0x1p-960 && e <= DBL_MAX);
+    }
     // Each window's sums against its pairs in the ring, oldest first.
     [[gnu::cold, gnu::noinline]] static void rebuild(Core& k, const PressurePair* ring) {
         auto one = [&](double& b, double& t, std::size_t w) {
@@ -204,7 +307,7 @@ struct UltimateOscillator {
         one(k.lb, k.lt, k.long_w);
     }
 
-    std::optional<double> update(const Candle& c) {
+    [[gnu::optimize("no-tree-slp-vectorize")]] std::optional<double> update(const Candle& c) {
         double v;
         if (step(k, ring.get(), c.high, c.low, c.close, v)) return v;
         return std::nullopt;
@@ -222,7 +325,8 @@ struct UltimateOscillator {
         const std::size_t head = n < k.max_window + 1 ? n : k.max_window + 1;
         if (Status e = step_rows(h, l, c, head, out)) return e;
         if (head == n) return std::nullopt;
-        // The kernel up to and with the row where the sums are checked; the
+        // The kernel, which checks the sums where they are due and ends
+        // after a checked row whose check it cannot tell kept: the exact
         // check against the windows from the columns, and that row's value
         // again where a sum took its window's.
         std::size_t i = head;
@@ -239,37 +343,29 @@ struct UltimateOscillator {
                 synced = i;
                 continue;
             }
-            const std::size_t due = k.check.until();
-            const std::size_t m = n - i < due ? n - i : due;
-            bool leaving = false;
-            const std::size_t done = kernel_rows(h, l, c, i, m, out, leaving);
+            double reason = 0.0;
+            const std::size_t done = kernel_rows(h, l, c, i, n - i, out, reason);
             i += done;
-            if (done < m) {
-                k.check.skip(done);
-                status = hlc_row_error(h[i], l[i], c[i]);
-                if (!status) {
-                    // A range leaving a window that keeps almost none: the
-                    // step's row, which rebuilds the sums and watches on.
-                    // Else a spike ahead: the step's rows from its block on.
-                    // After windows without range, the step's up to the first
-                    // row with one, whose step watches from there.
-                    k.watch_until = leaving      ? k.pushed + 1
-                                    : (k.st + k.mt) + k.lt == 0.0
-                                        ? k.pushed + first_range(h, l, c, i, n) - i + 1
-                                        : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
-                    continue;
+            passed(k.check, done);
+            if (reason == 2.0) {
+                if (column_check(h, l, c, i)) {
+                    out[i - 1] = value_of(k);
+                    k.value = out[i - 1];
                 }
-                break;
+                continue;
             }
-            if (done < due) {
-                k.check.skip(done);
-                break;
-            }
-            k.check.reset();
-            if (column_check(h, l, c, i)) {
-                out[i - 1] = value_of(k);
-                k.value = out[i - 1];
-            }
+            if (i == n) break;
+            status = hlc_row_error(h[i], l[i], c[i]);
+            if (status) break;
+            // A range leaving a window that keeps almost none: the step's
+            // row, which rebuilds the sums and watches on. Else a spike
+            // ahead: the step's rows from its block on. After windows
+            // without range, the step's up to the first row with one, whose
+            // step watches from there.
+            k.watch_until = reason == 1.0 ? k.pushed + 1
+                            : (k.st + k.mt) + k.lt == 0.0
+                                ? k.pushed + first_range(h, l, c, i, n) - i + 1
+                                : k.pushed + fast::ULTIMATE_OSCILLATOR_ROWS_MAX_WINDOW * 2 + 2 * k.max_window + 1;
         }
         if (i > synced) take_ring(h, l, c, i, i - synced);
         return status;
@@ -282,9 +378,12 @@ struct UltimateOscillator {
     }
     // The oscillator of the sums.
     [[gnu::always_inline]] static double value_of(const Core& k) {
-        const double s = k.st == 0.0 ? 2.0 : (k.sb / k.st) * 4.0;
-        const double m = k.mt == 0.0 ? 1.0 : (k.mb / k.mt) * 2.0;
-        const double l = k.lt == 0.0 ? 0.5 : k.lb / k.lt;
+        return value_of(k.sb, k.st, k.mb, k.mt, k.lb, k.lt);
+    }
+    [[gnu::always_inline]] static double value_of(double sb, double st, double mb, double mt, double lb, double lt) {
+        const double s = st == 0.0 ? 2.0 : (sb / st) * 4.0;
+        const double m = mt == 0.0 ? 1.0 : (mb / mt) * 2.0;
+        const double l = lt == 0.0 ? 0.5 : lb / lt;
         return (((m + s) + l) * 100.0) / 7.0;
     }
     // The check of the sums after row end - 1, whose windows of pairs are the
@@ -314,14 +413,15 @@ struct UltimateOscillator {
         return moved;
     }
     // Rows [i, i + m) on the kernel, which stops at a row that fails the
-    // rules; answers the rows done. The ring is the caller's to write.
+    // rules; answers the rows done, `reason` the kernel's. The ring is the
+    // caller's to write.
     std::size_t kernel_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t m,
-                            double* out, bool& leaving) {
+                            double* out, double& reason) {
         double sums[7] = {k.sb, k.st, k.mb, k.mt, k.lb, k.lt, 0.0};
-        const std::size_t windows[3] = {k.short_w, k.mid_w, k.long_w};
+        const std::size_t windows[5] = {k.short_w, k.mid_w, k.long_w, k.check.until(), k.check.every};
         const std::size_t done = fast::ultimate_oscillator_rows(h + i, l + i, c + i, m, windows, sums, out + i);
         const std::size_t end = i + done;
-        leaving = sums[6] != 0.0;
+        reason = sums[6];
         if (done > 0) {
             k.sb = sums[0], k.st = sums[1], k.mb = sums[2], k.mt = sums[3], k.lb = sums[4], k.lt = sums[5];
             k.pushed += done;
@@ -330,6 +430,15 @@ struct UltimateOscillator {
             k.has_value = true;
         }
         return done;
+    }
+    // The check's count after `done` pushes made elsewhere, the checks due
+    // among them made.
+    static void passed(SumCheck& check, std::size_t done) {
+        if (done < check.left) {
+            check.left -= done;
+        } else {
+            check.left = check.every - (done - check.left) % check.every;
+        }
     }
     // The ring as the steps would leave it after the kernel's `done` rows up
     // to `end`: the head `done` slots on, the last max_window pairs from the

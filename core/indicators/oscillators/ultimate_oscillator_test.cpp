@@ -1,6 +1,9 @@
 #include "core/indicators/oscillators/ultimate_oscillator.hpp"
 
+#include <cfloat>
+#include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "check.hpp"
 
@@ -26,4 +29,63 @@ TEST(ultimate_oscillator_unordered_windows) {
     const double m = (1.0 / 4.0) * 2.0;
     const double l = (2.0 + 1.0) / (3.0 + 4.0);
     CHECK_BITS(*last, (((m + s) + l) * 100.0) / 7.0);
+}
+
+// The check's quick test keeps a sum only where checked_sum surely keeps its
+// bits: within 2^-31 of the window's sum (checked_sum keeps 2^-30 of the
+// window's magnitude, the sum itself here: no term is negative), or a window
+// of zeros; a sum or window sum not finite, or too small for the margin, is
+// left to the exact check.
+TEST(ultimate_oscillator_quick_check_keeps_only_sure_sums) {
+    const double e = 10.0;
+    const struct {
+        double s, e;
+        bool kept;
+    } cases[] = {
+        {e, e, true},
+        {e * (1.0 + 0x1p-32), e, true},
+        {e * (1.0 - 0x1p-31), e, true},
+        {e * (1.0 + 0x1p-30), e, false},
+        {e * (1.0 - 0x1p-29), e, false},
+        {5.0, 0.0, true},
+        {-0.0, 0.0, true},
+        {e, INFINITY, false},
+        {INFINITY, e, false},
+        {e, NAN, false},
+        {NAN, e, false},
+        {0x1p-970, 0x1p-970, false},
+        {0x1p-950, 0x1p-950, true},
+        {DBL_MAX, DBL_MAX, true},
+    };
+    for (const auto& c : cases) CHECK(UltimateOscillator::sum_kept(c.s, c.e) == c.kept);
+    // Each checked_sum of those it keeps gives the sum's own bits back.
+    for (const auto& c : cases)
+        if (c.kept) CHECK_BITS(checked_sum(c.s, 1, [&](std::size_t) { return c.e; }), c.s);
+}
+
+// The update road's check every 16 laps of the longest window: on a crash
+// (each bar 0.9 of the one before) the running sums keep the rounding of the
+// larger bars, and the check takes the windows' sums; the answers then are
+// those of the windows summed afresh, oldest first, within rounding.
+TEST(ultimate_oscillator_update_check_takes_the_windows_sums) {
+    for (const std::size_t w : {std::size_t(1), std::size_t(5), std::size_t(28)}) {
+        auto u = UltimateOscillator::create(w, w, w).value();
+        std::vector<PressurePair> pairs;
+        double prev = 0.0, last = 0.0;
+        const std::size_t rows = 16 * w + 1;
+        for (std::size_t i = 0; i <= rows; ++i) {
+            const double level = 1e8 * std::pow(0.9, static_cast<double>(i) * 200.0 / static_cast<double>(rows));
+            const double c = level * (1.0 + 0.001 * std::sin(static_cast<double>(i)));
+            const double h = level * 1.003, l = level * 0.997;
+            const auto v = u.update(Candle{c, h, l, c, 0.0, 0});
+            if (i > 0) pairs.push_back(UltimateOscillator::pressure(h, l, c, prev));
+            prev = c;
+            if (v) last = *v;
+        }
+        // The window's sums afresh at the last row, after the check.
+        double b = -0.0, t = -0.0;
+        for (std::size_t j = pairs.size() - w; j < pairs.size(); ++j) b = b + pairs[j].bp, t = t + pairs[j].tr;
+        const double want = ((((b / t) * 2.0 + (b / t) * 4.0) + b / t) * 100.0) / 7.0;
+        CHECK(std::fabs(last - want) <= 1e-9 * want);
+    }
 }
