@@ -149,13 +149,28 @@ template <class M, class A, class... Rest>
 template <class V>
 struct BarOf {
     V o, h, l, c;
-    // price_scale(h, l), the scale of the tie bound of its measures; a reader
-    // that knows the low is at least zero gives the high (the same bound).
-    V scale;
 
+private:
+    // The lanes' scale, given by the batch reader; a single bar (held in the
+    // state) computes its own on demand.
+    struct None {};
+    [[no_unique_address]] std::conditional_t<std::is_same_v<V, double>, None, V> given;
+
+public:
     BarOf() = default;
-    constexpr BarOf(V open, V high, V low, V close) : o(open), h(high), l(low), c(close), scale(price_scale(high, low)) {}
-    constexpr BarOf(V open, V high, V low, V close, V largest) : o(open), h(high), l(low), c(close), scale(largest) {}
+    constexpr BarOf(V open, V high, V low, V close) : o(open), h(high), l(low), c(close) {
+        if constexpr (!std::is_same_v<V, double>) given = price_scale(high, low);
+    }
+    // A reader that knows the low is at least zero gives the high (the same
+    // bound).
+    constexpr BarOf(V open, V high, V low, V close, V largest) : o(open), h(high), l(low), c(close) {
+        if constexpr (!std::is_same_v<V, double>) given = largest;
+    }
+    // price_scale(h, l), the scale of the tie bound of its measures.
+    constexpr V scale() const {
+        if constexpr (std::is_same_v<V, double>) return price_scale(h, l);
+        else return given;
+    }
     explicit constexpr BarOf(const Candle& k)
         requires std::is_same_v<V, double>
         : BarOf(k.open, k.high, k.low, k.close) {}
@@ -170,7 +185,7 @@ struct BarOf {
     auto white() const { return c > o; }
     auto black() const { return c < o; }
     // The tie bound of the measures of this bar.
-    MeasureTies<V> ties() const { return {scale * MEASURE_TIE}; }
+    MeasureTies<V> ties() const { return {scale() * MEASURE_TIE}; }
     // A positive range and a body of at most range × fraction (a tie passes).
     auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
@@ -184,8 +199,8 @@ using Bar = BarOf<double>;
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
 MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
-    V m = first.scale;
-    ((m = wider(m, more.scale)), ...);
+    V m = first.scale();
+    ((m = wider(m, more.scale())), ...);
     return {m * MEASURE_TIE};
 }
 
@@ -522,7 +537,7 @@ struct RangeContextPattern {
 
     std::optional<double> update(const Candle& c) {
         const Bar b(c);
-        const double scale = b.scale;
+        const double scale = b.scale();
         if (!ranges.full()) {
             ranges.push(b.range());
             scales.push(scale);
@@ -551,11 +566,11 @@ struct RangeContextPattern {
                 const std::size_t first = i - context_length;
                 const BarOf<V> b = p.bar<V, R::lows_clear>(i);
                 BarOf<V> x = p.bar<V, R::lows_clear>(first);
-                V sum = x.range(), m = wider(b.scale, x.scale);
+                V sum = x.range(), m = wider(b.scale(), x.scale());
                 for (std::size_t k = 1; k < context_length; ++k) {
                     x = p.bar<V, R::lows_clear>(first + k);
                     sum += x.range();
-                    m = wider(m, x.scale);
+                    m = wider(m, x.scale());
                 }
                 return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
             },
@@ -563,7 +578,7 @@ struct RangeContextPattern {
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);
                     ranges.slots[k] = x.range();
-                    scales.slots[k] = x.scale;
+                    scales.slots[k] = x.scale();
                 }
                 ranges.held = context_length;
                 scales.held = context_length;
