@@ -21,6 +21,7 @@
 // only), so both roads give the same bits.
 #pragma once
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -136,23 +137,43 @@ template <class M, class A, class... Rest>
 
 // The largest price magnitude of a bar, max(high, -low) as prices lie within
 // [low, high]; its prices are never NaN, so one max instruction suffices.
-[[gnu::always_inline]] inline double price_scale(double h, double l) { return h > -l ? h : -l; }
+[[gnu::always_inline]] constexpr double price_scale(double h, double l) { return h > -l ? h : -l; }
 [[gnu::always_inline]] inline double wider(double a, double b) { return a > b ? a : b; }
 
 // ---- bars ----
 
-// The four prices of one bar (or of LANE_WIDTH bars, one a lane) and the
-// measures of its shape. body() is signed, body_size() its magnitude; white is
-// close > open, black close < open, and a bar with close == open is neither.
+// The four prices of one bar (or of LANE_WIDTH bars, one a lane), the largest
+// magnitude of its prices and the measures of its shape. body() is signed,
+// body_size() its magnitude; white is close > open, black close < open, and a
+// bar with close == open is neither.
 template <class V>
 struct BarOf {
     V o, h, l, c;
 
+private:
+    // The lanes' scale, given by the batch reader; a single bar (held in the
+    // state) computes its own on demand.
+    struct None {};
+    [[no_unique_address]] std::conditional_t<std::is_same_v<V, double>, None, V> given;
+
+public:
     BarOf() = default;
-    constexpr BarOf(V open, V high, V low, V close) : o(open), h(high), l(low), c(close) {}
+    constexpr BarOf(V open, V high, V low, V close) : o(open), h(high), l(low), c(close) {
+        if constexpr (!std::is_same_v<V, double>) given = price_scale(high, low);
+    }
+    // A reader that knows the low is at least zero gives the high (the same
+    // bound).
+    constexpr BarOf(V open, V high, V low, V close, V largest) : o(open), h(high), l(low), c(close) {
+        if constexpr (!std::is_same_v<V, double>) given = largest;
+    }
+    // price_scale(h, l), the scale of the tie bound of its measures.
+    constexpr V scale() const {
+        if constexpr (std::is_same_v<V, double>) return price_scale(h, l);
+        else return given;
+    }
     explicit constexpr BarOf(const Candle& k)
         requires std::is_same_v<V, double>
-        : o(k.open), h(k.high), l(k.low), c(k.close) {}
+        : BarOf(k.open, k.high, k.low, k.close) {}
 
     V body() const { return c - o; }
     V body_size() const { return magnitude(c - o); }
@@ -164,7 +185,7 @@ struct BarOf {
     auto white() const { return c > o; }
     auto black() const { return c < o; }
     // The tie bound of the measures of this bar.
-    MeasureTies<V> ties() const { return {price_scale(h, l) * MEASURE_TIE}; }
+    MeasureTies<V> ties() const { return {scale() * MEASURE_TIE}; }
     // A positive range and a body of at most range × fraction (a tie passes).
     auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
@@ -178,8 +199,8 @@ using Bar = BarOf<double>;
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
 MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
-    V m = price_scale(first.h, first.l);
-    ((m = wider(m, price_scale(more.h, more.l))), ...);
+    V m = first.scale();
+    ((m = wider(m, more.scale())), ...);
     return {m * MEASURE_TIE};
 }
 
@@ -279,17 +300,27 @@ struct PriceColumns {
             return v;
         }
     }
-    // Row i (rows i to i + LANE_WIDTH - 1 for Lane).
-    template <class V>
+    // Row i (rows i to i + LANE_WIDTH - 1 for Lane). LowsClear: the reader
+    // knows the low is at least zero, so the largest price magnitude is the
+    // high.
+    template <class V, bool LowsClear = false>
     [[gnu::always_inline]] BarOf<V> bar(std::size_t i) const {
-        return BarOf<V>(at<V>(o + i), at<V>(h + i), at<V>(l + i), at<V>(c + i));
+        const V high = at<V>(h + i);
+        if constexpr (LowsClear) return BarOf<V>(at<V>(o + i), high, at<V>(l + i), at<V>(c + i), high);
+        else return BarOf<V>(at<V>(o + i), high, at<V>(l + i), at<V>(c + i));
     }
     // Rows first to first + K - 1, oldest first.
-    template <class V, std::size_t K>
+    template <class V, std::size_t K, bool LowsClear = false>
     [[gnu::always_inline]] BarsOf<V, K> bars(std::size_t first) const {
         return [&]<std::size_t... J>(std::index_sequence<J...>) {
-            return BarsOf<V, K>{bar<V>(first + J)...};
+            return BarsOf<V, K>{bar<V, LowsClear>(first + J)...};
         }(std::make_index_sequence<K>{});
+    }
+    // Whether the sign bit of every low of rows [from, to) is clear.
+    bool lows_clear(std::size_t from, std::size_t to) const {
+        std::uint64_t bits = 0;
+        for (std::size_t k = from; k < to; ++k) bits |= std::bit_cast<std::uint64_t>(l[k]);
+        return bits >> 63 == 0;
     }
     Candle candle(std::size_t i) const { return Candle{o[i], h[i], l[i], c[i], 0.0, 0}; }
     // The candle rules' verdict on row i, with their text.
@@ -305,19 +336,22 @@ struct PriceColumns {
 }
 #if BRENZO_PATTERN_LANES
 // A test of rows that may raise false alarms but misses no failing row, cheap
-// enough to fold into the scoring pass: high - open, high - close, open - low
-// and close - low have no sign bit set, and the sum of (high - open) + (close
-// - low) over the rows stays finite (a NaN or an infinity in any price makes
-// it NaN or infinite). A zero of the wrong sign or a sum past the largest
-// double only costs the exact test of the block's rows.
+// enough to fold into the scoring pass, and made of the measures most rules
+// take of their newest bar (the compiler shares them): the two shadows have
+// no sign bit set (with finite prices, an open or close outside [low, high]
+// makes one negative), and the sum of range + body over the rows stays finite
+// (a NaN or an infinity in any price makes it NaN or infinite). A zero of the
+// wrong sign or a sum past the largest double only costs the exact test of
+// the block's rows. With watch_low, a low with its sign bit set raises it too.
 struct RowsMayFail {
     LaneMask signs{};
     Lane sum{};
 
+    template <bool WatchLow = false>
     [[gnu::always_inline]] void add(const BarOf<Lane>& x) {
-        const Lane above_open = x.h - x.o, below_close = x.c - x.l;
-        signs |= ((LaneMask)above_open | (LaneMask)(x.h - x.c)) | ((LaneMask)(x.o - x.l) | (LaneMask)below_close);
-        sum += above_open + below_close;
+        signs |= (LaneMask)x.upper_shadow() | (LaneMask)x.lower_shadow();
+        if constexpr (WatchLow) signs |= (LaneMask)x.l;
+        sum += x.range() + x.body();
     }
     [[gnu::always_inline]] bool raised() const {
         const LaneMask finite = (LaneMask)(sum - sum);
@@ -328,16 +362,49 @@ struct RowsMayFail {
 };
 #endif
 
+// How score_columns reads the bars of a row it scores: V one row (double)
+// or LANE_WIDTH rows (Lane); lows_clear where every low the row reads is at
+// least zero (PriceColumns::bar).
+template <class V, bool LowsClear = false>
+struct Reading {
+    using value = V;
+    static constexpr bool lows_clear = LowsClear;
+};
+
+#if BRENZO_PATTERN_LANES
+// Rows [from, to) scored LANE_WIDTH at a time into out under RowsMayFail,
+// watching the lows where the reading takes them as clear; answers whether
+// the test raised. Everything it calls is inlined into it (in a unit of many
+// patterns the compiler would otherwise call the rules' shared tests out of
+// the loop).
+template <bool LowsClear, class Score>
+[[gnu::flatten]] bool score_lanes(const PriceColumns p, std::size_t from, std::size_t to, double* out,
+                                               const Score& score) {
+    RowsMayFail check;
+    for (std::size_t j = from; j < to; j += LANE_WIDTH) {
+        check.add<LowsClear>(p.bar<Lane, LowsClear>(j));
+        const Lane v = score(Reading<Lane, LowsClear>{}, j);
+        std::memcpy(out + j, &v, sizeof v);
+    }
+    return check.raised();
+}
+#endif
+
 // Rows [from, p.n), each checked by the candle rules, then scored by
-// score(V{}, i) from the columns alone (the rows before `from` have passed)
-// into out[i]; answers the first row that fails, or p.n. Rows scored before
-// a failing one stand. Blocks of rows are scored LANE_WIDTH rows at a time
-// under RowsMayFail, and a block that raises it is tested row by row (rows
-// after a failing one are scored too, and dropped); the last rows one by one.
-// Everything it calls is inlined into it (in a unit of many patterns the
-// compiler would otherwise call the rules' shared tests out of the loop).
+// score(Reading<V>{}, i) from the columns alone (the rows before `from` have
+// passed; a row reads the `back` rows before it) into out[i]; answers the
+// first row that fails, or p.n. Rows scored before a failing one stand.
+// Blocks of rows are scored LANE_WIDTH rows at a time under RowsMayFail, and
+// a block that raises it is tested row by row (rows after a failing one are
+// scored too, and dropped); the last rows one by one. Where the lows before
+// a block are clear the block is read so (most prices are positive: a bar's
+// scale is then its high), and a low of the block with its sign bit set
+// raises the test, which then scores the block again as any bars. Everything
+// it calls is inlined into it (in a unit of many patterns the compiler would
+// otherwise call the rules' shared tests out of the loop).
 template <class Score>
-[[gnu::flatten]] std::size_t score_columns(const PriceColumns p, std::size_t from, double* out, const Score score) {
+[[gnu::flatten]] std::size_t score_columns(const PriceColumns p, std::size_t from, std::size_t back, double* out,
+                                           const Score score) {
     const std::size_t n = p.n;
     std::size_t i = from;
 #if BRENZO_PATTERN_LANES
@@ -345,21 +412,19 @@ template <class Score>
     while (n - i >= LANE_WIDTH) {
         const std::size_t whole = (n - i) / LANE_WIDTH * LANE_WIDTH;
         const std::size_t stop = i + (whole < BLOCK ? whole : BLOCK);
-        RowsMayFail check;
-        for (std::size_t j = i; j < stop; j += LANE_WIDTH) {
-            check.add(p.bar<Lane>(j));
-            const Lane v = score(Lane{}, j);
-            std::memcpy(out + j, &v, sizeof v);
-        }
-        if (check.raised()) [[unlikely]]
+        const bool clear = p.lows_clear(i - back, i);
+        if (clear ? score_lanes<true>(p, i, stop, out, score) : score_lanes<false>(p, i, stop, out, score))
+            [[unlikely]] {
             for (std::size_t k = i; k < stop; ++k)
                 if (!candle_rules_hold(p.bar<double>(k))) return k;
+            if (clear) score_lanes<false>(p, i, stop, out, score);
+        }
         i = stop;
     }
 #endif
     for (; i < n; ++i) {
         if (!candle_rules_hold(p.bar<double>(i))) break;
-        out[i] = score(0.0, i);
+        out[i] = score(Reading<double>{}, i);
     }
     return i;
 }
@@ -378,7 +443,7 @@ Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size
         if (Status e = p.error(i)) return e;
         put_answer(out + i, self.update(p.candle(i)));
     }
-    const std::size_t end = score_columns(p, head, out, score);
+    const std::size_t end = score_columns(p, head, lead, out, score);
     if (end > head) {
         self.ready = true;
         settle(end);
@@ -435,10 +500,11 @@ struct CandlePattern {
         const PriceColumns p(cols);
         return pattern_batch(
             *this, p, out, out_len, span - 1,
-            [rule = rule, p](auto v, std::size_t i) {
-                using V = decltype(v);
-                if constexpr (span == 1) return rule(p.bar<V>(i));
-                else return rule(p.bars<V, span>(i + 1 - span));
+            [rule = rule, p](auto reading, std::size_t i) {
+                using R = decltype(reading);
+                using V = typename R::value;
+                if constexpr (span == 1) return rule(p.bar<V, R::lows_clear>(i));
+                else return rule(p.bars<V, span, R::lows_clear>(i + 1 - span));
             },
             [&](std::size_t end) {
                 if constexpr (span > 1)
@@ -471,7 +537,7 @@ struct RangeContextPattern {
 
     std::optional<double> update(const Candle& c) {
         const Bar b(c);
-        const double scale = price_scale(b.h, b.l);
+        const double scale = b.scale();
         if (!ranges.full()) {
             ranges.push(b.range());
             scales.push(scale);
@@ -494,16 +560,17 @@ struct RangeContextPattern {
         const PriceColumns p(cols);
         return pattern_batch(
             *this, p, out, out_len, context_length,
-            [rule = rule, p](auto v, std::size_t i) {
-                using V = decltype(v);
+            [rule = rule, p](auto reading, std::size_t i) {
+                using R = decltype(reading);
+                using V = typename R::value;
                 const std::size_t first = i - context_length;
-                const BarOf<V> b = p.bar<V>(i);
-                BarOf<V> x = p.bar<V>(first);
-                V sum = x.range(), m = wider(price_scale(b.h, b.l), price_scale(x.h, x.l));
+                const BarOf<V> b = p.bar<V, R::lows_clear>(i);
+                BarOf<V> x = p.bar<V, R::lows_clear>(first);
+                V sum = x.range(), m = wider(b.scale(), x.scale());
                 for (std::size_t k = 1; k < context_length; ++k) {
-                    x = p.bar<V>(first + k);
+                    x = p.bar<V, R::lows_clear>(first + k);
                     sum += x.range();
-                    m = wider(m, price_scale(x.h, x.l));
+                    m = wider(m, x.scale());
                 }
                 return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
             },
@@ -511,7 +578,7 @@ struct RangeContextPattern {
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);
                     ranges.slots[k] = x.range();
-                    scales.slots[k] = price_scale(x.h, x.l);
+                    scales.slots[k] = x.scale();
                 }
                 ranges.held = context_length;
                 scales.held = context_length;

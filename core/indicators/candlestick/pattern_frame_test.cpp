@@ -194,6 +194,17 @@ TEST(candle_rules_tests_of_the_columns_agree_with_candle_check) {
     for (double x : {1.0, 100.25, 1e300, 5e-324})
         quiet.add(BarOf<Lane>(splat<Lane>(x), splat<Lane>(2 * x), splat<Lane>(0), splat<Lane>(x)));
     CHECK(!quiet.raised());
+    // Watching the lows, a low of zero passes and one with its sign bit set
+    // (-0.0 or below zero) raises it, in either lane.
+    RowsMayFail watched = quiet;
+    watched.add<true>(BarOf<Lane>(splat<Lane>(1), splat<Lane>(2), splat<Lane>(0), splat<Lane>(1.5)));
+    CHECK(!watched.raised());
+    for (double low : {-0.0, -0.5})
+        for (std::size_t k = 0; k < LANE_WIDTH; ++k) {
+            RowsMayFail check = quiet;
+            check.add<true>(BarOf<Lane>(splat<Lane>(1), splat<Lane>(2), lanes_of(low, 0, k), splat<Lane>(1.5)));
+            CHECK(check.raised());
+        }
 #endif
 }
 
@@ -296,6 +307,18 @@ Columns grid_columns(std::size_t n, std::uint64_t seed, bool overflow) {
     return k;
 }
 
+// Blocks of positive prices read by their highs, and lows of zero, -0.0 and
+// below zero among them: at a block's first and last rows and the rows
+// before it (blocks start at rows 0 to 5, 512 rows apart), and a stretch of
+// prices that cross zero.
+Columns lows_at_zero() {
+    Columns k = grid_columns(1100, 31, false);
+    for (std::size_t at : {3, 511, 512, 515, 516, 1020, 1027, 1028}) k.l[at] = at % 2 ? -0.0 : 0.0;
+    for (std::size_t at : {300, 517, 1023}) k.l[at] = -0.25;
+    for (std::size_t i = 700; i < 760; ++i) k.o[i] -= 100.05, k.h[i] -= 100.05, k.l[i] -= 100.05, k.c[i] -= 100.05;
+    return k;
+}
+
 template <class P>
 bool same_state(const P& a, const P& b) {
     if (a.ready != b.ready) return false;
@@ -379,6 +402,7 @@ void check_pattern(const char* name, const P& fresh, const Columns& k) {
 template <class P>
 void check_pattern(const char* name, const P& fresh) {
     for (bool overflow : {false, true}) check_pattern(name, fresh, grid_columns(203, 29, overflow));
+    check_batch(name, fresh, lows_at_zero(), 0, 1100);
 }
 
 }  // namespace
