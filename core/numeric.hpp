@@ -394,6 +394,22 @@ struct TwoValueRun {
         run = w.run + 1;
         return true;
     }
+    // value() and then w.value(): x fed to this run and to its series'
+    // watch in one step, the compare with the watch's last value shared and
+    // taken as a branch (the common row, a new value, writes the states
+    // without the run of equal values' arithmetic).
+    [[gnu::always_inline]] void step(double x, SeriesWatch& w, std::size_t n) {
+        if (x != w.last) [[likely]] {
+            const std::size_t from = x == other ? run : w.run;
+            run = from + static_cast<std::size_t>(from <= n);
+            other = w.last;
+            w.run = 1;
+            w.last = x;
+        } else {
+            run = run + static_cast<std::size_t>(run <= n);
+            w.value(x, n);
+        }
+    }
     // The window of n values has just come to hold at most two of them.
     bool just_two(std::size_t n) const { return run == n && n >= 3; }
     // The run after the values x[0 .. m) from a fresh start (m > n: as the
@@ -468,12 +484,7 @@ struct AnchoredPowerSums {
     [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
         const double nf = static_cast<double>(n);
-        // An ordinary value (a third one after a short run) in one branch:
-        // the window then holds more than two values.
-        const bool moved = two.moved(x, watch, n);
-        if (!moved) [[unlikely]]
-            two.value(x, watch, n);
-        watch.value(x, n);
+        two.step(x, watch, n);
         if (window.full()) {
             const double d = window.pop_front() - anchor;
             const double d2 = d * d;
@@ -499,7 +510,7 @@ struct AnchoredPowerSums {
         }
         watch.grown(s2, nf * tolerance);
         if (++since_rebuild >= n) rebuild();
-        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || (!moved && two.just_two(n));
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.just_two(n);
         if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
         if (suspect) [[unlikely]]
             settle();

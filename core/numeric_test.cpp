@@ -267,6 +267,20 @@ TEST(two_value_run_follows_the_window) {
         w.value(xs[i], 4);
         CHECK(two.run == want[i]);
     }
+    // step() is value() then the watch's value(), from a fresh state (whose
+    // last value is 0.0), over repeats, bounces, a NaN and capped runs.
+    const double ys[] = {0.0, 0.0, 1, 2, 1, 2, 2, 3, NAN, NAN, 3, 3, 4, 4, 4, 4, 4, 4, 5, 4, 5};
+    for (std::size_t n : {1, 2, 3, 4, 6}) {
+        SeriesWatch wa, wb;
+        TwoValueRun ta, tb;
+        for (double y : ys) {
+            ta.value(y, wa, n);
+            wa.value(y, n);
+            tb.step(y, wb, n);
+            CHECK(ta.run == tb.run && std::bit_cast<std::uint64_t>(ta.other) == std::bit_cast<std::uint64_t>(tb.other));
+            CHECK(wa.run == wb.run && std::bit_cast<std::uint64_t>(wa.last) == std::bit_cast<std::uint64_t>(wb.last));
+        }
+    }
     // found() from the column agrees with the values fed one by one.
     TwoValueRun again;
     again.found(xs + 7, 6, 4);

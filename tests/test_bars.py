@@ -626,6 +626,20 @@ def test_trend_label_part_values():
     assert [two.update(x) for x in (6.0, 6.0, 4.0)] == [1.0, 0.0, -1.0]
 
 
+def test_trend_label_of_two_is_the_sign_of_the_step():
+    # Two values: the slope is their difference; on a cents grid with ties
+    # and scaled by 2^k it is the sign of the step between the two.
+    rng = np.random.default_rng(11)
+    cents = 2000 + np.cumsum(rng.integers(-2, 3, 400))
+    for k in (-30, 0, 20):
+        xs = [math.ldexp(c / 100.0, k) for c in cents]
+        want = [None] + [float(np.sign(b - a)) for a, b in zip(cents, cents[1:])]
+        t = TrendLabel(2)
+        assert [t.update(x) for x in xs] == want
+        out = TrendLabel(2).batch(xs).tolist()
+        assert [None if math.isnan(v) else v for v in out] == want
+
+
 def test_trend_label_against_the_least_squares_slope():
     w = random_walk(n=200, seed=4)
     t = TrendLabel(7)

@@ -357,6 +357,10 @@ def test_funding_rate_z_score_values():
     assert flat.update(0.0002) == pytest.approx(math.sqrt(2), rel=1e-9)
     one = FundingRateZScore(1)
     assert [one.update(x) for x in (0.5, -3.0, 7.0)] == [0.0, 0.0, 0.0]
+    # A window of one has no spread whatever the rate; reset makes it fresh.
+    assert [one.update(x) for x in (1e300, -1e-300, 0.1, 5e-324)] == [0.0] * 4 and one.is_ready()
+    one.reset()
+    assert not one.is_ready() and one.update(0.25) == 0.0 and one.is_ready()
     four = FundingRateZScore(4)
     got = [four.update(float(x)) for x in range(1, 7)]
     assert got[:3] == [None] * 3 and got[3:] == pytest.approx([3 / math.sqrt(5)] * 3, rel=1e-12)

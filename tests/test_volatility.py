@@ -537,6 +537,12 @@ def test_stddev_and_historical():
     assert feed(s, [1.0, 2.0, 3.0, 4.0]) == [None, None, 0.816496580927726, 0.816496580927726]
     assert s.update(math.nan) is None and s.value == 0.816496580927726 and s.is_ready()
     assert StdDev(1).batch([3.0, -7.0]).tolist() == [0.0, 0.0]
+    one = StdDev(1)
+    got = one.batch([1e300, math.nan, -1e-300, math.inf, 0.1])
+    assert [None if math.isnan(v) else v for v in got.tolist()] == [0.0, None, 0.0, None, 0.0]
+    assert one.value == 0.0 and one.is_ready()
+    one.reset()
+    assert not one.is_ready() and one.update(92.12) == 0.0
     h = HistoricalVolatility(2, 1)
     assert feed(h, [100.0, 110.0, 121.0]) == [None, None, 0.0]
     h2 = HistoricalVolatility(2, 1)

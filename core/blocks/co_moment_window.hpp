@@ -84,10 +84,8 @@ struct AnchoredCoMoments {
             recentre();
     }
     [[gnu::always_inline]] void add(double a, double b) {
-        two_a.value(a, watch_a, period);
-        two_b.value(b, watch_b, period);
-        watch_a.value(a, period);
-        watch_b.value(b, period);
+        two_a.step(a, watch_a, period);
+        two_b.step(b, watch_b, period);
         if (ring.full()) {
             const CoMomentPair old = ring.pop_front();
             const double ua = old.a - anchor_a;

@@ -26,12 +26,19 @@ struct TrendLabel {
         return t;
     }
 
-    std::optional<double> update(double y) {
+    [[gnu::always_inline]] std::optional<double> update(double y) {
         if (!is_finite(y)) return std::nullopt;
         if (window.full()) window.pop_front();
         window.push_back(y);
         if (!window.full()) return std::nullopt;
         const std::size_t m = window.size();
+        if (m == 2) {
+            // The two positions' terms of the loops below, unrolled (their
+            // leading 0.0 + changes no sign that reaches the label).
+            const double a = window[0], b = window[1];
+            const double mean = (a + b) / 2.0;
+            return label((-0.5) * (a - mean) + 0.5 * (b - mean), mean, 2.0);
+        }
         const double n = static_cast<double>(m);
         double sum = 0.0;
         for (std::size_t i = 0; i < m; ++i) sum = sum + window[i];
@@ -41,11 +48,16 @@ struct TrendLabel {
         // index converted, without the conversion.
         double s = 0.0, at = 0.0;
         for (std::size_t i = 0; i < m; ++i, at = at + 1.0) s = s + (at - centre) * (window[i] - mean);
-        // Screened at the mean's magnitude (one compare), the window's largest
-        // taken only where the screen passes.
+        return label(s, mean, n);
+    }
+
+    // The sign of the centred sum s of n values whose mean is `mean`:
+    // screened at the mean's magnitude (one compare), the window's largest
+    // taken only where the screen passes.
+    [[gnu::always_inline]] double label(double s, double mean, double n) const {
         if (std::fabs(s) <= std::fabs(mean) * ((n * n) * SPREAD_SCREEN)) [[unlikely]]
             if (s != 0.0)
-            return centred_sum_sign(s, m, magnitude());
+                return centred_sum_sign(s, window.size(), magnitude());
         return s > 0.0 ? 1.0 : s < 0.0 ? -1.0 : 0.0;
     }
 

@@ -20,6 +20,12 @@ struct FundingRateZScore {
     }
     Result<std::optional<double>> update(double funding_rate) {
         if (Status e = check_funding_rate(funding_rate)) return *e;
+        // A window of one rate has no spread: it answers 0.0 with no sums
+        // kept (its ring holds the rate, for readiness).
+        if (moments.period() == 1) [[unlikely]] {
+            if (!moments.full()) moments.window.push_back(funding_rate);
+            return std::optional<double>(0.0);
+        }
         moments.push(funding_rate);
         if (!moments.full()) return std::optional<double>();
         const double variance = moments.variance();

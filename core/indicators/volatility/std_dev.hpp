@@ -24,6 +24,11 @@ struct StdDev {
     }
     [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
+        // A window of one value has no spread: its sums need no upkeep.
+        if (period_ == 1) [[unlikely]] {
+            last = 0.0;
+            return 0.0;
+        }
         window.push(x);
         if (!window.full()) return std::nullopt;
         const double v = std::sqrt(window.variance());
