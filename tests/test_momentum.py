@@ -564,6 +564,49 @@ def test_pmo():
     assert repr(p) == "PMO(smoothing1=35, smoothing2=20)"
 
 
+def ref_pmo(xs, s1: int, s2: int) -> list:
+    """The percent change, smoothed twice with weight 2 / n (fused steps), the first value the seed."""
+    a1, a2 = 2.0 / s1, 2.0 / s2
+    prev = v1 = v2 = None
+    out = []
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(math.nan)
+            continue
+        if prev is None:
+            prev = x
+            out.append(math.nan)
+            continue
+        q, prev = prev, x
+        r = 0.0 if q == 0.0 else (x / q + -1.0) * 100.0
+        if not math.isfinite(r):
+            out.append(math.nan)
+            continue
+        v1 = r if v1 is None else fma(a1, r, (1.0 - a1) * v1)
+        m = v1 * 10.0
+        if not math.isfinite(m):
+            out.append(math.nan)
+            continue
+        v2 = m if v2 is None else fma(a2, m, (1.0 - a2) * v2)
+        out.append(v2)
+    return out
+
+
+@pytest.mark.parametrize("xs", [
+    list(random_walk(300)),
+    [92.12] * 40,
+    [0.1] * 10 + [0.2, 0.0, 0.0, 5.0, 5.0, -3.0, 1e-300, 1e300, 1e300, 2.0] * 3,
+    [100.0, math.nan, 101.0, math.inf, -math.inf, 102.0, 102.0, math.nan, 99.5, 1e12, 100.0] * 4,
+    [math.nan, math.nan, 5.0],
+], ids=["walk", "constant", "zeros-and-overflow", "non-finite rows", "late start"])
+@pytest.mark.parametrize("periods", [(35, 20), (2, 2), (3, 7)])
+def test_pmo_column_is_the_plain_recursion(xs, periods):
+    due = as_rows(ref_pmo(xs, *periods), 1)
+    assert_rows_identical(as_rows(b.PMO(*periods).batch(xs), 1), due)
+    p, h = b.PMO(*periods), len(xs) // 2
+    assert_rows_identical(as_rows(list(p.batch(xs[:h])) + list(p.batch(xs[h:])), 1), due)
+
+
 def test_trix():
     assert feed(b.TRIX(1), [100.0, 110.0]) == [None, 10.0]
     assert feed(b.TRIX(1), [0.0, 5.0]) == [None, 0.0]
