@@ -16,9 +16,14 @@ namespace {
 // the plain quotient, and the rules where it comes near 100.
 [[gnu::cold, gnu::noinline]] double rsi_rule(const RsiState& s) { return percent_share(s.avg_gain, s.avg_loss, 50.0); }
 inline double rsi_of(double avg_gain, double avg_loss) { return percent_share(avg_gain, avg_loss, 50.0); }
+// A row without loss, the rule's common case (every rise of RSI(1)), is
+// answered here; the others go to the cold rule.
 inline double rsi_now(const RsiState& s) {
     const double q = plain_share(s.avg_gain, s.avg_loss);
-    return plain_stands(q) ? q : rsi_rule(s);
+    if (plain_stands(q)) [[likely]]
+        return q;
+    if (s.avg_loss == 0.0 && finite_side(s.avg_gain)) return 100.0;
+    return rsi_rule(s);
 }
 
 // Seeds from in[0 .. period]: NaN for the first `period` outputs, the seed
@@ -137,7 +142,8 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
         [&](std::size_t i) {
             double st[2] = {s.avg_gain, s.avg_loss};
             const std::size_t done =
-                fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, faded, st, out + i);
+                s.period == 1 ? fast::rsi_unit_rows(in + i, n - i, st, out + i)
+                              : fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, faded, st, out + i);
             if (done) {
                 s.prev = in[i + done - 1];
                 s.avg_gain = st[0];
@@ -153,7 +159,8 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
 
 void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    if (!(fresh(s) && s.period < n)) {
+    // RSI(1)'s exact road is as fast as a kernel can be.
+    if (!(fresh(s) && s.period < n) || s.period == 1) {
         rsi_batch(s, in, n, out, out_n);
         return;
     }
