@@ -592,19 +592,58 @@ def ref_pmo(xs, s1: int, s2: int) -> list:
     return out
 
 
-@pytest.mark.parametrize("xs", [
-    list(random_walk(300)),
+# Columns for the column routines against their definitions: a walk, a
+# constant, zeros and rates that overflow, non-finite rows, a late start, a
+# halt after motion (equal windows), and cents with repeats.
+PLAIN_COLUMNS = pytest.mark.parametrize("xs", [
+    list(random_walk(1500)),
     [92.12] * 40,
     [0.1] * 10 + [0.2, 0.0, 0.0, 5.0, 5.0, -3.0, 1e-300, 1e300, 1e300, 2.0] * 3,
     [100.0, math.nan, 101.0, math.inf, -math.inf, 102.0, 102.0, math.nan, 99.5, 1e12, 100.0] * 4,
     [math.nan, math.nan, 5.0],
-], ids=["walk", "constant", "zeros-and-overflow", "non-finite rows", "late start"])
+    list(random_walk(60)) + [97.25] * 80,
+    [round(20.0 + 0.01 * ((i * i) % 7), 2) for i in range(1200)],
+], ids=["walk", "constant", "zeros-and-overflow", "non-finite rows", "late start", "halt", "cents"])
+
+
+def batch_and_halves(make, xs) -> tuple:
+    """A fresh object's batch, and the rows of another's batch of two halves."""
+    h = len(xs) // 2
+    other = make()
+    return as_rows(make().batch(xs), 1), as_rows(list(other.batch(xs[:h])) + list(other.batch(xs[h:])), 1)
+
+
+@PLAIN_COLUMNS
 @pytest.mark.parametrize("periods", [(35, 20), (2, 2), (3, 7)])
 def test_pmo_column_is_the_plain_recursion(xs, periods):
     due = as_rows(ref_pmo(xs, *periods), 1)
-    assert_rows_identical(as_rows(b.PMO(*periods).batch(xs), 1), due)
-    p, h = b.PMO(*periods), len(xs) // 2
-    assert_rows_identical(as_rows(list(p.batch(xs[:h])) + list(p.batch(xs[h:])), 1), due)
+    for got in batch_and_halves(lambda: b.PMO(*periods), xs):
+        assert_rows_identical(got, due)
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("periods", [(14, 11, 10), (1, 1, 1), (5, 20, 3)])
+def test_coppock_column_is_the_weighted_mean_of_the_rates(xs, periods):
+    # The two percent rates of each finite row (once both have a base), the
+    # finite sums fed to a WMA of their own; the other rows answer nothing.
+    long_, short, n = periods
+    seen, sums, rows = [], [], []
+    for i, x in enumerate(xs):
+        if not math.isfinite(x):
+            continue
+        seen.append(x)
+        if len(seen) <= max(long_, short):
+            continue
+        rate = lambda base: 0.0 if base == 0.0 else ((x - base) / base) * 100.0  # noqa: E731
+        u = rate(seen[-1 - long_]) + rate(seen[-1 - short])
+        if math.isfinite(u):
+            sums.append(u)
+            rows.append(i)
+    due = [[math.nan] for _ in xs]
+    for i, w in zip(rows, b.WMA(n).batch(sums) if sums else []):
+        due[i] = [w]
+    for got in batch_and_halves(lambda: b.Coppock(*periods), xs):
+        assert_rows_identical(got, due)
 
 
 def test_trix():
