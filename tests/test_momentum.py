@@ -646,6 +646,50 @@ def test_coppock_column_is_the_weighted_mean_of_the_rates(xs, periods):
         assert_rows_identical(got, due)
 
 
+def ref_dpo(xs, n: int) -> list:
+    """The finite input n // 2 + 1 back minus the mean of the last n: a running
+    sum, summed again oldest first every n inputs and where a value leaves
+    whose size leaves the rest below 2^-16 of it; n equal inputs their value."""
+    k = n // 2 + 1
+    g = max(n, k + 1)
+    seen, out = [], []
+    total, count, run = 0.0, 0, 0
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(math.nan)
+            continue
+        run = run + 1 if seen and x == seen[-1] else 1
+        seen.append(x)
+        total = x + total
+        count += 1
+        spike = False
+        if len(seen) > n:
+            old = seen[-1 - n]
+            total = total - old
+            spike = abs(old) * 2.0**-16 > abs(total)
+        if count >= n or spike:
+            total = -0.0
+            for v in seen[-n:]:
+                total = total + v
+            count = 0
+        if len(seen) < g:
+            out.append(math.nan)
+            continue
+        mean = x if n > 1 and run >= n else total / n
+        out.append(seen[-1 - k] - mean)
+    return out
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("n", [1, 2, 3, 20])
+def test_dpo_column_is_the_running_sum(xs, n):
+    spiked = xs[:30] + [1e20] + xs[30:]
+    for column in (xs, spiked):
+        due = as_rows(ref_dpo(column, n), 1)
+        for got in batch_and_halves(lambda: b.DPO(n), column):
+            assert_rows_identical(got, due)
+
+
 def test_trix():
     assert feed(b.TRIX(1), [100.0, 110.0]) == [None, 10.0]
     assert feed(b.TRIX(1), [0.0, 5.0]) == [None, 0.0]
