@@ -1,5 +1,6 @@
 #include "core/indicators/oscillators/rsi.hpp"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/blocks/bounded_ratio.hpp"
@@ -89,8 +90,10 @@ Result<RsiState> rsi_new(std::size_t period) {
     return s;
 }
 
-std::optional<double> rsi_step(RsiState& s, double x) {
-    if (!is_finite(x)) return std::nullopt;
+namespace {
+// The steps before the averages are seeded: the first input, then the
+// changes into the seed buffers; the seed's answer on the period-th change.
+[[gnu::noinline]] std::optional<double> seed_step(RsiState& s, double x) {
     if (!s.has_prev) {
         s.prev = x;
         s.has_prev = true;
@@ -98,25 +101,40 @@ std::optional<double> rsi_step(RsiState& s, double x) {
     }
     const double diff = x - s.prev;
     s.prev = x;
+    s.gains.push_back(diff > 0.0 ? diff : 0.0);
+    s.losses.push_back(diff < -diff ? -diff : 0.0);
+    if (s.gains.size() < s.period) return std::nullopt;
+    double gs = -0.0;
+    double ls = -0.0;
+    for (double g : s.gains) gs = gs + g;
+    for (double l : s.losses) ls = ls + l;
+    const double pf = static_cast<double>(s.period);
+    s.avg_gain = gs / pf;
+    s.avg_loss = ls / pf;
+    s.seeded = true;
+    const double v = rsi_now(s);
+    s.value = v;
+    return v;
+}
+}  // namespace
+
+std::optional<double> rsi_step(RsiState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!s.seeded) [[unlikely]]
+        return seed_step(s, x);
+    const double diff = x - s.prev;
+    s.prev = x;
     const double gain = diff > 0.0 ? diff : 0.0;
     const double loss = diff < -diff ? -diff : 0.0;
-    if (s.seeded) {
+    if (s.period_minus_one == 0.0 && s.avg_gain + s.avg_loss <= DBL_MAX) {
+        // A period of 1 on finite averages: fma(a, 0, x) * 1 is x.
+        s.avg_gain = gain;
+        s.avg_loss = loss;
+    } else {
         s.avg_gain = std::fma(s.avg_gain, s.period_minus_one, gain) * s.inv_period;
         s.avg_loss = std::fma(s.avg_loss, s.period_minus_one, loss) * s.inv_period;
         if (s.avg_gain + s.avg_loss < FADE_FLOOR && diff == 0.0 && s.period_minus_one != 0.0) [[unlikely]]
             return s.value;
-    } else {
-        s.gains.push_back(gain);
-        s.losses.push_back(loss);
-        if (s.gains.size() < s.period) return std::nullopt;
-        double gs = -0.0;
-        double ls = -0.0;
-        for (double g : s.gains) gs = gs + g;
-        for (double l : s.losses) ls = ls + l;
-        const double pf = static_cast<double>(s.period);
-        s.avg_gain = gs / pf;
-        s.avg_loss = ls / pf;
-        s.seeded = true;
     }
     const double v = rsi_now(s);
     s.value = v;
