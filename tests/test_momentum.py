@@ -690,6 +690,15 @@ def test_dpo_column_is_the_running_sum(xs, n):
             assert_rows_identical(got, due)
 
 
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("n", [1, 2, 14])
+def test_disparity_index_column_is_the_distance_from_the_mean(xs, n):
+    means = b.SMA(n).batch(xs)
+    due = [[m if math.isnan(m) else 0.0 if m == 0.0 else ((x - m) * 100.0) / m] for x, m in zip(xs, means)]
+    for got in batch_and_halves(lambda: b.DisparityIndex(n), xs):
+        assert_rows_identical(got, due)
+
+
 def test_trix():
     assert feed(b.TRIX(1), [100.0, 110.0]) == [None, 10.0]
     assert feed(b.TRIX(1), [0.0, 5.0]) == [None, 0.0]
