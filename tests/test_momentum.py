@@ -564,6 +564,141 @@ def test_pmo():
     assert repr(p) == "PMO(smoothing1=35, smoothing2=20)"
 
 
+def ref_pmo(xs, s1: int, s2: int) -> list:
+    """The percent change, smoothed twice with weight 2 / n (fused steps), the first value the seed."""
+    a1, a2 = 2.0 / s1, 2.0 / s2
+    prev = v1 = v2 = None
+    out = []
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(math.nan)
+            continue
+        if prev is None:
+            prev = x
+            out.append(math.nan)
+            continue
+        q, prev = prev, x
+        r = 0.0 if q == 0.0 else (x / q + -1.0) * 100.0
+        if not math.isfinite(r):
+            out.append(math.nan)
+            continue
+        v1 = r if v1 is None else fma(a1, r, (1.0 - a1) * v1)
+        m = v1 * 10.0
+        if not math.isfinite(m):
+            out.append(math.nan)
+            continue
+        v2 = m if v2 is None else fma(a2, m, (1.0 - a2) * v2)
+        out.append(v2)
+    return out
+
+
+# Columns for the column routines against their definitions: a walk, a
+# constant, zeros and rates that overflow, non-finite rows, a late start, a
+# halt after motion (equal windows), and cents with repeats.
+PLAIN_COLUMNS = pytest.mark.parametrize("xs", [
+    list(random_walk(1500)),
+    [92.12] * 40,
+    [0.1] * 10 + [0.2, 0.0, 0.0, 5.0, 5.0, -3.0, 1e-300, 1e300, 1e300, 2.0] * 3,
+    [100.0, math.nan, 101.0, math.inf, -math.inf, 102.0, 102.0, math.nan, 99.5, 1e12, 100.0] * 4,
+    [math.nan, math.nan, 5.0],
+    list(random_walk(60)) + [97.25] * 80,
+    [round(20.0 + 0.01 * ((i * i) % 7), 2) for i in range(1200)],
+], ids=["walk", "constant", "zeros-and-overflow", "non-finite rows", "late start", "halt", "cents"])
+
+
+def batch_and_halves(make, xs) -> tuple:
+    """A fresh object's batch, and the rows of another's batch of two halves."""
+    h = len(xs) // 2
+    other = make()
+    return as_rows(make().batch(xs), 1), as_rows(list(other.batch(xs[:h])) + list(other.batch(xs[h:])), 1)
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("periods", [(35, 20), (2, 2), (3, 7)])
+def test_pmo_column_is_the_plain_recursion(xs, periods):
+    due = as_rows(ref_pmo(xs, *periods), 1)
+    for got in batch_and_halves(lambda: b.PMO(*periods), xs):
+        assert_rows_identical(got, due)
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("periods", [(14, 11, 10), (1, 1, 1), (5, 20, 3)])
+def test_coppock_column_is_the_weighted_mean_of_the_rates(xs, periods):
+    # The two percent rates of each finite row (once both have a base), the
+    # finite sums fed to a WMA of their own; the other rows answer nothing.
+    long_, short, n = periods
+    seen, sums, rows = [], [], []
+    for i, x in enumerate(xs):
+        if not math.isfinite(x):
+            continue
+        seen.append(x)
+        if len(seen) <= max(long_, short):
+            continue
+        rate = lambda base: 0.0 if base == 0.0 else ((x - base) / base) * 100.0  # noqa: E731
+        u = rate(seen[-1 - long_]) + rate(seen[-1 - short])
+        if math.isfinite(u):
+            sums.append(u)
+            rows.append(i)
+    due = [[math.nan] for _ in xs]
+    for i, w in zip(rows, b.WMA(n).batch(sums) if sums else []):
+        due[i] = [w]
+    for got in batch_and_halves(lambda: b.Coppock(*periods), xs):
+        assert_rows_identical(got, due)
+
+
+def ref_dpo(xs, n: int) -> list:
+    """The finite input n // 2 + 1 back minus the mean of the last n: a running
+    sum, summed again oldest first every n inputs and where a value leaves
+    whose size leaves the rest below 2^-16 of it; n equal inputs their value."""
+    k = n // 2 + 1
+    g = max(n, k + 1)
+    seen, out = [], []
+    total, count, run = 0.0, 0, 0
+    for x in xs:
+        if not math.isfinite(x):
+            out.append(math.nan)
+            continue
+        run = run + 1 if seen and x == seen[-1] else 1
+        seen.append(x)
+        total = x + total
+        count += 1
+        spike = False
+        if len(seen) > n:
+            old = seen[-1 - n]
+            total = total - old
+            spike = abs(old) * 2.0**-16 > abs(total)
+        if count >= n or spike:
+            total = -0.0
+            for v in seen[-n:]:
+                total = total + v
+            count = 0
+        if len(seen) < g:
+            out.append(math.nan)
+            continue
+        mean = x if n > 1 and run >= n else total / n
+        out.append(seen[-1 - k] - mean)
+    return out
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("n", [1, 2, 3, 20])
+def test_dpo_column_is_the_running_sum(xs, n):
+    spiked = xs[:30] + [1e20] + xs[30:]
+    for column in (xs, spiked):
+        due = as_rows(ref_dpo(column, n), 1)
+        for got in batch_and_halves(lambda: b.DPO(n), column):
+            assert_rows_identical(got, due)
+
+
+@PLAIN_COLUMNS
+@pytest.mark.parametrize("n", [1, 2, 14])
+def test_disparity_index_column_is_the_distance_from_the_mean(xs, n):
+    means = b.SMA(n).batch(xs)
+    due = [[m if math.isnan(m) else 0.0 if m == 0.0 else ((x - m) * 100.0) / m] for x, m in zip(xs, means)]
+    for got in batch_and_halves(lambda: b.DisparityIndex(n), xs):
+        assert_rows_identical(got, due)
+
+
 def test_trix():
     assert feed(b.TRIX(1), [100.0, 110.0]) == [None, 10.0]
     assert feed(b.TRIX(1), [0.0, 5.0]) == [None, 0.0]

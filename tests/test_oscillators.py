@@ -1640,3 +1640,56 @@ def test_stochastic_cci_of_a_quiet_tail_after_a_walk_is_fresh():
     obj = b.StochasticCCI(14)
     ups = [obj.update(candle(v, v, v, v)) for v in x.tolist()][len(walk):]
     assert [bits(v) for v in got[27:]] == [bits(v) for v in ups[27:]]
+
+
+def ref_derivative_oscillator(xs, rp: int, s1: int, s2: int, sp: int) -> list:
+    """RSI's answers smoothed twice (each the mean of its first n values, then
+    fused steps of weight 2 / (n + 1)), minus an SMA of the smoothed values."""
+    def smoother(n):
+        alpha, seed, state = 2.0 / (n + 1.0), [], {}
+
+        def step(x):
+            if "v" in state:
+                state["v"] = fma(alpha, x, (1.0 - alpha) * state["v"])
+                return state["v"]
+            seed.append(x)
+            if len(seed) < n:
+                return None
+            total = -0.0
+            for v in seed:
+                total = v + total
+            state["v"] = total / n
+            return state["v"]
+        return step
+
+    first, second = smoother(s1), smoother(s2)
+    smoothed, rows = [], []
+    for i, r in enumerate(b.RSI(rp).batch(xs)):
+        if not math.isfinite(r):
+            continue
+        u = first(float(r))
+        if u is None or not math.isfinite(u):
+            continue
+        w = second(u)
+        if w is not None:
+            smoothed.append(w)
+            rows.append(i)
+    out = [[math.nan] for _ in xs]
+    for i, w, m in zip(rows, smoothed, b.SMA(sp).batch(smoothed) if smoothed else []):
+        out[i] = [w - m]
+    return out
+
+
+@pytest.mark.parametrize("periods", [(14, 5, 3, 9), (1, 1, 1, 1), (2, 3, 2, 3)])
+@pytest.mark.parametrize("xs", [
+    list(random_walk(1500)),
+    [92.12] * 60,
+    list(random_walk(100)) + [math.nan, 101.0, math.inf, 100.5] + [100.5] * 40 + list(random_walk(700)),
+    [round(20.0 + 0.01 * ((i * i) % 7), 2) for i in range(1300)],
+], ids=["walk", "constant", "non-finite rows and a halt", "cents"])
+def test_derivative_oscillator_column_is_its_chain(xs, periods):
+    due = ref_derivative_oscillator(xs, *periods)
+    whole = b.DerivativeOscillator(*periods)
+    assert_rows_identical(as_rows(whole.batch(xs), 1), due)
+    halves, h = b.DerivativeOscillator(*periods), len(xs) // 2
+    assert_rows_identical(as_rows(list(halves.batch(xs[:h])) + list(halves.batch(xs[h:])), 1), due)

@@ -5,6 +5,7 @@
 #include <optional>
 
 #include "core/blocks/running_mean.hpp"
+#include "core/indicators/moving_averages/sma.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
 
@@ -23,6 +24,16 @@ struct DisparityIndex {
         if (!m) return std::nullopt;
         if (*m == 0.0) return 0.0;
         return ((x - *m) * 100.0) / *m;
+    }
+    // SMA's exact column road, then each row's distance from its mean (a
+    // row without a mean keeps the road's NaN, as a NaN mean does).
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        sma_batch_exact(mean, in, n, out, out_n);
+        for (std::size_t i = 0; i < n; ++i) {
+            const double m = out[i];
+            if (m != m) continue;
+            out[i] = m == 0.0 ? 0.0 : ((in[i] - m) * 100.0) / m;
+        }
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }

@@ -15,7 +15,7 @@ namespace brenzo::core {
 struct Dpo {
     std::uint64_t has_value = 0;
     double value_ = 0.0;
-    Ring<double> window;  // the last g finite inputs (g + 1 slots: one is appended before the drop)
+    Ring<double> window;  // the last g finite inputs
     std::size_t period_, shift_, capacity;
     double sum = 0.0;
     std::size_t counter = 0;
@@ -23,6 +23,8 @@ struct Dpo {
 
     static Result<Dpo> create(std::size_t period);
     std::optional<double> update(double x);
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    void resum();
     void reset() {
         window.clear();
         has_value = 0;

@@ -1,6 +1,7 @@
 // Price momentum oscillator: the one-bar percent change, smoothed with weight
 // 2 / n seeded by its first value, times 10, smoothed again the same way.
 #pragma once
+#include <cmath>
 #include <cstddef>
 #include <optional>
 #include <tuple>
@@ -47,6 +48,38 @@ struct Pmo {
         const double s2 = *second.step(m);
         last = s2;
         return s2;
+    }
+    // The column: the step until both smoothers hold a value, then the same
+    // arithmetic on locals (the state's optionals and flags off the loop).
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        assert_batch_lengths(n, out_n);
+        std::size_t i = 0;
+        for (; i < n && !(previous && second.seeded); ++i) out[i] = update(in[i]).value_or(NO_VALUE);
+        if (i == n) return;
+        double p = *previous, v1 = first.value, v2 = second.value;
+        const double a1 = first.alpha, d1 = first.one_minus_alpha;
+        const double a2 = second.alpha, d2 = second.one_minus_alpha;
+        for (; i < n; ++i) {
+            const double x = in[i];
+            out[i] = NO_VALUE;
+            if (!is_finite(x)) [[unlikely]]
+                continue;
+            const double q = p;
+            p = x;
+            const double r = q == 0.0 ? 0.0 : (x / q + (-1.0)) * 100.0;
+            if (!is_finite(r)) [[unlikely]]
+                continue;
+            v1 = std::fma(a1, r, d1 * v1);
+            const double m = v1 * 10.0;
+            if (!is_finite(m)) [[unlikely]]
+                continue;
+            v2 = std::fma(a2, m, d2 * v2);
+            out[i] = v2;
+        }
+        previous = p;
+        first.value = v1;
+        second.value = v2;
+        last = v2;
     }
     void reset() {
         previous.reset();

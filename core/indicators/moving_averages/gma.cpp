@@ -32,21 +32,24 @@ double times_power_of_two(double y, std::int64_t q) {
 }
 }  // namespace
 
-std::optional<double> gma_step(GmaState& s, double x) {
-    if (!(is_finite(x) && x > 0.0)) return std::nullopt;
-    std::int64_t r = s.exponent_remainder;
-    if (s.logs.full()) {
-        const GmaState::Term old = s.logs.pop_front();
-        s.log_sum = s.log_sum - old.log_mantissa;
-        r -= old.exponent;
-    }
+namespace {
+// The step of an accepted x (finite, above zero): true with the mean in v
+// once the window is full.
+[[gnu::always_inline]] inline bool advance(GmaState& s, double x, double& v) {
     const Split parts = split(x);
     const double l = std::log(parts.mantissa);
-    s.logs.push_back({l, parts.exponent});
+    std::int64_t r = s.exponent_remainder;
+    if (s.logs.full()) {
+        const GmaState::Term old = s.logs.replace_front({l, parts.exponent});
+        s.log_sum = s.log_sum - old.log_mantissa;
+        r -= old.exponent;
+    } else {
+        s.logs.push_back({l, parts.exponent});
+    }
     s.log_sum = l + s.log_sum;
     r += parts.exponent;
     const auto n = static_cast<std::int64_t>(s.period);
-    if (static_cast<std::uint64_t>(r) >= static_cast<std::uint64_t>(n)) {
+    if (static_cast<std::uint64_t>(r) >= static_cast<std::uint64_t>(n)) [[unlikely]] {
         // r < 0 or r >= n: floored, the remainder back into [0, n) and the
         // rest to the quotient.
         std::int64_t q = r / n;
@@ -58,17 +61,37 @@ std::optional<double> gma_step(GmaState& s, double x) {
         s.exponent_quotient += q;
     }
     s.exponent_remainder = r;
-    if (++s.since_rebuild >= s.period) {
+    if (++s.since_rebuild >= s.period) [[unlikely]] {
         double sum = -0.0;
-        for (std::size_t i = 0; i < s.logs.size(); ++i) sum = sum + s.logs[i].log_mantissa;
+        s.logs.each([&](const GmaState::Term& t) { sum = sum + t.log_mantissa; });
         s.log_sum = sum;
         s.since_rebuild = 0;
     }
-    if (!s.logs.full()) return std::nullopt;
+    if (!s.logs.full()) [[unlikely]]
+        return false;
     // The mean of the logs is (sum of the mantissas' logs + r ln 2) / n plus
     // the whole power q ln 2.
-    const double t = (s.log_sum + static_cast<double>(r) * 0.6931471805599453) / static_cast<double>(s.period);
-    return times_power_of_two(std::exp(t), s.exponent_quotient);
+    const double t = (s.log_sum + static_cast<double>(r) * 0.6931471805599453) / s.count;
+    v = times_power_of_two(std::exp(t), s.exponent_quotient);
+    return true;
+}
+}  // namespace
+
+std::optional<double> gma_step(GmaState& s, double x) {
+    double v;
+    if (is_finite(x) && x > 0.0 && advance(s, x, v)) return v;
+    return std::nullopt;
+}
+
+void gma_batch(GmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    for (std::size_t i = 0; i < n; ++i) {
+        const double x = in[i];
+        double v = NO_VALUE;
+        if (is_finite(x) && x > 0.0) [[likely]]
+            advance(s, x, v);
+        out[i] = v;
+    }
 }
 
 Result<Gma> Gma::create(std::size_t period) {
@@ -76,6 +99,7 @@ Result<Gma> Gma::create(std::size_t period) {
     Gma g;
     g.state.logs = Ring<GmaState::Term>(period);
     g.state.period = period;
+    g.state.count = static_cast<double>(period);
     return g;
 }
 

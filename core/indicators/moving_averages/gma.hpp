@@ -20,6 +20,7 @@ struct GmaState {
     };
     Ring<Term> logs;
     std::size_t period = 1;
+    double count = 1.0;    // the period as a double, the mean's divisor
     double log_sum = 0.0;  // of the mantissas' logs in the window
     // The exponents' sum in the window, exactly: quotient * period + remainder,
     // 0 <= remainder < period.
@@ -30,12 +31,17 @@ struct GmaState {
 
 // Only finite inputs greater than zero are accepted; the rest are ignored.
 std::optional<double> gma_step(GmaState& s, double x);
+// The steps over a column, without the answers' trips through optionals.
+void gma_batch(GmaState& s, const double* in, std::size_t n, double* out, std::size_t out_n);
 
 struct Gma {
     GmaState state;
 
     static Result<Gma> create(std::size_t period);
     std::optional<double> update(double x) { return gma_step(state, x); }
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+        gma_batch(state, in, n, out, out_n);
+    }
     void reset() {
         state.logs.clear();
         state.log_sum = 0.0;

@@ -1,5 +1,6 @@
 #include "core/indicators/oscillators/rsi.hpp"
 
+#include <cfloat>
 #include <cmath>
 
 #include "core/blocks/bounded_ratio.hpp"
@@ -16,9 +17,14 @@ namespace {
 // the plain quotient, and the rules where it comes near 100.
 [[gnu::cold, gnu::noinline]] double rsi_rule(const RsiState& s) { return percent_share(s.avg_gain, s.avg_loss, 50.0); }
 inline double rsi_of(double avg_gain, double avg_loss) { return percent_share(avg_gain, avg_loss, 50.0); }
+// A row without loss, the rule's common case (every rise of RSI(1)), is
+// answered here; the others go to the cold rule.
 inline double rsi_now(const RsiState& s) {
     const double q = plain_share(s.avg_gain, s.avg_loss);
-    return plain_stands(q) ? q : rsi_rule(s);
+    if (plain_stands(q)) [[likely]]
+        return q;
+    if (s.avg_loss == 0.0 && finite_side(s.avg_gain)) return 100.0;
+    return rsi_rule(s);
 }
 
 // Seeds from in[0 .. period]: NaN for the first `period` outputs, the seed
@@ -84,8 +90,10 @@ Result<RsiState> rsi_new(std::size_t period) {
     return s;
 }
 
-std::optional<double> rsi_step(RsiState& s, double x) {
-    if (!is_finite(x)) return std::nullopt;
+namespace {
+// The steps before the averages are seeded: the first input, then the
+// changes into the seed buffers; the seed's answer on the period-th change.
+[[gnu::noinline]] std::optional<double> seed_step(RsiState& s, double x) {
     if (!s.has_prev) {
         s.prev = x;
         s.has_prev = true;
@@ -93,25 +101,40 @@ std::optional<double> rsi_step(RsiState& s, double x) {
     }
     const double diff = x - s.prev;
     s.prev = x;
+    s.gains.push_back(diff > 0.0 ? diff : 0.0);
+    s.losses.push_back(diff < -diff ? -diff : 0.0);
+    if (s.gains.size() < s.period) return std::nullopt;
+    double gs = -0.0;
+    double ls = -0.0;
+    for (double g : s.gains) gs = gs + g;
+    for (double l : s.losses) ls = ls + l;
+    const double pf = static_cast<double>(s.period);
+    s.avg_gain = gs / pf;
+    s.avg_loss = ls / pf;
+    s.seeded = true;
+    const double v = rsi_now(s);
+    s.value = v;
+    return v;
+}
+}  // namespace
+
+std::optional<double> rsi_step(RsiState& s, double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!s.seeded) [[unlikely]]
+        return seed_step(s, x);
+    const double diff = x - s.prev;
+    s.prev = x;
     const double gain = diff > 0.0 ? diff : 0.0;
     const double loss = diff < -diff ? -diff : 0.0;
-    if (s.seeded) {
+    if (s.period_minus_one == 0.0 && s.avg_gain + s.avg_loss <= DBL_MAX) {
+        // A period of 1 on finite averages: fma(a, 0, x) * 1 is x.
+        s.avg_gain = gain;
+        s.avg_loss = loss;
+    } else {
         s.avg_gain = std::fma(s.avg_gain, s.period_minus_one, gain) * s.inv_period;
         s.avg_loss = std::fma(s.avg_loss, s.period_minus_one, loss) * s.inv_period;
         if (s.avg_gain + s.avg_loss < FADE_FLOOR && diff == 0.0 && s.period_minus_one != 0.0) [[unlikely]]
             return s.value;
-    } else {
-        s.gains.push_back(gain);
-        s.losses.push_back(loss);
-        if (s.gains.size() < s.period) return std::nullopt;
-        double gs = -0.0;
-        double ls = -0.0;
-        for (double g : s.gains) gs = gs + g;
-        for (double l : s.losses) ls = ls + l;
-        const double pf = static_cast<double>(s.period);
-        s.avg_gain = gs / pf;
-        s.avg_loss = ls / pf;
-        s.seeded = true;
     }
     const double v = rsi_now(s);
     s.value = v;
@@ -137,7 +160,8 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
         [&](std::size_t i) {
             double st[2] = {s.avg_gain, s.avg_loss};
             const std::size_t done =
-                fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, faded, st, out + i);
+                s.period == 1 ? fast::rsi_unit_rows(in + i, n - i, st, out + i)
+                              : fast::rsi_judged(in + i, n - i, s.period_minus_one, s.inv_period, faded, st, out + i);
             if (done) {
                 s.prev = in[i + done - 1];
                 s.avg_gain = st[0];
@@ -153,7 +177,8 @@ void rsi_batch(RsiState& s, const double* in, std::size_t n, double* out, std::s
 
 void rsi_fast_kernel(RsiState& s, const double* in, std::size_t n, double* out, std::size_t out_n) {
     assert_batch_lengths(n, out_n);
-    if (!(fresh(s) && s.period < n)) {
+    // RSI(1)'s exact road is as fast as a kernel can be.
+    if (!(fresh(s) && s.period < n) || s.period == 1) {
         rsi_batch(s, in, n, out, out_n);
         return;
     }

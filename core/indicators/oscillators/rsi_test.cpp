@@ -163,3 +163,51 @@ TEST(rsi_long_stretch_without_change_keeps_its_value) {
     rsi_step(one, 6.0);
     for (int i = 0; i < 3000; ++i) CHECK_BITS(*rsi_step(one, 6.0), 50.0);
 }
+
+// RSI(1)'s road on every set: 100 on a rise, 0 on a fall, 50 on a halt, by
+// the definition; a block whose changes are not all finite is left undone
+// (its rows and those after it), and the state is the last row's gain and
+// loss.
+TEST(rsi_unit_rows_on_every_set) {
+    struct Column {
+        const char* what;
+        std::vector<double> x;  // x[0] is the row before the road's first
+        std::size_t done;
+    };
+    std::vector<double> grid(700);
+    for (std::size_t i = 0; i < grid.size(); ++i) grid[i] = 20.0 + 0.01 * static_cast<double>((i * i) % 5);
+    std::vector<double> late_nan = grid;
+    late_nan[600] = NaN;
+    std::vector<double> early_inf = grid;
+    early_inf[3] = INF;
+    std::vector<double> overflow = grid;
+    overflow[300] = 1.7e308;
+    overflow[301] = -1.7e308;
+    const std::vector<Column> columns = {
+        {"grid", grid, 699},
+        {"NaN in the third block", late_nan, 512},
+        {"infinity in the first", early_inf, 0},
+        {"overflowing change in the second", overflow, 256},
+        {"short", {1.0, 2.0, 2.0, 1.5}, 3},
+    };
+    for (const Column& c : columns)
+        brenzo::testing::check_each_set(std::string("rsi_unit_rows ") + c.what, [&](const fast::Kernels& k) {
+            const std::size_t n = c.x.size() - 1;
+            std::vector<double> out(n, -1.0);
+            double st[2] = {7.0, 9.0};
+            const std::size_t done = k.rsi_unit_rows(c.x.data() + 1, n, st, out.data());
+            using brenzo::testing::same_bits;
+            bool ok = done == c.done;
+            for (std::size_t i = 0; ok && i < done; ++i) {
+                const double d = c.x[i + 1] - c.x[i];
+                ok = same_bits(out[i], d > 0.0 ? 100.0 : d < 0.0 ? 0.0 : 50.0);
+            }
+            if (done) {
+                const double d = c.x[done] - c.x[done - 1];
+                ok = ok && same_bits(st[0], d > 0.0 ? d : 0.0) && same_bits(st[1], d < 0.0 ? -d : 0.0);
+            } else {
+                ok = ok && st[0] == 7.0 && st[1] == 9.0;
+            }
+            return ok;
+        });
+}
