@@ -509,7 +509,14 @@ struct AnchoredPowerSums {
             s4 = d2 * d2 + s4;
         }
         watch.grown(s2, nf * tolerance);
-        if (++since_rebuild >= n) rebuild();
+        if (++since_rebuild >= n) {
+            // A window of two rebuilds every other value: in line.
+            if (Powers == 2 && n == 2)
+                recentre_two();
+            else
+                recentre();
+            since_rebuild = 0;
+        }
         bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.just_two(n);
         if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
         if (suspect) [[unlikely]]
@@ -526,6 +533,8 @@ struct AnchoredPowerSums {
     // The same recomputation off the schedule.
     void recentre() {
         const std::size_t m = window.size();
+        if constexpr (Powers == 2)
+            if (m == 2) return recentre_two();
         double mean = window.back();
         if (!watch.flat(m)) {
             double sum = 0.0;
@@ -551,6 +560,24 @@ struct AnchoredPowerSums {
         s4 = e4;
         const double mf = static_cast<double>(m);
         guard.idle = watch.recomputed(a, b, mf, mf * tolerance);
+    }
+
+    // recentre() of a window of two values, written out: the same
+    // operations in the same order (a window of two rebuilds every other
+    // value).
+    [[gnu::always_inline]] void recentre_two() {
+        const double v0 = window[0], v1 = window[1];
+        const double mean = watch.flat(2) ? v1 : ((0.0 + v0) + v1) / 2.0;
+        anchor = mean;
+        anchored = true;
+        const double e0 = v0 - mean, e1 = v1 - mean;
+        const double a = (0.0 + e0) + e1;
+        const double b = (0.0 + e0 * e0) + e1 * e1;
+        s1 = a;
+        s2 = b;
+        s3 = 0.0;
+        s4 = 0.0;
+        guard.idle = watch.recomputed(a, b, 2.0, 2.0 * tolerance);
     }
 
     bool sums_finite() const {

@@ -339,3 +339,22 @@ TEST(equal_inputs_answer_their_value) {
     CHECK(std::isnan(column_level(std::vector<double>{1.0, 1.0, 2.0}.data(), 3)));
     CHECK_BITS(level_mean(0.3, column_level(std::vector<double>{0.1, 0.1, 0.1}.data(), 3), 3), 0.1);
 }
+
+TEST(anchored_moments_window_of_two_rebuilds_around_its_mean) {
+    // Each push of a window of two rebuilds every other value: the anchor
+    // is the mean (the value itself where both are equal), the sums those of
+    // the deviations from it, oldest first.
+    const double pairs[][2] = {{0.3, 0.1}, {92.12, 92.12}, {0.1, 0.1}, {2.5e-5, 2.6e-5}, {1e20, 100.0}};
+    for (const auto& q : pairs) {
+        AnchoredMoments w(2);
+        w.push(7.0);
+        w.push(q[1]);
+        w.push(q[0]);
+        w.push(q[1]);  // the fourth value: a scheduled rebuild over (q[0], q[1])
+        const double mean = q[0] == q[1] ? q[1] : (q[0] + q[1]) / 2.0;
+        const double e0 = q[0] - mean, e1 = q[1] - mean;
+        CHECK(w.anchor == mean);
+        CHECK(w.s1 == e0 + e1);
+        CHECK(w.s2 == e0 * e0 + e1 * e1);
+    }
+}

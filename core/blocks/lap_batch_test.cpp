@@ -37,7 +37,7 @@ const double Inf = std::numeric_limits<double>::infinity();
 
 // Hazards placed where the lap path's groups of 8p values begin and end (the
 // first lap of a fresh object starts at p) and inside them.
-enum Hazard { CLEAN, GAPS, FLATS, OUTLIERS, ROUNDED, EDGES, COUNT };
+enum Hazard { CLEAN, GAPS, FLATS, OUTLIERS, ROUNDED, EDGES, BOUNCES, COUNT };
 
 std::vector<double> column(std::size_t n, std::size_t p, int hazard, std::uint64_t seed) {
     std::mt19937_64 g(seed);
@@ -78,6 +78,20 @@ std::vector<double> column(std::size_t n, std::size_t p, int hazard, std::uint64
             for (std::size_t i = 7; i < n; i += 13) x[i] = 0.0;
             for (std::size_t i = 11; i < n; i += 29) x[i] = -0.0;
             break;
+        case BOUNCES: {
+            // A quote on a cent grid near 20.00, stepping a tick or none,
+            // with stretches between two prices (windows of two values
+            // inside laps and across group edges).
+            std::uniform_int_distribution<int> tick(-1, 1);
+            double c = 2000.0;
+            for (std::size_t i = 0; i < n; ++i) {
+                c += tick(g);
+                x[i] = c / 100.0;
+            }
+            for (std::size_t from : {p + group - p / 2, p + 2 * group + 1, p + 4 * group + 3 * p})
+                for (std::size_t i = from; i < from + 2 * p && i < n; ++i) x[i] = x[from] + ((i * 7) % 3 == 0 ? 0.01 : 0.0);
+            break;
+        }
         case EDGES: {
             const double scale = (seed & 1) ? 0x1p270 : 0x1p-270;
             for (double& e : x) e *= scale;

@@ -131,3 +131,20 @@ TEST(kernels_lap_windows_take_whole_groups_and_stop_at_hazards) {
         CHECK(run_moment_laps(*k, x, p)[0] == static_cast<double>(g));
     }
 }
+
+TEST(kernels_co_moment_laps_take_windows_of_two_values) {
+    // A quote bouncing between two prices a cent apart, never p alike in a
+    // row: every window holds two values, which the kernel recomputes as the
+    // step does, so it takes every whole group (the answers against the
+    // step's: lap_batch_test.cpp).
+    for (std::size_t p : {3, 5, 20}) {
+        const std::size_t g = 8 * p, n = p + 4 * g + 3;
+        std::vector<double> a(n), b(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            a[i] = (i % 3 == 0 || i % 7 == 0) ? 20.01 : 20.0;
+            b[i] = 5.0 + 0.25 * static_cast<double>(i % 11);
+        }
+        for (const Kernels* k : brenzo::testing::runnable_sets())
+            for (int r = 0; r < 3; ++r) CHECK(run_co_moment_laps(*k, a, b, p, r)[0] == static_cast<double>(4 * g));
+    }
+}
