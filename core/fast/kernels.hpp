@@ -34,12 +34,17 @@ struct WmaLanes {
     double pf, den;
 };
 
-// One running mean in a steady run: its sum, m (values since its last
-// re-sum) and `cycle` (16 periods) as above.
-struct MeanLanes {
-    double sum;
-    std::size_t m, cycle, p;
-    double pf;
+// An exact running mean's moving fields from one column call to the next:
+// its sum, a bound on the sum's rounding error (infinite where its history
+// is unknown), the rows since its last re-sum and, for the level rule, the
+// last value and the equal values in a row ending with it; `equal` answers
+// whether the call's rows may have held nine equal values in a row, or as
+// many as the window where it is shorter (two at least); false: they did
+// not.
+struct MeanRows {
+    double sum, drift, last;
+    std::size_t since, run;
+    bool equal;
 };
 
 // A window over a derived series, whose values a run keeps on a tape: a ring
@@ -59,13 +64,6 @@ struct Tape {
 struct HmaRun {
     WmaLanes half, full, root;
     Tape raw;
-};
-
-// TRIMA: the first mean over the input column, the second over the first
-// one's values on a tape.
-struct TrimaRun {
-    MeanLanes one, two;
-    Tape mid;
 };
 
 // StdDev: the window over the input column of the anchored sums s1 and s2

@@ -1,6 +1,7 @@
 // Plain scalar references of the fast-kernel arithmetic, written out term by
 // term from the block formulas, for checking the vectorised bodies bit for bit.
 #pragma once
+#include <cmath>
 #include <cstddef>
 
 namespace brenzo::testing {
@@ -82,6 +83,37 @@ inline double ref_ema_taps(const double* x, std::size_t start, std::size_t n, do
         out[i] = y;
     }
     return y;
+}
+
+// The exact running mean's step over rows [0, n) of a column whose p values
+// before row 0 are readable: s = x[i] + (s - x[i - p]); the window summed
+// again, oldest first from -0.0, where a value leaves a sum whose rest is
+// below 2^-16 of it (windows of two or more), and where the rows since the
+// last such sum (by the lap) reach lap; out[i] = s / p, or with `level`
+// x[i] where the p (two or more) values up to it are equal.
+struct RefMean {
+    double sum, last;
+    std::size_t since, run;
+};
+inline void ref_mean_step(const double* x, std::size_t n, std::size_t p, std::size_t lap, bool level, RefMean& st,
+                          double* out) {
+    for (std::size_t i = 0; i < n; ++i) {
+        auto resum = [&] {
+            double w = -0.0;
+            for (std::size_t j = p; j > 0; --j) w = w + x[i + 1 - j];
+            return w;
+        };
+        const double old = x[static_cast<std::ptrdiff_t>(i) - static_cast<std::ptrdiff_t>(p)];
+        st.sum = x[i] + (st.sum - old);
+        if (p > 1 && std::fabs(old) * 0x1p-16 > std::fabs(st.sum)) st.sum = resum();
+        if (++st.since >= lap) {
+            st.sum = resum();
+            st.since = 0;
+        }
+        st.run = x[i] == st.last ? st.run + 1 : 1;
+        st.last = x[i];
+        out[i] = level && p > 1 && st.run >= p ? x[i] : st.sum / static_cast<double>(p);
+    }
 }
 
 }  // namespace brenzo::testing

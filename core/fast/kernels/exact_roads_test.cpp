@@ -107,10 +107,9 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                 // SMA: the leaving values are the column's own, p rows back.
                 auto sma = [&](const Kernels& k) {
                     std::vector<double> out(n, SENTINEL);
-                    double s = 3.5, l = in[-1];
-                    std::size_t r = 0, since = 0;
-                    const std::size_t done = k.sma_exact(in, in - p, n, p, SIZE_MAX, &since, &s, &l, &r, out.data());
-                    return answer_of(done, {s, l, static_cast<double>(r)}, out);
+                    MeanRows st{3.5, INFINITY, in[-1], 0, 0, false};
+                    const std::size_t done = k.mean_rows(in, in - p, n, p, SIZE_MAX, true, &st, out.data());
+                    return answer_of(done, {st.sum, st.last, static_cast<double>(st.run)}, out);
                 };
                 {
                     // The equal run starts afresh at row 0 (run 0: no value before counts).
@@ -131,10 +130,10 @@ TEST(kernels_exact_roads_are_the_plain_steps) {
                             return p > 1 && t.run >= p ? in[i] : t.sum / pf;
                         },
                         [](const Mean& t) { return fin(t.sum); }, out);
-                    same_column("sma_exact p=" + std::to_string(p), sma(ref()),
+                    same_column("mean_rows p=" + std::to_string(p), sma(ref()),
                                 answer_of(done, {st.sum, st.last, static_cast<double>(st.run)}, out));
                 }
-                matches_scalar("sma_exact p=" + std::to_string(p), sma);
+                matches_scalar("mean_rows p=" + std::to_string(p), sma);
 
                 // EMA.
                 const double a = 2.0 / (pf + 1.0), d = 1.0 - a;

@@ -81,6 +81,9 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
     const double pf = static_cast<double>(p);
     const std::size_t lap = RESEED_LAPS * p;
     MeanRun run(s, in, i);
+    // The bound on the sum's rounding error the kernel keeps (the step's
+    // history is not known to it).
+    double drift = INFINITY;
     while (i < n) {
         const std::size_t k = i - run.start;
         // The value leaving at row start + k is the ring's (head0 + k)-th
@@ -98,18 +101,20 @@ std::size_t mean_run(RunningMean& s, const double* in, std::size_t i, std::size_
             old = in + (i - p);
         }
         if (n < e) e = n;
-        double sum = run.sum;
-        std::size_t since = run.since;
-        const std::size_t done = fast::sma_exact(in + i, old, e - i, p, lap, &since, &sum, &run.equal.last,
-                                                 &run.equal.run, out + i);
-        run.sum = sum;
-        run.since = since;
+        fast::MeanRows rows{run.sum, drift, run.equal.last, run.since, run.equal.run, false};
+        const std::size_t done = fast::mean_rows(in + i, old, e - i, p, lap, true, &rows, out + i);
+        run.sum = rows.sum;
+        run.since = rows.since;
+        run.equal.last = rows.last;
+        run.equal.run = rows.run;
+        drift = rows.drift;
         i += done;
         if (i < e) break;
         if (k < p && i == reseed_row && i < n) {
             if (!is_finite(in[i])) break;
             run.sum = run.window_sum(i - run.start);
             run.since = 0;
+            drift = INFINITY;
             out[i] = run.sum / pf;
             run.level(i, 1, out);
             ++i;

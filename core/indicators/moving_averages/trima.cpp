@@ -93,17 +93,27 @@ Result<Trima> Trima::create(std::size_t period) {
 
 namespace {
 
-fast::MeanLanes lanes_of(const RunningMean& m) {
-    return {m.sum, m.since_reseed, RESEED_LAPS * m.period, m.period, static_cast<double>(m.period)};
+// The row-by-row step of a full TRIMA.
+double steady_step(TrimaState& s, double x) {
+    s.stage1.equal.take(x);
+    const double m1 = *s.stage1.plain_step(x);
+    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.plain_step(m1), s.period) : NO_VALUE;
 }
 
-// Takes a run's moving fields back after `taken` more values, and lays the
-// window's values (value(k) the k-th oldest) into its ring from the new head.
+// A stage's moving fields for the exact mean kernel (the bound on its
+// rounding is not known to it at first).
+fast::MeanRows rows_of(const RunningMean& m) {
+    return {m.sum, INFINITY, 0.0, m.since_reseed, 0, false};
+}
+
+// Takes a stage's moving fields back after `taken` more values, and lays
+// the window's values (value(k) the k-th oldest) into its ring from the new
+// head.
 template <class Value>
-void take_lanes(RunningMean& m, const fast::MeanLanes& l, std::size_t taken, Value&& value) {
+void take_rows(RunningMean& m, const fast::MeanRows& r, std::size_t taken, Value&& value) {
     const std::size_t p = m.period;
-    m.sum = l.sum;
-    m.since_reseed = l.m;
+    m.sum = r.sum;
+    m.since_reseed = r.since;
     m.head = (m.head + taken % p) % p;
     std::size_t at = m.head;
     for (std::size_t k = 0; k < p; ++k) {
@@ -112,41 +122,62 @@ void take_lanes(RunningMean& m, const fast::MeanLanes& l, std::size_t taken, Val
     }
 }
 
-// The row-by-row step of a full TRIMA.
-double steady_step(TrimaState& s, double x) {
-    s.stage1.equal.take(x);
-    const double m1 = *s.stage1.plain_step(x);
-    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.plain_step(m1), s.period) : NO_VALUE;
-}
-
 // Steady rows from i on, while the input column holds the first window (its
-// values are inputs i - p .. i - 1): the first ring is read from the column,
-// the second from a tape, and both are written once when the run ends.
-// Answers the first row not taken.
+// values are inputs i - a .. i - 1), in chunks: the first mean over the
+// column onto a tape, then the second over the tape, each by the exact mean
+// kernel, then the rows whose n inputs are equal. The tape holds the second
+// window's values before the chunk, oldest first, then the chunk's; both
+// rings are written once when the run ends. Answers the first row not taken.
 std::size_t steady_run(TrimaState& s, const double* in, std::size_t i, std::size_t n, double* out) {
+    RunningMean& one = s.stage1;
     RunningMean& two = s.stage2;
-    const std::size_t b = two.period;
-    std::size_t slots = 64;
-    while (slots < b + STEADY_BLOCK + 8) slots *= 2;
-    std::vector<double> tape(slots + 4);
-    fast::TrimaRun run{lanes_of(s.stage1), lanes_of(two), fast::Tape{tape.data(), slots - 1, (4 - b % 4) % 4, 0}};
-    auto on_tape = [&](std::size_t k) -> double& { return tape[(k + run.mid.off) & run.mid.mask]; };
+    const std::size_t a = one.period, b = two.period;
+    const std::size_t chunk = b > STEADY_BLOCK ? (b + 7) / 8 * 8 : STEADY_BLOCK;
+    std::vector<double> tape(b + chunk);
     for (std::size_t k = 0, at = two.head; k < b; ++k) {
-        on_tape(k) = two.ring[at];
+        tape[k] = two.ring[at];
         if (++at == b) at = 0;
     }
-    std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
-    LevelRun& equal = s.stage1.equal;
+    fast::MeanRows r1 = rows_of(one), r2 = rows_of(two);
+    LevelRun& equal = one.equal;
     std::size_t at = i;
-    while (n - at >= 4) {
-        const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
-        if (!fast::trima_rows(in, at, at + m, &run, out)) break;
-        fast::level_rows(in + at, m, s.period, &equal.last, &equal.run, out + at);
+    auto first = [&](fast::MeanRows& r, std::size_t m) {
+        return fast::mean_rows(in + at, in + at - a, m, a, RESEED_LAPS * a, false, &r, tape.data() + b);
+    };
+    while (at < n) {
+        const std::size_t want = n - at < chunk ? n - at : chunk;
+        fast::MeanRows t1 = r1, t2 = r2;
+        std::size_t m = first(t1, want);
+        if (m == 0) break;
+        const std::size_t m2 = fast::mean_rows(tape.data() + b, tape.data(), m, b, RESEED_LAPS * b, false, &t2, out + at);
+        if (m2 < m) {
+            // The first mean again, to the row the second stopped at (its
+            // blocks the same up to there, the last one cut short).
+            t1 = r1;
+            if (m2 == 0 || first(t1, m2) != m2) break;
+            m = m2;
+        }
+        if (t1.equal && s.period > 1) {
+            fast::level_rows(in + at, m, s.period, &equal.last, &equal.run, out + at);
+        } else {
+            // No row ends n equal inputs (or a window of one is its value
+            // already): the run ending the chunk, counted back.
+            const double l = in[at + m - 1];
+            std::size_t j = at + m - 1, r = 1;
+            while (j > at && in[j - 1] == l) --j, ++r;
+            if (j == at && equal.last == l) r += equal.run;
+            equal.last = l;
+            equal.run = r;
+        }
+        r1 = t1;
+        r2 = t2;
+        std::copy(tape.begin() + static_cast<std::ptrdiff_t>(m), tape.begin() + static_cast<std::ptrdiff_t>(m + b),
+                  tape.begin());
         at += m;
+        if (m < want) break;
     }
-    const std::size_t a = s.stage1.period;
-    take_lanes(s.stage1, run.one, at - i, [&](std::size_t k) { return in[at - a + k]; });
-    take_lanes(two, run.two, run.mid.taken, [&](std::size_t k) { return on_tape(run.mid.taken + k); });
+    take_rows(one, r1, at - i, [&](std::size_t k) { return in[at - a + k]; });
+    take_rows(two, r2, at - i, [&](std::size_t k) { return tape[k]; });
     return at;
 }
 
