@@ -10,10 +10,6 @@
 
 namespace brenzo::core {
 
-struct StrictlyAbove {
-    bool operator()(double a, double b) const { return a > b; }
-};
-
 struct PriceStopState {
     std::optional<double> level;
     double factor_ = 1.0;
@@ -30,21 +26,18 @@ struct PriceStopState {
     // The stop as the level: a price strictly beyond it reverses the side
     // and the stop is placed from that price; otherwise it ratchets towards
     // the side's candidate. The first price takes the long candidate.
-    // `beyond(a, b)` is the crossing's strict a > b (a grid's stop takes the
-    // decimals' tie).
-    template <class Beyond = StrictlyAbove>
-    double trail(double x, double long_candidate, double short_candidate, Beyond beyond = {}) {
+    double trail(double x, double long_candidate, double short_candidate) {
         double stop;
         if (!level) {
             stop = long_candidate;
         } else if (long_side) {
-            if (beyond(*level, x)) {
+            if (*level > x) {
                 long_side = false;
                 stop = short_candidate;
             } else {
                 stop = max_of(*level, long_candidate);
             }
-        } else if (beyond(x, *level)) {
+        } else if (x > *level) {
             long_side = true;
             stop = long_candidate;
         } else {
