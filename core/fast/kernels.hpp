@@ -55,10 +55,13 @@ struct Tape {
 };
 
 // HMA: the half and full windows over the input column (the value a window
-// drops at row i is x[i - p]), the root window over the raw series on a tape.
+// drops at row i is x[i - p]), the root window over the raw series on a tape;
+// `repeats`, set by a block taken, whether a row of it equals the row before
+// it (only then can a span of equal inputs end in the block).
 struct HmaRun {
     WmaLanes half, full, root;
     Tape raw;
+    bool repeats;
 };
 
 // TRIMA: the first mean over the input column, the second over the first
