@@ -56,11 +56,14 @@ struct Tape {
 
 // HMA: the half and full windows over the input column (the value a window
 // drops at row i is x[i - p]), the root window over the raw series on a tape;
-// `repeats`, set by a block taken, whether a row of it equals the row before
-// it (only then can a span of equal inputs end in the block).
+// `seen`, at least the magnitude of every value the windows held when the
+// run began or have taken since (blocks taken raise it); `repeats`, set by a
+// block taken, whether a row of it equals the row before it (only then can a
+// span of equal inputs end in the block).
 struct HmaRun {
     WmaLanes half, full, root;
     Tape raw;
+    double seen;
     bool repeats;
 };
 

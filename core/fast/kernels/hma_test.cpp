@@ -38,6 +38,9 @@ TEST(kernels_hma_rows) {
                     if (spoil == 4) x[p + n / 3] = x[p + n / 3 - 1];
                     bool repeats = false;
                     for (std::size_t i = p; i < p + n; ++i) repeats = repeats || x[i] == x[i - 1];
+                    // The windows' values when the rows begin (the tape's are 0.5).
+                    double seen = 0.5;
+                    for (std::size_t i = 0; i < p; ++i) seen = std::fmax(seen, std::fabs(x[i]));
                     CHECK_EQ(repeats, spoil == 4);
                     const bool spike_leaves = p > 1 && n / 2 + p < n;
                     for (int fast = 0; fast < 2; ++fast) {
@@ -49,7 +52,8 @@ TEST(kernels_hma_rows) {
                                            HmaRun run{wma_lanes(half, 3, sign * 1e3, sign * 2e2),
                                                       wma_lanes(p, 16 * p - 5, sign * 4e3, sign * 7e2),
                                                       wma_lanes(r, 1, sign * 10.0, sign * 4.0),
-                                                      Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}, !repeats};
+                                                      Tape{tape.data(), 4095, (4 - r % 4) % 4, 0}, seen,
+                                                      !repeats};
                                            std::vector<double> out(n + p + 8, SENTINEL);
                                            const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n,
                                                                                                  &run, out.data());
@@ -80,18 +84,23 @@ TEST(kernels_hma_rows) {
 // or more) values up to it, counting the run before the column, are equal
 // answers its value; the run ending the column is kept.
 TEST(kernels_level_span_rows_are_the_plain_count) {
-    for (std::size_t n : {std::size_t(0), std::size_t(5), std::size_t(37), std::size_t(1301)}) {
+    for (std::size_t n : {std::size_t(0), std::size_t(5), std::size_t(37), std::size_t(1301)})
+    for (const bool lead : {false, true}) {
         std::vector<double> x = walk(n, n + 5);
-        // Stretches of equal values (and zeros of both signs) of several lengths.
+        // Stretches of equal values (and zeros of both signs) of several
+        // lengths; with `lead`, the column opens with 30 rows that carry on
+        // the run before it.
         std::size_t at = 3;
         for (std::size_t len : {1, 2, 8, 9, 15, 16, 40, 41, 70, 130}) {
             for (std::size_t k = 0; k < len && at + k < n; ++k) x[at + k] = len == 9 ? (k % 2 ? 0.0 : -0.0) : 92.12;
             at += len + 17;
         }
+        if (lead)
+            for (std::size_t k = 0; k < 30 && k < n; ++k) x[k] = 7.5;
         // Windows told lane by lane (two to eight) and by rounds of 8, 16,
         // 32 and 64 rows.
         for (std::size_t p : {1, 2, 3, 5, 8, 9, 14, 16, 17, 33, 40, 65, 100}) {
-            for (std::size_t run0 : {std::size_t(0), std::size_t(6)}) {
+            for (std::size_t run0 : {std::size_t(0), std::size_t(6), std::size_t(50)}) {
                 const double last0 = n ? x[0] : 1.0;
                 std::vector<double> want(n, SENTINEL);
                 double l = last0;
