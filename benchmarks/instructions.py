@@ -36,6 +36,15 @@ extension counted must keep its symbols (pip strips an installed one unless
 given `--config-settings=install.strip=false`).
 
     python benchmarks/instructions.py --match Bollinger --pkg /tmp/old/pkg --python /tmp/venv/bin/python
+
+`--kernels NAME` runs the counted process with the environment variable
+BRENZO_KERNELS=NAME, so that two builds are counted on the same kernel set
+(valgrind does not decode every instruction a set's kernels may use, nor
+AVX-512 at all). A build takes the scalar set for "scalar" and the
+processor's own for any other value; a build that predates the variable
+takes the processor's set whatever it says.
+
+    python benchmarks/instructions.py 'HMA(30)' --kernels scalar
 """
 from __future__ import annotations
 
@@ -272,7 +281,7 @@ CHUNK = 16
 
 
 def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str, tests: Path,
-          skip_fast: bool = False) -> list:
+          skip_fast: bool = False, kernels: str | None = None) -> list:
     """The figures of a chunk of (case, module, id) in one process; a chunk
     that fails is counted again one case at a time, and a case that fails
     once more without its batch_fast (valgrind does not decode every AVX2
@@ -293,6 +302,8 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
         if pkg:
             env["PYTHONPATH"] = pkg + os.pathsep + env.get("PYTHONPATH", "")
         env["PYTHONHASHSEED"] = "0"
+        if kernels is not None:
+            env["BRENZO_KERNELS"] = kernels
         # Without the site module the interpreter starts faster under valgrind,
         # but only a package on PYTHONPATH is then found (not an editable
         # install's, which site's path hooks serve).
@@ -305,9 +316,9 @@ def count(chunk: list, input_name: str, rows: int, pkg: str | None, python: str,
                        key=lambda p: int(p.rsplit(".", 1)[1]))
         if r.returncode != 0 or len(parts) < 4 * len(chunk):
             if len(chunk) > 1:
-                return [x for one in chunk for x in count([one], input_name, rows, pkg, python, tests)]
+                return [x for one in chunk for x in count([one], input_name, rows, pkg, python, tests, kernels=kernels)]
             if not skip_fast and specs[0]["fast"]:
-                res = count(chunk, input_name, rows, pkg, python, tests, skip_fast=True)
+                res = count(chunk, input_name, rows, pkg, python, tests, skip_fast=True, kernels=kernels)
                 if "error" not in res[0]:
                     res[0]["fast_error"] = "not counted: " + ((r.stderr or "").strip().splitlines() or [""])[-1]
                 return res
@@ -336,6 +347,8 @@ def main() -> None:
     ap.add_argument("--python", default=sys.executable,
                     help="the interpreter to count with (one without brenzo installed where --pkg is given)")
     ap.add_argument("--tests", default=str(TESTS), help="the test folder whose cases to take (default: this checkout's)")
+    ap.add_argument("--kernels", default=None,
+                    help="run the counted process with BRENZO_KERNELS set to this (\"scalar\": the scalar kernel set)")
     ap.add_argument("--jobs", type=int, default=max(1, (os.cpu_count() or 2) // 2))
     ap.add_argument("--json", default=None, help="also write the figures to this file")
     ap.add_argument("--child", action="store_true", help=argparse.SUPPRESS)
@@ -362,7 +375,8 @@ def main() -> None:
     jobs = [(entries[i:i + chunk], inp) for inp in args.input for i in range(0, len(entries), chunk)]
     results = []
     with concurrent.futures.ThreadPoolExecutor(args.jobs) as ex:
-        futs = [ex.submit(count, ch, inp, args.rows, args.pkg, args.python, tests) for ch, inp in jobs]
+        futs = [ex.submit(count, ch, inp, args.rows, args.pkg, args.python, tests, kernels=args.kernels)
+                for ch, inp in jobs]
         for fut in futs:
             for r in fut.result():
                 results.append(r)

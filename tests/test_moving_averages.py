@@ -1766,3 +1766,57 @@ def test_spike_left_answers_as_a_fresh_object(make):
         settle = make().warmup_period() + 2
         for g, f in zip(got[at + 1 + settle:], fresh[settle:]):
             assert abs(g - f) <= 1e-12 * abs(f), (spike, g, f)
+
+
+# ---- HMA's column roads on prices of either sign ----
+# The column road tells that no spike leaves a block by the windows' sums
+# keeping one sign through it (their least or greatest value against the
+# largest value in the block); prices below zero take the other sign, sums
+# that cross zero the compare of every row. Each is update bit for bit.
+
+def _signed_prices(kind: str) -> np.ndarray:
+    rng = np.random.default_rng(62)
+    if kind == "below zero":
+        return -100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, 7000)))
+    if kind == "cents below zero":
+        # On a grid, a fifth of the steps zero: equal neighbours and spans.
+        steps = np.where(rng.random(7000) < 0.2, 0, rng.integers(-3, 4, 7000))
+        return (-2000 + np.cumsum(steps)) / 100.0
+    # Around zero: the windows' sums cross it within a block.
+    return np.cumsum(rng.normal(0.0, 0.3, 7000))
+
+
+@pytest.mark.parametrize("kind", ["below zero", "cents below zero", "around zero"])
+@pytest.mark.parametrize("period", [2, 5, 9, 16, 30, 70])
+def test_hma_roads_on_prices_of_either_sign(kind, period):
+    x = _signed_prices(kind)
+    ups = update_values(HMA(period), x)
+    assert_rows_identical([[v] for v in HMA(period).batch(x)], [[v] for v in ups])
+    for cut in (3, 2047, 2049, 4100):
+        split = HMA(period)
+        got = list(split.batch(x[:cut])) + list(split.batch(x[cut:]))
+        assert_rows_identical([[v] for v in got], [[v] for v in ups])
+    # The plain formula, away from zero; exact powers of two scale alike.
+    want = ref_hma(list(x), period)
+    scale = max(abs(v) for v in x)
+    for i in range(period + 20, len(x)):
+        assert abs(ups[i] - want[i]) <= 1e-9 * scale, (i, ups[i], want[i])
+    for k in (-37, 41):
+        scaled = list(HMA(period).batch(x * 2.0 ** k))
+        assert_rows_identical([[v * 2.0 ** k] for v in ups], [[v] for v in scaled])
+
+
+@pytest.mark.parametrize("spike", [1e12, 1e20, -1e20])
+def test_hma_spike_left_below_zero(spike):
+    # As after a walk above zero: once every window has passed the spike, a
+    # fresh object's answers on the rows after it (to rounding), update and
+    # batch bit for bit.
+    at, period = 2100, 16
+    x = _signed_prices("below zero")
+    x[at] = spike
+    got = update_values(HMA(period), x)
+    assert_rows_identical([[v] for v in HMA(period).batch(x)], [[v] for v in got])
+    fresh = update_values(HMA(period), x[at + 1:])
+    settle = HMA(period).warmup_period() + 2
+    for g, f in zip(got[at + 1 + settle:], fresh[settle:]):
+        assert abs(g - f) <= 1e-12 * abs(f), (g, f)

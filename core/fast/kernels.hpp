@@ -60,10 +60,16 @@ struct Tape {
 };
 
 // HMA: the half and full windows over the input column (the value a window
-// drops at row i is x[i - p]), the root window over the raw series on a tape.
+// drops at row i is x[i - p]), the root window over the raw series on a tape;
+// `seen`, at least the magnitude of every value the windows held when the
+// run began or have taken since (blocks taken raise it); `repeats`, set by a
+// block taken, whether a row of it equals the row before it (only then can a
+// span of equal inputs end in the block).
 struct HmaRun {
     WmaLanes half, full, root;
     Tape raw;
+    double seen;
+    bool repeats;
 };
 
 // StdDev: the window over the input column of the anchored sums s1 and s2

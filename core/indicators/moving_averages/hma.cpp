@@ -106,12 +106,15 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     while (slots < r + STEADY_BLOCK + 8) slots *= 2;
     std::vector<double> tape(slots + 4);
     fast::HmaRun run{lanes_of(s.half_wma), lanes_of(s.full_wma), lanes_of(root),
-                     fast::Tape{tape.data(), slots - 1, (4 - r % 4) % 4, 0}};
+                     fast::Tape{tape.data(), slots - 1, (4 - r % 4) % 4, 0}, 0.0, false};
     auto on_tape = [&](std::size_t k) -> double& { return tape[(k + run.raw.off) & run.raw.mask]; };
     for (std::size_t k = 0, at = root.head; k < r; ++k) {
         on_tape(k) = root.ring[at];
+        run.seen = std::fmax(run.seen, std::fabs(root.ring[at]));
         if (++at == r) at = 0;
     }
+    // The input windows' values (the half window's are the full one's newest).
+    for (std::size_t k = i - s.full_wma.period; k < i; ++k) run.seen = std::fmax(run.seen, std::fabs(in[k]));
     std::copy(tape.begin(), tape.begin() + 4, tape.begin() + static_cast<std::ptrdiff_t>(slots));
     LevelRun& equal = s.full_wma.equal;
     const std::size_t span = hma_span(s);
@@ -119,7 +122,14 @@ std::size_t steady_run(HmaState& s, const double* in, std::size_t i, std::size_t
     while (n - at >= 4) {
         const std::size_t m = std::min(STEADY_BLOCK, (n - at) & ~std::size_t{3});
         if (!rows(in, at, at + m, &run, out)) break;
-        fast::level_span_rows(in + at, m, span, &equal.last, &equal.run, out + at);
+        // A span of equal inputs ends only in a block with a row equal to the
+        // one before it; after another, the last input's run is itself alone.
+        if (run.repeats) {
+            fast::level_span_rows(in + at, m, span, &equal.last, &equal.run, out + at);
+        } else {
+            equal.last = in[at + m - 1];
+            equal.run = 1;
+        }
         at += m;
     }
     const std::size_t ph = s.half_wma.period, pf = s.full_wma.period;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "block_roads.hpp"
@@ -23,6 +24,24 @@ TEST(hma_batch_is_the_streaming_step_on_long_columns) {
         const std::string name = "HMA(" + std::to_string(p) + ")";
         auto make = [p] { return Hma::create(p).value(); };
         brenzo::testing::sweep_long_columns(name, make, p, {1.0, 2.0, std::nan(""), 3.0});
+    }
+}
+
+TEST(hma_batch_is_the_streaming_step_below_zero_and_after_spikes) {
+    // Prices below zero (the sums keep their sign the other way), spikes of
+    // either sign that enter and leave every window, and a stretch of equal
+    // values: batch, whole and in pieces, is update bit for bit.
+    const auto w = brenzo::testing::walk(20000, 62, 0.0);
+    std::vector<double> x(w.size());
+    for (std::size_t i = 0; i < x.size(); ++i) x[i] = -100.0 * std::exp(w[i] / 200.0);
+    for (std::size_t i = 7000; i < 7100; ++i) x[i] = -92.12;
+    const std::pair<std::size_t, double> spikes[] = {{3001, -1e20}, {9000, 1e12}, {13000, -1e12}, {13001, 1e20}};
+    for (const auto& [at, v] : spikes) x[at] = v;
+    for (std::size_t p : PERIODS) {
+        const std::string name = "HMA(" + std::to_string(p) + ") below zero";
+        auto make = [p] { return Hma::create(p).value(); };
+        batch_matches_updates(name, make, {}, x);
+        batch_matches_updates(name + " in pieces", make, {}, x, {2048, 3003, 7050, 13001});
     }
 }
 
