@@ -10,7 +10,7 @@ namespace brenzo::core {
 
 // A black bar with a positive range and each shadow at most 5% of it.
 template <class V>
-auto black_marubozu(const BarOf<V>& x) {
+[[gnu::always_inline]] inline auto black_marubozu(const BarOf<V>& x) {
     const V r = x.h - x.l;
     const V m = r * 0.05;
     const auto t = x.ties();

@@ -9,12 +9,12 @@ namespace brenzo::core {
 
 // Bar `in` lies strictly inside bar `out` (shared high or low is not inside).
 template <class V>
-auto inside_bar(const BarOf<V>& out, const BarOf<V>& in) {
+[[gnu::always_inline]] inline auto inside_bar(const BarOf<V>& out, const BarOf<V>& in) {
     return out.h > in.h && in.l > out.l;
 }
 // Bar `next` breaks downward (+1.0) or upward (-1.0) out of `from`, else 0.0.
 template <class V>
-V breakout(const BarOf<V>& from, const BarOf<V>& next) {
+[[gnu::always_inline]] inline V breakout(const BarOf<V>& from, const BarOf<V>& next) {
     return first_of(from.h > next.h && from.l > next.l, 1.0, next.h > from.h && next.l > from.l, -1.0, 0.0);
 }
 

@@ -13,7 +13,7 @@ struct InNeckRule {
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        return neck_line_setup(b1, b2) && b2.c >= b1.c && ties(b1, b2).at_most(b2.c, neck_line_bound(b1)) ? -1.0
+        return neck_line_setup(b1, b2) && b2.c >= b1.c && ties_on_demand(b1, b2).at_most(b2.c, neck_line_bound(b1)) ? -1.0
                                                                                                           : 0.0;
     }
 };

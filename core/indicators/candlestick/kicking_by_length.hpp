@@ -13,7 +13,7 @@ struct KickingByLengthRule {
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         const V s1 = b1.body_size(), s2 = b2.body_size();
-        const auto first_longer = ties(b1, b2).at_least(s1, s2);
+        const auto first_longer = ties_on_demand(b1, b2).at_least(s1, s2);
         return first_of(!kicking_bodies(b1, b2), 0.0,
                         b2.c - b2.o > 0.0 && b1.c - b1.o < 0.0,
                         first_of(!(b2.l > b1.h), 0.0, first_longer, -1.0, 1.0),

@@ -8,7 +8,7 @@ namespace brenzo::core {
 
 // Both shadows of a doji at least 30% of the range (shared with RickshawMan).
 template <class V>
-auto long_legged(const BarOf<V>& b) {
+[[gnu::always_inline]] inline auto long_legged(const BarOf<V>& b) {
     const V r = b.range();
     const auto t = b.ties();
     return b.doji(0.1) && t.at_least(b.upper_shadow(), r * 0.3) && t.at_least(b.lower_shadow(), r * 0.3);

@@ -10,11 +10,12 @@ namespace brenzo::core {
 // (false) the mean, both strict; the body must be at least half the range.
 template <bool Longer>
 struct LineRule {
-    template <class V>
-    V operator()(const BarOf<V>& b, V mean, const MeasureTies<V>& t) const {
+    template <class V, class Ties>
+    V operator()(const BarOf<V>& b, V mean, const Ties& t) const {
         const V r = b.range();
-        return first_of(!(Longer ? t.above(r, mean) : t.below(r, mean)), 0.0, !t.at_least(b.body_size(), r * 0.5),
-                        0.0, b.colour());
+        // One test, so that one row tests the body only for a range of its kind.
+        return first_of(!((Longer ? t.above(r, mean) : t.below(r, mean)) && t.at_least(b.body_size(), r * 0.5)), 0.0,
+                        b.colour());
     }
 };
 using LongLine = RangeContextPattern<LineRule<true>>;

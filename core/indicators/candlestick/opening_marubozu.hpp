@@ -12,7 +12,7 @@ namespace brenzo::core {
 // its white_gap is at most range × limit, else -1.0 when it is black and its
 // black_gap is. Shared by the marubozu shapes that test one end of the body.
 template <class V>
-V long_body_end_score(const BarOf<V>& b, double fraction, double limit, V white_gap, V black_gap) {
+[[gnu::always_inline]] inline V long_body_end_score(const BarOf<V>& b, double fraction, double limit, V white_gap, V black_gap) {
     const V r = b.range();
     const auto t = b.ties();
     return first_of(r <= 0.0 || t.below(b.body_size(), fraction * r), 0.0,

@@ -185,7 +185,7 @@ public:
     auto white() const { return c > o; }
     auto black() const { return c < o; }
     // The tie bound of the measures of this bar.
-    MeasureTies<V> ties() const { return {scale() * MEASURE_TIE}; }
+    [[gnu::always_inline]] MeasureTies<V> ties() const;
     // A positive range and a body of at most range × fraction (a tie passes).
     auto doji(double fraction) const { return h - l > 0.0 && ties().at_most(body_size(), (h - l) * fraction); }
     // Where the middle of the body sits in the range: 0 at the low, 1 at the
@@ -196,12 +196,60 @@ public:
 };
 using Bar = BarOf<double>;
 
+// The comparisons of MeasureTies for one row, the slack computed only where
+// the plain comparison leaves the answer open: with a slack of at least
+// zero, a <= b makes a <= b + slack hold, a >= b makes a + slack >= b hold
+// (rounding is monotone) and a - b == 0 makes |a - b| <= slack hold, so the
+// compares answer the same bits and the largest price magnitude is taken
+// only near a tie. Slack is a callable answering the slack; a share test
+// always takes it.
+template <class Slack>
+struct LazyTies {
+    Slack slack;
+
+    [[gnu::always_inline]] bool at_most(double a, double b) const { return a <= b || a <= b + slack(); }
+    [[gnu::always_inline]] bool at_least(double a, double b) const { return a >= b || a + slack() >= b; }
+    [[gnu::always_inline]] bool below(double a, double b) const { return !(a >= b) && a + slack() < b; }
+    [[gnu::always_inline]] bool above(double a, double b) const { return !(a <= b) && a > b + slack(); }
+    [[gnu::always_inline]] bool equal(double a, double b) const {
+        return a - b == 0.0 || magnitude(a - b) <= slack();
+    }
+    [[gnu::always_inline]] bool share_above(double part, double whole, double q) const {
+        return MeasureTies<double>{slack()}.share_above(part, whole, q);
+    }
+    [[gnu::always_inline]] bool share_below(double part, double whole, double q) const {
+        return MeasureTies<double>{slack()}.share_below(part, whole, q);
+    }
+    [[gnu::always_inline]] bool share_at_least(double part, double whole, double q) const {
+        return MeasureTies<double>{slack()}.share_at_least(part, whole, q);
+    }
+    [[gnu::always_inline]] bool share_at_most(double part, double whole, double q) const {
+        return MeasureTies<double>{slack()}.share_at_most(part, whole, q);
+    }
+};
+template <class Slack>
+LazyTies(Slack) -> LazyTies<Slack>;
+
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
-MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
+[[gnu::always_inline]] inline MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
     V m = first.scale();
     ((m = wider(m, more.scale())), ...);
     return {m * MEASURE_TIE};
+}
+// The same bound for a rule whose compares the plain comparison mostly
+// decides: LazyTies for one row (it reads the bars, so it lives within the
+// rule), MeasureTies for the lanes.
+template <class V, class... More>
+[[gnu::always_inline]] inline auto ties_on_demand(const BarOf<V>& first, const More&... more) {
+    if constexpr (std::is_same_v<V, double>)
+        return LazyTies{[&first, &... more = more]() [[gnu::always_inline]] { return ties(first, more...).slack; }};
+    else
+        return ties(first, more...);
+}
+template <class V>
+[[gnu::always_inline]] inline MeasureTies<V> BarOf<V>::ties() const {
+    return brenzo::core::ties(*this);
 }
 
 // Relative equality of two prices: t × max(|a|, |b|) >= |a - b| (a tie within
@@ -237,27 +285,6 @@ struct Direction {
         return Up ? x.o - x.c : x.c - x.o;
     }
     static constexpr double sign = Up ? 1.0 : -1.0;
-};
-
-// The last N values in arrival order, oldest first; a full window drops its
-// oldest entry on every push. N is a handful, so a shift costs less than a
-// wrapping index.
-template <class T, std::size_t N>
-struct RecentWindow {
-    std::array<T, N> slots{};
-    std::size_t held = 0;
-
-    bool full() const { return held == N; }
-    const T& operator[](std::size_t i) const { return slots[i]; }
-    void push(const T& v) {
-        if (held == N) {
-            for (std::size_t i = 1; i < N; ++i) slots[i - 1] = slots[i];
-            slots[N - 1] = v;
-        } else {
-            slots[held++] = v;
-        }
-    }
-    void clear() { held = 0; }
 };
 
 // Bars 1 (the oldest) to K (the current candle) handed to a rule.
@@ -474,7 +501,10 @@ struct CandlePattern {
 
     static Result<CandlePattern> create() { return CandlePattern{}; }
 
-    auto update(const Candle& c) {
+    // Everything the rule calls is inlined into the step (the tie tests
+    // branch around their slack, which the compiler would otherwise leave in
+    // calls of the rules' shared tests).
+    [[gnu::always_inline, gnu::flatten]] auto update(const Candle& c) {
         if constexpr (span == 1) {
             ready = true;
             return rule(Bar(c));
@@ -520,37 +550,58 @@ struct CandlePattern {
 };
 
 // A candle judged against the mean range of the five candles before it. Rule
-// has a const call operator template (BarOf<V>, V mean, MeasureTies<V>) ->
-// score, the ties those of the six candles. The first five candles only fill
-// the window; the sixth is the first to answer.
+// has a const call operator template (BarOf<V>, V mean, ties) -> score, the
+// ties (MeasureTies or LazyTies) those of the six candles. The first five
+// candles only fill the window; the sixth is the first to answer.
 template <class Rule>
 struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
 
     Rule rule{};
-    RecentWindow<double, context_length> ranges{};
-    // The largest price magnitude of each candle of the window, for the ties.
-    RecentWindow<double, context_length> scales{};
+    // The ranges of the last five candles in a ring written twice, at slot
+    // k and k + 5, so that the five from the oldest, `oldest`, are
+    // contiguous; beside them the largest price magnitude of each, for the
+    // ties (their order does not matter to a maximum). `held` counts the
+    // candles held, up to five.
+    std::array<double, 2 * context_length> ranges{};
+    std::array<double, context_length> scales{};
+    static_assert(context_length == 5);
+    std::size_t oldest = 0;
+    std::size_t held = 0;
     bool ready = false;
 
     static Result<RangeContextPattern> create() { return RangeContextPattern{}; }
 
-    std::optional<double> update(const Candle& c) {
+    // The range and scale of the i-th candle held, the oldest first.
+    double range_held(std::size_t i) const { return ranges[oldest + i]; }
+    double scale_held(std::size_t i) const { return scales[(oldest + i) % context_length]; }
+
+    [[gnu::always_inline, gnu::flatten]] std::optional<double> update(const Candle& c) {
         const Bar b(c);
-        const double scale = b.scale();
-        if (!ranges.full()) {
-            ranges.push(b.range());
-            scales.push(scale);
+        const double r = b.range(), scale = b.scale();
+        if (held < context_length) {
+            ranges[held] = r;
+            ranges[held + context_length] = r;
+            scales[held] = scale;
+            ++held;
             return std::nullopt;
         }
         ready = true;
         // Summed afresh, oldest first, at every step: nothing drifts.
-        double sum = ranges[0], m = wider(scale, scales[0]);
-        for (std::size_t i = 1; i < context_length; ++i) sum += ranges[i], m = wider(m, scales[i]);
+        const double* w = ranges.data() + oldest;
+        double sum = w[0];
+        for (std::size_t i = 1; i < context_length; ++i) sum += w[i];
         const double mean = sum / static_cast<double>(context_length);
-        ranges.push(b.range());
-        scales.push(scale);
-        return rule(b, mean, MeasureTies<double>{m * MEASURE_TIE});
+        const double score = rule(b, mean, LazyTies{[this, scale]() [[gnu::always_inline]] {
+                                      const auto& s = scales;
+                                      return wider(wider(wider(scale, s[0]), wider(s[1], s[2])), wider(s[3], s[4])) *
+                                             MEASURE_TIE;
+                                  }});
+        ranges[oldest] = r;
+        ranges[oldest + context_length] = r;
+        scales[oldest] = scale;
+        oldest = oldest + 1 == context_length ? 0 : oldest + 1;
+        return score;
     }
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
@@ -577,16 +628,16 @@ struct RangeContextPattern {
             [&](std::size_t end) {
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);
-                    ranges.slots[k] = x.range();
-                    scales.slots[k] = x.scale();
+                    ranges[k] = ranges[k + context_length] = x.range();
+                    scales[k] = x.scale();
                 }
-                ranges.held = context_length;
-                scales.held = context_length;
+                oldest = 0;
+                held = context_length;
             });
     }
     void reset() {
-        ranges.clear();
-        scales.clear();
+        held = 0;
+        oldest = 0;
         ready = false;
     }
     bool is_ready() const { return ready; }

@@ -4,6 +4,8 @@
 #include "core/indicators/candlestick/pattern_frame.hpp"
 
 #include <array>
+#include <bit>
+#include <cstdint>
 #include <cmath>
 #include <cstring>
 #include <limits>
@@ -208,6 +210,42 @@ TEST(candle_rules_tests_of_the_columns_agree_with_candle_check) {
 #endif
 }
 
+// The slack of a tie bound: MeasureTies holds it, LazyTies computes it.
+template <class T>
+double slack_of(const T& t) {
+    if constexpr (requires { t.slack(); }) return t.slack();
+    else return t.slack;
+}
+
+// The compares that take the slack only where the plain compare leaves
+// them open answer as those that always take it, on measures that tie, lie
+// within the slack or past it, zeros of either sign, infinities and NaN.
+TEST(ties_on_demand_answer_as_the_ties) {
+    constexpr double INF = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+    const double s = 100.0 * MEASURE_TIE;
+    const double xs[] = {0.0, -0.0, 1.0, 1.0 + s / 2, 1.0 - s / 2, 1.0 + 2 * s, 0.5, -3.0, INF, -INF, NaN, 1e308};
+    for (double slack : {s, 0.0, -0.0}) {
+        const MeasureTies<double> t{slack};
+        const LazyTies lazy{[slack] { return slack; }};
+        for (double a : xs)
+            for (double b : xs) {
+                CHECK(lazy.at_most(a, b) == t.at_most(a, b) && lazy.at_least(a, b) == t.at_least(a, b));
+                CHECK(lazy.below(a, b) == t.below(a, b) && lazy.above(a, b) == t.above(a, b));
+                CHECK(lazy.equal(a, b) == t.equal(a, b));
+                if (b > 0.0)
+                    CHECK(lazy.share_above(a, b, 0.5) == t.share_above(a, b, 0.5) &&
+                          lazy.share_at_most(a, b, 0.5) == t.share_at_most(a, b, 0.5));
+            }
+    }
+    // Where the plain compare decides, the slack is not taken.
+    int taken = 0;
+    const LazyTies counted{[&taken] { return ++taken, 1.0; }};
+    CHECK(counted.at_most(1.0, 2.0) && counted.at_least(2.0, 1.0) && !counted.below(2.0, 1.0) &&
+          !counted.above(1.0, 2.0) && counted.equal(3.0, 3.0));
+    CHECK(taken == 0);
+    CHECK(counted.at_most(2.5, 2.0) && taken == 1);
+}
+
 TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
     // 100.15 - 100.00 and 0.5 × 0.3 are one decimal, 0.15, that the doubles
     // round apart; a tick of 0.05 (or a tenth of one) is no tie.
@@ -221,11 +259,11 @@ TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
     CHECK(!t.at_least(b.body_size() - 0.005, b.range() * 0.3) && !t.at_most(b.body_size() + 0.005, b.range() * 0.3));
     // The bound is that of the largest magnitude of the bars compared, and
     // scales with the prices.
-    CHECK_BITS(t.slack, 100.5 * MEASURE_TIE);
-    CHECK_BITS(Bar(-3.0, -1.0, -7.0, -2.0).ties().slack, 7.0 * MEASURE_TIE);
-    CHECK_BITS(ties(b, Bar(-3.0, -1.0, -200.0, -2.0)).slack, 200.0 * MEASURE_TIE);
+    CHECK_BITS(slack_of(t), 100.5 * MEASURE_TIE);
+    CHECK_BITS(slack_of(Bar(-3.0, -1.0, -7.0, -2.0).ties()), 7.0 * MEASURE_TIE);
+    CHECK_BITS(slack_of(ties(b, Bar(-3.0, -1.0, -200.0, -2.0))), 200.0 * MEASURE_TIE);
     const Bar scaled(100.0 * 0x1p20, 100.5 * 0x1p20, 100.0 * 0x1p20, 100.15 * 0x1p20);
-    CHECK_BITS(scaled.ties().slack, t.slack * 0x1p20);
+    CHECK_BITS(slack_of(scaled.ties()), slack_of(t) * 0x1p20);
     // The shares of a quotient: 0.15 / 0.5 is 0.3 as decimals.
     CHECK(t.share_at_most(b.body_size(), b.range(), 0.3) && t.share_at_least(b.body_size(), b.range(), 0.3));
     CHECK(!t.share_above(b.body_size(), b.range(), 0.3) && !t.share_below(b.body_size(), b.range(), 0.3));
@@ -233,7 +271,7 @@ TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
     for (std::size_t k = 0; k < LANE_WIDTH; ++k) {
         const BarOf<Lane> lb(lanes_of(b.o, 1.0, k), lanes_of(b.h, 2.0, k), lanes_of(b.l, 0.0, k), lanes_of(b.c, 1.5, k));
         const auto lt = lb.ties();
-        CHECK_BITS(lane(lt.slack, k), t.slack);
+        CHECK_BITS(lane(lt.slack, k), slack_of(t));
         CHECK_BITS(lane(first_of(lt.at_most(lb.body_size(), lb.range() * 0.3), 1.0, 0.0), k), 1.0);
         CHECK_BITS(lane(first_of(lt.below(lb.body_size(), lb.range() * 0.3), 1.0, 0.0), k), 0.0);
     }
@@ -325,8 +363,14 @@ bool same_state(const P& a, const P& b) {
     if constexpr (requires { a.bars; })
         return a.held == b.held && std::memcmp(&a.bars, &b.bars, sizeof a.bars) == 0;
     else
-        return a.ranges.held == b.ranges.held &&
-               std::memcmp(&a.ranges.slots, &b.ranges.slots, sizeof a.ranges.slots) == 0;
+    {
+        if (a.held != b.held) return false;
+        for (std::size_t i = 0; i < a.held; ++i)
+            if (std::bit_cast<std::uint64_t>(a.range_held(i)) != std::bit_cast<std::uint64_t>(b.range_held(i)) ||
+                std::bit_cast<std::uint64_t>(a.scale_held(i)) != std::bit_cast<std::uint64_t>(b.scale_held(i)))
+                return false;
+        return true;
+    }
 }
 
 std::optional<double> as_answer(double v) { return v; }

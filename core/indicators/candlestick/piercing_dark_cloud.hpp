@@ -15,7 +15,7 @@ struct PiercingDarkCloudRule {
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         const V mid1 = midpoint(b1.o, b1.c);
-        const auto t = ties(b1, b2);
+        const auto t = ties_on_demand(b1, b2);
         return first_of(b2.o < b1.l && b2.c > b2.o && b1.o > b1.c && b2.c < b1.o && t.above(b2.c, mid1), 1.0,
                         b2.o > b1.h && b2.o > b2.c && b1.c > b1.o && b2.c > b1.o && t.below(b2.c, mid1), -1.0, 0.0);
     }

@@ -11,9 +11,9 @@ namespace brenzo::core {
 // A long first bar: a positive range and body1 (its body in the pattern's
 // direction) of at least half of it. Shared with MatHold.
 template <class V>
-auto long_first_bar(const BarOf<V>& b1, V body1) {
+[[gnu::always_inline]] inline auto long_first_bar(const BarOf<V>& b1, V body1) {
     const V r1 = b1.range();
-    return r1 > 0.0 && !b1.ties().below(body1, r1 * 0.5);
+    return r1 > 0.0 && !ties_on_demand(b1).below(body1, r1 * 0.5);
 }
 
 // The three-methods continuation in one direction (Up: white bars 1 and 5
@@ -28,7 +28,7 @@ struct ThreeMethodsRule {
         const BarOf<V> &b1 = b[0], &b5 = b[4];
         const V body1 = D::along(b1);
         // Each bar of the pause against the trend, small, and within bar 1's range.
-        const auto t = ties(b[0], b[1], b[2], b[3], b[4]);
+        const auto t = ties_on_demand(b[0], b[1], b[2], b[3], b[4]);
         auto pause_holds = [&](const BarOf<V>& x) {
             const V pause = D::against(x);
             return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && t.at_most(pause, body1 * 0.5);

@@ -14,7 +14,7 @@ struct ThreeInsideRule {
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return first_of(b1.c - b1.o == 0.0 || b2.c - b2.o == 0.0 ||
-                            ties(b1, b2).at_least(b2.body_size(), b1.body_size()),
+                            ties_on_demand(b1, b2).at_least(b2.body_size(), b1.body_size()),
                         0.0,
                         b3.c > b1.o && b3.c > b3.o && b1.o >= b2.c && b2.o >= b1.c && b1.o > b1.c && b2.c > b2.o, 1.0,
                         b3.c < b1.o && b3.c < b3.o && b2.c >= b1.o && b1.c >= b2.o && b1.c > b1.o && b2.o > b2.c,

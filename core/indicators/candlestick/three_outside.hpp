@@ -13,7 +13,7 @@ struct ThreeOutsideRule {
     template <class V>
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        return first_of(b1.c - b1.o == 0.0 || ties(b1, b2).at_least(b1.body_size(), b2.body_size()), 0.0,
+        return first_of(b1.c - b1.o == 0.0 || ties_on_demand(b1, b2).at_least(b1.body_size(), b2.body_size()), 0.0,
                         b3.c > b2.c && b3.c > b3.o && b2.c >= b1.o && b1.c >= b2.o && b1.o > b1.c && b2.c > b2.o, 1.0,
                         b3.c < b2.c && b3.c < b3.o && b1.o >= b2.c && b2.o >= b1.c && b1.c > b1.o && b2.o > b2.c,
                         -1.0, 0.0);

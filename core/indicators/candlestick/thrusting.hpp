@@ -14,7 +14,7 @@ struct ThrustingRule {
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        const auto t = ties(b1, b2);
+        const auto t = ties_on_demand(b1, b2);
         return neck_line_setup(b1, b2) && t.above(b2.c, neck_line_bound(b1)) && t.below(b2.c, midpoint(b1.o, b1.c))
                    ? -1.0
                    : 0.0;

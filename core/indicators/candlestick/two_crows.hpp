@@ -10,7 +10,7 @@ namespace brenzo::core {
 // A white bar, then a black bar whose body lies above its close (shared with
 // UpsideGapTwoCrows).
 template <class V>
-auto two_crows_opening(const BarOf<V>& b1, const BarOf<V>& b2) {
+[[gnu::always_inline]] inline auto two_crows_opening(const BarOf<V>& b1, const BarOf<V>& b2) {
     return b2.c > b1.c && b1.c > b1.o && b2.o > b2.c;
 }
 
