@@ -1,7 +1,9 @@
 """Pivot levels: classic, Fibonacci, Camarilla and Woodie pivots, central
 pivot range, Murrey math lines, volume-weighted support and resistance."""
 import math
+import struct
 
+import numpy as np
 import pytest
 
 from brenzo import (
@@ -334,3 +336,19 @@ def test_volume_weighted_sr_of_one_price_after_motion(n, price):
                                                       {x[1] for x in rows[i + 1 - n:i + 1]})):
                 assert g == w if len(levels) == 1 else math.isclose(g, w, rel_tol=1e-12), i
     assert got[-1] == (price, price)
+
+
+@pytest.mark.parametrize("cls", [ClassicPivots, FibonacciPivots, Camarilla, CentralPivotRange])
+def test_batch_takes_each_bars_pivot_as_update_does(cls):
+    # Bars of one price (0.1, whose three prices sum and divide to
+    # 0.10000000000000002, and a zero whose high is -0.0 and low +0.0) among
+    # others, each alone and beside the others: every row's levels are its
+    # own bar's, those update answers, bit for bit.
+    bars = [(20.01, 19.99, 20.0), (0.1, 0.1, 0.1), (-0.0, 0.0, -0.0), (32.84, 32.74, 32.82), (5.0, 5.0, 5.0)]
+    one = [cls().update((c, h, lo, c, 0.0, 0)) for h, lo, c in bars]
+    for rows in [bars, bars[3:4], bars[2:3], bars[1:2] + bars[3:4]]:
+        got = cls().batch([r[0] for r in rows], [r[1] for r in rows], [r[2] for r in rows])
+        want = [one[bars.index(r)] for r in rows]
+        assert [[struct.pack("<d", v) for v in row] for row in np.asarray(got).tolist()] == \
+            [[struct.pack("<d", v) for v in row] for row in want]
+    assert cls().update((0.1, 0.1, 0.1, 0.1, 0.0, 0))[0] == 0.1

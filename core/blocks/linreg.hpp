@@ -38,7 +38,10 @@ struct RollingRegression {
     // Feeds one value; false (and nothing changed) when x is not finite.
     [[gnu::always_inline]] bool push(double x) {
         if (!is_finite(x)) return false;
-        two.value(x, watch, period);
+        // A third value after a short run (motion) leaves the window neither
+        // flat nor of two values: the tests of both wait for the others.
+        const bool moved = two.moved(x, watch, period);
+        if (!moved) two.value(x, watch, period);
         watch.value(x, period);
         if (window.full()) {
             // Dropping index 0 lowers every remaining index by one, which lowers
@@ -62,7 +65,7 @@ struct RollingRegression {
         const double nf = static_cast<double>(period);
         watch.grown(sum_yy, nf * SPREAD_TOLERANCE_SQUARES);
         if (++since_rebuild >= period) rebuild();
-        if (watch.suspect(sum_y, sum_yy, nf) || watch.run == period || two.just_two(period) ||
+        if (watch.suspect(sum_y, sum_yy, nf) || (!moved && (watch.run == period || two.just_two(period))) ||
             !(sum_xy - sum_xy == 0.0)) [[unlikely]]
             settle();
         return true;

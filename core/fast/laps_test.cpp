@@ -3,6 +3,7 @@
 // taken, the window left and every answer bit for bit (their agreement with
 // the classes' steps is tested beside the classes, lap_batch_test.cpp), on
 // walks across the judged range, with zeros, repeats and hazards.
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -146,5 +147,38 @@ TEST(kernels_co_moment_laps_take_windows_of_two_values) {
         }
         for (const Kernels* k : brenzo::testing::runnable_sets())
             for (int r = 0; r < 3; ++r) CHECK(run_co_moment_laps(*k, a, b, p, r)[0] == static_cast<double>(4 * g));
+    }
+}
+
+TEST(kernels_lap_windows_stop_at_the_group_where_a_window_holds_two_values) {
+    // A walk with one stretch of p values taking two values: alternating (no
+    // value equal to the one before it), or a run of equal values after the
+    // walk's last value, ending at every offset within three groups. The
+    // kernel takes the groups before the first window of at most two values
+    // (counted here value by value), the run of equal values after it too.
+    for (std::size_t p : {3, 5, 8, 9, 10, 12, 13, 14, 16, 17}) {
+        const std::size_t g = 8 * p, n = p + 6 * g;
+        for (int kind = 0; kind < 2; ++kind)
+            for (std::size_t end = p + g; end < p + 4 * g; end += (p % 3) + 1) {
+                std::vector<double> x = walk(n, 7 + p);
+                const double a = x[end - p], b = a + 0x1p-7 * a;
+                for (std::size_t i = end + 1 - p; i <= end; ++i) x[i] = kind == 0 ? ((end - i) % 2 ? a : b) : a;
+                std::size_t first = n;
+                for (std::size_t e = p - 1; e < n && first == n; ++e) {
+                    std::vector<double> seen;
+                    for (std::size_t i = e + 1 - p; i <= e; ++i)
+                        if (std::find(seen.begin(), seen.end(), x[i]) == seen.end()) seen.push_back(x[i]);
+                    if (seen.size() <= 2) first = e;
+                }
+                CHECK(first <= end);
+                const double want = static_cast<double>((first - p) / g * g);
+                for (const Kernels* k : brenzo::testing::runnable_sets()) {
+                    const double got = run_regression_laps(*k, x, p, 2)[0];
+                    if (got != want)
+                        CHECK(std::string(k->name) + " p=" + std::to_string(p) + " kind " + std::to_string(kind) +
+                                  " end " + std::to_string(end) + ": " + show(got) + " taken, not " + show(want) ==
+                              "");
+                }
+            }
     }
 }

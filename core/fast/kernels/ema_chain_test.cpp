@@ -261,3 +261,51 @@ TEST(kernels_judged_fast_bodies_of_dema_tema_and_rsi) {
         }
     }
 }
+
+TEST(kernels_unit_averages_keep_a_held_zero_and_its_sign) {
+    // Period 1 (alpha 1, d 0): each average is its input, and keeping the
+    // average where the input equals it moves only a zero's sign: a +0.0
+    // after a -0.0 keeps -0.0, where the plain step answers +0.0. Zeros of
+    // both signs after negative and positive values, repeats of other
+    // values, across the 512-row blocks; the reference is the step with its
+    // rule (y kept where x is y), stage by stage.
+    std::vector<double> x;
+    const double pattern[] = {-1.0, -0.0, 0.0, 0.0, 2.5, 2.5, -0.0, 0.0, -0.0, 7.0, 0.0, -0.0, -3.0, -3.0};
+    for (std::size_t i = 0; i < 1300; ++i) x.push_back(i % 97 < 90 ? 20.0 + 0.01 * double(i % 7) : pattern[i % 14]);
+    for (std::size_t i = 600; i < 614; ++i) x[i] = pattern[i - 600];
+    CHECK(std::signbit(std::fma(1.0, 0.0, 0.0 * -0.0)) == false);  // the plain step's +0.0
+    const std::size_t n = x.size();
+    auto held = [](double u, double y) { return u == y ? y : std::fma(1.0, u, 0.0 * y); };
+    std::vector<double> e1(n), e2(n), e3(n), sm(n);
+    double a = 5.0, b = 5.0, c = 5.0, s = 5.0;
+    for (std::size_t i = 0; i < n; ++i) {
+        a = e1[i] = held(x[i], a);
+        b = e2[i] = held(a, b);
+        c = e3[i] = held(b, c);
+        s = sm[i] = x[i] == s ? s : (x[i] + 0.0 * s) / 1.0;
+    }
+    std::vector<double> ema(n), smma(n), dema(n), tema(n);
+    for (std::size_t i = 0; i < n; ++i) {
+        ema[i] = e1[i];
+        smma[i] = sm[i];
+        dema[i] = (e1[i] + e1[i]) - e2[i];
+        tema[i] = (e1[i] * 3.0 - e2[i] * 3.0) + e3[i];
+    }
+    CHECK(std::signbit(e1[602]) && std::signbit(e3[602]));  // the kept -0.0
+    for (const Kernels* k : runnable_sets()) {
+        std::vector<double> out(n, SENTINEL);
+        double y = 5.0;
+        const std::size_t d1 = k->ema_exact(x.data(), n, 1.0, 0.0, &y, out.data());
+        CHECK(same_column("ema_exact p=1", answer_of(d1, {y}, out), answer_of(n, {a}, ema)));
+        y = 5.0;
+        const std::size_t ds = k->smma_exact(x.data(), n, 1.0, &y, out.data());
+        CHECK(same_column("smma_exact p=1", answer_of(ds, {y}, out), answer_of(n, {s}, smma)));
+        double st2[2] = {5.0, 5.0};
+        const std::size_t d2 = k->dema_judged(x.data(), n, 1.0, 0.0, st2, out.data());
+        CHECK(same_column("dema_judged p=1", answer_of(d2, {st2[0], st2[1]}, out), answer_of(n, {a, b}, dema)));
+        double st3[3] = {5.0, 5.0, 5.0};
+        const std::size_t d3 = k->tema_judged(x.data(), n, 1.0, 0.0, st3, out.data());
+        CHECK(same_column("tema_judged p=1", answer_of(d3, {st3[0], st3[1], st3[2]}, out),
+                          answer_of(n, {a, b, c}, tema)));
+    }
+}

@@ -36,29 +36,17 @@ struct FloorPivots {
         return levels(c.high, c.low, c.close);
     }
     // Rows [from, to) unchecked, answering whether each passed the rules.
-    // Levels on the typical price take the formula's, and a block that has
-    // a one-price bar (whose pivot is its price) is written again.
+    // The typical price's one-price select is a compare on each row's own
+    // values, so every row takes the step's levels in one pass.
     bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t from, std::size_t to,
                         double* out) {
         constexpr std::size_t W = Levels::width;
         bool ok = true;
-        std::uint64_t one_price = 0;
         for (std::size_t i = from; i < to; ++i) {
             ok &= hlc_row_ok(h[i], l[i], c[i]);
-            std::array<double, W> row;
-            if constexpr (on_pivot) {
-                row = Levels::at(((h[i] + l[i]) + c[i]) / 3.0, h[i], l[i], c[i]);
-                one_price |= one_price_flag(h[i], l[i]);
-            } else {
-                row = Levels::of(h[i], l[i], c[i]);
-            }
+            const std::array<double, W> row = levels(h[i], l[i], c[i]);
             for (std::size_t k = 0; k < W; ++k) out[i * W + k] = row[k];
         }
-        if (one_price != 0) [[unlikely]]
-            for (std::size_t i = from; i < to; ++i) {
-                const std::array<double, W> row = levels(h[i], l[i], c[i]);
-                for (std::size_t k = 0; k < W; ++k) out[i * W + k] = row[k];
-            }
         if (to > from) ready = true;
         return ok;
     }
