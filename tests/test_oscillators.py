@@ -1118,6 +1118,63 @@ def test_laguerre_rsi_over_a_halt_follows_its_stages(k):
     assert all(g == pytest.approx(w, rel=1e-9) for g, w in zip(got[k:], want[k:]))
 
 
+def plain_laguerre(xs, gamma):
+    """LaguerreRSI in doubles, step by step, for inputs without a repeat."""
+    h = 1.0 - gamma
+    out, st = [], None
+    for v in xs:
+        if st is None:
+            st = [v] * 4
+            out.append(50.0)
+            continue
+        p = st
+        l0 = p[0] * gamma + v * h
+        l1 = p[1] * gamma + (p[0] - gamma * l0)
+        l2 = p[2] * gamma + (p[1] - gamma * l1)
+        l3 = p[3] * gamma + (p[2] - gamma * l2)
+        st = [l0, l1, l2, l3]
+        up = down = 0.0
+        for a, c in zip(st, st[1:]):
+            if a >= c:
+                up += a - c
+            else:
+                down += c - a
+        out.append(50.0 if up + down <= 0.0 else min(max(up * 100.0 / (up + down), 0.0), 100.0))
+    return out
+
+
+def test_laguerre_rsi_walk_is_the_plain_steps():
+    # No input repeats the one before: every answer is the plain steps' own.
+    for gamma in (0.0, 0.2, 0.5, 0.85, 1.0):
+        x = list(random_walk(500, seed=11))
+        assert list(b.LaguerreRSI(gamma).batch(x)) == plain_laguerre(x, gamma), gamma
+
+
+@pytest.mark.parametrize("tail", [
+    "halt, gap, halt",      # a missing row inside a halt: the halt goes on
+    "halts one apart",      # halts broken by single moves, each begun afresh
+    "gap first",            # rows without a value before the first
+])
+def test_laguerre_rsi_halts_and_gaps_batch_is_update(tail):
+    x = [round(v * 64) / 64 for v in random_walk(200, seed=5)]
+    if tail == "halt, gap, halt":
+        x += [x[-1]] * 30 + [math.nan, math.inf] + [x[-1]] * 30 + [x[-1] + 0.25] * 3
+    elif tail == "halts one apart":
+        for i in range(40):
+            x += [x[-1] + (1 if i % 2 else -1) / 64] * (2 + i % 3)
+    else:
+        x = [math.nan] * 3 + x + [x[-1]] * 20
+    whole = list(b.LaguerreRSI(0.6).batch(x))
+    o = b.LaguerreRSI(0.6)
+    stepped = [o.update(v) for v in x]
+    assert [repr(math.nan if v is None else v) for v in stepped] == [repr(v) for v in whole]
+    assert [v is None for v in stepped] == [not math.isfinite(v) for v in x]
+    for cut in (5, 100, 201, 215, len(x) - 2):
+        o = b.LaguerreRSI(0.6)
+        halves = list(o.batch(x[:cut])) + list(o.batch(x[cut:]))
+        assert [repr(v) for v in halves] == [repr(v) for v in whole], cut
+
+
 @pytest.mark.parametrize("gamma", [0.1, 0.3, 0.7, 0.9, 0.95])
 def test_laguerre_rsi_constant_input_answers_fifty(gamma):
     # Equal stages (1 - gamma taken exactly) have no differences: 50.0.
