@@ -1084,26 +1084,30 @@ def test_rsx_over_a_halt_follows_its_smoothers():
     assert moving and got[340] == 50.0  # it does move on the halt, as its definition does
 
 
+def laguerre_steps(xs, g, h, num):
+    """LaguerreRSI's stages and read-out in the arithmetic of `num`."""
+    out, st = [], None
+    for v in map(num, xs):
+        if st is None:
+            st = [v] * 4
+            out.append(50.0)
+            continue
+        p = st
+        l0 = p[0] * g + v * h
+        l1 = p[1] * g + (p[0] - g * l0)
+        l2 = p[2] * g + (p[1] - g * l1)
+        l3 = p[3] * g + (p[2] - g * l2)
+        st = [l0, l1, l2, l3]
+        up = sum(max(st[i] - st[i + 1], 0) for i in range(3))
+        down = sum(max(st[i + 1] - st[i], 0) for i in range(3))
+        out.append(50.0 if up + down <= 0 else float(min(max(up * 100 / (up + down), 0), 100)))
+    return out
+
+
 def precise_laguerre(xs, gamma, context=PRECISE):
     """LaguerreRSI over xs (the class's 1 - gamma, itself a double)."""
     with decimal.localcontext(context):
-        g, h = D(gamma), D(1.0 - gamma)
-        out, st = [], None
-        for v in map(D, xs):
-            if st is None:
-                st = [v] * 4
-                out.append(50.0)
-                continue
-            p = st
-            l0 = p[0] * g + v * h
-            l1 = p[1] * g + (p[0] - g * l0)
-            l2 = p[2] * g + (p[1] - g * l1)
-            l3 = p[3] * g + (p[2] - g * l2)
-            st = [l0, l1, l2, l3]
-            up = sum(max(st[i] - st[i + 1], 0) for i in range(3))
-            down = sum(max(st[i + 1] - st[i], 0) for i in range(3))
-            out.append(50.0 if up + down <= 0 else float(min(max(up * 100 / (up + down), 0), 100)))
-        return out
+        return laguerre_steps(xs, D(gamma), D(1.0 - gamma), D)
 
 
 @pytest.mark.parametrize("k", [300, 301, 302])
@@ -1120,27 +1124,7 @@ def test_laguerre_rsi_over_a_halt_follows_its_stages(k):
 
 def plain_laguerre(xs, gamma):
     """LaguerreRSI in doubles, step by step, for inputs without a repeat."""
-    h = 1.0 - gamma
-    out, st = [], None
-    for v in xs:
-        if st is None:
-            st = [v] * 4
-            out.append(50.0)
-            continue
-        p = st
-        l0 = p[0] * gamma + v * h
-        l1 = p[1] * gamma + (p[0] - gamma * l0)
-        l2 = p[2] * gamma + (p[1] - gamma * l1)
-        l3 = p[3] * gamma + (p[2] - gamma * l2)
-        st = [l0, l1, l2, l3]
-        up = down = 0.0
-        for a, c in zip(st, st[1:]):
-            if a >= c:
-                up += a - c
-            else:
-                down += c - a
-        out.append(50.0 if up + down <= 0.0 else min(max(up * 100.0 / (up + down), 0.0), 100.0))
-    return out
+    return laguerre_steps(xs, gamma, 1.0 - gamma, float)
 
 
 def test_laguerre_rsi_walk_is_the_plain_steps():
