@@ -248,6 +248,45 @@ def test_bandwidth_and_percent_b():
     assert r.value is None and not r.is_ready()
 
 
+def readings_of_bands(rows, xs):
+    """Bandwidth and %B from BollingerBands rows, by their formulas in doubles."""
+    bw, pb = [], []
+    for (u, m, lo, sd), x in zip(rows, xs):
+        if math.isnan(sd):
+            bw.append(None), pb.append(None)
+            continue
+        w = u - lo
+        bw.append((0.0 if w == 0.0 else None) if m == 0.0 else w / m)
+        pb.append(0.5 if w == 0.0 else (x - lo) / w)
+    return bw, pb
+
+
+@pytest.mark.parametrize("period, mult", [(1, 2.0), (2, 1.0), (10, 1.5), (20, 2.0)])
+def test_bandwidth_and_percent_b_are_the_bands_formulas_on_every_road(period, mult):
+    # Over 1200 rows (several of the readings' blocks): a walk, a missing
+    # row, a halt after motion, a spike that leaves, and a quote cycling
+    # around a zero mean; every road answers the formulas on the bands' own
+    # rows, bit for bit, and value is the last answer.
+    xs = random_walk(1200, seed=21).tolist()
+    xs[511] = xs[512] = math.nan
+    xs[700:760] = [92.12] * 60
+    xs[800] = 1e12
+    xs[900:960] = [(-1.0) ** i for i in range(60)]
+    bands = BollingerBands(period, mult)
+    rows = [[math.nan] * 4 if r is None else list(r) for r in map(bands.update, xs)]
+    for cls, want in zip((BollingerBandwidth, PercentB), readings_of_bands(rows, xs)):
+        expect = [repr(math.nan if v is None else v) for v in want]
+        stepper = cls(period, mult)
+        assert [repr(math.nan if v is None else v) for v in map(stepper.update, xs)] == expect
+        assert [repr(v) for v in cls(period, mult).batch(xs)] == expect
+        assert [repr(v) for v in cls(period, mult).batch_fast(xs)] == expect
+        for cut in (300, 512, 513, 1000):
+            o = cls(period, mult)
+            halves = list(o.batch(xs[:cut])) + list(o.batch(xs[cut:]))
+            assert [repr(v) for v in halves] == expect, cut
+            assert o.value == stepper.value == [v for v in want if v is not None][-1]
+
+
 def test_bandwidth_of_band_around_zero_mean_is_undefined():
     # A band with a width around a mean of exactly 0.0 has no relative width:
     # no answer (NaN in batch) instead of 0.0, which would read as no width.

@@ -2158,3 +2158,41 @@ def test_autocorrpgram_of_a_bounce_answers_the_exact_periodogram(periods, head, 
         assert np.allclose(AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist(), got, rtol=1e-10, equal_nan=True), f
     for f in (2.0**-150, 2.0**100):
         assert AUTOCORRPGRAM(m, big_m).batch(xs * f).tolist()[big_m + 2:] == got[big_m + 2:], f
+
+
+# ---- EVENBETTERSINE: the plain filters on a walk, the step's rules elsewhere ----
+@pytest.mark.parametrize("hp_period, ssf_length", [(40, 10), (15, 4), (5, 1)])
+def test_even_better_sine_walk_is_the_plain_filters_on_every_road(hp_period, ssf_length):
+    # No input repeats either of the two before it: every road answers the
+    # plain filters' arithmetic, bit for bit.
+    xs = random_walk(600, seed=31).tolist()
+    want = [repr(math.nan if v is None else v) for v in ref_even_better_sine(xs, hp_period, ssf_length)]
+    o = EVENBETTERSINE(hp_period, ssf_length)
+    assert [repr(math.nan if v is None else v) for v in map(o.update, xs)] == want
+    assert [repr(v) for v in EVENBETTERSINE(hp_period, ssf_length).batch(xs)] == want
+    o = EVENBETTERSINE(hp_period, ssf_length)
+    assert [repr(v) for v in list(o.batch(xs[:2])) + list(o.batch(xs[2:300])) + list(o.batch(xs[300:]))] == want
+
+
+@pytest.mark.parametrize("tail", ["long halt, then a walk", "bounce, then a walk", "gaps in a walk and a halt"])
+def test_even_better_sine_rules_batch_is_update(tail):
+    # Rows the plain filters do not take (a halt long enough to lift the
+    # filters, a quote bouncing between two prices, missing rows) between
+    # plain ones: batch, update and batch in pieces answer alike, bit for bit.
+    x = random_walk(300, seed=32).tolist()
+    if tail == "long halt, then a walk":
+        x += [x[-1]] * 3000 + random_walk(200, seed=33).tolist()
+    elif tail == "bounce, then a walk":
+        x += [x[-1] + (i % 2) * 0.01 for i in range(600)] + random_walk(200, seed=34).tolist()
+    else:
+        x[50] = x[51] = math.nan
+        x[120] = math.inf
+        x += [x[-1]] * 40 + [math.nan] + [x[-1]] * 5 + random_walk(100, seed=35).tolist()
+    o = EVENBETTERSINE(10, 3)
+    stepped = [repr(math.nan if v is None else v) for v in map(o.update, x)]
+    assert [repr(v) for v in EVENBETTERSINE(10, 3).batch(x)] == stepped
+    assert o.value == EVENBETTERSINE(10, 3).batch(x)[-1]
+    for cut in (2, 51, 301, len(x) - 150):
+        p = EVENBETTERSINE(10, 3)
+        assert [repr(v) for v in list(p.batch(x[:cut])) + list(p.batch(x[cut:]))] == stepped, cut
+        assert p.value == o.value

@@ -1124,26 +1124,30 @@ def test_rsx_over_a_halt_follows_its_smoothers():
     assert moving and got[340] == 50.0  # it does move on the halt, as its definition does
 
 
+def laguerre_steps(xs, g, h, num):
+    """LaguerreRSI's stages and read-out in the arithmetic of `num`."""
+    out, st = [], None
+    for v in map(num, xs):
+        if st is None:
+            st = [v] * 4
+            out.append(50.0)
+            continue
+        p = st
+        l0 = p[0] * g + v * h
+        l1 = p[1] * g + (p[0] - g * l0)
+        l2 = p[2] * g + (p[1] - g * l1)
+        l3 = p[3] * g + (p[2] - g * l2)
+        st = [l0, l1, l2, l3]
+        up = sum(max(st[i] - st[i + 1], 0) for i in range(3))
+        down = sum(max(st[i + 1] - st[i], 0) for i in range(3))
+        out.append(50.0 if up + down <= 0 else float(min(max(up * 100 / (up + down), 0), 100)))
+    return out
+
+
 def precise_laguerre(xs, gamma, context=PRECISE):
     """LaguerreRSI over xs (the class's 1 - gamma, itself a double)."""
     with decimal.localcontext(context):
-        g, h = D(gamma), D(1.0 - gamma)
-        out, st = [], None
-        for v in map(D, xs):
-            if st is None:
-                st = [v] * 4
-                out.append(50.0)
-                continue
-            p = st
-            l0 = p[0] * g + v * h
-            l1 = p[1] * g + (p[0] - g * l0)
-            l2 = p[2] * g + (p[1] - g * l1)
-            l3 = p[3] * g + (p[2] - g * l2)
-            st = [l0, l1, l2, l3]
-            up = sum(max(st[i] - st[i + 1], 0) for i in range(3))
-            down = sum(max(st[i + 1] - st[i], 0) for i in range(3))
-            out.append(50.0 if up + down <= 0 else float(min(max(up * 100 / (up + down), 0), 100)))
-        return out
+        return laguerre_steps(xs, D(gamma), D(1.0 - gamma), D)
 
 
 @pytest.mark.parametrize("k", [300, 301, 302])
@@ -1156,6 +1160,43 @@ def test_laguerre_rsi_over_a_halt_follows_its_stages(k):
     want = precise_laguerre(xs, 0.7)
     got = list(b.LaguerreRSI(0.7).batch(xs))
     assert all(g == pytest.approx(w, rel=1e-9) for g, w in zip(got[k:], want[k:]))
+
+
+def plain_laguerre(xs, gamma):
+    """LaguerreRSI in doubles, step by step, for inputs without a repeat."""
+    return laguerre_steps(xs, gamma, 1.0 - gamma, float)
+
+
+def test_laguerre_rsi_walk_is_the_plain_steps():
+    # No input repeats the one before: every answer is the plain steps' own.
+    for gamma in (0.0, 0.2, 0.5, 0.85, 1.0):
+        x = list(random_walk(500, seed=11))
+        assert list(b.LaguerreRSI(gamma).batch(x)) == plain_laguerre(x, gamma), gamma
+
+
+@pytest.mark.parametrize("tail", [
+    "halt, gap, halt",      # a missing row inside a halt: the halt goes on
+    "halts one apart",      # halts broken by single moves, each begun afresh
+    "gap first",            # rows without a value before the first
+])
+def test_laguerre_rsi_halts_and_gaps_batch_is_update(tail):
+    x = [round(v * 64) / 64 for v in random_walk(200, seed=5)]
+    if tail == "halt, gap, halt":
+        x += [x[-1]] * 30 + [math.nan, math.inf] + [x[-1]] * 30 + [x[-1] + 0.25] * 3
+    elif tail == "halts one apart":
+        for i in range(40):
+            x += [x[-1] + (1 if i % 2 else -1) / 64] * (2 + i % 3)
+    else:
+        x = [math.nan] * 3 + x + [x[-1]] * 20
+    whole = list(b.LaguerreRSI(0.6).batch(x))
+    o = b.LaguerreRSI(0.6)
+    stepped = [o.update(v) for v in x]
+    assert [repr(math.nan if v is None else v) for v in stepped] == [repr(v) for v in whole]
+    assert [v is None for v in stepped] == [not math.isfinite(v) for v in x]
+    for cut in (5, 100, 201, 215, len(x) - 2):
+        o = b.LaguerreRSI(0.6)
+        halves = list(o.batch(x[:cut])) + list(o.batch(x[cut:]))
+        assert [repr(v) for v in halves] == [repr(v) for v in whole], cut
 
 
 @pytest.mark.parametrize("gamma", [0.1, 0.3, 0.7, 0.9, 0.95])

@@ -433,13 +433,20 @@ void batch_bands_full(BollingerState& st, const double* x, std::size_t len, doub
 
 }  // namespace
 
-std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) {
+namespace {
+
+// bollinger_step in line: the readings' update takes it without a call.
+[[gnu::always_inline]] inline std::optional<BollingerRow> step_in_line(BollingerState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
     const double nf = static_cast<double>(s.period);
     if (!push_rolled(s.f, s.two, s.ring.get(), s.period, nf, x)) return std::nullopt;
     settle_near_flat(s.f, s.ring.get(), s.period, nf);
     return read_out(s.f, nf, s.multiplier);
 }
+
+}  // namespace
+
+std::optional<BollingerRow> bollinger_step(BollingerState& s, double x) { return step_in_line(s, x); }
 
 void batch_bands(BollingerState& s, const double* x, std::size_t n, double* out, std::size_t out_len) {
     if (out_len % 4 != 0 || out_len / 4 != n) assertion_failed("batch_bands output must hold four values per input", __FILE__, __LINE__);
@@ -492,28 +499,72 @@ Result<BollingerReading> BollingerReading::create(Kind kind, std::size_t period,
     return r;
 }
 
-std::optional<double> BollingerReading::update(double x) {
-    auto b = bollinger_step(w, x);
-    if (!b) return std::nullopt;
-    const double upper = (*b)[0], middle = (*b)[1], lower = (*b)[2];
-    double v;
-    if (kind == Kind::Bandwidth) {
-        const double width = upper - lower;
+namespace {
+
+// The reading of an answered row of bands at input x; false where it has none.
+template <BollingerReading::Kind K>
+[[gnu::always_inline]] inline bool reading_of(double upper, double middle, double lower, double x, double& v) {
+    const double width = upper - lower;
+    if constexpr (K == BollingerReading::Kind::Bandwidth) {
         if (middle == 0.0) {
             // A band with a width around a zero mean has no finite relative
             // width: no value rather than a misleading 0.0.
-            if (width != 0.0) return std::nullopt;
+            if (width != 0.0) return false;
             v = 0.0;
         } else {
             v = width / middle;
         }
     } else {
-        const double width = upper - lower;
         v = width == 0.0 ? 0.5 : (x - lower) / width;
     }
-    last = v;
+    return true;
+}
+
+template <BollingerReading::Kind K>
+[[gnu::always_inline]] inline std::optional<double> reading_step(BollingerReading& r, double x) {
+    const auto b = step_in_line(r.w, x);
+    double v;
+    if (!b || !reading_of<K>((*b)[0], (*b)[1], (*b)[2], x, v)) return std::nullopt;
+    r.last = v;
     return v;
 }
 
+// The bands' batch a block of rows at a time, each block then read out. A
+// row the step answers has a standard deviation (never NaN); the others are
+// NaN throughout.
+template <BollingerReading::Kind K>
+void reading_batch(BollingerReading& r, const double* x, std::size_t n, double* out) {
+    constexpr std::size_t BLOCK = 512;
+    double rows[4 * BLOCK];
+    bool any = false;
+    double last = 0.0;
+    for (std::size_t at = 0; at < n; at += BLOCK) {
+        const std::size_t m = n - at < BLOCK ? n - at : BLOCK;
+        batch_bands(r.w, x + at, m, rows, 4 * m);
+        for (std::size_t i = 0; i < m; ++i) {
+            const double* row = rows + 4 * i;
+            double v = NO_VALUE;
+            if (!std::isnan(row[3]) && reading_of<K>(row[0], row[1], row[2], x[at + i], v)) {
+                any = true;
+                last = v;
+            }
+            out[at + i] = v;
+        }
+    }
+    if (any) r.last = last;
+}
+
+}  // namespace
+
+std::optional<double> BollingerReading::update(double x) {
+    if (kind == Kind::Bandwidth) return reading_step<Kind::Bandwidth>(*this, x);
+    return reading_step<Kind::PercentB>(*this, x);
+}
+
+void BollingerReading::batch(const double* x, std::size_t n, double* out, std::size_t out_len) {
+    if (out_len != n) assertion_failed("a Bollinger reading's batch writes one value per input", __FILE__, __LINE__);
+    if (kind == Kind::Bandwidth) reading_batch<Kind::Bandwidth>(*this, x, n, out);
+    else reading_batch<Kind::PercentB>(*this, x, n, out);
+}
 
 }  // namespace brenzo::core

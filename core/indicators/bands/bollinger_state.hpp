@@ -75,6 +75,8 @@ struct BollingerReading {
 
     static Result<BollingerReading> create(Kind kind, std::size_t period, double multiplier);
     std::optional<double> update(double x);
+    // One value per input (NaN where the step answers nothing).
+    void batch(const double* x, std::size_t n, double* out, std::size_t out_len);
     void reset() {
         w.reset();
         last.reset();

@@ -36,6 +36,7 @@ struct EvenBetterSineState {
     std::optional<double> filt0, filt1, filt2;  // the last three smoother outputs, newest first
     std::optional<double> last;
     double alpha1 = 0.0;
+    double half_alpha = 0.5;   // midpoint(1, alpha1)
     std::size_t hp_period = 40;
     std::size_t ssf_length = 10;
     FadeLift lift;  // of the high-pass value, the smoother's memory and the three values
@@ -65,10 +66,59 @@ struct EvenBetterSineState {
     }
 };
 
+// The filters' memory once the step has answered (all of it held), by
+// reference: the state's own values or a batch's locals.
+struct EvenBetterSineFilters {
+    double &x1, &x2, &hp1, &sum, &sx1, &f1, &f2, &g0, &g1, &g2;
+};
+
+// The step on a row that moves the input off both earlier ones, with nothing
+// lifted: the filters' plain arithmetic (nothing to lift there, as neither a
+// halt nor a bounce feeds it). False where the high-pass value is not finite
+// (nothing changes then).
+[[gnu::always_inline]] inline bool even_better_sine_plain(const EvenBetterSineFilters& m, double x, double alpha,
+                                                          double half, const SuperSmootherCoefficients& c, double& v) {
+    const double a = alpha * m.hp1 + (x - m.x1) * half;
+    if (!is_finite(a)) [[unlikely]]
+        return false;
+    m.sum = m.hp1 + a;
+    m.x2 = m.x1;
+    m.x1 = x;
+    m.hp1 = a;
+    double d;
+    if (a == m.sx1 && a == m.f1 && a == m.f2) [[unlikely]]
+        d = a;
+    else
+        d = (c.c1 * midpoint(m.sx1, a) + c.c2 * m.f1) + c.c3 * m.f2;
+    m.f2 = m.f1;
+    m.f1 = d;
+    m.sx1 = a;
+    m.g2 = m.g1;
+    m.g1 = m.g0;
+    m.g0 = d;
+    const double p = ((m.g2 * m.g2) + ((m.g1 * m.g1) + (m.g0 * m.g0))) / 3.0;
+    v = 0.0;
+    if (p > 0.0) {
+        const double wave = (m.g2 + (m.g0 + m.g1)) / 3.0;
+        v = wave / std::sqrt(p);
+        if (v < -1.0) v = -1.0;
+        if (v > 1.0) v = 1.0;
+    }
+    return true;
+}
+
 // A high-pass value that is not finite (only for inputs near the largest
 // finite magnitude) is treated like a non-finite input: nothing changes.
 inline std::optional<double> even_better_sine_step(EvenBetterSineState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (s.last && !s.lift.lifted() && !s.bounce_lift.lifted() && x != *s.x1 && x != *s.pair.x2) [[likely]] {
+        double v;
+        const EvenBetterSineFilters m{*s.x1, *s.pair.x2, s.hp1, s.pair.sum, *s.smoother.x1, *s.smoother.f1,
+                                      *s.smoother.f2, *s.filt0, *s.filt1, *s.filt2};
+        if (!even_better_sine_plain(m, x, s.alpha1, s.half_alpha, s.smoother.c, v)) return std::nullopt;
+        s.last = v;
+        return v;
+    }
     const bool still = s.x1 && x == *s.x1;  // the high-pass is fed nothing
     if (s.lift.lifted() && !still) [[unlikely]]
         s.filter_values([&](auto&... w) { s.lift.drop(w...); });
@@ -113,11 +163,47 @@ struct EvenBetterSine {
         s.smoother = SuperSmootherCore(super_smoother_coefficients(static_cast<double>(ssf_length)));
         const double v = TWO_PI / static_cast<double>(hp_period);
         s.alpha1 = (1.0 - std::sin(v)) / std::cos(v);
+        s.half_alpha = midpoint(1.0, s.alpha1);
         s.hp_period = hp_period;
         s.ssf_length = ssf_length;
         return EvenBetterSine{s};
     }
     std::optional<double> update(double x) { return even_better_sine_step(state, x); }
+    // The step's rows with the filters in locals where the step would take
+    // its plain arithmetic; any other row is the step's own.
+    void batch(const double* in, std::size_t n, double* out, std::size_t /*out_len*/) {
+        EvenBetterSineState& s = state;
+        const double alpha = s.alpha1, half = s.half_alpha;
+        const SuperSmootherCoefficients c = s.smoother.c;
+        std::size_t i = 0;
+        while (i < n) {
+            if (s.last && !s.lift.lifted() && !s.bounce_lift.lifted()) {
+                double x1 = *s.x1, x2 = *s.pair.x2, hp1 = s.hp1, sum = s.pair.sum;
+                double sx1 = *s.smoother.x1, f1 = *s.smoother.f1, f2 = *s.smoother.f2;
+                double g0 = *s.filt0, g1 = *s.filt1, g2 = *s.filt2, v = 0.0;
+                const EvenBetterSineFilters m{x1, x2, hp1, sum, sx1, f1, f2, g0, g1, g2};
+                bool answered = false;
+                for (; i < n; ++i) {
+                    const double x = in[i];
+                    if (!is_finite(x) || x == x1 || x == x2) [[unlikely]]
+                        break;
+                    if (even_better_sine_plain(m, x, alpha, half, c, v)) {
+                        answered = true;
+                        out[i] = v;
+                    } else {
+                        out[i] = NO_VALUE;
+                    }
+                }
+                s.x1 = x1, s.pair.x2 = x2, s.hp1 = hp1, s.pair.sum = sum;
+                s.smoother.x1 = sx1, s.smoother.f1 = f1, s.smoother.f2 = f2;
+                s.filt0 = g0, s.filt1 = g1, s.filt2 = g2;
+                if (answered) s.last = v;
+                if (i == n) break;
+            }
+            const std::optional<double> r = even_better_sine_step(s, in[i]);
+            out[i++] = r ? *r : NO_VALUE;
+        }
+    }
     void reset() { state.reset(); }
     bool is_ready() const { return state.last.has_value(); }
     std::size_t warmup_period() const { return 3; }
