@@ -462,3 +462,20 @@ def test_typical_price_of_a_one_price_bar_is_its_price():
     got = list(TypicalPrice().batch(h, l, c))
     assert [bits(v) for v in got] == [bits(v) for v in want]
     assert [got[7 * i] for i in range(len(prices))] == prices
+
+
+@pytest.mark.parametrize("n", [3, 4, 7, 515, 1030])
+def test_typical_price_batch_takes_each_one_price_bar_alone(n):
+    # One one-price bar (0.1, whose sum divided is 0.10000000000000002) at
+    # each place of a row group and a block, the others a cents walk: that
+    # row answers its price, every other row its formula, bit for bit.
+    rng = np.random.default_rng(n)
+    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.01], n)), 2)
+    h, l = c + 0.02, c - 0.01
+    for at in sorted({0, 1, 2, 3, 4, 5, 6, 7, 511, 512, 513, n - 2, n - 1} & set(range(n))):
+        hh, ll, cc = h.copy(), l.copy(), c.copy()
+        hh[at] = ll[at] = cc[at] = 0.1
+        got = list(TypicalPrice().batch(hh, ll, cc))
+        want = [0.1 if i == at else ((hh[i] + ll[i]) + cc[i]) / 3.0 for i in range(n)]
+        assert [bits(v) for v in got] == [bits(v) for v in want], at
+        assert got[at] == 0.1

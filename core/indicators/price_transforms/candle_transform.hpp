@@ -78,12 +78,11 @@ private:
     [[gnu::optimize("vect-cost-model=dynamic")]] static bool fused_block(
         const double* __restrict o, const double* __restrict h, const double* __restrict l,
         const double* __restrict c, std::size_t m, double* __restrict out) {
-        std::uint64_t finite = 0, order = 0, one_price = 0;
+        std::uint64_t finite = 0, order = 0;
         for (std::size_t k = 0; k < m; ++k) {
             const double v = column_value(o[k], h[k], l[k], c[k]);
             out[k] = v;
             finite |= std::bit_cast<std::uint64_t>(v - v);
-            if constexpr (requires { Self::one_price_exact; }) one_price |= one_price_flag(h[k], l[k]);
             if constexpr (K == 4)
                 order |= (std::bit_cast<std::uint64_t>(h[k] - o[k]) | std::bit_cast<std::uint64_t>(h[k] - c[k])) |
                          (std::bit_cast<std::uint64_t>(o[k] - l[k]) | std::bit_cast<std::uint64_t>(c[k] - l[k]));
@@ -92,12 +91,6 @@ private:
             else
                 order |= std::bit_cast<std::uint64_t>(h[k] - l[k]);
         }
-        // A transform whose one-price bars answer their price apart from the
-        // formula (fused is the formula alone, so the pass vectorises) takes
-        // those rows again.
-        if constexpr (requires { Self::one_price_exact; })
-            if (one_price != 0) [[unlikely]]
-                for (std::size_t k = 0; k < m; ++k) out[k] = Self::value(o[k], h[k], l[k], c[k]);
         return finite == 0 && (order >> 63) == 0;
     }
 };
