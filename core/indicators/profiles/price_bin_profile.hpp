@@ -121,55 +121,76 @@ inline double price_bin_slack(double low, double high, double width) {
     return is_finite(reach) ? reach * 0x1p-50 : 0.0;
 }
 
-// The bin grid of a span, with price_bin_index's bound for it. `clear` is a
-// loose margin for every price of the span at once (the quotient's rounding
-// taken at its largest, the bin count): a position within its bin farther
-// than that from both edges is farther than its own bound too, as the
-// rounded sums and differences keep their order, so one compare settles a
-// price off the edges and price_bin_index decides only the others.
-//
-// The top of the span needs no division: its quotient d / (d / n) is within
-// 2n units (2^-53) of n, inside the bound's q * 2^-50, so price_bin_index
-// gives the last bin (bin 0 where the width is infinite: a NaN quotient).
+// The bin grid of a span of a finite width in the normal range, with
+// price_bin_index's bound for it, for the prices of the span (low <= price
+// <= high). `clear` is a loose margin for every such price at once (the
+// quotient's rounding taken at its largest, the bin count): a position
+// within its bin farther than that from both edges is farther than its own
+// bound too, as the rounded sums and differences keep their order, so one
+// compare settles a price off the edges. It also fails at the ends of the
+// span, whose quotients are 0 and within 2n units (2^-53) of n, so the
+// clamps are needed only where it fails; there the top of the span, whose
+// quotient d / (d / n) may fall just short of n, is the last bin without an
+// exact decision (its distance from n is inside the bound's q * 2^-50), and
+// price_bin_index decides the rest.
 struct BinGrid {
     double low, high, width;
     std::size_t bins;
     double slack, clear;
-    std::size_t top;
 
     BinGrid(double low_, double high_, double width_, std::size_t bins_, double slack_)
         : low(low_), high(high_), width(width_), bins(bins_), slack(slack_),
-          clear(0.5 - (slack_ + static_cast<double>(static_cast<std::int64_t>(bins_)) * 0x1p-50)),
-          top(is_finite(width_) ? bins_ - 1 : 0) {}
+          clear(0.5 - (slack_ + static_cast<double>(static_cast<std::int64_t>(bins_)) * 0x1p-50)) {}
+
+    // Whether the width is one this grid takes (else price_bin_index alone).
+    static bool takes(double width) { return width >= 0x1p-968 && width <= std::numeric_limits<double>::max(); }
 
     std::size_t index(double price) const {
-        if (price == high) return top;
-        if (width < 0x1p-968) [[unlikely]]
-            return price_bin_index_at_edge(price, low, high, width, bins, slack);
+        // q lies in [0, n + 1): the conversion is defined.
         const double q = (price - low) / width;
-        if (!(q > 0.0)) return 0;
-        if (q >= static_cast<double>(static_cast<std::int64_t>(bins))) return bins - 1;
         const auto i = static_cast<std::int64_t>(q);
         const double frac = q - static_cast<double>(i);
         if (std::fabs(frac - 0.5) < clear) [[likely]]
             return static_cast<std::size_t>(i);
+        if (!(q > 0.0)) return 0;
+        if (q >= static_cast<double>(static_cast<std::int64_t>(bins)) || price == high) return bins - 1;
         return price_bin_index(price, low, high, width, bins, slack);
     }
 };
 
-// The bins and share of each bar of bars[first ..) under the grid (bin
-// counts are at most MAX_PERIOD, so a bin fits 32 bits).
-inline void place_bars(Ring<ProfileBar>& bars, std::size_t first, const BinGrid& grid, BinWeight weight) {
-    for (std::size_t j = first; j < bars.size(); ++j) {
-        ProfileBar& b = bars[j];
-        const std::size_t from = grid.index(b.low), to = grid.index(b.high);
-        b.from = static_cast<std::uint32_t>(from);
-        b.to = static_cast<std::uint32_t>(to);
-        b.share = weight == BinWeight::Volume ? b.volume / static_cast<double>(to - from + 1) : 1.0;
+// A bar's bins and share (bin counts are at most MAX_PERIOD, so a bin fits
+// 32 bits and a count of bins converts as a signed number).
+template <BinWeight W>
+void set_placement(ProfileBar& b, std::size_t from, std::size_t to) {
+    b.from = static_cast<std::uint32_t>(from);
+    b.to = static_cast<std::uint32_t>(to);
+    if constexpr (W == BinWeight::Volume) {
+        b.share = b.volume / static_cast<double>(static_cast<std::int64_t>(to - from + 1));
         // A zero-volume bar is skipped by a volume profile: an empty run.
-        if (weight == BinWeight::Volume && b.volume == 0.0) {
+        if (b.volume == 0.0) {
             b.from = 1;
             b.to = 0;
+        }
+    } else {
+        b.share = 1.0;
+    }
+}
+
+// The bins and share of each bar of bars[first ..) in the span [low, high].
+template <BinWeight W>
+void place_bars(Ring<ProfileBar>& bars, std::size_t first, double low, double high, double width, std::size_t bins,
+                double slack) {
+    if (BinGrid::takes(width)) [[likely]] {
+        const BinGrid grid(low, high, width, bins, slack);
+        for (std::size_t j = first; j < bars.size(); ++j) {
+            ProfileBar& b = bars[j];
+            set_placement<W>(b, grid.index(b.low), grid.index(b.high));
+        }
+    } else {
+        for (std::size_t j = first; j < bars.size(); ++j) {
+            ProfileBar& b = bars[j];
+            set_placement<W>(b, price_bin_index(b.low, low, high, width, bins, slack),
+                             price_bin_index(b.high, low, high, width, bins, slack));
         }
     }
 }
@@ -292,13 +313,27 @@ public:
         PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
         if (!s.ranged) return s;
         s.width = (hi - lo) / static_cast<double>(bins_);
+        if (bars_.size() == 1) [[unlikely]] {
+            // One bar is the span: its low is bin 0 and its high the top
+            // (the last bin; bin 0 where the width is infinite, a NaN
+            // quotient), as price_bin_index finds them.
+            const std::size_t top = is_finite(s.width) ? bins_ - 1 : 0;
+            if (weight == BinWeight::Volume) set_placement<BinWeight::Volume>(bars_[0], 0, top);
+            else set_placement<BinWeight::Count>(bars_[0], 0, top);
+            placed_ = false;  // no bound kept for the span
+            unplaced_ = 0;
+            add_placed_bars(bars_, hist);
+            return s;
+        }
         const bool same = placed_ && weight == placed_weight_ && std::bit_cast<std::uint64_t>(lo) == placed_low_ &&
                           std::bit_cast<std::uint64_t>(hi) == placed_high_;
         if (!same) {
             slack_ = price_bin_slack(lo, hi, s.width);
             unplaced_ = bars_.size();
         }
-        place_bars(bars_, bars_.size() - unplaced_, BinGrid(lo, hi, s.width, bins_, slack_), weight);
+        const std::size_t first = bars_.size() - unplaced_;
+        if (weight == BinWeight::Volume) place_bars<BinWeight::Volume>(bars_, first, lo, hi, s.width, bins_, slack_);
+        else place_bars<BinWeight::Count>(bars_, first, lo, hi, s.width, bins_, slack_);
         unplaced_ = 0;
         placed_ = true;
         placed_weight_ = weight;
