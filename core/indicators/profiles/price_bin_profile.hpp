@@ -113,10 +113,9 @@ inline std::size_t price_bin_index(double price, double low, double high, double
     return price_bin_index_at_edge(price, low, high, width, bins, slack);
 }
 
-// The slack of price_bin_index for a span: the prices' rounding in bins.
+// The slack of price_bin_index for a span (low <= high): the prices' rounding in bins.
 inline double price_bin_slack(double low, double high, double width) {
-    const double a = std::fabs(low), b = std::fabs(high);  // never NaN: the larger is fmax's
-    const double big = a > b ? a : b;
+    const double big = high > -low ? high : -low;  // the larger magnitude, as low <= high
     const double reach = big / width;
     return is_finite(reach) ? reach * 0x1p-50 : 0.0;
 }
@@ -195,13 +194,16 @@ void place_bars(Ring<ProfileBar>& bars, std::size_t first, double low, double hi
     }
 }
 
-// The bars' shares added to hist, bar by bar in window order.
-inline void add_placed_bars(const Ring<ProfileBar>& bars, double* hist) {
-    bars.each([hist](const ProfileBar& b) {
+// The bars' shares added to hist, bar by bar in window order (a window of
+// up to `short_window` bars in a plain loop, which has no set-up).
+inline void add_placed_bars(const Ring<ProfileBar>& bars, double* hist, std::size_t short_window) {
+    const auto add = [hist](const ProfileBar& b) {
         const double share = b.share;  // held apart from the bins it is added to
         const std::size_t to = b.to;
         for (std::size_t k = b.from; k <= to; ++k) hist[k] += share;
-    });
+    };
+    if (bars.size() <= short_window) for (std::size_t i = 0; i < bars.size(); ++i) add(bars[i]);
+    else bars.each(add);
 }
 
 // Bins that the exact data fill alike need not hold equal doubles: a bin is
@@ -306,10 +308,13 @@ public:
         for (std::size_t b = 0; b < bins_; ++b) hist[b] = 0.0;
         double lo = std::numeric_limits<double>::infinity();
         double hi = -std::numeric_limits<double>::infinity();
-        bars_.each([&](const ProfileBar& b) {
+        const auto widen = [&](const ProfileBar& b) {
             if (b.low < lo) lo = b.low;
             if (b.high > hi) hi = b.high;
-        });
+        };
+        // A short window in a plain loop, which has no set-up.
+        if (bars_.size() <= SHORT) for (std::size_t i = 0; i < bars_.size(); ++i) widen(bars_[i]);
+        else bars_.each(widen);
         PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
         if (!s.ranged) return s;
         s.width = (hi - lo) / static_cast<double>(bins_);
@@ -322,7 +327,7 @@ public:
             else set_placement<BinWeight::Count>(bars_[0], 0, top);
             placed_ = false;  // no bound kept for the span
             unplaced_ = 0;
-            add_placed_bars(bars_, hist);
+            add_placed_bars(bars_, hist, SHORT);
             return s;
         }
         const bool same = placed_ && weight == placed_weight_ && std::bit_cast<std::uint64_t>(lo) == placed_low_ &&
@@ -339,7 +344,7 @@ public:
         placed_weight_ = weight;
         placed_low_ = std::bit_cast<std::uint64_t>(lo);
         placed_high_ = std::bit_cast<std::uint64_t>(hi);
-        add_placed_bars(bars_, hist);
+        add_placed_bars(bars_, hist, SHORT);
         return s;
     }
 
@@ -355,6 +360,7 @@ public:
     }
 
 private:
+    static constexpr std::size_t SHORT = 4;
     Ring<ProfileBar> bars_;
     std::unique_ptr<double[]> hist_;
     std::size_t bins_ = 0;
