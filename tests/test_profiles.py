@@ -52,9 +52,11 @@ globals().update(contract_tests(CASES, remembers={"NakedPoc": "the untouched lev
 
 # ---- a plain reference of the price-bin profile ----
 
-def ref_bins(window, k, count, exact=False):
+def ref_bins(window, k, count, exact=False, decimal=False):
     """(low, high, width or None, bins) of a window of (high, low, volume); with `exact`,
-    the bins in rationals (the shares of the exact volumes)."""
+    the bins in rationals (the shares of the exact volumes); with `decimal`, the bins of
+    the prices' shortest decimals (those of a price grid)."""
+    frac = (lambda x: Fraction(repr(float(x)))) if decimal else Fraction
     lo = min(b[1] for b in window)
     hi = max(b[0] for b in window)
     bins = [Fraction(0) if exact else 0.0] * k
@@ -64,7 +66,7 @@ def ref_bins(window, k, count, exact=False):
 
     def index(p):
         # The exact floor on the doubles: a price on a bin edge is in the bin above it.
-        return int(min(max(math.floor((Fraction(p) - Fraction(lo)) * k / (Fraction(hi) - Fraction(lo))), 0), k - 1))
+        return int(min(max(math.floor((frac(p) - frac(lo)) * k / (frac(hi) - frac(lo))), 0), k - 1))
 
     for h, l, v in window:
         if not count and v == 0:
@@ -166,6 +168,49 @@ def test_volume_and_tpo_profiles_match_a_plain_reference():
                               as_rows(rolling_ref(cols, period, volume), k + 2))
         assert_rows_identical(rows_of(TpoProfile(period, k), cols[:2], k + 2),
                               as_rows(rolling_ref(cols, period, tpo), k + 2))
+
+
+def held_span_columns(n, period, seed):
+    """Bars on a cent grid inside 10.00 to 20.00, with a bar of the whole span every
+    `period` rows (so every full window has that span), some of one price and some
+    without volume; then the same with the span's bar every other period only (the
+    span leaves and comes back)."""
+    rng = np.random.default_rng(seed)
+    high, low, vol = [], [], []
+    for i in range(n):
+        if i % period == 0 and (i < n // 2 or (i // period) % 2 == 0):
+            h, l = 20.0, 10.0
+        else:
+            a, b = sorted(rng.integers(1000, 2001, 2))
+            b = a if rng.random() < 0.1 else b
+            h, l = float(b) / 100, float(a) / 100
+        high.append(h)
+        low.append(l)
+        vol.append(0.0 if rng.random() < 0.1 else float(rng.integers(1, 50)))
+    return [high, low, vol]
+
+
+@pytest.mark.parametrize("period, k", [(2, 9), (5, 3), (7, 50), (20, 24)])
+def test_profiles_of_windows_whose_span_holds_match_a_plain_reference(period, k):
+    # Rows of one span decide the bins of the bars that stay as a fresh rebuild does,
+    # each price of the grid in the bin of its decimal.
+    cols = held_span_columns(240, period, seed=period * k)
+
+    def volume(w):
+        lo, hi, width, bins = ref_bins(w, k, False, decimal=True)
+        return (lo, hi, *bins)
+
+    def tpo(w):
+        lo, hi, width, bins = ref_bins(w, k, True, decimal=True)
+        return (lo, hi, *bins)
+
+    want_v = as_rows(rolling_ref(cols, period, volume), k + 2)
+    want_t = as_rows(rolling_ref(cols, period, tpo), k + 2)
+    assert_rows_identical(rows_of(VolumeProfile(period, k), cols, k + 2), want_v)
+    assert_rows_identical(rows_of(TpoProfile(period, k), cols[:2], k + 2), want_t)
+    obj = VolumeProfile(period, k)
+    got = [obj.update((l, h, l, l, v, 0)) for h, l, v in zip(*cols)]
+    assert_rows_identical(as_rows([None if g is None else (g[0], g[1], *g[2]) for g in got], k + 2), want_v)
 
 
 def test_level_profiles_match_a_plain_reference():

@@ -2,14 +2,15 @@
 // price span of the window cut into equal bins, each bar's weight (its volume,
 // or one count per touched bin) spread over the bins its low-to-high range
 // covers, and the readings taken off the histogram (point of control, value
-// area). The histogram is rebuilt from the whole window on every reading;
-// nothing is carried from one rebuild to the next.
+// area). The histogram is summed from the whole window on every reading; only
+// each bar's bins are kept, while the span they were found in holds.
 //
 // Every size is reserved at construction: a window or a bin count whose
 // storage cannot be had throws std::bad_alloc there (a count whose byte size
 // would wrap throws std::bad_array_new_length, one of them), so no update
 // allocates and no update can fail half way.
 #pragma once
+#include <bit>
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
@@ -27,10 +28,14 @@
 namespace brenzo::core {
 
 // What a profile reads of a candle.
+// The last three fields are the bar's placement: its bins and its share
+// under the span of the rebuild that placed it.
 struct ProfileBar {
     double high;
     double low;
     double volume;
+    double share = 0.0;
+    std::uint32_t from = 0, to = 0;
 };
 
 // Volume: a bar's volume shared over the bins it covers, zero-volume bars
@@ -67,9 +72,14 @@ struct PriceSpan {
     const double q = (price - low) / width;
     if (!(q > 0.0)) return 0;
     if (q >= n) return bins - 1;
-    const double k = std::nearbyint(q);
+    // The floor by truncation (q is positive and below the bin count) and
+    // the nearest whole number, halves to even, as nearbyint gives it.
+    const auto i = static_cast<std::int64_t>(q);
+    const double floor_q = static_cast<double>(i);
+    const double frac = q - floor_q;  // exact
+    const double k = frac > 0.5 || (frac == 0.5 && (i & 1) != 0) ? floor_q + 1.0 : floor_q;
     const double bound = slack + q * 0x1p-50;
-    const double bin = std::fabs(q - k) <= bound ? k : std::floor(q);
+    const double bin = std::fabs(q - k) <= bound ? k : floor_q;
     return bin >= n ? bins - 1 : static_cast<std::size_t>(bin);
 }
 
@@ -103,50 +113,97 @@ inline std::size_t price_bin_index(double price, double low, double high, double
     return price_bin_index_at_edge(price, low, high, width, bins, slack);
 }
 
-// The slack of price_bin_index for a span: the prices' rounding in bins.
+// The slack of price_bin_index for a span (low <= high): the prices' rounding in bins.
 inline double price_bin_slack(double low, double high, double width) {
-    const double big = std::fmax(std::fabs(low), std::fabs(high));
+    const double big = high > -low ? high : -low;  // the larger magnitude, as low <= high
     const double reach = big / width;
     return is_finite(reach) ? reach * 0x1p-50 : 0.0;
 }
 
-// The span of the bars, oldest first, and (when ranged) their weights in
-// hist[0 .. bins); hist is zeroed in every case.
-inline PriceSpan build_price_bins(const Ring<ProfileBar>& bars, std::size_t bins, BinWeight weight, double* hist) {
-    for (std::size_t b = 0; b < bins; ++b) hist[b] = 0.0;
-    double lo = std::numeric_limits<double>::infinity();
-    double hi = -std::numeric_limits<double>::infinity();
-    for (std::size_t i = 0; i < bars.size(); ++i) {
-        if (bars[i].low < lo) lo = bars[i].low;
-        if (bars[i].high > hi) hi = bars[i].high;
+// The bin grid of a span of a finite width in the normal range, with
+// price_bin_index's bound for it, for the prices of the span (low <= price
+// <= high). `clear` is a loose margin for every such price at once (the
+// quotient's rounding taken at its largest, the bin count): a position
+// within its bin farther than that from both edges is farther than its own
+// bound too, as the rounded sums and differences keep their order, so one
+// compare settles a price off the edges. It also fails at the ends of the
+// span, whose quotients are 0 and within 2n units (2^-53) of n, so the
+// clamps are needed only where it fails; there the top of the span, whose
+// quotient d / (d / n) may fall just short of n, is the last bin without an
+// exact decision (its distance from n is inside the bound's q * 2^-50), and
+// price_bin_index decides the rest.
+struct BinGrid {
+    double low, high, width;
+    std::size_t bins;
+    double slack, clear;
+
+    BinGrid(double low_, double high_, double width_, std::size_t bins_, double slack_)
+        : low(low_), high(high_), width(width_), bins(bins_), slack(slack_),
+          clear(0.5 - (slack_ + static_cast<double>(static_cast<std::int64_t>(bins_)) * 0x1p-50)) {}
+
+    // Whether the width is one this grid takes (else price_bin_index alone).
+    static bool takes(double width) { return width >= 0x1p-968 && width <= std::numeric_limits<double>::max(); }
+
+    std::size_t index(double price) const {
+        // q lies in [0, n + 1): the conversion is defined.
+        const double q = (price - low) / width;
+        const auto i = static_cast<std::int64_t>(q);
+        const double frac = q - static_cast<double>(i);
+        if (std::fabs(frac - 0.5) < clear) [[likely]]
+            return static_cast<std::size_t>(i);
+        if (!(q > 0.0)) return 0;
+        if (q >= static_cast<double>(static_cast<std::int64_t>(bins)) || price == high) return bins - 1;
+        return price_bin_index(price, low, high, width, bins, slack);
     }
-    PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
-    if (!s.ranged) return s;
-    s.width = (hi - lo) / static_cast<double>(bins);
-    const double slack = price_bin_slack(lo, hi, s.width);
-    // In blocks: the bins and shares of a block first, so that its
-    // divisions overlap instead of waiting on each other, then the block's
-    // shares added in window order.
-    constexpr std::size_t BLOCK = 32;
-    std::size_t from[BLOCK], to[BLOCK];
-    double share[BLOCK];
-    for (std::size_t start = 0; start < bars.size(); start += BLOCK) {
-        const std::size_t m = bars.size() - start < BLOCK ? bars.size() - start : BLOCK;
-        for (std::size_t j = 0; j < m; ++j) {
-            const ProfileBar& b = bars[start + j];
-            from[j] = price_bin_index(b.low, lo, hi, s.width, bins, slack);
-            to[j] = price_bin_index(b.high, lo, hi, s.width, bins, slack);
-            share[j] = weight == BinWeight::Volume ? b.volume / static_cast<double>(to[j] - from[j] + 1) : 1.0;
-            // A zero-volume bar is skipped by a volume profile: an empty run.
-            if (weight == BinWeight::Volume && b.volume == 0.0) {
-                from[j] = 1;
-                to[j] = 0;
-            }
+};
+
+// A bar's bins and share (bin counts are at most MAX_PERIOD, so a bin fits
+// 32 bits and a count of bins converts as a signed number).
+template <BinWeight W>
+void set_placement(ProfileBar& b, std::size_t from, std::size_t to) {
+    b.from = static_cast<std::uint32_t>(from);
+    b.to = static_cast<std::uint32_t>(to);
+    if constexpr (W == BinWeight::Volume) {
+        b.share = b.volume / static_cast<double>(static_cast<std::int64_t>(to - from + 1));
+        // A zero-volume bar is skipped by a volume profile: an empty run.
+        if (b.volume == 0.0) {
+            b.from = 1;
+            b.to = 0;
         }
-        for (std::size_t j = 0; j < m; ++j)
-            for (std::size_t k = from[j]; k <= to[j]; ++k) hist[k] += share[j];
+    } else {
+        b.share = 1.0;
     }
-    return s;
+}
+
+// The bins and share of each bar of bars[first ..) in the span [low, high].
+template <BinWeight W>
+void place_bars(Ring<ProfileBar>& bars, std::size_t first, double low, double high, double width, std::size_t bins,
+                double slack) {
+    if (BinGrid::takes(width)) [[likely]] {
+        const BinGrid grid(low, high, width, bins, slack);
+        for (std::size_t j = first; j < bars.size(); ++j) {
+            ProfileBar& b = bars[j];
+            set_placement<W>(b, grid.index(b.low), grid.index(b.high));
+        }
+    } else {
+        for (std::size_t j = first; j < bars.size(); ++j) {
+            ProfileBar& b = bars[j];
+            set_placement<W>(b, price_bin_index(b.low, low, high, width, bins, slack),
+                             price_bin_index(b.high, low, high, width, bins, slack));
+        }
+    }
+}
+
+// The bars' shares added to hist, bar by bar in window order (a window of
+// up to `short_window` bars in a plain loop, which has no set-up).
+inline void add_placed_bars(const Ring<ProfileBar>& bars, double* hist, std::size_t short_window) {
+    const auto add = [hist](const ProfileBar& b) {
+        const double share = b.share;  // held apart from the bins it is added to
+        const std::size_t to = b.to;
+        for (std::size_t k = b.from; k <= to; ++k) hist[k] += share;
+    };
+    if (bars.size() <= short_window) for (std::size_t i = 0; i < bars.size(); ++i) add(bars[i]);
+    else bars.each(add);
 }
 
 // Bins that the exact data fill alike need not hold equal doubles: a bin is
@@ -217,6 +274,13 @@ inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, dou
 }
 
 // The bars of a profile and its histogram, both reserved once.
+//
+// A bar's bins are a function of its prices, the span and the bin count
+// alone, so a rebuild over the span of the one before keeps the placements
+// of the bars that it placed (the same prices, span, grid and bound give the
+// same bins and shares) and places only the bars that came since; a span
+// that moved places every bar anew. The sums are added from zero in window
+// order on every rebuild, as ever.
 class ProfileWindow {
 public:
     ProfileWindow() = default;
@@ -227,17 +291,62 @@ public:
 
     // Rolling window: drops the oldest when full, appends; answers whether
     // the window is now full.
-    bool push(const Candle& c) {
+    [[gnu::always_inline]] bool push(const Candle& c) {
         if (bars_.full()) bars_.pop_front();
-        bars_.push_back({c.high, c.low, c.volume});
-        return bars_.full();
+        return append(c);
     }
     // Session buffer: appends (the caller clears it once full).
-    bool append(const Candle& c) {
+    [[gnu::always_inline]] bool append(const Candle& c) {
         bars_.push_back({c.high, c.low, c.volume});
+        if (unplaced_ < bars_.size()) ++unplaced_;
         return bars_.full();
     }
-    PriceSpan build(BinWeight weight) { return build_price_bins(bars_, bins_, weight, hist_.get()); }
+    // The span of the bars, oldest first, and (when ranged) their weights in
+    // the histogram, which is zeroed in every case.
+    PriceSpan build(BinWeight weight) {
+        double* hist = hist_.get();
+        for (std::size_t b = 0; b < bins_; ++b) hist[b] = 0.0;
+        double lo = std::numeric_limits<double>::infinity();
+        double hi = -std::numeric_limits<double>::infinity();
+        const auto widen = [&](const ProfileBar& b) {
+            if (b.low < lo) lo = b.low;
+            if (b.high > hi) hi = b.high;
+        };
+        // A short window in a plain loop, which has no set-up.
+        if (bars_.size() <= SHORT) for (std::size_t i = 0; i < bars_.size(); ++i) widen(bars_[i]);
+        else bars_.each(widen);
+        PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
+        if (!s.ranged) return s;
+        s.width = (hi - lo) / static_cast<double>(bins_);
+        if (bars_.size() == 1) [[unlikely]] {
+            // One bar is the span: its low is bin 0 and its high the top
+            // (the last bin; bin 0 where the width is infinite, a NaN
+            // quotient), as price_bin_index finds them.
+            const std::size_t top = is_finite(s.width) ? bins_ - 1 : 0;
+            if (weight == BinWeight::Volume) set_placement<BinWeight::Volume>(bars_[0], 0, top);
+            else set_placement<BinWeight::Count>(bars_[0], 0, top);
+            placed_ = false;  // no bound kept for the span
+            unplaced_ = 0;
+            add_placed_bars(bars_, hist, SHORT);
+            return s;
+        }
+        const bool same = placed_ && weight == placed_weight_ && std::bit_cast<std::uint64_t>(lo) == placed_low_ &&
+                          std::bit_cast<std::uint64_t>(hi) == placed_high_;
+        if (!same) {
+            slack_ = price_bin_slack(lo, hi, s.width);
+            unplaced_ = bars_.size();
+        }
+        const std::size_t first = bars_.size() - unplaced_;
+        if (weight == BinWeight::Volume) place_bars<BinWeight::Volume>(bars_, first, lo, hi, s.width, bins_, slack_);
+        else place_bars<BinWeight::Count>(bars_, first, lo, hi, s.width, bins_, slack_);
+        unplaced_ = 0;
+        placed_ = true;
+        placed_weight_ = weight;
+        placed_low_ = std::bit_cast<std::uint64_t>(lo);
+        placed_high_ = std::bit_cast<std::uint64_t>(hi);
+        add_placed_bars(bars_, hist, SHORT);
+        return s;
+    }
 
     std::span<double> hist() { return {hist_.get(), bins_}; }
     std::span<const double> hist() const { return {hist_.get(), bins_}; }
@@ -245,12 +354,23 @@ public:
     bool full() const { return bars_.full(); }
     std::size_t capacity() const { return bars_.capacity(); }
     std::size_t bins() const { return bins_; }
-    void clear() { bars_.clear(); }
+    void clear() {
+        bars_.clear();
+        unplaced_ = 0;
+    }
 
 private:
+    static constexpr std::size_t SHORT = 4;
     Ring<ProfileBar> bars_;
     std::unique_ptr<double[]> hist_;
     std::size_t bins_ = 0;
+    // The span (its bits) and weight under which the bars before the last
+    // `unplaced_` were placed, and the bound of that span.
+    std::size_t unplaced_ = 0;
+    bool placed_ = false;
+    BinWeight placed_weight_ = BinWeight::Volume;
+    std::uint64_t placed_low_ = 0, placed_high_ = 0;
+    double slack_ = 0.0;
 };
 
 // Zero windows and zero bin counts, then the window limit on both, the rule

@@ -71,6 +71,40 @@ TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
     CHECK_EQ(bin_of(0x1p-1060 * 100.515625, slo, shi, (shi - slo) / 50.0, 50), 15u);
 }
 
+TEST(the_grid_places_every_price_of_its_span_as_price_bin_index) {
+    // Decimal grids (every price on a cent, many on edges), their 2^k scalings,
+    // spans near one price and wide ones; the span's ends among the prices.
+    std::uint64_t seed = 12345;
+    const auto next = [&] {
+        seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+        return seed >> 11;
+    };
+    std::size_t checked = 0;
+    for (int round = 0; round < 4000; ++round) {
+        const std::size_t bins = 1 + next() % 60;
+        const double scale = std::ldexp(1.0, static_cast<int>(next() % 80) - 40);
+        const double base = static_cast<double>(next() % 100000) / 100.0;
+        const double span = static_cast<double>(1 + next() % (round % 2 ? 5000 : 30)) / 100.0;
+        const double low = (round % 3 ? base : -base) * scale, high = low + span * scale;
+        if (!(high > low)) continue;
+        const double width = (high - low) / static_cast<double>(bins);
+        CHECK(BinGrid::takes(width));
+        const double slack = price_bin_slack(low, high, width);
+        const BinGrid grid(low, high, width, bins, slack);
+        for (int j = 0; j < 40; ++j) {
+            const double cents = static_cast<double>(next() % (static_cast<std::uint64_t>(span * 100.0 + 0.5) + 1));
+            double price = j == 0 ? low : j == 1 ? high : low + cents / 100.0 * scale;
+            if (price > high) price = high;
+            CHECK_EQ(grid.index(price), price_bin_index(price, low, high, width, bins, slack));
+            ++checked;
+        }
+    }
+    CHECK(checked > 100000);
+    // Widths the grid does not take: below the normal range, and infinite.
+    CHECK(!BinGrid::takes(0x1p-1000));
+    CHECK(!BinGrid::takes(INFINITY));
+}
+
 TEST(a_candle_spreads_its_volume_over_the_bins_it_covers) {
     ProfileWindow w(3, 5);
     w.push(bar(20, 10, 0));  // sets the span, adds nothing
