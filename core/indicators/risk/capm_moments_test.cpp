@@ -44,3 +44,24 @@ TEST(treynor_and_alpha_flat_benchmark_and_zero_beta) {
     CHECK(near(r[2], 0.2));
     CHECK(!r[3]);
 }
+
+TEST(treynor_and_alpha_zero_covariance_as_decimals_at_period_20) {
+    // Asset 0.1, 0.3 alternating, benchmark 0.2, 0.2, 0.7, 0.7: every 20
+    // consecutive pairs hold five whole cycles, whose deviation products
+    // (+-0.1 times +-0.25) cancel, so beta is 0: Treynor 0.0 and Alpha the
+    // mean excess return 0.2 - rf (times the asset's scale), at every scale.
+    for (auto [scale, rf] : {std::pair{1.0, 0.0}, std::pair{0x1p-30, 0.0}, std::pair{0x1p40, 0.0}, std::pair{1.0, 0.05}}) {
+        TreynorRatio t = TreynorRatio::create(20, rf).value();
+        Alpha a = Alpha::create(20, rf).value();
+        std::optional<double> ta, aa;
+        for (int i = 0; i < 47; ++i) {
+            const double x = (i % 2 == 0 ? 0.1 : 0.3) * scale, y = (i % 4 < 2 ? 0.2 : 0.7);
+            ta = t.update(x, y);
+            aa = a.update(x, y);
+            if (i >= 19) {
+                CHECK(ta && *ta == 0.0);
+                CHECK(aa && std::fabs(*aa - (0.2 * scale - rf)) <= 1e-12 * (0.2 * scale + 1.0));
+            }
+        }
+    }
+}
