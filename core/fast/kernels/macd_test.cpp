@@ -51,6 +51,58 @@ TEST(kernels_ema_pair_exact_is_the_plain_step) {
     }
 }
 
+TEST(kernels_ema_pair_exact_settles_a_line_on_a_halt) {
+    // Halts after motion (at 92.12, 0.1, 0 and a value a tick from the walk),
+    // long enough for both averages to settle within their tolerances, across
+    // the 512-row blocks: the line is 0.0 on a repeated input with both
+    // averages settled, else the plain difference. Reference: the step with
+    // that rule, row by row.
+    std::vector<double> x;
+    double v = 100.0;
+    for (const double level : {92.12, 0.1, 0.0, 100.01}) {
+        for (int i = 0; i < 300; ++i) x.push_back(v = v * (1.0 + 0.001 * double((i * 7) % 5 - 2)));
+        x.insert(x.end(), 900, level);
+    }
+    const std::size_t n = x.size();
+    for (const double fp : {1.0, 12.0}) {
+        const double sp = fp == 1.0 ? 2.0 : 26.0, af = 2.0 / (fp + 1.0), as = 2.0 / (sp + 1.0), ag = 0.2;
+        const double tf = 4.0 * (fp + 1.0) * 0x1p-52, ts = 4.0 * (sp + 1.0) * 0x1p-52;
+        const double c[8] = {af, 1.0 - af, as, 1.0 - as, ag, 1.0 - ag, tf, ts};
+        for (int form = 0; form < 5; ++form) {
+            const bool percent = form == 1 || form == 4, signal = form >= 2;
+            double f = 100.5, s = 99.0, g = 0.25, line = 7.0, prev = QNAN;
+            std::vector<double> want;
+            std::size_t settled = 0;
+            for (std::size_t i = 0; i < n; ++i) {
+                f = std::fma(c[0], x[i], c[1] * f);
+                s = std::fma(c[2], x[i], c[3] * s);
+                const double mag = std::fabs(x[i]);
+                if (x[i] == prev && std::fabs(f - x[i]) <= tf * mag && std::fabs(s - x[i]) <= ts * mag) {
+                    line = 0.0;
+                    ++settled;
+                } else {
+                    line = !percent ? f - s : s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
+                }
+                prev = x[i];
+                if (signal) g = std::fma(c[4], line, c[5] * g);
+                if (form == 2) want.insert(want.end(), {line, g, line - g});
+                else want.push_back(signal ? line - g : line);
+            }
+            CHECK(settled > 1200);
+            const std::string what = "ema_pair_exact settles form " + std::to_string(form) + " fast " +
+                                     std::to_string(int(fp));
+            auto run = [&](const Kernels& k) {
+                std::vector<double> out((form == 2 ? 3 : 1) * n, SENTINEL);
+                double st[5] = {100.5, 99.0, 0.25, 7.0, QNAN};
+                const std::size_t done = k.ema_pair_exact(form, x.data(), n, c, st, out.data());
+                return answer_of(done, {st[0], st[1], st[2], st[3]}, out);
+            };
+            same_column(what, run(ref()), answer_of(n, {f, s, g, line}, want));
+            matches_scalar(what, run);
+        }
+    }
+}
+
 namespace {
 
 // MACD's rows over a whole column from a fresh state, as the streaming step
