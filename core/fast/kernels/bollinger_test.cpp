@@ -65,3 +65,25 @@ TEST(kernels_bollinger_rows_are_the_plain_formula) {
             }
     }
 }
+
+TEST(kernels_bollinger_equal_windows_after_motion) {
+    // A walk, then a stretch of one value, then the walk again: every window
+    // inside the stretch answers the value itself and no deviation, whatever
+    // the rounding of its mean, on every set and at every scale.
+    for (double v : {92.12, 0.1, 2.5e-5, 3e-160, 5e-320, 1e99})
+        for (std::size_t p : {2u, 3u, 5u, 7u, 15u, 16u, 20u}) {
+            auto x = walk(400, p);
+            for (double& e : x) e = v * (1.0 + 1e-3 * e);
+            for (std::size_t i = 150; i < 250; ++i) x[i] = v;
+            check_each_set("bollinger, equal windows of " + std::to_string(v) + " p=" + std::to_string(p),
+                           [&](const Kernels& k) {
+                               std::vector<double> u(2 * p), out(4 * x.size());
+                               k.bollinger(x.data(), x.size(), p, 0.5, u.data(), out.data());
+                               bool ok = true;
+                               for (std::size_t i = 150 + p - 1; i < 250; ++i)
+                                   ok = ok && same_bits(out[4 * i], v) && same_bits(out[4 * i + 1], v) &&
+                                        same_bits(out[4 * i + 2], v) && same_bits(out[4 * i + 3], 0.0);
+                               return ok;
+                           });
+        }
+}
