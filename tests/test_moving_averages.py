@@ -496,7 +496,8 @@ def block_roads(cases):
 
 
 ROAD_CLASSES = [("DEMA(14)", lambda: DEMA(14)), ("DEMA(1)", lambda: DEMA(1)), ("TEMA(5)", lambda: TEMA(5)),
-                ("SMMA(14)", lambda: SMMA(14))]
+                ("SMMA(14)", lambda: SMMA(14)), ("EHMA(9)", lambda: EHMA(9)), ("EHMA(1)", lambda: EHMA(1)),
+                ("HoltWinters(0.3,0.2)", lambda: HoltWinters(0.3, 0.2)), ("GD(5)", lambda: GD(5))]
 
 
 @block_roads(ROAD_CLASSES)

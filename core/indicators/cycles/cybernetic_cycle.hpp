@@ -11,15 +11,25 @@
 namespace brenzo::core {
 
 struct CyberneticCycleState {
-    std::optional<double> p1, p2, p3;  // the last three finite inputs, newest first
-    std::optional<double> s1, s2;      // the last two smoothed prices
-    std::optional<double> c1, c2;      // the last two cycle values
+    // Of the last `taken` finite inputs (counted up to 3): the last three
+    // inputs, newest first, and the last two smoothed prices and cycle values.
+    double p1 = 0.0, p2 = 0.0, p3 = 0.0;
+    double s1 = 0.0, s2 = 0.0;
+    double c1 = 0.0, c2 = 0.0;
+    std::size_t taken = 0;
     std::size_t period = 1;
     double alpha = 1.0;
+    double k1 = 0.25, k2 = 0.0, k3 = 0.0;  // the recursion's weights, from alpha
     std::optional<double> last_value;
 
     CyberneticCycleState() = default;
-    explicit CyberneticCycleState(std::size_t n) : period(n), alpha(2.0 / (static_cast<double>(n) + 1.0)) {}
+    explicit CyberneticCycleState(std::size_t n) : period(n), alpha(2.0 / (static_cast<double>(n) + 1.0)) {
+        const double h = -0.5 * alpha + 1.0;
+        const double b = -alpha + 1.0;
+        k1 = h * h;
+        k2 = 2.0 * b;
+        k3 = b * b;
+    }
 
     std::size_t warmup() const { return 1; }
     void reset() { *this = CyberneticCycleState(period); }
@@ -29,29 +39,25 @@ inline std::optional<double> cybernetic_cycle_step(CyberneticCycleState& s, doub
     if (!is_finite(x)) return std::nullopt;
     // Four equal inputs smooth to their value (the rounded sum over 6 may
     // miss it, which the high-pass would take for a step).
-    const bool held = s.p1 && s.p2 && s.p3 && *s.p1 == x && *s.p2 == x && *s.p3 == x;
-    const double sm = s.p1 && s.p2 && s.p3 && !held ? (*s.p3 + ((*s.p2 + *s.p2) + ((*s.p1 + *s.p1) + x))) / 6.0 : x;
-    const std::optional<double> old1 = s.p1, old2 = s.p2;
+    const bool three = s.taken >= 3;
+    const bool held = three && s.p1 == x && s.p2 == x && s.p3 == x;
+    const double sm = three && !held ? (s.p3 + ((s.p2 + s.p2) + ((s.p1 + s.p1) + x))) / 6.0 : x;
+    double cycle;
+    if (s.taken >= 2) {
+        const double d = s.s2 + (sm - (s.s1 + s.s1));
+        cycle = (d * s.k1 + s.c1 * s.k2) - s.c2 * s.k3;
+    } else {
+        const double q1 = s.taken >= 1 ? s.p1 : x;
+        cycle = ((x - (q1 + q1)) + x) * 0.25;
+    }
     s.p3 = s.p2;
     s.p2 = s.p1;
     s.p1 = x;
-    const double a = s.alpha;
-    double cycle;
-    if (s.s1 && s.s2 && s.c1 && s.c2) {
-        const double d = *s.s2 + (sm - (*s.s1 + *s.s1));
-        const double h = -0.5 * a + 1.0;
-        const double b = -a + 1.0;
-        const double k1 = h * h, k2 = 2.0 * b, k3 = b * b;
-        cycle = (d * k1 + *s.c1 * k2) - *s.c2 * k3;
-    } else {
-        const double q1 = old1 ? *old1 : x;
-        const double q2 = old2 ? *old2 : x;
-        cycle = ((x - (q1 + q1)) + q2) * 0.25;
-    }
     s.s2 = s.s1;
     s.s1 = sm;
     s.c2 = s.c1;
     s.c1 = cycle;
+    if (!three) ++s.taken;
     s.last_value = cycle;
     return cycle;
 }

@@ -14,9 +14,10 @@ namespace brenzo::core {
 
 struct ElderImpulse {
     MacdState macd;
-    std::optional<double> prev_average;
-    std::optional<double> prev_histogram;
-    std::optional<double> last;
+    double prev_average = 0.0;  // the last average and histogram, once has_prev
+    double prev_histogram = 0.0;
+    bool has_prev = false;
+    bool ready = false;
     ExponentialAverage average;
     std::size_t ema_period;
     double previous_input = NO_VALUE;
@@ -33,9 +34,10 @@ struct ElderImpulse {
         if (!m) return m.error();
         // The histogram is made of the three averages of the MACD.
         return ElderImpulse{std::move(m).value(),
-                            std::nullopt,
-                            std::nullopt,
-                            std::nullopt,
+                            0.0,
+                            0.0,
+                            false,
+                            false,
                             ExponentialAverage(ema_period),
                             ema_period,
                             NO_VALUE,
@@ -52,29 +54,31 @@ struct ElderImpulse {
         const std::optional<MacdTriple> t = macd_step_finite(macd, x);
         if (!t || !e) return std::nullopt;
         const double h = (*t)[2];
-        const std::optional<double> pe = prev_average, ph = prev_histogram;
+        const double pe = prev_average, ph = prev_histogram;
         prev_average = *e;
         prev_histogram = h;
-        if (!pe) return std::nullopt;
+        if (!has_prev) [[unlikely]] {
+            has_prev = true;
+            return std::nullopt;
+        }
         const double scale = std::fabs(x);
-        average_sign = settled_sign(*e - *pe, halt, average_tolerance * scale, average_sign);
-        histogram_sign = settled_sign(h - *ph, halt, histogram_tolerance * scale, histogram_sign);
+        average_sign = settled_sign(*e - pe, halt, average_tolerance * scale, average_sign);
+        histogram_sign = settled_sign(h - ph, halt, histogram_tolerance * scale, histogram_sign);
         double impulse = 0.0;
         if (average_sign > 0 && histogram_sign > 0) impulse = 1.0;
         else if (average_sign < 0 && histogram_sign < 0) impulse = -1.0;
-        last = impulse;
+        ready = true;
         return impulse;
     }
     void reset() {
         macd.reset();
-        prev_average.reset();
-        prev_histogram.reset();
-        last.reset();
+        has_prev = false;
+        ready = false;
         average.reset();
         previous_input = NO_VALUE;
         average_sign = histogram_sign = 0;
     }
-    bool is_ready() const { return last.has_value(); }
+    bool is_ready() const { return ready; }
     std::size_t warmup_period() const {
         const std::size_t m = macd.warmup_period();
         return (ema_period > m ? ema_period : m) + 1;

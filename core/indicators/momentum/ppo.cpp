@@ -15,6 +15,13 @@ Result<Ppo> Ppo::create(std::size_t fast, std::size_t slow) {
 
 std::optional<double> Ppo::update(double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (pair.slow.seeded) [[likely]] {
+        pair.seeded_step(x);
+        const double f = pair.fast.value, s = pair.slow.value;
+        const double p = pair.settled || s == 0.0 ? 0.0 : ((f - s) * 100.0) / s;
+        last = p;
+        return p;
+    }
     auto fs = pair.step(x);
     if (!fs) return std::nullopt;
     const auto [f, s] = *fs;

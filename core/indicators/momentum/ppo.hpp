@@ -48,6 +48,14 @@ struct AveragePair {
         settled = h && pair_settled(x, *f, fast.period, *s, slow.period);
         return std::pair{*f, *s};
     }
+    // step() once the slow average is seeded (the fast one is then seeded
+    // too): the plain steps inline, the settle test only on a repeat.
+    [[gnu::always_inline]] void seeded_step(double x) {
+        const bool h = halt.take(x);
+        fast.value = std::fma(fast.alpha, x, fast.one_minus_alpha * fast.value);
+        slow.value = std::fma(slow.alpha, x, slow.one_minus_alpha * slow.value);
+        settled = h && pair_settled(x, fast.value, fast.period, slow.value, slow.period);
+    }
     void reset() {
         fast.reset();
         slow.reset();

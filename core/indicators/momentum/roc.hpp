@@ -32,9 +32,12 @@ struct RocState {
     }
     // The same push answering through `base`; true once the window is full.
     bool push_base(double x, double& base) {
-        if (window.full()) window.pop_front();
-        window.push_back(x);
-        if (!window.full()) return false;
+        if (window.full()) {
+            window.replace_front(x);
+        } else {
+            window.push_back(x);
+            if (!window.full()) return false;
+        }
         base = window.front();
         return true;
     }

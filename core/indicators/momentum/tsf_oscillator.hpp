@@ -32,8 +32,8 @@ struct RegressionOscillator {
         }
         return RegressionOscillator{0, 0.0, RollingRegression(period), period};
     }
+    // A non-finite x is refused by the regression's push.
     std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
         std::optional<double> line =
             Forecast ? regression_forecast_step(regression, x) : regression_endpoint_step(regression, x);
         if (!line) return std::nullopt;

@@ -25,9 +25,12 @@ struct WavePm {
     }
     std::optional<double> update(double x) {
         if (!is_finite(x)) return std::nullopt;
-        if (history.full()) history.pop_front();
-        history.push_back(x);
-        if (history.size() <= length_) return std::nullopt;
+        if (history.full()) {
+            history.replace_front(x);
+        } else {
+            history.push_back(x);
+            if (history.size() <= length_) return std::nullopt;
+        }
         const double delta = x - history.front();
         const double q = delta * delta;
         if (!is_finite(q)) return std::nullopt;

@@ -57,7 +57,9 @@ std::optional<WavePair> WaveTrend::update(const Candle& c) {
     // A carried distance holds no rounding of esa: its near-zero limit is
     // relative to the price, so the channel index ends at the same bar in
     // any price unit.
-    const double scale = carrying ? std::fabs(*e) : std::fmax(std::fabs(*e), 1.0);
+    // fmax(|e|, 1) without the library call: a NaN |e| also gives 1.
+    const double size = std::fabs(*e);
+    const double scale = carrying ? size : (size > 1.0 ? size : 1.0);
     const double limit = (scale * 16.0) * 2.220446049250313e-16;
     const double ci = *d <= limit ? 0.0 : dev / (*d * 0.015);
     if (!is_finite(ci)) return std::nullopt;

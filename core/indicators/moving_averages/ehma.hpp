@@ -23,6 +23,8 @@ struct Ehma {
 
     static Result<Ehma> create(std::size_t period);
     std::optional<double> update(double x) { return ehma_step(state, x); }
+    // The step row by row, in line.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void reset() {
         state.half_ema.reset();
         state.full_ema.reset();

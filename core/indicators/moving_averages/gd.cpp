@@ -13,15 +13,35 @@ Result<Gd> Gd::create(std::size_t period, double v) {
     return Gd{period, v, ExponentialAverage(period), ExponentialAverage(period)};
 }
 
-std::optional<double> Gd::update(double x) {
-    if (!is_finite(x)) return std::nullopt;
+namespace {
+// The steps until the second average is seeded.
+[[gnu::noinline]] std::optional<double> seeding_update(Gd& g, double x) {
+    ExponentialAverage& e1 = g.e1;
+    ExponentialAverage& e2 = g.e2;
+    const double v = g.v;
     const std::optional<double> a = e1.level_step(x);
     if (!a || !is_finite(*a)) return std::nullopt;
     const std::optional<double> b = e2.level_step(*a);
     if (!b) return std::nullopt;
-    // Equal averages answer their value: e (1 + v) - e v is e.
     if (*a == *b) return *a;
     return *a * (1.0 + v) - *b * v;
+}
+}  // namespace
+
+// Once both averages are seeded (the first is then seeded too), their steps
+// in line.
+std::optional<double> Gd::update(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    if (!e2.seeded) [[unlikely]]
+        return seeding_update(*this, x);
+    const double a = e1.next(e1.value, x);
+    e1.value = a;
+    if (!is_finite(a)) return std::nullopt;
+    const double b = e2.next(e2.value, a);
+    e2.value = b;
+    // Equal averages answer their value: e (1 + v) - e v is e.
+    if (a == b) return a;
+    return a * (1.0 + v) - b * v;
 }
 
 // Steps until both averages are seeded; then blocks on the exact kernel,

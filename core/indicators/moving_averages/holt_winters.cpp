@@ -24,6 +24,11 @@ std::optional<double> HoltWinters::update(double x) {
         trend_ = t;
         return t + l;
     }
+    return start(x);
+}
+
+// The first two finite inputs: the level and the trend from them.
+std::optional<double> HoltWinters::start(double x) {
     if (first) {
         level_ = x;
         trend_ = x - *first;
@@ -32,6 +37,30 @@ std::optional<double> HoltWinters::update(double x) {
     }
     first = x;
     return std::nullopt;
+}
+
+void HoltWinters::batch(const double* in, std::size_t n, double* out, std::size_t out_n) {
+    assert_batch_lengths(n, out_n);
+    std::size_t i = 0;
+    for (; i < n && !running; ++i) {
+        const std::optional<double> v = is_finite(in[i]) ? start(in[i]) : std::nullopt;
+        out[i] = v ? *v : NO_VALUE;
+    }
+    double level = level_, trend = trend_;
+    const double a = alpha_, b = beta_, keep_level = 1.0 - a, keep_trend = 1.0 - b;
+    for (; i < n; ++i) {
+        const double x = in[i];
+        if (!is_finite(x)) [[unlikely]] {
+            out[i] = NO_VALUE;
+            continue;
+        }
+        const double l = trend == 0.0 && x == level ? level : ((level + trend) * keep_level) + (x * a);
+        trend = (keep_trend * trend) + ((l - level) * b);
+        level = l;
+        out[i] = trend + level;
+    }
+    level_ = level;
+    trend_ = trend;
 }
 
 

@@ -17,6 +17,10 @@ struct HoltWinters {
 
     static Result<HoltWinters> create(double alpha, double beta);
     std::optional<double> update(double x);
+    // update() row by row, the running rows on locals.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
+    // The steps before the level and trend run: the first two finite inputs.
+    std::optional<double> start(double x);
     void reset() {
         running = false;
         level_ = trend_ = 0.0;

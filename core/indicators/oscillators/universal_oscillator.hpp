@@ -48,7 +48,8 @@ struct UniversalOscillator {
             return last;
         }
         double f;
-        if (noise1 && filt1 && filt2) {
+        // filt2 is filt1 of the step before, which set noise1 and filt1 too.
+        if (filt2) {
             const double m = midpoint(*noise1, n);
             f = (c1 * m + c2 * *filt1) + c3 * *filt2;
         } else {

@@ -320,6 +320,7 @@ struct WavePmClass {
         .name_text = "WavePm",
         .repr_style = Repr::Object,
         .fast = Fast::SameAsBatch,
+        .in_place = true,
         .getters = std::tuple{Getter{"length", &State::length}, Getter{"smoothing", &State::smoothing}},
     };
 };

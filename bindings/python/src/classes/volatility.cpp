@@ -96,6 +96,7 @@ struct ChaikinVolatilityClass {
     static constexpr Options options{
         .signature = "ChaikinVolatility(ema_period=10, roc_period=10)",
         .batch_doc = "Batch over input columns high, low (both equal length).",
+        .in_place = true,
         .getters = std::tuple{Getter{"periods", &State::periods}},
     };
 };

@@ -92,6 +92,9 @@ struct Options {
     bool readiness = indicator;              // false: no is_ready / warmup_period
     bool has_update = indicator;             // update without the rest (Resampler)
     Rows rows = Rows::Checked;               // candle rows in the frame's loop: when each is checked (above)
+    bool in_place = false;                   // the frame's loop steps the object itself, not a local copy:
+                                             // for steps that call the math library (fma, exp), around
+                                             // which a copy's fields in registers would be spilled
     std::size_t width = 0;                   // batch output columns; 0: from update's answer
     Getters getters{};                       // Getter{"name", member pointer or callable, "doc"}
     Methods methods{};                       // writer/reader/StaticFactory/ArgMethod entries
@@ -498,6 +501,13 @@ struct BatchRows {
                                                       return Dc::step(t, k);
                                                   });
     }
+    // The loop's body on a local copy of the state (on_local), or on the
+    // object itself where the class asks for it (in_place).
+    template <class Body>
+    [[gnu::always_inline]] static core::Status rows_on(State& s, Body&& body) {
+        if constexpr (O.in_place) return body(s);
+        else return on_local(s, std::forward<Body>(body));
+    }
     // The frame's own row loop: candle rows checked just before they are
     // applied (or all of them first), or the zip of the columns.
     static core::Status generic_rows(State& s, const Columns& shared, double* out) {
@@ -514,13 +524,13 @@ struct BatchRows {
                     if (!candle_ok(k)) [[unlikely]]
                         return candle_error(k);
                 }
-                return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
+                return rows_on(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                     for (std::size_t i = 0; i < n; ++i)
                         if (core::Status e = put(out + i * W, Dc::step(l, In::row(c, i)), W)) return e;
                     return std::nullopt;
                 });
             }
-            return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
+            return rows_on(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                 for (std::size_t i = 0; i < n; ++i) {
                     const core::Candle k = In::row(c, i);
                     if (!candle_ok(k)) [[unlikely]] {
@@ -531,7 +541,7 @@ struct BatchRows {
                 return std::nullopt;
             });
         } else {
-            return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
+            return rows_on(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
                 return zip_rows(l, c, out, W, std::make_index_sequence<In::count>{});
             });
         }
@@ -567,7 +577,7 @@ struct BatchRows {
     static core::Status grow_rows(void* st, const Columns& shared, RowSink& sink) {
         State& s = *static_cast<State*>(st);
         const Columns c = shared;
-        return on_local(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
+        return rows_on(s, [&](State& l) __attribute__((always_inline)) -> core::Status {
             for (std::size_t i = 0; i < c.n; ++i) {
                 if constexpr (In::loop == Loop::Candles) {
                     const core::Candle k = In::row(c, i);
