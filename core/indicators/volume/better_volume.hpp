@@ -40,7 +40,9 @@ struct BetterVolume {
     }
     std::optional<double> update(const Candle& c) {
         const double r = c.high - c.low;
-        const double big = std::fmax(std::fabs(c.high), std::fabs(c.low));
+        // The larger magnitude by a compare (the prices are finite), not fmax.
+        const double ah = std::fabs(c.high), al = std::fabs(c.low);
+        const double big = ah > al ? ah : al;
         const double per_volume = c.volume / r;
         const double slack = MEASURE_TIE * big;
         const double product = c.volume * r, product_slack = c.volume * slack;
