@@ -1351,6 +1351,47 @@ def test_chaikin_oscillator_bar_with_overflowing_range():
     assert feed(m, [bar(BIG, -BIG, BIG, 1), bar(3, 1, 2, 1), bar(3, 1, 3, 2)]) == [None, 0.5, 2.0 / 3.0]
 
 
+def test_chaikin_money_flow_batch_blocks_match_a_plain_reference():
+    # Whole ticks on a range of 4 and whole volumes: every flow and sum is
+    # exact, so the answer is the window's own quotient. Over many blocks,
+    # with bars of one price, bars and windows without volume, and bars
+    # whose range overflows (placed at their high: their whole volume).
+    n, p = 1500, 20
+    rng = np.random.default_rng(5)
+    rows = []
+    for i in range(n):
+        lo = float(100 + rng.integers(0, 9))
+        h, c = lo + 4, lo + float(rng.integers(0, 5))
+        v = 0.0 if 300 <= i < 340 or rng.random() < 0.1 else float(rng.integers(1, 10))
+        rows.append(bar(c, c, c, v) if i % 97 == 0 else bar(h, lo, c, v))
+    for i in (700, 1030):
+        rows[i] = bar(BIG, -BIG, BIG, 3.0)
+    flows = [(((r[3] - r[2]) - (r[1] - r[3])) / (r[1] - r[2]) * r[4]) if r[1] != r[2] else 0.0 for r in rows]
+    for i in (700, 1030):
+        flows[i] = 3.0
+    want = [None] * (p - 1)
+    for i in range(p - 1, n):
+        f, v = sum(flows[i - p + 1:i + 1]), sum(r[4] for r in rows[i - p + 1:i + 1])
+        want.append(f / v if v != 0.0 else 0.0)
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    whole = b.ChaikinMoneyFlow(p)
+    same_bits(none_for_nan(whole.batch(*cols)), want)
+    halves = b.ChaikinMoneyFlow(p)
+    got = [x for k in (0, 777) for x in halves.batch(*[c[k:k + 777] if k == 0 else c[k:] for c in cols])]
+    same_bits(none_for_nan(got), want)
+    same_bits(feed(b.ChaikinMoneyFlow(p), rows), want)
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[2][1200] = math.nan
+    m = b.ChaikinMoneyFlow(p)
+    with pytest.raises(ValueError) as e:
+        m.batch(*bad)
+    assert str(e.value) == invalid_candle("open, high, low, close must all be finite")
+    twin = b.ChaikinMoneyFlow(p)
+    feed(twin, rows[:1200])
+    same_bits(feed(m, rows[1200:]), feed(twin, rows[1200:]))
+
+
 @pytest.mark.parametrize("method", ["batch", "batch_fast"])
 def test_chaikin_oscillator_judges_every_row_first(method):
     rows = candle_rows(100, flats=False)
