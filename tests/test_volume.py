@@ -1479,6 +1479,39 @@ def test_ad_oscillator_values():
     assert feed(flat, rows[:14])[-1] is not None and flat.is_ready()
 
 
+def test_ad_oscillator_batch_blocks_match_a_plain_reference():
+    # Whole-tick prices: the line and its window sums are exact, so each
+    # answer is the line less the window's own quotient. Over several
+    # blocks, with a halt (a level line) and the first bar in a block.
+    n = 5000
+    rng = np.random.default_rng(8)
+    rows, close = [], 100.0
+    for i in range(n):
+        close = close if 2100 <= i < 2200 else close + float(rng.integers(-3, 4))
+        lo, hi = close - float(rng.integers(0, 3)), close + float(rng.integers(0, 3))
+        rows.append(bar(hi, lo, close))
+    line, lines, want = 0.0, [], [None]
+    for (_, _, _, p, _, _), (_, h, l, c, _, _) in zip(rows, rows[1:]):
+        move = c - min(l, p) if c > p else (c - max(h, p) if c < p else 0.0)
+        line = move + line
+        lines.append(line)
+        want.append(None if len(lines) < 13 else line - sum(lines[-13:]) / 13)
+    cols = columns_values(rows, "high", "low", "close")
+    same_bits(none_for_nan(b.AdOscillator().batch(*cols)), want)
+    for k in (1, 2048, 3001):
+        a = b.AdOscillator()
+        got = list(a.batch(*[c[:k] for c in cols])) + list(a.batch(*[c[k:] for c in cols]))
+        same_bits(none_for_nan(got), want)
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[0][4100] = bad[1][4100] - 1.0
+    a = b.AdOscillator()
+    with pytest.raises(ValueError) as e:
+        a.batch(*bad)
+    assert str(e.value) == invalid_candle("high must be >= low")
+    same_bits(feed(a, rows[4100:]), want[4100:])
+
+
 # ---------------------------------------------------------------- ForceIndex
 
 def test_force_index_values():
