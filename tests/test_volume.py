@@ -1702,6 +1702,49 @@ def test_volume_shaped_bars():
     assert str(err.value) == invalid_candle("open, high, low, close must all be finite")
 
 
+@pytest.mark.parametrize("make, names, first", [
+    (b.Equivolume, ("high", "low", "volume"), lambda o, h, lo, c: h - lo),
+    (b.CandleVolume, ("open", "close", "volume"), lambda o, h, lo, c: c - o),
+])
+@pytest.mark.parametrize("p", [1, 20])
+def test_volume_shaped_bar_batch_blocks_match_a_plain_reference(make, names, first, p):
+    # Whole volumes: each window's sum is exact, so the width is the volume
+    # over the window's own mean (its volume where all are equal). Over
+    # several blocks, with windows without volume and of one held volume.
+    n = 1400
+    rng = np.random.default_rng(4)
+    rows = []
+    for i in range(n):
+        v = 0.0 if 200 <= i < 260 else 7.0 if 600 <= i < 700 else float(rng.integers(0, 9))
+        o, c = 10.0 + rng.integers(0, 5) * 0.01, 10.0 + rng.integers(0, 5) * 0.01
+        rows.append((o, max(o, c) + 0.02, min(o, c) - 0.01, c, v, 0))
+    want = []
+    for i, r in enumerate(rows):
+        if i + 1 < p:
+            want.append(None)
+            continue
+        vols = [x[4] for x in rows[i + 1 - p:i + 1]]
+        mean = vols[0] if len(set(vols)) == 1 else sum(vols) / p
+        # Equivolume's bar is its high and low, with the low as open and close.
+        k = r if make is b.CandleVolume else (r[2], r[1], r[2], r[2], r[4], 0)
+        want.append((first(*k[:4]), r[4] / mean if mean > 0.0 else 0.0))
+    cols = columns_values(rows, *names)
+
+    def pairs(out):
+        return [None if math.isnan(x[0]) else (x[0], x[1]) for x in out.tolist()]
+    assert pairs(make(p).batch(*cols)) == want
+    m = make(p)
+    assert pairs(m.batch(*[c[:777] for c in cols])) + pairs(m.batch(*[c[777:] for c in cols])) == want
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[2][1100] = -1.0
+    m = make(p)
+    with pytest.raises(ValueError) as e:
+        m.batch(*bad)
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    assert pairs(m.batch(*[c[1100:] for c in cols])) == want[1100:]
+
+
 def test_market_facilitation_index():
     m = b.MarketFacilitationIndex()
     assert m.update(bar(12, 10, 11, 4)) == 0.5 and m.update(bar(5, 5, 5, 3)) == 0.0
