@@ -48,8 +48,11 @@ struct BetterVolume {
         const double product = c.volume * r, product_slack = c.volume * slack;
         const double per_volume_slack = per_volume * (slack / r);
         const bool positive = r > 0.0;
-        if (window.full()) window.pop_front();
-        window.push_back({c.volume, product + product_slack, positive, per_volume + per_volume_slack});
+        const BarFigure bar{c.volume, product + product_slack, positive, per_volume + per_volume_slack};
+        if (window.full())
+            window.replace_front(bar);
+        else
+            window.push_back(bar);
         if (!window.full()) return std::nullopt;
         constexpr double INF = std::numeric_limits<double>::infinity();
         double top_product = -INF, top_per_volume = -INF, least_volume = INF;
