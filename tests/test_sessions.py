@@ -821,6 +821,31 @@ def test_session_vwap_is_the_candles_typical_price_while_the_day_has_no_volume()
         assert [s.update((price, price, price, price, 0.0, t * HOUR)) for t in range(3)] == [price] * 3
 
 
+@pytest.mark.parametrize("offset", [0, -600, 330, -(2**31), 2**31 - 1])
+def test_session_vwap_days_turn_at_the_local_midnight(offset):
+    # Timestamps a millisecond either side of local midnights (the epoch's
+    # included, and the ends of the range), in and out of order: the sums
+    # start afresh exactly where the local day number changes.
+    def day(t):
+        return ((t // 1000) + offset * 60) // 86400
+    ts = []
+    for d in (-3, -1, 0, 1, 2, 19_000):
+        m = (d * 86400 - offset * 60) * 1000
+        ts += [m - 1, m, m + 1, m + DAY - 1]
+    ts += [-(2**63), -(2**63) + 1, 2**63 - 2, 2**63 - 1, 2**63 - 1]
+    ts = [t for t in ts if -(2**63) <= t < 2**63]
+    rows = [candle(t, 10.0 + (i % 7), v=1.0 + (i % 3)) for i, t in enumerate(ts)]
+    want, key, pv, vs = [], None, 0.0, 0.0
+    for o, h, lo, c, v, t in rows:
+        if day(t) != key:
+            key, pv, vs = day(t), 0.0, 0.0
+        pv, vs = v * c + pv, v + vs  # one-price candles: their typical price is the close
+        want.append(pv / vs)
+    assert feed(b.SessionVwap(offset), rows) == want
+    cols = [np.array([r[j] for r in rows]) for j in range(5)] + [np.array(ts, dtype=np.int64)]
+    assert list(b.SessionVwap(offset).batch(*cols)) == want
+
+
 # ---- a date seen before opens a new day; returns from a zero base ----
 
 def test_session_vwap_starts_afresh_on_a_return_to_an_earlier_date():

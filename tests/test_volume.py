@@ -1351,6 +1351,47 @@ def test_chaikin_oscillator_bar_with_overflowing_range():
     assert feed(m, [bar(BIG, -BIG, BIG, 1), bar(3, 1, 2, 1), bar(3, 1, 3, 2)]) == [None, 0.5, 2.0 / 3.0]
 
 
+def test_chaikin_money_flow_batch_blocks_match_a_plain_reference():
+    # Whole ticks on a range of 4 and whole volumes: every flow and sum is
+    # exact, so the answer is the window's own quotient. Over many blocks,
+    # with bars of one price, bars and windows without volume, and bars
+    # whose range overflows (placed at their high: their whole volume).
+    n, p = 1500, 20
+    rng = np.random.default_rng(5)
+    rows = []
+    for i in range(n):
+        lo = float(100 + rng.integers(0, 9))
+        h, c = lo + 4, lo + float(rng.integers(0, 5))
+        v = 0.0 if 300 <= i < 340 or rng.random() < 0.1 else float(rng.integers(1, 10))
+        rows.append(bar(c, c, c, v) if i % 97 == 0 else bar(h, lo, c, v))
+    for i in (700, 1030):
+        rows[i] = bar(BIG, -BIG, BIG, 3.0)
+    flows = [(((r[3] - r[2]) - (r[1] - r[3])) / (r[1] - r[2]) * r[4]) if r[1] != r[2] else 0.0 for r in rows]
+    for i in (700, 1030):
+        flows[i] = 3.0
+    want = [None] * (p - 1)
+    for i in range(p - 1, n):
+        f, v = sum(flows[i - p + 1:i + 1]), sum(r[4] for r in rows[i - p + 1:i + 1])
+        want.append(f / v if v != 0.0 else 0.0)
+    cols = columns_values(rows, "high", "low", "close", "volume")
+    whole = b.ChaikinMoneyFlow(p)
+    same_bits(none_for_nan(whole.batch(*cols)), want)
+    halves = b.ChaikinMoneyFlow(p)
+    got = [x for k in (0, 777) for x in halves.batch(*[c[k:k + 777] if k == 0 else c[k:] for c in cols])]
+    same_bits(none_for_nan(got), want)
+    same_bits(feed(b.ChaikinMoneyFlow(p), rows), want)
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[2][1200] = math.nan
+    m = b.ChaikinMoneyFlow(p)
+    with pytest.raises(ValueError) as e:
+        m.batch(*bad)
+    assert str(e.value) == invalid_candle("open, high, low, close must all be finite")
+    twin = b.ChaikinMoneyFlow(p)
+    feed(twin, rows[:1200])
+    same_bits(feed(m, rows[1200:]), feed(twin, rows[1200:]))
+
+
 @pytest.mark.parametrize("method", ["batch", "batch_fast"])
 def test_chaikin_oscillator_judges_every_row_first(method):
     rows = candle_rows(100, flats=False)
@@ -1436,6 +1477,39 @@ def test_ad_oscillator_values():
     flat.reset()
     assert not flat.is_ready()
     assert feed(flat, rows[:14])[-1] is not None and flat.is_ready()
+
+
+def test_ad_oscillator_batch_blocks_match_a_plain_reference():
+    # Whole-tick prices: the line and its window sums are exact, so each
+    # answer is the line less the window's own quotient. Over several
+    # blocks, with a halt (a level line) and the first bar in a block.
+    n = 5000
+    rng = np.random.default_rng(8)
+    rows, close = [], 100.0
+    for i in range(n):
+        close = close if 2100 <= i < 2200 else close + float(rng.integers(-3, 4))
+        lo, hi = close - float(rng.integers(0, 3)), close + float(rng.integers(0, 3))
+        rows.append(bar(hi, lo, close))
+    line, lines, want = 0.0, [], [None]
+    for (_, _, _, p, _, _), (_, h, l, c, _, _) in zip(rows, rows[1:]):
+        move = c - min(l, p) if c > p else (c - max(h, p) if c < p else 0.0)
+        line = move + line
+        lines.append(line)
+        want.append(None if len(lines) < 13 else line - sum(lines[-13:]) / 13)
+    cols = columns_values(rows, "high", "low", "close")
+    same_bits(none_for_nan(b.AdOscillator().batch(*cols)), want)
+    for k in (1, 2048, 3001):
+        a = b.AdOscillator()
+        got = list(a.batch(*[c[:k] for c in cols])) + list(a.batch(*[c[k:] for c in cols]))
+        same_bits(none_for_nan(got), want)
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[0][4100] = bad[1][4100] - 1.0
+    a = b.AdOscillator()
+    with pytest.raises(ValueError) as e:
+        a.batch(*bad)
+    assert str(e.value) == invalid_candle("high must be >= low")
+    same_bits(feed(a, rows[4100:]), want[4100:])
 
 
 # ---------------------------------------------------------------- ForceIndex
@@ -1626,6 +1700,49 @@ def test_volume_shaped_bars():
     with pytest.raises(ValueError) as err:
         b.CandleVolume(1).batch([math.nan], [10.0], [4.0])
     assert str(err.value) == invalid_candle("open, high, low, close must all be finite")
+
+
+@pytest.mark.parametrize("make, names, first", [
+    (b.Equivolume, ("high", "low", "volume"), lambda o, h, lo, c: h - lo),
+    (b.CandleVolume, ("open", "close", "volume"), lambda o, h, lo, c: c - o),
+])
+@pytest.mark.parametrize("p", [1, 20])
+def test_volume_shaped_bar_batch_blocks_match_a_plain_reference(make, names, first, p):
+    # Whole volumes: each window's sum is exact, so the width is the volume
+    # over the window's own mean (its volume where all are equal). Over
+    # several blocks, with windows without volume and of one held volume.
+    n = 1400
+    rng = np.random.default_rng(4)
+    rows = []
+    for i in range(n):
+        v = 0.0 if 200 <= i < 260 else 7.0 if 600 <= i < 700 else float(rng.integers(0, 9))
+        o, c = 10.0 + rng.integers(0, 5) * 0.01, 10.0 + rng.integers(0, 5) * 0.01
+        rows.append((o, max(o, c) + 0.02, min(o, c) - 0.01, c, v, 0))
+    want = []
+    for i, r in enumerate(rows):
+        if i + 1 < p:
+            want.append(None)
+            continue
+        vols = [x[4] for x in rows[i + 1 - p:i + 1]]
+        mean = vols[0] if len(set(vols)) == 1 else sum(vols) / p
+        # Equivolume's bar is its high and low, with the low as open and close.
+        k = r if make is b.CandleVolume else (r[2], r[1], r[2], r[2], r[4], 0)
+        want.append((first(*k[:4]), r[4] / mean if mean > 0.0 else 0.0))
+    cols = columns_values(rows, *names)
+
+    def pairs(out):
+        return [None if math.isnan(x[0]) else (x[0], x[1]) for x in out.tolist()]
+    assert pairs(make(p).batch(*cols)) == want
+    m = make(p)
+    assert pairs(m.batch(*[c[:777] for c in cols])) + pairs(m.batch(*[c[777:] for c in cols])) == want
+    # A bad row in a later block ends the batch after the rows before it.
+    bad = [c.copy() for c in cols]
+    bad[2][1100] = -1.0
+    m = make(p)
+    with pytest.raises(ValueError) as e:
+        m.batch(*bad)
+    assert str(e.value) == invalid_candle("volume must be non-negative")
+    assert pairs(m.batch(*[c[1100:] for c in cols])) == want[1100:]
 
 
 def test_market_facilitation_index():

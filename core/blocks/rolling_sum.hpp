@@ -90,27 +90,35 @@ struct RollingSum {
 
     // The oldest value leaves before x enters; a spike leaving (spike_left)
     // re-sums the window at once.
-    void push(double x) {
+    // A full window takes x in one step of the ring; the re-sum is out of
+    // line, so the step inlines into its callers' loops.
+    [[gnu::always_inline]] void push(double x) {
         double old = 0.0;
         const bool leaves = values.full();
-        if (leaves) {
-            old = values.pop_front();
-            sum = sum - old;
-            nonzero -= old != 0.0;
+        if (leaves) [[likely]] {
+            old = values.replace_front(x);
+            sum = x + (sum - old);
+            nonzero = nonzero - (old != 0.0) + (x != 0.0);
+        } else {
+            values.push_back(x);
+            sum = x + sum;
+            nonzero += x != 0.0;
         }
-        values.push_back(x);
-        sum = x + sum;
-        nonzero += x != 0.0;
         const bool spike = leaves && values.capacity() > 1 && spike_left(old, sum);
         const bool due = ++since_resum >= values.capacity();
         if (due || spike) {
-            double s = -0.0;
-            for (std::size_t i = 0; i < values.size(); ++i) s = s + values[i];
-            sum = s;
+            // A window of one (due on every push) is summed in line.
+            sum = values.size() == 1 ? -0.0 + values[0] : exact();
             if (due) since_resum = 0;
         }
         // A zero the running sum already holds keeps its sign.
         if (nonzero == 0 && sum != 0.0) sum = 0.0;
+    }
+    // The window summed oldest first from -0.0.
+    [[gnu::noinline]] double exact() const {
+        double s = -0.0;
+        for (std::size_t i = 0; i < values.size(); ++i) s = s + values[i];
+        return s;
     }
     bool full() const { return values.full(); }
     std::size_t capacity() const { return values.capacity(); }

@@ -80,8 +80,23 @@ struct WindowSum {
             bad_steps = 0;
         }
     }
-    // The healing running sum: evict, heal, append.
-    void push(double x) {
+    // The healing running sum: evict, heal, append. A full window whose sum
+    // stays finite once the oldest value has left takes the three in one
+    // step of the ring, with the heal and spike tests they make.
+    [[gnu::always_inline]] void push(double x) {
+        if (values.full()) [[likely]] {
+            const double old = values.front();
+            const double rest = sum - old;
+            if (is_finite(rest)) [[likely]] {
+                bad_steps = 0;
+                values.replace_front(x);
+                nonzero = nonzero - (old != 0.0) + (x != 0.0);
+                sum = x + rest;
+                if (spike_left(old, sum) && period() > 1) [[unlikely]]
+                    rebuild();
+                return;
+            }
+        }
         evict();
         heal();
         append(x);

@@ -12,16 +12,17 @@ namespace brenzo::core {
 
 struct FundingRateMean {
     RollingSum rates;
+    double divisor = 1.0;  // the window's length as a double
 
     static Result<FundingRateMean> create(std::size_t window) {
         if (Status e = check_period(window)) return *e;
-        return FundingRateMean{RollingSum(window)};
+        return FundingRateMean{RollingSum(window), static_cast<double>(window)};
     }
     Result<std::optional<double>> update(double funding_rate) {
         if (Status e = check_funding_rate(funding_rate)) return *e;
         rates.push(funding_rate);
         if (!rates.full()) return std::optional<double>();
-        return std::optional<double>(rates.sum / static_cast<double>(rates.capacity()));
+        return std::optional<double>(rates.sum / divisor);
     }
     void reset() { rates.reset(); }
     bool is_ready() const { return rates.full(); }

@@ -5,6 +5,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/running_mean.hpp"
 #include "core/indicators/volume/williams_ad_line.hpp"
 #include "core/ohlcv.hpp"
@@ -26,6 +27,37 @@ struct AdOscillator {
         if (!m) return std::nullopt;
         last_value = *l - *m;
         return last_value;
+    }
+    // Rows [i, end) of the columns high, low, close without their checks
+    // (the frame puts the state back and redoes the block where this answers
+    // false): the line into out, and the mean's steps over it in locals.
+    bool unchecked_rows(const double* h, const double* l, const double* c, std::size_t i, std::size_t end,
+                        double* out) {
+        bool ok = true;
+        if (i < end && !line.prev_close) {
+            ok &= hlc_row_ok(h[i], l[i], c[i]);
+            line.step(h[i], l[i], c[i]);
+            out[i++] = NO_VALUE;
+        }
+        if (i == end) return ok;
+        WilliamsAdLine w = line;
+        for (std::size_t k = i; k < end; ++k) {
+            ok &= hlc_row_ok(h[k], l[k], c[k]);
+            out[k] = *w.step(h[k], l[k], c[k]);
+        }
+        line = w;
+        double* const rows = out + i;
+        double last = 0.0;
+        bool answered = false;
+        line_mean.steps(
+            rows, end - i,
+            [&](std::size_t j, double m) {
+                rows[j] = last = rows[j] - m;
+                answered = true;
+            },
+            [&](std::size_t j) { rows[j] = NO_VALUE; });
+        if (answered) last_value = last;
+        return ok;
     }
     void reset() {
         line.reset();

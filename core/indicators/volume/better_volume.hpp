@@ -40,14 +40,19 @@ struct BetterVolume {
     }
     std::optional<double> update(const Candle& c) {
         const double r = c.high - c.low;
-        const double big = std::fmax(std::fabs(c.high), std::fabs(c.low));
+        // The larger magnitude by a compare (the prices are finite), not fmax.
+        const double ah = std::fabs(c.high), al = std::fabs(c.low);
+        const double big = ah > al ? ah : al;
         const double per_volume = c.volume / r;
         const double slack = MEASURE_TIE * big;
         const double product = c.volume * r, product_slack = c.volume * slack;
         const double per_volume_slack = per_volume * (slack / r);
         const bool positive = r > 0.0;
-        if (window.full()) window.pop_front();
-        window.push_back({c.volume, product + product_slack, positive, per_volume + per_volume_slack});
+        const BarFigure bar{c.volume, product + product_slack, positive, per_volume + per_volume_slack};
+        if (window.full())
+            window.replace_front(bar);
+        else
+            window.push_back(bar);
         if (!window.full()) return std::nullopt;
         constexpr double INF = std::numeric_limits<double>::infinity();
         double top_product = -INF, top_per_volume = -INF, least_volume = INF;

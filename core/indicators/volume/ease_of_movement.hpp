@@ -19,26 +19,27 @@ struct EaseOfMovement {
     WindowSum window;
     double scale = 100000000.0;
     std::size_t since_resum = 0;
+    double n = 1.0;  // the period as the mean's divisor
 
     static Result<EaseOfMovement> create(std::size_t period, double divisor) {
         if (Status e = check_period(period)) return *e;
         if (Status e = check_multiplier(divisor)) return *e;
-        return EaseOfMovement{std::nullopt, WindowSum(period), divisor};
+        return EaseOfMovement{std::nullopt, WindowSum(period), divisor, 0, static_cast<double>(period)};
     }
     std::optional<double> ease_of_movement_step(double h, double l, double v) {
         const double mid = midpoint(h, l);
         const std::optional<double> prev = std::exchange(prev_mid, mid);
         if (!prev) return std::nullopt;
         const double e = v == 0.0 ? 0.0 : (((mid - *prev) * (h - l)) * scale) / v;
-        window.evict();
-        window.append(e);
+        window.step(e);
         if (++since_resum >= period()) {
-            window.rebuild();
+            // A window of one, rebuilt on every bar, is its value.
+            window.sum = period() == 1 ? -0.0 + e : window.exact();
             since_resum = 0;
         }
         window.settle_zero();
         if (!window.full()) return std::nullopt;
-        return window.sum / static_cast<double>(period());
+        return window.sum / n;
     }
     std::optional<double> update(const Candle& c) { return ease_of_movement_step(c.high, c.low, c.volume); }
     void reset() {

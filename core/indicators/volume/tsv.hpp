@@ -53,6 +53,16 @@ struct Tsv {
         t.s.screen = SPREAD_SCREEN * static_cast<double>(period);
         return t;
     }
+    // The window summed again, where within the rounding of its
+    // contributions it sums to zero; else NaN.
+    [[gnu::cold, gnu::noinline]] static double cancelled_sum(const Ring<double>& values) {
+        double e = -0.0, a = 0.0;
+        for (std::size_t i = 0; i < values.size(); ++i) {
+            e = e + values[i];
+            a = a + std::fabs(values[i]);
+        }
+        return std::fabs(e) <= SPREAD_TIE * a && a < INFINITY ? e : NAN;
+    }
     // One bar; answers false while there is no value.
     [[gnu::always_inline]] static bool step(Lane& s, WindowSum& w, double close, double volume, double& out) {
         if (!s.has_prev) {
@@ -63,14 +73,11 @@ struct Tsv {
         const double x = volume * (close - s.prev_close);
         s.prev_close = close;
         const std::size_t n = w.period();
-        s.two.value(x, s.watch, n);
-        s.watch.value(x, n);
-        // push()'s steps spelt out, so that they inline, and the ring handed
-        // to the check and back: a batch's local window then never escapes,
-        // and its sums stay in registers.
-        w.evict();
-        w.heal();
-        w.append(x);
+        // Only a window of three or more reads the run of two values.
+        if (n >= 3) s.two.step(x, s.watch, n);
+        w.push(x);
+        // The ring handed to the cold calls and back: a batch's local window
+        // then never escapes, and its sums stay in registers.
         if (s.check.due()) [[unlikely]] {
             Ring<double> values = std::move(w.values);
             w.sum = checked_sum(w.sum, values);
@@ -82,15 +89,12 @@ struct Tsv {
         if (!w.full()) return false;
         out = w.sum;
         if (std::fabs(out) <= s.screen * (volume * std::fabs(close)) && out != 0.0) [[unlikely]] {
-            // The window summed again: within the rounding of its
-            // contributions it sums to zero, and the running sum takes the
-            // window's own.
-            double e = -0.0, a = 0.0;
-            for (std::size_t i = 0; i < w.size(); ++i) {
-                e = e + w.values[i];
-                a = a + std::fabs(w.values[i]);
-            }
-            if (std::fabs(e) <= SPREAD_TIE * a && a < INFINITY) {
+            // Within the rounding of its contributions the window sums to
+            // zero: the running sum takes the window's own.
+            Ring<double> values = std::move(w.values);
+            const double e = cancelled_sum(values);
+            w.values = std::move(values);
+            if (e == e) {
                 w.sum = e;
                 out = 0.0;
             }

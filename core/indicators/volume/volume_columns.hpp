@@ -104,6 +104,21 @@ inline bool plain_hlcv_block(const double* h, const double* l, const double* c, 
     return valid_hlcv_block<traded, true>(h, l, c, v, m);
 }
 
+// Rows [0, m) of two prices and a volume: true when every row surely is a
+// valid candle spanning the two prices (both finite, a finite volume without
+// its sign bit).
+[[gnu::optimize("vect-cost-model=dynamic")]] inline bool valid_two_price_block(const double* __restrict o,
+                                                                               const double* __restrict c,
+                                                                               const double* __restrict v,
+                                                                               std::size_t m) {
+    std::uint64_t finite = 0, sign = 0;
+    for (std::size_t k = 0; k < m; ++k) {
+        finite |= bits_of(((o[k] - o[k]) + (c[k] - c[k])) + (v[k] - v[k]));
+        sign |= bits_of(v[k]);
+    }
+    return finite == 0 && (sign >> 63) == 0;
+}
+
 // Rows [0, m) of close, volume: true when every row surely is a valid candle
 // (a finite close, a finite volume without its sign bit) and no close equals
 // the one before it (`before` that of row 0), so each ends a run of one.

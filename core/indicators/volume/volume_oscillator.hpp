@@ -28,20 +28,22 @@ struct VolumeOscillator {
     std::size_t slow = 28;
     std::size_t fast_since_resum = 0;
     std::size_t slow_since_resum = 0;
+    double fast_n = 14.0, slow_n = 28.0;  // the periods as the means' divisors
 
     static Result<VolumeOscillator> create(std::size_t fast, std::size_t slow) {
         if (Status e = check_periods(fast, slow)) return *e;
         if (fast >= slow) return CoreError::invalid_period("VolumeOscillator needs fast < slow");
         if (slow > MAX_PERIOD) return CoreError::invalid_period(MAX_PERIOD_MESSAGE);
-        return VolumeOscillator{WindowSum(fast), WindowSum(slow), fast, slow};
+        return VolumeOscillator{WindowSum(fast), WindowSum(slow), fast, slow, 0, 0, static_cast<double>(fast),
+                                static_cast<double>(slow)};
     }
     // volume comes from a validated candle (finite, not negative).
     [[gnu::always_inline]] std::optional<double> step(double volume) {
         advance(fast_volumes, fast_since_resum, volume);
         advance(slow_volumes, slow_since_resum, volume);
         if (!slow_volumes.full()) return std::nullopt;
-        const double f = fast_volumes.sum / static_cast<double>(fast);
-        const double s = slow_volumes.sum / static_cast<double>(slow);
+        const double f = fast_volumes.sum / fast_n;
+        const double s = slow_volumes.sum / slow_n;
         if (s == 0.0) return 0.0;
         if (std::fabs(f - s) <= s * SPREAD_SCREEN && means_tie()) [[unlikely]]
             return 0.0;
@@ -72,8 +74,7 @@ private:
     // exact re-sum once every RESEED_LAPS laps; then the window's own word on
     // whether it holds volume.
     static void advance(WindowSum& w, std::size_t& since, double x) {
-        w.evict();
-        w.append(x);
+        w.step(x);
         if (++since >= RESEED_LAPS * w.period()) [[unlikely]] {
             w.rebuild();
             since = 0;

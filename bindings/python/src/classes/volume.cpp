@@ -141,6 +141,7 @@ struct AdOscillatorClass {
         .signature = "AdOscillator()",
         .name_text = "WilliamsAdOscillator",
         .batch_doc = "Batch over high/low/close input columns.",
+        .rows = Rows::FoldedCheck,
     };
 };
 BRENZO_CLASS(AdOscillatorClass)
