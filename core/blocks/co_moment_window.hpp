@@ -59,11 +59,14 @@ struct AnchoredCoMoments {
     SumGuard guard;
     std::size_t wild_left = 0;  // pushes until the last term of push_term beyond 2^510 leaves
     double near_share = 1.0;    // CO_MOMENT_NEAR_FLAT, or 1 for a short window
+    double count = 1.0;         // the period as a double, and times the tolerance
+    double count_tolerance = SPREAD_TOLERANCE_SQUARES;
 
     AnchoredCoMoments() = default;
     // The caller has validated n (n >= 1).
     explicit AnchoredCoMoments(std::size_t n)
-        : ring(n), period(n), near_share(n >= CO_MOMENT_NEAR_FLAT_FROM ? CO_MOMENT_NEAR_FLAT : 1.0) {}
+        : ring(n), period(n), near_share(n >= CO_MOMENT_NEAR_FLAT_FROM ? CO_MOMENT_NEAR_FLAT : 1.0),
+          count(static_cast<double>(n)), count_tolerance(static_cast<double>(n) * SPREAD_TOLERANCE_SQUARES) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
     [[gnu::always_inline]] bool push(double a, double b) {
@@ -87,7 +90,7 @@ struct AnchoredCoMoments {
         two_a.step(a, watch_a, period);
         two_b.step(b, watch_b, period);
         if (ring.full()) {
-            const CoMomentPair old = ring.pop_front();
+            const CoMomentPair old = ring.replace_front({a, b});
             const double ua = old.a - anchor_a;
             const double ub = old.b - anchor_b;
             sa = sa - ua;
@@ -95,8 +98,9 @@ struct AnchoredCoMoments {
             saa = saa - ua * ua;
             sbb = sbb - ub * ub;
             sab = sab - ub * ua;
+        } else {
+            ring.push_back({a, b});
         }
-        ring.push_back({a, b});
         if (!anchor_set) {
             anchor_a = a;
             anchor_b = b;
@@ -109,9 +113,9 @@ struct AnchoredCoMoments {
         saa = ta * ta + saa;
         sbb = tb * tb + sbb;
         sab = tb * ta + sab;
-        const double nf = static_cast<double>(period);
-        watch_a.grown(saa, nf * SPREAD_TOLERANCE_SQUARES);
-        watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
+        const double nf = count;
+        watch_a.grown(saa, count_tolerance);
+        watch_b.grown(sbb, count_tolerance);
         if (++since_rebuild >= period) rebuild();
         if (near_flat(sa, saa, watch_a.floor * near_share, nf) || near_flat(sb, sbb, watch_b.floor * near_share, nf) || watch_a.run == period ||
             watch_b.run == period || two_a.just_two(period) || two_b.just_two(period) || !(sab - sab == 0.0))
