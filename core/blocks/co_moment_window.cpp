@@ -27,6 +27,7 @@ double correlation_readout(double sa, double sb, double saa, double sbb, double 
 
 void AnchoredCoMoments::recentre() {
     const std::size_t m = ring.size();
+    if (m == 2) return recentre_two();
     double ka = ring.back().a, kb = ring.back().b;
     const bool flat_a = watch_a.flat(m), flat_b = watch_b.flat(m);
     if (!flat_a || !flat_b) {

@@ -116,7 +116,14 @@ struct AnchoredCoMoments {
         const double nf = count;
         watch_a.grown(saa, count_tolerance);
         watch_b.grown(sbb, count_tolerance);
-        if (++since_rebuild >= period) rebuild();
+        if (++since_rebuild >= period) {
+            // A window of two rebuilds every other pair: in line.
+            if (period == 2)
+                recentre_two();
+            else
+                recentre();
+            since_rebuild = 0;
+        }
         if (near_flat(sa, saa, watch_a.floor * near_share, nf) || near_flat(sb, sbb, watch_b.floor * near_share, nf) || watch_a.run == period ||
             watch_b.run == period || two_a.just_two(period) || two_b.just_two(period) || !(sab - sab == 0.0))
             [[unlikely]]
@@ -130,6 +137,26 @@ struct AnchoredCoMoments {
     }
     // The same recomputation off the schedule.
     void recentre();
+    // recentre() of a window of two pairs, written out: the same operations
+    // in the same order.
+    [[gnu::always_inline]] void recentre_two() {
+        const CoMomentPair p0 = ring[0], p1 = ring[1];
+        const double ka = watch_a.flat(2) ? p1.a : ((0.0 + p0.a) + p1.a) / 2.0;
+        const double kb = watch_b.flat(2) ? p1.b : ((0.0 + p0.b) + p1.b) / 2.0;
+        anchor_a = ka;
+        anchor_b = kb;
+        anchor_set = true;
+        const double ja0 = p0.a - ka, jb0 = p0.b - kb;
+        const double ja1 = p1.a - ka, jb1 = p1.b - kb;
+        sa = (0.0 + ja0) + ja1;
+        sb = (0.0 + jb0) + jb1;
+        saa = (0.0 + ja0 * ja0) + ja1 * ja1;
+        sbb = (0.0 + jb0 * jb0) + jb1 * jb1;
+        sab = (0.0 + jb0 * ja0) + jb1 * ja1;
+        const bool lost_a = watch_a.recomputed(sa, saa, 2.0, 2.0 * SPREAD_TOLERANCE_SQUARES);
+        const bool lost_b = watch_b.recomputed(sb, sbb, 2.0, 2.0 * SPREAD_TOLERANCE_SQUARES);
+        guard.idle = lost_a || lost_b;
+    }
     bool full() const { return ring.full(); }
     std::size_t size() const { return ring.size(); }
     // The correlation of a full window.
