@@ -233,3 +233,31 @@ TEST(near_flat_tail_after_a_walk_answers_as_a_fresh_window) {
         }
     }
 }
+
+TEST(co_moment_window_of_two_rebuilds_around_its_means) {
+    // A window of two pairs rebuilds every other push: each anchor is its
+    // series' mean (the value itself where both are equal), the sums those
+    // of the deviations from it, oldest first.
+    const double pairs[][4] = {{0.3, 0.1, 5.0, 4.0},
+                               {92.12, 92.12, 0.1, 0.3},
+                               {0.1, 0.1, 92.12, 92.12},
+                               {2.5e-5, 2.6e-5, 1e11, 1.5e11},
+                               {1e20, 100.0, -3.0, 3.0}};
+    for (const auto& q : pairs) {
+        AnchoredCoMoments w(2);
+        w.push(7.0, 8.0);
+        w.push(q[1], q[3]);
+        w.push(q[0], q[2]);
+        w.push(q[1], q[3]);  // the fourth pair: a scheduled rebuild over the last two
+        const double ka = q[0] == q[1] ? q[1] : (q[0] + q[1]) / 2.0;
+        const double kb = q[2] == q[3] ? q[3] : (q[2] + q[3]) / 2.0;
+        const double a0 = q[0] - ka, a1 = q[1] - ka, b0 = q[2] - kb, b1 = q[3] - kb;
+        CHECK(w.anchor_a == ka);
+        CHECK(w.anchor_b == kb);
+        CHECK(w.sa == a0 + a1);
+        CHECK(w.sb == b0 + b1);
+        CHECK(w.saa == a0 * a0 + a1 * a1);
+        CHECK(w.sbb == b0 * b0 + b1 * b1);
+        CHECK(w.sab == b0 * a0 + b1 * a1);
+    }
+}
