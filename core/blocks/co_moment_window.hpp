@@ -180,6 +180,9 @@ struct AnchoredCoMoments {
 
 private:
     void settle();
+    // recentre() of a window of three pairs, written out (the same
+    // operations in the same order): a cents grid makes one often.
+    void recentre_three();
     // The spread n s2 - s1^2 below the floor (times the near-flat share), or
     // not finite (or overflowing): worth a closer look.
     [[gnu::always_inline]] static bool near_flat(double s1, double s2, double floor, double n) {
