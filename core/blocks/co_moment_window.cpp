@@ -27,6 +27,8 @@ double correlation_readout(double sa, double sb, double saa, double sbb, double 
 
 void AnchoredCoMoments::recentre() {
     const std::size_t m = ring.size();
+    if (m == 2) return recentre_two();
+    if (m == 3) return recentre_three();
     double ka = ring.back().a, kb = ring.back().b;
     const bool flat_a = watch_a.flat(m), flat_b = watch_b.flat(m);
     if (!flat_a || !flat_b) {
@@ -60,6 +62,31 @@ void AnchoredCoMoments::recentre() {
     const double c = static_cast<double>(m);
     const bool lost_a = watch_a.recomputed(a1, aa, c, c * SPREAD_TOLERANCE_SQUARES);
     const bool lost_b = watch_b.recomputed(b1, bb, c, c * SPREAD_TOLERANCE_SQUARES);
+    guard.idle = lost_a || lost_b;
+}
+
+void AnchoredCoMoments::recentre_three() {
+    const CoMomentPair q0 = ring[0], q1 = ring[1], q2 = ring[2];
+    double ka = q2.a, kb = q2.b;
+    const bool flat_a = watch_a.flat(3), flat_b = watch_b.flat(3);
+    if (!flat_a || !flat_b) {
+        const double ta = ((0.0 + q0.a) + q1.a) + q2.a;
+        const double tb = ((0.0 + q0.b) + q1.b) + q2.b;
+        if (!flat_a) ka = ta / 3.0;
+        if (!flat_b) kb = tb / 3.0;
+    }
+    anchor_a = ka;
+    anchor_b = kb;
+    anchor_set = true;
+    const double a0 = q0.a - ka, a1 = q1.a - ka, a2 = q2.a - ka;
+    const double b0 = q0.b - kb, b1 = q1.b - kb, b2 = q2.b - kb;
+    sa = ((0.0 + a0) + a1) + a2;
+    sb = ((0.0 + b0) + b1) + b2;
+    saa = ((0.0 + a0 * a0) + a1 * a1) + a2 * a2;
+    sbb = ((0.0 + b0 * b0) + b1 * b1) + b2 * b2;
+    sab = ((0.0 + b0 * a0) + b1 * a1) + b2 * a2;
+    const bool lost_a = watch_a.recomputed(sa, saa, 3.0, 3.0 * SPREAD_TOLERANCE_SQUARES);
+    const bool lost_b = watch_b.recomputed(sb, sbb, 3.0, 3.0 * SPREAD_TOLERANCE_SQUARES);
     guard.idle = lost_a || lost_b;
 }
 

@@ -59,11 +59,14 @@ struct AnchoredCoMoments {
     SumGuard guard;
     std::size_t wild_left = 0;  // pushes until the last term of push_term beyond 2^510 leaves
     double near_share = 1.0;    // CO_MOMENT_NEAR_FLAT, or 1 for a short window
+    double count = 1.0;         // the period as a double, and times the tolerance
+    double count_tolerance = SPREAD_TOLERANCE_SQUARES;
 
     AnchoredCoMoments() = default;
     // The caller has validated n (n >= 1).
     explicit AnchoredCoMoments(std::size_t n)
-        : ring(n), period(n), near_share(n >= CO_MOMENT_NEAR_FLAT_FROM ? CO_MOMENT_NEAR_FLAT : 1.0) {}
+        : ring(n), period(n), near_share(n >= CO_MOMENT_NEAR_FLAT_FROM ? CO_MOMENT_NEAR_FLAT : 1.0),
+          count(static_cast<double>(n)), count_tolerance(static_cast<double>(n) * SPREAD_TOLERANCE_SQUARES) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
     [[gnu::always_inline]] bool push(double a, double b) {
@@ -87,7 +90,7 @@ struct AnchoredCoMoments {
         two_a.step(a, watch_a, period);
         two_b.step(b, watch_b, period);
         if (ring.full()) {
-            const CoMomentPair old = ring.pop_front();
+            const CoMomentPair old = ring.replace_front({a, b});
             const double ua = old.a - anchor_a;
             const double ub = old.b - anchor_b;
             sa = sa - ua;
@@ -95,8 +98,9 @@ struct AnchoredCoMoments {
             saa = saa - ua * ua;
             sbb = sbb - ub * ub;
             sab = sab - ub * ua;
+        } else {
+            ring.push_back({a, b});
         }
-        ring.push_back({a, b});
         if (!anchor_set) {
             anchor_a = a;
             anchor_b = b;
@@ -109,10 +113,17 @@ struct AnchoredCoMoments {
         saa = ta * ta + saa;
         sbb = tb * tb + sbb;
         sab = tb * ta + sab;
-        const double nf = static_cast<double>(period);
-        watch_a.grown(saa, nf * SPREAD_TOLERANCE_SQUARES);
-        watch_b.grown(sbb, nf * SPREAD_TOLERANCE_SQUARES);
-        if (++since_rebuild >= period) rebuild();
+        const double nf = count;
+        watch_a.grown(saa, count_tolerance);
+        watch_b.grown(sbb, count_tolerance);
+        if (++since_rebuild >= period) {
+            // A window of two rebuilds every other pair: in line.
+            if (period == 2)
+                recentre_two();
+            else
+                recentre();
+            since_rebuild = 0;
+        }
         if (near_flat(sa, saa, watch_a.floor * near_share, nf) || near_flat(sb, sbb, watch_b.floor * near_share, nf) || watch_a.run == period ||
             watch_b.run == period || two_a.just_two(period) || two_b.just_two(period) || !(sab - sab == 0.0))
             [[unlikely]]
@@ -126,6 +137,26 @@ struct AnchoredCoMoments {
     }
     // The same recomputation off the schedule.
     void recentre();
+    // recentre() of a window of two pairs, written out: the same operations
+    // in the same order.
+    [[gnu::always_inline]] void recentre_two() {
+        const CoMomentPair p0 = ring[0], p1 = ring[1];
+        const double ka = watch_a.flat(2) ? p1.a : ((0.0 + p0.a) + p1.a) / 2.0;
+        const double kb = watch_b.flat(2) ? p1.b : ((0.0 + p0.b) + p1.b) / 2.0;
+        anchor_a = ka;
+        anchor_b = kb;
+        anchor_set = true;
+        const double ja0 = p0.a - ka, jb0 = p0.b - kb;
+        const double ja1 = p1.a - ka, jb1 = p1.b - kb;
+        sa = (0.0 + ja0) + ja1;
+        sb = (0.0 + jb0) + jb1;
+        saa = (0.0 + ja0 * ja0) + ja1 * ja1;
+        sbb = (0.0 + jb0 * jb0) + jb1 * jb1;
+        sab = (0.0 + jb0 * ja0) + jb1 * ja1;
+        const bool lost_a = watch_a.recomputed(sa, saa, 2.0, 2.0 * SPREAD_TOLERANCE_SQUARES);
+        const bool lost_b = watch_b.recomputed(sb, sbb, 2.0, 2.0 * SPREAD_TOLERANCE_SQUARES);
+        guard.idle = lost_a || lost_b;
+    }
     bool full() const { return ring.full(); }
     std::size_t size() const { return ring.size(); }
     // The correlation of a full window.
@@ -149,6 +180,9 @@ struct AnchoredCoMoments {
 
 private:
     void settle();
+    // recentre() of a window of three pairs, written out (the same
+    // operations in the same order): a cents grid makes one often.
+    void recentre_three();
     // The spread n s2 - s1^2 below the floor (times the near-flat share), or
     // not finite (or overflowing): worth a closer look.
     [[gnu::always_inline]] static bool near_flat(double s1, double s2, double floor, double n) {

@@ -233,3 +233,61 @@ TEST(near_flat_tail_after_a_walk_answers_as_a_fresh_window) {
         }
     }
 }
+
+TEST(co_moment_window_of_two_rebuilds_around_its_means) {
+    // A window of two pairs rebuilds every other push: each anchor is its
+    // series' mean (the value itself where both are equal), the sums those
+    // of the deviations from it, oldest first.
+    const double pairs[][4] = {{0.3, 0.1, 5.0, 4.0},
+                               {92.12, 92.12, 0.1, 0.3},
+                               {0.1, 0.1, 92.12, 92.12},
+                               {2.5e-5, 2.6e-5, 1e11, 1.5e11},
+                               {1e20, 100.0, -3.0, 3.0}};
+    for (const auto& q : pairs) {
+        AnchoredCoMoments w(2);
+        w.push(7.0, 8.0);
+        w.push(q[1], q[3]);
+        w.push(q[0], q[2]);
+        w.push(q[1], q[3]);  // the fourth pair: a scheduled rebuild over the last two
+        const double ka = q[0] == q[1] ? q[1] : (q[0] + q[1]) / 2.0;
+        const double kb = q[2] == q[3] ? q[3] : (q[2] + q[3]) / 2.0;
+        const double a0 = q[0] - ka, a1 = q[1] - ka, b0 = q[2] - kb, b1 = q[3] - kb;
+        CHECK(w.anchor_a == ka);
+        CHECK(w.anchor_b == kb);
+        CHECK(w.sa == a0 + a1);
+        CHECK(w.sb == b0 + b1);
+        CHECK(w.saa == a0 * a0 + a1 * a1);
+        CHECK(w.sbb == b0 * b0 + b1 * b1);
+        CHECK(w.sab == b0 * a0 + b1 * a1);
+    }
+}
+
+TEST(co_moment_window_of_three_rebuilds_around_its_means) {
+    // The same for a window of three, rebuilt every third push (a cents grid
+    // makes one often off the schedule too).
+    const double triples[][6] = {{20.01, 20.02, 20.01, 5.0, 4.0, 5.5},
+                                 {92.12, 92.12, 92.12, 0.1, 0.3, 0.2},
+                                 {0.1, 0.1, 0.2, 92.12, 92.12, 92.12},
+                                 {2.5e-5, 2.6e-5, 2.4e-5, 1e11, 1.5e11, 1.2e11}};
+    for (const auto& q : triples) {
+        AnchoredCoMoments w(3);
+        for (double v : {7.0, 9.0, 8.0}) w.push(v, v + 1.0);
+        for (int i = 0; i < 3; ++i) w.push(q[i], q[3 + i]);  // the sixth pair: a scheduled rebuild
+        auto mean = [](const double* v) {
+            return v[0] == v[1] && v[1] == v[2] ? v[2] : ((v[0] + v[1]) + v[2]) / 3.0;
+        };
+        const double ka = mean(q), kb = mean(q + 3);
+        double a[3], b[3];
+        for (int i = 0; i < 3; ++i) {
+            a[i] = q[i] - ka;
+            b[i] = q[3 + i] - kb;
+        }
+        CHECK(w.anchor_a == ka);
+        CHECK(w.anchor_b == kb);
+        CHECK(w.sa == (a[0] + a[1]) + a[2]);
+        CHECK(w.sb == (b[0] + b[1]) + b[2]);
+        CHECK(w.saa == (a[0] * a[0] + a[1] * a[1]) + a[2] * a[2]);
+        CHECK(w.sbb == (b[0] * b[0] + b[1] * b[1]) + b[2] * b[2]);
+        CHECK(w.sab == (b[0] * a[0] + b[1] * a[1]) + b[2] * a[2]);
+    }
+}

@@ -150,6 +150,27 @@ TEST(kernels_co_moment_laps_take_windows_of_two_values) {
     }
 }
 
+TEST(kernels_co_moment_laps_take_flat_windows) {
+    // A quote holding each price for p + 1 rows, a tick from the last, beside
+    // a varying series: a window goes flat inside every lap or two, which the
+    // kernel recomputes as the step does, its floor restarting there, so it
+    // takes every whole group (the answers against the step's:
+    // lap_batch_test.cpp).
+    for (std::size_t p : {2, 3, 5, 20}) {
+        const std::size_t g = 8 * p, n = p + 4 * g + 3;
+        std::vector<double> a(n), b(n);
+        for (std::size_t i = 0; i < n; ++i) {
+            a[i] = 20.0 + 0.01 * static_cast<double>((i / (p + 1)) % 4);
+            b[i] = 5.0 + 0.25 * static_cast<double>(i % 11);
+        }
+        for (const Kernels* k : brenzo::testing::runnable_sets())
+            for (int r = 0; r < 3; ++r) {
+                CHECK(run_co_moment_laps(*k, a, b, p, r)[0] == static_cast<double>(4 * g));
+                CHECK(run_co_moment_laps(*k, b, a, p, r)[0] == static_cast<double>(4 * g));
+            }
+    }
+}
+
 TEST(kernels_lap_windows_stop_at_the_group_where_a_window_holds_two_values) {
     // A walk with one stretch of p values taking two values: alternating (no
     // value equal to the one before it), or a run of equal values after the

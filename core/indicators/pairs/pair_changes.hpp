@@ -65,9 +65,14 @@ void pair_change_batch(PairChanges& c, const double* a, const double* b, std::si
         [&] { return c.w.at_lap_start(); },
         [&](std::size_t i) {
             std::size_t taken = 0;
+            // The changes are formed a group at first, twice as many after
+            // each stretch the kernel takes whole: where the guard acts
+            // often (a quiet cents grid), a call ends soon and forms little.
+            std::size_t ahead = group;
             while (n - (i + taken) >= group) {
                 const std::size_t s = i + taken;
-                const std::size_t m = std::min(n - s, block);
+                const std::size_t m = std::min(n - s, ahead);
+                ahead = std::min(2 * ahead, block);
                 // The changes of rows s - p .. s + m, each from the row before.
                 double* const ca = d.get();
                 double* const cb = ca + p + block;
