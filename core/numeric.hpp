@@ -474,9 +474,12 @@ struct AnchoredPowerSums {
     SeriesWatch watch;
     TwoValueRun two;
     SumGuard guard;
+    // The two-value run at which the window has just come to hold two
+    // values: n from n = 3 on, else 0, which no run is once a value came.
+    std::size_t two_at = 0;
 
     AnchoredPowerSums() = default;
-    explicit AnchoredPowerSums(std::size_t n) : window(n) {}
+    explicit AnchoredPowerSums(std::size_t n) : window(n), two_at(n >= 3 ? n : 0) {}
 
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
@@ -517,7 +520,7 @@ struct AnchoredPowerSums {
                 recentre();
             since_rebuild = 0;
         }
-        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.just_two(n);
+        bool suspect = watch.suspect(s1, s2, nf) || watch.run == n || two.run == two_at;
         if constexpr (Powers == 4) suspect = suspect || !(s4 <= 1.7976931348623157e308);
         if (suspect) [[unlikely]]
             settle();
@@ -535,6 +538,7 @@ struct AnchoredPowerSums {
         const std::size_t m = window.size();
         if constexpr (Powers == 2)
             if (m == 2) return recentre_two();
+        if (m == 1 && one()) return;
         double mean = window.back();
         if (!watch.flat(m)) {
             double sum = 0.0;
@@ -560,6 +564,22 @@ struct AnchoredPowerSums {
         s4 = e4;
         const double mf = static_cast<double>(m);
         guard.idle = watch.recomputed(a, b, mf, mf * tolerance);
+    }
+
+    // recentre() of a window of one value, written out where it is finite
+    // (true then): its value, sums of 0, the floor 0 and nothing lost.
+    [[gnu::always_inline]] bool one() {
+        const double x = window.back();
+        if (!(x - x == 0.0)) return false;
+        anchor = x;
+        anchored = true;
+        s1 = 0.0;
+        s2 = 0.0;
+        s3 = 0.0;
+        s4 = 0.0;
+        watch.floor = 0.0;
+        guard.idle = false;
+        return true;
     }
 
     // recentre() of a window of two values, written out: the same

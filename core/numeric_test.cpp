@@ -358,3 +358,23 @@ TEST(anchored_moments_window_of_two_rebuilds_around_its_mean) {
         CHECK(w.s2 == e0 * e0 + e1 * e1);
     }
 }
+
+TEST(anchored_moments_window_of_one_is_its_value) {
+    // A window of one finite value: anchored on it, sums of +0.0 and a floor
+    // of 0, whatever came before (a NaN or an infinity, which the window
+    // holds alone until the next finite value); its variance is 0.
+    const double xs[] = {3.0, 3.0, -7.0, INF, 0.1, 1e300, NaN, 2.5e-5, -2.5e-5, -INF, -INF, 92.12, 5e-324, -0.0};
+    auto bits = [](double v) { return std::bit_cast<std::uint64_t>(v); };
+    auto check = [&](auto w) {
+        for (double x : xs) {
+            w.push(x);
+            if (!std::isfinite(x)) continue;
+            CHECK(bits(w.anchor) == bits(x));
+            CHECK(bits(w.s1) == 0 && bits(w.s2) == 0 && bits(w.s3) == 0 && bits(w.s4) == 0);
+            CHECK(w.watch.floor == 0.0 && !w.guard.idle && w.guard.bad_steps == 0);
+            CHECK(w.variance() == 0.0);
+        }
+    };
+    check(AnchoredPowerSums<2>(1));
+    check(AnchoredPowerSums<4>(1));
+}

@@ -189,7 +189,7 @@ std::vector<std::vector<std::size_t>> splits(std::size_t n, std::mt19937_64& g) 
 template <class C, class Make>
 void single_series(const char* what, Make make) {
     std::mt19937_64 g(7);
-    for (std::size_t p : {2, 3, 7, 8, 14, 20, 33, 300}) {
+    for (std::size_t p : {2, 3, 5, 7, 8, 14, 20, 33, 300}) {
         for (int hazard = 0; hazard < COUNT; ++hazard) {
             const std::size_t n = 12 * 8 * p + 3 * p + 5;
             const std::vector<double> x = column(n, p, hazard, g());

@@ -176,8 +176,11 @@ TEST(kernels_lap_windows_stop_at_the_group_where_a_window_holds_two_values) {
     // value equal to the one before it), or a run of equal values after the
     // walk's last value, ending at every offset within three groups. The
     // kernel takes the groups before the first window of at most two values
-    // (counted here value by value), the run of equal values after it too.
+    // (counted here value by value), the run of equal values after it too;
+    // windows up to 8 values recompute a window of two values themselves and
+    // stop only before a window of one.
     for (std::size_t p : {3, 5, 8, 9, 10, 12, 13, 14, 16, 17}) {
+        const std::size_t most = p < 9 ? 1 : 2;  // the values of a window that stops the kernel
         const std::size_t g = 8 * p, n = p + 6 * g;
         for (int kind = 0; kind < 2; ++kind)
             for (std::size_t end = p + g; end < p + 4 * g; end += (p % 3) + 1) {
@@ -189,9 +192,9 @@ TEST(kernels_lap_windows_stop_at_the_group_where_a_window_holds_two_values) {
                     std::vector<double> seen;
                     for (std::size_t i = e + 1 - p; i <= e; ++i)
                         if (std::find(seen.begin(), seen.end(), x[i]) == seen.end()) seen.push_back(x[i]);
-                    if (seen.size() <= 2) first = e;
+                    if (seen.size() <= most) first = e;
                 }
-                CHECK(first <= end);
+                CHECK(first <= end || (most == 1 && kind == 0));
                 const double want = static_cast<double>((first - p) / g * g);
                 for (const Kernels* k : brenzo::testing::runnable_sets()) {
                     const double got = run_regression_laps(*k, x, p, 2)[0];
