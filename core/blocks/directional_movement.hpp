@@ -38,7 +38,8 @@ inline double minus_dm(double up, double down, double m) {
 
 // Directional movement of a bar against the previous one; strict tests, so
 // equal reaches (also equal as decimals) and inside bars give 0 to both
-// sides.
+// sides. The tie bound is at least 0, so only a movement that is positive
+// and above the other (plainly compared) asks for it.
 struct Movement {
     double plus;
     double minus;
@@ -46,8 +47,14 @@ struct Movement {
 inline Movement directional_movement(const Candle& c, const Candle& prev) {
     const double up = c.high - prev.high;
     const double down = prev.low - c.low;
-    const double m = dm_scale(c.high, prev.high, c.low, prev.low);
-    return {plus_dm(up, down, m), minus_dm(up, down, m)};
+    const double d = up - down;  // -d is down - up, bit for bit
+    Movement m{0.0, 0.0};
+    if ((d > 0.0) & (up > 0.0)) {
+        if (d > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE) m.plus = up;
+    } else if ((d < 0.0) & (down > 0.0)) {
+        if (-d > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE) m.minus = down;
+    }
+    return m;
 }
 
 // The two-bar true range against the previous accepted candle.
