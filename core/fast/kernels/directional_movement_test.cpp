@@ -1,4 +1,7 @@
 // The steady-run rows of the directional-movement chain and NATR, on every set.
+#include <algorithm>
+#include <utility>
+
 #include "kernel_inputs.hpp"
 
 TEST(kernels_directional_movement_and_natr_rows) {
@@ -100,7 +103,8 @@ TEST(kernels_directional_movement_rows_leave_fading_sums_to_the_step) {
 // counts only beyond 2^-49 of the four prices' largest magnitude, the Wilder
 // sums x + (s - s / n), the indicators (dm * 100) / tr (0 where tr is 0),
 // DX 0 where both are 0, 100 where one is, else the quotient at most 100,
-// and ADX (dx + (n - 1) adx) / n.
+// and ADX (dx + (n - 1) adx) / n. A run whose -DM sum starts at 0 has a DX
+// of 100 until a bar moves down.
 TEST(kernels_directional_movement_rows_on_a_grid_across_zero) {
     const std::size_t n = 256;
     std::mt19937_64 g(7);
@@ -115,10 +119,10 @@ TEST(kernels_directional_movement_rows_on_a_grid_across_zero) {
             b.l.push_back(lift + lo * 0.05);
             b.c.push_back(lift + mid * 0.05);
         }
-        for (const double nf : {1.0, 14.0}) {
+        for (const auto [nf, sm0] : {std::pair{1.0, 9.0}, std::pair{14.0, 9.0}, std::pair{14.0, 0.0}}) {
             // The plain run: +DI, -DI, DX and ADX of rows 1 .. n.
             std::vector<double> pdi, mdi, dx, adx;
-            double sp = 11.0, sm = 9.0, st = 25.0, a = 30.0;
+            double sp = 11.0, sm = sm0, st = 25.0, a = 30.0;
             for (std::size_t i = 1; i <= n; ++i) {
                 const double up = b.h[i] - b.h[i - 1], down = b.l[i - 1] - b.l[i];
                 const double m = std::max({std::fabs(b.h[i]), std::fabs(b.h[i - 1]), std::fabs(b.l[i]),
@@ -141,8 +145,9 @@ TEST(kernels_directional_movement_rows_on_a_grid_across_zero) {
                 dx.push_back(d);
                 adx.push_back(a);
             }
-            const std::string name = std::string(lift ? "above 0" : "across 0") + " n=" + std::to_string(nf);
-            auto run_of = [&] { return DmRun{b.h[0], b.l[0], b.c[0], 11.0, 9.0, 25.0, 30.0, nf, 0.0}; };
+            const std::string name = std::string(lift ? "above 0" : "across 0") + " n=" + std::to_string(nf) +
+                                     " -DM sum " + std::to_string(sm0);
+            auto run_of = [&] { return DmRun{b.h[0], b.l[0], b.c[0], 11.0, sm0, 25.0, 30.0, nf, 0.0}; };
             check_each_set("adx_rows " + name, [&](const Kernels& set) {
                 std::vector<double> out(3 * (n + 1), SENTINEL);
                 DmRun r = run_of();
@@ -161,7 +166,7 @@ TEST(kernels_directional_movement_rows_on_a_grid_across_zero) {
             });
             check_each_set("di_rows " + name, [&](const Kernels& set) {
                 std::vector<double> out(n + 1, SENTINEL);
-                DmRun r{b.h[0], b.l[0], b.c[0], 9.0, 0.0, 25.0, 30.0, nf, 0.0};
+                DmRun r{b.h[0], b.l[0], b.c[0], sm0, 0.0, 25.0, 30.0, nf, 0.0};
                 bool same = set.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, false, &r, out.data());
                 for (std::size_t k = 0; k < n; ++k) same &= same_bits(out[k + 1], mdi[k]);
                 return same;
