@@ -56,6 +56,17 @@ inline Movement directional_movement(const Candle& c, const Candle& prev) {
     }
     return m;
 }
+// One side of it (Plus: +DM), for a class that sums one of them.
+template <bool Plus>
+inline double one_movement(const Candle& c, const Candle& prev) {
+    const double up = c.high - prev.high;
+    const double down = prev.low - c.low;
+    const double by = Plus ? up - down : down - up;
+    const double move = Plus ? up : down;
+    if ((by > 0.0) & (move > 0.0) && by > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE)
+        return move;
+    return 0.0;
+}
 
 // The two-bar true range against the previous accepted candle.
 inline double dm_true_range(const Candle& c, const Candle& prev) { return true_range(c.high, c.low, prev.close); }
@@ -203,8 +214,7 @@ struct DmSum : WilderSums<1> {
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const bool ready = step(c, [](const Candle& c, const Candle& prev) {
-            const Movement m = directional_movement(c, prev);
-            return std::array<double, 1>{Plus ? m.plus : m.minus};
+            return std::array<double, 1>{one_movement<Plus>(c, prev)};
         });
         if (!ready) return std::nullopt;
         return s[0];
@@ -221,8 +231,7 @@ struct DiLine : WilderSums<2> {
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const bool ready = step(c, [](const Candle& c, const Candle& prev) {
-            const Movement m = directional_movement(c, prev);
-            return std::array<double, 2>{Plus ? m.plus : m.minus, dm_true_range(c, prev)};
+            return std::array<double, 2>{one_movement<Plus>(c, prev), dm_true_range(c, prev)};
         });
         if (!ready) return std::nullopt;
         return di_of(s[0], s[1]);
