@@ -38,7 +38,8 @@ inline double minus_dm(double up, double down, double m) {
 
 // Directional movement of a bar against the previous one; strict tests, so
 // equal reaches (also equal as decimals) and inside bars give 0 to both
-// sides.
+// sides. The tie bound is at least 0, so only a movement that is positive
+// and above the other (plainly compared) asks for it.
 struct Movement {
     double plus;
     double minus;
@@ -46,8 +47,25 @@ struct Movement {
 inline Movement directional_movement(const Candle& c, const Candle& prev) {
     const double up = c.high - prev.high;
     const double down = prev.low - c.low;
-    const double m = dm_scale(c.high, prev.high, c.low, prev.low);
-    return {plus_dm(up, down, m), minus_dm(up, down, m)};
+    const double d = up - down;  // -d is down - up, bit for bit
+    Movement m{0.0, 0.0};
+    if ((d > 0.0) & (up > 0.0)) {
+        if (d > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE) m.plus = up;
+    } else if ((d < 0.0) & (down > 0.0)) {
+        if (-d > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE) m.minus = down;
+    }
+    return m;
+}
+// One side of it (Plus: +DM), for a class that sums one of them.
+template <bool Plus>
+inline double one_movement(const Candle& c, const Candle& prev) {
+    const double up = c.high - prev.high;
+    const double down = prev.low - c.low;
+    const double by = Plus ? up - down : down - up;
+    const double move = Plus ? up : down;
+    if ((by > 0.0) & (move > 0.0) && by > dm_scale(c.high, prev.high, c.low, prev.low) * DIFFERENCE_TIE)
+        return move;
+    return 0.0;
 }
 
 // The two-bar true range against the previous accepted candle.
@@ -196,8 +214,7 @@ struct DmSum : WilderSums<1> {
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const bool ready = step(c, [](const Candle& c, const Candle& prev) {
-            const Movement m = directional_movement(c, prev);
-            return std::array<double, 1>{Plus ? m.plus : m.minus};
+            return std::array<double, 1>{one_movement<Plus>(c, prev)};
         });
         if (!ready) return std::nullopt;
         return s[0];
@@ -214,8 +231,7 @@ struct DiLine : WilderSums<2> {
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const bool ready = step(c, [](const Candle& c, const Candle& prev) {
-            const Movement m = directional_movement(c, prev);
-            return std::array<double, 2>{Plus ? m.plus : m.minus, dm_true_range(c, prev)};
+            return std::array<double, 2>{one_movement<Plus>(c, prev), dm_true_range(c, prev)};
         });
         if (!ready) return std::nullopt;
         return di_of(s[0], s[1]);

@@ -1,4 +1,7 @@
 // The steady-run rows of the directional-movement chain and NATR, on every set.
+#include <algorithm>
+#include <utility>
+
 #include "kernel_inputs.hpp"
 
 TEST(kernels_directional_movement_and_natr_rows) {
@@ -90,6 +93,84 @@ TEST(kernels_directional_movement_rows_leave_fading_sums_to_the_step) {
                            expect(k.di_fades);
                 });
             }
+        }
+    }
+}
+
+// Bars on a 0.05 grid near 0 (so that lows fall below 0 and come back, and
+// moves equal as decimals tie), then the same bars lifted above 0: every set
+// answers what a plain run of the formulas gives row by row: a movement
+// counts only beyond 2^-49 of the four prices' largest magnitude, the Wilder
+// sums x + (s - s / n), the indicators (dm * 100) / tr (0 where tr is 0),
+// DX 0 where both are 0, 100 where one is, else the quotient at most 100,
+// and ADX (dx + (n - 1) adx) / n. A run whose -DM sum starts at 0 has a DX
+// of 100 until a bar moves down.
+TEST(kernels_directional_movement_rows_on_a_grid_across_zero) {
+    const std::size_t n = 256;
+    std::mt19937_64 g(7);
+    std::uniform_int_distribution<int> step(-2, 2), wick(0, 2);
+    for (const double lift : {0.0, 40.0}) {
+        Hlc b;
+        int mid = 4;  // ticks of 0.05
+        for (std::size_t i = 0; i < n + 1; ++i) {
+            mid += step(g);
+            const int hi = mid + wick(g), lo = mid - wick(g);
+            b.h.push_back(lift + hi * 0.05);
+            b.l.push_back(lift + lo * 0.05);
+            b.c.push_back(lift + mid * 0.05);
+        }
+        for (const auto [nf, sm0] : {std::pair{1.0, 9.0}, std::pair{14.0, 9.0}, std::pair{14.0, 0.0}}) {
+            // The plain run: +DI, -DI, DX and ADX of rows 1 .. n.
+            std::vector<double> pdi, mdi, dx, adx;
+            double sp = 11.0, sm = sm0, st = 25.0, a = 30.0;
+            for (std::size_t i = 1; i <= n; ++i) {
+                const double up = b.h[i] - b.h[i - 1], down = b.l[i - 1] - b.l[i];
+                const double m = std::max({std::fabs(b.h[i]), std::fabs(b.h[i - 1]), std::fabs(b.l[i]),
+                                           std::fabs(b.l[i - 1])});
+                const double plus = up - down > m * 0x1p-49 && up > 0.0 ? up : 0.0;
+                const double minus = down - up > m * 0x1p-49 && down > 0.0 ? down : 0.0;
+                const double tr = std::max({b.h[i] - b.l[i], std::fabs(b.h[i] - b.c[i - 1]),
+                                            std::fabs(b.l[i] - b.c[i - 1])});
+                sp = plus + (sp - sp / nf);
+                sm = minus + (sm - sm / nf);
+                st = tr + (st - st / nf);
+                const double p = st == 0.0 ? 0.0 : (sp * 100.0) / st, q = st == 0.0 ? 0.0 : (sm * 100.0) / st;
+                const double sum = p + q;
+                const double d = sum == 0.0                 ? 0.0
+                                 : (p == 0.0 || q == 0.0) ? 100.0
+                                                          : std::min((std::fabs(p - q) * 100.0) / sum, 100.0);
+                a = (d + (-1.0 + nf) * a) / nf;
+                pdi.push_back(p);
+                mdi.push_back(q);
+                dx.push_back(d);
+                adx.push_back(a);
+            }
+            const std::string name = std::string(lift ? "above 0" : "across 0") + " n=" + std::to_string(nf) +
+                                     " -DM sum " + std::to_string(sm0);
+            auto run_of = [&] { return DmRun{b.h[0], b.l[0], b.c[0], 11.0, sm0, 25.0, 30.0, nf, 0.0}; };
+            check_each_set("adx_rows " + name, [&](const Kernels& set) {
+                std::vector<double> out(3 * (n + 1), SENTINEL);
+                DmRun r = run_of();
+                bool same = set.adx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, out.data());
+                for (std::size_t k = 0; k < n; ++k)
+                    same &= same_bits(out[3 * (k + 1)], pdi[k]) && same_bits(out[3 * (k + 1) + 1], mdi[k]) &&
+                            same_bits(out[3 * (k + 1) + 2], adx[k]);
+                return same;
+            });
+            check_each_set("dx_rows " + name, [&](const Kernels& set) {
+                std::vector<double> out(n + 1, SENTINEL);
+                DmRun r = run_of();
+                bool same = set.dx_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, &r, out.data());
+                for (std::size_t k = 0; k < n; ++k) same &= same_bits(out[k + 1], dx[k]);
+                return same;
+            });
+            check_each_set("di_rows " + name, [&](const Kernels& set) {
+                std::vector<double> out(n + 1, SENTINEL);
+                DmRun r{b.h[0], b.l[0], b.c[0], sm0, 0.0, 25.0, 30.0, nf, 0.0};
+                bool same = set.di_rows(b.h.data(), b.l.data(), b.c.data(), 1, 1 + n, false, &r, out.data());
+                for (std::size_t k = 0; k < n; ++k) same &= same_bits(out[k + 1], mdi[k]);
+                return same;
+            });
         }
     }
 }

@@ -16,6 +16,7 @@
 #include "core/blocks/window_extremes.hpp"
 #include "core/blocks/candle_blocks.hpp"
 #include "core/fast/dispatch.hpp"
+#include "core/indicators/moving_averages/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -24,7 +25,28 @@ namespace brenzo::core {
 
 // The %D mean over n values of %K: row j of `rows` becomes (x[j], the mean)
 // when the mean then has a value, else NaN in both columns.
+//
+// A mean of one value (no equal-window rule) takes its means from SMA's
+// exact batch (the step's values and state) into the second half of `rows`,
+// spread out from there in place (row j's pair is written over slots that
+// have been read).
+[[gnu::noinline]] inline void one_value_means(RunningMean& m, const double* x, std::size_t n, double* rows) {
+    std::size_t filled = m.filled;
+    double* means = rows + n;
+    sma_batch_exact(m, x, n, means, n);
+    for (std::size_t j = 0; j < n; ++j) {
+        const double mean = means[j];
+        if (is_finite(x[j]) && filled < m.period) ++filled;
+        const bool has = is_finite(x[j]) && filled == m.period;
+        rows[2 * j] = has ? x[j] : NO_VALUE;
+        rows[2 * j + 1] = has ? mean : NO_VALUE;
+    }
+}
+// A longer one, whose %K repeats often (0 or 100 on runs of closes at the
+// window's extremes, the quiet prices of a grid), so that the batch would
+// leave many blocks to the step, runs the step's loop.
 inline void mean_rows(RunningMean& m, const double* x, std::size_t n, double* rows) {
+    if (m.period == 1) return one_value_means(m, x, n, rows);
     m.steps(
         x, n,
         [&](std::size_t j, double mean) {

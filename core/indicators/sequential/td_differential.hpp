@@ -21,16 +21,19 @@ struct TdDifferentialRule {
         const double tl = b.low < q ? b.low : q;
         return {b.close - tl, th - b.close, th > -tl ? th : -tl};
     }
+    // The closes first: only two lower (higher) closes ask for the pressures'
+    // bound.
     static double signal(const Candle& c, const Candle& p1, const Candle& p2) {
+        const bool lower = p2.close > p1.close && p1.close > c.close;
+        const bool higher = p1.close < c.close && p2.close < p1.close;
+        if (!lower && !higher) [[likely]]
+            return 0.0;
         const Pressure now = pressure(c, p1.close);
         const Pressure before = pressure(p1, p2.close);
         const double m = now.magnitude > before.magnitude ? now.magnitude : before.magnitude;
         auto up = [m](double a, double b) { return difference_exceeds(a, b, m); };
-        if (up(before.selling, now.selling) && p2.close > p1.close && p1.close > c.close && up(now.buying, before.buying))
-            return 1.0;
-        if (p1.close < c.close && up(now.selling, before.selling) && p2.close < p1.close && up(before.buying, now.buying))
-            return -1.0;
-        return 0.0;
+        if (lower) return up(before.selling, now.selling) && up(now.buying, before.buying) ? 1.0 : 0.0;
+        return up(now.selling, before.selling) && up(before.buying, now.buying) ? -1.0 : 0.0;
     }
 };
 using TdDifferential = TwoBarSignal<TdDifferentialRule>;

@@ -137,9 +137,12 @@ struct HeldSide {
         direction = dir;
         stop = at;
     }
+    // The bound is at least 0 (or NaN, which flips nothing), so only a close
+    // beyond the stop asks for it.
     bool trail_long(double candidate, double close, double flip_to) {
         stop = max_of(stop, candidate);
-        if (stop - close > std::fabs(close) * tie) {
+        const double by = stop - close;
+        if (by > 0.0 && by > std::fabs(close) * tie) [[unlikely]] {
             start(-1.0, flip_to);
             return true;
         }
@@ -147,7 +150,8 @@ struct HeldSide {
     }
     bool trail_short(double candidate, double close, double flip_to) {
         stop = min_of(stop, candidate);
-        if (close - stop > std::fabs(close) * tie) {
+        const double by = close - stop;
+        if (by > 0.0 && by > std::fabs(close) * tie) [[unlikely]] {
             start(1.0, flip_to);
             return true;
         }

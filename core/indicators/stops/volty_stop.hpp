@@ -17,7 +17,8 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
     static Result<VoltyStop> create(std::size_t atr_period, double multiplier) {
         return make_atr_stop<VoltyStop>(atr_period, multiplier);
     }
-    std::optional<double> update(const Candle& c) {
+    // Inline: the batch's row loop takes it as its body.
+    [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const std::optional<double> d = atr_distance(c);
         if (!d) return std::nullopt;
         const double x = c.close;
@@ -29,10 +30,12 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
         }
         const double e = *anchor;
         // Of the close's magnitude: the bound matters only where the line is
-        // within it of the close (and the anchor's chain stays as short).
-        const double t = tie(std::fabs(x), loss);
+        // within it of the close (and the anchor's chain stays as short). It
+        // is at least 0 (a positive multiplier), so only a close beyond the
+        // line asks for it.
+        auto beyond = [&](double by) { return by > 0.0 && by > tie(std::fabs(x), loss); };
         if (side) {
-            if ((e - loss) - x > t) {
+            if (beyond((e - loss) - x)) [[unlikely]] {
                 side = false;
                 anchor = x;
                 return x + loss;
@@ -40,7 +43,7 @@ struct VoltyStop : AtrAnchorState {  // anchor: the side's extreme close; side: 
             anchor = max_of(e, x);
             return *anchor - loss;
         }
-        if (x - (loss + e) > t) {
+        if (beyond(x - (loss + e))) [[unlikely]] {
             side = true;
             anchor = x;
             return x - loss;
