@@ -22,5 +22,7 @@ struct CounterattackRule {
     }
 };
 using Counterattack = CandlePattern<CounterattackRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Counterattack> = &fast::Kernels::pattern_counterattack;
 
 }  // namespace brenzo::core

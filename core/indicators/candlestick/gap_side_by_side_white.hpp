@@ -22,5 +22,7 @@ struct GapSideBySideWhiteRule {
     }
 };
 using GapSideBySideWhite = CandlePattern<GapSideBySideWhiteRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<GapSideBySideWhite> = &fast::Kernels::pattern_gap_side_by_side_white;
 
 }  // namespace brenzo::core

@@ -21,5 +21,7 @@ struct HikkakeModifiedRule {
     }
 };
 using HikkakeModified = CandlePattern<HikkakeModifiedRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HikkakeModified> = &fast::Kernels::pattern_hikkake_modified;
 
 }  // namespace brenzo::core

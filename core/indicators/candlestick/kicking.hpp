@@ -10,7 +10,7 @@ namespace brenzo::core {
 
 // Both bars have a positive range and a body of at least 95% of it.
 template <class V>
-auto kicking_bodies(const BarOf<V>& b1, const BarOf<V>& b2) {
+[[gnu::always_inline]] inline auto kicking_bodies(const BarOf<V>& b1, const BarOf<V>& b2) {
     const V r1 = b1.range(), r2 = b2.range();
     const auto t = ties(b1, b2);
     return r1 > 0.0 && t.at_least(b1.body_size(), r1 * 0.95) && r2 > 0.0 && t.at_least(b2.body_size(), r2 * 0.95);
@@ -26,5 +26,7 @@ struct KickingRule {
     }
 };
 using Kicking = CandlePattern<KickingRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Kicking> = &fast::Kernels::pattern_kicking;
 
 }  // namespace brenzo::core

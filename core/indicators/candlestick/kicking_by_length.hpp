@@ -21,5 +21,7 @@ struct KickingByLengthRule {
     }
 };
 using KickingByLength = CandlePattern<KickingByLengthRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<KickingByLength> = &fast::Kernels::pattern_kicking_by_length;
 
 }  // namespace brenzo::core

@@ -27,5 +27,7 @@ struct MatHoldRule {
     }
 };
 using MatHold = CandlePattern<MatHoldRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<MatHold> = &fast::Kernels::pattern_mat_hold;
 
 }  // namespace brenzo::core

@@ -24,5 +24,7 @@ struct MorningEveningStarRule {
     }
 };
 using MorningEveningStar = CandlePattern<MorningEveningStarRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<MorningEveningStar> = &fast::Kernels::pattern_morning_evening_star;
 
 }  // namespace brenzo::core

@@ -41,5 +41,7 @@ struct ThreeMethodsRule {
     }
 };
 using RisingThreeMethods = CandlePattern<ThreeMethodsRule<true>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<RisingThreeMethods> = &fast::Kernels::pattern_rising_three_methods;
 
 }  // namespace brenzo::core

@@ -20,5 +20,7 @@ struct SeparatingLinesRule {
     }
 };
 using SeparatingLines = CandlePattern<SeparatingLinesRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<SeparatingLines> = &fast::Kernels::pattern_separating_lines;
 
 }  // namespace brenzo::core

@@ -22,5 +22,7 @@ struct SpinningTopRule {
     }
 };
 using SpinningTop = CandlePattern<SpinningTopRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<SpinningTop> = &fast::Kernels::pattern_spinning_top;
 
 }  // namespace brenzo::core

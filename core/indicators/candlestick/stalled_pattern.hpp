@@ -23,5 +23,7 @@ struct StalledPatternRule {
     }
 };
 using StalledPattern = CandlePattern<StalledPatternRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<StalledPattern> = &fast::Kernels::pattern_stalled_pattern;
 
 }  // namespace brenzo::core

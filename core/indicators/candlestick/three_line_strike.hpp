@@ -25,5 +25,7 @@ struct ThreeLineStrikeRule {
     }
 };
 using ThreeLineStrike = CandlePattern<ThreeLineStrikeRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeLineStrike> = &fast::Kernels::pattern_three_line_strike;
 
 }  // namespace brenzo::core

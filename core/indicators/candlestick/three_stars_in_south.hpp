@@ -27,5 +27,7 @@ struct ThreeStarsInSouthRule {
     }
 };
 using ThreeStarsInSouth = CandlePattern<ThreeStarsInSouthRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeStarsInSouth> = &fast::Kernels::pattern_three_stars_in_south;
 
 }  // namespace brenzo::core

@@ -31,5 +31,7 @@ struct TowerTopBottomRule {
     }
 };
 using TowerTopBottom = CandlePattern<TowerTopBottomRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<TowerTopBottom> = &fast::Kernels::pattern_tower_top_bottom;
 
 }  // namespace brenzo::core

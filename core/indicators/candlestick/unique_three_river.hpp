@@ -21,5 +21,7 @@ struct UniqueThreeRiverRule {
     }
 };
 using UniqueThreeRiver = CandlePattern<UniqueThreeRiverRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<UniqueThreeRiver> = &fast::Kernels::pattern_unique_three_river;
 
 }  // namespace brenzo::core
