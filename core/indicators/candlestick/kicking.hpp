@@ -21,8 +21,9 @@ struct KickingRule {
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        return first_of(!kicking_bodies(b1, b2), 0.0, b1.o > b1.c && b2.c > b2.o && b2.l > b1.h, 1.0,
-                        b1.c > b1.o && b2.o > b2.c && b2.h < b1.l, -1.0, 0.0);
+        // The colours and the gap first: a step rarely gets past them.
+        const auto up = b1.o > b1.c && b2.c > b2.o && b2.l > b1.h, down = b1.c > b1.o && b2.o > b2.c && b2.h < b1.l;
+        return first_of(!(up || down) || !kicking_bodies(b1, b2), 0.0, up, 1.0, -1.0);
     }
 };
 using Kicking = CandlePattern<KickingRule>;

@@ -208,8 +208,16 @@ public:
     V body() const { return c - o; }
     V body_size() const { return magnitude(c - o); }
     V range() const { return h - l; }
-    V top() const { return larger(o, c); }
-    V bottom() const { return smaller(o, c); }
+    // The prices of a bar that reaches a rule are never NaN: one compare
+    // gives the larger (smaller) of them, as larger (smaller) would.
+    V top() const {
+        if constexpr (std::is_same_v<V, double>) return o > c ? o : c;
+        else return larger(o, c);
+    }
+    V bottom() const {
+        if constexpr (std::is_same_v<V, double>) return o < c ? o : c;
+        else return smaller(o, c);
+    }
     V upper_shadow() const { return h - top(); }
     V lower_shadow() const { return bottom() - l; }
     auto white() const { return c > o; }
