@@ -535,6 +535,18 @@ Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size
 
 // ---- the two pattern shapes ----
 
+// The score of row i of the columns by a pattern shape's static score (the
+// batch's and the kernels' reading).
+template <class Shape>
+struct ColumnScore {
+    typename Shape::rule_type rule;
+    PriceColumns p;
+    template <class R>
+    [[gnu::always_inline]] auto operator()(R, std::size_t i) const {
+        return Shape::template score<typename R::value, R::lows_clear>(rule, p, i);
+    }
+};
+
 // A fixed-span pattern. Rule has `static constexpr std::size_t span` and a
 // const call operator template over V: on a BarOf<V> for span 1 (always
 // answers a value), on BarsOf<V, span> otherwise (no answer until span - 1
@@ -575,25 +587,21 @@ struct CandlePattern {
             return std::optional<double>(rule(bars));
         }
     }
+    // The score of row i of the columns, the rule reading the span rows up
+    // to it (the kernels' too).
+    template <class V, bool LowsClear>
+    [[gnu::always_inline]] static V score(const Rule& rule, const PriceColumns& p, std::size_t i) {
+        if constexpr (span == 1) return rule(p.bar<V, LowsClear>(i));
+        else return rule(p.bars<V, span, LowsClear>(i + 1 - span));
+    }
+    using Score = ColumnScore<CandlePattern>;
     // The whole-column routine over the columns open, high, low, close: the
     // first span - 1 rows (which may reach back into the bars held) by the
-    // step, the others scored from the columns alone, LANE_WIDTH rows at a
-    // time, with the candle rules tested on the way; the bars are set from
+    // step, the others scored from the columns alone, in the lanes of the
+    // process's kernel set, with the candle rules tested on the way; the bars are set from
     // the last rows at the end, or before the error of a failing row. Rows
     // scored side by side outrun the frame's row loop
     // (benchmarks/bench_candlestick.py).
-    // The score of row i of the columns, the rule reading the span rows up
-    // to it (the kernels' too).
-    struct Score {
-        Rule rule;
-        PriceColumns p;
-        template <class R>
-        [[gnu::always_inline]] auto operator()(R, std::size_t i) const {
-            using V = typename R::value;
-            if constexpr (span == 1) return rule(p.bar<V, R::lows_clear>(i));
-            else return rule(p.bars<V, span, R::lows_clear>(i + 1 - span));
-        }
-    };
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
         return pattern_batch(*this, p, out, out_len, span - 1, Score{rule, p}, [&](std::size_t end) {
@@ -664,30 +672,26 @@ struct RangeContextPattern {
         oldest = oldest + 1 == context_length ? 0 : oldest + 1;
         return score;
     }
+    // The score of row i of the columns: the mean of the five ranges before
+    // it, summed in the step's order (the kernels' too).
+    template <class V, bool LowsClear>
+    [[gnu::always_inline]] static V score(const Rule& rule, const PriceColumns& p, std::size_t i) {
+        const std::size_t first = i - context_length;
+        const BarOf<V> b = p.bar<V, LowsClear>(i);
+        BarOf<V> x = p.bar<V, LowsClear>(first);
+        V sum = x.range(), m = wider(b.scale(), x.scale());
+        for (std::size_t k = 1; k < context_length; ++k) {
+            x = p.bar<V, LowsClear>(first + k);
+            sum += x.range();
+            m = wider(m, x.scale());
+        }
+        return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
+    }
+    using Score = ColumnScore<RangeContextPattern>;
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
     // the five ranges before, summed in the step's order), as CandlePattern,
     // for the same gain over the frame's row loop.
-    // The score of row i of the columns: the mean of the five ranges before
-    // it, summed in the step's order (the kernels' too).
-    struct Score {
-        Rule rule;
-        PriceColumns p;
-        template <class R>
-        [[gnu::always_inline]] auto operator()(R, std::size_t i) const {
-            using V = typename R::value;
-            const std::size_t first = i - context_length;
-            const BarOf<V> b = p.bar<V, R::lows_clear>(i);
-            BarOf<V> x = p.bar<V, R::lows_clear>(first);
-            V sum = x.range(), m = wider(b.scale(), x.scale());
-            for (std::size_t k = 1; k < context_length; ++k) {
-                x = p.bar<V, R::lows_clear>(first + k);
-                sum += x.range();
-                m = wider(m, x.scale());
-            }
-            return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
-        }
-    };
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
         return pattern_batch(
