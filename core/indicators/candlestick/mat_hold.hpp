@@ -13,7 +13,7 @@ struct MatHoldRule {
     double penetration = 0.5;  // how deep into bar 1's body the pause may reach
 
     template <class V>
-    V operator()(const BarsOf<V, 5>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 5>& b) const {
         const auto& [b1, b2, b3, b4, b5] = b;
         const V body1 = b1.c - b1.o;
         const V small = body1 * 0.5;

@@ -24,7 +24,7 @@ struct ThreeMethodsRule {
     static constexpr std::size_t span = 5;
 
     template <class V>
-    V operator()(const BarsOf<V, 5>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 5>& b) const {
         const BarOf<V> &b1 = b[0], &b5 = b[4];
         const V body1 = D::along(b1);
         // Each bar of the pause against the trend, small, and within bar 1's range.

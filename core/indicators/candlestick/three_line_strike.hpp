@@ -20,7 +20,7 @@ struct ThreeLineStrikeRule {
                D::beyond(b4.o, b3.c);
     }
     template <class V>
-    V operator()(const BarsOf<V, 4>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 4>& b) const {
         return first_of(struck<true>(b), 1.0, struck<false>(b), -1.0, 0.0);
     }
 };
