@@ -598,9 +598,9 @@ struct CandlePattern {
     // The whole-column routine over the columns open, high, low, close: the
     // first span - 1 rows (which may reach back into the bars held) by the
     // step, the others scored from the columns alone, in the lanes of the
-    // process's kernel set, with the candle rules tested on the way; the bars are set from
-    // the last rows at the end, or before the error of a failing row. Rows
-    // scored side by side outrun the frame's row loop
+    // process's kernel set, with the candle rules tested on the way; the bars
+    // are set from the last rows at the end, or before the error of a failing
+    // row. Rows scored side by side outrun the frame's row loop
     // (benchmarks/bench_candlestick.py).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
