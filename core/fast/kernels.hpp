@@ -112,6 +112,18 @@ inline std::size_t trima_fast_chunk(std::size_t b) {
 }
 inline std::size_t trima_fast_room(std::size_t a, std::size_t b) { return trima_fast_chunk(b) + b + 16 * a + 8; }
 
+// A block of a candlestick pattern's batch: the columns open, high, low and
+// close of n rows, the rows [from, to) to score into out, the pattern's rule
+// (of the kernel's pattern) and whether every low the rows read is at least
+// zero.
+struct PatternBlock {
+    const double *o, *h, *l, *c;
+    std::size_t n, from, to;
+    const void* rule;
+    bool lows_clear;
+    double* out;
+};
+
 struct Kernels {
     const char* name;
     // The lowest CpuLevel that can run the set.

@@ -20,5 +20,7 @@ struct AbandonedBabyRule {
     }
 };
 using AbandonedBaby = CandlePattern<AbandonedBabyRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<AbandonedBaby> = &fast::Kernels::pattern_abandoned_baby;
 
 }  // namespace brenzo::core

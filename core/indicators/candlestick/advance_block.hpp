@@ -20,5 +20,7 @@ struct AdvanceBlockRule {
     }
 };
 using AdvanceBlock = CandlePattern<AdvanceBlockRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<AdvanceBlock> = &fast::Kernels::pattern_advance_block;
 
 }  // namespace brenzo::core

@@ -18,5 +18,7 @@ struct BeltHoldRule {
     }
 };
 using BeltHold = CandlePattern<BeltHoldRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<BeltHold> = &fast::Kernels::pattern_belt_hold;
 
 }  // namespace brenzo::core

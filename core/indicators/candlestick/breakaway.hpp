@@ -23,5 +23,7 @@ struct BreakawayRule {
     }
 };
 using Breakaway = CandlePattern<BreakawayRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Breakaway> = &fast::Kernels::pattern_breakaway;
 
 }  // namespace brenzo::core

@@ -16,5 +16,7 @@ struct ClosingMarubozuRule {
     }
 };
 using ClosingMarubozu = CandlePattern<ClosingMarubozuRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ClosingMarubozu> = &fast::Kernels::pattern_closing_marubozu;
 
 }  // namespace brenzo::core

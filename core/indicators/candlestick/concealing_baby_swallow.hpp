@@ -29,5 +29,7 @@ struct ConcealingBabySwallowRule {
     }
 };
 using ConcealingBabySwallow = CandlePattern<ConcealingBabySwallowRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ConcealingBabySwallow> = &fast::Kernels::pattern_concealing_baby_swallow;
 
 }  // namespace brenzo::core

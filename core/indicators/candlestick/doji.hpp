@@ -32,5 +32,7 @@ struct Doji : CandlePattern<DojiRule> {
     }
     bool is_signed() const { return rule.signed_mode; }
 };
+template <>
+inline constexpr PatternKernel pattern_kernel<CandlePattern<DojiRule>> = &fast::Kernels::pattern_doji;
 
 }  // namespace brenzo::core

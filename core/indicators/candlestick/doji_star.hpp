@@ -20,5 +20,7 @@ struct DojiStarRule {
     }
 };
 using DojiStar = CandlePattern<DojiStarRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<DojiStar> = &fast::Kernels::pattern_doji_star;
 
 }  // namespace brenzo::core

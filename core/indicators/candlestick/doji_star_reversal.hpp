@@ -22,11 +22,13 @@ struct DojiStarReversalRule {
         const V star = Up ? b2.top() : b2.bottom();
         const V facing = Up ? b3.bottom() : b3.top();
         const V deep = Up ? b1.c + body1 * penetration : b1.c - body1 * penetration;
-        const auto t = ties(b1, b3);
-        return first_of(!(r1 > 0.0 && b2.range() > 0.0 && t.at_least(body1, 0.5 * r1) && b2.doji(0.1)), 0.0,
-                        D::beyond(facing, star) && D::beyond(b3.c, b3.o) && D::beyond(b1.c, star) &&
-                            (Up ? t.above(b3.c, deep) : t.below(b3.c, deep)),
-                        D::sign, 0.0);
+        const auto t = ties_on_demand(b1, b3);
+        // The prices' own compares first: a step rarely gets past them.
+        return D::beyond(facing, star) && D::beyond(b3.c, b3.o) && D::beyond(b1.c, star) && r1 > 0.0 &&
+                       b2.range() > 0.0 && t.at_least(body1, 0.5 * r1) && b2.doji(0.1) &&
+                       (Up ? t.above(b3.c, deep) : t.below(b3.c, deep))
+                   ? D::sign
+                   : 0.0;
     }
 };
 

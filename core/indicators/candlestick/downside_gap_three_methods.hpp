@@ -20,5 +20,8 @@ struct DownsideGapThreeMethodsRule {
     }
 };
 using DownsideGapThreeMethods = CandlePattern<DownsideGapThreeMethodsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<DownsideGapThreeMethods> =
+    &fast::Kernels::pattern_downside_gap_three_methods;
 
 }  // namespace brenzo::core

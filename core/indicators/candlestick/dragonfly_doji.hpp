@@ -17,5 +17,7 @@ struct DragonflyDojiRule {
     }
 };
 using DragonflyDoji = CandlePattern<DragonflyDojiRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<DragonflyDoji> = &fast::Kernels::pattern_dragonfly_doji;
 
 }  // namespace brenzo::core

@@ -19,5 +19,7 @@ struct EngulfingRule {
     }
 };
 using Engulfing = CandlePattern<EngulfingRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Engulfing> = &fast::Kernels::pattern_engulfing;
 
 }  // namespace brenzo::core

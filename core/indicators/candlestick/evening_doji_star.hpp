@@ -7,5 +7,7 @@
 namespace brenzo::core {
 
 using EveningDojiStar = CandlePattern<DojiStarReversalRule<false>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<EveningDojiStar> = &fast::Kernels::pattern_evening_doji_star;
 
 }  // namespace brenzo::core

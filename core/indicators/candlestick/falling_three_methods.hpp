@@ -8,5 +8,7 @@
 namespace brenzo::core {
 
 using FallingThreeMethods = CandlePattern<ThreeMethodsRule<false>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<FallingThreeMethods> = &fast::Kernels::pattern_falling_three_methods;
 
 }  // namespace brenzo::core

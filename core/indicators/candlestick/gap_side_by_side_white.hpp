@@ -15,12 +15,17 @@ struct GapSideBySideWhiteRule {
         const auto& [b1, b2, b3] = b;
         const V r2 = b2.range();
         const V w2 = b2.c - b2.o, w3 = b3.c - b3.o;
-        const auto t = ties(b2, b3);
-        return first_of(!(r2 > 0.0 && b2.c > b2.o && b3.c > b3.o && t.at_most(magnitude(b3.o - b2.o), r2 * 0.1)), 0.0,
-                        !(t.at_most(w2, 2.0 * w3) && t.at_most(w3, 2.0 * w2)), 0.0, b2.bottom() > b1.top(), 1.0,
-                        b1.bottom() > b2.top(), -1.0, 0.0);
+        const auto t = ties_on_demand(b2, b3);
+        // The gap and the colours first: a step rarely gets past them.
+        const auto up = b2.bottom() > b1.top(), down = b1.bottom() > b2.top();
+        return first_of(!((up || down) && b2.c > b2.o && b3.c > b3.o && r2 > 0.0 &&
+                          t.at_most(magnitude(b3.o - b2.o), r2 * 0.1) && t.at_most(w2, 2.0 * w3) &&
+                          t.at_most(w3, 2.0 * w2)),
+                        0.0, up, 1.0, down, -1.0, 0.0);
     }
 };
 using GapSideBySideWhite = CandlePattern<GapSideBySideWhiteRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<GapSideBySideWhite> = &fast::Kernels::pattern_gap_side_by_side_white;
 
 }  // namespace brenzo::core

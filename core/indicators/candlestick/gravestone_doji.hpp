@@ -17,5 +17,7 @@ struct GravestoneDojiRule {
     }
 };
 using GravestoneDoji = CandlePattern<GravestoneDojiRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<GravestoneDoji> = &fast::Kernels::pattern_gravestone_doji;
 
 }  // namespace brenzo::core

@@ -25,5 +25,7 @@ struct LongShadowRule {
     }
 };
 using Hammer = CandlePattern<LongShadowRule<true, 1>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Hammer> = &fast::Kernels::pattern_hammer;
 
 }  // namespace brenzo::core

@@ -6,5 +6,7 @@
 namespace brenzo::core {
 
 using HangingMan = CandlePattern<LongShadowRule<true, -1>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HangingMan> = &fast::Kernels::pattern_hanging_man;
 
 }  // namespace brenzo::core

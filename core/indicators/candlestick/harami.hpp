@@ -21,5 +21,7 @@ struct HaramiRule {
     }
 };
 using Harami = CandlePattern<HaramiRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Harami> = &fast::Kernels::pattern_harami;
 
 }  // namespace brenzo::core

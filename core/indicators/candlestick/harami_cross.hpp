@@ -19,5 +19,7 @@ struct HaramiCrossRule {
     }
 };
 using HaramiCross = CandlePattern<HaramiCrossRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HaramiCross> = &fast::Kernels::pattern_harami_cross;
 
 }  // namespace brenzo::core

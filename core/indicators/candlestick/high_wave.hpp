@@ -18,5 +18,7 @@ struct HighWaveRule {
     }
 };
 using HighWave = CandlePattern<HighWaveRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HighWave> = &fast::Kernels::pattern_high_wave;
 
 }  // namespace brenzo::core

@@ -27,5 +27,7 @@ struct HikkakeRule {
     }
 };
 using Hikkake = CandlePattern<HikkakeRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Hikkake> = &fast::Kernels::pattern_hikkake;
 
 }  // namespace brenzo::core

@@ -11,7 +11,7 @@ namespace brenzo::core {
 struct HikkakeModifiedRule {
     static constexpr std::size_t span = 4;
     template <class V>
-    V operator()(const BarsOf<V, 4>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 4>& b) const {
         const auto& [b1, b2, b3, b4] = b;
         const V d = (b2.h - b2.l) * 0.2;
         const V s = breakout(b3, b4);
@@ -21,5 +21,7 @@ struct HikkakeModifiedRule {
     }
 };
 using HikkakeModified = CandlePattern<HikkakeModifiedRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HikkakeModified> = &fast::Kernels::pattern_hikkake_modified;
 
 }  // namespace brenzo::core

@@ -19,5 +19,7 @@ struct HomingPigeonRule {
     }
 };
 using HomingPigeon = CandlePattern<HomingPigeonRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<HomingPigeon> = &fast::Kernels::pattern_homing_pigeon;
 
 }  // namespace brenzo::core

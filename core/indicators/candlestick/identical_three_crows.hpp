@@ -21,5 +21,7 @@ struct IdenticalThreeCrowsRule {
     }
 };
 using IdenticalThreeCrows = CandlePattern<IdenticalThreeCrowsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<IdenticalThreeCrows> = &fast::Kernels::pattern_identical_three_crows;
 
 }  // namespace brenzo::core

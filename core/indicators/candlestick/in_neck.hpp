@@ -18,5 +18,7 @@ struct InNeckRule {
     }
 };
 using InNeck = CandlePattern<InNeckRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<InNeck> = &fast::Kernels::pattern_in_neck;
 
 }  // namespace brenzo::core

@@ -7,5 +7,7 @@
 namespace brenzo::core {
 
 using InvertedHammer = CandlePattern<LongShadowRule<false, 1>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<InvertedHammer> = &fast::Kernels::pattern_inverted_hammer;
 
 }  // namespace brenzo::core

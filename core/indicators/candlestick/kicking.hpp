@@ -10,7 +10,7 @@ namespace brenzo::core {
 
 // Both bars have a positive range and a body of at least 95% of it.
 template <class V>
-auto kicking_bodies(const BarOf<V>& b1, const BarOf<V>& b2) {
+[[gnu::always_inline]] inline auto kicking_bodies(const BarOf<V>& b1, const BarOf<V>& b2) {
     const V r1 = b1.range(), r2 = b2.range();
     const auto t = ties(b1, b2);
     return r1 > 0.0 && t.at_least(b1.body_size(), r1 * 0.95) && r2 > 0.0 && t.at_least(b2.body_size(), r2 * 0.95);
@@ -21,10 +21,13 @@ struct KickingRule {
     template <class V>
     V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
-        return first_of(!kicking_bodies(b1, b2), 0.0, b1.o > b1.c && b2.c > b2.o && b2.l > b1.h, 1.0,
-                        b1.c > b1.o && b2.o > b2.c && b2.h < b1.l, -1.0, 0.0);
+        // The colours and the gap first: a step rarely gets past them.
+        const auto up = b1.o > b1.c && b2.c > b2.o && b2.l > b1.h, down = b1.c > b1.o && b2.o > b2.c && b2.h < b1.l;
+        return first_of(!(up || down) || !kicking_bodies(b1, b2), 0.0, up, 1.0, -1.0);
     }
 };
 using Kicking = CandlePattern<KickingRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Kicking> = &fast::Kernels::pattern_kicking;
 
 }  // namespace brenzo::core

@@ -10,7 +10,7 @@ namespace brenzo::core {
 struct KickingByLengthRule {
     static constexpr std::size_t span = 2;
     template <class V>
-    V operator()(const BarsOf<V, 2>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 2>& b) const {
         const auto& [b1, b2] = b;
         const V s1 = b1.body_size(), s2 = b2.body_size();
         const auto first_longer = ties_on_demand(b1, b2).at_least(s1, s2);
@@ -21,5 +21,7 @@ struct KickingByLengthRule {
     }
 };
 using KickingByLength = CandlePattern<KickingByLengthRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<KickingByLength> = &fast::Kernels::pattern_kicking_by_length;
 
 }  // namespace brenzo::core

@@ -20,5 +20,7 @@ struct LadderBottomRule {
     }
 };
 using LadderBottom = CandlePattern<LadderBottomRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<LadderBottom> = &fast::Kernels::pattern_ladder_bottom;
 
 }  // namespace brenzo::core

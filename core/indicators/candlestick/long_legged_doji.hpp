@@ -22,5 +22,7 @@ struct LongLeggedDojiRule {
     }
 };
 using LongLeggedDoji = CandlePattern<LongLeggedDojiRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<LongLeggedDoji> = &fast::Kernels::pattern_long_legged_doji;
 
 }  // namespace brenzo::core

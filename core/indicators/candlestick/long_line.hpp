@@ -19,5 +19,7 @@ struct LineRule {
     }
 };
 using LongLine = RangeContextPattern<LineRule<true>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<LongLine> = &fast::Kernels::pattern_long_line;
 
 }  // namespace brenzo::core

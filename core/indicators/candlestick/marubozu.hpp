@@ -21,5 +21,7 @@ struct MarubozuRule {
     }
 };
 using Marubozu = CandlePattern<MarubozuRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Marubozu> = &fast::Kernels::pattern_marubozu;
 
 }  // namespace brenzo::core

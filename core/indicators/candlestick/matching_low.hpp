@@ -19,5 +19,7 @@ struct MatchingLowRule {
     }
 };
 using MatchingLow = CandlePattern<MatchingLowRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<MatchingLow> = &fast::Kernels::pattern_matching_low;
 
 }  // namespace brenzo::core

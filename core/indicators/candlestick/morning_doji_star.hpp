@@ -7,5 +7,7 @@
 namespace brenzo::core {
 
 using MorningDojiStar = CandlePattern<DojiStarReversalRule<true>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<MorningDojiStar> = &fast::Kernels::pattern_morning_doji_star;
 
 }  // namespace brenzo::core

@@ -16,13 +16,18 @@ struct MorningEveningStarRule {
         const auto& [b1, b2, b3] = b;
         const V star = 2.0 * b2.body_size();
         const V e = 0.3 * b1.body_size();
-        const auto t = ties(b1, b2, b3);
-        return first_of(b1.c - b1.o == 0.0 || b3.c - b3.o == 0.0, 0.0,
-                        t.above(star, b1.body_size()) || t.above(star, b3.body_size()), 0.0,
-                        t.above(b3.c, b1.c + e) && b3.c > b3.o && b1.o > b1.c && b1.c > b2.top(), 1.0,
-                        b3.c < b3.o && b1.o < b1.c && b1.c < b2.bottom() && t.below(b3.c, b1.c - e), -1.0, 0.0);
+        const auto t = ties_on_demand(b1, b2, b3);
+        // Bars 1 and 3 of the two colours around the star, the prices' own
+        // compares, first: a step rarely gets past them (either makes both
+        // bodies non-zero).
+        const auto up = b3.c > b3.o && b1.o > b1.c && b1.c > b2.top();
+        const auto down = b3.c < b3.o && b1.o < b1.c && b1.c < b2.bottom();
+        return first_of(!(up || down) || t.above(star, b1.body_size()) || t.above(star, b3.body_size()), 0.0,
+                        up && t.above(b3.c, b1.c + e), 1.0, down && t.below(b3.c, b1.c - e), -1.0, 0.0);
     }
 };
 using MorningEveningStar = CandlePattern<MorningEveningStarRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<MorningEveningStar> = &fast::Kernels::pattern_morning_evening_star;
 
 }  // namespace brenzo::core

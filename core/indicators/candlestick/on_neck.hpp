@@ -31,5 +31,7 @@ struct OnNeckRule {
     }
 };
 using OnNeck = CandlePattern<OnNeckRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<OnNeck> = &fast::Kernels::pattern_on_neck;
 
 }  // namespace brenzo::core

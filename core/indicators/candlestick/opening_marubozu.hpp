@@ -28,5 +28,7 @@ struct OpeningMarubozuRule {
     }
 };
 using OpeningMarubozu = CandlePattern<OpeningMarubozuRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<OpeningMarubozu> = &fast::Kernels::pattern_opening_marubozu;
 
 }  // namespace brenzo::core

@@ -34,6 +34,7 @@
 
 #include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/decimal_ties.hpp"
+#include "core/fast/kernels.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -44,27 +45,43 @@ namespace brenzo::core {
 
 #if defined(__GNUC__) && !defined(__clang__)
 #define BRENZO_PATTERN_LANES 1
-// Two rows a vector: the baseline instruction set's width.
-typedef double Lane __attribute__((vector_size(16)));
-typedef std::int64_t LaneMask __attribute__((vector_size(16)));
+// W rows a vector, and the masks of their tests.
+template <std::size_t W>
+struct LanesOf {
+    typedef double value __attribute__((vector_size(8 * W)));
+    typedef std::int64_t mask __attribute__((vector_size(8 * W)));
+};
+// Two rows a vector: the baseline instruction set's width. The kernels of
+// core/fast/kernels/candle_patterns.inc take four where the set has AVX.
+using Lane = LanesOf<2>::value;
+using LaneMask = LanesOf<2>::mask;
+using Lane4 = LanesOf<4>::value;
 #else
 // Compilers without vector types score one row at a time.
 #define BRENZO_PATTERN_LANES 0
 using Lane = double;
 using LaneMask = bool;
 #endif
-inline constexpr std::size_t LANE_WIDTH = sizeof(Lane) / sizeof(double);
+// The rows a value of V scores.
+template <class V>
+inline constexpr std::size_t lanes_in = sizeof(V) / sizeof(double);
+inline constexpr std::size_t LANE_WIDTH = lanes_in<Lane>;
 
-// The value type of a mask: double for bool, Lane for LaneMask.
+// The value type of a mask: double for bool, the lanes of its width for a
+// vector mask.
 template <class M>
 struct MaskValue {
     using type = double;
 };
 #if BRENZO_PATTERN_LANES
-template <>
-struct MaskValue<LaneMask> {
-    using type = Lane;
+template <class M>
+    requires(!std::is_same_v<M, bool>)
+struct MaskValue<M> {
+    using type = typename LanesOf<sizeof(M) / sizeof(double)>::value;
 };
+// Lanes of doubles, of any width.
+template <class V>
+concept LaneValue = !std::is_arithmetic_v<V> && std::is_same_v<V, typename LanesOf<lanes_in<V>>::value>;
 #endif
 
 // x in every lane of V.
@@ -74,7 +91,7 @@ template <class V>
         return x;
     } else {
         V v;
-        for (std::size_t k = 0; k < LANE_WIDTH; ++k) v[k] = x;
+        for (std::size_t k = 0; k < lanes_in<V>; ++k) v[k] = x;
         return v;
     }
 }
@@ -98,24 +115,37 @@ template <class V>
 // their rules take the larger or smaller of prices (or of their magnitudes)
 // alone, never NaN: there both are a > b ? a : b (a < b ? a : b), as maxpd
 // (minpd) answers in one instruction.
-[[gnu::always_inline]] inline Lane larger(Lane a, Lane b) {
+template <LaneValue V>
+[[gnu::always_inline]] inline V larger(V a, V b) {
+#if defined(__AVX__)
+    if constexpr (sizeof(V) == 32) return __builtin_ia32_maxpd256(a, b);
+#endif
 #if defined(__SSE2__)
-    return __builtin_ia32_maxpd(a, b);
-#else
+    if constexpr (sizeof(V) == 16) return __builtin_ia32_maxpd(a, b);
+#endif
     return a > b ? a : b;
-#endif
 }
-[[gnu::always_inline]] inline Lane smaller(Lane a, Lane b) {
+template <LaneValue V>
+[[gnu::always_inline]] inline V smaller(V a, V b) {
+#if defined(__AVX__)
+    if constexpr (sizeof(V) == 32) return __builtin_ia32_minpd256(a, b);
+#endif
 #if defined(__SSE2__)
-    return __builtin_ia32_minpd(a, b);
-#else
-    return a < b ? a : b;
+    if constexpr (sizeof(V) == 16) return __builtin_ia32_minpd(a, b);
 #endif
+    return a < b ? a : b;
 }
-[[gnu::always_inline]] inline Lane price_scale(Lane h, Lane l) { return larger(h, -l); }
-[[gnu::always_inline]] inline Lane wider(Lane a, Lane b) { return larger(a, b); }
+template <LaneValue V>
+[[gnu::always_inline]] inline V price_scale(V h, V l) {
+    return larger(h, -l);
+}
+template <LaneValue V>
+[[gnu::always_inline]] inline V wider(V a, V b) {
+    return larger(a, b);
+}
 // midpoint (core/numeric.hpp) lane by lane.
-[[gnu::always_inline]] inline Lane midpoint(Lane a, Lane b) {
+template <LaneValue V>
+[[gnu::always_inline]] inline V midpoint(V a, V b) {
     return magnitude(a) <= HALF_MAX && magnitude(b) <= HALF_MAX ? (a + b) * 0.5 : a * 0.5 + b * 0.5;
 }
 #endif
@@ -178,8 +208,16 @@ public:
     V body() const { return c - o; }
     V body_size() const { return magnitude(c - o); }
     V range() const { return h - l; }
-    V top() const { return larger(o, c); }
-    V bottom() const { return smaller(o, c); }
+    // The prices of a bar that reaches a rule are never NaN: one compare
+    // gives the larger (smaller) of them, as larger (smaller) would.
+    V top() const {
+        if constexpr (std::is_same_v<V, double>) return o > c ? o : c;
+        else return larger(o, c);
+    }
+    V bottom() const {
+        if constexpr (std::is_same_v<V, double>) return o < c ? o : c;
+        else return smaller(o, c);
+    }
     V upper_shadow() const { return h - top(); }
     V lower_shadow() const { return bottom() - l; }
     auto white() const { return c > o; }
@@ -256,7 +294,7 @@ template <class V>
 // the bound of ties() counting as within), so two zero prices are equal and a
 // zero price never equals a non-zero one.
 template <class V>
-auto within_tolerance(V a, V b, double t) {
+[[gnu::always_inline]] inline auto within_tolerance(V a, V b, double t) {
     const V m = larger(magnitude(a), magnitude(b));
     return m * t + m * MEASURE_TIE >= magnitude(a - b);
 }
@@ -316,6 +354,7 @@ struct PriceColumns {
 
     explicit PriceColumns(const std::array<std::span<const double>, 4>& cols)
         : o(cols[0].data()), h(cols[1].data()), l(cols[2].data()), c(cols[3].data()), n(cols[0].size()) {}
+    explicit PriceColumns(const fast::PatternBlock& b) : o(b.o), h(b.h), l(b.l), c(b.c), n(b.n) {}
 
     template <class V>
     [[gnu::always_inline]] static V at(const double* p) {
@@ -327,7 +366,7 @@ struct PriceColumns {
             return v;
         }
     }
-    // Row i (rows i to i + LANE_WIDTH - 1 for Lane). LowsClear: the reader
+    // Row i (rows i to i + lanes_in<V> - 1 for lanes). LowsClear: the reader
     // knows the low is at least zero, so the largest price magnitude is the
     // high.
     template <class V, bool LowsClear = false>
@@ -370,90 +409,106 @@ struct PriceColumns {
 // (a NaN or an infinity in any price makes it NaN or infinite). A zero of the
 // wrong sign or a sum past the largest double only costs the exact test of
 // the block's rows. With watch_low, a low with its sign bit set raises it too.
-struct RowsMayFail {
-    LaneMask signs{};
-    Lane sum{};
+template <class V>
+struct RowsMayFailOf {
+    using M = decltype(V{} < V{});
+    M signs{};
+    V sum{};
 
     template <bool WatchLow = false>
-    [[gnu::always_inline]] void add(const BarOf<Lane>& x) {
-        signs |= (LaneMask)x.upper_shadow() | (LaneMask)x.lower_shadow();
-        if constexpr (WatchLow) signs |= (LaneMask)x.l;
+    [[gnu::always_inline]] void add(const BarOf<V>& x) {
+        signs |= (M)x.upper_shadow() | (M)x.lower_shadow();
+        if constexpr (WatchLow) signs |= (M)x.l;
         sum += x.range() + x.body();
     }
     [[gnu::always_inline]] bool raised() const {
-        const LaneMask finite = (LaneMask)(sum - sum);
+        const M finite = (M)(sum - sum);
         std::int64_t any = 0, nonzero = 0;
-        for (std::size_t k = 0; k < LANE_WIDTH; ++k) any |= signs[k], nonzero |= finite[k];
+        for (std::size_t k = 0; k < lanes_in<V>; ++k) any |= signs[k], nonzero |= finite[k];
         return (any < 0) | (nonzero != 0);
     }
 };
+using RowsMayFail = RowsMayFailOf<Lane>;
 #endif
 
-// How score_columns reads the bars of a row it scores: V one row (double)
-// or LANE_WIDTH rows (Lane); lows_clear where every low the row reads is at
-// least zero (PriceColumns::bar).
+// How a score reads the bars of a row it scores: V one row (double) or
+// lanes_in<V> rows; lows_clear where every low the row reads is at least
+// zero (PriceColumns::bar).
 template <class V, bool LowsClear = false>
 struct Reading {
     using value = V;
     static constexpr bool lows_clear = LowsClear;
 };
 
-#if BRENZO_PATTERN_LANES
-// Rows [from, to) scored LANE_WIDTH at a time into out under RowsMayFail,
-// watching the lows where the reading takes them as clear; answers whether
-// the test raised. Everything it calls is inlined into it (in a unit of many
-// patterns the compiler would otherwise call the rules' shared tests out of
-// the loop).
-template <bool LowsClear, class Score>
-[[gnu::flatten]] bool score_lanes(const PriceColumns p, std::size_t from, std::size_t to, double* out,
+// Rows [from, to) scored into out, lanes_in<V> at a time under RowsMayFail
+// (watching the lows where the reading takes them as clear), the rows past
+// the last whole vector one by one under the exact test; answers whether a
+// test raised. Everything it calls is inlined into its caller.
+template <class V, bool LowsClear, class Score>
+[[gnu::always_inline]] inline bool score_block(const PriceColumns p, std::size_t from, std::size_t to, double* out,
                                                const Score& score) {
-    RowsMayFail check;
-    for (std::size_t j = from; j < to; j += LANE_WIDTH) {
-        check.add<LowsClear>(p.bar<Lane, LowsClear>(j));
-        const Lane v = score(Reading<Lane, LowsClear>{}, j);
-        std::memcpy(out + j, &v, sizeof v);
+    bool raised = false;
+    std::size_t j = from;
+#if BRENZO_PATTERN_LANES
+    if constexpr (!std::is_same_v<V, double>) {
+        RowsMayFailOf<V> check;
+        for (; to - j >= lanes_in<V>; j += lanes_in<V>) {
+            check.template add<LowsClear>(p.bar<V, LowsClear>(j));
+            const V v = score(Reading<V, LowsClear>{}, j);
+            std::memcpy(out + j, &v, sizeof v);
+        }
+        raised = check.raised();
     }
-    return check.raised();
-}
 #endif
+    for (; j < to; ++j) {
+        raised |= !candle_rules_hold(p.bar<double>(j));
+        out[j] = score(Reading<double>{}, j);
+    }
+    return raised;
+}
+
+// The kernel that scores a pattern's blocks (core/fast/kernel_list.inc), or
+// null where the pattern has none: each pattern's header names its own.
+using PatternKernel = bool (*fast::Kernels::*)(const fast::PatternBlock&);
+template <class Pattern>
+inline constexpr PatternKernel pattern_kernel = nullptr;
 
 // Rows [from, p.n), each checked by the candle rules, then scored by
 // score(Reading<V>{}, i) from the columns alone (the rows before `from` have
 // passed; a row reads the `back` rows before it) into out[i]; answers the
 // first row that fails, or p.n. Rows scored before a failing one stand.
-// Blocks of rows are scored LANE_WIDTH rows at a time under RowsMayFail, and
-// a block that raises it is tested row by row (rows after a failing one are
-// scored too, and dropped); the last rows one by one. Where the lows before
-// a block are clear the block is read so (most prices are positive: a bar's
-// scale is then its high), and a low of the block with its sign bit set
-// raises the test, which then scores the block again as any bars. Everything
-// it calls is inlined into it (in a unit of many patterns the compiler would
-// otherwise call the rules' shared tests out of the loop).
-template <class Score>
+// Blocks of rows are scored by the kernel of the process's instruction set
+// (the lanes of its width) where the pattern has one, else here in the
+// baseline's lanes, under RowsMayFail, and a block that raises it is tested
+// row by row (rows after a failing one are scored too, and dropped). Where
+// the lows before a block are clear the block is read so (most prices are
+// positive: a bar's scale is then its high), and a low of the block with its
+// sign bit set raises the test, which then scores the block again as any
+// bars. `rule` is the rule the kernel scores by; Kernel, its entry.
+template <PatternKernel Kernel, class Score, class Rule>
 [[gnu::flatten]] std::size_t score_columns(const PriceColumns p, std::size_t from, std::size_t back, double* out,
-                                           const Score score) {
+                                           const Score score, const Rule& rule) {
     const std::size_t n = p.n;
-    std::size_t i = from;
-#if BRENZO_PATTERN_LANES
     constexpr std::size_t BLOCK = 512;
-    while (n - i >= LANE_WIDTH) {
-        const std::size_t whole = (n - i) / LANE_WIDTH * LANE_WIDTH;
-        const std::size_t stop = i + (whole < BLOCK ? whole : BLOCK);
+    const auto block = [&](std::size_t i, std::size_t stop, bool clear) {
+        if constexpr (Kernel != nullptr)
+            return (fast::active_kernels().*Kernel)(
+                fast::PatternBlock{p.o, p.h, p.l, p.c, p.n, i, stop, &rule, clear, out});
+        else
+            return clear ? score_block<Lane, true>(p, i, stop, out, score)
+                         : score_block<Lane, false>(p, i, stop, out, score);
+    };
+    for (std::size_t i = from; i < n;) {
+        const std::size_t stop = n - i < BLOCK ? n : i + BLOCK;
         const bool clear = p.lows_clear(i - back, i);
-        if (clear ? score_lanes<true>(p, i, stop, out, score) : score_lanes<false>(p, i, stop, out, score))
-            [[unlikely]] {
+        if (block(i, stop, clear)) [[unlikely]] {
             for (std::size_t k = i; k < stop; ++k)
                 if (!candle_rules_hold(p.bar<double>(k))) return k;
-            if (clear) score_lanes<false>(p, i, stop, out, score);
+            if (clear) block(i, stop, false);
         }
         i = stop;
     }
-#endif
-    for (; i < n; ++i) {
-        if (!candle_rules_hold(p.bar<double>(i))) break;
-        out[i] = score(Reading<double>{}, i);
-    }
-    return i;
+    return n;
 }
 
 // The whole-column routine of both pattern shapes: the first `lead` rows
@@ -470,7 +525,7 @@ Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size
         if (Status e = p.error(i)) return e;
         put_answer(out + i, self.update(p.candle(i)));
     }
-    const std::size_t end = score_columns(p, head, lead, out, score);
+    const std::size_t end = score_columns<pattern_kernel<Pattern>>(p, head, lead, out, score, self.rule);
     if (end > head) {
         self.ready = true;
         settle(end);
@@ -480,6 +535,18 @@ Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size
 
 // ---- the two pattern shapes ----
 
+// The score of row i of the columns by a pattern shape's static score (the
+// batch's and the kernels' reading).
+template <class Shape>
+struct ColumnScore {
+    typename Shape::rule_type rule;
+    PriceColumns p;
+    template <class R>
+    [[gnu::always_inline]] auto operator()(R, std::size_t i) const {
+        return Shape::template score<typename R::value, R::lows_clear>(rule, p, i);
+    }
+};
+
 // A fixed-span pattern. Rule has `static constexpr std::size_t span` and a
 // const call operator template over V: on a BarOf<V> for span 1 (always
 // answers a value), on BarsOf<V, span> otherwise (no answer until span - 1
@@ -488,6 +555,7 @@ Status pattern_batch(Pattern& self, const PriceColumns p, double* out, std::size
 // construction and kept by reset.
 template <class Rule>
 struct CandlePattern {
+    using rule_type = Rule;
     static constexpr std::size_t span = Rule::span;
     static_assert(span >= 1 && span <= 5);
 
@@ -519,27 +587,27 @@ struct CandlePattern {
             return std::optional<double>(rule(bars));
         }
     }
+    // The score of row i of the columns, the rule reading the span rows up
+    // to it (the kernels' too).
+    template <class V, bool LowsClear>
+    [[gnu::always_inline]] static V score(const Rule& rule, const PriceColumns& p, std::size_t i) {
+        if constexpr (span == 1) return rule(p.bar<V, LowsClear>(i));
+        else return rule(p.bars<V, span, LowsClear>(i + 1 - span));
+    }
+    using Score = ColumnScore<CandlePattern>;
     // The whole-column routine over the columns open, high, low, close: the
     // first span - 1 rows (which may reach back into the bars held) by the
-    // step, the others scored from the columns alone, LANE_WIDTH rows at a
-    // time, with the candle rules tested on the way; the bars are set from
-    // the last rows at the end, or before the error of a failing row. Rows
-    // scored side by side outrun the frame's row loop
+    // step, the others scored from the columns alone, in the lanes of the
+    // process's kernel set, with the candle rules tested on the way; the bars
+    // are set from the last rows at the end, or before the error of a failing
+    // row. Rows scored side by side outrun the frame's row loop
     // (benchmarks/bench_candlestick.py).
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
-        return pattern_batch(
-            *this, p, out, out_len, span - 1,
-            [rule = rule, p](auto reading, std::size_t i) {
-                using R = decltype(reading);
-                using V = typename R::value;
-                if constexpr (span == 1) return rule(p.bar<V, R::lows_clear>(i));
-                else return rule(p.bars<V, span, R::lows_clear>(i + 1 - span));
-            },
-            [&](std::size_t end) {
-                if constexpr (span > 1)
-                    for (std::size_t j = 0; j < span; ++j) bars[j] = p.bar<double>(end - span + j);
-            });
+        return pattern_batch(*this, p, out, out_len, span - 1, Score{rule, p}, [&](std::size_t end) {
+            if constexpr (span > 1)
+                for (std::size_t j = 0; j < span; ++j) bars[j] = p.bar<double>(end - span + j);
+        });
     }
     void reset() {
         held = 0;
@@ -555,6 +623,7 @@ struct CandlePattern {
 // candles only fill the window; the sixth is the first to answer.
 template <class Rule>
 struct RangeContextPattern {
+    using rule_type = Rule;
     static constexpr std::size_t context_length = 5;
 
     Rule rule{};
@@ -603,6 +672,22 @@ struct RangeContextPattern {
         oldest = oldest + 1 == context_length ? 0 : oldest + 1;
         return score;
     }
+    // The score of row i of the columns: the mean of the five ranges before
+    // it, summed in the step's order (the kernels' too).
+    template <class V, bool LowsClear>
+    [[gnu::always_inline]] static V score(const Rule& rule, const PriceColumns& p, std::size_t i) {
+        const std::size_t first = i - context_length;
+        const BarOf<V> b = p.bar<V, LowsClear>(i);
+        BarOf<V> x = p.bar<V, LowsClear>(first);
+        V sum = x.range(), m = wider(b.scale(), x.scale());
+        for (std::size_t k = 1; k < context_length; ++k) {
+            x = p.bar<V, LowsClear>(first + k);
+            sum += x.range();
+            m = wider(m, x.scale());
+        }
+        return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
+    }
+    using Score = ColumnScore<RangeContextPattern>;
     // The whole-column routine over open, high, low, close: the first five
     // rows by the step, the others scored from the columns alone (the mean of
     // the five ranges before, summed in the step's order), as CandlePattern,
@@ -610,21 +695,7 @@ struct RangeContextPattern {
     Status batch(const std::array<std::span<const double>, 4>& cols, double* out, std::size_t out_len) {
         const PriceColumns p(cols);
         return pattern_batch(
-            *this, p, out, out_len, context_length,
-            [rule = rule, p](auto reading, std::size_t i) {
-                using R = decltype(reading);
-                using V = typename R::value;
-                const std::size_t first = i - context_length;
-                const BarOf<V> b = p.bar<V, R::lows_clear>(i);
-                BarOf<V> x = p.bar<V, R::lows_clear>(first);
-                V sum = x.range(), m = wider(b.scale(), x.scale());
-                for (std::size_t k = 1; k < context_length; ++k) {
-                    x = p.bar<V, R::lows_clear>(first + k);
-                    sum += x.range();
-                    m = wider(m, x.scale());
-                }
-                return rule(b, sum / static_cast<double>(context_length), MeasureTies<V>{m * MEASURE_TIE});
-            },
+            *this, p, out, out_len, context_length, Score{rule, p},
             [&](std::size_t end) {
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);

@@ -20,6 +20,7 @@
 #include "core/indicators/candlestick/engulfing.hpp"
 #include "core/indicators/candlestick/long_line.hpp"
 #include "core/indicators/candlestick/marubozu.hpp"
+#include "core/indicators/candlestick/patterns.hpp"
 #include "core/indicators/candlestick/short_line.hpp"
 #include "core/indicators/candlestick/three_line_strike.hpp"
 #include "pattern_frame_test.hpp"
@@ -461,4 +462,75 @@ TEST(batch_gives_the_answers_and_state_of_update) {
     check_pattern("LongLine", LongLine::create().value());
     check_pattern("ShortLine", ShortLine::create().value());
     check_pattern("CandlePattern<DigitsRule<3>>", CandlePattern<DigitsRule<3>>{});
+}
+
+// ---- the kernels of every instruction set ----
+
+namespace {
+
+// The step's answers on rows [0, n) of k, NO_VALUE where none comes.
+template <class P>
+std::vector<double> step_answers(P p, const Columns& k) {
+    std::vector<double> out;
+    for (std::size_t i = 0; i < k.size(); ++i) {
+        const std::optional<double> v = as_answer(p.update(k.candle(i)));
+        out.push_back(v ? *v : NO_VALUE);
+    }
+    return out;
+}
+
+// Every set that runs here scores the rows of a block as the step does, bit
+// for bit, on blocks ending at every lane, read with the lows as any prices
+// and, where they are clear, as clear; the test stays quiet on plain rows
+// and raises on a failing one, and on a low with its sign bit set read as
+// clear.
+template <class P>
+void check_kernels(const char* name, const P& fresh, PatternKernel entry) {
+    std::size_t lead = 0;
+    if constexpr (requires { P::context_length; }) lead = P::context_length;
+    else lead = P::span - 1;
+    const Columns plain = grid_columns(203, 37, false), signs = lows_at_zero();
+    const std::vector<double> want = step_answers(fresh, plain), want_signs = step_answers(fresh, signs);
+    for (const fast::Kernels* set : fast::kernel_sets()) {
+        if (!fast::runs_here(*set)) continue;
+        const std::string where = std::string(name) + " on " + set->name;
+        for (std::size_t to = plain.size() - 4; to <= plain.size(); ++to)
+            for (bool clear : {false, true}) {
+                std::vector<double> out(plain.size(), -7.0);
+                const bool raised =
+                    (set->*entry)({plain.o.data(), plain.h.data(), plain.l.data(), plain.c.data(), plain.size(), lead,
+                                   to, &fresh.rule, clear, out.data()});
+                if (raised) brenzo::testing::fail(__FILE__, __LINE__, where + ": raised on plain rows");
+                for (std::size_t i = lead; i < to; ++i)
+                    if (!brenzo::testing::same_bits(out[i], want[i]))
+                        brenzo::testing::fail(__FILE__, __LINE__, where + ": row " + std::to_string(i));
+            }
+        std::vector<double> out(signs.size(), -7.0);
+        const fast::PatternBlock any{signs.o.data(), signs.h.data(), signs.l.data(), signs.c.data(), signs.size(),
+                                     lead, signs.size(), &fresh.rule, false, out.data()};
+        if ((set->*entry)(any)) brenzo::testing::fail(__FILE__, __LINE__, where + ": raised on lows at zero");
+        for (std::size_t i = lead; i < signs.size(); ++i)
+            if (!brenzo::testing::same_bits(out[i], want_signs[i]))
+                brenzo::testing::fail(__FILE__, __LINE__, where + ": lows at zero, row " + std::to_string(i));
+        fast::PatternBlock as_clear = any;
+        as_clear.lows_clear = true;
+        if (!(set->*entry)(as_clear)) brenzo::testing::fail(__FILE__, __LINE__, where + ": missed a low below zero");
+        for (std::size_t at : {lead, lead + 1, lead + 2, lead + 3, std::size_t{101}, plain.size() - 1}) {
+            Columns hit = plain;
+            hit.c[at] = NaN;
+            const bool raised = (set->*entry)({hit.o.data(), hit.h.data(), hit.l.data(), hit.c.data(), hit.size(),
+                                               lead, hit.size(), &fresh.rule, false, out.data()});
+            if (!raised) brenzo::testing::fail(__FILE__, __LINE__, where + ": missed row " + std::to_string(at));
+        }
+    }
+}
+
+}  // namespace
+
+TEST(every_kernel_set_scores_the_patterns_as_the_step) {
+#define BRZ_PATTERN(name, pattern) check_kernels(#name, pattern{}, &fast::Kernels::name);
+#include "core/fast/kernels/candle_pattern_list.inc"
+#undef BRZ_PATTERN
+    // A rule's constants reach the kernel.
+    check_kernels("pattern_doji (signed)", Doji::create(true).value(), &fast::Kernels::pattern_doji);
 }

@@ -21,5 +21,7 @@ struct PiercingDarkCloudRule {
     }
 };
 using PiercingDarkCloud = CandlePattern<PiercingDarkCloudRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<PiercingDarkCloud> = &fast::Kernels::pattern_piercing_dark_cloud;
 
 }  // namespace brenzo::core

@@ -19,5 +19,7 @@ struct RickshawManRule {
     }
 };
 using RickshawMan = CandlePattern<RickshawManRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<RickshawMan> = &fast::Kernels::pattern_rickshaw_man;
 
 }  // namespace brenzo::core

@@ -24,7 +24,7 @@ struct ThreeMethodsRule {
     static constexpr std::size_t span = 5;
 
     template <class V>
-    V operator()(const BarsOf<V, 5>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 5>& b) const {
         const BarOf<V> &b1 = b[0], &b5 = b[4];
         const V body1 = D::along(b1);
         // Each bar of the pause against the trend, small, and within bar 1's range.
@@ -33,13 +33,16 @@ struct ThreeMethodsRule {
             const V pause = D::against(x);
             return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && t.at_most(pause, body1 * 0.5);
         };
-        return first_of(!long_first_bar(b1, body1), 0.0,
-                        !pause_holds(b[1]) || !pause_holds(b[2]) || !pause_holds(b[3]), 0.0,
-                        D::beyond(b[1].c, b[2].c) && D::beyond(b[2].c, b[3].c) && D::along(b5) > 0.0 &&
-                            D::beyond(b5.c, b1.c) && D::beyond(b5.o, b[3].c) && t.at_least(D::along(b5), b5.range() * 0.5),
-                        D::sign, 0.0);
+        // The prices' own compares first: a step rarely gets past them.
+        return D::along(b5) > 0.0 && D::beyond(b[1].c, b[2].c) && D::beyond(b[2].c, b[3].c) && D::beyond(b5.c, b1.c) &&
+                       D::beyond(b5.o, b[3].c) && long_first_bar(b1, body1) && pause_holds(b[1]) &&
+                       pause_holds(b[2]) && pause_holds(b[3]) && t.at_least(D::along(b5), b5.range() * 0.5)
+                   ? D::sign
+                   : 0.0;
     }
 };
 using RisingThreeMethods = CandlePattern<ThreeMethodsRule<true>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<RisingThreeMethods> = &fast::Kernels::pattern_rising_three_methods;
 
 }  // namespace brenzo::core

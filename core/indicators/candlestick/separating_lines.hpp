@@ -11,7 +11,7 @@ namespace brenzo::core {
 struct SeparatingLinesRule {
     static constexpr std::size_t span = 2;
     template <class V>
-    V operator()(const BarsOf<V, 2>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 2>& b) const {
         const auto [b1, b2, r1, r2, t] = two_bars(b);
         return first_of(!(r2 > 0.0 && r1 > 0.0), 0.0,
                         !(t.at_most(magnitude(b2.o - b1.o), r1 * 0.05) && t.at_least(b2.body_size(), r2 * 0.5)), 0.0,
@@ -20,5 +20,7 @@ struct SeparatingLinesRule {
     }
 };
 using SeparatingLines = CandlePattern<SeparatingLinesRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<SeparatingLines> = &fast::Kernels::pattern_separating_lines;
 
 }  // namespace brenzo::core

@@ -6,5 +6,7 @@
 namespace brenzo::core {
 
 using ShootingStar = CandlePattern<LongShadowRule<false, -1>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ShootingStar> = &fast::Kernels::pattern_shooting_star;
 
 }  // namespace brenzo::core

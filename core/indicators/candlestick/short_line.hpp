@@ -8,5 +8,7 @@
 namespace brenzo::core {
 
 using ShortLine = RangeContextPattern<LineRule<false>>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ShortLine> = &fast::Kernels::pattern_short_line;
 
 }  // namespace brenzo::core

@@ -16,11 +16,13 @@ struct SpinningTopRule {
         const V r = b.range();
         const V body = b.body_size();
         const auto t = b.ties();
-        return first_of(r <= 0.0 || b.body() == 0.0, 0.0, t.above(body, r * tolerance), 0.0,
-                        t.below(b.upper_shadow(), 2.0 * body) || t.below(b.lower_shadow(), 2.0 * body), 0.0,
-                        b.colour());
+        return first_of(r <= 0.0 || b.body() == 0.0 || t.above(body, r * tolerance) ||
+                            t.below(b.upper_shadow(), 2.0 * body) || t.below(b.lower_shadow(), 2.0 * body),
+                        0.0, b.colour());
     }
 };
 using SpinningTop = CandlePattern<SpinningTopRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<SpinningTop> = &fast::Kernels::pattern_spinning_top;
 
 }  // namespace brenzo::core

@@ -14,14 +14,17 @@ struct StalledPatternRule {
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         const V r1 = b1.range(), r2 = b2.range(), r3 = b3.range();
-        const auto t = ties(b1, b2, b3);
-        return r3 > 0.0 && r1 > 0.0 && r2 > 0.0 && b1.o < b1.c && b2.o < b2.c && b3.o < b3.c && b1.c < b2.c &&
-                       b2.c < b3.c && t.at_most(r1 * 0.5, b1.c - b1.o) && t.at_most(r2 * 0.5, b2.c - b2.o) &&
+        const auto t = ties_on_demand(b1, b2, b3);
+        // The prices' own compares first: a step rarely gets past them.
+        return b1.o < b1.c && b2.o < b2.c && b3.o < b3.c && b1.c < b2.c && b2.c < b3.c && r3 > 0.0 && r1 > 0.0 &&
+                       r2 > 0.0 && t.at_most(r1 * 0.5, b1.c - b1.o) && t.at_most(r2 * 0.5, b2.c - b2.o) &&
                        t.at_most(b3.c - b3.o, r3 * 0.3) && t.at_least(b3.o, b2.c - r2 * 0.1)
                    ? -1.0
                    : 0.0;
     }
 };
 using StalledPattern = CandlePattern<StalledPatternRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<StalledPattern> = &fast::Kernels::pattern_stalled_pattern;
 
 }  // namespace brenzo::core

@@ -20,5 +20,7 @@ struct StickSandwichRule {
     }
 };
 using StickSandwich = CandlePattern<StickSandwichRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<StickSandwich> = &fast::Kernels::pattern_stick_sandwich;
 
 }  // namespace brenzo::core

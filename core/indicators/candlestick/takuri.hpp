@@ -18,5 +18,7 @@ struct TakuriRule {
     }
 };
 using Takuri = CandlePattern<TakuriRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Takuri> = &fast::Kernels::pattern_takuri;
 
 }  // namespace brenzo::core

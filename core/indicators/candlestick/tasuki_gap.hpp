@@ -24,5 +24,7 @@ struct TasukiGapRule {
     }
 };
 using TasukiGap = CandlePattern<TasukiGapRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<TasukiGap> = &fast::Kernels::pattern_tasuki_gap;
 
 }  // namespace brenzo::core

@@ -22,5 +22,7 @@ struct ThreeInsideRule {
     }
 };
 using ThreeInside = CandlePattern<ThreeInsideRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeInside> = &fast::Kernels::pattern_three_inside;
 
 }  // namespace brenzo::core

@@ -20,10 +20,12 @@ struct ThreeLineStrikeRule {
                D::beyond(b4.o, b3.c);
     }
     template <class V>
-    V operator()(const BarsOf<V, 4>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 4>& b) const {
         return first_of(struck<true>(b), 1.0, struck<false>(b), -1.0, 0.0);
     }
 };
 using ThreeLineStrike = CandlePattern<ThreeLineStrikeRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeLineStrike> = &fast::Kernels::pattern_three_line_strike;
 
 }  // namespace brenzo::core

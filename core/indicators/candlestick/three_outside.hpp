@@ -20,5 +20,7 @@ struct ThreeOutsideRule {
     }
 };
 using ThreeOutside = CandlePattern<ThreeOutsideRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeOutside> = &fast::Kernels::pattern_three_outside;
 
 }  // namespace brenzo::core

@@ -12,7 +12,7 @@ namespace brenzo::core {
 // (ends included) and closing strictly beyond the close before it. Shared with
 // AdvanceBlock and ThreeLineStrike.
 template <bool Up, class V>
-auto run_of_three(const BarOf<V>& b1, const BarOf<V>& b2, const BarOf<V>& b3) {
+[[gnu::always_inline]] inline auto run_of_three(const BarOf<V>& b1, const BarOf<V>& b2, const BarOf<V>& b3) {
     using D = Direction<Up>;
     return D::reaches(b2.c, b3.o) && D::reaches(b3.o, b2.o) && D::reaches(b1.c, b2.o) && D::reaches(b2.o, b1.o) &&
            D::beyond(b3.c, b2.c) && D::beyond(b2.c, b1.c) && D::beyond(b3.c, b3.o) && D::beyond(b1.c, b1.o) &&
@@ -28,5 +28,7 @@ struct ThreeSoldiersOrCrowsRule {
     }
 };
 using ThreeSoldiersOrCrows = CandlePattern<ThreeSoldiersOrCrowsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<ThreeSoldiersOrCrows> = &fast::Kernels::pattern_three_soldiers_or_crows;
 
 }  // namespace brenzo::core

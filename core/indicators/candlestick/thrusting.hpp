@@ -21,5 +21,7 @@ struct ThrustingRule {
     }
 };
 using Thrusting = CandlePattern<ThrustingRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Thrusting> = &fast::Kernels::pattern_thrusting;
 
 }  // namespace brenzo::core

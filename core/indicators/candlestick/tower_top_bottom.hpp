@@ -24,12 +24,14 @@ struct TowerTopBottomRule {
     }
 
     template <class V>
-    V operator()(const BarsOf<V, 3>& b) const {
+    [[gnu::always_inline]] V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         return first_of(!long_bar(b1) || !small_bar(b2) || !long_bar(b3), 0.0, b1.c > b1.o,
                         first_of(b3.c > b3.o, 0.0, -1.0), b3.c > b3.o, 1.0, 0.0);
     }
 };
 using TowerTopBottom = CandlePattern<TowerTopBottomRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<TowerTopBottom> = &fast::Kernels::pattern_tower_top_bottom;
 
 }  // namespace brenzo::core

@@ -19,5 +19,7 @@ struct TristarRule {
     }
 };
 using Tristar = CandlePattern<TristarRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Tristar> = &fast::Kernels::pattern_tristar;
 
 }  // namespace brenzo::core

@@ -19,5 +19,7 @@ struct TweezerRule {
     }
 };
 using Tweezer = CandlePattern<TweezerRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<Tweezer> = &fast::Kernels::pattern_tweezer;
 
 }  // namespace brenzo::core

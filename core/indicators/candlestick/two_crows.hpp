@@ -25,5 +25,7 @@ struct TwoCrowsRule {
     }
 };
 using TwoCrows = CandlePattern<TwoCrowsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<TwoCrows> = &fast::Kernels::pattern_two_crows;
 
 }  // namespace brenzo::core

@@ -20,5 +20,7 @@ struct UpsideGapThreeMethodsRule {
     }
 };
 using UpsideGapThreeMethods = CandlePattern<UpsideGapThreeMethodsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<UpsideGapThreeMethods> = &fast::Kernels::pattern_upside_gap_three_methods;
 
 }  // namespace brenzo::core

@@ -16,5 +16,7 @@ struct UpsideGapTwoCrowsRule {
     }
 };
 using UpsideGapTwoCrows = CandlePattern<UpsideGapTwoCrowsRule>;
+template <>
+inline constexpr PatternKernel pattern_kernel<UpsideGapTwoCrows> = &fast::Kernels::pattern_upside_gap_two_crows;
 
 }  // namespace brenzo::core
