@@ -690,6 +690,32 @@ def test_dpo_column_is_the_running_sum(xs, n):
             assert_rows_identical(got, due)
 
 
+@pytest.mark.parametrize("n", [1, 2, 14])
+def test_qstick_column_is_the_mean_of_the_bodies(n):
+    # Opens and closes in cents with repeats and a halt, bodies of 2e300 and
+    # -1e300 that then leave, over 4096 rows (several blocks):
+    # the column is the simple mean of close - open, as SMA has it, in one
+    # call or two; a bar without a finite price ends the batch after the rows
+    # before it.
+    rng = np.random.default_rng(5)
+    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 4500)), 2)
+    c[3000:3200] = c[2999]
+    o = np.concatenate([[c[0]], c[:-1]])
+    o[1000], c[1000], o[1001] = -1e300, 1e300, 1e300
+    due = as_rows(b.SMA(n).batch(c - o), 1)
+    one, other, h = b.Qstick(n), b.Qstick(n), 2100
+    assert_rows_identical(as_rows(one.batch(o, c), 1), due)
+    assert_rows_identical(as_rows(list(other.batch(o[:h], c[:h])) + list(other.batch(o[h:], c[h:])), 1), due)
+    bad = b.Qstick(n)
+    o2 = o.copy()
+    o2[2500] = math.nan
+    with pytest.raises(ValueError, match="must all be finite"):
+        bad.batch(o2, c)
+    fresh = b.Qstick(n)
+    fresh.batch(o[:2500], c[:2500])
+    assert [bits(bad.update(candle(1.0, 2.0, 1.0, 2.0)))] == [bits(fresh.update(candle(1.0, 2.0, 1.0, 2.0)))]
+
+
 @PLAIN_COLUMNS
 @pytest.mark.parametrize("n", [1, 2, 14])
 def test_disparity_index_column_is_the_distance_from_the_mean(xs, n):
