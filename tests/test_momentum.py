@@ -690,6 +690,41 @@ def test_dpo_column_is_the_running_sum(xs, n):
             assert_rows_identical(got, due)
 
 
+@pytest.mark.parametrize("n", [1, 2, 13])
+def test_elder_ray_column_is_the_fused_average_with_the_halt_rule(n):
+    # Closes in cents with repeats and a halt over several blocks of rows: the
+    # average is the fused exponential step after its mean seed, and a close
+    # that repeats the one before answers itself as the level where the
+    # average lies within 4 (n + 1) units of 2^-52 of it; batch in one call or
+    # two answers bull and bear power from that level, bit for bit.
+    rng = np.random.default_rng(8)
+    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 1500)), 2)
+    c[700:1100] = c[699]
+    h, l = c + 0.02, c - 0.01
+    alpha = 2.0 / (n + 1.0)
+    due, v, total, held, before = [], None, -0.0, 0, math.nan
+    for i, x in enumerate(c):
+        if v is None:
+            total = x + total
+            if i + 1 == n:
+                v = total / n
+        else:
+            v = fma(alpha, x, (1.0 - alpha) * v)
+        if v is None:
+            due.append([math.nan, math.nan])
+        else:
+            settled = x == before and abs(v - x) <= 4.0 * (n + 1.0) * 2.0 ** -52 * abs(x)
+            held += settled and v != x
+            e = x if settled else v
+            due.append([h[i] - e, l[i] - e])
+        before = x
+    assert held > 0 or n == 1
+    one, other, k = b.ElderRay(n), b.ElderRay(n), 800
+    assert_rows_identical(as_rows(one.batch(h, l, c), 2), due)
+    halves = as_rows(other.batch(h[:k], l[:k], c[:k]), 2) + as_rows(other.batch(h[k:], l[k:], c[k:]), 2)
+    assert_rows_identical(halves, due)
+
+
 @pytest.mark.parametrize("n", [1, 2, 14])
 def test_qstick_column_is_the_mean_of_the_bodies(n):
     # Opens and closes in cents with repeats and a halt, bodies of 2e300 and
