@@ -300,6 +300,24 @@ def test_bandwidth_of_band_around_zero_mean_is_undefined():
     assert BollingerBandwidth(2).batch([0.0, 0.0]).tolist()[1] == 0.0
 
 
+@pytest.mark.parametrize("n", [1, 2, 20])
+def test_double_bollinger_column_is_two_pairs_of_bands(n):
+    # Prices in cents with repeats, a halt, a spike that leaves and
+    # non-finite values over several blocks of rows: in one call or two, the
+    # outer and inner lines are those of BollingerBands with either
+    # multiplier, around the same middle, bit for bit.
+    rng = np.random.default_rng(41)
+    x = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 3000)), 2)
+    x[1200:1700] = x[1199]
+    x[2000] = 1e12
+    x[[5, 6, 1800]] = [math.nan, math.inf, math.nan]
+    outer, inner = rows(BollingerBands(n, 2.5).batch(x)), rows(BollingerBands(n, 1.5).batch(x))
+    due = [[o[0], i[0], o[1], i[2], o[2]] for o, i in zip(outer, inner)]
+    one, two, k = DoubleBollinger(n, 1.5, 2.5), DoubleBollinger(n, 1.5, 2.5), 1300
+    assert_rows_identical(rows(one.batch(x)), due)
+    assert_rows_identical(rows(two.batch(x[:k])) + rows(two.batch(x[k:])), due)
+
+
 def test_double_bollinger():
     xs = random_walk(200, seed=10).tolist()
     d = rows(DoubleBollinger().batch(xs))
