@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
+from harness import (Case, MAX_PERIOD, cents_walk, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
                      bits, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
                      equal_run_tests, state_probe, ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
@@ -698,7 +698,7 @@ def test_elder_ray_column_is_the_fused_average_with_the_halt_rule(n):
     # average lies within 4 (n + 1) units of 2^-52 of it; batch in one call or
     # two answers bull and bear power from that level, bit for bit.
     rng = np.random.default_rng(8)
-    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 1500)), 2)
+    c = cents_walk(rng, 1500)
     c[700:1100] = c[699]
     h, l = c + 0.02, c - 0.01
     alpha = 2.0 / (n + 1.0)
@@ -733,7 +733,7 @@ def test_qstick_column_is_the_mean_of_the_bodies(n):
     # call or two; a bar without a finite price ends the batch after the rows
     # before it.
     rng = np.random.default_rng(5)
-    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 4500)), 2)
+    c = cents_walk(rng, 4500)
     c[3000:3200] = c[2999]
     o = np.concatenate([[c[0]], c[:-1]])
     o[1000], c[1000], o[1001] = -1e300, 1e300, 1e300

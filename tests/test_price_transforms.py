@@ -23,6 +23,7 @@ from brenzo import (
 )
 from harness import (
     as_rows,
+    cents_walk,
     class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
@@ -407,7 +408,7 @@ def test_smoothed_heikin_ashi_columns_are_the_steps(oscillator, n):
     # (beyond the block road's bound) over several blocks of rows: batch in one
     # call or two answers the steps bit for bit.
     rng = np.random.default_rng(12)
-    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 2600)), 2)
+    c = cents_walk(rng, 2600)
     o = np.concatenate([[c[0]], c[:-1]])
     h = np.maximum(o, c) + rng.choice([0.0, 0.01], 2600)
     l = np.minimum(o, c) - rng.choice([0.0, 0.02], 2600)

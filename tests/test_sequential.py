@@ -11,7 +11,7 @@ from brenzo import (
     TDTrap, SMA,
 )
 from harness import (
-    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, as_rows, assert_rows_identical, contract_tests,
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, as_rows, assert_rows_identical, cents_walk, contract_tests,
     invalid_candle, invalid_period, random_candles, refusal_tests,
 )
 
@@ -1026,7 +1026,7 @@ def test_moving_average_batch_is_the_means_and_heals(periods):
     # near the largest double in the middle (sums that overflow, then heal),
     # it answers the row-by-row steps.
     rng = np.random.default_rng(17)
-    c = np.round(20.0 + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], 6000)), 2)
+    c = cents_walk(rng, 6000)
     c[2500:3000] = c[2499]
     h, l = c + rng.choice([0.0, 0.01, 0.02], 6000), c.copy()
     med = (h + l) * 0.5
