@@ -58,6 +58,12 @@ def random_walk(n: int = N, seed: int = 7, start: float = 100.0) -> np.ndarray:
     return start + np.cumsum(rng.normal(0.0, 1.0, n))
 
 
+def cents_walk(rng, n: int, start: float = 20.0) -> np.ndarray:
+    """Prices in cents from `start`, a step of a cent up or down or a repeat
+    (half the steps): ties and short halts."""
+    return np.round(start + np.cumsum(rng.choice([-0.01, 0.0, 0.0, 0.01], n)), 2)
+
+
 def random_candles(n: int = N, seed: int = 11) -> dict:
     """Valid OHLCV columns around a random walk, with timestamps."""
     rng = np.random.default_rng(seed)

@@ -10,11 +10,11 @@ import brenzo
 from brenzo import (
     AccelerationBands, AndrewsPitchfork, AtrBands, BollingerBands, BollingerBandwidth, BomarBands,
     Donchian, DoubleBollinger, FractalChaosBands, HurstChannel, Keltner, LinRegChannel, MaEnvelope,
-    MedianChannel, PercentB, ProjectionBands, QuartileBands, StandardErrorBands, StarcBands, TtmSqueeze,
+    MedianChannel, PercentB, ProjectionBands, QuartileBands, SMA, StandardErrorBands, StarcBands, TtmSqueeze,
     VwapStdDevBands,
 )
-from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, contract_tests,
-                     fast_eligibility_tests, random_candles, random_walk, refusal_tests)
+from harness import (AWKWARD_PRICES, class_signature, Case, MAX_PERIOD_TEXT, PERIOD_ZERO, as_rows, assert_rows_identical,
+                     cents_walk, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests)
 
 HL = ("high", "low")
 HLCV = ("high", "low", "close", "volume")
@@ -300,6 +300,31 @@ def test_bandwidth_of_band_around_zero_mean_is_undefined():
     assert BollingerBandwidth(2).batch([0.0, 0.0]).tolist()[1] == 0.0
 
 
+def batch_and_halves(make, cols, width, k=2100):
+    """The rows of a fresh object's batch, and of another's batch in two calls
+    split at row k."""
+    one, two = make(), make()
+    halves = as_rows(two.batch(*[v[:k] for v in cols]), width) + as_rows(two.batch(*[v[k:] for v in cols]), width)
+    return as_rows(one.batch(*cols), width), halves
+
+
+@pytest.mark.parametrize("n", [1, 2, 20])
+def test_double_bollinger_column_is_two_pairs_of_bands(n):
+    # Prices in cents with repeats, a halt, a spike that leaves and
+    # non-finite values over several blocks of rows: in one call or two, the
+    # outer and inner lines are those of BollingerBands with either
+    # multiplier, around the same middle, bit for bit.
+    rng = np.random.default_rng(41)
+    x = cents_walk(rng, 3000)
+    x[1200:1700] = x[1199]
+    x[2000] = 1e12
+    x[[5, 6, 1800]] = [math.nan, math.inf, math.nan]
+    outer, inner = rows(BollingerBands(n, 2.5).batch(x)), rows(BollingerBands(n, 1.5).batch(x))
+    due = [[o[0], i[0], o[1], i[2], o[2]] for o, i in zip(outer, inner)]
+    for got in batch_and_halves(lambda: DoubleBollinger(n, 1.5, 2.5), [x], 5, 1300):
+        assert_rows_identical(got, due)
+
+
 def test_double_bollinger():
     xs = random_walk(200, seed=10).tolist()
     d = rows(DoubleBollinger().batch(xs))
@@ -407,6 +432,33 @@ def test_ma_envelope_and_acceleration_bands():
     mid = sma(C, 20)
     for i in range(19, len(H)):
         assert close_to(got[i], (up[i], mid[i], lo[i]), rel=1e-12)
+
+
+@pytest.mark.parametrize("n", [1, 3, 20])
+def test_ma_envelope_and_acceleration_bands_columns_are_the_means(n):
+    # Prices in cents with repeats and a halt, a spike of 1e12 that leaves,
+    # over several blocks of rows (and non-finite values for the envelope):
+    # batch in one call or two answers the bands of SMA's means bit for bit.
+    rng = np.random.default_rng(31)
+    c = cents_walk(rng, 5000)
+    c[2000:2600] = c[1999]
+    c[3100] = 1e12
+    h = c + rng.choice([0.0, 0.01, 0.02], 5000)
+    l = c - rng.choice([0.0, 0.01], 5000)
+    x = c.copy()
+    x[[10, 11, 2500, 4097]] = [math.nan, math.inf, -math.inf, math.nan]
+
+    m = list(SMA(n).batch(x))
+    due = [[math.nan] * 3 if math.isnan(v) else [(0.025 + 1.0) * v, v, (1.0 - 0.025) * v] for v in m]
+    for got in batch_and_halves(lambda: MaEnvelope(n, 0.025), [x], 3):
+        assert_rows_identical(got, due)
+    w = [(a - b) / (a + b) for a, b in zip(h, l)]
+    up = list(SMA(n).batch([a * fma(4.0, v, 1.0) for a, v in zip(h, w)]))
+    mid = list(SMA(n).batch(c))
+    lo = list(SMA(n).batch([b * fma(-4.0, v, 1.0) for b, v in zip(l, w)]))
+    due = [list(r) for r in zip(up, mid, lo)]
+    for got in batch_and_halves(lambda: AccelerationBands(n, 4.0), [h, l, c], 3):
+        assert_rows_identical(got, due)
 
 
 def test_hurst_channel():

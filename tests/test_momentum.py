@@ -8,7 +8,7 @@ import numpy as np
 import pytest
 
 import brenzo as b
-from harness import (Case, MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
+from harness import (Case, MAX_PERIOD, cents_walk, MAX_PERIOD_TEXT, PERIOD_ZERO, accepted_tests, as_rows, assert_rows_identical,
                      bits, contract_tests, fast_eligibility_tests, fma, random_candles, random_walk, refusal_tests,
                      equal_run_tests, state_probe, ulps, update_row)
 from test_exact_column_roads import N as ROAD_N, column as road_column, hazard_column
@@ -688,6 +688,67 @@ def test_dpo_column_is_the_running_sum(xs, n):
         due = as_rows(ref_dpo(column, n), 1)
         for got in batch_and_halves(lambda: b.DPO(n), column):
             assert_rows_identical(got, due)
+
+
+@pytest.mark.parametrize("n", [1, 2, 13])
+def test_elder_ray_column_is_the_fused_average_with_the_halt_rule(n):
+    # Closes in cents with repeats and a halt over several blocks of rows: the
+    # average is the fused exponential step after its mean seed, and a close
+    # that repeats the one before answers itself as the level where the
+    # average lies within 4 (n + 1) units of 2^-52 of it; batch in one call or
+    # two answers bull and bear power from that level, bit for bit.
+    rng = np.random.default_rng(8)
+    c = cents_walk(rng, 1500)
+    c[700:1100] = c[699]
+    h, l = c + 0.02, c - 0.01
+    alpha = 2.0 / (n + 1.0)
+    due, v, total, held, before = [], None, -0.0, 0, math.nan
+    for i, x in enumerate(c):
+        if v is None:
+            total = x + total
+            if i + 1 == n:
+                v = total / n
+        else:
+            v = fma(alpha, x, (1.0 - alpha) * v)
+        if v is None:
+            due.append([math.nan, math.nan])
+        else:
+            settled = x == before and abs(v - x) <= 4.0 * (n + 1.0) * 2.0 ** -52 * abs(x)
+            held += settled and v != x
+            e = x if settled else v
+            due.append([h[i] - e, l[i] - e])
+        before = x
+    assert held > 0 or n == 1
+    one, other, k = b.ElderRay(n), b.ElderRay(n), 800
+    assert_rows_identical(as_rows(one.batch(h, l, c), 2), due)
+    halves = as_rows(other.batch(h[:k], l[:k], c[:k]), 2) + as_rows(other.batch(h[k:], l[k:], c[k:]), 2)
+    assert_rows_identical(halves, due)
+
+
+@pytest.mark.parametrize("n", [1, 2, 14])
+def test_qstick_column_is_the_mean_of_the_bodies(n):
+    # Opens and closes in cents with repeats and a halt, bodies of 2e300 and
+    # -1e300 that then leave, over 4096 rows (several blocks):
+    # the column is the simple mean of close - open, as SMA has it, in one
+    # call or two; a bar without a finite price ends the batch after the rows
+    # before it.
+    rng = np.random.default_rng(5)
+    c = cents_walk(rng, 4500)
+    c[3000:3200] = c[2999]
+    o = np.concatenate([[c[0]], c[:-1]])
+    o[1000], c[1000], o[1001] = -1e300, 1e300, 1e300
+    due = as_rows(b.SMA(n).batch(c - o), 1)
+    one, other, h = b.Qstick(n), b.Qstick(n), 2100
+    assert_rows_identical(as_rows(one.batch(o, c), 1), due)
+    assert_rows_identical(as_rows(list(other.batch(o[:h], c[:h])) + list(other.batch(o[h:], c[h:])), 1), due)
+    bad = b.Qstick(n)
+    o2 = o.copy()
+    o2[2500] = math.nan
+    with pytest.raises(ValueError, match="must all be finite"):
+        bad.batch(o2, c)
+    fresh = b.Qstick(n)
+    fresh.batch(o[:2500], c[:2500])
+    assert [bits(bad.update(candle(1.0, 2.0, 1.0, 2.0)))] == [bits(fresh.update(candle(1.0, 2.0, 1.0, 2.0)))]
 
 
 @PLAIN_COLUMNS

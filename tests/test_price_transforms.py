@@ -22,6 +22,8 @@ from brenzo import (
     WickRatio,
 )
 from harness import (
+    as_rows,
+    cents_walk,
     class_signature,
     MAX_PERIOD,
     MAX_PERIOD_TEXT,
@@ -355,6 +357,72 @@ def test_heikin_ashi_oscillator_by_hand():
     out = list(three.batch(*rows_of([(10, 12, 9, 11), (11, 13, 10, 12), (12, 14, 11, 13), (13, 15, 12, 14)], OHLC)))
     assert math.isnan(out[0]) and math.isnan(out[1]) and not math.isnan(out[2]) and not math.isnan(out[3])
     assert three.is_ready()
+
+
+def ref_smoothed_ha(cols, n, oscillator):
+    """The averages' steps and the Heikin-Ashi step, row by row: the seed a
+    mean, then fma(alpha, x, (1 - alpha) v); for the four averages of
+    SmoothedHeikinAshi the seed of equal inputs is their value and a step fed
+    v keeps v, for the oscillator's average of the body both are plain."""
+    alpha = 2.0 / (n + 1.0)
+
+    def average(xs, held):
+        out, v, total, level = [], None, -0.0, None
+        for i, x in enumerate(xs):
+            if v is None:
+                total = x + total
+                level = x if i == 0 or x == level else math.nan
+                if i + 1 == n:
+                    v = level if held and abs(level) > 0.0 else total / n
+            elif not (held and x == v):
+                v = fma(alpha, x, (1.0 - alpha) * v)
+            out.append(v)
+        return out
+
+    def ha(o, h, l, c, prev):
+        ho = (o + c) * 0.5 if prev is None else midpoint(prev[0], prev[3])
+        hc = (((o + h) + l) + c) * 0.25
+        return (ho, max(max(h, ho), hc), min(min(l, ho), hc), hc)
+
+    if oscillator:
+        rows, prev = [], None
+        for bar in zip(*cols):
+            prev = ha(*bar, prev)
+            rows.append(prev[3] - prev[0])
+        return [[math.nan if v is None else v] for v in average(rows, False)]
+    avg = [average(col, True) for col in cols]
+    rows, prev = [], None
+    for bar in zip(*avg):
+        if bar[0] is None:
+            rows.append([math.nan] * 4)
+            continue
+        prev = ha(*bar, prev)
+        rows.append(list(prev))
+    return rows
+
+
+@pytest.mark.parametrize("oscillator", [False, True], ids=["SmoothedHeikinAshi", "HeikinAshiOscillator"])
+@pytest.mark.parametrize("n", [1, 2, 5])
+def test_smoothed_heikin_ashi_columns_are_the_steps(oscillator, n):
+    # Bars in cents with repeats, a halt of one-price bars, and bars of 1e302
+    # (beyond the block road's bound) over several blocks of rows: batch in one
+    # call or two answers the steps bit for bit.
+    rng = np.random.default_rng(12)
+    c = cents_walk(rng, 2600)
+    o = np.concatenate([[c[0]], c[:-1]])
+    h = np.maximum(o, c) + rng.choice([0.0, 0.01], 2600)
+    l = np.minimum(o, c) - rng.choice([0.0, 0.02], 2600)
+    o[900:1400] = h[900:1400] = l[900:1400] = c[900:1400] = c[899]
+    for k in (1700, 1701, 2300):
+        o[k], h[k], l[k], c[k] = 1e302, 3e302, -1e302, 2e302
+    cols = [o, h, l, c]
+    due = ref_smoothed_ha(cols, n, oscillator)
+    make = (lambda: HeikinAshiOscillator(n)) if oscillator else (lambda: SmoothedHeikinAshi(n))
+    width = 1 if oscillator else 4
+    assert_rows_identical(as_rows(make().batch(*cols), width), due)
+    two, k = make(), 1200
+    halves = as_rows(two.batch(*[x[:k] for x in cols]), width) + as_rows(two.batch(*[x[k:] for x in cols]), width)
+    assert_rows_identical(halves, due)
 
 
 HUGE = candle(1e308, 1.7e308, 1e308, 1.7e308)  # ha_close overflows

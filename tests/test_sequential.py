@@ -8,11 +8,11 @@ import pytest
 from brenzo import (
     DemarkPivots, TDCamouflage, TDClop, TDClopwin, TDCombo, TDCountdown, TDDeMarker, TDDifferential, TDDWave, TDLines,
     TDMovingAverage, TDOpen, TDPressure, TDPropulsion, TDRangeProjection, TDREI, TDRiskLevel, TDSequential, TDSetup,
-    TDTrap,
+    TDTrap, SMA,
 )
 from harness import (
-    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, contract_tests, invalid_candle, invalid_period,
-    random_candles, refusal_tests,
+    MAX_PERIOD, MAX_PERIOD_TEXT, PERIOD_ZERO, Case, accepted_tests, as_rows, assert_rows_identical, cents_walk, contract_tests,
+    invalid_candle, invalid_period, random_candles, refusal_tests,
 )
 
 NAN = math.nan
@@ -1017,6 +1017,35 @@ def test_moving_average_near_the_largest_double():
     assert top.update(bar(1e308, 1.7e308, 1e308, 1e308)) is None
     st1, st2 = top.update(bar(1.6e308, 1.7e308, 1.6e308, 1.6e308))
     assert st1 == pytest.approx(1.65e308) and st2 == pytest.approx(1.5e308)
+
+
+@pytest.mark.parametrize("periods", [(5, 13), (1, 2), (3, 40)])
+def test_moving_average_batch_is_the_means_and_heals(periods):
+    # Medians in cents with repeats and a halt over several blocks of rows:
+    # batch in one call or two answers SMA's means bit for bit. With medians
+    # near the largest double in the middle (sums that overflow, then heal),
+    # it answers the row-by-row steps.
+    rng = np.random.default_rng(17)
+    c = cents_walk(rng, 6000)
+    c[2500:3000] = c[2499]
+    h, l = c + rng.choice([0.0, 0.01, 0.02], 6000), c.copy()
+    med = (h + l) * 0.5
+    a, b = (list(SMA(p).batch(med)) for p in periods)
+    due = [[x, y] if not (math.isnan(x) or math.isnan(y)) else [NAN, NAN] for x, y in zip(a, b)]
+
+    def both(hh, ll):
+        one, two, k = TDMovingAverage(*periods), TDMovingAverage(*periods), 2100
+        halves = as_rows(two.batch(hh[:k], ll[:k]), 2) + as_rows(two.batch(hh[k:], ll[k:]), 2)
+        return as_rows(one.batch(hh, ll), 2), halves
+
+    for got in both(h, l):
+        assert_rows_identical(got, due)
+    h[4000:4003] = l[4000:4003] = 1.5e308
+    s = TDMovingAverage(*periods)
+    steps = [list(v) if v is not None else [NAN, NAN] for v in (s.update(bar(y, x, y, y)) for x, y in zip(h, l))]
+    assert any(math.isinf(v) or v > 1e300 for r in steps[4000:4010] for v in r)
+    for got in both(h, l):
+        assert_rows_identical(got, steps)
 
 
 # ---- the reference sentences ----

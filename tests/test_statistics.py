@@ -586,6 +586,46 @@ def test_readiness_and_skipped_values():
     assert feed(jb, [1, 2, 3, 4, nan, 10]) == ref[:4] + [None] + ref[4:]
 
 
+def ref_entropy(window, bins):
+    """The histogram's entropy as the class forms it, in plain Python: the
+    positions (v - lo) / w, a position within the tie of the next whole one
+    placed on it, the top bin taking the rest."""
+    lo, hi = min(window), max(window)
+    if lo >= hi:
+        return 0.0
+    scale = 1.0 if math.isfinite(hi - lo) else 0.5
+    span = hi * scale - lo * scale
+    w = span / bins
+    big = max(abs(lo), abs(hi)) * scale
+    tie = bins * 2.0 ** -53 * (8.0 * big / span + 16.0)
+    counts = [0] * bins
+    for v in window:
+        q = (v * scale - lo * scale) / w
+        k = 0 if not q > 0.0 else 2**64 - 1 if q >= 2.0**64 else int(q)
+        if float(k) + 1.0 - q <= tie:
+            k = (k + 1) % 2**64
+        counts[min(k, bins - 1)] += 1
+    h = 0.0
+    for c in counts:
+        if c:
+            p = c / len(window)
+            h = h - math.log2(p) * p
+    return h
+
+
+@pytest.mark.parametrize("unit", [1.0, 0.01, 5e-324, 1e300])
+def test_shannon_entropy_is_the_plain_histogram(unit):
+    # Whole multiples of a unit (bin edges met exactly or as decimals), the
+    # unit down to the smallest subnormal, where the bin width is subnormal
+    # or 0, and up to spans that overflow.
+    rng = np.random.default_rng(23)
+    xs = [float(v) * unit for v in rng.integers(-40, 40, 400)]
+    for period, bins in ((20, 8), (10, 50), (5, 2)):
+        got = feed(SHANNONENT(period, bins), xs)
+        due = [None] * (period - 1) + [ref_entropy(xs[i - period + 1:i + 1], bins) for i in range(period - 1, len(xs))]
+        assert [None if v is None else bits(v) for v in got] == [None if v is None else bits(v) for v in due]
+
+
 def test_pair_batches_refuse_unequal_columns_before_any_pair():
     for cls in (PearsonCorrelation, SpearmanCorrelation, KendallTau):
         obj = cls(2)

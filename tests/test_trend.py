@@ -466,12 +466,12 @@ def test_alligator_lines_and_gator():
 
 
 @pytest.mark.parametrize("split", [None, 700])
-def test_gator_batch_is_the_wilder_steps_through_a_halt(split):
+def test_alligator_and_gator_batch_are_the_wilder_steps_through_a_halt(split):
     # Halts at 92.12 (one-price bars) from the first bar and after a walk,
     # over several blocks of rows: each average is the plain Wilder step of
     # the median price, kept where it is fed the value it holds (the seed of
     # the first halt holds it); batch (in one call or two) answers those
-    # steps bit for bit.
+    # steps bit for bit, as the Alligator's lines and as the gator's bars.
     c = random_candles(1600, seed=9)
     h, l = np.array(c["high"]), np.array(c["low"])
     h[:600] = l[:600] = 92.12
@@ -505,6 +505,13 @@ def test_gator_batch_is_the_wilder_steps_through_a_halt(split):
     for i in range(12, len(med)):
         want = (abs(jaw[i] - teeth[i]), -abs(teeth[i] - lips[i]))
         assert [bits(x) for x in got[i]] == [bits(x) for x in want], i
+    a = Alligator()
+    if split is None:
+        lines = as_rows(a.batch(h, l), 3)
+    else:
+        lines = as_rows(a.batch(h[:split], l[:split]), 3) + as_rows(a.batch(h[split:], l[split:]), 3)
+    for i in range(12, len(med)):
+        assert [bits(x) for x in lines[i]] == [bits(x) for x in (jaw[i], teeth[i], lips[i])], i
 
 
 # ---- Ichimoku --------------------------------------------------------------

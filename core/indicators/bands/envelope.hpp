@@ -5,6 +5,7 @@
 #include <array>
 #include <cstddef>
 #include <optional>
+#include <span>
 
 #include "core/indicators/volatility/atr.hpp"
 #include "core/ohlcv.hpp"
@@ -32,6 +33,17 @@ struct Envelope {
         return Envelope{Lines(first, second), factor};
     }
     std::optional<std::array<double, 3>> update(const typename Lines::Input& x) { return lines.draw(x, factor); }
+    // The lines' whole-column routine, where they have one.
+    void batch(const double* in, std::size_t n, double* out, std::size_t out_len)
+        requires requires(Lines& l) { l.batch(in, n, out, out_len, factor); }
+    {
+        lines.batch(in, n, out, out_len, factor);
+    }
+    Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len)
+        requires requires(Lines& l) { l.batch(cols, out, out_len, factor); }
+    {
+        return lines.batch(cols, out, out_len, factor);
+    }
     void reset() { lines.reset(); }
     bool is_ready() const { return lines.is_ready(); }
     std::size_t warmup_period() const { return lines.warmup_period(); }

@@ -60,9 +60,10 @@ DcPhase dc_phase(const RecentHistory<50>& smooth_history, double smoothed_period
     const std::size_t p = clamp_dc_period(saturating_u64(0.5 + smoothed_period), n);
     const std::span<const SinCos> row = dc_phasor_row(p);
     const std::size_t m = n < row.size() ? n : row.size();
+    const double* h = smooth_history.newest();
     double real = 0.0, imag = 0.0, size = 0.0;
     for (std::size_t i = 0; i < m; ++i) {
-        const double v = smooth_history[i];
+        const double v = h[i];
         real = real + v * row[i].sin;
         imag = imag + v * row[i].cos;
         size = size + std::fabs(v);

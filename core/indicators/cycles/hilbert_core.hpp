@@ -19,20 +19,21 @@
 namespace brenzo::core {
 
 // The last K values pushed, read by age: [0] is the newest. Starts empty; a
-// stage that needs K values waits for K pushes.
+// stage that needs K values waits for K pushes. Each value is written twice,
+// K apart, so that the K newest lie in order from newest() and a read by age
+// is one load, without a wrap.
 template <std::size_t K>
 class RecentHistory {
 public:
     void push(double v) {
         head_ = head_ == 0 ? K - 1 : head_ - 1;
         buf_[head_] = v;
+        buf_[head_ + K] = v;
         if (len_ < K) ++len_;
     }
-    double operator[](std::size_t k) const {
-        std::size_t i = head_ + k;
-        if (i >= K) i -= K;
-        return buf_[i];
-    }
+    double operator[](std::size_t k) const { return buf_[head_ + k]; }
+    // The values held, newest first: size() of them.
+    const double* newest() const { return buf_.data() + head_; }
     std::size_t size() const { return len_; }
     bool full() const { return len_ == K; }
     void clear() {
@@ -41,7 +42,7 @@ public:
     }
 
 private:
-    std::array<double, K> buf_{};
+    std::array<double, 2 * K> buf_{};
     std::size_t head_ = 0;
     std::size_t len_ = 0;
 };

@@ -205,6 +205,10 @@ TEST(recent_history_reads_by_age) {
     CHECK_EQ(h.size(), std::size_t{0});
     for (double v : {1.0, 2.0, 3.0, 4.0}) h.push(v);
     CHECK(h.full() && h[0] == 4.0 && h[1] == 3.0 && h[2] == 2.0);
+    // Past a wrap the values held lie newest first from newest().
+    for (double v : {5.0, 6.0}) h.push(v);
+    const double* in = h.newest();
+    CHECK(in[0] == 6.0 && in[1] == 5.0 && in[2] == 4.0);
     h.clear();
     h.push(9.0);
     CHECK(h.size() == 1 && h[0] == 9.0);

@@ -51,8 +51,9 @@ inline std::optional<double> ht_trendmode_step(TrendModeState& s, double x) {
     const double lead = std::sin(((45.0 + phase) * PI) / 180.0);
 
     BRZ_ASSERT(ph.period <= s.input_history.size(), "trend window must be held");
+    const double* in = s.input_history.newest();
     double sum = 0.0;
-    for (std::size_t i = 0; i < ph.period; ++i) sum = sum + s.input_history[i];
+    for (std::size_t i = 0; i < ph.period; ++i) sum = sum + in[i];
     const double itrend = sum / static_cast<double>(ph.period);
     std::array<double, 3>& ih = s.itrend_history;
     const double trendline = (((4.0 * itrend + 3.0 * ih[0]) + 2.0 * ih[1]) + ih[2]) / 10.0;

@@ -22,6 +22,7 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
     c.history = Ring<CoMomentPair>(window + 2 * max_lag);
     c.window = window;
     c.max_lag = max_lag;
+    c.dx.assign(window, 0.0);
     return c;
 }
 
@@ -34,29 +35,38 @@ Result<LeadLagCrossCorrelation> LeadLagCrossCorrelation::create(std::size_t wind
 // 2 sqrt(n) (ex / sqrt(Sxx) + ey / sqrt(Syy)), and the sums' own rounding by
 // (2 n + 4) ROUNDOFF; doubled. Relative throughout: the same data times 2^k
 // tie alike.
-LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift) const {
+LeadLagCrossCorrelation::Fixed LeadLagCrossCorrelation::fixed_side() {
     const std::size_t n = window;
     const std::size_t xa = max_lag;
-    const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
-    WindowMean sx(0.0, history[xa].a), sy(0.0, history[yb].b);
-    for (std::size_t k = 0; k < n; ++k) {
-        sx.add(history[xa + k].a);
-        sy.add(history[yb + k].b);
-    }
-    const double nf = static_cast<double>(n);
+    WindowMean sx(0.0, history[xa].a);
+    for (std::size_t k = 0; k < n; ++k) sx.add(history[xa + k].a);
     const double mx = sx.mean(n);
-    const double my = sy.mean(n);
-    double sxx = 0.0, syy = 0.0, sxy = 0.0;
+    double sxx = 0.0;
     for (std::size_t k = 0; k < n; ++k) {
-        const double dx = history[xa + k].a - mx;
+        const double d = history[xa + k].a - mx;
+        dx[k] = d;
+        sxx = sxx + d * d;
+    }
+    return {mx, sxx};
+}
+
+LeadLagCrossCorrelation::Shifted LeadLagCrossCorrelation::correlation_at(std::ptrdiff_t shift,
+                                                                         const Fixed& x) const {
+    const std::size_t n = window;
+    const std::size_t yb = static_cast<std::size_t>(static_cast<std::ptrdiff_t>(max_lag) + shift);
+    WindowMean sy(0.0, history[yb].b);
+    for (std::size_t k = 0; k < n; ++k) sy.add(history[yb + k].b);
+    const double nf = static_cast<double>(n);
+    const double my = sy.mean(n);
+    double syy = 0.0, sxy = 0.0;
+    for (std::size_t k = 0; k < n; ++k) {
         const double dy = history[yb + k].b - my;
-        sxx = sxx + dx * dx;
         syy = syy + dy * dy;
-        sxy = sxy + dx * dy;
+        sxy = sxy + dx[k] * dy;
     }
     // Centred sums: the readout's shifted sums with zero first moments.
-    const double r = correlation_readout(0.0, 0.0, sxx, syy, sxy, nf);
-    return {r, mx, my, sxx, syy, nf};
+    const double r = correlation_readout(0.0, 0.0, x.sxx, syy, sxy, nf);
+    return {r, x.mx, my, x.sxx, syy, nf};
 }
 
 double LeadLagCrossCorrelation::Shifted::bound() const {
@@ -74,16 +84,24 @@ std::optional<LeadLagCrossCorrelation::Answer> LeadLagCrossCorrelation::update(d
     history.push_back({a, b});
     if (!history.full()) return std::nullopt;
     std::ptrdiff_t best_lag = 0;
-    Shifted best = correlation_at(0);
+    const Fixed x = fixed_side();
+    Shifted best = correlation_at(0, x);
+    // The best's bound, formed the first time a shift comes above it.
+    double best_bound = NO_VALUE;
     const std::ptrdiff_t m = static_cast<std::ptrdiff_t>(max_lag);
     for (std::ptrdiff_t u = 1; u <= m; ++u) {
         for (std::ptrdiff_t s : {-u, u}) {
-            const Shifted c = correlation_at(s);
+            const Shifted c = correlation_at(s, x);
             // Beyond both bounds: within them the shifts tie (a shift not
             // above the best in plain doubles is not above it beyond them).
-            if (std::fabs(c.r) > std::fabs(best.r) && std::fabs(c.r) - std::fabs(best.r) > c.bound() + best.bound()) {
-                best = c;
-                best_lag = s;
+            if (std::fabs(c.r) > std::fabs(best.r)) [[unlikely]] {
+                if (best_bound != best_bound) best_bound = best.bound();
+                const double cb = c.bound();
+                if (std::fabs(c.r) - std::fabs(best.r) > cb + best_bound) {
+                    best = c;
+                    best_bound = cb;
+                    best_lag = s;
+                }
             }
         }
     }

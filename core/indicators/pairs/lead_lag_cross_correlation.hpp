@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <tuple>
+#include <vector>
 
 #include "core/blocks/co_moment_window.hpp"
 #include "core/ohlcv.hpp"
@@ -40,7 +41,14 @@ private:
         double mx, my, sxx, syy, n;
         double bound() const;
     };
-    Shifted correlation_at(std::ptrdiff_t shift) const;
+    // The fixed window of a, the same for every shift of a row: its mean,
+    // its centred sum and its deviations (in dx, `window` of them).
+    struct Fixed {
+        double mx, sxx;
+    };
+    std::vector<double> dx;
+    Fixed fixed_side();
+    Shifted correlation_at(std::ptrdiff_t shift, const Fixed& x) const;
 };
 
 }  // namespace brenzo::core

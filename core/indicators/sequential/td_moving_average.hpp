@@ -3,10 +3,14 @@
 #pragma once
 #include <array>
 #include <cstddef>
+#include <cmath>
 #include <optional>
+#include <span>
 
+#include "core/blocks/candle_blocks.hpp"
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/running_mean.hpp"
+#include "core/indicators/moving_averages/sma.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -77,6 +81,39 @@ struct TdMovingAverage {
         last = std::array<double, 2>{*a, *b};
         return last;
     }
+    // Blocks of valid rows. Where the medians of the block and every value
+    // both windows hold are within BOUND (no sum can then overflow, so the
+    // healing never starts), each mean by SMA's exact column road; the other
+    // blocks row by row.
+    Status batch(const std::array<std::span<const double>, 2>& cols, double* out, std::size_t out_len) {
+        const double *h = cols[0].data(), *l = cols[1].data();
+        const std::size_t n = cols[0].size();
+        assert_batch_lengths(n * 2, out_len);
+        bool clean = held_within(st1.mean) && held_within(st2.mean);
+        // A bar of high and low passes the rules of one whose close is its low.
+        return hlc_valid_runs(h, l, l, n, [&](std::size_t from, std::size_t count) {
+            constexpr std::size_t B = 2048;
+            double x[B], a[B], b[B];
+            for (std::size_t i = from; i < from + count; i += B) {
+                const std::size_t len = from + count - i < B ? from + count - i : B;
+                const bool within = midpoints(h + i, l + i, len, x);
+                if (clean && within && st1.resum_left == 0 && st2.resum_left == 0) {
+                    sma_batch_exact(st1.mean, x, len, a, len);
+                    sma_batch_exact(st2.mean, x, len, b, len);
+                    for (std::size_t k = 0; k < len; ++k) {
+                        // A mean of such values is never NaN: NaN is a row without one.
+                        const bool both = (a[k] == a[k]) & (b[k] == b[k]);
+                        out[2 * (i + k)] = both ? a[k] : NO_VALUE;
+                        out[2 * (i + k) + 1] = both ? b[k] : NO_VALUE;
+                        if (both) last = std::array<double, 2>{a[k], b[k]};
+                    }
+                    continue;
+                }
+                for (std::size_t k = i; k < i + len; ++k) put_answer(out + 2 * k, update(hl_bar(h[k], l[k])));
+                clean = held_within(st1.mean) && held_within(st2.mean);
+            }
+        });
+    }
     void reset() {
         last.reset();
         st1.reset();
@@ -84,6 +121,29 @@ struct TdMovingAverage {
     }
     bool is_ready() const { return last.has_value(); }
     std::size_t warmup_period() const { return st2.mean.period; }
+
+private:
+    // 2^24 values within it sum without overflow, in any order.
+    static constexpr double BOUND = 0x1p990;
+    static bool held_within(const RunningMean& m) {
+        const std::size_t held = m.filled;
+        for (std::size_t i = 0; i < held; ++i)
+            if (!(std::fabs(m.ring[i]) <= BOUND)) return false;
+        return true;
+    }
+    // x[k] = midpoint(h[k], l[k]), and whether every one is within BOUND.
+    [[gnu::optimize("vect-cost-model=dynamic", "no-trapping-math")]] static bool midpoints(
+        const double* __restrict h, const double* __restrict l, std::size_t m, double* __restrict x) {
+        double out = 0.0;
+        for (std::size_t k = 0; k < m; ++k) {
+            const double a = h[k], b = l[k];
+            const double near = (a + b) * 0.5, far = a * 0.5 + b * 0.5;
+            const double v = (std::fabs(a) <= HALF_MAX) & (std::fabs(b) <= HALF_MAX) ? near : far;
+            x[k] = v;
+            out += std::fabs(v) <= BOUND ? 0.0 : 1.0;
+        }
+        return out == 0.0;
+    }
 };
 
 }  // namespace brenzo::core

@@ -55,6 +55,14 @@ double ShannonEntropy::entropy() {
         if (static_cast<double>(k) + 1.0 - q <= tie) ++k;
         return std::min(k, top);
     };
+    // A normal w keeps every position q in [0, bins + 1): the signed
+    // conversions truncate it and give it back as the saturating ones do.
+    auto bin_near = [&](double v) {
+        const double q = (v * scale - lo * scale) / w;
+        const std::int64_t k = static_cast<std::int64_t>(q);
+        const std::uint64_t b = static_cast<std::uint64_t>(k) + (static_cast<double>(k) + 1.0 - q <= tie);
+        return std::min(b, top);
+    };
     const double n = static_cast<double>(count);
     double h = 0.0;
     auto add = [&](std::uint64_t k) {
@@ -62,25 +70,29 @@ double ShannonEntropy::entropy() {
         h = h - std::log2(p) * p;
     };
     std::uint64_t* const c = work.get();
-    if (bins <= count) {
-        // Counters, left all zero again by the scan.
-        for (std::size_t i = 0; i < count; ++i) ++c[bin_of(ring[i])];
-        for (std::size_t b = 0; b < bins; ++b) {
-            if (c[b] != 0) add(c[b]);
-            c[b] = 0;
+    auto histogram = [&](auto&& bin) {
+        if (bins <= count) {
+            // Counters, left all zero again by the scan.
+            for (std::size_t i = 0; i < count; ++i) ++c[bin(ring[i])];
+            for (std::size_t b = 0; b < bins; ++b) {
+                if (c[b] != 0) add(c[b]);
+                c[b] = 0;
+            }
+        } else {
+            // Fewer values than bins: the sorted indices give the non-empty
+            // bins in ascending order, their counts as run lengths.
+            for (std::size_t i = 0; i < count; ++i) c[i] = bin(ring[i]);
+            std::sort(c, c + count);
+            for (std::size_t i = 0; i < count;) {
+                std::size_t j = i + 1;
+                while (j < count && c[j] == c[i]) ++j;
+                add(j - i);
+                i = j;
+            }
         }
-    } else {
-        // Fewer values than bins: the sorted indices give the non-empty bins
-        // in ascending order, their counts as run lengths.
-        for (std::size_t i = 0; i < count; ++i) c[i] = bin_of(ring[i]);
-        std::sort(c, c + count);
-        for (std::size_t i = 0; i < count;) {
-            std::size_t j = i + 1;
-            while (j < count && c[j] == c[i]) ++j;
-            add(j - i);
-            i = j;
-        }
-    }
+    };
+    if (w >= 0x1p-1022) histogram(bin_near);
+    else histogram(bin_of);
     return h;
 }
 
