@@ -112,6 +112,13 @@ struct RollingSum {
         // A zero the running sum already holds keeps its sign.
         if (nonzero == 0 && sum != 0.0) sum = 0.0;
     }
+    // push(x) of a finite x at or above BURST_BOUND: where it takes the sum
+    // past the largest double, the re-sum count starts again, so the window
+    // is summed again on the push x leaves it.
+    [[gnu::cold, gnu::noinline]] void push_burst(double x) {
+        push(x);
+        if (!is_finite(sum)) since_resum = 0;
+    }
     bool full() const { return values.full(); }
     std::size_t capacity() const { return values.capacity(); }
     void reset() {

@@ -64,7 +64,7 @@ void wma_settle(WmaState& s, bool spike);
     s.ring[h] = x;
     s.weighted_sum = (s.weighted_sum - s.sum) + s.weight * x;
     s.sum = (s.sum - old) + x;
-    const bool spike = spike_left(old, s.sum);
+    const bool spike = spike_left_finite(old, s.sum);
     const bool wrap = h + 1 == s.period;
     s.head = wrap ? 0 : h + 1;
     s.laps_since_reseed += wrap;
