@@ -102,10 +102,8 @@ PENDING = {}
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'WMA': (
-        "a sum of finite values that has overflowed stays infinite, and the weighted step has no compare a value past BURST_BOUND could take at no cost to mark the window: its sums heal at the next lap's re-sum, not on the row the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 207 answers nan where a fresh object answers 75.68278515386437"),
     'HMA': (
-        "its weighted means (see WMA): 3 rows of 1e+308 in the first column at row 200: row 207 answers nan where a fresh object answers 74.55700410035244"),
+        "a sum of finite values that has overflowed stays infinite, and its own step takes its three weighted means by the plain full-window update, which has no compare to mark a burst: the sums heal at the next lap's re-sum: 3 rows of 1e+308 in the first column at row 200: row 207 answers nan where a fresh object answers 74.55700410035244"),
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 # The exponential averages keep an input equal to their value at its level
