@@ -101,7 +101,7 @@ struct RollingSum {
         values.push_back(x);
         sum = x + sum;
         nonzero += x != 0.0;
-        const bool spike = leaves && values.capacity() > 1 && spike_left(old, sum);
+        const bool spike = leaves && values.capacity() > 1 && spike_left_finite(old, sum);
         const bool due = ++since_resum >= values.capacity();
         if (due || spike) {
             double s = -0.0;
@@ -111,13 +111,6 @@ struct RollingSum {
         }
         // A zero the running sum already holds keeps its sign.
         if (nonzero == 0 && sum != 0.0) sum = 0.0;
-    }
-    // push(x) of a finite x at or above BURST_BOUND: where it takes the sum
-    // past the largest double, the re-sum count starts again, so the window
-    // is summed again on the push x leaves it.
-    [[gnu::cold, gnu::noinline]] void push_burst(double x) {
-        push(x);
-        if (!is_finite(sum)) since_resum = 0;
     }
     bool full() const { return values.full(); }
     std::size_t capacity() const { return values.capacity(); }

@@ -18,12 +18,8 @@ struct FundingRateMean {
         return FundingRateMean{RollingSum(window)};
     }
     Result<std::optional<double>> update(double funding_rate) {
-        if (below_burst(funding_rate)) [[likely]] {
-            rates.push(funding_rate);
-        } else {
-            if (Status e = check_funding_rate(funding_rate)) return *e;
-            rates.push_burst(funding_rate);
-        }
+        if (Status e = check_funding_rate(funding_rate)) return *e;
+        rates.push(funding_rate);
         if (!rates.full()) return std::optional<double>();
         return std::optional<double>(rates.sum / static_cast<double>(rates.capacity()));
     }

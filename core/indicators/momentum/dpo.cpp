@@ -40,14 +40,14 @@ std::optional<double> Dpo::finite_update(double x) {
         shifted = window[capacity - shift_];
         window.replace_front(x);
         sum = sum - old;
-        spike = spike_left(old, sum);
+        spike = spike_left_finite(old, sum);
     } else {
         window.push_back(x);
         const std::size_t len = window.size();
         if (len > period_) {
             const double old = window[len - 1 - period_];
             sum = sum - old;
-            spike = spike_left(old, sum);
+            spike = spike_left_finite(old, sum);
         }
         if (len < capacity) {
             if ((counter >= period_) | spike) resum();
@@ -100,7 +100,7 @@ void Dpo::batch(const double* in, std::size_t n, double* out, std::size_t out_n)
             ++c;
             const double old = in[i - p];
             s = s - old;
-            if ((c >= p) | spike_left(old, s)) [[unlikely]] {
+            if ((c >= p) | spike_left_finite(old, s)) [[unlikely]] {
                 double t = -0.0;
                 for (std::size_t j = i + 1 - p; j <= i; ++j) t = t + in[j];
                 s = t;
