@@ -39,7 +39,7 @@ struct RunningMean {
     std::optional<double> step(double x) {
         if (!below_burst(x)) [[unlikely]] {
             if (!is_finite(x)) return std::nullopt;
-            arm_burst(x, head, filled, sum, since_reseed);
+            arm_burst(x);
         }
         if (x == equal.last) [[unlikely]]
             return repeat_step(x);
@@ -53,7 +53,7 @@ struct RunningMean {
     std::optional<double> sum_step(double x) {
         if (!below_burst(x)) [[unlikely]] {
             if (!is_finite(x)) return std::nullopt;
-            arm_burst(x, head, filled, sum, since_reseed);
+            arm_burst(x);
         }
         equal.take(x);
         return plain_step(x);
@@ -68,7 +68,7 @@ struct RunningMean {
         const double next = f == period ? x + (s - ring[h]) : x + s;
         if (!is_finite(next)) since = BURST_RESEED * period - 1;
     }
-    void arm_burst(double x) { arm_burst(x, head, filled, sum, since_reseed); }
+    [[gnu::cold, gnu::noinline]] void arm_burst(double x) { arm_burst(x, head, filled, sum, since_reseed); }
     // The reseed count, in laps, from which the reseed falls on the step the
     // value just taken leaves.
     static constexpr std::size_t BURST_RESEED = RESEED_LAPS - 1;
