@@ -59,16 +59,19 @@ struct RunningMean {
         return plain_step(x);
     }
     // Before the step of a finite x at or above BURST_BOUND (the window at
-    // h, f, s and since, in the fields or a caller's locals): where x takes
-    // the sum past the largest double, the reseed count is set so that the
-    // window is summed again on the step x leaves it. The whole-column
-    // roads leave every row with a sum not finite to the steps.
-    [[gnu::cold, gnu::noinline]] void arm_burst(double x, std::size_t h, std::size_t f, double s,
-                                                std::size_t& since) const {
+    // h, f, s and since, in the fields or a caller's locals): the reseed
+    // count to step from, which where x takes the sum past the largest
+    // double is the one that sums the window again on the step x leaves
+    // it. The whole-column roads leave every row with a sum not finite to
+    // the steps.
+    [[gnu::cold, gnu::noinline]] std::size_t burst_since(double x, std::size_t h, std::size_t f, double s,
+                                                         std::size_t since) const {
         const double next = f == period ? x + (s - ring[h]) : x + s;
-        if (!is_finite(next)) since = BURST_RESEED * period - 1;
+        return is_finite(next) ? since : BURST_RESEED * period - 1;
     }
-    [[gnu::cold, gnu::noinline]] void arm_burst(double x) { arm_burst(x, head, filled, sum, since_reseed); }
+    [[gnu::cold, gnu::noinline]] void arm_burst(double x) {
+        since_reseed = burst_since(x, head, filled, sum, since_reseed);
+    }
     // The reseed count, in laps, from which the reseed falls on the step the
     // value just taken leaves.
     static constexpr std::size_t BURST_RESEED = RESEED_LAPS - 1;
@@ -103,7 +106,7 @@ struct RunningMean {
                     skip(j);
                     continue;
                 }
-                arm_burst(v, h, f, s, since);
+                since = burst_since(v, h, f, s, since);
             }
             const std::size_t r = e.take(v);
             advance(v, h, f, s, since);
