@@ -865,7 +865,7 @@ TIES_PER_UNIT = 20.0
 
 # The checks of `unit_tests` by the names a `pending` table gives them.
 UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS,
-              "spike_left", "spike_roads")
+              "spike_left", "spike_roads", "burst_left", "burst_roads")
 
 
 def _listed(case, table: dict) -> Optional[str]:
@@ -1879,32 +1879,60 @@ SPIKES = (1e12, 1e20, -1e20)
 PRICE_COLUMNS = ("open", "high", "low", "close")
 
 
-def spike_variants(case: Case, cols: list, k: int) -> list:
-    """(what, columns) pairs: `cols` with one spike at row k. A plain column
-    takes each of SPIKES in its first column (the negative ones only on the
-    case's default data, which need not be positive); a candle class takes a
-    one-price bar at each positive spike, and a volume of each where it has
-    volumes."""
+def spike_variants(case: Case, cols: list, k: int, runs=None) -> list:
+    """(what, columns) pairs: `cols` with one spike at row k, or each run of
+    `runs` (tuples of values) from row k on. A plain column takes each of
+    SPIKES in its first column (the negative ones only on the case's default
+    data, which need not be positive); a candle class takes a one-price bar at
+    each positive spike, and a volume of each where it has volumes."""
     names = case.names() or ("",) * len(cols)
     out = []
-    for spike in SPIKES:
+    for run in runs or [(spike,) for spike in SPIKES]:
+        spike = run[0]
+        text = f"{spike:g}" if len(run) == 1 else f"{len(run)} rows of {spike:g}"
         if case.kind == "candle":
             if spike < 0:
                 continue
             targets = [j for j, nm in enumerate(names) if nm in PRICE_COLUMNS]
-            variants = [(f"a one-price bar at {spike:g}", targets)]
+            variants = [(f"a one-price bar at {text}" if len(run) == 1 else f"one-price bars, {text}", targets)]
             if "volume" in names:
-                variants.append((f"a volume of {spike:g}", [names.index("volume")]))
+                variants.append((f"a volume of {text}" if len(run) == 1 else f"volumes, {text}", [names.index("volume")]))
         else:
             if spike < 0 and case.data is not None:
                 continue
-            variants = [(f"{spike:g} in the first column", [0])]
+            variants = [(f"{text} in the first column", [0])]
         for what, targets in variants:
             spiked = [np.array(c, copy=True) for c in cols]
             for j in targets:
-                spiked[j][k] = spike
+                spiked[j][k:k + len(run)] = run
             out.append((what, spiked))
     return out
+
+
+# Finite values whose running sums overflow: three rows of +-1e308 (their
+# sum, and any square or product of them, is infinite, and a difference of
+# two such sums NaN), and one row of 1.7e308 (twice it overflows).
+BURSTS = ((1e308,) * 3, (-1e308,) * 3, (1.7e308,))
+
+
+def _roads_agree(case: Case, runs, length: int):
+    """update, batch and two halves agree bit for bit on the case's input
+    with each of `runs` (see `spike_variants`) from a third of it on, split
+    where a run of `length` rows leaves a window of the warm-up's length."""
+    cols = case.inputs()
+    k = len(cols[0]) // 3
+    obj = case.make()
+    warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+    h = min(k + length - 1 + max(warmup, 1), len(cols[0]) - 1)
+    for what, spiked in spike_variants(case, cols, k, runs):
+        ref = run_updates(case.make(), case, spiked)
+        try:
+            assert_rows_identical(run_batch(case.make(), case, spiked), ref)
+            halves = case.make()
+            assert_rows_identical(run_batch(halves, case, [c[:h] for c in spiked])
+                                  + run_batch(halves, case, [c[h:] for c in spiked]), ref)
+        except AssertionError as e:
+            raise AssertionError(f"{what} at row {k}: {e}") from None
 
 
 def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) -> dict:
@@ -1942,19 +1970,41 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         window of the warm-up's length) agree bit for bit on the spiked data:
         the re-sum falls on the same row on every road."""
         _skip_unless_due(case, "spike_roads", None, pending)
-        cols = case.inputs()
-        k = len(cols[0]) // 3
-        obj = case.make()
-        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
-        h = min(k + max(warmup, 1), len(cols[0]) - 1)
-        for what, spiked in spike_variants(case, cols, k):
-            ref = run_updates(case.make(), case, spiked)
-            try:
-                assert_rows_identical(run_batch(case.make(), case, spiked), ref)
-                halves = case.make()
-                assert_rows_identical(run_batch(halves, case, [c[:h] for c in spiked])
-                                      + run_batch(halves, case, [c[h:] for c in spiked]), ref)
-            except AssertionError as e:
-                raise AssertionError(f"{what} at row {k}: {e}") from None
+        _roads_agree(case, None, 1)
 
-    return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree}
+    @param
+    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
+    def test_burst_has_left(case: Case, burst: tuple):
+        """A burst of finite values whose sums overflow (see BURSTS), once it
+        has left every window, counts no more: as `test_spike_has_left`, and
+        no NaN or infinity stays behind in a sum."""
+        obj = case.make()
+        name = type(obj).__name__
+        if name in remembers:
+            pytest.skip("remembers: " + remembers[name])
+        # A class that keeps a finite spike on keeps a burst on too.
+        _skip_unless_due(case, "spike_left", None, pending)
+        _skip_unless_due(case, "burst_left", None, pending)
+        cols = case.inputs()
+        k, m = len(cols[0]) // 3, len(burst)
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        after = settle.get(name, warmup + 2)
+        if k + m + after >= len(cols[0]):
+            pytest.skip("the window is longer than the rows after the burst")
+        fresh = _table(case.make().batch(*[c[k + m:] for c in cols]), case.width)[after:]
+        for what, spiked in spike_variants(case, cols, k, [burst]):
+            with np.errstate(all="ignore"):
+                got = _table(case.make().batch(*spiked), case.width)[k + m + after:]
+            bad = _alike(got, fresh)
+            assert not bad.any(), f"{what} at row {k}, against a fresh object: " + _first_miss(
+                bad, got, fresh, k + m + after)
+
+    @param
+    def test_burst_roads_agree(case: Case):
+        """update, batch and two halves (split where the burst leaves a
+        window of the warm-up's length) agree bit for bit across a burst."""
+        _skip_unless_due(case, "burst_roads", None, pending)
+        _roads_agree(case, BURSTS, 3)
+
+    return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree,
+            "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree}

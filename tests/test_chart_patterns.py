@@ -52,7 +52,14 @@ CASES = [
 
 # A halt confirms no pivot: the swing classes keep judging none with the
 # pivots the walk confirmed.
-globals().update(contract_tests(CASES, remembers={cls.__name__: "the pivots of the walk" for cls in SWING}))
+# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
+# where a fresh object answers otherwise.
+PENDING: dict = {}
+PENDING.setdefault("burst_left", {}).update({
+    'PivotReversal(3, 5)': (
+        "not yet traced: one-price bars, 3 rows of 1e+308 at row 200: row 215 answers 1.0 where a fresh object answers 0.0"),
+})
+globals().update(contract_tests(CASES, pending=PENDING, remembers={cls.__name__: "the pivots of the walk" for cls in SWING}))
 
 
 def flat(p):

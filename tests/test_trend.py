@@ -93,6 +93,14 @@ PENDING = {
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
 })
+# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
+# where a fresh object answers otherwise.
+PENDING.setdefault("burst_left", {}).update({
+    'ChoppinessIndex': (
+        "a sum of finite values that has overflowed stays infinite, and the step takes checked candles and has no compare to mark the window: the sum of true ranges heals at its check every 16 laps: one-price bars, 3 rows of 1e+308 at row 200: row 219 answers inf where a fresh object answers 63.31269370886399"),
+    'Vortex(14)': (
+        "its own spike compare takes a non-finite sum for an ordinary one, so the overflowed sums are not summed again when the burst leaves: a one-price bar at 1.7e+308 at row 200: row 218 answers nan where a fresh object answers 1.120522614141731"),
+})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 
 
@@ -852,6 +860,27 @@ def test_tii_quiet_tail_after_a_walk_answers_as_fresh(sp, dp):
     want = exact_tii(tail, sp, dp)
     for i in range(start, len(tail)):
         assert fresh[i] == pytest.approx(want[i], rel=1e-8), i
+
+
+@pytest.mark.parametrize("sp, dp", [(3, 1), (5, 1), (14, 1), (20, 2), (2, 2), (60, 30)])
+@pytest.mark.parametrize("burst", [(1e308,) * 3, (-1e308,) * 3, (1.7e308,)], ids=["1e308x3", "-1e308x3", "1.7e308"])
+def test_tii_after_a_burst_that_overflows_answers_the_rows_after_it(sp, dp, burst):
+    # Finite values whose sums overflow: the mean turns infinite, its
+    # deviations too, and their sums NaN as they leave. Once the burst has
+    # left both windows the index is that of the rows after it, on every road.
+    x = list(100 + np.cumsum(np.random.default_rng(1).normal(0, 1, 200)))
+    x[100:100 + len(burst)] = burst
+    after = 100 + len(burst)
+    got = TII(sp, dp).batch(x).tolist()
+    t = TII(sp, dp)
+    ups = [math.nan if v is None else v for v in map(t.update, x)]
+    halves = TII(sp, dp)
+    pieces = halves.batch(x[:after + 1]).tolist() + halves.batch(x[after + 1:]).tolist()
+    assert [bits(v) for v in ups] == [bits(v) for v in got]
+    assert [bits(v) for v in pieces] == [bits(v) for v in got]
+    want = exact_tii(x[after:], sp, dp)
+    for i in range(after + sp + dp - 1, len(x)):
+        assert got[i] == pytest.approx(want[i - after], rel=1e-9), i
 
 
 # ---- long columns through the block roads of batch ----

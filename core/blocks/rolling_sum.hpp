@@ -104,7 +104,7 @@ struct RollingSum {
             sum = x + sum;
             nonzero += x != 0.0;
         }
-        const bool spike = leaves && values.capacity() > 1 && spike_left(old, sum);
+        const bool spike = leaves && values.capacity() > 1 && spike_left_finite(old, sum);
         const bool due = ++since_resum >= values.capacity();
         if (due || spike) {
             // A window of one (due on every push) is summed in line.

@@ -37,7 +37,10 @@ struct RunningMean {
     // value unlike the one before (the common one) ends no equal window, and
     // goes by the plain running sum.
     std::optional<double> step(double x) {
-        if (!is_finite(x)) return std::nullopt;
+        if (!below_burst(x)) [[unlikely]] {
+            if (!is_finite(x)) return std::nullopt;
+            arm_burst(x);
+        }
         if (x == equal.last) [[unlikely]]
             return repeat_step(x);
         equal.last = x;
@@ -48,10 +51,30 @@ struct RunningMean {
     // for a chain whose later values are built on this mean's (the class
     // then tells an equal window of its own input).
     std::optional<double> sum_step(double x) {
-        if (!is_finite(x)) return std::nullopt;
+        if (!below_burst(x)) [[unlikely]] {
+            if (!is_finite(x)) return std::nullopt;
+            arm_burst(x);
+        }
         equal.take(x);
         return plain_step(x);
     }
+    // Before the step of a finite x at or above BURST_BOUND (the window at
+    // h, f, s and since, in the fields or a caller's locals): the reseed
+    // count to step from, which where x takes the sum past the largest
+    // double is the one that sums the window again on the step x leaves
+    // it. The whole-column roads leave every row with a sum not finite to
+    // the steps.
+    [[gnu::cold, gnu::noinline]] std::size_t burst_since(double x, std::size_t h, std::size_t f, double s,
+                                                         std::size_t since) const {
+        const double next = f == period ? x + (s - ring[h]) : x + s;
+        return is_finite(next) ? since : BURST_RESEED * period - 1;
+    }
+    [[gnu::cold, gnu::noinline]] void arm_burst(double x) {
+        since_reseed = burst_since(x, head, filled, sum, since_reseed);
+    }
+    // The reseed count, in laps, from which the reseed falls on the step the
+    // value just taken leaves.
+    static constexpr std::size_t BURST_RESEED = RESEED_LAPS - 1;
     // The sum's step and its quotient, the run of equal values left as it
     // is: for a finite x where the run is kept apart or not read.
     [[gnu::always_inline]] inline std::optional<double> plain_step(double x) {
@@ -78,9 +101,12 @@ struct RunningMean {
         const std::size_t level_from = period > 1 ? period : SIZE_MAX;
         for (std::size_t j = 0; j < n; ++j) {
             const double v = x[j];
-            if (!is_finite(v)) [[unlikely]] {
-                skip(j);
-                continue;
+            if (!below_burst(v)) [[unlikely]] {
+                if (!is_finite(v)) {
+                    skip(j);
+                    continue;
+                }
+                since = burst_since(v, h, f, s, since);
             }
             const std::size_t r = e.take(v);
             advance(v, h, f, s, since);
@@ -129,7 +155,7 @@ struct RunningMean {
         const double old = *slot;
         *slot = v;
         const double s = v + (sum - old);
-        const bool spike = spike_left(old, s);
+        const bool spike = spike_left_finite(old, s);
         std::size_t h = head + 1;
         if (h == period) h = 0;
         head = h;
@@ -153,7 +179,7 @@ struct RunningMean {
             const double old = ring[h];
             ring[h] = v;
             s = v + (s - old);
-            spike = spike_left(old, s);
+            spike = spike_left_finite(old, s);
         } else {
             ring[h] = v;
             s = v + s;

@@ -115,18 +115,24 @@ TEST(running_mean_reset_matches_fresh) {
     }
 }
 
-TEST(running_mean_overflow_recovers_at_reseed) {
+TEST(running_mean_overflow_heals_as_the_burst_leaves) {
     RunningMean m(3);
     std::vector<std::optional<double>> out;
     for (int i = 0; i < 3; ++i) out.push_back(m.step(1e308));
     CHECK(out[2] && *out[2] == 1e308);  // three equal values, whatever their sum
-    for (int i = 3; i < 48; ++i) out.push_back(m.step(1.0));
-    // inf - 1e308 stays inf, until the window holds three equal values.
-    for (int i = 3; i < 5; ++i) CHECK(*out[i] == INF);
-    for (int i = 5; i < 47; ++i) CHECK_BITS(*out[i], 1.0);
-    CHECK_BITS(*out[47], 1.0);  // exact re-sum of 1, 1, 1
-    CHECK(is_finite(m.sum));
-    CHECK_BITS(*m.step(4.0), 2.0);
+    for (int i = 3; i < 48; ++i) out.push_back(m.step(static_cast<double>(i - 2)));
+    // 1e308 + 1e308 overflows; the window is summed again on the step the
+    // last value that overflowed it leaves, and the sum is exact from there.
+    CHECK(*out[3] == INF && *out[4] == INF);
+    CHECK_BITS(*out[5], 2.0);  // (1 + 2 + 3) / 3
+    CHECK_EQ(m.since_reseed, std::size_t{42});
+    for (int i = 5; i < 48; ++i) CHECK_BITS(*out[i], static_cast<double>(i - 3));
+    // A value that does not take the sum past the largest double leaves the
+    // reseed count alone.
+    RunningMean big(3);
+    for (double x : {1.0, 1e300, 2.0, 3.0, 4.0}) big.step(x);
+    CHECK_EQ(big.since_reseed, std::size_t{5});
+    CHECK_BITS(big.sum, 9.0);  // the spike's re-sum once 1e300 has left
 }
 
 // The answer a window of n accepted values is due: the plain mean's, unless

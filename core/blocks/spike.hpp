@@ -6,7 +6,9 @@
 // ordinary data the rest of a window never falls that far below one of its
 // values, and the running sum keeps its bits.
 #pragma once
+#include <bit>
 #include <cmath>
+#include <cstdint>
 
 namespace brenzo::core {
 
@@ -14,10 +16,30 @@ namespace brenzo::core {
 inline constexpr double SPIKE_SHARE = 0x1p-16;
 
 // `gone` has left a running sum that now holds `rest`: true where the sum is
-// to be summed again. Whole-column kernels apply the same compare lane for
-// lane and leave a block where it answers true to the step.
+// to be summed again. A rest that is NaN (a difference of two sums that
+// overflowed, or of such a sum and an infinite term) is summed again too, so
+// it heals on the row its cause leaves. Whole-column kernels apply the same
+// compare lane for lane and leave a block where it answers true to the step.
 [[gnu::always_inline]] inline bool spike_left(double gone, double rest) {
+    return !(std::fabs(rest) >= std::fabs(gone) * SPIKE_SHARE);
+}
+
+// The same for a sum of finite values, which is never NaN (an overflow
+// leaves it infinite: the value that caused it marks the window, see
+// BURST_BOUND).
+[[gnu::always_inline]] inline bool spike_left_finite(double gone, double rest) {
     return std::fabs(gone) * SPIKE_SHARE > std::fabs(rest);
+}
+
+// 2^970, half a unit in the last place of the largest double: a sum that is
+// finite cannot overflow by taking a value below it, so a value at or above
+// it (or not finite) takes a step's slow road, where a sum it has carried
+// past the largest double is marked to be summed again as it leaves.
+inline constexpr double BURST_BOUND = 0x1p970;
+
+// |x| < BURST_BOUND, at the cost of a finiteness test (and false for a NaN).
+[[gnu::always_inline]] inline bool below_burst(double x) {
+    return (std::bit_cast<std::int64_t>(x) & INT64_C(0x7FFFFFFFFFFFFFFF)) < std::bit_cast<std::int64_t>(BURST_BOUND);
 }
 
 }  // namespace brenzo::core

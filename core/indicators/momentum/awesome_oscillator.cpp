@@ -16,7 +16,11 @@
 namespace brenzo::core {
 
 std::optional<double> AwesomeOscillatorState::rule_step(double m) {
-    if (!is_finite(m)) return std::nullopt;
+    if (!below_burst(m)) {
+        if (!is_finite(m)) return std::nullopt;
+        fast_mean.mean.arm_burst(m);
+        slow_mean.mean.arm_burst(m);
+    }
     std::optional<double> f, s;
     if (fast_mean.pair.two.moved(m, fast_mean.mean.equal, fast)) {
         slow_mean.pair.two = fast_mean.pair.two;

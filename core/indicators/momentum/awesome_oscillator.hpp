@@ -69,7 +69,7 @@ struct AwesomeOscillatorState {
         const double m = midpoint(high, low);
         RunningMean& f = fast_mean.mean;
         RunningMean& s = slow_mean.mean;
-        if (s.filled == s.period && is_finite(m) && fast_mean.pair.two.moved(m, f.equal, f.period)) [[likely]] {
+        if (s.filled == s.period && below_burst(m) && fast_mean.pair.two.moved(m, f.equal, f.period)) [[likely]] {
             slow_mean.pair.two = fast_mean.pair.two;
             f.equal.last = m;
             f.equal.run = 1;

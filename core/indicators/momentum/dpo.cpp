@@ -12,7 +12,22 @@ Result<Dpo> Dpo::create(std::size_t period) {
 }
 
 std::optional<double> Dpo::update(double x) {
+    if (!below_burst(x)) [[unlikely]]
+        return burst_update(x);
+    return finite_update(x);
+}
+
+// A value at or above BURST_BOUND steps as any other; where it leaves the
+// sum not finite (an overflow), the re-sum count starts again, so the window
+// is summed again on the step it leaves.
+std::optional<double> Dpo::burst_update(double x) {
     if (!is_finite(x)) return std::nullopt;
+    const std::optional<double> v = finite_update(x);
+    if (!is_finite(sum)) counter = 0;
+    return v;
+}
+
+std::optional<double> Dpo::finite_update(double x) {
     equal.take(x);
     sum = x + sum;
     ++counter;
@@ -25,14 +40,14 @@ std::optional<double> Dpo::update(double x) {
         shifted = window[capacity - shift_];
         window.replace_front(x);
         sum = sum - old;
-        spike = spike_left(old, sum);
+        spike = spike_left_finite(old, sum);
     } else {
         window.push_back(x);
         const std::size_t len = window.size();
         if (len > period_) {
             const double old = window[len - 1 - period_];
             sum = sum - old;
-            spike = spike_left(old, sum);
+            spike = spike_left_finite(old, sum);
         }
         if (len < capacity) {
             if ((counter >= period_) | spike) resum();
@@ -77,7 +92,7 @@ void Dpo::batch(const double* in, std::size_t n, double* out, std::size_t out_n)
         double s = sum, last = equal.last;
         std::size_t c = counter, run = equal.run;
         const std::size_t from = i;
-        for (; i < n && is_finite(in[i]); ++i) {
+        for (; i < n && below_burst(in[i]); ++i) {
             const double x = in[i];
             run = x == last ? run + 1 : 1;
             last = x;
@@ -85,7 +100,7 @@ void Dpo::batch(const double* in, std::size_t n, double* out, std::size_t out_n)
             ++c;
             const double old = in[i - p];
             s = s - old;
-            if ((c >= p) | spike_left(old, s)) [[unlikely]] {
+            if ((c >= p) | spike_left_finite(old, s)) [[unlikely]] {
                 double t = -0.0;
                 for (std::size_t j = i + 1 - p; j <= i; ++j) t = t + in[j];
                 s = t;
@@ -105,7 +120,9 @@ void Dpo::batch(const double* in, std::size_t n, double* out, std::size_t out_n)
             has_value = 1;
         }
         finite_rows = 0;
-        if (i < n) out[i++] = NO_VALUE;  // a non-finite row changes nothing
+        // A non-finite row changes nothing; a value at or above BURST_BOUND
+        // goes by the step.
+        if (i < n && !is_finite(in[i])) out[i++] = NO_VALUE;
     }
 }
 

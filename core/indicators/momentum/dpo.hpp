@@ -23,6 +23,8 @@ struct Dpo {
 
     static Result<Dpo> create(std::size_t period);
     std::optional<double> update(double x);
+    [[gnu::cold, gnu::noinline]] std::optional<double> burst_update(double x);
+    [[gnu::always_inline]] std::optional<double> finite_update(double x);
     void batch(const double* in, std::size_t n, double* out, std::size_t out_n);
     void resum();
     void reset() {

@@ -101,7 +101,9 @@ std::optional<std::array<double, 3>> MacdExt::kind_update(double x) {
 // Two window kinds: the line is never settled, so the halt only notes x.
 std::optional<std::array<double, 3>> MacdExt::simple_update(double x) {
     if (fast.state.index() != 0 || slow.state.index() != 0 || signal.state.index() != 0) __builtin_unreachable();
-    if (!is_finite(x)) return std::nullopt;
+    // The means' own test of x (below_burst) is then known on the common road.
+    if (!below_burst(x)) [[unlikely]]
+        if (!is_finite(x)) return std::nullopt;
     halt.previous = x;
     const std::optional<double> f = std::get_if<0>(&fast.state)->step(x);
     const std::optional<double> s = std::get_if<0>(&slow.state)->step(x);

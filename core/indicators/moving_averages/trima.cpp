@@ -27,6 +27,7 @@ namespace {
 [[gnu::noinline]] std::optional<double> warm_step(TrimaState& s, double x) {
     const auto m1 = s.stage1.plain_step(x);
     if (!m1 || !is_finite(*m1)) return std::nullopt;
+    if (!below_burst(*m1)) s.stage2.arm_burst(*m1);
     const auto m2 = s.stage2.plain_step(*m1);
     if (!m2) return m2;
     return s.stage1.equal.level(*m2, s.period);
@@ -39,16 +40,21 @@ namespace {
 // first stage's run) answers their value. The second stage's own run of
 // equal values is read by nobody and is not kept.
 std::optional<double> trima_step(TrimaState& s, double x) {
-    if (!is_finite(x)) return std::nullopt;
     RunningMean& one = s.stage1;
     RunningMean& two = s.stage2;
+    if (!below_burst(x)) [[unlikely]] {
+        if (!is_finite(x)) return std::nullopt;
+        one.arm_burst(x);
+    }
     one.equal.take(x);
     if (!(one.ready() && two.ready())) [[unlikely]]
         return warm_step(s, x);
     one.advance_full(x);
     const double m1 = one.sum / one.divisor();
-    if (!is_finite(m1)) [[unlikely]]
-        return std::nullopt;
+    if (!below_burst(m1)) [[unlikely]] {
+        if (!is_finite(m1)) return std::nullopt;
+        two.arm_burst(m1);
+    }
     two.advance_full(m1);
     return one.equal.level(two.sum / two.divisor(), s.period);
 }
@@ -97,7 +103,11 @@ namespace {
 double steady_step(TrimaState& s, double x) {
     s.stage1.equal.take(x);
     const double m1 = *s.stage1.plain_step(x);
-    return is_finite(m1) ? s.stage1.equal.level(*s.stage2.plain_step(m1), s.period) : NO_VALUE;
+    if (!below_burst(m1)) [[unlikely]] {
+        if (!is_finite(m1)) return NO_VALUE;
+        s.stage2.arm_burst(m1);
+    }
+    return s.stage1.equal.level(*s.stage2.plain_step(m1), s.period);
 }
 
 // A stage's moving fields for the exact mean kernel (the bound on its
@@ -199,9 +209,12 @@ void trima_batch_exact(TrimaState& st, const double* in, std::size_t n, double* 
         i, n, streak, [&](std::size_t k) { return k >= a; },
         [&](std::size_t k) {
             const double x = in[k];
-            if (!is_finite(x)) {
-                out[k] = NO_VALUE;
-                return false;
+            if (!below_burst(x)) [[unlikely]] {
+                if (!is_finite(x)) {
+                    out[k] = NO_VALUE;
+                    return false;
+                }
+                st.stage1.arm_burst(x);
             }
             out[k] = steady_step(st, x);
             return true;

@@ -85,8 +85,36 @@ std::optional<double> fill(WmaState& s, double x) {
 
 }  // namespace
 
+namespace {
+
+// The step of a full window that takes a finite x at or above BURST_BOUND,
+// or any finite x while a burst waits for its re-sum: where x carries a sum
+// past the largest double, both sums are summed again (oldest first) on the
+// step x leaves the window; the steps between go by wma_advance_full, as
+// ever.
+// With `level`, a window of equal values answers their value.
+[[gnu::cold, gnu::noinline]] std::optional<double> burst_step(WmaState& s, double x, bool level) {
+    const std::size_t left = s.filled - s.period;
+    s.filled = s.period;
+    const std::size_t run = s.equal.take(x);
+    double w = wma_advance_full(s, x);
+    if (left == 1) {
+        const WmaSums r = spike_resum(s.ring.data(), s.period, s.head, {s.sum, s.weighted_sum});
+        s.sum = r.sum;
+        s.weighted_sum = r.ws;
+        w = s.weighted_sum / s.denominator;
+    } else if (left > 1) {
+        s.filled = s.period + (left - 1);
+    }
+    if (!below_burst(x) && !(is_finite(s.sum) && is_finite(s.weighted_sum))) s.filled = s.period + s.period;
+    return level && run >= s.level_from ? x : w;
+}
+
+}  // namespace
+
 [[gnu::noinline]] std::optional<double> wma_step_filling(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (s.filled >= s.period) return burst_step(s, x, true);
     s.equal.take(x);
     const std::optional<double> v = fill(s, x);
     return v ? std::optional<double>(s.equal.level(*v, s.period)) : v;
@@ -94,6 +122,8 @@ std::optional<double> fill(WmaState& s, double x) {
 
 std::optional<double> wma_sum_step(WmaState& s, double x) {
     if (!is_finite(x)) return std::nullopt;
+    if (s.filled > s.period) [[unlikely]]
+        return burst_step(s, x, false);
     s.equal.take(x);
     if (s.filled == s.period) [[likely]] return wma_advance_full(s, x);
     return fill(s, x);
@@ -222,7 +252,8 @@ void wma_batch_exact(WmaState& s, const double* in, std::size_t n, double* out, 
     judged_road(
         n,
         [&](std::size_t) {
-            return s.full() && is_finite(s.sum) && is_finite(s.weighted_sum) ? RoadAt::kernel : RoadAt::step;
+            return s.filled == s.period && is_finite(s.sum) && is_finite(s.weighted_sum) ? RoadAt::kernel
+                                                                                          : RoadAt::step;
         },
         [&](std::size_t i) { return wma_run(s, in, i, n, out); },
         [&](std::size_t from, std::size_t to) { step_rows(s, in, from, to, out); });

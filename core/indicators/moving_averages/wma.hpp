@@ -18,6 +18,8 @@ struct WmaState {
     std::vector<double> ring;
     std::size_t period = 1;
     std::size_t head = 0;
+    // The values taken, up to period; past it, a window a burst has carried
+    // past the largest double, summed again in filled - period steps.
     std::size_t filled = 0;
     double weighted_sum = 0.0;
     double sum = 0.0;
@@ -33,7 +35,7 @@ struct WmaState {
         : ring(n, 0.0), period(n), denominator(((1.0 + static_cast<double>(n)) * static_cast<double>(n)) * 0.5),
           weight(static_cast<double>(n)), level_from(n > 1 ? n : SIZE_MAX) {}
 
-    bool full() const { return filled == period; }
+    bool full() const { return filled >= period; }
     std::optional<double> value() const {
         return full() ? std::optional<double>(equal.level(weighted_sum / denominator, period)) : std::nullopt;
     }
@@ -64,7 +66,7 @@ void wma_settle(WmaState& s, bool spike);
     s.ring[h] = x;
     s.weighted_sum = (s.weighted_sum - s.sum) + s.weight * x;
     s.sum = (s.sum - old) + x;
-    const bool spike = spike_left(old, s.sum);
+    const bool spike = spike_left_finite(old, s.sum);
     const bool wrap = h + 1 == s.period;
     s.head = wrap ? 0 : h + 1;
     s.laps_since_reseed += wrap;
@@ -72,14 +74,15 @@ void wma_settle(WmaState& s, bool spike);
     return s.weighted_sum / s.denominator;
 }
 
-// A step other than a finite input on a full window.
+// A step other than a finite input below BURST_BOUND on a full window
+// outside a burst.
 std::optional<double> wma_step_filling(WmaState& s, double x);
 
 // One input: the weighted mean once the window is full, a window of equal
 // values answering that value; NaN/inf change nothing. Inline, so that a
 // caller's row costs no call and its answer no trip through memory.
 [[gnu::always_inline]] inline std::optional<double> wma_step(WmaState& s, double x) {
-    if (!(is_finite(x) && s.filled == s.period)) [[unlikely]]
+    if (!(below_burst(x) && s.filled == s.period)) [[unlikely]]
         return wma_step_filling(s, x);
     const std::size_t run = s.equal.take(x);
     const double w = wma_advance_full(s, x);

@@ -42,6 +42,29 @@ TEST(wma_step_by_hand) {
     CHECK(wma_new(MAX_PERIOD + 1).error().kind == ErrorKind::InvalidPeriod);
 }
 
+TEST(wma_sums_again_as_a_burst_that_overflowed_leaves) {
+    // 1e308 three times overflows both sums; on the step the last of them
+    // leaves, the window (4, 5, 6) is summed again and the sums are exact.
+    WmaState s = wma_new(3).value();
+    const double x[] = {1.0, 2.0, 3.0, 1e308, 1e308, 1e308, 4.0, 5.0, 6.0, 7.0, 8.0, 8.0, 8.0};
+    std::vector<double> out;
+    for (double v : x) {
+        const std::optional<double> w = wma_step(s, v);
+        out.push_back(w ? *w : NO_VALUE);
+    }
+    CHECK(!is_finite(out[7]));
+    CHECK_BITS(out[8], 32.0 / 6.0);
+    CHECK_BITS(out[9], 38.0 / 6.0);
+    CHECK_BITS(out[10], 44.0 / 6.0);
+    CHECK_BITS(out[12], 8.0);  // a level window
+    CHECK(s.full() && s.filled == 3);
+    // The column road answers the same, bit for bit.
+    WmaState b = wma_new(3).value();
+    std::vector<double> col(std::size(x));
+    wma_batch_exact(b, x, std::size(x), col.data(), col.size());
+    for (std::size_t i = 0; i < col.size(); ++i) CHECK_BITS(col[i], out[i]);
+}
+
 TEST(wma_batch_bit_identical_across_reseeds) {
     for (std::size_t p : {1, 2, 7, 16}) {
         auto x = walk(40 * p + 13, unsigned(p));

@@ -45,7 +45,7 @@ struct ChoppinessIndex {
         if (ranges.full()) {
             const double old = ranges.pop_front();
             sum = sum - old;
-            spike = spike_left(old, sum);
+            spike = spike_left_finite(old, sum);
             highs.pop_front();
             lows.pop_front();
         }

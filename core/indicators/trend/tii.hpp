@@ -126,9 +126,10 @@ struct Tii {
             if constexpr (two)
                 spike |= two_steps == devs.capacity();
             // A window of one deviation has no rest to lose: its sums are
-            // exactly 0 once the value leaves.
+            // exactly 0 once the value leaves, unless an infinite deviation
+            // (from a mean that overflowed) left them NaN.
             if (spike) [[unlikely]]
-                if (devs.capacity() != 1) resum(s, devs);
+                if (devs.capacity() != 1 || !is_finite(s.sum_up + s.sum_down)) resum(s, devs);
         } else {
             devs.push(d);
             take(s, devs, d);
@@ -342,7 +343,7 @@ struct Tii {
         const double sum = x + (a.sum - old);
         // spike_left(old, sum) only where sum < |old| * SPIKE_SHARE.
         if (sum < std::fabs(old) * SPIKE_SHARE) [[unlikely]]
-            if (spike_left(old, sum)) return false;
+            if (spike_left_finite(old, sum)) return false;
         if (a.since_reseed + 1 >= reseed_every) return false;
         const double mm = sum / mean.count;
         // The QUIET screen only where |x - mm| <= 2^-14 |mm|: within the
@@ -386,7 +387,7 @@ struct Tii {
         // spike_left(e, rest) only where rest < |e| * SPIKE_SHARE.
         const double rest = up + down;
         if (rest < std::fabs(e) * SPIKE_SHARE) [[unlikely]]
-            if (spike_left(e, rest)) return false;
+            if (spike_left_finite(e, rest)) return false;
         if (d > 0.0) {
             up = d + up;
             ++ups;

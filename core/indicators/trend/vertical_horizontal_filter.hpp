@@ -35,7 +35,13 @@ struct VerticalHorizontalFilter {
         return v;
     }
     std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
+        if (!below_burst(x)) [[unlikely]] {
+            if (!is_finite(x)) return std::nullopt;
+            // x at or above BURST_BOUND: its changes (this one and the next)
+            // may take the sum past the largest double; the check falls on
+            // the step the second leaves the window.
+            check.left = n + 2;
+        }
         if (values.full()) values.pop_front();
         values.push_back(x);
         if (prev) {
