@@ -88,10 +88,10 @@ struct RollingSum {
     // The caller has validated n (1 ..= MAX_PERIOD).
     explicit RollingSum(std::size_t n) : values(n) {}
 
-    // The oldest value leaves before x enters; a spike leaving (spike_left)
-    // re-sums the window at once.
-    // A full window takes x in one step of the ring; the re-sum is out of
-    // line, so the step inlines into its callers' loops.
+    // The oldest value leaves as x enters, a full window's in one step of the
+    // ring; a spike leaving (spike_left_finite: the values are finite) re-sums
+    // the window at once, out of line, so the step inlines into its callers'
+    // loops.
     [[gnu::always_inline]] void push(double x) {
         double old = 0.0;
         const bool leaves = values.full();
