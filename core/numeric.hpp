@@ -611,7 +611,7 @@ struct AnchoredPowerSums {
 
     // Population variance of a full window; 0.0 when not positive or NaN.
     double variance() const {
-        const double n = static_cast<double>(window.capacity());
+        const double n = count;
         const double m1 = s1 / n;
         const double m2 = s2 / n;
         const double v = m2 - m1 * m1;
