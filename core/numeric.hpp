@@ -477,19 +477,22 @@ struct AnchoredPowerSums {
     // The two-value run at which the window has just come to hold two
     // values: n from n = 3 on, else 0, which no run is once a value came.
     std::size_t two_at = 0;
+    double count = 1.0;  // the period as a double, and times the tolerance
+    double count_tolerance = tolerance;
 
     AnchoredPowerSums() = default;
-    explicit AnchoredPowerSums(std::size_t n) : window(n), two_at(n >= 3 ? n : 0) {}
+    explicit AnchoredPowerSums(std::size_t n)
+        : window(n), two_at(n >= 3 ? n : 0), count(static_cast<double>(n)), count_tolerance(static_cast<double>(n) * tolerance) {}
 
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
 
     [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();
-        const double nf = static_cast<double>(n);
+        const double nf = count;
         two.step(x, watch, n);
         if (window.full()) {
-            const double d = window.pop_front() - anchor;
+            const double d = window.replace_front(x) - anchor;
             const double d2 = d * d;
             s1 = s1 - d;
             s2 = s2 - d2;
@@ -497,8 +500,9 @@ struct AnchoredPowerSums {
                 s3 = s3 - d2 * d;
                 s4 = s4 - d2 * d2;
             }
+        } else {
+            window.push_back(x);
         }
-        window.push_back(x);
         if (!anchored) {
             anchor = x;
             anchored = true;
@@ -511,7 +515,7 @@ struct AnchoredPowerSums {
             s3 = d2 * d + s3;
             s4 = d2 * d2 + s4;
         }
-        watch.grown(s2, nf * tolerance);
+        watch.grown(s2, count_tolerance);
         if (++since_rebuild >= n) {
             // A window of two rebuilds every other value: in line.
             if (Powers == 2 && n == 2)
@@ -607,7 +611,7 @@ struct AnchoredPowerSums {
 
     // Population variance of a full window; 0.0 when not positive or NaN.
     double variance() const {
-        const double n = static_cast<double>(window.capacity());
+        const double n = count;
         const double m1 = s1 / n;
         const double m2 = s2 / n;
         const double v = m2 - m1 * m1;

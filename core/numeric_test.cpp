@@ -378,3 +378,43 @@ TEST(anchored_moments_window_of_one_is_its_value) {
     check(AnchoredPowerSums<2>(1));
     check(AnchoredPowerSums<4>(1));
 }
+
+TEST(anchored_power_sums_full_window_replaces_its_oldest_value) {
+    // Small integers (and quarter means at the rebuilds): every sum is
+    // exact, so between rebuilds each is that of the window's deviations
+    // from the anchor, and the window holds the last values, oldest first,
+    // across the ring's wrap. The period and its tolerance share are kept
+    // as doubles through a copy and a reset.
+    const double xs[] = {3, 9, 4, 4, 1, 7, 12, 2, 2, 2, 2, 6, 5, 11, 0, 8, 3, 3, 10, 1, 9};
+    AnchoredPowerSums<4> w(4);
+    CHECK_BITS(w.count, 4.0);
+    CHECK_BITS(w.count_tolerance, 4.0 * SPREAD_TOLERANCE_FOURTH);
+    for (int round = 0; round < 2; ++round) {
+        for (std::size_t i = 0; i < std::size(xs); ++i) {
+            w.push(xs[i]);
+            if (!w.full()) continue;
+            double p[4] = {0.0, 0.0, 0.0, 0.0};
+            for (std::size_t k = 0; k < 4; ++k) {
+                const double v = xs[i - 3 + k];
+                CHECK_BITS(w.window[k], v);
+                const double d = v - w.anchor;
+                p[0] += d;
+                p[1] += d * d;
+                p[2] += d * d * d;
+                p[3] += d * d * d * d;
+            }
+            CHECK_BITS(w.s1, p[0]);
+            CHECK_BITS(w.s2, p[1]);
+            CHECK_BITS(w.s3, p[2]);
+            CHECK_BITS(w.s4, p[3]);
+        }
+        w.reset();
+        CHECK(w.window.empty());
+        CHECK_BITS(w.count, 4.0);
+        CHECK_BITS(w.count_tolerance, 4.0 * SPREAD_TOLERANCE_FOURTH);
+        w = AnchoredPowerSums<4>(w);
+    }
+    const AnchoredMoments m(7);
+    CHECK_BITS(m.count, 7.0);
+    CHECK_BITS(m.count_tolerance, 7.0 * SPREAD_TOLERANCE_SQUARES);
+}

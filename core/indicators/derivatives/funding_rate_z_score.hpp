@@ -30,7 +30,7 @@ struct FundingRateZScore {
         if (!moments.full()) return std::optional<double>();
         const double variance = moments.variance();
         if (variance == 0.0) return std::optional<double>(0.0);
-        const double m = moments.s1 / static_cast<double>(moments.period());
+        const double m = moments.s1 / moments.count;
         return std::optional<double>((funding_rate - (m + moments.anchor)) / std::sqrt(variance));
     }
     void reset() { moments.reset(); }

@@ -40,7 +40,7 @@ struct PairSpreadZScore {
         // legs that move together) have no spread.
         const double bound = 0x1p-50 * (std::fabs(la) + std::fabs(hedged));
         if (var <= bound * bound) return 0.0;
-        const double m = static_cast<double>(spreads.period());
+        const double m = spreads.count;
         return (s - (spreads.s1 / m + spreads.anchor)) / std::sqrt(var);
     }
     void reset() {

@@ -30,7 +30,7 @@ struct SpreadBollingerBands {
         const double s = a - b;
         w.push(s);
         if (!w.full()) return std::nullopt;
-        const double middle = w.anchor + w.s1 / static_cast<double>(w.period());
+        const double middle = w.anchor + w.s1 / w.count;
         const double width = std::sqrt(w.variance()) * num_std;
         const double upper = middle + width;
         const double lower = middle - width;

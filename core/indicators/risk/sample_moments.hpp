@@ -14,8 +14,9 @@ struct SampleMoments {
 };
 
 // With G = S1 / n: mean K + G, variance (S2 - n * G^2) / (n - 1), the
-// numerator one fused multiply-add. n is the period as a double, n1 that
-// less one (a class that keeps them spares the step the conversion).
+// numerator one fused multiply-add. n is the period as a double (the window
+// keeps it), n1 that less one (a class that keeps it spares the step the
+// subtraction).
 inline SampleMoments sample_moments(const AnchoredMoments& w, double n, double n1) {
     const double g = w.s1 / n;
     double v = std::fma(n, (-g) * g, w.s2) / n1;
@@ -23,7 +24,7 @@ inline SampleMoments sample_moments(const AnchoredMoments& w, double n, double n
     return {w.anchor + g, v};
 }
 inline SampleMoments sample_moments(const AnchoredMoments& w) {
-    const double n = static_cast<double>(w.period());
+    const double n = w.count;
     return sample_moments(w, n, n - 1.0);
 }
 
@@ -48,7 +49,7 @@ inline double sharpe_readout(const AnchoredMoments& w, double risk_free, double 
     return (m.mean - risk_free) / root_of_unflat(m.variance);
 }
 inline double sharpe_readout(const AnchoredMoments& w, double risk_free) {
-    const double n = static_cast<double>(w.period());
+    const double n = w.count;
     return sharpe_readout(w, risk_free, n, n - 1.0);
 }
 

@@ -11,7 +11,7 @@ namespace brenzo::core {
 
 inline std::optional<double> coefficient_of_variation_step(AnchoredMoments& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
-    const double mean = w.anchor + w.s1 / static_cast<double>(w.period());
+    const double mean = w.anchor + w.s1 / w.count;
     if (mean == 0.0) return 0.0;
     const double var = level_checked_variance(w, w.variance(), mean);
     return std::sqrt(var) / mean;

@@ -45,14 +45,13 @@ struct PriceReturns {
 
 // Sample variance of a window of n >= 2 values from its shifted sums:
 // fma(n, -(m * m), S2) / (n - 1) with m = S1 / n; negative or NaN gives 0.
-inline double sample_variance_of(double s1, double s2, std::size_t count) {
-    const double n = static_cast<double>(count);
+inline double sample_variance_of(double s1, double s2, double n) {
     const double m = s1 / n;
     const double v = std::fma(n, -(m * m), s2) / (n + -1.0);
     return v > 0.0 ? v : 0.0;
 }
 inline double sample_variance(const AnchoredMoments& w) {
-    return sample_variance_of(w.s1, w.s2, w.window.capacity());
+    return sample_variance_of(w.s1, w.s2, w.count);
 }
 
 struct LogReturn {

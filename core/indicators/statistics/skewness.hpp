@@ -19,7 +19,7 @@ struct WindowMoments {
     double m1, m2, m3, m4, var;
 };
 inline WindowMoments window_moments(const AnchoredMoments4& w) {
-    const double n = static_cast<double>(w.period());
+    const double n = w.count;
     const double m1 = w.s1 / n;
     const double m2 = w.s2 / n;
     const double v = m2 - m1 * m1;
@@ -82,7 +82,7 @@ inline std::optional<double> skewness_step(AnchoredMoments4& w, double x) {
     const WindowMoments m = window_moments(w);
     const bool sums_finite = both_finite(w.s1, w.s2) && is_finite(w.s3);
     if (m.var == 0.0 && sums_finite) return 0.0;
-    const double spread = w.s2 * static_cast<double>(w.period()) - w.s1 * w.s1;
+    const double spread = w.s2 * w.count - w.s1 * w.s1;
     if (spread < SKEWNESS_QUIET_FLOOR * w.watch.floor && sums_finite) [[unlikely]]
         return quiet_window_skewness(w);
     return skewness_of_moments(w, m.m1, m.m2, m.m3, m.var, sums_finite);

@@ -11,7 +11,7 @@ namespace brenzo::core {
 
 inline std::optional<double> zscore_step(AnchoredMoments& w, double x) {
     if (!moment_accept(w, x)) return std::nullopt;
-    const double n = static_cast<double>(w.period());
+    const double n = w.count;
     const double mean = w.anchor + w.s1 / n;
     const double var = w.variance();
     if (variance_counts_zero(w, var, mean)) return 0.0;
