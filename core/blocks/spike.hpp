@@ -39,7 +39,8 @@ inline constexpr double BURST_BOUND = 0x1p970;
 
 // |x| < BURST_BOUND, at the cost of a finiteness test (and false for a NaN).
 [[gnu::always_inline]] inline bool below_burst(double x) {
-    return (std::bit_cast<std::int64_t>(x) & INT64_C(0x7FFFFFFFFFFFFFFF)) < std::bit_cast<std::int64_t>(BURST_BOUND);
+    // The sign shifted out: one constant for the compare, none for a mask.
+    return std::bit_cast<std::uint64_t>(x) << 1 < std::bit_cast<std::uint64_t>(BURST_BOUND) << 1;
 }
 
 }  // namespace brenzo::core

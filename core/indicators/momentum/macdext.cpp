@@ -98,21 +98,39 @@ std::optional<std::array<double, 3>> MacdExt::kind_update(double x) {
     return std::array<double, 3>{m, *g, m - *g};
 }
 
-// Two window kinds: the line is never settled, so the halt only notes x.
-std::optional<std::array<double, 3>> MacdExt::simple_update(double x) {
+// The steps of a finite x, of two window kinds: the line is never settled,
+// so the halt only notes x.
+[[gnu::always_inline]] inline std::optional<std::array<double, 3>> MacdExt::simple_steps(double x) {
     if (fast.state.index() != 0 || slow.state.index() != 0 || signal.state.index() != 0) __builtin_unreachable();
-    // The means' own test of x (below_burst) is then known on the common road.
-    if (!below_burst(x)) [[unlikely]]
-        if (!is_finite(x)) return std::nullopt;
     halt.previous = x;
     const std::optional<double> f = std::get_if<0>(&fast.state)->step(x);
     const std::optional<double> s = std::get_if<0>(&slow.state)->step(x);
     if (!f || !s) return std::nullopt;
     const double m = *f - *s;
-    const std::optional<double> g = std::get_if<0>(&signal.state)->step(m);
+    // The signal's own test of m, made here, keeps its cold road a call apart.
+    RunningMean& sg = *std::get_if<0>(&signal.state);
+    const std::optional<double> g = below_burst(m) ? sg.step(m) : signal_burst(m);
     if (!g) return std::nullopt;
     ready = true;
     return std::array<double, 3>{m, *g, m - *g};
+}
+
+[[gnu::cold, gnu::noinline]] std::optional<double> MacdExt::signal_burst(double m) {
+    return std::get_if<0>(&signal.state)->step(m);
+}
+
+// The means' own test of x (below_burst) is made once: a value at or above
+// the bound (or not finite) takes the cold call, so the common road knows it
+// for both steps.
+std::optional<std::array<double, 3>> MacdExt::simple_update(double x) {
+    if (!below_burst(x)) [[unlikely]]
+        return simple_burst(x);
+    return simple_steps(x);
+}
+
+[[gnu::cold, gnu::noinline]] std::optional<std::array<double, 3>> MacdExt::simple_burst(double x) {
+    if (!is_finite(x)) return std::nullopt;
+    return simple_steps(x);
 }
 
 namespace {

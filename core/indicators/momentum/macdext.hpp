@@ -57,6 +57,9 @@ struct MacdExt {
     std::optional<std::array<double, 3>> update(double x) { return simple ? simple_update(x) : kind_update(x); }
     // update() where all three lines are simple means: their steps inline.
     std::optional<std::array<double, 3>> simple_update(double x);
+    std::optional<std::array<double, 3>> simple_steps(double x);
+    std::optional<std::array<double, 3>> simple_burst(double x);
+    std::optional<double> signal_burst(double m);
     std::optional<std::array<double, 3>> kind_update(double x);
     // Three exponential averages by MACD's road; otherwise chunk by chunk,
     // line by line (the simple means in one pass): the fast and slow lines

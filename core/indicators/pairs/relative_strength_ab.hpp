@@ -27,11 +27,15 @@ struct RelativeStrengthAB {
         if (!is_finite(a) || !is_finite(b) || b == 0.0) return std::nullopt;
         // An overflowing ratio is ignored by both steps.
         const double ratio = a / b;
-        const std::optional<double> ma = mean.step(ratio);
+        // The RSI's call first, so the ratio is not held past it in the
+        // mean's step; the mean's own test of the ratio, made here, keeps its
+        // cold road a call apart.
         const std::optional<double> strength = rsi_step(rsi, ratio);
+        const std::optional<double> ma = below_burst(ratio) ? mean.step(ratio) : burst_step(ratio);
         if (!ma || !strength) return std::nullopt;
         return std::array<double, 3>{ratio, *ma, *strength};
     }
+    [[gnu::cold, gnu::noinline]] std::optional<double> burst_step(double ratio) { return mean.step(ratio); }
     void reset() {
         rsi.reset();
         mean.reset();
