@@ -103,8 +103,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'TsfOscillator': (
-        "its regression sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers nan where a fresh object answers -0.3548809062739342"),
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 

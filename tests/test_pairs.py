@@ -123,14 +123,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'Beta(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers -0.631764914484802"),
-    'BetaNeutralSpread(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers -1.421680513047363"),
-    'Cointegration(9,2)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 214 answers nan where a fresh object answers -0.4876028163124596"),
-    'Cointegration(30,1)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 235 answers nan where a fresh object answers 1.3659525847336464"),
     'SpreadBollingerBands(20,2)': (
         "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers -1.0364118660928516"),
 })

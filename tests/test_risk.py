@@ -164,8 +164,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'Alpha(20)': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers 0.0006203213263673369"),
     'InformationRatio(20)': (
         "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers -0.17626300260543132"),
     'M2Measure(20)': (
@@ -176,8 +174,6 @@ PENDING.setdefault("burst_left", {}).update({
         "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.13331258030282658"),
     'SharpeRatio(20)-flats': (
         "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.6612789168398414"),
-    'TreynorRatio(20)': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers -0.004969299288107499"),
 })
 globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, unit_dependent=UNIT_DEPENDENT,
                                 pending=PENDING))

@@ -136,18 +136,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 PENDING.setdefault("burst_left", {}).update({
     'CoefficientOfVariation(20)': (
         "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers 0.043187106972425525"),
-    'LINEARREG_INTERCEPT(14)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers nan where a fresh object answers 76.58935722693109"),
-    'LinRegAngle(14)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers nan where a fresh object answers -25.32157387437972"),
-    'LinRegSlope(14)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers nan where a fresh object answers -0.4731585858511259"),
-    'PearsonCorrelation(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers -0.9539457672893199"),
-    'RSquared(14)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers 1.0 where a fresh object answers 0.8823239527377281"),
-    'TSF(14)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 219 answers nan where a fresh object answers 69.96513702501532"),
     'Variance(20)': (
         "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 9.626804406362064"),
     'ZScore(20)': (

@@ -11,6 +11,7 @@
 #include <cstddef>
 
 #include "core/blocks/lap_batch.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -69,8 +70,15 @@ struct AnchoredCoMoments {
           count(static_cast<double>(n)), count_tolerance(static_cast<double>(n) * SPREAD_TOLERANCE_SQUARES) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
+    // A pair with a value at or above SQUARE_BURST_BOUND restarts the
+    // guard's count of steps with sums not finite: where it takes the sums
+    // past the largest double, the count reaches the period's end, and the
+    // window is recomputed, on the step it leaves.
     [[gnu::always_inline]] bool push(double a, double b) {
-        if (!is_finite(a) || !is_finite(b)) return false;
+        if (!below_square_burst(a) || !below_square_burst(b)) {
+            if (!is_finite(a) || !is_finite(b)) return false;
+            guard.bad_steps = 0;
+        }
         add(a, b);
         return true;
     }

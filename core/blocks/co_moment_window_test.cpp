@@ -291,3 +291,38 @@ TEST(co_moment_window_of_three_rebuilds_around_its_means) {
         CHECK(w.sab == (b[0] * a[0] + b[1] * a[1]) + b[2] * a[2]);
     }
 }
+
+TEST(co_moments_sum_again_where_an_overflowing_burst_leaves) {
+    // Three pairs whose a is 1e308 (squares and products past the largest
+    // double), then ordinary pairs: on the step the last of them leaves,
+    // and on every step after, the correlation is that of the window's pairs
+    // by the textbook formula.
+    const std::size_t n = 6;
+    AnchoredCoMoments w(n);
+    std::vector<std::array<double, 2>> pairs;
+    for (int i = 0; i < 20; ++i) pairs.push_back({100.0 + std::sin(0.7 * i) * 3.0, 50.0 + std::cos(0.3 * i) * 2.0});
+    for (int i = 0; i < 3; ++i) pairs.push_back({1e308, 50.0 + i});
+    for (int i = 0; i < 15; ++i) pairs.push_back({101.0 + std::cos(1.1 * i) * 2.0, 49.0 + std::sin(0.9 * i)});
+    // The correlation of the n pairs ending at k.
+    const auto reference = [&](std::size_t k) {
+        long double ma = 0, mb = 0;
+        for (std::size_t i = k + 1 - n; i <= k; ++i) {
+            ma += pairs[i][0];
+            mb += pairs[i][1];
+        }
+        ma /= n;
+        mb /= n;
+        long double vaa = 0, vbb = 0, vab = 0;
+        for (std::size_t i = k + 1 - n; i <= k; ++i) {
+            vaa += (pairs[i][0] - ma) * (pairs[i][0] - ma);
+            vbb += (pairs[i][1] - mb) * (pairs[i][1] - mb);
+            vab += (pairs[i][0] - ma) * (pairs[i][1] - mb);
+        }
+        return static_cast<double>(vab / std::sqrt(vaa * vbb));
+    };
+    for (std::size_t k = 0; k < pairs.size(); ++k) {
+        CHECK(w.push(pairs[k][0], pairs[k][1]));
+        if (k >= 20 && k < 22 + n) CHECK(!std::isfinite(w.saa));  // the burst is in the window
+        if (k >= 22 + n) CHECK(std::fabs(w.correlation() - reference(k)) <= 1e-9 * std::fabs(reference(k)));
+    }
+}

@@ -10,6 +10,7 @@
 #include <optional>
 
 #include "core/blocks/lap_batch.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -36,8 +37,15 @@ struct RollingRegression {
     explicit RollingRegression(std::size_t n);
 
     // Feeds one value; false (and nothing changed) when x is not finite.
+    // A value at or above SQUARE_BURST_BOUND restarts the guard's count of
+    // steps with sums not finite: where it takes the sums past the largest
+    // double, the count reaches the period's end, and the window is
+    // recomputed, on the step it leaves.
     [[gnu::always_inline]] bool push(double x) {
-        if (!is_finite(x)) return false;
+        if (!below_square_burst(x)) {
+            if (!is_finite(x)) return false;
+            guard.bad_steps = 0;
+        }
         // A third value after a short run (motion) leaves the window neither
         // flat nor of two values: the tests of both wait for the others.
         const bool moved = two.moved(x, watch, period);

@@ -153,3 +153,24 @@ TEST(regression_skips_non_finite_and_resets) {
         if (p && q) CHECK_BITS(*p, *q);
     }
 }
+
+TEST(regression_sums_again_where_an_overflowing_burst_leaves) {
+    // Three values of -1e308 (squares past the largest double), then
+    // ordinary ones: on the step the last of them leaves, and on every step
+    // after, the end point is the textbook fit's over the window.
+    const std::size_t n = 5;
+    RollingRegression r(n);
+    std::vector<double> xs;
+    for (int i = 0; i < 18; ++i) xs.push_back(100.0 + std::sin(0.7 * i) * 3.0);
+    for (int i = 0; i < 3; ++i) xs.push_back(-1e308);
+    for (int i = 0; i < 12; ++i) xs.push_back(98.0 + std::cos(1.3 * i) * 2.0);
+    std::optional<double> last;
+    for (std::size_t k = 0; k < xs.size(); ++k) {
+        last = regression_endpoint_step(r, xs[k]);
+        CHECK(last.has_value() == (k + 1 >= n));
+        if (k >= 18 && k < 20 + n) CHECK(!std::isfinite(r.sum_yy));  // the burst is in the window
+        if (k < 20 + n) continue;
+        const double want = static_cast<double>(reference_endpoint(std::vector<double>(xs.begin(), xs.begin() + k + 1), n));
+        CHECK(std::fabs(*last - want) <= 1e-9 * std::fabs(want));
+    }
+}

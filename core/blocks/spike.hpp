@@ -43,4 +43,14 @@ inline constexpr double BURST_BOUND = 0x1p970;
     return std::bit_cast<std::uint64_t>(x) << 1 < std::bit_cast<std::uint64_t>(BURST_BOUND) << 1;
 }
 
+// 2^484, for sums of squares and products: a value below it less an anchor
+// below it (a value or mean of such values) has its square and products
+// below BURST_BOUND, so such sums cannot overflow by taking it.
+inline constexpr double SQUARE_BURST_BOUND = 0x1p484;
+
+// |x| < SQUARE_BURST_BOUND, at the cost of a finiteness test.
+[[gnu::always_inline]] inline bool below_square_burst(double x) {
+    return (std::bit_cast<std::int64_t>(x) & INT64_C(0x7FFFFFFFFFFFFFFF)) < std::bit_cast<std::int64_t>(SQUARE_BURST_BOUND);
+}
+
 }  // namespace brenzo::core
