@@ -20,17 +20,22 @@ struct DistanceSsd {
     }
     std::optional<double> update(double a, double b) {
         if (!is_finite(a) || !is_finite(b)) return std::nullopt;
-        if (ring.full()) ring.pop_front();
-        ring.push_back({a, b});
-        if (!ring.full()) return std::nullopt;
-        const double a0 = ring[0].a;
-        const double b0 = ring[0].b;
-        if (a0 == 0.0 || b0 == 0.0) return 0.0;
-        double sum = -0.0;
-        for (std::size_t i = 0; i < ring.size(); ++i) {
-            const double d = ring[i].a / a0 - ring[i].b / b0;
-            sum = sum + d * d;
+        // A full window takes the pair in one step of the ring.
+        if (ring.full()) [[likely]] {
+            ring.replace_front({a, b});
+        } else {
+            ring.push_back({a, b});
+            if (!ring.full()) return std::nullopt;
         }
+        const double a0 = ring.front().a;
+        const double b0 = ring.front().b;
+        if (a0 == 0.0 || b0 == 0.0) return 0.0;
+        // Oldest first, in two runs of slots without a wrap test a pair.
+        double sum = -0.0;
+        ring.each([&](const CoMomentPair& p) __attribute__((always_inline)) {
+            const double d = p.a / a0 - p.b / b0;
+            sum = sum + d * d;
+        });
         return sum;
     }
     void reset() { ring.clear(); }

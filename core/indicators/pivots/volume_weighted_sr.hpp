@@ -67,10 +67,15 @@ struct VolumeWeightedSr {
                 *this = std::move(t);
                 continue;
             }
+            VolumeWeightedSr t = std::move(*this);
             for (std::size_t i = from; i < to; ++i) {
-                if (Status e = candle_check(l[i], h[i], l[i], l[i], v[i])) return e;
-                put_answer(out + 2 * i, step(h[i], l[i], v[i]));
+                if (Status e = candle_check(l[i], h[i], l[i], l[i], v[i])) [[unlikely]] {
+                    *this = std::move(t);
+                    return e;
+                }
+                put_answer(out + 2 * i, t.step(h[i], l[i], v[i]));
             }
+            *this = std::move(t);
         }
         return std::nullopt;
     }
@@ -90,9 +95,11 @@ struct VolumeWeightedSr {
             high_sum -= h;
             low_sum -= l;
             with_volume -= v > 0.0;
+            // Sums of finite values are never NaN (an overflow leaves them
+            // infinite); the weighted ones may be, their terms overflowing.
             spike_volume = spike_left(h * v, high_volume_sum) | spike_left(l * v, low_volume_sum) |
-                           spike_left(v, volume_sum);
-            spike_price = spike_left(h, high_sum) | spike_left(l, low_sum);
+                           spike_left_finite(v, volume_sum);
+            spike_price = spike_left_finite(h, high_sum) | spike_left_finite(l, low_sum);
         } else {
             highs.push_back(c.high);
             lows.push_back(c.low);

@@ -54,8 +54,12 @@ struct MassIndex {
         const double ratio = b == 0.0 ? 1.0 : a / b;
         if (a < FADE_FLOOR && r == 0.0 && a > 0.0) [[unlikely]]
             lift.lift(first.value, second.value);
-        if (window.full()) sum = sum - window.pop_front();
-        window.push_back(ratio);
+        // A full window takes the ratio in one step of the ring.
+        if (window.full()) [[likely]] {
+            sum = sum - window.replace_front(ratio);
+        } else {
+            window.push_back(ratio);
+        }
         sum = sum + ratio;
         if (!window.full()) return std::nullopt;
         last = sum;
