@@ -57,7 +57,11 @@ CASES = [
 PENDING: dict = {}
 PENDING.setdefault("burst_left", {}).update({
     'PivotReversal(3, 5)': (
-        "not yet traced: one-price bars, 3 rows of 1e+308 at row 200: row 215 answers 1.0 where a fresh object answers 0.0"),
+        "its own rule, no sum: a pivot level holds until a newer pivot replaces it, and the burst's equal highs make no "
+        "pivot (a pivot's high is strictly above every other of its window), so the level found before the burst stays "
+        "in force, which a fresh object has not seen (test_pivot_reversal_keeps_its_level_past_a_run_of_equal_highs): "
+        "one-price bars, 3 rows of 1e+308 at row 200: row 215 answers 1.0 (a close crossing that level) where a fresh "
+        "object answers 0.0"),
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers={cls.__name__: "the pivots of the walk" for cls in SWING}))
 
@@ -711,5 +715,22 @@ CROSSES = [
 
 @pytest.mark.parametrize("bars, want", CROSSES)
 def test_pivot_reversal_crosses_from_a_close_at_or_behind_the_level(bars, want):
+    assert pr_run(PivotReversal(1, 1), bars) == [None, None] + want
+    same(list(PivotReversal(1, 1).batch(*hlc(bars))), [NAN, NAN] + want)
+
+
+# PivotReversal(1, 1) after the pivot high 12 of CROSSES: a one-price bar at 1e308 crosses it (+1.0). One such
+# bar is strictly above both neighbours and becomes the level, which the later close 12.25 does not cross; three
+# such bars tie with each other, make no pivot, and leave 12 in force, so 12.25 from 10.5 crosses it (+1.0).
+HUGE = (1e308, 1e308, 1e308)
+PAST_TIES = [
+    ([HUGE], [0.0, 1.0, 0.0, 0.0]),
+    ([HUGE] * 3, [0.0, 1.0, 0.0, 0.0, 0.0, 1.0]),
+]
+
+
+@pytest.mark.parametrize("burst, want", PAST_TIES, ids=["one bar", "three equal bars"])
+def test_pivot_reversal_keeps_its_level_past_a_run_of_equal_highs(burst, want):
+    bars = CROSSES[0][0][:3] + burst + [(11, 10, 10.5), (12.5, 11, 12.25)]
     assert pr_run(PivotReversal(1, 1), bars) == [None, None] + want
     same(list(PivotReversal(1, 1).batch(*hlc(bars))), [NAN, NAN] + want)

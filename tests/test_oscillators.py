@@ -101,10 +101,6 @@ PENDING.setdefault("burst_left", {}).update({
         "a sum of finite values that has overflowed stays infinite, and a candle's prices are checked before the step, which has no compare of its own to mark the window: the sum of typical prices heals at the re-sum every period bars: one-price bars, 3 rows of 1e+308 at row 200: row 225 answers nan where a fresh object answers -125.2271207102401"),
     'StochasticCCI': (
         "its CCI (see CCI)"),
-    'UltimateOscillator': (
-        "its own spike watch compares a non-finite sum as a finite one, so the overflowed sums are not summed again when the burst leaves: a one-price bar at 1.7e+308 at row 200: row 232 answers 0.0 where a fresh object answers 39.32074488824547"),
-    'UltimateOscillator(30,2,9)': (
-        "its own spike watch compares a non-finite sum as a finite one, so the overflowed sums are not summed again when the burst leaves: a one-price bar at 1.7e+308 at row 200: row 234 answers 0.0 where a fresh object answers 46.720951040312094"),
 })
 globals().update(contract_tests(CASES, pending=PENDING,
                                 remembers={**REMEMBERS, "StochRSI": "the Wilder averages of its RSI"}))

@@ -98,8 +98,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 PENDING.setdefault("burst_left", {}).update({
     'ChoppinessIndex': (
         "a sum of finite values that has overflowed stays infinite, and the step takes checked candles and has no compare to mark the window: the sum of true ranges heals at its check every 16 laps: one-price bars, 3 rows of 1e+308 at row 200: row 219 answers inf where a fresh object answers 63.31269370886399"),
-    'Vortex(14)': (
-        "its own spike compare takes a non-finite sum for an ordinary one, so the overflowed sums are not summed again when the burst leaves: a one-price bar at 1.7e+308 at row 200: row 218 answers nan where a fresh object answers 1.120522614141731"),
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 

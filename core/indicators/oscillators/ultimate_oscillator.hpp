@@ -14,6 +14,11 @@
 // which watches the pairs leaving; the kernel hands the step every other row
 // at which a range leaves a window that keeps less than 2^-16 of it (a window
 // turning flat in a halt), so both roads rebuild the sums at the same rows.
+// A range at or above BURST_BOUND that enters as a spike (an overflow burst:
+// the range sums may pass the largest double, and an infinite sum keeps no
+// compare of a pair leaving it) marks the state: the sums are then rebuilt
+// every step until no such range is left in the longest window, so each sum
+// is its window's again on the step the burst leaves it.
 #pragma once
 #include <algorithm>
 #include <array>
@@ -29,6 +34,7 @@
 #include "core/blocks/period_checks.hpp"
 #include "core/blocks/rolling_sum.hpp"
 #include "core/blocks/candle_blocks.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/fast/dispatch.hpp"
 #include "core/fast/kernels.hpp"
 
@@ -60,6 +66,7 @@ struct UltimateOscillator {
         std::size_t flat_run = 0, still_run = 0;
         SumCheck check;  // of the longest window's laps
         std::size_t watch_until = 0;  // `pushed` up to which a batch takes the step
+        bool burst = false;  // a range at or above BURST_BOUND may be in the windows
     };
     // A pair beyond 2^16 times the range sums, or leaving a window whose
     // range sum is below 2^-16 of it.
@@ -113,7 +120,7 @@ struct UltimateOscillator {
         // Windows without range (a halt) take any range as a spike.
         const double ranges = (st + mt) + lt;
         if (tr * SPIKE > ranges && ranges >= 0.0) [[unlikely]]
-            k.watch_until = k.pushed + 2 * k.max_window + 1;
+            spike_ahead(k, tr);
         // The new pair takes the slot before the oldest; the pair leaving
         // window w was appended w steps before it.
         const std::size_t cap = k.cap, head = k.head;
@@ -157,6 +164,32 @@ struct UltimateOscillator {
         k.still_run = k.still_run < k.max_window ? k.still_run + 1 : k.still_run;
         if (k.still_run >= k.min_window || k.still_run >= k.pushed) settle(k);
     }
+    // A range entering beyond 2^16 times the windows' range sums: the batch
+    // takes the step's rows until it is past, and one at or above
+    // BURST_BOUND has the check fall on this step (burst_check).
+    [[gnu::always_inline]] static void spike_ahead(Core& k, double tr) {
+        k.watch_until = k.pushed + 2 * k.max_window + 1;
+        if (!below_burst(tr)) [[unlikely]] {
+            k.burst = true;
+            k.check.left = 1;
+        }
+    }
+    // The check while a burst may be in the windows: the sums rebuilt, and
+    // while a range at or above BURST_BOUND is left in the longest window,
+    // the check falls on the next step too and the batch keeps the step's
+    // rows.
+    [[gnu::cold, gnu::noinline]] static void burst_check(Core& k, const PressurePair* ring) {
+        rebuild(k, ring);
+        bool held = false;
+        for (std::size_t i = 0, slot = k.head; i < k.size; ++i, slot = slot + 1 == k.cap ? 0 : slot + 1)
+            held = held || !below_burst(ring[slot].tr);
+        if (held) {
+            k.check.left = 1;
+            k.watch_until = std::max(k.watch_until, k.pushed + 2 * k.max_window + 1);
+        } else {
+            k.burst = false;
+        }
+    }
     // A pair that left a window keeping less than 2^-16 of its range: the
     // sums are rebuilt and the batch takes the step's rows from here.
     [[gnu::cold, gnu::noinline]] static void spike_left(Core& k, const PressurePair* ring) {
@@ -177,7 +210,7 @@ struct UltimateOscillator {
         k.prev_close = close;
         // The first pairs take any range as a spike, as a halt does.
         const double ranges = (k.st + k.mt) + k.lt;
-        if (tr * SPIKE > ranges && ranges >= 0.0) k.watch_until = k.pushed + 2 * k.max_window + 1;
+        if (tr * SPIKE > ranges && ranges >= 0.0) spike_ahead(k, tr);
         std::size_t slot = k.head + k.size;
         if (slot >= k.cap) slot -= k.cap;
         ring[slot] = q;
@@ -248,6 +281,7 @@ struct UltimateOscillator {
     // bits (sums_kept, from the ring's pairs newest first) nothing moves,
     // else the exact rebuild.
     [[gnu::cold, gnu::noinline]] static void check_sums(Core& k, const PressurePair* ring) {
+        if (k.burst) return burst_check(k, ring);
         std::size_t at = k.head + k.size - 1;
         if (at >= k.cap) at -= k.cap;
         const std::size_t cap = k.cap;

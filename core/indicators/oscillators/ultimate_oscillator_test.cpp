@@ -1,8 +1,11 @@
 #include "core/indicators/oscillators/ultimate_oscillator.hpp"
 
+#include <algorithm>
+#include <array>
 #include <cfloat>
 #include <cmath>
 #include <cstdint>
+#include <span>
 #include <vector>
 
 #include "check.hpp"
@@ -87,5 +90,59 @@ TEST(ultimate_oscillator_update_check_takes_the_windows_sums) {
         for (std::size_t j = pairs.size() - w; j < pairs.size(); ++j) b = b + pairs[j].bp, t = t + pairs[j].tr;
         const double want = ((((b / t) * 2.0 + (b / t) * 4.0) + b / t) * 100.0) / 7.0;
         CHECK(std::fabs(last - want) <= 1e-9 * want);
+    }
+}
+
+// After a burst whose range sums pass the largest double (three one-price
+// bars at 1e308, whose ranges in and out are 1e308 each; or one at 1.7e308),
+// every row whose longest window no longer holds a pair of the burst answers
+// the oscillator of its windows summed afresh, on the step and through the
+// batch (whose kernel leaves the rows near the burst to the step).
+TEST(ultimate_oscillator_counts_an_overflow_burst_no_more_once_it_has_left) {
+    const std::size_t rows = 160, at = 60;
+    const struct {
+        std::size_t s, m, l;
+    } windows[] = {{7, 14, 28}, {30, 2, 9}};
+    const std::vector<std::vector<double>> bursts = {{1e308, 1e308, 1e308}, {1.7e308}};
+    for (const auto& w : windows) {
+        for (const auto& burst : bursts) {
+            std::vector<double> h, l, c;
+            for (std::size_t i = 0; i < rows; ++i) {
+                const double x = static_cast<double>(i);
+                const double mid = 100.0 + 8.0 * std::sin(0.3 * x) + 0.05 * x;
+                h.push_back(mid * (1.0 + 0.002 * (1.0 + std::cos(0.7 * x))));
+                l.push_back(mid * (1.0 - 0.003 * (1.0 + std::sin(1.1 * x))));
+                c.push_back(mid);
+            }
+            for (std::size_t k = 0; k < burst.size(); ++k) h[at + k] = l[at + k] = c[at + k] = burst[k];
+            // The textbook oscillator at row i: buying pressure and true
+            // range against the close before, each window's sums in order.
+            auto want = [&](std::size_t i) {
+                auto avg = [&](std::size_t n) {
+                    double b = 0.0, t = 0.0;
+                    for (std::size_t j = i + 1 - n; j <= i; ++j) {
+                        const double lo = std::fmin(l[j], c[j - 1]), hi = std::fmax(h[j], c[j - 1]);
+                        b += c[j] - lo;
+                        t += hi - lo;
+                    }
+                    return b / t;
+                };
+                return 100.0 * (4.0 * avg(w.s) + 2.0 * avg(w.m) + avg(w.l)) / 7.0;
+            };
+            auto step = UltimateOscillator::create(w.s, w.m, w.l).value();
+            std::vector<std::optional<double>> ups;
+            for (std::size_t i = 0; i < rows; ++i) ups.push_back(step.update(Candle{c[i], h[i], l[i], c[i], 0.0, 0}));
+            auto whole = UltimateOscillator::create(w.s, w.m, w.l).value();
+            std::vector<double> out(rows);
+            const std::array<std::span<const double>, 3> cols{std::span<const double>(h), std::span<const double>(l),
+                                                              std::span<const double>(c)};
+            CHECK(!whole.batch(cols, out.data(), out.size()));
+            const std::size_t longest = std::max({w.s, w.m, w.l});
+            for (std::size_t i = at + burst.size() + longest; i < rows; ++i) {
+                const double v = want(i);
+                CHECK(ups[i].has_value() && std::fabs(*ups[i] - v) <= 1e-9 * v);
+                CHECK(std::fabs(out[i] - v) <= 1e-9 * v);
+            }
+        }
     }
 }

@@ -4,9 +4,13 @@
 // them (spike_left), so a spike that has left the window counts no more; a
 // sum whose entries in the window are all zero (its newest
 // nonzero entry has left) is exactly zero, whatever rounding the running sum
-// has kept.
+// has kept. The entries are magnitudes, so a sum that an overflow burst has
+// carried past the largest double is +inf (NaN only as an infinite entry
+// leaves it): a rest not finite sums the window again too, so the sums are
+// the window's again on the step the burst leaves.
 #pragma once
 #include <array>
+#include <cfloat>
 #include <cmath>
 #include <cstddef>
 #include <optional>
@@ -53,27 +57,31 @@ struct Vortex {
             prev_close = cl;
         }
         // The transition from the previous bar to (hi, lo, cl) enters w, its
-        // oldest entry leaving first when w is full. True where that entry
-        // was a spike that has left a sum (spike_left): the caller sums the
-        // window again.
+        // oldest entry leaving first when w is full (one step of the ring).
+        // True where that entry was a spike that has left a sum
+        // (spike_left), or a rest is not finite: the caller sums the window
+        // again.
         [[gnu::always_inline]] bool enter(Ring<Entry>& w, double hi, double lo, double cl) {
             const Entry e{std::fabs(hi - prev_low), std::fabs(lo - prev_high), true_range_finite(hi, lo, prev_close)};
             seen(hi, lo, cl);
             bool spike = false;
-            if (w.full()) {
-                // The oldest entry's fields read in place (a copy of the
-                // entry went through the stack).
-                const double gone_plus = w.front().vm_plus, gone_minus = w.front().vm_minus, gone_tr = w.front().tr;
-                w.pop_front();
-                sum_plus = sum_plus - gone_plus;
-                sum_minus = sum_minus - gone_minus;
-                sum_tr = sum_tr - gone_tr;
+            if (w.full()) [[likely]] {
+                const Entry gone = w.replace_front(e);
+                sum_plus = sum_plus - gone.vm_plus;
+                sum_minus = sum_minus - gone.vm_minus;
+                sum_tr = sum_tr - gone.tr;
                 // spike_left on each sum; the entries are magnitudes (no
-                // entry is negative), so |gone| is the entry itself.
-                spike = (gone_tr * SPIKE_SHARE > std::fabs(sum_tr)) | (gone_plus * SPIKE_SHARE > std::fabs(sum_plus)) |
-                        (gone_minus * SPIKE_SHARE > std::fabs(sum_minus));
+                // entry is negative), so |gone| is the entry itself. A rest
+                // of +inf (a sum a burst carried past the largest double) or
+                // NaN (an infinite entry has left) takes the rests' total past
+                // DBL_MAX, as finite rests do only where a burst is in.
+                spike = (gone.tr * SPIKE_SHARE > std::fabs(sum_tr)) |
+                        (gone.vm_plus * SPIKE_SHARE > std::fabs(sum_plus)) |
+                        (gone.vm_minus * SPIKE_SHARE > std::fabs(sum_minus)) |
+                        !((sum_tr + sum_plus) + sum_minus <= DBL_MAX);
+            } else {
+                w.push_back(e);
             }
-            w.push_back(e);
             sum_plus = sum_plus + e.vm_plus;
             sum_minus = sum_minus + e.vm_minus;
             sum_tr = e.tr + sum_tr;
