@@ -21,6 +21,7 @@ def run(report):
     call = floors.call(close_list)
     fast_floor = floors.memory_floor([close])
     small_floor = floors.memory_floor([small])
+    report.row("call floor (one float)", call.value, "ns/call")
     for name, cls, floor_name in (("SMA", brenzo.SMA, "sma"), ("EMA", brenzo.EMA, "ema")):
         peer = None
         if talipp is not None:
