@@ -67,6 +67,9 @@ class Report:
     road: "batch" (exact), "batch_fast", "update" (one value a call) or
     "candle update"; None for rows no target applies to. rows: the column
     length of a batch_fast row (its ta-lib target is 2x at 1e5, 1.1x at 1e6).
+    An exact batch is held to ta-lib only where the arithmetic allows it:
+    where its floor is above ta-lib's time the target reads "ta-lib below
+    floor" (the floor then binds).
 
     Every row is also kept in `rows` as a Row; `medians` merges the rows of
     several passes over the same scripts into one line each (quiet passes
@@ -78,6 +81,7 @@ class Report:
 
     def __init__(self, quiet: bool = False):
         self.rows = []
+        self.notes = []
         self.quiet = quiet
 
     def row(self, what: str, ours: float, unit: str = "ns/elem", *, road: str | None = None, floor=None,
@@ -88,7 +92,9 @@ class Report:
             print(r.line(), flush=True)
 
     def note(self, text: str):
-        """A line of the page beside the rows (printed on a loud pass)."""
+        """A line of the page beside the rows (printed on a loud pass, kept
+        in `notes`)."""
+        self.notes.append(text)
         if not self.quiet:
             print(text, flush=True)
 
@@ -138,7 +144,12 @@ class Row:
                 targets.append(("<=3x candle call", mult <= 3.0))
         if ratio is not None and peer_name:
             if road == "batch" and peer_name.startswith("ta-lib"):
-                targets.append((">=1x ta-lib", ratio >= 1.0))
+                if floor is not None and floor.label in RULE_FLOORS and floor.value > self.peer:
+                    # The arithmetic does not allow it: the floor of the
+                    # road's own order of operations is above ta-lib's time.
+                    targets.append(("ta-lib below floor", True))
+                else:
+                    targets.append((">=1x ta-lib", ratio >= 1.0))
             elif road == "batch_fast" and peer_name.startswith("ta-lib"):
                 goal = 2.0 if self.n <= 100_000 else 1.1
                 targets.append((f">={goal:g}x ta-lib", ratio >= goal))

@@ -58,6 +58,10 @@ def main(argv):
         print(Report.HEADER)
         for row in Report.medians(passes):
             print(row.line())
+        if report.notes:
+            print("--- notes of the last pass")
+            for text in report.notes:
+                print(text)
     return 0
 
 
