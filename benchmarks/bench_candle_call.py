@@ -25,4 +25,4 @@ def run(report):
             as_dict = per_call(make, given)
             report.row(f"{label} update {what}", as_dict, "ns/call", floor=call, peer_name="tuple update",
                        peer=as_tuple)
-            print(f"{'':46s} {what} / tuple = {as_dict / as_tuple:.2f}x (goal <= 1.5x)", flush=True)
+            report.note(f"{'':46s} {label} {what} / tuple = {as_dict / as_tuple:.2f}x (goal <= 1.5x)")

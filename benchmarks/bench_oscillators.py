@@ -28,6 +28,8 @@ def run(report):
 
     call = floors.call(close_list)
     candle_call = floors.call(rows, candle=True)
+    report.row("call floor (one float)", call.value, "ns/call")
+    report.row("call floor (one candle)", candle_call.value, "ns/call")
     cases = [
         # label, maker, candle?, talipp maker, ta-lib call, floor loop (name, params, binding part)
         ("Stochastic(14, 3)", lambda: brenzo.Stochastic(14, 3), True,

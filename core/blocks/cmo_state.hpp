@@ -55,6 +55,10 @@ struct CmoState {
     // A new change enters the window (the sums are the caller's).
     void hold(CmoMove m) {
         pairs.push_back(m);
+        count(m);
+    }
+    // The runs without gains and without losses after m.
+    void count(CmoMove m) {
         gainless = zero_run(gainless, !(m.gain > 0.0), period);
         lossless = zero_run(lossless, !(m.loss > 0.0), period);
     }
