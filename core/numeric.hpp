@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "core/blocks/spike.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
 
@@ -486,6 +487,32 @@ struct AnchoredPowerSums {
 
     std::size_t period() const { return window.capacity(); }
     bool full() const { return window.full(); }
+
+    // Feeds x; false (and nothing changed) when x is not finite. A value at
+    // or above SQUARE_BURST_BOUND takes the slow road through the finiteness
+    // test it replaces (see push_burst()).
+    [[gnu::always_inline]] bool accept(double x) {
+        if (!below_square_burst(x)) [[unlikely]] {
+            if (!is_finite(x)) return false;
+            push_burst(x);
+            return true;
+        }
+        push(x);
+        return true;
+    }
+
+    // push() of a value at or above SQUARE_BURST_BOUND (or not finite: a
+    // difference of two finite inputs that overflowed), whose square after
+    // an anchor may pass the largest double: its step is the first of the
+    // guard's count of steps with sums not finite, whatever the sums (a
+    // window of such values alone may be summed again around one of them),
+    // so where it takes them past the largest double the count reaches the
+    // period's end, and the window is summed again, on the step it leaves.
+    [[gnu::cold, gnu::noinline]] void push_burst(double x) {
+        guard.bad_steps = 0;
+        push(x);
+        guard.bad_steps = 1;
+    }
 
     [[gnu::always_inline]] void push(double x) {
         const std::size_t n = window.capacity();

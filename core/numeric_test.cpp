@@ -418,3 +418,72 @@ TEST(anchored_power_sums_full_window_replaces_its_oldest_value) {
     CHECK_BITS(m.count, 7.0);
     CHECK_BITS(m.count_tolerance, 7.0 * SPREAD_TOLERANCE_SQUARES);
 }
+
+TEST(anchored_moments_sum_again_where_an_overflowing_burst_leaves) {
+    // Ordinary values, a burst whose squares pass the largest double, then
+    // ordinary values again: while a burst value is in the window beside an
+    // ordinary one the sums are not finite, and on the step the last one leaves and every step
+    // after, the variance is that of the window's values by the textbook
+    // formula. A value that is not finite is refused, changing nothing; an
+    // infinite value fed to push_burst() (a difference that overflowed)
+    // heals the same way.
+    struct Burst {
+        std::vector<double> values;  // from step 30 on; NaN: an ordinary value
+        bool pushed;                 // fed through burst() and push(), not accept()
+    };
+    const Burst bursts[] = {
+        {{1e308, 1e308, 1e308}, false},
+        {{-1e308, -1e308, -1e308}, false},
+        {{1.7e308}, false},
+        {{1e308, NaN, NaN, -1e308}, false},  // the second restarts the count
+        {{INF}, true},
+    };
+    for (const std::size_t n : {std::size_t{1}, std::size_t{2}, std::size_t{3}, std::size_t{5}, std::size_t{20}}) {
+        for (const Burst& b : bursts) {
+            std::vector<double> xs;
+            for (int i = 0; i < 30; ++i) xs.push_back(100.0 + std::sin(0.7 * i) * 3.0);
+            std::size_t last = 0;  // the step of the last burst value
+            for (const double v : b.values) {
+                if (!std::isnan(v)) last = xs.size();
+                xs.push_back(std::isnan(v) ? 99.0 + 0.25 * static_cast<double>(xs.size() % 5) : v);
+            }
+            for (int i = 0; i < 3 * static_cast<int>(n) + 10; ++i) xs.push_back(101.0 + std::cos(1.1 * i) * 2.0);
+            // The population variance of the n values ending at k.
+            const auto reference = [&](std::size_t k) {
+                long double m = 0;
+                for (std::size_t i = k + 1 - n; i <= k; ++i) m += xs[i];
+                m /= n;
+                long double v = 0;
+                for (std::size_t i = k + 1 - n; i <= k; ++i) v += (xs[i] - m) * (xs[i] - m);
+                return static_cast<double>(v / n);
+            };
+            AnchoredMoments w(n);
+            for (std::size_t k = 0; k < xs.size(); ++k) {
+                if (b.pushed && std::isinf(xs[k])) {
+                    CHECK(!w.accept(xs[k]));
+                    w.push_burst(xs[k]);
+                } else {
+                    CHECK(w.accept(xs[k]));
+                }
+                if (k == 40) {  // a NaN is refused: the sums stay as they are
+                    const double s1 = w.s1, s2 = w.s2;
+                    CHECK(!w.accept(NaN));
+                    CHECK_BITS(w.s1, s1);
+                    CHECK_BITS(w.s2, s2);
+                }
+                // A burst value in the window beside an ordinary one.
+                bool huge = false, plain = false;
+                for (std::size_t i = k + 1 >= n ? k + 1 - n : 0; i <= k; ++i) {
+                    const bool h = !(std::fabs(xs[i]) < 1e300);
+                    huge = huge || h;
+                    plain = plain || !h;
+                }
+                if (huge && plain) CHECK(!w.sums_finite());
+                if (k >= last + n) {
+                    const double want = reference(k);
+                    CHECK(std::fabs(w.variance() - want) <= 1e-9 * want);
+                }
+            }
+        }
+    }
+}

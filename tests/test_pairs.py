@@ -120,12 +120,6 @@ PENDING = {}
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
 })
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'SpreadBollingerBands(20,2)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers -1.0364118660928516"),
-})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE,
                                 unit_dependent=UNIT_DEPENDENT))
 

@@ -161,20 +161,6 @@ PENDING = {}
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
 })
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'InformationRatio(20)': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers -0.17626300260543132"),
-    'M2Measure(20)': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.0016009154996107235"),
-    'M2Measure(20)-flats': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.00790707985564401"),
-    'SharpeRatio(20)': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.13331258030282658"),
-    'SharpeRatio(20)-flats': (
-        "its moment sums take the burst's squares (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of 1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 0.6612789168398414"),
-})
 globals().update(contract_tests(CASES, remembers=REMEMBERS, absolute=ABSOLUTE, unit_dependent=UNIT_DEPENDENT,
                                 pending=PENDING))
 

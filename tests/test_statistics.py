@@ -131,16 +131,6 @@ PENDING = {}
 # answers otherwise.
 PENDING.setdefault("near_flat_tail", {}).update({
 })
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'CoefficientOfVariation(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers nan where a fresh object answers 0.043187106972425525"),
-    'Variance(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 9.626804406362064"),
-    'ZScore(20)': (
-        "its moment sums take the burst's squares and products (infinite), and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers -1.3074785435766596"),
-})
 globals().update(contract_tests(CASES, pending=PENDING, remembers={}, unit_dependent={
     "LinRegAngle": "the arctangent of a slope in price per bar",
 }))

@@ -76,17 +76,7 @@ REMEMBERS = {
     "EwmaVolatility": "an exponentially weighted variance of the returns",
     "Garch11": "a variance recursion",
 }
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
 PENDING: dict = {}
-PENDING.setdefault("burst_left", {}).update({
-    'RealizedVolatility(9)': (
-        "a sum of the burst's squares or shares overflows, and a sum that is not finite is not summed again where the burst leaves: 1.7e+308 in the first column at row 200: row 213 answers 0.053112865578099466 where a fresh object answers 0.05311286405300405"),
-    'UlcerIndex(14)': (
-        "a sum of the burst's squares or shares overflows, and a sum that is not finite is not summed again where the burst leaves: 1.7e+308 in the first column at row 200: row 230 answers nan where a fresh object answers 9.600120388830657"),
-    'StdDev(20)': (
-        "a sum of the burst's squares or shares overflows, and a sum that is not finite is not summed again where the burst leaves: 3 rows of -1e+308 in the first column at row 200: row 225 answers 0.0 where a fresh object answers 3.1027092042861613"),
-})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 
 

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "core/blocks/period_checks.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/traits.hpp"
 
@@ -25,10 +26,16 @@ struct SpreadBollingerBands {
     }
     // (middle, upper, lower, percent_b).
     std::optional<std::array<double, 4>> update(double a, double b) {
-        if (!is_finite(a) || !is_finite(b)) return std::nullopt;
         // An overflowing spread is pushed; the sums heal once it has left.
+        // The spread is tested against the burst bound in place of the
+        // inputs' finiteness: below it, both were finite.
         const double s = a - b;
-        w.push(s);
+        if (!below_square_burst(s)) [[unlikely]] {
+            if (!is_finite(a) || !is_finite(b)) return std::nullopt;
+            w.push_burst(s);
+        } else {
+            w.push(s);
+        }
         if (!w.full()) return std::nullopt;
         const double middle = w.anchor + w.s1 / w.count;
         const double width = std::sqrt(w.variance()) * num_std;

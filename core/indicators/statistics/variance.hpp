@@ -14,9 +14,7 @@ namespace brenzo::core {
 // is ignored (false, nothing changed). Shared by the moment classes.
 template <int Powers>
 [[gnu::always_inline]] inline bool moment_accept(AnchoredPowerSums<Powers>& w, double x) {
-    if (!is_finite(x)) return false;
-    w.push(x);
-    return w.full();
+    return w.accept(x) && w.full();
 }
 
 // The variance v of a full window whose mean is `mean`, 0.0 where the

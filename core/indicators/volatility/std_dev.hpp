@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/blocks/spike.hpp"
 #include "core/numeric.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
@@ -23,13 +24,13 @@ struct StdDev {
         return s;
     }
     [[gnu::always_inline]] std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
         // A window of one value has no spread: its sums need no upkeep.
         if (period_ == 1) [[unlikely]] {
+            if (!is_finite(x)) return std::nullopt;
             last = 0.0;
             return 0.0;
         }
-        window.push(x);
+        if (!window.accept(x)) return std::nullopt;
         if (!window.full()) return std::nullopt;
         const double v = std::sqrt(window.variance());
         last = v;

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "core/assert.hpp"
+#include "core/blocks/spike.hpp"
 #include "core/ohlcv.hpp"
 #include "core/ring.hpp"
 #include "core/traits.hpp"
@@ -80,8 +81,13 @@ struct UlcerIndex {
         u.period_ = period;
         return u;
     }
+    // A value at or above BURST_BOUND takes the slow road through the
+    // finiteness test it replaces (see mark_burst()).
     std::optional<double> update(double x) {
-        if (!is_finite(x)) return std::nullopt;
+        if (!below_burst(x)) [[unlikely]] {
+            if (!is_finite(x)) return std::nullopt;
+            mark_burst(index + 1, x > 0.0);
+        }
         const std::size_t t = ++index;
         const std::size_t oldest = t < period_ - 1 ? 0 : t - (period_ - 1);
         maxima.push(t, x, oldest);
@@ -127,6 +133,27 @@ struct UlcerIndex {
     std::size_t warmup_period() const { return 2 * period_ - 1; }
     std::size_t period() const { return period_; }
     std::optional<double> value() const { return last; }
+
+private:
+    // A huge value's squared drawdown, or those of the values it is the
+    // maximum of, may overflow the sum, whose difference with them as they
+    // leave is then NaN: the next re-sum is moved to the step its reach
+    // ends, when the last square it can make leaves (a positive value: a
+    // window after its own as the maximum; a negative one, never the
+    // maximum of a smaller value: its own square), unless one due later is
+    // pending. `t` is its index.
+    [[gnu::cold, gnu::noinline]] void mark_burst(std::size_t t, bool positive) {
+        const std::size_t p = period_;
+        std::size_t reach;  // the appends from this step's to the re-sum's
+        if (positive)
+            reach = t >= p ? 2 * p : t + p;
+        else if (t >= p)
+            reach = p + 1;
+        else
+            return;  // no square of its own
+        const std::size_t pending = p - appends;
+        appends = p - (pending > reach ? pending : reach);
+    }
 };
 
 }  // namespace brenzo::core
