@@ -304,6 +304,40 @@ def test_stochastic_values():
     assert flat.update(candle(5, 5, 5, 5)) == (50.0, 50.0)
 
 
+# %D over blocks of %K with and without repeats: a walk (no %K value equal to
+# the one before it), a climb whose closes are each bar's high and the
+# window's (%K 100 on every bar, %D's window of equal values answering 100),
+# then the walk again. %K by its formula, %D within rounding of the plain
+# mean of three, and the column whole, in halves and by update alike.
+def test_stochastic_d_over_blocks_with_and_without_repeats():
+    rng = np.random.default_rng(17)
+    walk = list(100.0 * np.exp(np.cumsum(rng.normal(0.0, 0.01, 700))))
+    climb = [walk[-1] * (1.0 + 0.001 * (i + 1)) for i in range(300)]
+    tail = list(climb[-1] * np.exp(np.cumsum(rng.normal(0.0, 0.01, 700))))
+    cs = walk + climb + tail
+    hs = [c if 700 <= i < 1000 else c * 1.004 for i, c in enumerate(cs)]
+    ls = [c * 0.995 for c in cs]
+    ks = [None] * 4 + [((cs[i] - min(ls[i - 4:i + 1])) * 100.0) / (max(hs[i - 4:i + 1]) - min(ls[i - 4:i + 1]))
+                       for i in range(4, len(cs))]
+    assert all(k == 100.0 for k in ks[704:1000])
+    rows = b.Stochastic(5, 3).batch(hs, ls, cs).tolist()
+    for i in range(6, len(cs)):
+        k, d = rows[i]
+        assert k == ks[i]
+        mean = (ks[i - 2] + ks[i - 1] + ks[i]) / 3.0
+        if 706 <= i < 1000:
+            assert d == 100.0
+        else:
+            assert abs(d - mean) <= 1e-12 * 100.0
+    halves = b.Stochastic(5, 3)
+    h = 1003
+    twice = halves.batch(hs[:h], ls[:h], cs[:h]).tolist() + halves.batch(hs[h:], ls[h:], cs[h:]).tolist()
+    s = b.Stochastic(5, 3)
+    steps = [s.update(candle(c, hi, lo, c)) for hi, lo, c in zip(hs, ls, cs)]
+    assert [bits(v) for r in twice[6:] for v in r] == [bits(v) for r in rows[6:] for v in r]
+    assert [bits(v) for r in steps[6:] for v in r] == [bits(v) for r in rows[6:] for v in r]
+
+
 def test_williams_r_and_cci_values():
     w = b.WilliamsR(2)
     w.update(candle(9, 10, 8, 9))

@@ -59,6 +59,7 @@ std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x) {
     }
 }
 
+
 Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                 std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype) {
     constexpr const char* CODE = "unsupported moving-average type code (expected 0..=5)";
@@ -72,7 +73,9 @@ Result<MacdExt> MacdExt::create(std::size_t fast, std::uint32_t fast_matype, std
     Result<MovingAverageKind> g = MovingAverageKind::create(signal_matype, signal);
     if (!g) return g.error();
     const bool simple = fast_matype == 0 && slow_matype == 0 && signal_matype == 0;
-    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false, InputHalt{}, simple};
+    const MacdExt::Step step = macdext_triple_step(fast_matype, slow_matype, signal_matype);
+    return MacdExt{std::move(f).value(), std::move(s).value(), std::move(g).value(), false, InputHalt{}, simple,
+                   step};
 }
 
 namespace {
@@ -86,17 +89,6 @@ bool MacdExt::line_settled(bool h, double x, double f, double s) const {
     return h && !(window_kind(fast) && window_kind(slow)) && pair_settled(x, f, fast.warmup(), s, slow.warmup());
 }
 
-std::optional<std::array<double, 3>> MacdExt::kind_update(double x) {
-    const bool h = is_finite(x) && halt.take(x);
-    const std::optional<double> f = moving_average_kind_step(fast, x);
-    const std::optional<double> s = moving_average_kind_step(slow, x);
-    if (!f || !s) return std::nullopt;
-    const double m = line_settled(h, x, *f, *s) ? 0.0 : *f - *s;
-    const std::optional<double> g = moving_average_kind_step(signal, m);
-    if (!g) return std::nullopt;
-    ready = true;
-    return std::array<double, 3>{m, *g, m - *g};
-}
 
 // The steps of a finite x, of two window kinds: the line is never settled,
 // so the halt only notes x.

@@ -41,10 +41,15 @@ struct MovingAverageKind {
 std::optional<double> moving_average_kind_step(MovingAverageKind& k, double x);
 
 struct MacdExt {
+    // update() for one triple of kinds (fast, slow, signal), chosen at
+    // construction: each its three steps inline, no kind told on a row.
+    using Step = std::optional<std::array<double, 3>> (*)(MacdExt&, double);
+
     MovingAverageKind fast, slow, signal;
     bool ready = false;
     InputHalt halt;
     bool simple = false;  // all three lines simple means (the default)
+    Step kind_step = nullptr;
 
     // Whether the line is 0.0 at x (halt: x repeats the input before): both
     // averages settled on it, unless both are window averages, which answer
@@ -54,13 +59,16 @@ struct MacdExt {
     static Result<MacdExt> create(std::size_t fast, std::uint32_t fast_matype, std::size_t slow,
                                   std::uint32_t slow_matype, std::size_t signal, std::uint32_t signal_matype);
     // Inline, so that the default kinds go to their own step at once.
-    std::optional<std::array<double, 3>> update(double x) { return simple ? simple_update(x) : kind_update(x); }
+    std::optional<std::array<double, 3>> update(double x) {
+        if (simple) [[likely]]
+            return simple_update(x);
+        return kind_step(*this, x);
+    }
     // update() where all three lines are simple means: their steps inline.
     std::optional<std::array<double, 3>> simple_update(double x);
     std::optional<std::array<double, 3>> simple_steps(double x);
     std::optional<std::array<double, 3>> simple_burst(double x);
     std::optional<double> signal_burst(double m);
-    std::optional<std::array<double, 3>> kind_update(double x);
     // Three exponential averages by MACD's road; otherwise chunk by chunk,
     // line by line (the simple means in one pass): the fast and slow lines
     // over the chunk, their difference, the signal over it, each line by its
@@ -76,5 +84,8 @@ struct MacdExt {
     // then the signal's own warm-up over the MACD values.
     std::size_t warmup_period() const;
 };
+
+// The update of the kinds (codes 0 ..= 5, validated by the caller).
+MacdExt::Step macdext_triple_step(std::uint32_t fast, std::uint32_t slow, std::uint32_t signal);
 
 }  // namespace brenzo::core

@@ -26,11 +26,10 @@ namespace brenzo::core {
 // The %D mean over n values of %K: row j of `rows` becomes (x[j], the mean)
 // when the mean then has a value, else NaN in both columns.
 //
-// A mean of one value (no equal-window rule) takes its means from SMA's
-// exact batch (the step's values and state) into the second half of `rows`,
-// spread out from there in place (row j's pair is written over slots that
-// have been read).
-[[gnu::noinline]] inline void one_value_means(RunningMean& m, const double* x, std::size_t n, double* rows) {
+// By SMA's exact batch (the step's values and state) into the second half
+// of `rows`, spread out from there in place (row j's pair is written over
+// slots that have been read).
+[[gnu::noinline]] inline void exact_means(RunningMean& m, const double* x, std::size_t n, double* rows) {
     std::size_t filled = m.filled;
     double* means = rows + n;
     sma_batch_exact(m, x, n, means, n);
@@ -42,11 +41,19 @@ namespace brenzo::core {
         rows[2 * j + 1] = has ? mean : NO_VALUE;
     }
 }
-// A longer one, whose %K repeats often (0 or 100 on runs of closes at the
-// window's extremes, the quiet prices of a grid), so that the batch would
-// leave many blocks to the step, runs the step's loop.
+// A mean of one value, or a block of %K without a value equal to the one
+// before it, goes by SMA's exact batch. A longer mean over a block where %K
+// repeats (0 or 100 on runs of closes at the window's extremes, the quiet
+// prices of a grid), which that batch would leave to the step in many
+// rounds, runs the step's loop.
+// The test stops at the first repeat found (or a value equal to the one two
+// before it, which the vector pass looks at too).
+inline bool k_repeats(const double* x, std::size_t n, double last) {
+    if (n < 3) return (n > 0 && x[0] == last) || (n > 1 && x[1] == x[0]);
+    return x[0] == last || x[1] == x[0] || fast::near_repeat(x + 2, n - 2) < n - 2;
+}
 inline void mean_rows(RunningMean& m, const double* x, std::size_t n, double* rows) {
-    if (m.period == 1) return one_value_means(m, x, n, rows);
+    if (m.period == 1 || !k_repeats(x, n, m.equal.last)) return exact_means(m, x, n, rows);
     m.steps(
         x, n,
         [&](std::size_t j, double mean) {
