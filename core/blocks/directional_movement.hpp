@@ -144,7 +144,7 @@ struct WilderSums {
         // values are not looked at.
         if (!fading()) [[likely]]
             return false;
-        const bool still = (x[K - 1] == 0.0) & (s[K - 1] < FADE_FLOOR);
+        const bool still = (x[K - 1] == 0.0) & (s[K - 1] < floor);
         if constexpr (K == 3) return still | ((x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading());
         return still;
     }
@@ -153,7 +153,7 @@ struct WilderSums {
     bool moves_fading() const
         requires(K == 3)
     {
-        return s[0] + s[1] < FADE_FLOOR * (s[2] > 1.0 ? s[2] : 1.0);
+        return s[0] + s[1] < floor * (s[2] > 1.0 ? s[2] : 1.0);
     }
     void set_period(std::size_t period) {
         n = period;
@@ -168,7 +168,7 @@ struct WilderSums {
     // (of values at least 0) is below.
     bool fading() const {
         const bool low = s[K - 1] < floor;
-        if constexpr (K == 3) return low | (s[0] + s[1] < floor * (s[2] > 1.0 ? s[2] : 1.0));
+        if constexpr (K == 3) return low | moves_fading();
         return low;
     }
     // The seeded sums as a chain-kernel run, and back after rows up to i: a
