@@ -905,6 +905,28 @@ def test_dm_long_batch_is_update_bit_for_bit(cls, width, n):
                           [update_row(ref.update(b_), width) for b_ in tail])
 
 
+@pytest.mark.parametrize("cls,width", [(DX, 1), (ADX, 3)])
+def test_dm_period_one_dx_is_0_or_100_and_a_huge_bar_is_the_step(cls, width):
+    # With a period of 1 the sums are the bar's own values and at most one
+    # movement is nonzero: DX (and ADX, its average over one bar) is 100 where
+    # the bar moved one way and 0 where it did not.
+    c = random_candles(3000, seed=5)
+    h, l, cl = c["high"].copy(), c["low"].copy(), c["close"].copy()
+    ref = ref_dm_chain(list(h), list(l), list(cl), 1)
+    got = as_rows(cls(1).batch(h, l, cl), width)
+    assert math.isnan(got[0][-1])
+    moved = [0.0 if r[0] == r[1] == 0.0 else 100.0 for r in ref[1:]]
+    assert [row[-1] for row in got[1:]] == moved
+    assert 0.0 in moved and 100.0 in moved
+    # A bar near the largest double: its directional indicator overflows, and
+    # the batch answers that row and the rest as the step does.
+    for i in (1500, 2200):
+        h[i], cl[i] = 1.7e308, 1.7e308
+    ref_obj = cls(1)
+    want = [update_row(ref_obj.update(bar(h[i], l[i], cl[i])), width) for i in range(3000)]
+    assert_rows_identical(as_rows(cls(1).batch(h, l, cl), width), want)
+
+
 @pytest.mark.parametrize("cls,width", DM_CLASSES)
 @pytest.mark.parametrize("at", [0, 5, 14, 15, 27, 28, 29, 2047, 2048, 2049, 6000])
 def test_dm_long_batch_bad_row_after_rows_applied(cls, width, at):

@@ -99,6 +99,8 @@ struct WilderSums {
     bool seeded = false;
     std::array<double, K> s{};
     std::size_t n = 1;
+    double count = 1.0;  // the period as a double (set_period)
+    double floor = 0.0;  // FADE_FLOOR, 0 with a period of 1
     std::array<double, K> seed{};
     std::size_t seed_count = 0;
 
@@ -115,11 +117,11 @@ struct WilderSums {
             if constexpr (K > 1) {
                 if (faded(x)) [[unlikely]] {
                     if (x[K - 1] == 0.0) return true;
-                    s[K - 1] = x[K - 1] + (s[K - 1] - s[K - 1] / static_cast<double>(n));
+                    s[K - 1] = x[K - 1] + (s[K - 1] - s[K - 1] / count);
                     return true;
                 }
             }
-            const double nf = static_cast<double>(n);
+            const double nf = count;
             // Unrolled, so the K sums compile to plain scalar lines.
 #pragma GCC unroll 3
             for (std::size_t k = 0; k < K; ++k) s[k] = x[k] + (s[k] - s[k] / nf);
@@ -142,7 +144,7 @@ struct WilderSums {
         // values are not looked at.
         if (!fading()) [[likely]]
             return false;
-        const bool still = (x[K - 1] == 0.0) & (s[K - 1] < FADE_FLOOR);
+        const bool still = (x[K - 1] == 0.0) & (s[K - 1] < floor);
         if constexpr (K == 3) return still | ((x[0] == 0.0) & (x[1] == 0.0) & (x[2] != 0.0) & moves_fading());
         return still;
     }
@@ -151,17 +153,23 @@ struct WilderSums {
     bool moves_fading() const
         requires(K == 3)
     {
-        return s[0] + s[1] < FADE_FLOOR * (s[2] > 1.0 ? s[2] : 1.0);
+        return s[0] + s[1] < floor * (s[2] > 1.0 ? s[2] : 1.0);
+    }
+    void set_period(std::size_t period) {
+        n = period;
+        count = static_cast<double>(period);
+        floor = period > 1 ? FADE_FLOOR : 0.0;
     }
     // The floor the chain kernels hand rows to the step below: they leave a
     // block whose sums come near a fade (0 with a period of 1).
-    double fade_floor() const { return n > 1 ? FADE_FLOOR : 0.0; }
+    double fade_floor() const { return floor; }
     // Whether the sums are below the floors of faded(), so that the next
-    // rows are the step's.
+    // rows are the step's; never with a period of 1, whose floor of 0 no sum
+    // (of values at least 0) is below.
     bool fading() const {
-        const bool low = s[K - 1] < FADE_FLOOR;
-        if constexpr (K == 3) return (low | moves_fading()) && n > 1;
-        return low && n > 1;
+        const bool low = s[K - 1] < floor;
+        if constexpr (K == 3) return low | moves_fading();
+        return low;
     }
     // The seeded sums as a chain-kernel run, and back after rows up to i: a
     // movement and the true range (K = 2) take the kernel's +DM and range
@@ -169,7 +177,7 @@ struct WilderSums {
     fast::DmRun kernel_run(double adx) const {
         static_assert(K == 2 || K == 3, "the chain kernel carries a movement line or both");
         const double minus = K == 3 ? s[1] : 0.0;
-        return {prev->high, prev->low, prev->close, s[0], minus, s[K - 1], adx, static_cast<double>(n), fade_floor()};
+        return {prev->high, prev->low, prev->close, s[0], minus, s[K - 1], adx, count, fade_floor()};
     }
     void take(const fast::DmRun& run, const double* h, const double* l, const double* c, std::size_t i) {
         s[0] = run.sp;
@@ -209,7 +217,7 @@ struct DmSum : WilderSums<1> {
     static Result<DmSum> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         DmSum d;
-        d.n = period;
+        d.set_period(period);
         return d;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
@@ -226,7 +234,7 @@ struct DiLine : WilderSums<2> {
     static Result<DiLine> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         DiLine d;
-        d.n = period;
+        d.set_period(period);
         return d;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {

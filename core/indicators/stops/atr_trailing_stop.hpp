@@ -13,8 +13,8 @@
 namespace brenzo::core {
 
 struct AtrTrailingStop : AtrStopBase {
-    std::optional<double> stop_close;  // close of the bar of the last stop
-    std::optional<double> prev_stop;   // set together with stop_close
+    double stop_close = 0.0;          // close of the bar of the last stop, once there is one
+    std::optional<double> prev_stop;  // set together with stop_close
 
     static Result<AtrTrailingStop> create(std::size_t atr_period, double multiplier) {
         return make_atr_stop<AtrTrailingStop>(atr_period, multiplier);
@@ -23,22 +23,22 @@ struct AtrTrailingStop : AtrStopBase {
         return trail_close(
             c, prev_stop,
             [&](double x, double loss, double p) {
-                const double pc = *stop_close;
+                const double pc = stop_close;
                 // The closes' magnitudes, not the stop's: the bound matters
                 // only where the stop is within it of a close, and the chain
                 // of stops stays as short as without it.
                 const double ax = std::fabs(x), apc = std::fabs(pc);
                 const double t = tie(ax > apc ? ax : apc, loss);
-                if (x - p > t && pc - p > t) return max_of(p, x - loss);
-                if (x - p > t) return x - loss;
-                if (p - x > t && p - pc > t) return min_of(p, x + loss);
+                // The closes against the stop; p - x > t is x - p < -t.
+                const double above = x - p, pc_above = pc - p;
+                if (above > t) return pc_above > t ? max_of(p, x - loss) : x - loss;
+                if (above < -t && pc_above < -t) return min_of(p, x + loss);
                 return x + loss;  // a close on the stop goes above it too
             },
             [&](double x) { stop_close = x; });
     }
     void reset() {
         atr.reset();
-        stop_close.reset();
         prev_stop.reset();
     }
     bool is_ready() const { return prev_stop.has_value(); }

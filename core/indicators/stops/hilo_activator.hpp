@@ -56,8 +56,10 @@ struct HiLoActivator {
             return std::nullopt;
         }
         const Averages p = *previous;
-        if (exceeds(c.close, p.high, tie)) long_side = true;
-        else if (exceeds(p.low, c.close, tie)) long_side = false;
+        // The bound is at least 0: only a close plainly beyond an average
+        // asks for it.
+        if (c.close > p.high && exceeds(c.close, p.high, tie)) long_side = true;
+        else if (p.low > c.close && exceeds(p.low, c.close, tie)) long_side = false;
         ready = true;
         previous = now;
         return long_side ? p.low : p.high;

@@ -19,7 +19,6 @@ namespace brenzo::core {
 
 struct ModifiedMaStop {
     WilderAveragePlain average;  // seed sum from +0.0
-    std::optional<std::array<double, 2>> last;
     std::size_t period_ = 14;
     HeldSide side;
     double previous_close = NO_VALUE;
@@ -27,11 +26,10 @@ struct ModifiedMaStop {
 
     static Result<ModifiedMaStop> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
-        return ModifiedMaStop{WilderAveragePlain(period, 0.0), std::nullopt, period, HeldSide{}, NO_VALUE,
-                              settle_tolerance(period)};
+        return ModifiedMaStop{WilderAveragePlain(period, 0.0), period, HeldSide{}, NO_VALUE, settle_tolerance(period)};
     }
-    // (value, direction).
-    std::optional<std::array<double, 2>> update(const Candle& c) {
+    // (value, direction). Inline: the batch's row loop takes it as its body.
+    [[gnu::always_inline]] std::optional<std::array<double, 2>> update(const Candle& c) {
         const double x = c.close;
         const std::optional<double> a = average.step(x);
         const bool halt = x == previous_close;
@@ -41,16 +39,14 @@ struct ModifiedMaStop {
         if (!side.started()) side.start(x < m ? -1.0 : 1.0, m);
         else if (side.direction > 0.0) side.trail_long(m, x, m);
         else side.trail_short(m, x, m);
-        last = side.answer();
-        return last;
+        return side.answer();
     }
     void reset() {
         average.reset();
-        last.reset();
         side.reset();
         previous_close = NO_VALUE;
     }
-    bool is_ready() const { return last.has_value(); }
+    bool is_ready() const { return side.started(); }
     std::size_t warmup_period() const { return period_; }
     std::size_t period() const { return period_; }
 };

@@ -16,14 +16,14 @@ struct Adx {
     static Result<Adx> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         Adx a;
-        a.sums.n = period;
+        a.sums.set_period(period);
         return a;
     }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> update(const Candle& c) { return adx_step(c); }
     [[gnu::always_inline]] std::optional<std::array<double, 3>> adx_step(const Candle& c) {
         auto l = dm_line(sums, c);
         if (!l) return std::nullopt;
-        const double nf = static_cast<double>(sums.n);
+        const double nf = sums.count;
         if (adx) {
             *adx = (l->dx + (-1.0 + nf) * *adx) / nf;
         } else {

@@ -11,7 +11,7 @@ struct Dx {
     static Result<Dx> create(std::size_t period) {
         if (Status e = check_period(period)) return *e;
         Dx d;
-        d.sums.n = period;
+        d.sums.set_period(period);
         return d;
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return dx_step(c); }

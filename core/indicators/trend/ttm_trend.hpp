@@ -24,7 +24,8 @@ struct TtmTrend {
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         const auto level = mean.step(midpoint(c.high, c.low));
         if (!level) return std::nullopt;
-        return exceeds(c.close, *level, tie) ? 1.0 : -1.0;
+        // The bound is at least 0: only a close plainly above asks for it.
+        return c.close > *level && exceeds(c.close, *level, tie) ? 1.0 : -1.0;
     }
     void reset() { mean.reset(); }
     bool is_ready() const { return mean.ready(); }

@@ -34,7 +34,7 @@ struct VerticalHorizontalFilter {
         v.check = SumCheck(period);
         return v;
     }
-    std::optional<double> update(double x) {
+    [[gnu::always_inline]] std::optional<double> update(double x) {
         if (!below_burst(x)) [[unlikely]] {
             if (!is_finite(x)) return std::nullopt;
             // x at or above BURST_BOUND: its changes (this one and the next)
@@ -42,12 +42,12 @@ struct VerticalHorizontalFilter {
             // the step the second leaves the window.
             check.left = n + 2;
         }
-        if (values.full()) values.pop_front();
-        values.push_back(x);
+        // Each window in one step of its ring.
+        if (values.full()) values.replace_front(x);
+        else values.push_back(x);
         if (prev) {
             const double d = std::fabs(x - *prev);
-            changes.evict();
-            changes.append(d);
+            changes.step(d);
             if (check.due()) [[unlikely]]
                 changes.sum = checked_sum(changes.sum, changes.values);
         }
@@ -55,10 +55,10 @@ struct VerticalHorizontalFilter {
         if (!values.full() || !changes.full()) return std::nullopt;
         double hv = -std::numeric_limits<double>::infinity();
         double lv = std::numeric_limits<double>::infinity();
-        for (std::size_t i = 0; i < n; ++i) {
-            hv = max_of(hv, values[i]);
-            lv = min_of(lv, values[i]);
-        }
+        values.each([&](double v) {
+            hv = max_of(hv, v);
+            lv = min_of(lv, v);
+        });
         // Without any change the sum is zero, whatever its rounding kept.
         if (changes.nonzero == 0 || changes.sum == 0.0) return 0.0;
         return (hv - lv) / changes.sum;

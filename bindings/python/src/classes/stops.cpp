@@ -32,6 +32,7 @@ struct AtrTrailingStopClass {
     static constexpr Options options{
         .signature = "AtrTrailingStop(atr_period=14, multiplier=3.0)",
         .batch_doc = "Batch over input columns high, low, close (all equal length).",
+        .in_place = true,
         .getters = std::tuple{Getter{"params", &State::params}},
     };
 };
@@ -43,6 +44,7 @@ struct VoltyStopClass {
     using Inputs = Hlc;
     static constexpr Options options{
         .signature = "VoltyStop(atr_period=14, multiplier=2.0)",
+        .in_place = true,
         .getters = std::tuple{Getter{"params", &State::params}},
     };
 };
@@ -213,6 +215,7 @@ struct ModifiedMaStopClass {
     static constexpr Options options{
         .signature = "ModifiedMaStop(period=14)",
         .batch_doc = VALUE_DIRECTION_DOC,
+        .in_place = true,
         .getters = period_only<State>,
     };
 };

@@ -309,6 +309,7 @@ struct TtmTrendClass {
         .signature = "TTM_TREND(period=6)",
         .name_text = "TtmTrend",
         .batch_doc = HLC_DOC,
+        .in_place = true,
         .getters = period_only<State>,
     };
 };
