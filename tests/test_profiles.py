@@ -190,7 +190,7 @@ def held_span_columns(n, period, seed):
     return [high, low, vol]
 
 
-@pytest.mark.parametrize("period, k", [(2, 9), (5, 3), (7, 50), (20, 24)])
+@pytest.mark.parametrize("period, k", [(2, 9), (5, 3), (7, 50), (20, 24), (70, 5)])
 def test_profiles_of_windows_whose_span_holds_match_a_plain_reference(period, k):
     # Rows of one span decide the bins of the bars that stay as a fresh rebuild does,
     # each price of the grid in the bin of its decimal.
@@ -717,6 +717,9 @@ EDGE_TABLES = {
     # Cents and a 0.05 grid: the doubles nearest the decimals, on the edges the decimals give.
     "0.05": edge_table(0.05, [2000, 2017], range(1, 61), [3, 4, 6, 12, 20, 24, 50]),
     "0.01": edge_table(0.01, [9212], range(1, 101), [5, 10, 25, 50]),
+    # Prices near 5e9 in spans of a few cents: far from zero for their bins
+    # (a bin holds a few hundred of the doubles' steps there).
+    "far 0.05": edge_table(0.05, [10**11, 10**11 + 17], range(1, 61), [3, 4, 7, 24]),
 }
 
 

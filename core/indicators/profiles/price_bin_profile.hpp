@@ -14,6 +14,7 @@
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -23,7 +24,6 @@
 #include "core/blocks/period_checks.hpp"
 #include "core/ohlcv.hpp"
 #include "core/traits.hpp"
-#include "core/ring.hpp"
 
 namespace brenzo::core {
 
@@ -120,26 +120,41 @@ inline double price_bin_slack(double low, double high, double width) {
     return is_finite(reach) ? reach * 0x1p-50 : 0.0;
 }
 
-// The bin grid of a span of a finite width in the normal range, with
-// price_bin_index's bound for it, for the prices of the span (low <= price
-// <= high). `clear` is a loose margin for every such price at once (the
-// quotient's rounding taken at its largest, the bin count): a position
-// within its bin farther than that from both edges is farther than its own
-// bound too, as the rounded sums and differences keep their order, so one
-// compare settles a price off the edges. It also fails at the ends of the
-// span, whose quotients are 0 and within 2n units (2^-53) of n, so the
-// clamps are needed only where it fails; there the top of the span, whose
-// quotient d / (d / n) may fall just short of n, is the last bin without an
-// exact decision (its distance from n is inside the bound's q * 2^-50), and
-// price_bin_index decides the rest.
+// The bin grid of a span of a finite width in the normal range, for the
+// prices of the span (low <= price <= high). `clear` is a loose margin for
+// every such price at once (the slack and the quotient's rounding taken at
+// their largest, the bin count): a position within its bin farther than that
+// from both edges is farther than its own bound too, as the rounded sums and
+// differences keep their order, so one compare settles a price off the
+// edges. It also fails at the ends of the span, whose quotients are 0 and
+// within 2n units (2^-53) of n, so the clamps are needed only where it fails;
+// there the top of the span, whose quotient d / (d / n) may fall just short
+// of n, is the last bin without an exact decision (its distance from n is
+// inside the bound's q * 2^-50), and price_bin_index decides the rest.
+//
+// A span whose larger magnitude is at most 2^32 widths has a slack of at
+// most 2^-18, so its margin is the one of that slack, fixed by the bin count
+// (`fixed_clear`): no division a span. A wider reach takes its own slack.
+// A margin below a price's own bound only sends more prices to the exact
+// decision, which places them alike.
 struct BinGrid {
+    static constexpr double SLACK_CAP = 0x1p-18;
     double low, high, width;
     std::size_t bins;
-    double slack, clear;
+    double clear;
 
-    BinGrid(double low_, double high_, double width_, std::size_t bins_, double slack_)
-        : low(low_), high(high_), width(width_), bins(bins_), slack(slack_),
-          clear(0.5 - (slack_ + static_cast<double>(static_cast<std::int64_t>(bins_)) * 0x1p-50)) {}
+    static double clear_of(double slack, std::size_t bins) {
+        return 0.5 - (slack + static_cast<double>(static_cast<std::int64_t>(bins)) * 0x1p-50);
+    }
+    static double fixed_clear(std::size_t bins) { return clear_of(SLACK_CAP, bins); }
+
+    // `fixed` is fixed_clear(bins).
+    BinGrid(double low_, double high_, double width_, std::size_t bins_, double fixed)
+        : low(low_), high(high_), width(width_), bins(bins_), clear(fixed) {
+        const double big = high_ > -low_ ? high_ : -low_;  // the larger magnitude, as low <= high
+        if (!(big <= width_ * 0x1p32)) [[unlikely]]
+            clear = clear_of(price_bin_slack(low_, high_, width_), bins_);
+    }
 
     // Whether the width is one this grid takes (else price_bin_index alone).
     static bool takes(double width) { return width >= 0x1p-968 && width <= std::numeric_limits<double>::max(); }
@@ -153,7 +168,7 @@ struct BinGrid {
             return static_cast<std::size_t>(i);
         if (!(q > 0.0)) return 0;
         if (q >= static_cast<double>(static_cast<std::int64_t>(bins)) || price == high) return bins - 1;
-        return price_bin_index(price, low, high, width, bins, slack);
+        return price_bin_index(price, low, high, width, bins, price_bin_slack(low, high, width));
     }
 };
 
@@ -175,35 +190,28 @@ void set_placement(ProfileBar& b, std::size_t from, std::size_t to) {
     }
 }
 
-// The bins and share of each bar of bars[first ..) in the span [low, high].
-template <BinWeight W>
-void place_bars(Ring<ProfileBar>& bars, std::size_t first, double low, double high, double width, std::size_t bins,
-                double slack) {
-    if (BinGrid::takes(width)) [[likely]] {
-        const BinGrid grid(low, high, width, bins, slack);
-        for (std::size_t j = first; j < bars.size(); ++j) {
-            ProfileBar& b = bars[j];
-            set_placement<W>(b, grid.index(b.low), grid.index(b.high));
-        }
-    } else {
-        for (std::size_t j = first; j < bars.size(); ++j) {
-            ProfileBar& b = bars[j];
-            set_placement<W>(b, price_bin_index(b.low, low, high, width, bins, slack),
-                             price_bin_index(b.high, low, high, width, bins, slack));
-        }
+// `share` added to hist[from ..= to] (nothing where from > to). The bins
+// take it two at a time where the compiler has vector types: each lane is
+// the one addition a bin takes, so the sums are the same.
+inline void add_share(double* hist, std::size_t from, std::size_t to, double share) {
+    if (from > to) return;
+    std::size_t k = from;
+#if defined(__GNUC__) && !defined(__clang__)
+    if (((to - k) & 1) == 0) {  // an odd count of bins: one alone first
+        hist[k] += share;
+        ++k;
     }
-}
-
-// The bars' shares added to hist, bar by bar in window order (a window of
-// up to `short_window` bars in a plain loop, which has no set-up).
-inline void add_placed_bars(const Ring<ProfileBar>& bars, double* hist, std::size_t short_window) {
-    const auto add = [hist](const ProfileBar& b) {
-        const double share = b.share;  // held apart from the bins it is added to
-        const std::size_t to = b.to;
-        for (std::size_t k = b.from; k <= to; ++k) hist[k] += share;
-    };
-    if (bars.size() <= short_window) for (std::size_t i = 0; i < bars.size(); ++i) add(bars[i]);
-    else bars.each(add);
+    typedef double Pair __attribute__((vector_size(16)));
+    const Pair both = {share, share};
+    for (; k < to; k += 2) {
+        Pair v;
+        std::memcpy(&v, hist + k, sizeof v);
+        v += both;
+        std::memcpy(hist + k, &v, sizeof v);
+    }
+#else
+    for (; k <= to; ++k) hist[k] += share;
+#endif
 }
 
 // Bins that the exact data fill alike need not hold equal doubles: a bin is
@@ -275,37 +283,56 @@ inline BinRun grow_value_area(std::span<const double> hist, std::size_t poc, dou
 
 // The bars of a profile and its histogram, both reserved once.
 //
+// The bars lie oldest first in one run of slots: a full window drops its
+// oldest by moving the run's start, and the run moves to the front of the
+// slots only where it reaches their end (after at least min(capacity, 64)
+// bars, at most 4096 more slots than the window), so every pass over the
+// bars is a plain loop.
+//
 // A bar's bins are a function of its prices, the span and the bin count
 // alone, so a rebuild over the span of the one before keeps the placements
 // of the bars that it placed (the same prices, span, grid and bound give the
 // same bins and shares) and places only the bars that came since; a span
 // that moved places every bar anew. The sums are added from zero in window
-// order on every rebuild, as ever.
+// order on every rebuild, as ever, each bar's as it is placed.
 class ProfileWindow {
 public:
     ProfileWindow() = default;
     ProfileWindow(std::size_t capacity, std::size_t bins)
-        : bars_(capacity), hist_(new double[bins]), bins_(bins) {}
+        : slots_(slot_count(capacity)), bars_(new ProfileBar[slots_]), hist_(new double[bins]), cap_(capacity),
+          bins_(bins), fixed_clear_(BinGrid::fixed_clear(bins)) {}
     ProfileWindow(ProfileWindow&&) noexcept = default;
     ProfileWindow& operator=(ProfileWindow&&) noexcept = default;
 
     // Rolling window: drops the oldest when full, appends; answers whether
     // the window is now full.
     [[gnu::always_inline]] bool push(const Candle& c) {
-        if (bars_.full()) bars_.pop_front();
+        if (size_ == cap_) {
+            ++start_;
+            --size_;
+        }
         return append(c);
     }
     // Session buffer: appends (the caller clears it once full).
     [[gnu::always_inline]] bool append(const Candle& c) {
-        bars_.push_back({c.high, c.low, c.volume});
-        if (unplaced_ < bars_.size()) ++unplaced_;
-        return bars_.full();
+        if (start_ + size_ == slots_) [[unlikely]]
+            slide();
+        bars_[start_ + size_] = {c.high, c.low, c.volume};
+        ++size_;
+        if (unplaced_ < size_) ++unplaced_;
+        return size_ == cap_;
     }
     // The span of the bars, oldest first, and (when ranged) their weights in
     // the histogram, which is zeroed in every case.
     PriceSpan build(BinWeight weight) {
+        return weight == BinWeight::Volume ? build_as<BinWeight::Volume>() : build_as<BinWeight::Count>();
+    }
+    template <BinWeight W>
+    PriceSpan build_as() {
         double* hist = hist_.get();
         for (std::size_t b = 0; b < bins_; ++b) hist[b] = 0.0;
+        ProfileBar* const bars = bars_.get() + start_;
+        const std::size_t n = size_;
         double lo = std::numeric_limits<double>::infinity();
         double hi = -std::numeric_limits<double>::infinity();
         const auto widen = [&](const ProfileBar& b) {
@@ -313,64 +340,98 @@ public:
             if (b.high > hi) hi = b.high;
         };
         // A short window in a plain loop, which has no set-up.
-        if (bars_.size() <= SHORT) for (std::size_t i = 0; i < bars_.size(); ++i) widen(bars_[i]);
-        else bars_.each(widen);
+        if (n <= SHORT) {
+            for (std::size_t i = 0; i < n; ++i) widen(bars[i]);
+        } else {
+#pragma GCC unroll 4
+            for (std::size_t i = 0; i < n; ++i) widen(bars[i]);
+        }
         PriceSpan s{lo, hi, 0.0, hi - lo > 0.0};
         if (!s.ranged) return s;
         s.width = (hi - lo) / static_cast<double>(bins_);
-        if (bars_.size() == 1) [[unlikely]] {
+        if (n == 1) [[unlikely]] {
             // One bar is the span: its low is bin 0 and its high the top
             // (the last bin; bin 0 where the width is infinite, a NaN
             // quotient), as price_bin_index finds them.
-            const std::size_t top = is_finite(s.width) ? bins_ - 1 : 0;
-            if (weight == BinWeight::Volume) set_placement<BinWeight::Volume>(bars_[0], 0, top);
-            else set_placement<BinWeight::Count>(bars_[0], 0, top);
-            placed_ = false;  // no bound kept for the span
+            set_placement<W>(bars[0], 0, is_finite(s.width) ? bins_ - 1 : 0);
+            placed_ = NONE;  // no span kept
             unplaced_ = 0;
-            add_placed_bars(bars_, hist, SHORT);
+            add_share(hist, bars[0].from, bars[0].to, bars[0].share);
             return s;
         }
-        const bool same = placed_ && weight == placed_weight_ && std::bit_cast<std::uint64_t>(lo) == placed_low_ &&
+        const bool same = placed_ == key<W>() && std::bit_cast<std::uint64_t>(lo) == placed_low_ &&
                           std::bit_cast<std::uint64_t>(hi) == placed_high_;
-        if (!same) {
-            slack_ = price_bin_slack(lo, hi, s.width);
-            unplaced_ = bars_.size();
+        const std::size_t first = same ? n - unplaced_ : 0;
+        for (std::size_t j = 0; j < first; ++j) add_share(hist, bars[j].from, bars[j].to, bars[j].share);
+        if (BinGrid::takes(s.width)) [[likely]] {
+            const BinGrid grid(lo, hi, s.width, bins_, fixed_clear_);
+            for (std::size_t j = first; j < n; ++j) {
+                ProfileBar& b = bars[j];
+                set_placement<W>(b, grid.index(b.low), grid.index(b.high));
+                add_share(hist, b.from, b.to, b.share);
+            }
+        } else {
+            const double slack = price_bin_slack(lo, hi, s.width);
+            for (std::size_t j = first; j < n; ++j) {
+                ProfileBar& b = bars[j];
+                set_placement<W>(b, price_bin_index(b.low, lo, hi, s.width, bins_, slack),
+                                 price_bin_index(b.high, lo, hi, s.width, bins_, slack));
+                add_share(hist, b.from, b.to, b.share);
+            }
         }
-        const std::size_t first = bars_.size() - unplaced_;
-        if (weight == BinWeight::Volume) place_bars<BinWeight::Volume>(bars_, first, lo, hi, s.width, bins_, slack_);
-        else place_bars<BinWeight::Count>(bars_, first, lo, hi, s.width, bins_, slack_);
         unplaced_ = 0;
-        placed_ = true;
-        placed_weight_ = weight;
+        placed_ = key<W>();
         placed_low_ = std::bit_cast<std::uint64_t>(lo);
         placed_high_ = std::bit_cast<std::uint64_t>(hi);
-        add_placed_bars(bars_, hist, SHORT);
         return s;
     }
 
     std::span<double> hist() { return {hist_.get(), bins_}; }
     std::span<const double> hist() const { return {hist_.get(), bins_}; }
-    const Ring<ProfileBar>& bars() const { return bars_; }
-    bool full() const { return bars_.full(); }
-    std::size_t capacity() const { return bars_.capacity(); }
+    std::span<const ProfileBar> bars() const { return {bars_.get() + start_, size_}; }
+    bool full() const { return size_ == cap_; }
+    std::size_t capacity() const { return cap_; }
     std::size_t bins() const { return bins_; }
     void clear() {
-        bars_.clear();
+        start_ = 0;
+        size_ = 0;
         unplaced_ = 0;
     }
 
 private:
     static constexpr std::size_t SHORT = 4;
-    Ring<ProfileBar> bars_;
+    // What the kept placements were made for: none, or a weight.
+    static constexpr std::uint8_t NONE = 0;
+    template <BinWeight W>
+    static constexpr std::uint8_t key() {
+        return W == BinWeight::Volume ? 1 : 2;
+    }
+
+    // The window and the room it slides over (a count past the limit of a
+    // size is left to fail the allocation).
+    static std::size_t slot_count(std::size_t capacity) {
+        const std::size_t room = capacity < 64 ? 64 : capacity > 4096 ? 4096 : capacity;
+        return capacity > std::numeric_limits<std::size_t>::max() - room ? std::numeric_limits<std::size_t>::max()
+                                                                        : capacity + room;
+    }
+    // The bars moved to the front of the slots, their placements with them.
+    [[gnu::noinline]] void slide() {
+        ProfileBar* d = bars_.get();
+        for (std::size_t i = 0; i < size_; ++i) d[i] = d[start_ + i];
+        start_ = 0;
+    }
+
+    std::size_t slots_ = 0;
+    std::unique_ptr<ProfileBar[]> bars_;
     std::unique_ptr<double[]> hist_;
-    std::size_t bins_ = 0;
+    std::size_t cap_ = 0, bins_ = 0;
+    std::size_t start_ = 0, size_ = 0;
+    double fixed_clear_ = 0.0;
     // The span (its bits) and weight under which the bars before the last
-    // `unplaced_` were placed, and the bound of that span.
+    // `unplaced_` were placed.
     std::size_t unplaced_ = 0;
-    bool placed_ = false;
-    BinWeight placed_weight_ = BinWeight::Volume;
+    std::uint8_t placed_ = NONE;
     std::uint64_t placed_low_ = 0, placed_high_ = 0;
-    double slack_ = 0.0;
 };
 
 // Zero windows and zero bin counts, then the window limit on both, the rule

@@ -79,18 +79,21 @@ TEST(the_grid_places_every_price_of_its_span_as_price_bin_index) {
         seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
         return seed >> 11;
     };
-    std::size_t checked = 0;
+    std::size_t checked = 0, wide = 0;
     for (int round = 0; round < 4000; ++round) {
         const std::size_t bins = 1 + next() % 60;
         const double scale = std::ldexp(1.0, static_cast<int>(next() % 80) - 40);
-        const double base = static_cast<double>(next() % 100000) / 100.0;
+        // Every fifth round far from zero for its span: a reach past 2^32
+        // widths, whose grid takes the span's own slack.
+        const double base = static_cast<double>(next() % 100000) / 100.0 * (round % 5 == 4 ? 1e9 : 1.0);
         const double span = static_cast<double>(1 + next() % (round % 2 ? 5000 : 30)) / 100.0;
         const double low = (round % 3 ? base : -base) * scale, high = low + span * scale;
         if (!(high > low)) continue;
         const double width = (high - low) / static_cast<double>(bins);
         CHECK(BinGrid::takes(width));
         const double slack = price_bin_slack(low, high, width);
-        const BinGrid grid(low, high, width, bins, slack);
+        const BinGrid grid(low, high, width, bins, BinGrid::fixed_clear(bins));
+        wide += grid.clear < BinGrid::fixed_clear(bins);
         for (int j = 0; j < 40; ++j) {
             const double cents = static_cast<double>(next() % (static_cast<std::uint64_t>(span * 100.0 + 0.5) + 1));
             double price = j == 0 ? low : j == 1 ? high : low + cents / 100.0 * scale;
@@ -100,6 +103,7 @@ TEST(the_grid_places_every_price_of_its_span_as_price_bin_index) {
         }
     }
     CHECK(checked > 100000);
+    CHECK(wide > 500);
     // Widths the grid does not take: below the normal range, and infinite.
     CHECK(!BinGrid::takes(0x1p-1000));
     CHECK(!BinGrid::takes(INFINITY));
