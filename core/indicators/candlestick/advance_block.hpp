@@ -12,7 +12,7 @@ struct AdvanceBlockRule {
     template <class V>
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
-        const auto t = ties_on_demand(b1, b2, b3);
+        const auto t = ties_on_demand_inlined(b1, b2, b3);
         return run_of_three<true>(b1, b2, b3) && t.below(b2.c - b2.o, b1.c - b1.o) && t.below(b3.c - b3.o, b2.c - b2.o) &&
                        b3.h - b3.c > 0.0 && t.at_least(b3.h - b3.c, b2.h - b2.c)
                    ? -1.0

@@ -14,8 +14,10 @@ struct LineRule {
     V operator()(const BarOf<V>& b, V mean, const Ties& t) const {
         const V r = b.range();
         // One test, so that one row tests the body only for a range of its kind.
-        return first_of(!((Longer ? t.above(r, mean) : t.below(r, mean)) && t.at_least(b.body_size(), r * 0.5)), 0.0,
-                        b.colour());
+        const auto found = (Longer ? t.above(r, mean) : t.below(r, mean)) && t.at_least(b.body_size(), r * 0.5);
+        // One row takes its colour only where the test holds.
+        if constexpr (std::is_same_v<V, double>) return found ? b.colour() : 0.0;
+        else return first_of(!found, 0.0, b.colour());
     }
 };
 using LongLine = RangeContextPattern<LineRule<true>>;

@@ -268,6 +268,35 @@ struct LazyTies {
 template <class Slack>
 LazyTies(Slack) -> LazyTies<Slack>;
 
+// The same comparisons where a bound of the slack is at hand: with
+// 0 <= slack <= upper, a compare against `upper` that goes the other way
+// than the plain one decides as the slack would (rounding is monotone), so
+// the slack itself, exact() (a callable), is taken only where the two
+// leave the answer open: near a tie.
+template <class Exact>
+struct BoundedTies {
+    double upper;
+    Exact exact;
+
+    [[gnu::always_inline]] bool at_most(double a, double b) const {
+        return a <= b || (!(a > b + upper) && a <= b + exact());
+    }
+    [[gnu::always_inline]] bool at_least(double a, double b) const {
+        return a >= b || (!(a + upper < b) && a + exact() >= b);
+    }
+    [[gnu::always_inline]] bool below(double a, double b) const {
+        return !(a >= b) && (a + upper < b || a + exact() < b);
+    }
+    [[gnu::always_inline]] bool above(double a, double b) const {
+        return !(a <= b) && (a > b + upper || a > b + exact());
+    }
+    [[gnu::always_inline]] bool equal(double a, double b) const {
+        return a - b == 0.0 || (!(magnitude(a - b) > upper) && magnitude(a - b) <= exact());
+    }
+};
+template <class Exact>
+BoundedTies(double, Exact) -> BoundedTies<Exact>;
+
 // The tie bound of measures drawn from several bars.
 template <class V, class... More>
 [[gnu::always_inline]] inline MeasureTies<V> ties(const BarOf<V>& first, const More&... more) {
@@ -282,6 +311,19 @@ template <class V, class... More>
 [[gnu::always_inline]] inline auto ties_on_demand(const BarOf<V>& first, const More&... more) {
     if constexpr (std::is_same_v<V, double>)
         return LazyTies{[&first, &... more = more]() [[gnu::always_inline]] { return ties(first, more...).slack; }};
+    else
+        return ties(first, more...);
+}
+// The same with the slack's maximum inlined where a compare takes it: for a
+// rule whose step the compiler would otherwise join to a call of it, the
+// bars it reads set up for the call on every row. (Inlined in every rule,
+// it would leave others' steps out of line.)
+template <class V, class... More>
+[[gnu::always_inline]] inline auto ties_on_demand_inlined(const BarOf<V>& first, const More&... more) {
+    if constexpr (std::is_same_v<V, double>)
+        return LazyTies{[&first, &... more = more]() __attribute__((always_inline)) {
+            return ties(first, more...).slack;
+        }};
     else
         return ties(first, more...);
 }
@@ -627,49 +669,54 @@ struct RangeContextPattern {
     static constexpr std::size_t context_length = 5;
 
     Rule rule{};
-    // The ranges of the last five candles in a ring written twice, at slot
-    // k and k + 5, so that the five from the oldest, `oldest`, are
-    // contiguous; beside them the largest price magnitude of each, for the
-    // ties (their order does not matter to a maximum). `held` counts the
+    // The range of each of the last five candles, oldest first, and the
+    // largest price magnitude of its prices, for the ties; a step moves them
+    // down by one. `bound` is at least the largest of those magnitudes: a
+    // step raises it to its candle's, and lowers it to the exact largest
+    // where its ties took that, so a magnitude that has left keeps it high
+    // only until the ties next need the exact slack. `held` counts the
     // candles held, up to five.
-    std::array<double, 2 * context_length> ranges{};
-    std::array<double, context_length> scales{};
-    static_assert(context_length == 5);
-    std::size_t oldest = 0;
+    struct Held {
+        double range, scale;
+    };
+    std::array<Held, context_length> recent{};
+    double bound = 0.0;
     std::size_t held = 0;
     bool ready = false;
 
     static Result<RangeContextPattern> create() { return RangeContextPattern{}; }
 
     // The range and scale of the i-th candle held, the oldest first.
-    double range_held(std::size_t i) const { return ranges[oldest + i]; }
-    double scale_held(std::size_t i) const { return scales[(oldest + i) % context_length]; }
+    double range_held(std::size_t i) const { return recent[i].range; }
+    double scale_held(std::size_t i) const { return recent[i].scale; }
 
     [[gnu::always_inline, gnu::flatten]] std::optional<double> update(const Candle& c) {
         const Bar b(c);
-        const double r = b.range(), scale = b.scale();
+        const Held now{b.range(), b.scale()};
+        double upper = wider(bound, now.scale);
         if (held < context_length) {
-            ranges[held] = r;
-            ranges[held + context_length] = r;
-            scales[held] = scale;
+            recent[held] = now;
+            bound = upper;
             ++held;
             return std::nullopt;
         }
         ready = true;
         // Summed afresh, oldest first, at every step: nothing drifts.
-        const double* w = ranges.data() + oldest;
-        double sum = w[0];
-        for (std::size_t i = 1; i < context_length; ++i) sum += w[i];
+        const auto& w = recent;
+        double sum = w[0].range;
+        for (std::size_t i = 1; i < context_length; ++i) sum += w[i].range;
         const double mean = sum / static_cast<double>(context_length);
-        const double score = rule(b, mean, LazyTies{[this, scale]() [[gnu::always_inline]] {
-                                      const auto& s = scales;
-                                      return wider(wider(wider(scale, s[0]), wider(s[1], s[2])), wider(s[3], s[4])) *
-                                             MEASURE_TIE;
-                                  }});
-        ranges[oldest] = r;
-        ranges[oldest + context_length] = r;
-        scales[oldest] = scale;
-        oldest = oldest + 1 == context_length ? 0 : oldest + 1;
+        // The exact slack: the largest magnitude of the six candles, which
+        // then bounds the five held after this step.
+        const auto exact = [&]() __attribute__((always_inline)) {
+            upper = wider(wider(wider(now.scale, w[0].scale), wider(w[1].scale, w[2].scale)),
+                          wider(w[3].scale, w[4].scale));
+            return upper * MEASURE_TIE;
+        };
+        const double score = rule(b, mean, BoundedTies{upper * MEASURE_TIE, exact});
+        for (std::size_t i = 1; i < context_length; ++i) recent[i - 1] = recent[i];
+        recent[context_length - 1] = now;
+        bound = upper;
         return score;
     }
     // The score of row i of the columns: the mean of the five ranges before
@@ -697,18 +744,18 @@ struct RangeContextPattern {
         return pattern_batch(
             *this, p, out, out_len, context_length, Score{rule, p},
             [&](std::size_t end) {
+                bound = 0.0;
                 for (std::size_t k = 0; k < context_length; ++k) {
                     const Bar x = p.bar<double>(end - context_length + k);
-                    ranges[k] = ranges[k + context_length] = x.range();
-                    scales[k] = x.scale();
+                    recent[k] = {x.range(), x.scale()};
+                    bound = wider(bound, recent[k].scale);
                 }
-                oldest = 0;
                 held = context_length;
             });
     }
     void reset() {
         held = 0;
-        oldest = 0;
+        bound = 0.0;
         ready = false;
     }
     bool is_ready() const { return ready; }

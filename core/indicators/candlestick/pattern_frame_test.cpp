@@ -247,6 +247,80 @@ TEST(ties_on_demand_answer_as_the_ties) {
     CHECK(counted.at_most(2.5, 2.0) && taken == 1);
 }
 
+// The compares given a bound of the slack answer as those that take the
+// slack itself, for any bound at or above it, and take the slack only where
+// neither the plain compare nor the bound decides.
+TEST(bounded_ties_answer_as_the_ties) {
+    constexpr double INF = std::numeric_limits<double>::infinity(), NaN = std::numeric_limits<double>::quiet_NaN();
+    const double s = 100.0 * MEASURE_TIE;
+    const double xs[] = {0.0, -0.0, 1.0, 1.0 + s / 2, 1.0 - s / 2, 1.0 + 2 * s, 1.0 - 2 * s, 1.0 + 1e6 * s,
+                         0.5, -3.0, INF, -INF, NaN, 1e308};
+    for (double slack : {s, 0.0, -0.0})
+        for (double upper : {slack, 2 * s, 1e6 * s, 1.0}) {
+            const MeasureTies<double> t{slack};
+            const BoundedTies bounded{upper, [slack] { return slack; }};
+            for (double a : xs)
+                for (double b : xs) {
+                    CHECK(bounded.at_most(a, b) == t.at_most(a, b) && bounded.at_least(a, b) == t.at_least(a, b));
+                    CHECK(bounded.below(a, b) == t.below(a, b) && bounded.above(a, b) == t.above(a, b));
+                    CHECK(bounded.equal(a, b) == t.equal(a, b));
+                }
+        }
+    // Past the bound, as where the plain compare decides, the slack is not
+    // taken; within it, it is.
+    int taken = 0;
+    const BoundedTies counted{2 * s, [&taken, s] { return ++taken, s; }};
+    CHECK(counted.at_most(1.0, 2.0) && !counted.at_most(2.0, 1.0) && counted.at_least(2.0, 1.0) &&
+          !counted.at_least(1.0, 2.0));
+    CHECK(counted.below(1.0, 2.0) && !counted.below(2.0, 1.0) && counted.above(2.0, 1.0) && !counted.above(1.0, 2.0));
+    CHECK(counted.equal(3.0, 3.0) && !counted.equal(3.0, 1.0));
+    CHECK(taken == 0);
+    CHECK(counted.above(1.0 + s / 2, 1.0) == false && taken == 1);
+    CHECK(counted.below(1.0 - 1.5 * s, 1.0) && taken == 2);
+}
+
+// The lines' slack is that of the six candles they compare: a huge candle
+// that has left the five held changes no answer (it only leaves the bound
+// of the slack high until a compare needs the slack itself). By hand: after
+// five candles of range 10, a range one rounding above or below the mean of
+// 10 ties it, and one of 10.5 or 9.5 is a long or a short line.
+TEST(lines_tie_against_the_candles_held_once_a_spike_has_left) {
+    const Candle ten = as_candle({0, 10, 0, 10});
+    const double above = std::nextafter(10.0, 20.0), below = std::nextafter(10.0, 0.0);
+    for (bool spike : {false, true}) {
+        const auto warm = [&](auto p) {
+            if (spike) p.update(as_candle({0, 1e20, 0, 1e20}));
+            for (int i = 0; i < 5; ++i) p.update(ten);
+            return p;
+        };
+        LongLine lng = warm(LongLine::create().value());
+        ShortLine sht = warm(ShortLine::create().value());
+        CHECK(lng.update(as_candle({0, 10.5, 0, 10.5})) == std::optional<double>(1.0));
+        CHECK(sht.update(as_candle({9.5, 9.5, 0, 0})) == std::optional<double>(-1.0));
+        // Held now: 10, 10, 10, 10 and 10.5 (mean 10.1) or 9.5 (mean 9.9).
+        CHECK(lng.update(as_candle({10.1, 10.1, 0, 0})) == std::optional<double>(0.0));
+        CHECK(sht.update(as_candle({0, 9.9, 0, 9.9})) == std::optional<double>(0.0));
+        // Means of about 10.12 and 9.88.
+        CHECK(lng.update(as_candle({0, 10.2, 0, 10.2})) == std::optional<double>(1.0));
+        CHECK(sht.update(as_candle({0, 9.8, 0, 9.8})) == std::optional<double>(1.0));
+
+        lng = warm(LongLine::create().value());
+        sht = warm(ShortLine::create().value());
+        CHECK(lng.update(as_candle({0, above, 0, above})) == std::optional<double>(0.0));
+        CHECK(sht.update(as_candle({0, below, 0, below})) == std::optional<double>(0.0));
+        // The rounding is lost in the next sums: the means are 10 again.
+        CHECK(lng.update(as_candle({0, 10.5, 0, 10.5})) == std::optional<double>(1.0));
+        CHECK(sht.update(as_candle({9.5, 9.5, 0, 0})) == std::optional<double>(-1.0));
+    }
+    // A spike still held is in the mean and in the slack: (4 × 10 + 1e20) / 5
+    // is 2e19, then (3 × 10 + 1e20 + 2e19) / 5 is 2.4e19.
+    LongLine lng = LongLine::create().value();
+    for (int i = 0; i < 4; ++i) lng.update(ten);
+    lng.update(as_candle({0, 1e20, 0, 1e20}));
+    CHECK(lng.update(as_candle({0, 2e19, 0, 2e19})) == std::optional<double>(0.0));
+    CHECK(lng.update(as_candle({0, 3e19, 0, 3e19})) == std::optional<double>(1.0));
+}
+
 TEST(ties_count_a_rounding_as_none_and_a_tick_as_a_difference) {
     // 100.15 - 100.00 and 0.5 × 0.3 are one decimal, 0.15, that the doubles
     // round apart; a tick of 0.05 (or a tenth of one) is no tie.

@@ -28,7 +28,7 @@ struct ThreeMethodsRule {
         const BarOf<V> &b1 = b[0], &b5 = b[4];
         const V body1 = D::along(b1);
         // Each bar of the pause against the trend, small, and within bar 1's range.
-        const auto t = ties_on_demand(b[0], b[1], b[2], b[3], b[4]);
+        const auto t = ties_on_demand_inlined(b[0], b[1], b[2], b[3], b[4]);
         auto pause_holds = [&](const BarOf<V>& x) {
             const V pause = D::against(x);
             return x.top() > b1.l && x.bottom() < b1.h && pause > 0.0 && t.at_most(pause, body1 * 0.5);

@@ -14,7 +14,7 @@ struct StalledPatternRule {
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         const V r1 = b1.range(), r2 = b2.range(), r3 = b3.range();
-        const auto t = ties_on_demand(b1, b2, b3);
+        const auto t = ties_on_demand_inlined(b1, b2, b3);
         // The prices' own compares first: a step rarely gets past them.
         return b1.o < b1.c && b2.o < b2.c && b3.o < b3.c && b1.c < b2.c && b2.c < b3.c && r3 > 0.0 && r1 > 0.0 &&
                        r2 > 0.0 && t.at_most(r1 * 0.5, b1.c - b1.o) && t.at_most(r2 * 0.5, b2.c - b2.o) &&

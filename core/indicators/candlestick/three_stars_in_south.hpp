@@ -17,7 +17,7 @@ struct ThreeStarsInSouthRule {
     V operator()(const BarsOf<V, 3>& b) const {
         const auto& [b1, b2, b3] = b;
         const V allowance = tolerance * larger(magnitude(b3.h), magnitude(b3.l));
-        const auto t = ties_on_demand(b1, b2, b3);
+        const auto t = ties_on_demand_inlined(b1, b2, b3);
         // The prices' own compares first: a step rarely gets past them.
         return b3.l > b2.l && b3.h < b2.h && b2.c > b1.c && b2.l > b1.l && b2.o >= b1.c && b1.o >= b2.o &&
                        b3.o > b3.c && b1.o > b1.c && b2.o > b2.c && t.at_most(b3.c - b3.l, allowance) &&
