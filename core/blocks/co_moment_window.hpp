@@ -70,14 +70,20 @@ struct AnchoredCoMoments {
           count(static_cast<double>(n)), count_tolerance(static_cast<double>(n) * SPREAD_TOLERANCE_SQUARES) {}
 
     // Feeds one pair; false (and nothing changed) when a or b is not finite.
-    // A pair with a value at or above SQUARE_BURST_BOUND restarts the
-    // guard's count of steps with sums not finite: where it takes the sums
-    // past the largest double, the count reaches the period's end, and the
-    // window is recomputed, on the step it leaves.
+    // A pair with a value at or above SQUARE_BURST_BOUND, whose square or
+    // product after an anchor may pass the largest double, makes its step
+    // the first of the guard's count of steps with sums not finite, set
+    // after the step (a window of such pairs alone may be summed again
+    // around one of them and come out finite): where it takes the sums past
+    // the largest double, the count reaches the period's end, and the window
+    // is recomputed, on the step it leaves.
     [[gnu::always_inline]] bool push(double a, double b) {
         if (!below_square_burst(a) || !below_square_burst(b)) {
             if (!is_finite(a) || !is_finite(b)) return false;
             guard.bad_steps = 0;
+            add(a, b);
+            guard.bad_steps = 1;
+            return true;
         }
         add(a, b);
         return true;

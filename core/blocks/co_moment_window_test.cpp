@@ -2,11 +2,14 @@
 // and the two rank correlations.
 #include "core/blocks/co_moment_window.hpp"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdio>
 #include <span>
 #include <vector>
 
+#include "core/indicators/pairs/pair_changes.hpp"
 #include "core/indicators/statistics/kendall_tau.hpp"
 #include "core/indicators/statistics/pearson_correlation.hpp"
 #include "core/indicators/statistics/spearman_correlation.hpp"
@@ -292,6 +295,28 @@ TEST(co_moment_window_of_three_rebuilds_around_its_means) {
     }
 }
 
+// Sums of squares and products of the deviations from the means of the n
+// pairs of v ending at k, in long double: the textbook formulas' reference.
+struct CentredSums {
+    long double aa, bb, ab;
+};
+static CentredSums centred_sums(const std::vector<std::array<double, 2>>& v, std::size_t k, std::size_t n) {
+    long double ma = 0, mb = 0;
+    for (std::size_t i = k + 1 - n; i <= k; ++i) {
+        ma += v[i][0];
+        mb += v[i][1];
+    }
+    ma /= n;
+    mb /= n;
+    CentredSums c{0, 0, 0};
+    for (std::size_t i = k + 1 - n; i <= k; ++i) {
+        c.aa += (v[i][0] - ma) * (v[i][0] - ma);
+        c.bb += (v[i][1] - mb) * (v[i][1] - mb);
+        c.ab += (v[i][0] - ma) * (v[i][1] - mb);
+    }
+    return c;
+}
+
 TEST(co_moments_sum_again_where_an_overflowing_burst_leaves) {
     // Three pairs whose a is 1e308 (squares and products past the largest
     // double), then ordinary pairs: on the step the last of them leaves,
@@ -305,24 +330,80 @@ TEST(co_moments_sum_again_where_an_overflowing_burst_leaves) {
     for (int i = 0; i < 15; ++i) pairs.push_back({101.0 + std::cos(1.1 * i) * 2.0, 49.0 + std::sin(0.9 * i)});
     // The correlation of the n pairs ending at k.
     const auto reference = [&](std::size_t k) {
-        long double ma = 0, mb = 0;
-        for (std::size_t i = k + 1 - n; i <= k; ++i) {
-            ma += pairs[i][0];
-            mb += pairs[i][1];
-        }
-        ma /= n;
-        mb /= n;
-        long double vaa = 0, vbb = 0, vab = 0;
-        for (std::size_t i = k + 1 - n; i <= k; ++i) {
-            vaa += (pairs[i][0] - ma) * (pairs[i][0] - ma);
-            vbb += (pairs[i][1] - mb) * (pairs[i][1] - mb);
-            vab += (pairs[i][0] - ma) * (pairs[i][1] - mb);
-        }
-        return static_cast<double>(vab / std::sqrt(vaa * vbb));
+        const CentredSums c = centred_sums(pairs, k, n);
+        return static_cast<double>(c.ab / std::sqrt(c.aa * c.bb));
     };
     for (std::size_t k = 0; k < pairs.size(); ++k) {
         CHECK(w.push(pairs[k][0], pairs[k][1]));
         if (k >= 20 && k < 22 + n) CHECK(!std::isfinite(w.saa));  // the burst is in the window
         if (k >= 22 + n) CHECK(std::fabs(w.correlation() - reference(k)) <= 1e-9 * std::fabs(reference(k)));
     }
+}
+
+TEST(co_moments_answer_as_a_fresh_window_from_the_first_row_after_a_burst) {
+    // Bursts of finite values whose squares and products pass the largest
+    // double, in either series, at every phase of the rebuild schedule: from
+    // the first step whose window holds none of them on, the pair window's
+    // covariance, correlation and slope on b, and the covariance of the
+    // change window (the terms of the burst's changes past 2^510), are those
+    // of the window's values by the textbook formulas in long double.
+    struct Burst {
+        const char* what;
+        std::vector<double> run;
+    };
+    const std::array<Burst, 4> bursts{{{"1e308 x3", {1e308, 1e308, 1e308}},
+                                       {"-1e308 x3", {-1e308, -1e308, -1e308}},
+                                       {"1.7e308", {1.7e308}},
+                                       {"1e308, 100, -1e308", {1e308, 100.0, -1e308}}}};
+    // Population covariance, correlation and slope of a on b of rows
+    // k + 1 - n .. k of (a, b), with tolerances at 1e-9 of their scales.
+    struct Moments {
+        double cov, corr, slope, cov_tol, slope_tol;
+    };
+    const auto reference = [](const std::vector<std::array<double, 2>>& v, std::size_t k, std::size_t n) {
+        const CentredSums c = centred_sums(v, k, n);
+        const long double vaa = c.aa, vbb = c.bb, vab = c.ab;
+        return Moments{static_cast<double>(vab / n), static_cast<double>(vab / std::sqrt(vaa * vbb)),
+                       static_cast<double>(vab / vbb), static_cast<double>(1e-9L * std::sqrt(vaa * vbb) / n),
+                       static_cast<double>(1e-9L * std::sqrt(vaa / vbb))};
+    };
+    for (const std::size_t n : {2, 3, 5, 20})
+        for (const Burst& burst : bursts)
+            for (const int col : {0, 1})
+                for (std::size_t phase = 0; phase <= std::min<std::size_t>(n, 5); ++phase) {
+                    const std::size_t from = 30 + phase, last = from + burst.run.size() - 1;
+                    std::vector<std::array<double, 2>> rows;
+                    for (std::size_t i = 0; i < last + 2 * n + 8; ++i)
+                        rows.push_back({100.0 + std::sin(0.7 * i) * 3.0 + 0.01 * i, 50.0 + std::cos(0.3 * i) * 2.0});
+                    for (std::size_t j = 0; j < burst.run.size(); ++j) rows[from + j][col] = burst.run[j];
+                    std::vector<std::array<double, 2>> changes{{0.0, 0.0}};
+                    for (std::size_t i = 1; i < rows.size(); ++i)
+                        changes.push_back({rows[i][0] - rows[i - 1][0], rows[i][1] - rows[i - 1][1]});
+                    AnchoredCoMoments w(n);
+                    PairChanges c(n);
+                    for (std::size_t k = 0; k < rows.size(); ++k) {
+                        CHECK(w.push(rows[k][0], rows[k][1]));
+                        c.push(rows[k][0], rows[k][1]);
+                        // The pair window clears the burst n rows after its
+                        // last row, the change window one row later.
+                        if (k >= last + n) {
+                            const Moments m = reference(rows, k, n);
+                            const bool ok = std::fabs(w.covariance() - m.cov) <= m.cov_tol &&
+                                            std::fabs(w.correlation() - m.corr) <= 1e-9 &&
+                                            std::fabs(w.covariance() / w.variance_b() - m.slope) <= m.slope_tol;
+                            if (!ok)
+                                std::printf("pairs, period %zu, %s in column %d from row %zu: row %zu off\n", n,
+                                            burst.what, col, from, k);
+                            CHECK(ok);
+                        }
+                        if (k >= last + n + 1) {
+                            const Moments m = reference(changes, k, n);
+                            const bool ok = std::fabs(c.w.covariance() - m.cov) <= m.cov_tol;
+                            if (!ok)
+                                std::printf("changes, period %zu, %s in column %d from row %zu: row %zu off\n", n,
+                                            burst.what, col, from, k);
+                            CHECK(ok);
+                        }
+                    }
+                }
 }
