@@ -97,10 +97,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'CCI': (
-        "a sum of finite values that has overflowed stays infinite, and a candle's prices are checked before the step, which has no compare of its own to mark the window: the sum of typical prices heals at the re-sum every period bars: one-price bars, 3 rows of 1e+308 at row 200: row 225 answers nan where a fresh object answers -125.2271207102401"),
-    'StochasticCCI': (
-        "its CCI (see CCI)"),
     'UltimateOscillator': (
         "its own spike watch compares a non-finite sum as a finite one, so the overflowed sums are not summed again when the burst leaves: a one-price bar at 1.7e+308 at row 200: row 232 answers 0.0 where a fresh object answers 39.32074488824547"),
     'UltimateOscillator(30,2,9)': (
