@@ -92,16 +92,7 @@ RULED = [
     Case("OIPriceDivergence(1)", lambda: OIPriceDivergence(1), kind="pair", data=cols(quantities, prices)),
     Case("OIPriceDivergence(9)", lambda: OIPriceDivergence(9), kind="pair", data=cols(quantities, prices)),
 ]
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-RULED_PENDING = {"burst_left": {
-    "FundingRateMean": (
-        "a sum of finite values that has overflowed stays infinite, and the test the step could fold the mark into "
-        "costs a tenth of its batch where it moves: the sum heals at the re-sum every window rates: 3 rows of "
-        "1e+308 in the first column at row 200: row 213 answers inf where a fresh object answers "
-        "3.6167990825531784e-05"),
-}}
-_ruled = contract_tests(RULED, pending=RULED_PENDING,
+_ruled = contract_tests(RULED, pending={},
                         remembers={"OIWeighted": "a weighted mean of every observation since the start"})
 del _ruled["test_non_finite_inputs_ignored"]
 globals().update({k + "_ruled": v for k, v in _ruled.items()})

@@ -94,14 +94,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 })
 # StochRSI holds its RSI's Wilder averages: a halt ends at the same answer
 # as a fresh object, an alternation does not.
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'CCI': (
-        "a sum of finite values that has overflowed stays infinite, and a candle's prices are checked before the step, which has no compare of its own to mark the window: the sum of typical prices heals at the re-sum every period bars: one-price bars, 3 rows of 1e+308 at row 200: row 225 answers nan where a fresh object answers -125.2271207102401"),
-    'StochasticCCI': (
-        "its CCI (see CCI)"),
-})
 globals().update(contract_tests(CASES, pending=PENDING,
                                 remembers={**REMEMBERS, "StochRSI": "the Wilder averages of its RSI"}))
 # QQE's averages and bands on runs of equal inputs, then steps.

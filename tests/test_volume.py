@@ -118,14 +118,6 @@ ABSOLUTE = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'RollingVWAP': (
-        "a sum of finite values that has overflowed stays infinite, and volumes and prices are checked before the step, which has no compare to mark the window: volumes, 3 rows of 1e+308 at row 200: row 233 answers nan where a fresh object answers 7.7930910833381155"),
-    'VolumeOscillator': (
-        "a sum of finite values that has overflowed stays infinite, and volumes are checked before the step, which has no compare to mark the window: its sums heal at the re-sum every 16 laps: volumes, 3 rows of 1e+308 at row 200: row 225 answers 0.0 where a fresh object answers 105.94853060602851"),
-})
 globals().update(
     contract_tests([Case(c[0], c[1], kind="candle", columns=c[2], width=c[3], fast_ulps=(c[4:] or [None])[0])
                     for c in CLASSES], pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE)

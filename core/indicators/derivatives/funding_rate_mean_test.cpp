@@ -54,3 +54,19 @@ TEST(funding_rate_z_score_values) {
     for (double x : {1.0, 2.0, 3.0}) CHECK(!four.update(x).value());
     for (double x : {4.0, 5.0, 6.0}) CHECK(std::fabs(*four.update(x).value() - 3.0 / std::sqrt(5.0)) < 1e-12);
 }
+
+// Three rates of 1e308 carry the sum past the largest double; on the push
+// that lets the last of them go the window is summed again, so the mean is
+// that of the rates after them, (4 + 5 + 6) / 3, and so on.
+TEST(funding_rate_mean_after_an_overflow_burst) {
+    for (double big : {1e308, -1e308}) {
+        auto m = FundingRateMean::create(3).value();
+        for (double x : {1.0, 2.0, big, big, big, 4.0, 5.0}) m.update(x);
+        CHECK_BITS(*m.update(6.0).value(), 5.0);
+        CHECK_BITS(*m.update(7.0).value(), 6.0);
+    }
+    // A rate of 1.7e308 alone takes no sum past the largest double.
+    auto one = FundingRateMean::create(2).value();
+    for (double x : {1.0, 1.7e308, 2.0}) one.update(x);
+    CHECK_BITS(*one.update(4.0).value(), 3.0);
+}

@@ -77,6 +77,39 @@ template <class Window>
     return s.watch.flat(s.period) ? tp : mean;
 }
 
+// The answer where (tp - mean) / (md * scale), q, is not finite: 0.0 for a
+// flat window (md 0). A sum that is not finite (an overflow burst in the
+// window) is summed again on the next step, and on each step after it until
+// the burst has left, so it counts no more from the step it leaves. One
+// test of q on the common road for both.
+[[gnu::cold, gnu::noinline]] inline double cci_odd_answer(CciState& s, double md, double q) {
+    if (md == 0.0) return 0.0;
+    if (!is_finite(s.sum)) s.since_reseed = s.period - 1;
+    return q;
+}
+
+// The number of leading rows of [0, n) that are valid candles with high and
+// low below BURST_BOUND: hlc_valid_prefix with its finiteness test made
+// against the bound, at its cost.
+inline std::size_t cci_plain_prefix(const double* h, const double* l, const double* c, std::size_t n) {
+    constexpr std::size_t BLOCK = 512;
+    std::size_t i = 0;
+    while (i < n) {
+        const std::size_t to = n - i < BLOCK ? n : i + BLOCK;
+        if (!fast::hlc_below(h + i, l + i, c + i, to - i, BURST_BOUND)) break;
+        i = to;
+    }
+    while (i < n && below_burst(h[i]) && below_burst(l[i]) && hlc_row_ok(h[i], l[i], c[i])) ++i;
+    return i;
+}
+
+// Whether the window holds a typical price at or above BURST_BOUND.
+[[gnu::cold, gnu::noinline]] inline bool cci_holds_burst(const Ring<double>& w) {
+    for (std::size_t k = 0; k < w.size(); ++k)
+        if (!below_burst(w[k])) return true;
+    return false;
+}
+
 // The window's sums run over its two runs of slots (Ring::each), oldest
 // first: the order of the definition, without a wrap test a value.
 [[gnu::always_inline]] inline std::optional<double> cci_step_hlc(CciState& s, double high, double low, double close) {
@@ -112,9 +145,10 @@ template <class Window>
     double dev = -0.0;
     s.tp_ring.each([&](double v) { dev = dev + std::fabs(v - mean); });
     const double md = dev / n;
-    if (md == 0.0) [[unlikely]]
-        return 0.0;
-    return (tp - mean) / (md * s.scale);
+    const double q = (tp - mean) / (md * s.scale);
+    if (!(std::fabs(q) <= std::numeric_limits<double>::max())) [[unlikely]]
+        return cci_odd_answer(s, md, q);
+    return q;
 }
 
 [[gnu::always_inline]] inline std::optional<double> cci_step(CciState& s, const Candle& c) {
@@ -131,29 +165,54 @@ struct Cci {
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) { return cci_step(s, c); }
 
-    // Row by row until the window is full; then in chunks over a linear copy
-    // of the typical prices: the running sum (with its exact re-sums) and the
-    // means first, in row order, then the mean deviations of rows side by
-    // side in a kernel's lanes (independent sums, each in the step's order),
-    // and the answers. The values and the final state are those of cci_step
-    // per row.
+    // Row by row until the window is full; then in chunks (chunks()), but
+    // for the rows of an overflow burst, which take the step (burst_steps).
+    // The values and the final state are those of cci_step per row.
     Status batch(const std::array<std::span<const double>, 3>& cols, double* out, std::size_t out_len) {
         const auto [h, l, c, n] = hlc_columns(cols, out_len);
         const std::size_t W = s.period;
         std::size_t i = 0;
-        auto one = [&](std::size_t k) -> Status {
-            if (Status e = candle_check(c[k], h[k], l[k], c[k], 0.0)) return e;
-            const std::optional<double> v = cci_step_hlc(s, h[k], l[k], c[k]);
-            out[k] = v ? *v : NO_VALUE;
-            return std::nullopt;
-        };
         for (; i < n && !s.tp_ring.full(); ++i)
-            if (Status e = one(i)) return e;
-        if (W < 2 || W > 4096 || n - i < 4 * W) {
-            for (; i < n; ++i)
-                if (Status e = one(i)) return e;
-            return std::nullopt;
+            if (Status e = one(h, l, c, i, out)) return e;
+        if (cci_holds_burst(s.tp_ring) || !is_finite(s.sum)) [[unlikely]] {
+            Status e;
+            i = burst_steps(h, l, c, i, n, out, e);
+            if (e) return e;
         }
+        for (;;) {
+            if (W < 2 || W > 4096 || n - i < 4 * W) {
+                for (; i < n; ++i)
+                    if (Status e = one(h, l, c, i, out)) return e;
+                return std::nullopt;
+            }
+            Chunks run = chunks(h, l, c, i, n, out);
+            if (!run.burst) return run.err;
+            i = burst_steps(h, l, c, run.i, n, out, run.err);
+            if (run.err) return run.err;
+        }
+    }
+    // One row by the step, checked first.
+    Status one(const double* h, const double* l, const double* c, std::size_t k, double* out) {
+        if (Status e = candle_check(c[k], h[k], l[k], c[k], 0.0)) return e;
+        const std::optional<double> v = cci_step_hlc(s, h[k], l[k], c[k]);
+        out[k] = v ? *v : NO_VALUE;
+        return std::nullopt;
+    }
+    // Where chunks() stopped: the row after the rows it ran, its error, or
+    // whether a valid row with a price at or above BURST_BOUND stopped it.
+    struct Chunks {
+        std::size_t i;
+        Status err;
+        bool burst;
+    };
+    // Rows from i of a full window (2 <= period <= 4096) in chunks over a
+    // linear copy of the typical prices: the running sum (with its exact
+    // re-sums) and the means first, in row order, then the mean deviations
+    // of rows side by side in a kernel's lanes (independent sums, each in
+    // the step's order), and the answers. The values and the final state
+    // are those of cci_step per row.
+    Chunks chunks(const double* h, const double* l, const double* c, std::size_t i, std::size_t n, double* out) {
+        const std::size_t W = s.period;
         constexpr std::size_t CH = 4096;
         std::vector<double> T(W + CH), M(CH), TP(CH);
         std::vector<std::uint64_t> NEAR(CH);
@@ -165,10 +224,12 @@ struct Cci {
         TwoValueSum pair = s.pair;
         double tp_bound = s.tp_bound;
         Status err;
+        bool burst = false;
         while (i < n) {
-            // Each chunk is checked just before it is used.
+            // Each chunk is checked just before it is used; a valid row with
+            // a price at or above BURST_BOUND ends it too.
             const std::size_t len = n - i < CH ? n - i : CH;
-            const std::size_t take = hlc_valid_prefix(h + i, l + i, c + i, len);
+            const std::size_t take = cci_plain_prefix(h + i, l + i, c + i, len);
             // The typical prices by a vector pass; the tie rule row by row
             // only in a chunk where two neighbours may tie.
             if (typical_prices_apart(h + i, l + i, c + i, take, T[W - 1], tp_bound, TP.data(), NEAR.data())) [[likely]] {
@@ -210,6 +271,7 @@ struct Cci {
             i += take;
             if (take < len) {
                 err = candle_check(c[i], h[i], l[i], c[i], 0.0);
+                burst = !err;
                 break;
             }
         }
@@ -220,7 +282,21 @@ struct Cci {
         s.watch = watch;
         s.pair = pair;
         s.tp_bound = tp_bound;
-        return err;
+        return Chunks{i, std::move(err), burst};
+    }
+    // Rows from i by the step while a price at or above BURST_BOUND is in
+    // the window (an overflow burst, whose sum the step's answer marks for a
+    // re-sum) or the sum is not finite: answers the row after them, or sets
+    // err at an invalid row.
+    [[gnu::cold, gnu::noinline]] std::size_t burst_steps(const double* h, const double* l, const double* c,
+                                                         std::size_t i, std::size_t n, double* out, Status& err) {
+        for (std::size_t until = i; i < n && (i < until || cci_holds_burst(s.tp_ring) || !is_finite(s.sum)); ++i) {
+            if (!below_burst(h[i]) || !below_burst(l[i])) until = i + s.period + 1;
+            if ((err = candle_check(c[i], h[i], l[i], c[i], 0.0))) return i;
+            const std::optional<double> v = cci_step_hlc(s, h[i], l[i], c[i]);
+            out[i] = v ? *v : NO_VALUE;
+        }
+        return i;
     }
     void reset() { s.reset(); }
     bool is_ready() const { return s.tp_ring.full(); }

@@ -146,3 +146,27 @@ TEST(cci_rows_side_by_side_are_the_steps) {
         }
     }
 }
+
+// Three one-price bars of 1e308 carry the sum of typical prices past the
+// largest double; once they have left the window, the answers are the
+// textbook CCI of the window (mean, mean deviation, (tp - mean) /
+// (0.015 md)), by the steps and by the column road alike, bit for bit.
+TEST(cci_after_an_overflow_burst) {
+    constexpr std::size_t n = 5, rows = 400, at = 180;
+    std::vector<double> x(rows);
+    for (std::size_t i = 0; i < rows; ++i) x[i] = 100.0 + 7.0 * std::sin(0.37 * static_cast<double>(i)) + 0.01 * i;
+    for (std::size_t k = 0; k < 3; ++k) x[at + k] = 1e308;
+    auto by_batch = Cci::create(n).value();
+    const std::vector<double> got = batch_of(by_batch, x);
+    auto by_step = Cci::create(n).value();
+    for (std::size_t i = 0; i < rows; ++i) {
+        const std::optional<double> v = by_step.update(Candle{x[i], x[i], x[i], x[i], 0.0, 0});
+        CHECK_BITS(v ? *v : NO_VALUE, got[i]);
+        if (i < at + 3 + n - 1) continue;
+        double mean = 0.0, md = 0.0;
+        for (std::size_t k = i + 1 - n; k <= i; ++k) mean += x[k] / n;
+        for (std::size_t k = i + 1 - n; k <= i; ++k) md += std::fabs(x[k] - mean) / n;
+        const double want = (x[i] - mean) / (0.015 * md);
+        CHECK(std::fabs(got[i] - want) <= 1e-9 * std::fabs(want));
+    }
+}

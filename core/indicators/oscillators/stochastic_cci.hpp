@@ -51,17 +51,19 @@ struct StochasticCci {
     Values values;
     std::size_t period = 14;
     double count = 14.0;  // the period as a double, for the screen
+    double screen = 2.0 * QUIET * 14.0;  // (2 QUIET) count, the screen's share
 
     static Result<StochasticCci> create(std::size_t period) {
         auto r = cci_state_new(period);
         if (!r) return r.error();
-        return StochasticCci{std::move(r).value(), Values(period), period, static_cast<double>(period)};
+        const double count = static_cast<double>(period);
+        return StochasticCci{std::move(r).value(), Values(period), period, count, (2.0 * QUIET) * count};
     }
     [[gnu::always_inline]] std::optional<double> update(const Candle& c) {
         std::optional<double> cv = cci_step(cci, c);
         if (!cv) return std::nullopt;
         const double tp = cci.tp_ring.back();
-        if (std::fabs(tp * count - cci.sum) <= ((2.0 * QUIET) * count) * std::fabs(tp)) [[unlikely]]
+        if (std::fabs(tp * count - cci.sum) <= screen * std::fabs(tp)) [[unlikely]]
             cv = quiet_cci(*cv);
         values.push(*cv);
         if (!values.full()) return std::nullopt;

@@ -35,9 +35,23 @@ struct RollingVwap {
         const double tp = typical_price(c.high, c.low, c.close);
         advance(tp, c.volume);
         if (c.volume != 0.0) equal.take(tp);
-        if (!is_ready()) return std::nullopt;
+        if (!volume.full()) return std::nullopt;
+        const double q = price_volume.sum / volume.sum;
+        if (q != q) [[unlikely]] {
+            // See odd_ready().
+            if (!is_finite(price_volume.sum) || !is_finite(volume.sum)) since_rebuild = period() - 1;
+            if (!is_ready()) return std::nullopt;
+        }
         // The window's bars with volume are the newest `nonzero` of them.
-        return equal.run >= volume.nonzero ? equal.last : price_volume.sum / volume.sum;
+        return equal.run >= volume.nonzero ? equal.last : q;
+    }
+    // A full window whose quotient is NaN: one without volume (not ready),
+    // or one whose sums are not finite (an overflow burst in it), summed
+    // again on the next step and each step after until the burst has left,
+    // so it counts no more from the step it leaves.
+    [[gnu::cold, gnu::noinline]] bool odd_ready() {
+        if (!is_finite(price_volume.sum) || !is_finite(volume.sum)) since_rebuild = period() - 1;
+        return is_ready();
     }
     // Columns high, low, close, volume of equal length; stops at the first
     // invalid row with its error, after the rows before it. In a block the
@@ -73,7 +87,11 @@ struct RollingVwap {
                 advance(tp, v[i]);
                 same |= tp == prev;
                 prev = tp;
-                out[i] = is_ready() ? price_volume.sum / volume.sum : NO_VALUE;
+                // The window is full and holds volume in every row.
+                const double q = price_volume.sum / volume.sum;
+                out[i] = q;
+                if (q != q) [[unlikely]]
+                    out[i] = odd_ready() ? q : NO_VALUE;
             }
             equal = LevelRun{tp, 1};
             if (same) [[unlikely]] {

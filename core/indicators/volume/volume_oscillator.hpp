@@ -44,10 +44,22 @@ struct VolumeOscillator {
         if (!slow_volumes.full()) return std::nullopt;
         const double f = fast_volumes.sum / fast_n;
         const double s = slow_volumes.sum / slow_n;
-        if (s == 0.0) return 0.0;
+        // NaN for both rare windows: one without volume (s 0), and one
+        // whose sum is not finite (an overflow burst in it).
+        const double q = ((f - s) * 100.0) / s;
+        if (q != q) [[unlikely]]
+            return odd_answer(s, q);
         if (std::fabs(f - s) <= s * SPREAD_SCREEN && means_tie()) [[unlikely]]
             return 0.0;
-        return ((f - s) * 100.0) / s;
+        return q;
+    }
+    // 0.0 for a window without volume, else q; a sum that is not finite is
+    // summed again on the next step, and on each step after it until the
+    // burst has left, so it counts no more from the step it leaves.
+    [[gnu::cold, gnu::noinline]] double odd_answer(double s, double q) {
+        if (!is_finite(fast_volumes.sum)) fast_since_resum = RESEED_LAPS * fast - 1;
+        if (!is_finite(slow_volumes.sum)) slow_since_resum = RESEED_LAPS * slow - 1;
+        return s == 0.0 ? 0.0 : q;
     }
     // Whether the two means are equal as decimals: the slow window (which
     // holds the fast one) level, or the means of the windows summed again
