@@ -284,13 +284,14 @@ struct Cci {
         s.tp_bound = tp_bound;
         return Chunks{i, std::move(err), burst};
     }
-    // Rows from i by the step while a price at or above BURST_BOUND is in
-    // the window (an overflow burst, whose sum the step's answer marks for a
-    // re-sum) or the sum is not finite: answers the row after them, or sets
-    // err at an invalid row.
+    // Row i and the rows after it by the step while a price at or above
+    // BURST_BOUND is in the window (an overflow burst, whose sum the step's
+    // answer marks for a re-sum) or the sum is not finite: answers the row
+    // after them, or sets err at an invalid row. Row i itself always goes by
+    // the step: it is the burst row chunks() stopped at, not yet in the window.
     [[gnu::cold, gnu::noinline]] std::size_t burst_steps(const double* h, const double* l, const double* c,
                                                          std::size_t i, std::size_t n, double* out, Status& err) {
-        for (std::size_t until = i; i < n && (i < until || cci_holds_burst(s.tp_ring) || !is_finite(s.sum)); ++i) {
+        for (std::size_t until = i + 1; i < n && (i < until || cci_holds_burst(s.tp_ring) || !is_finite(s.sum)); ++i) {
             if (!below_burst(h[i]) || !below_burst(l[i])) until = i + s.period + 1;
             if ((err = candle_check(c[i], h[i], l[i], c[i], 0.0))) return i;
             const std::optional<double> v = cci_step_hlc(s, h[i], l[i], c[i]);
