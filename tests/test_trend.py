@@ -96,8 +96,6 @@ PENDING.setdefault("near_flat_tail", {}).update({
 # A burst whose sums overflow, once it has left the windows (harness.spike_tests),
 # where a fresh object answers otherwise.
 PENDING.setdefault("burst_left", {}).update({
-    'ChoppinessIndex': (
-        "a sum of finite values that has overflowed stays infinite, and the step takes checked candles and has no compare to mark the window: the sum of true ranges heals at its check every 16 laps: one-price bars, 3 rows of 1e+308 at row 200: row 219 answers inf where a fresh object answers 63.31269370886399"),
 })
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS, absolute=ABSOLUTE, settle=SETTLE))
 

@@ -1,7 +1,9 @@
 // Choppiness index: 100 * log10(sum of true ranges / (highest high - lowest
 // low)) / log10(period). The true-range sum is a plain running sum, rebuilt
 // as the windowed sums are (SumCheck) and summed again at once where a spike
-// leaves it (spike_left), so a spike that has left the window counts no more.
+// leaves it (spike_left), so a spike that has left the window counts no more;
+// a sum an overflow burst has left infinite is summed again on each step that
+// answers from it, until the burst has left.
 #pragma once
 #include <cmath>
 #include <cstddef>
@@ -63,8 +65,23 @@ struct ChoppinessIndex {
             ll = min_of(ll, lows[i]);
         }
         const double range = hh - ll;
+        // One test for the rare windows: a range of 0 makes the ratio not
+        // finite, and so does a sum an overflow burst has left infinite.
+        const double ratio = sum / range;
+        if (!(std::fabs(ratio) <= std::numeric_limits<double>::max())) [[unlikely]]
+            return odd_answer(range, ratio);
+        return std::log10(ratio) * 100.0 / log_period;
+    }
+    // The answer where sum / range, ratio, is not finite: 100.0 for a window
+    // without range. A sum that is not finite is summed again on each such
+    // step, so it counts no more from the step the burst leaves the window.
+    [[gnu::cold, gnu::noinline]] double odd_answer(double range, double ratio) {
         if (range == 0.0) return 100.0;
-        return std::log10(sum / range) * 100.0 / log_period;
+        if (!is_finite(sum)) {
+            sum = resum();
+            ratio = sum / range;
+        }
+        return std::log10(ratio) * 100.0 / log_period;
     }
     // The true ranges of the window summed again, oldest first from -0.0.
     [[gnu::cold, gnu::noinline]] double resum() const {
