@@ -44,12 +44,15 @@ struct MacdExt {
     // update() for one triple of kinds (fast, slow, signal), chosen at
     // construction: each its three steps inline, no kind told on a row.
     using Step = std::optional<std::array<double, 3>> (*)(MacdExt&, double);
+    static std::optional<std::array<double, 3>> first_kind_step(MacdExt& e, double x);
 
     MovingAverageKind fast, slow, signal;
     bool ready = false;
     InputHalt halt;
     bool simple = false;  // all three lines simple means (the default)
-    Step kind_step = nullptr;
+    // Until chosen (an object assembled from its kinds, not by create()), the
+    // kinds' own step is found on the first update.
+    Step kind_step = &first_kind_step;
 
     // Whether the line is 0.0 at x (halt: x repeats the input before): both
     // averages settled on it, unless both are window averages, which answer

@@ -66,4 +66,11 @@ MacdExt::Step macdext_triple_step(std::uint32_t fast, std::uint32_t slow, std::u
     return TRIPLE_STEPS[(fast * 6 + slow) * 6 + signal];
 }
 
+std::optional<std::array<double, 3>> MacdExt::first_kind_step(MacdExt& e, double x) {
+    // A kind's code is its place in the state's variant.
+    const auto code = [](const MovingAverageKind& k) { return static_cast<std::uint32_t>(k.state.index()); };
+    e.kind_step = macdext_triple_step(code(e.fast), code(e.slow), code(e.signal));
+    return e.kind_step(e, x);
+}
+
 }  // namespace brenzo::core

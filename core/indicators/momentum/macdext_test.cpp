@@ -109,3 +109,22 @@ TEST(macdext_road_near_the_bound) {
                                                [fresh] { return ExtColumn<1>{fresh}; }, {}, x, {1500, 3005}, same);
     }
 }
+
+// An object assembled from its kinds (not by create()) finds its kinds' step
+// on the first update and answers as the one create() makes.
+TEST(macdext_assembled_from_its_kinds_steps_as_created) {
+    const std::vector<double> x = brenzo::testing::walk(300, 5);
+    for (const Params& p : {Params{3, 1, 7, 2, 4, 5}, Params{2, 4, 5, 3, 3, 1}}) {
+        MacdExt made = MacdExt::create(p.f, p.fk, p.s, p.sk, p.g, p.gk).value();
+        MacdExt assembled;
+        assembled.fast = MovingAverageKind::create(p.fk, p.f).value();
+        assembled.slow = MovingAverageKind::create(p.sk, p.s).value();
+        assembled.signal = MovingAverageKind::create(p.gk, p.g).value();
+        for (double v : x) {
+            const auto a = made.update(v);
+            const auto b = assembled.update(v);
+            CHECK(a.has_value() == b.has_value());
+            if (a && b) CHECK((*a)[0] == (*b)[0] && (*a)[1] == (*b)[1] && (*a)[2] == (*b)[2]);
+        }
+    }
+}
