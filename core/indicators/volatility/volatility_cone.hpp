@@ -15,6 +15,7 @@
 #include <array>
 #include <cmath>
 #include <cstddef>
+#include <limits>
 #include <optional>
 #include <tuple>
 #include <vector>
@@ -78,6 +79,7 @@ struct VolConeState {
     double reach_lap = 0.0;        // the largest row reach (reach()) of this lap of rows
     double reach_before = 0.0;     // and of the lap before it
     double floor_scale = 1.0;      // a bound of 1 / (n * tolerance): the floor to the largest s2 it keeps
+    double margin_scale = 0x1.5p-20;  // margin()'s factor of the root of the reach, by the window
     std::size_t window = 2;
     std::size_t lookback = 2;
 
@@ -101,6 +103,7 @@ struct VolConeState {
         s.window = window;
         s.lookback = lookback;
         s.floor_scale = (1.0 + 0x1p-20) / (static_cast<double>(window) * AnchoredMoments::tolerance);
+        s.margin_scale = margin_scale_of(window);
         return s;
     }
 
@@ -153,20 +156,61 @@ struct VolConeState {
         last = Answer{v, s[0], median, s[L - 1], pct};
         return last;
     }
-    // The margin of a row's plain volatility v against its corrected one and
-    // against the corrected tie bound is within eight times a bound of the
-    // plain moments' rounding (volatility_bound's, its sums' share taken as
-    // the root of their variance bound, which is at least that share, and
-    // (n + 1) / (n - 1) <= 3; the corrected moments' is alike, their returns
-    // within 2^-52 of these), 2^-40 of v for the formula's own rounding and
-    // 2^-49 for the corrections. The anchor, the root of the largest s2 the
-    // floor keeps and v are each within the row's reach, sqrt(K^2 + that
-    // s2), so the margin within A reach + 2^-49, A = 8 (10 2^-24 + 8 u) +
-    // 2^-39 < 1.3125 2^-21. Here K^2 + that s2, for the laps' largest.
+    // The margin. The fast count stands where, for this row t and every
+    // other row j, |h_j - w_j| + |h_t - w_t| + 2 b_t <= m (h plain, w
+    // corrected, b the tie bound, volatility_bound()): a row then lies on the
+    // same side of w_t + 2 b_t by its corrected volatility as it does of h_t
+    // by its plain one, beyond m. The rounding of h_t -/+ m is far below m.
+    //
+    // A volatility's share of the sums: they are the exact sums of the
+    // differences r - K (each formed alike when it enters and when it
+    // leaves) but for their additions since their last recompute, its n - 1
+    // and two on each sum at each of at most n pushes (a rebuild comes every
+    // n). With S the largest s2 since then (floor / (n tolerance)), the
+    // partial sums of s2 stay within S and those of s1 within sqrt(n S): s2
+    // is off by 3n u S (its squares' rounding taken), s1 by (3n - 1) u
+    // sqrt(n S), moving s1^2 / n by 2 (3n - 1) u S (|s1| / n <= sqrt(S / n));
+    // the formula adds 4 u S, its division u S. So the variance lies within
+    // ((9n + 2) / (n - 1) + 1) u S <= 21 u S, the volatility within its root,
+    // 0.81 2^-24 sqrt(S) (u = 2^-53). The returns' own rounding moves one by
+    // a few u |r|, the corrections (each below u) by sqrt(2) 2^-52.
+    //
+    // Where the corrected sums were recomputed where the plain ones were,
+    // theirs share S (their returns are within 2^-52 of these), and their tie
+    // bound's share is within sqrt(24 u S) < 0.87 2^-24 sqrt(S): two rows
+    // need 4 x 0.81 + 2 x 0.87 < 5 units of 2^-24 reach, reach = sqrt(q)
+    // >= sqrt(S) and >= |K| (q as reach() gives it, the largest of the laps),
+    // a few u reach more and 2^-50 absolute.
+    //
+    // They may be recomputed elsewhere (two plain values that the
+    // corrections part in three or four, a bounce a b a' b with a' an ulp
+    // beside a; a spread at the floor's edge). Then S is held only by their
+    // own spread test, passed on each push that did not recompute them
+    // (after a recompute that left the spread lost, the window is flat to
+    // its last bits, and the rebuild due within n pushes comes before its
+    // values can leave): n tolerance S <= n s2 - s1^2, so S <= 2^26 (n - 1)
+    // w^2 (w their volatility), the variance within c 2^-27 (n - 1) w^2 with
+    // c = (10n + 1) / (n - 1) (the count above), w within half that over w
+    // (w^2 - sigma^2 = (w - sigma)(w + sigma)), and the tie bound within
+    // 8 (n + 1) 2^-27 w. With w <= sqrt(q / (n - 1)) / sqrt(1 - 2^-22 (n - 1))
+    // (the plain variance is at most s2 / (n - 1)), two rows need
+    // (26n + 17) / sqrt(n - 1) / sqrt(1 - 2^-22 (n - 1)) + 16 units of 2^-27
+    // reach, the 16 for the plain sums' share and the rest. The factor is the
+    // larger of that and 168 (0x1.5p-20, which the first case needs at most
+    // 40 of; it is the larger up to a window of 31); for a window above
+    // 2^21 + 1, where that bound fails, it is infinite and every row takes
+    // the exact road. The 2^-48 covers the corrections' share, the rest of
+    // the formula's rounding and a reach of 0 (returns all 0 around K = 0:
+    // sums without error).
     double reach() const { return returns.anchor * returns.anchor + returns.watch.floor * floor_scale; }
-    // Both rows' margins of any two rows whose reaches (as reach() gives
-    // them) are at most q.
-    static double margin(double q) { return 0x1.5p-20 * std::sqrt(q) + 0x1p-48; }
+    static double margin_scale_of(std::size_t window) {
+        if (window - 1 > (std::size_t{1} << 21)) return std::numeric_limits<double>::infinity();
+        const double d = static_cast<double>(window - 1);
+        const double f = ((26.0 * d + 43.0) / std::sqrt(d) / std::sqrt(1.0 - 0x1p-22 * d) + 16.0) * (1.0 + 0x1p-20);
+        return 0x1p-27 * (f > 168.0 ? f : 168.0);
+    }
+    // m of any two rows whose reaches (as reach() gives them) are at most q.
+    double margin(double q) const { return margin_scale * std::sqrt(q) + 0x1p-48; }
     // From a return not finite on, the corrected moments take every push,
     // their guard seeing the sums as they are: they are brought to the push
     // before it, with the lookback's rows, while all were finite.
@@ -295,7 +339,12 @@ struct VolConeState {
     // rebuild and the formula a few u S2: the variance within
     // e = 8 (n + 1) u S2max / (n - 1), and w within e / max(w, sqrt(e))
     // (nothing when e is 0). The bounds of two volatilities that close are
-    // alike, so two of them tie within twice the bound of one.
+    // alike, so two of them tie within twice the bound of one. A worst-case
+    // count (margin()'s) gives the sums up to ((9n + 2) / (n - 1) + 1) u
+    // S2max, the recompute's own n - 1 additions and their share through the
+    // mean taken: an eighth above e for wide windows, where rounding that
+    // adds up alike on every step is what it would take. The tie keeps e;
+    // the margin rests on its own count, not on e.
     static double volatility_bound(const AnchoredMoments& m, double w) {
         constexpr double u = 0x1p-53;
         const double n = static_cast<double>(m.period());
