@@ -93,58 +93,11 @@ bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
     refuse();
 }
 
-// A candle the quick check refuses: the rules with their messages decide.
-[[gnu::cold, gnu::noinline]] core::Candle refused(const core::Candle& k) {
-    return unwrap(core::candle_new(k.open, k.high, k.low, k.close, k.volume, k.timestamp));
-}
-
-[[gnu::always_inline]] inline core::Candle validated(double o, double h, double l, double c, double v,
-                                                    std::int64_t ts) {
+core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
     const core::Candle k{o, h, l, c, v, ts};
-    // The rules without their messages first; the messages only for a refusal.
     if (candle_ok(k)) [[likely]]
         return k;
-    return refused(k);
-}
-
-// A field of a candle tuple that is not a float: its __float__ or __index__
-// runs (an int converts without Python code).
-[[gnu::noinline]] double tuple_field(PyObject* item) {
-    const double v = PyFloat_AsDouble(item);
-    if (v == -1.0 && PyErr_Occurred()) [[unlikely]]
-        item_failed(item, {"__float__", "__index__"});
-    return v;
-}
-
-[[gnu::noinline]] std::int64_t tuple_timestamp(PyObject* item) {
-    try {
-        return i64::convert(item);
-    } catch (const PythonError&) {
-        item_failed(item, {"__index__"});
-    }
-}
-
-// A 6-tuple (or a subclass of tuple): the tuple holds its items for as long
-// as it lives. Floats and an int timestamp, the common candle, are read
-// without a branch to the slower roads.
-[[gnu::always_inline]] inline core::Candle tuple_candle(PyObject* obj) {
-    PyObject* item[6];
-    if (!PyArg_UnpackTuple(obj, "candle", 6, 6, &item[0], &item[1], &item[2], &item[3], &item[4], &item[5]))
-        [[unlikely]] {
-        PyErr_Clear();
-        refuse();
-    }
-    double f[5];
-    for (int i = 0; i < 5; ++i) f[i] = PyFloat_CheckExact(item[i]) ? PyFloat_AsDouble(item[i]) : tuple_field(item[i]);
-    std::int64_t ts;
-    if (PyLong_CheckExact(item[5])) [[likely]] {
-        ts = PyLong_AsLongLong(item[5]);
-        if (ts == -1 && PyErr_Occurred()) [[unlikely]]
-            item_failed(item[5], {"__index__"});
-    } else {
-        ts = tuple_timestamp(item[5]);
-    }
-    return validated(f[0], f[1], f[2], f[3], f[4], ts);
+    return candle_fields::checked(k);
 }
 
 [[gnu::noinline]] core::Candle dict_candle(PyObject* obj) {
@@ -170,13 +123,37 @@ bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
 
 }  // namespace
 
+namespace candle_fields {
+
+double other_field(PyObject* item) {
+    const double v = PyFloat_AsDouble(item);
+    if (v == -1.0 && PyErr_Occurred()) [[unlikely]]
+        item_failed(item, {"__float__", "__index__"});
+    return v;
+}
+
+std::int64_t other_timestamp(PyObject* item) {
+    try {
+        return i64::convert(item);
+    } catch (const PythonError&) {
+        item_failed(item, {"__index__"});
+    }
+}
+
+void timestamp_failed(PyObject* item) { item_failed(item, {"__index__"}); }
+
+void not_a_candle() { refuse(); }
+
+core::Candle checked(const core::Candle& k) {
+    return unwrap(core::candle_new(k.open, k.high, k.low, k.close, k.volume, k.timestamp));
+}
+
+}  // namespace candle_fields
+
 core::Candle extract_candle(PyObject* obj) {
     // The candle is an argument of the call, which holds it (keyword values
     // included) for the whole call, whatever its fields' conversions run.
-    PyTypeObject* type = Py_TYPE(obj);
-    if (type == &PyTuple_Type) [[likely]]
-        return tuple_candle(obj);
-    const unsigned long flags = PyType_GetFlags(type);
+    const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
     if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) return tuple_candle(obj);
     if (flags & Py_TPFLAGS_DICT_SUBCLASS) return dict_candle(obj);
     refuse();
