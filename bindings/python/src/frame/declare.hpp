@@ -186,17 +186,21 @@ constexpr bool adds_note() {
 
 // Converts the parsed slots by kind, taking the signature's defaults for
 // absent optional parameters; a failed conversion gets the argument note.
-template <class P, std::size_t... I>
-typename P::values convert_slots(PyObject* const* slots, const Signature& sig, std::index_sequence<I...>) {
+// The signature comes from sig_of(), called only on those two roads.
+template <class P, class SigOf, std::size_t... I>
+[[gnu::always_inline]] inline typename P::values convert_with(PyObject* const* slots, const SigOf& sig_of,
+                                                              std::index_sequence<I...>) {
     using Kinds = typename P::kinds;
-    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>)
+                                    __attribute__((always_inline)) {
         using K = std::tuple_element_t<J, Kinds>;
-        if (!slots[J]) return K::parse_default(sig.defaults[J]);
+        if (!slots[J]) [[unlikely]]
+            return K::parse_default(sig_of().defaults[J]);
         if constexpr (adds_note<K>()) {
             try {
                 return K::convert(slots[J]);
             } catch (const PythonError&) {
-                argument_failed(sig, J);
+                argument_failed(sig_of(), J);
             }
         } else {
             return K::convert(slots[J]);
@@ -207,37 +211,17 @@ typename P::values convert_slots(PyObject* const* slots, const Signature& sig, s
 }
 template <class P>
 typename P::values convert_slots(PyObject* const* slots, const Signature& sig) {
-    return convert_slots<P>(slots, sig, std::make_index_sequence<P::count>{});
+    return convert_with<P>(slots, [&]() -> const Signature& { return sig; }, std::make_index_sequence<P::count>{});
 }
 
-// The same for update's arguments, inlined into its method: the signature
-// (for a default or the argument note) is read only on those cold roads.
+// The same for update's arguments, inlined into its method.
 [[gnu::cold, gnu::noinline]] inline const Signature& update_signature_of(const ClassRecord& rec) {
     return parsed_runtime(rec).update;
 }
-template <class P, std::size_t... I>
-[[gnu::always_inline]] inline typename P::values convert_given(PyObject* const* slots, const ClassRecord& rec,
-                                                               std::index_sequence<I...>) {
-    using Kinds = typename P::kinds;
-    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) __attribute__((always_inline)) {
-        using K = std::tuple_element_t<J, Kinds>;
-        if (!slots[J]) [[unlikely]]
-            return K::parse_default(update_signature_of(rec).defaults[J]);
-        if constexpr (adds_note<K>()) {
-            try {
-                return K::convert(slots[J]);
-            } catch (const PythonError&) {
-                argument_failed(update_signature_of(rec), J);
-            }
-        } else {
-            return K::convert(slots[J]);
-        }
-    };
-    return typename P::values{one(std::integral_constant<std::size_t, I>{})...};
-}
 template <class P>
 [[gnu::always_inline]] inline typename P::values convert_given(PyObject* const* slots, const ClassRecord& rec) {
-    return convert_given<P>(slots, rec, std::make_index_sequence<P::count>{});
+    return convert_with<P>(slots, [&]() -> const Signature& { return update_signature_of(rec); },
+                           std::make_index_sequence<P::count>{});
 }
 
 template <class T>
