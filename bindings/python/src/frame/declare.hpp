@@ -14,8 +14,9 @@
 //
 // `Bind<D>` turns it into a constant ClassRecord (record.hpp) of a few small
 // functions (create, update, the row loop, reset, readiness, getters); the
-// entry points, argument parsing, batch orchestration, type building and repr
-// are the frame's, compiled once. The optional types, with their defaults:
+// other entry points, argument parsing, batch orchestration, type building
+// and repr are the frame's, compiled once. Update is the class's own method,
+// the step compiled into it, since it is the call made once a row. The optional types, with their defaults:
 //
 //   using Inputs = ...          Values<"prices">         Zip<"a", "b">, Candles<"high", "low", "close">
 //                                                        (inputs.hpp): batch signature, unequal text,

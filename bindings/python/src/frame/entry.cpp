@@ -1,6 +1,8 @@
 // The generic entry points every class's type object carries: constructor,
-// deallocator, update, batch, reset, name, readiness, getters and repr. Each
-// reaches the class only through its record.
+// deallocator, batch, reset, name, readiness, getters, repr and the tuple
+// entry of update on interpreters without the vectorcall convention. Each
+// reaches the class only through its record; update itself is the class's
+// own method (declare.hpp), which the record names.
 #include <cstring>
 #include <map>
 #include <string>
