@@ -25,6 +25,26 @@ struct Signature {
     static Signature parse(std::string_view text);
 };
 
+// The number of parameters a text signature names ("$self" aside), as
+// Signature::parse counts them.
+consteval std::size_t signature_arity(const char* text) {
+    std::size_t i = 0;
+    while (text[i] && text[i] != '(') ++i;
+    std::size_t count = 0;
+    while (text[i] && text[i] != ')') {
+        ++i;  // past '(' or ','
+        while (text[i] == ' ') ++i;
+        const std::size_t start = i;
+        while (text[i] && text[i] != ',' && text[i] != ')') ++i;
+        std::size_t end = i;
+        while (end > start && text[end - 1] == ' ') --end;
+        const bool self = end - start == 5 && text[start] == '$' && text[start + 1] == 's' && text[start + 2] == 'e' &&
+                          text[start + 3] == 'l' && text[start + 4] == 'f';
+        if (end > start && !self) ++count;
+    }
+    return count;
+}
+
 struct ArgumentSpec {
     std::string full_name;  // "EMA.__new__()", "EMA.update()"
     const Signature* sig;
@@ -66,7 +86,9 @@ struct f64 {
     // (by emptying the dict it came from), and the interpreter still reads
     // the object afterwards: it is held for the conversion.
     static double convert(PyObject* o) {
-        if (PyFloat_CheckExact(o) || PyLong_CheckExact(o)) [[likely]] {
+        if (PyFloat_CheckExact(o)) [[likely]]
+            return PyFloat_AsDouble(o);  // cannot fail on a float
+        if (PyLong_CheckExact(o)) {
             const double v = PyFloat_AsDouble(o);
             if (v == -1.0 && PyErr_Occurred()) throw_pending();
             return v;

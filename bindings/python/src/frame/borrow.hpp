@@ -1,5 +1,9 @@
-// The per-object borrow flag: 0 free, -1 one writer, n > 0 readers. Changed
-// only atomically; a conflicting call fails at once instead of waiting.
+// The per-object borrow flag: 0 free, -1 one writer, n > 0 readers. A
+// conflicting call fails at once instead of waiting. Every borrow is taken
+// by a call that holds the interpreter lock (an abi3 module runs only on
+// interpreters with one; a call that lets the lock go keeps its borrow until
+// it has it back), so no two takings race: a writer takes the flag with a
+// load and a store, with no locked instruction on every update.
 #pragma once
 #include <atomic>
 #include <cstdint>
@@ -13,9 +17,9 @@ using BorrowFlag = std::atomic<std::int64_t>;
 class WriteBorrow {
 public:
     explicit WriteBorrow(BorrowFlag& f) : f_(f) {
-        std::int64_t expected = 0;
-        if (!f_.compare_exchange_strong(expected, -1, std::memory_order_acquire, std::memory_order_relaxed))
-            raise(PyExc_RuntimeError, "Already borrowed");
+        if (f_.load(std::memory_order_relaxed) != 0) [[unlikely]]
+            refused();
+        f_.store(-1, std::memory_order_relaxed);
     }
     // A release store: a plain store on x86-64, no fence.
     ~WriteBorrow() { f_.store(0, std::memory_order_release); }
@@ -23,6 +27,7 @@ public:
     WriteBorrow& operator=(const WriteBorrow&) = delete;
 
 private:
+    [[noreturn, gnu::cold, gnu::noinline]] static void refused() { raise(PyExc_RuntimeError, "Already borrowed"); }
     BorrowFlag& f_;
 };
 

@@ -95,57 +95,67 @@ bool scan_dict(PyObject* dict, PyObject* const* keys, PyObject** values) {
 
 core::Candle validated(double o, double h, double l, double c, double v, std::int64_t ts) {
     const core::Candle k{o, h, l, c, v, ts};
-    // The rules without their messages first; the messages only for a refusal.
     if (candle_ok(k)) [[likely]]
         return k;
-    return unwrap(core::candle_new(o, h, l, c, v, ts));
+    return candle_fields::checked(k);
+}
+
+[[gnu::noinline]] core::Candle dict_candle(PyObject* obj) {
+    PyObject* const* keys = dict_keys();
+    PyObject* values[KEYS] = {};
+    if (scan_dict(obj, keys, values)) [[likely]] {
+        // Floats and ints only: their conversions run no Python code, so
+        // the borrowed values stay valid.
+        const std::int64_t ts = values[TIMESTAMP] ? i64::convert(values[TIMESTAMP]) : 0;
+        double f[KEYS];
+        for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
+        return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
+    }
+    std::int64_t ts = 0;
+    if (const Ref t = dict_value(obj, keys[TIMESTAMP])) ts = i64::convert(t.get());
+    const double o = dict_field(obj, keys, OPEN);
+    const double h = dict_field(obj, keys, HIGH);
+    const double l = dict_field(obj, keys, LOW);
+    const double c = dict_field(obj, keys, CLOSE);
+    const double v = dict_field(obj, keys, VOLUME);
+    return validated(o, h, l, c, v, ts);
 }
 
 }  // namespace
+
+namespace candle_fields {
+
+double other_field(PyObject* item) {
+    const double v = PyFloat_AsDouble(item);
+    if (v == -1.0 && PyErr_Occurred()) [[unlikely]]
+        item_failed(item, {"__float__", "__index__"});
+    return v;
+}
+
+std::int64_t other_timestamp(PyObject* item) {
+    try {
+        return i64::convert(item);
+    } catch (const PythonError&) {
+        item_failed(item, {"__index__"});
+    }
+}
+
+void timestamp_failed(PyObject* item) { item_failed(item, {"__index__"}); }
+
+void not_a_candle() { refuse(); }
+
+core::Candle checked(const core::Candle& k) {
+    return unwrap(core::candle_new(k.open, k.high, k.low, k.close, k.volume, k.timestamp));
+}
+
+}  // namespace candle_fields
 
 core::Candle extract_candle(PyObject* obj) {
     // The candle is an argument of the call, which holds it (keyword values
     // included) for the whole call, whatever its fields' conversions run.
     const unsigned long flags = PyType_GetFlags(Py_TYPE(obj));
-    if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) {
-        // The tuple holds its items for as long as it lives.
-        if (PyTuple_Size(obj) != 6) refuse();
-        double f[5];
-        for (int i = 0; i < 5; ++i) {
-            PyObject* item = PyTuple_GetItem(obj, i);
-            f[i] = PyFloat_AsDouble(item);
-            if (f[i] == -1.0 && PyErr_Occurred()) [[unlikely]]
-                item_failed(item, {"__float__", "__index__"});
-        }
-        PyObject* item = PyTuple_GetItem(obj, 5);
-        std::int64_t ts;
-        try {
-            ts = i64::convert(item);
-        } catch (const PythonError&) {
-            item_failed(item, {"__index__"});
-        }
-        return validated(f[0], f[1], f[2], f[3], f[4], ts);
-    }
-    if (flags & Py_TPFLAGS_DICT_SUBCLASS) {
-        PyObject* const* keys = dict_keys();
-        PyObject* values[KEYS] = {};
-        if (scan_dict(obj, keys, values)) [[likely]] {
-            // Floats and ints only: their conversions run no Python code, so
-            // the borrowed values stay valid.
-            const std::int64_t ts = values[TIMESTAMP] ? i64::convert(values[TIMESTAMP]) : 0;
-            double f[KEYS];
-            for (int k = OPEN; k < TIMESTAMP; ++k) f[k] = f64::convert(values[k]);
-            return validated(f[OPEN], f[HIGH], f[LOW], f[CLOSE], f[VOLUME], ts);
-        }
-        std::int64_t ts = 0;
-        if (const Ref t = dict_value(obj, keys[TIMESTAMP])) ts = i64::convert(t.get());
-        const double o = dict_field(obj, keys, OPEN);
-        const double h = dict_field(obj, keys, HIGH);
-        const double l = dict_field(obj, keys, LOW);
-        const double c = dict_field(obj, keys, CLOSE);
-        const double v = dict_field(obj, keys, VOLUME);
-        return validated(o, h, l, c, v, ts);
-    }
+    if (flags & Py_TPFLAGS_TUPLE_SUBCLASS) return tuple_candle(obj);
+    if (flags & Py_TPFLAGS_DICT_SUBCLASS) return dict_candle(obj);
     refuse();
 }
 

@@ -14,8 +14,9 @@
 //
 // `Bind<D>` turns it into a constant ClassRecord (record.hpp) of a few small
 // functions (create, update, the row loop, reset, readiness, getters); the
-// entry points, argument parsing, batch orchestration, type building and repr
-// are the frame's, compiled once. The optional types, with their defaults:
+// other entry points, argument parsing, batch orchestration, type building
+// and repr are the frame's, compiled once. Update is the class's own method,
+// the step compiled into it, since it is the call made once a row. The optional types, with their defaults:
 //
 //   using Inputs = ...          Values<"prices">         Zip<"a", "b">, Candles<"high", "low", "close">
 //                                                        (inputs.hpp): batch signature, unequal text,
@@ -186,17 +187,21 @@ constexpr bool adds_note() {
 
 // Converts the parsed slots by kind, taking the signature's defaults for
 // absent optional parameters; a failed conversion gets the argument note.
-template <class P, std::size_t... I>
-typename P::values convert_slots(PyObject* const* slots, const Signature& sig, std::index_sequence<I...>) {
+// The signature comes from sig_of(), called only on those two roads.
+template <class P, class SigOf, std::size_t... I>
+[[gnu::always_inline]] inline typename P::values convert_with(PyObject* const* slots, const SigOf& sig_of,
+                                                              std::index_sequence<I...>) {
     using Kinds = typename P::kinds;
-    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>) {
+    [[maybe_unused]] auto one = [&]<std::size_t J>(std::integral_constant<std::size_t, J>)
+                                    __attribute__((always_inline)) {
         using K = std::tuple_element_t<J, Kinds>;
-        if (!slots[J]) return K::parse_default(sig.defaults[J]);
+        if (!slots[J]) [[unlikely]]
+            return K::parse_default(sig_of().defaults[J]);
         if constexpr (adds_note<K>()) {
             try {
                 return K::convert(slots[J]);
             } catch (const PythonError&) {
-                argument_failed(sig, J);
+                argument_failed(sig_of(), J);
             }
         } else {
             return K::convert(slots[J]);
@@ -207,7 +212,17 @@ typename P::values convert_slots(PyObject* const* slots, const Signature& sig, s
 }
 template <class P>
 typename P::values convert_slots(PyObject* const* slots, const Signature& sig) {
-    return convert_slots<P>(slots, sig, std::make_index_sequence<P::count>{});
+    return convert_with<P>(slots, [&]() -> const Signature& { return sig; }, std::make_index_sequence<P::count>{});
+}
+
+// The same for update's arguments, inlined into its method.
+[[gnu::cold, gnu::noinline]] inline const Signature& update_signature_of(const ClassRecord& rec) {
+    return parsed_runtime(rec).update;
+}
+template <class P>
+[[gnu::always_inline]] inline typename P::values convert_given(PyObject* const* slots, const ClassRecord& rec) {
+    return convert_with<P>(slots, [&]() -> const Signature& { return update_signature_of(rec); },
+                           std::make_index_sequence<P::count>{});
 }
 
 template <class T>
@@ -326,7 +341,7 @@ PyObject* on_state(PyObject* self, F&& f) {
 }
 
 template <class R, class Call>
-PyObject* answer(Call&& call) {
+[[gnu::always_inline]] inline PyObject* answer(Call&& call) {
     if constexpr (std::is_void_v<R>) {
         call();
         return none();
@@ -751,13 +766,45 @@ struct Bind {
     static void destroy(void* st) { static_cast<State*>(st)->~State(); }
 
     // ---- update ----
-    static PyObject* update(void* st, PyObject* const* slots, const Signature& sig) {
-        State& s = *static_cast<State*>(st);
-        UValues values = detail::convert_slots<U>(slots, sig);
-        return std::apply(
-            [&](auto&... a) { return detail::answer<Answer>([&]() -> decltype(auto) { return Dc::step(s, a...); }); },
-            values);
+    // The method itself, in the vectorcall shape. The common call, every
+    // argument by position, goes straight to the conversions and the step;
+    // keywords or another count go through the parser first. The object is
+    // of this class (the type takes no subclasses), so its record and the
+    // state's offset are constants here.
+    static PyObject* update(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
+        // guarded's handler, written out so that the body is compiled in place.
+        try {
+            if (!head(self)->rec) [[unlikely]]
+                not_initialized(self);
+            PyObject* slots[U::count + 1];
+            PyObject* const* given = args;
+            if (kwnames || static_cast<std::size_t>(nargs) != U::count) [[unlikely]] {
+                parse_fast_arguments(parsed_runtime(record).update_spec, args, static_cast<std::size_t>(nargs),
+                                     kwnames, slots);
+                given = slots;
+            }
+            WriteBorrow borrow(head(self)->flag);
+            State& s = *reinterpret_cast<State*>(reinterpret_cast<char*>(self) + state_offset());
+            UValues values = detail::convert_given<U>(given, record);
+            return std::apply(
+                [&](auto&... a) __attribute__((always_inline)) {
+                    return detail::answer<Answer>([&]() __attribute__((always_inline)) -> decltype(auto) {
+                        return Dc::step(s, a...);
+                    });
+                },
+                values);
+        } catch (...) {
+            caught_to_python();
+        }
+        return nullptr;
     }
+    static consteval bool update_arity_checked() {
+        if constexpr (O.has_update)
+            return signature_arity(O.update_signature ? O.update_signature : In::update_signature) == U::count;
+        else
+            return true;
+    }
+    static_assert(update_arity_checked(), "update's signature names one parameter for each of its kinds");
 
     // ---- the rest of the contract ----
     static void reset(void* st) { static_cast<State*>(st)->reset(); }

@@ -1,6 +1,8 @@
 // The generic entry points every class's type object carries: constructor,
-// deallocator, update, batch, reset, name, readiness, getters and repr. Each
-// reaches the class only through its record.
+// deallocator, batch, reset, name, readiness, getters, repr and the tuple
+// entry of update on interpreters without the vectorcall convention. Each
+// reaches the class only through its record; update itself is the class's
+// own method (declare.hpp), which the record names.
 #include <cstring>
 #include <map>
 #include <string>
@@ -48,7 +50,7 @@ const ClassRuntime& runtime_of(const ClassRecord& rec) {
     return rt;
 }
 
-[[noreturn]] static void not_initialized(PyObject* self) {
+void not_initialized(PyObject* self) {
     std::string name = type_attr(reinterpret_cast<PyObject*>(Py_TYPE(self)), "__name__");
     raise(PyExc_TypeError, name + " object is not initialized");
 }
@@ -88,29 +90,16 @@ static void dealloc(PyObject* self) {
 
 // ---- update ----
 
-static PyObject* update_fast(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames) {
-    return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
-        const ClassRecord& rec = record_of(self);
-        const ClassRuntime& rt = parsed_runtime(rec);
-        PyObject* slots[16];
-        PyObject* const* given = args;
-        if (kwnames || static_cast<std::size_t>(nargs) != rt.update.names.size()) {
-            parse_fast_arguments(rt.update_spec, args, static_cast<std::size_t>(nargs), kwnames, slots);
-            given = slots;
-        }
-        WriteBorrow borrow(head(self)->flag);
-        return rec.update(state_of(self, rec), given, rt.update);
-    });
-}
-
+// Interpreters without the vectorcall convention: the tuple and dict parsed
+// into slots, which the class's update takes as its positional arguments (an
+// absent optional one as null).
 static PyObject* update_tuple(PyObject* self, PyObject* args, PyObject* kwargs) {
     return guarded<PyObject*>(nullptr, [&]() -> PyObject* {
         const ClassRecord& rec = record_of(self);
         const ClassRuntime& rt = parsed_runtime(rec);
         PyObject* slots[16];
         const Ref kept = parse_arguments(rt.update_spec, args, kwargs, slots);
-        WriteBorrow borrow(head(self)->flag);
-        return rec.update(state_of(self, rec), slots, rt.update);
+        return rec.update(self, slots, static_cast<Py_ssize_t>(rt.update.names.size()), nullptr);
     });
 }
 
@@ -238,7 +227,7 @@ static ClassDescription describe(const ClassRecord& rec) {
     const bool fastcall = fastcall_available();
     const int flags = fastcall ? METH_FASTCALL_KEYWORDS : (METH_VARARGS | METH_KEYWORDS);
     if (rec.update)
-        d.methods.push_back({"update", fastcall ? cast(&update_fast) : cast(&update_tuple), flags,
+        d.methods.push_back({"update", fastcall ? cast(rec.update) : cast(&update_tuple), flags,
                              d.keep(doc_of(rt.update.text, rec.update_doc))});
     if (rec.indicator) {
         d.methods.push_back({"batch", fastcall ? cast(&batch_fastcall<false>) : cast(&batch_tuple<false>), flags,

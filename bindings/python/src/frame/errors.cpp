@@ -30,4 +30,25 @@ void set_internal_error(const char* message, const char* file, int line) {
     PyErr_SetString(type, message && *message ? message : "native code failed");
 }
 
+void caught_to_python() {
+    try {
+        throw;
+    } catch (ForcedUnwind&) {
+        throw;
+    } catch (const PythonError&) {
+        if (!PyErr_Occurred())
+            PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
+    } catch (const core::AssertionFailure& a) {
+        set_internal_error(a.message.c_str(), a.file, a.line);
+    } catch (const std::bad_alloc&) {
+        PyErr_NoMemory();
+    } catch (const std::length_error&) {
+        PyErr_NoMemory();
+    } catch (const std::exception& e) {
+        set_internal_error(e.what(), __FILE__, __LINE__);
+    } catch (...) {
+        set_internal_error("native code failed", __FILE__, __LINE__);
+    }
+}
+
 }  // namespace brenzo::py

@@ -37,30 +37,21 @@ inline void unwrap(const core::Status& s) {
 // Reports a failed assertion on stderr and raises the internal-error exception.
 void set_internal_error(const char* message, const char* file, int line);
 
+// Called in a handler, for the exception being handled: sets the host's
+// error for it (the pending Python error, an internal error, MemoryError).
+// The forced unwind by which the runtime ends a thread at its exit is thrown
+// on (which is why neither this nor guarded is noexcept, nor may anything be
+// between here and a call that runs Python code).
+[[gnu::cold, gnu::noinline]] void caught_to_python();
+
 // Runs `body` and turns every way out of it into the host's convention:
-// the result, or `fail` with a Python exception set. No C++ exception leaves;
-// the forced unwind by which the runtime ends a thread at its exit passes on
-// (which is why this is not noexcept, nor may anything be between here and a
-// call that runs Python code).
+// the result, or `fail` with a Python exception set. No C++ exception leaves.
 template <class R, class F>
 R guarded(R fail, F&& body) {
     try {
         return body();
-    } catch (ForcedUnwind&) {
-        throw;
-    } catch (const PythonError&) {
-        if (!PyErr_Occurred())
-            PyErr_SetString(PyExc_SystemError, "attempted to fetch exception but none was set");
-    } catch (const core::AssertionFailure& a) {
-        set_internal_error(a.message.c_str(), a.file, a.line);
-    } catch (const std::bad_alloc&) {
-        PyErr_NoMemory();
-    } catch (const std::length_error&) {
-        PyErr_NoMemory();
-    } catch (const std::exception& e) {
-        set_internal_error(e.what(), __FILE__, __LINE__);
     } catch (...) {
-        set_internal_error("native code failed", __FILE__, __LINE__);
+        caught_to_python();
     }
     return fail;
 }

@@ -146,7 +146,9 @@ struct ClassRecord {
     // the class's code
     void (*create)(void* state, Stored* stored, PyObject* const* slots, const Signature& sig);
     void (*destroy)(void* state);
-    PyObject* (*update)(void* state, PyObject* const* slots, const Signature& sig);
+    // The update method in the vectorcall shape (self, args, nargs, kwnames);
+    // the tuple entry of older interpreters calls it with the parsed slots.
+    PyObject* (*update)(PyObject* self, PyObject* const* args, Py_ssize_t nargs, PyObject* kwnames);
     RowsFn rows;                   // fixed rows: n x width
     GrowRowsFn grow_rows;          // or rows as they come
     ObjectBatchFn object_batch;    // or a batch over columns of objects, read by the class's input kind
@@ -181,6 +183,7 @@ inline const ClassRuntime& parsed_runtime(const ClassRecord& rec) {
 // The record of an object, or TypeError "<Class> object is not initialized"
 // for one that no constructor built.
 const ClassRecord& record_of(PyObject* self);
+[[noreturn, gnu::cold]] void not_initialized(PyObject* self);
 
 // The type object of a record, built on first use.
 PyObject* record_type(const ClassRecord& rec);
