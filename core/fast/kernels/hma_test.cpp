@@ -80,6 +80,35 @@ TEST(kernels_hma_rows) {
     }
 }
 
+// A smoothing window whose sums a burst has carried past the largest double
+// answers rows that are not finite from finite raw values: every set refuses
+// the block (the step marks the window and sums it again as the burst leaves).
+TEST(kernels_hma_rows_refuse_a_root_window_past_the_largest_double) {
+    const std::pair<double, double> sums[] = {{INFINITY, 4.0}, {10.0, INFINITY}, {-INFINITY, -INFINITY}};
+    for (const std::size_t p : {4u, 9u, 14u})
+        for (const std::size_t n : {8u, 64u, 2048u})
+            for (const auto& [ws, sum] : sums) {
+                const std::size_t half = p / 2, r = static_cast<std::size_t>(std::round(std::sqrt(double(p))));
+                const auto x = walk(n + p + 8, n + p, 100.0);
+                double seen = 0.5;
+                for (std::size_t i = 0; i < p; ++i) seen = std::fmax(seen, std::fabs(x[i]));
+                check_each_set("hma_rows root sums " + std::to_string(ws) + ", " + std::to_string(sum) + " p=" +
+                                   std::to_string(p) + " n=" + std::to_string(n),
+                               [&](const Kernels& k) {
+                                   bool refused = true;
+                                   for (auto rows : {k.hma_rows, k.hma_fast_rows}) {
+                                       std::vector<double> tape(4096 + 4, 0.5);
+                                       HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 5, 4e3, 7e2),
+                                                  wma_lanes(r, 1, ws, sum), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0},
+                                                  seen, false};
+                                       std::vector<double> out(n + p + 8, SENTINEL);
+                                       refused = refused && !rows(x.data(), p, p + n, &run, out.data());
+                                   }
+                                   return refused;
+                               });
+            }
+}
+
 // The level rows of long windows against a plain count: a row whose p (two
 // or more) values up to it, counting the run before the column, are equal
 // answers its value; the run ending the column is kept.
