@@ -99,12 +99,6 @@ REMEMBERS = {
 # What fails a unit test of the harness today, with what it answers (see
 # harness.unit_tests); an entry skips only that test for that case.
 PENDING = {}
-# A burst whose sums overflow, once it has left the windows (harness.spike_tests),
-# where a fresh object answers otherwise.
-PENDING.setdefault("burst_left", {}).update({
-    'HMA': (
-        "a sum of finite values that has overflowed stays infinite, and its own step takes its three weighted means by the plain full-window update, which has no compare to mark a burst: the sums heal at the next lap's re-sum: 3 rows of 1e+308 in the first column at row 200: row 207 answers nan where a fresh object answers 74.55700410035244"),
-})
 globals().update(contract_tests(CASES, pending=PENDING, remembers=REMEMBERS))
 # The exponential averages keep an input equal to their value at its level
 # on every road: runs of equal inputs, then steps.

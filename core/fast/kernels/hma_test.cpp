@@ -80,6 +80,46 @@ TEST(kernels_hma_rows) {
     }
 }
 
+// Below BURST_BOUND no window's sums can pass the largest double: a block
+// where a window held a value at the bound when it began, or takes one (on
+// its last row, where it leaves no window), is refused by every set on both
+// roads, and both take the block where that value is the double just below
+// the bound (but for the fast road's own bound on the block's inputs).
+TEST(kernels_hma_rows_refuse_a_block_that_meets_the_burst_bound) {
+    const double below = std::nextafter(BURST_BOUND, 0.0);
+    struct Row {
+        double held, last;
+        bool exact_takes;
+    };
+    const Row rows[] = {{BURST_BOUND, 0.0, false}, {0.0, BURST_BOUND, false}, {0.0, -BURST_BOUND, false},
+                        {below, 0.0, true},        {0.0, below, true},        {0.0, -below, true}};
+    for (const std::size_t p : {4u, 9u, 14u})
+        for (const std::size_t n : {8u, 64u, 2048u})
+            for (const Row& row : rows) {
+                const std::size_t half = p / 2, r = static_cast<std::size_t>(std::round(std::sqrt(double(p))));
+                auto x = walk(n + p + 8, n + p, 100.0);
+                if (row.last != 0.0) x[p + n - 1] = row.last;
+                double seen = std::fmax(0.5, row.held);
+                for (std::size_t i = 0; i < p; ++i) seen = std::fmax(seen, std::fabs(x[i]));
+                check_each_set("hma_rows at the burst bound p=" + std::to_string(p) + " n=" + std::to_string(n) +
+                                   " held " + std::to_string(row.held) + " last " + std::to_string(row.last),
+                               [&](const Kernels& k) {
+                                   bool as_asked = true;
+                                   for (const bool fast : {false, true}) {
+                                       std::vector<double> tape(4096 + 4, 0.5);
+                                       HmaRun run{wma_lanes(half, 3, 1e3, 2e2), wma_lanes(p, 5, 4e3, 7e2),
+                                                  wma_lanes(r, 1, 10.0, 4.0), Tape{tape.data(), 4095, (4 - r % 4) % 4, 0},
+                                                  seen, false};
+                                       std::vector<double> out(n + p + 8, SENTINEL);
+                                       const bool ok = (fast ? k.hma_fast_rows : k.hma_rows)(x.data(), p, p + n, &run,
+                                                                                             out.data());
+                                       as_asked = as_asked && ok == (row.exact_takes && !(fast && row.last != 0.0));
+                                   }
+                                   return as_asked;
+                               });
+            }
+}
+
 // The level rows of long windows against a plain count: a row whose p (two
 // or more) values up to it, counting the run before the column, are equal
 // answers its value; the run ending the column is kept.

@@ -34,25 +34,62 @@ Result<HmaState> hma_new(std::size_t period) {
 // values after its first.
 std::size_t hma_span(const HmaState& s) { return s.period + s.root_wma.period - 1; }
 
+namespace {
+
+// wma_sum_step, marking a full window that x, a burst, has carried past the
+// largest double: it is summed again on the step x leaves (as WMA's own step
+// marks it), so that the burst counts no more from there.
+std::optional<double> marked_step(WmaState& w, double x) {
+    if (below_burst(x)) [[likely]] return wma_sum_step(w, x);
+    const bool full = w.filled == w.period;
+    const std::optional<double> v = wma_sum_step(w, x);
+    if (full && is_finite(x) && !(is_finite(w.sum) && is_finite(w.weighted_sum))) w.filled = w.period + w.period;
+    return v;
+}
+
+// The root window's step of a raw value, then the answer: a span of equal
+// inputs (the full average's run) answers their value.
+std::optional<double> root_answer(HmaState& s, double raw) {
+    const std::optional<double> v = marked_step(s.root_wma, raw);
+    return v ? std::optional<double>(s.full_wma.equal.level(*v, hma_span(s))) : v;
+}
+
+// The steps of a state that is not calm, or of an input that is not below
+// BURST_BOUND.
+[[gnu::cold, gnu::noinline]] std::optional<double> uncalm_step(HmaState& s, double x) {
+    const auto h = marked_step(s.half_wma, x);
+    const auto f = marked_step(s.full_wma, x);
+    std::optional<double> v;
+    if (h && f) v = root_answer(s, (*h + *h) - *f);
+    s.calm = s.root_wma.filled == s.root_wma.period && s.full_wma.filled == s.full_wma.period &&
+             s.half_wma.filled == s.half_wma.period;
+    return v;
+}
+
+// The same for a raw value that is not below BURST_BOUND, the input windows
+// of a calm state having taken their row.
+[[gnu::cold, gnu::noinline]] std::optional<double> uncalm_root(HmaState& s, double raw) {
+    const std::optional<double> v = root_answer(s, raw);
+    s.calm = s.root_wma.filled == s.root_wma.period;
+    return v;
+}
+
+}  // namespace
+
 // The three averages keep their sums' values, so that the root one runs on
 // as before after an equal stretch; a span of equal inputs (the full
 // average's run) answers their value.
 std::optional<double> hma_step(HmaState& s, double x) {
-    if (s.root_wma.full() && is_finite(x)) [[likely]] {
-        // Every window full: the steps' full-window updates (only the full
-        // average's run is read).
+    if (s.calm && below_burst(x)) [[likely]] {
+        // The full-window updates (only the full average's run is read).
         s.full_wma.equal.take(x);
         const double h = wma_advance_full(s.half_wma, x);
         const double f = wma_advance_full(s.full_wma, x);
         const double raw = (h + h) - f;
-        if (!is_finite(raw)) return std::nullopt;
+        if (!below_burst(raw)) [[unlikely]] return uncalm_root(s, raw);
         return s.full_wma.equal.level(wma_advance_full(s.root_wma, raw), hma_span(s));
     }
-    const auto h = wma_sum_step(s.half_wma, x);
-    const auto f = wma_sum_step(s.full_wma, x);
-    if (!(h && f)) return std::nullopt;
-    const auto v = wma_sum_step(s.root_wma, (*h + *h) - *f);
-    return v ? std::optional<double>(s.full_wma.equal.level(*v, hma_span(s))) : v;
+    return uncalm_step(s, x);
 }
 
 namespace {
@@ -83,13 +120,10 @@ void take_lanes(WmaState& w, const fast::WmaLanes& l, Value&& value) {
     }
 }
 
-// The row-by-row step of a full HMA (every window full).
+// The row-by-row step of a full HMA.
 double steady_step(HmaState& s, double x) {
-    s.full_wma.equal.take(x);
-    const double h = wma_advance_full(s.half_wma, x);
-    const double f = wma_advance_full(s.full_wma, x);
-    const double raw = (h + h) - f;
-    return is_finite(raw) ? s.full_wma.equal.level(wma_advance_full(s.root_wma, raw), hma_span(s)) : NO_VALUE;
+    const std::optional<double> v = hma_step(s, x);
+    return v ? *v : NO_VALUE;
 }
 
 // Steady rows from i on, while the input column holds the half and full
@@ -154,7 +188,8 @@ void batch_rows(HmaState& s, const double* in, std::size_t n, double* out, RowsK
     BRZ_ASSERT(i == n || (s.half_wma.full() && s.full_wma.full()), "a steady run needs full windows");
     const std::size_t pf = s.full_wma.period;
     steady_runs(
-        i, n, streak, [&](std::size_t k) { return k >= pf; },
+        // A window waiting to be summed again after a burst goes by the step.
+        i, n, streak, [&](std::size_t k) { return k >= pf && s.calm; },
         [&](std::size_t k) {
             const double x = in[k];
             if (!is_finite(x)) {

@@ -13,11 +13,16 @@ struct HmaState {
     WmaState full_wma;
     WmaState root_wma;
     std::size_t period = 1;
+    // Every window full and none waiting to be summed again after a burst
+    // (a value that carried its sums past the largest double): the step's
+    // plain road.
+    bool calm = false;
 
     void reset() {
         half_wma.reset();
         full_wma.reset();
         root_wma.reset();
+        calm = false;
     }
 };
 
