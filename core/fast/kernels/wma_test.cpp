@@ -4,7 +4,7 @@
 // ----- weighted moving average -----
 
 TEST(kernels_wma) {
-    for (std::size_t p : {1, 2, 5, 8, 9, 13, 40}) {
+    for (std::size_t p : {1, 2, 5, 6, 7, 8, 9, 13, 40}) {
         for (std::size_t n : {p, p + 3, p + 8, 16 * p + 9, 70 * p + 5}) {
             auto run = [&](const Kernels& k, const std::vector<double>& x) {
                 std::vector<double> out(n + 4, SENTINEL);
@@ -25,6 +25,51 @@ TEST(kernels_wma) {
             const auto y = with_edges(n, 3 * n + p);
             matches_scalar("wma n=" + std::to_string(n) + " p=" + std::to_string(p),
                            [&](const Kernels& k) { return run(k, y); });
+        }
+    }
+}
+
+// Runs of equal prices on a cents grid, of every length up to past the
+// window, falling at every lane and at a lap's first and last rows: a row
+// whose p values up to it are equal answers that value exactly, every other
+// row the weighted mean.
+TEST(kernels_wma_level_rows) {
+    for (std::size_t p : {2, 3, 4, 5, 6, 7, 8, 9, 12, 17}) {
+        for (std::size_t n : {16 * p, 16 * p + 1, 16 * p + 7, 48 * p + 13}) {
+            std::mt19937_64 g(1000 * p + n);
+            std::uniform_int_distribution<std::size_t> len(1, p + 3);
+            std::uniform_int_distribution<int> step(-3, 3);
+            std::vector<double> x;
+            int cents = 2000;
+            while (x.size() < n) {
+                for (std::size_t k = len(g); k > 0 && x.size() < n; --k) x.push_back(cents / 100.0);
+                cents += step(g);
+            }
+            const std::string what = "wma level rows n=" + std::to_string(n) + " p=" + std::to_string(p);
+            auto run = [&](const Kernels& k) {
+                std::vector<double> out(n, SENTINEL);
+                k.wma(x.data(), n, p, out.data());
+                return out;
+            };
+            const auto got = run(ref());
+            std::size_t level = 0;
+            for (std::size_t i = p - 1; i < n; ++i) {
+                std::size_t r = 1;
+                while (r < p && x[i - r] == x[i]) ++r;
+                if (r == p) {
+                    ++level;
+                    if (!same_bits(got[i], x[i]))
+                        fail(__FILE__, __LINE__, what + ": level row " + std::to_string(i) + " is " + show(got[i]));
+                    continue;
+                }
+                double num = 0.0;
+                for (std::size_t j = 0; j < p; ++j) num += static_cast<double>(j + 1) * x[i + 1 - p + j];
+                const double want = num / (static_cast<double>(p) * static_cast<double>(p + 1) / 2.0);
+                CHECK(std::fabs(got[i] - want) <= 1e-12 * want);
+            }
+            // The column holds level rows, and rows that are not.
+            CHECK(level > 0 && level < n + 1 - p);
+            matches_scalar(what, run);
         }
     }
 }
