@@ -180,25 +180,15 @@ struct Tsv {
     // The step of a full window on a row where no rule fires: the plain
     // running sum, the rules' tests taken on the new state before any of it
     // is kept. Answers false, having changed nothing, where a rule may fire.
-    // Wide: a window of three or more, whose run of two values the rules
-    // read (a window of zeros is such a run); a smaller one is of zeros
-    // where the new contribution and the one before it are.
+    // Wide: a window of three or more, whose runs the rules read (a window
+    // of zeros is a run of equal values); a smaller one is of zeros where
+    // the new contribution and the one before it are.
+    // The running sum's tests on a full window taking x, then the new state
+    // kept; `zeros`: the window is then of zeros, and sums to zero.
     template <bool Wide>
-    [[gnu::always_inline]] static bool plain(Lane& s, Ring<double>& w, double close, double volume, double& out) {
-        if (!w.full()) [[unlikely]]
-            return false;
+    [[gnu::always_inline]] static bool keep(Lane& s, Ring<double>& w, double close, double volume, double x,
+                                            const TwoValueRun& two, const LevelRun& watch, bool zeros, double& out) {
         const std::size_t n = w.capacity();
-        const double x = volume * (close - s.prev_close);
-        TwoValueRun two = s.two;
-        SeriesWatch watch = s.watch;
-        bool zeros = false;
-        if constexpr (Wide) {
-            two.step(x, watch, n);
-            if (two.run >= n) [[unlikely]]
-                return false;
-        } else {
-            zeros = x == 0.0 && (n == 1 || w.back() == 0.0);
-        }
         const double old = w.front();
         double sum = x + (s.sum - old);
         SumCheck check = s.check;
@@ -207,7 +197,7 @@ struct Tsv {
         const bool spike = (Wide || n > 1) && !(std::fabs(sum) >= std::fabs(old) * SPIKE_SHARE);
         if (spike || !(std::fabs(sum) <= std::numeric_limits<double>::max()) || check.due()) [[unlikely]]
             return false;
-        if (!Wide && zeros) sum = 0.0;
+        if (zeros) sum = 0.0;
         if (std::fabs(sum) <= s.screen * (volume * std::fabs(close)) && sum != 0.0) [[unlikely]]
             return false;
         s.prev_close = close;
@@ -221,6 +211,28 @@ struct Tsv {
         s.check = check;
         out = sum;
         return true;
+    }
+    template <bool Wide>
+    [[gnu::always_inline]] static bool plain(Lane& s, Ring<double>& w, double close, double volume, double& out) {
+        if (!w.full()) [[unlikely]]
+            return false;
+        const std::size_t n = w.capacity();
+        const double x = volume * (close - s.prev_close);
+        if constexpr (Wide) {
+            TwoValueRun two = s.two;
+            SeriesWatch watch = s.watch;
+            two.step(x, watch, n);
+            // A window of at most two values: one that has just come to
+            // hold them is the step's; after it, a bounce goes on plainly,
+            // and a window of zeros sums to zero.
+            if (two.run >= n) [[unlikely]] {
+                if (two.run == n) return false;
+                return keep<Wide>(s, w, close, volume, x, two, watch, x == 0.0 && watch.run >= n, out);
+            }
+            return keep<Wide>(s, w, close, volume, x, two, watch, false, out);
+        } else {
+            return keep<Wide>(s, w, close, volume, x, s.two, s.watch, x == 0.0 && (n == 1 || w.back() == 0.0), out);
+        }
     }
     [[gnu::always_inline]] static bool plain(Lane& s, Ring<double>& w, double close, double volume, double& out) {
         return w.capacity() >= 3 ? plain<true>(s, w, close, volume, out) : plain<false>(s, w, close, volume, out);
