@@ -770,6 +770,171 @@ def test_the_edge_of_the_report():
         assert [i for i, w in enumerate(got[2:]) if w] == [15]
 
 
+# ---- the reach of the prices' rounding ----
+#
+# A price off an edge by more than the rounding of the prices and of the steps
+# can make is in its floor bin. Far from zero a bin holds few of the doubles'
+# steps: 2^40 .. 2^40 + 5/64 in 24 bins (all exact) has bins of 5/1536, about
+# 13.3 units in the last place of 2^40 (2^-12), and 2^40 + 1/64 is 4.8 bins
+# up: 0.2 bins (2.7 units) from the edge of bin 5, while the prices' rounding
+# reaches one unit (half a unit each of the price and of the span's ends).
+
+FAR_LOW, FAR_HIGH, FAR_PRICE = 2.0 ** 40, 2.0 ** 40 + 5 / 64, 2.0 ** 40 + 1 / 64
+
+
+def test_a_price_beyond_the_rounding_of_an_edge_far_from_zero_is_in_its_floor_bin():
+    assert Fraction(FAR_PRICE - FAR_LOW) * 24 / Fraction(FAR_HIGH - FAR_LOW) == Fraction(24, 5)
+    for k in (0, -40, 30, -1000, 900):
+        s = 2.0 ** k
+        lo, hi, p = FAR_LOW * s, FAR_HIGH * s, FAR_PRICE * s
+        centre4 = lo + ((hi - lo) / 24) * 4.5
+        h, l, v = [hi, p], [lo, p], [0.0, 1.0]
+        vp = VolumeProfile(2, 24).batch(h, l, v)[1]
+        assert [i for i, w in enumerate(vp[2:]) if w] == [4], k
+        tpo = TpoProfile(2, 24).batch(h, l)[1]
+        assert [i for i, w in enumerate(tpo[2:]) if w == 2.0] == [4], k
+        assert ValueArea(2, 24, 0.01).batch(h, l, v)[1][0] == centre4
+        assert CompositeProfile(2, 24, 0.01).batch(h, l, v)[1][0] == centre4
+        assert HighLowVolumeNodes(2, 24).batch(h, l, v)[1][0] == centre4
+        # The session's point of control is the level answered at its close.
+        assert NakedPoc(2, 24).batch(h, l, [p, p], v)[1] == centre4
+        # update alike
+        obj = VolumeProfile(2, 24)
+        obj.update(bar(hi, lo, 0.0))
+        assert [i for i, w in enumerate(obj.update(bar(p, p, 1.0))[2]) if w] == [4]
+    # Three bins of 16 units (2^-12) from 2^40: 13 units up is 0.8125 bins,
+    # 0.1875 bins from bin 1 (its rounding reaches 1/16): the point of control
+    # in the lower third (-1); 16 units up is on the edge of the middle (0).
+    lo, hi = 2.0 ** 40, 2.0 ** 40 + 48 * 2.0 ** -12
+    for units, shape in ((13, -1.0), (16, 0.0)):
+        p = lo + units * 2.0 ** -12
+        assert ProfileShape(2, 3).batch([hi, p], [lo, p], [0.0, 1.0])[1] == shape, units
+
+
+def nearest(x):
+    """The double nearest a rational (Fraction to float rounds to nearest)."""
+    return float(x)
+
+
+def decimal_edges(low, step, spans, ks, unit=Fraction(1)):
+    """(low, high, k, price, due) of the doubles nearest decimal grids: spans of
+    whole steps from the decimal `low`, every grid price, the due bin by exact
+    arithmetic on the decimals; all times `unit` (a power of two)."""
+    out = []
+    for s in spans:
+        for k in ks:
+            for j in range(s + 1):
+                out.append((nearest(low * unit), nearest((low + s * step) * unit), k,
+                            nearest((low + j * step) * unit), min(j * k // s, k - 1)))
+    return out
+
+
+D = Fraction
+DECIMAL_GRIDS = {
+    # 100.05 of 100 to 100.5 in ten bins and the like.
+    "0.05 at 100": (D(100), D("0.05"), range(1, 41), [2, 5, 10, 20]),
+    "cents at 5555": (D("5555.01"), D("0.01"), range(1, 101), [3, 4, 10, 25, 50]),
+    "0.25 at 4000": (D("4017.25"), D("0.25"), range(1, 49), [2, 3, 4, 8, 12, 24]),
+    "coin at 2.5e-5": (D("0.000025"), D("0.0000000001"), range(1, 61), [3, 5, 6, 20, 24]),
+    "cents at 5e9": (D("5000000000.03"), D("0.01"), range(1, 31), [3, 5, 6]),
+}
+
+
+@pytest.mark.parametrize("grid", DECIMAL_GRIDS)
+@pytest.mark.parametrize("power", [0, -30, 25, -1000, 960])
+def test_decimal_grids_land_on_their_edges(grid, power):
+    low, step, spans, ks = DECIMAL_GRIDS[grid]
+    table = decimal_edges(low, step, spans, ks, unit=D(2) ** power if power >= 0 else D(1, 2 ** -power))
+    plain_misses = 0
+    for k in sorted({r[2] for r in table}):
+        rows, vp = profile_of_pairs(lambda: VolumeProfile(2, k), table, k)
+        _, tpo = profile_of_pairs(lambda: TpoProfile(2, k), table, k)
+        for (low, high, _, p, due), a, t in zip(rows, vp, tpo):
+            assert [i for i, w in enumerate(a[2:]) if w] == [due], (grid, power, low, high, k, p)
+            assert [i for i, w in enumerate(t[2:]) if w == 2.0] == [due], (grid, power, low, high, k, p)
+            plain_misses += min(math.floor((p - low) / ((high - low) / k)), k - 1) != due
+    # The plain quotient misses edges of every grid not exact in binary: the
+    # table tests what it claims.
+    assert plain_misses > 0 or step.denominator & (step.denominator - 1) == 0
+
+
+def rounding_reach(low, high, k, q):
+    """The largest distance, in bins, between the quotient of the doubles
+    nearest the decimals and the decimals' own quotient q: half a unit in the
+    last place (2^-53 of the span's larger magnitude M) on each of the price
+    and on the span's ends (weighted by q / k and 1 - q / k), one unit of
+    2^-53 of the quotient on each of the four steps (price - low, high - low,
+    the division by k, the quotient's division)."""
+    m = max(abs(low), abs(high))
+    width = (high - low) / k
+    return 2 * m / width / 2 ** 53 + 4 * q / 2 ** 53
+
+
+def random_spans(rng, count):
+    """Decimal spans (low, high, k): a price of 1 to 6 significant digits
+    before the point, 0 to 9 decimals, spans of 1 to 2000 steps, near zero
+    and far from it."""
+    out = []
+    for _ in range(count):
+        places = int(rng.integers(0, 10))
+        step = D(1, 10 ** places)
+        base = int(rng.integers(1, 10 ** int(rng.integers(1, 7))))
+        far = D(10) ** int(rng.integers(0, 12)) if rng.random() < 0.5 else D(1)
+        low = (base * step * far) // step * step
+        if rng.random() < 0.2:
+            low = -low
+        high = low + int(rng.integers(1, 2000)) * step
+        out.append((low, high, int(rng.choice([3, 5, 7, 10, 24, 50]))))
+    return out
+
+
+@pytest.mark.parametrize("seed", range(3))
+def test_prices_as_the_exact_decimals_place_them(seed):
+    # Against exact rationals: the doubles' quotient lies within the rounding's
+    # reach of the decimals' one. A decimal edge (a whole quotient) lands in
+    # the bin above it; a price farther from every edge than twice the reach
+    # (its own quotient's and the edge's; here 2.06 to 12 times the reach,
+    # either side of an edge, and prices anywhere in the span) lands in its
+    # floor bin. Prices between are the rounding's to decide, not asserted.
+    rng = np.random.default_rng(seed)
+    cases = []  # (low, high, k, price, due)
+    near = 0
+    for low, high, k in random_spans(rng, 400):
+        if rounding_reach(low, high, k, k) >= D(1, 4):
+            continue  # bins not wider than a few of the doubles' steps: no edge to tell
+        w = (high - low) / k
+        for _ in range(12):
+            e = int(rng.integers(0, k + 1))
+            kind = rng.random()
+            if kind < 0.3:
+                p = low + e * w  # an edge, as an exact rational
+            elif kind < 0.8:
+                t = D(float(rng.uniform(2.06, 12.0)))
+                side = 1 if rng.random() < 0.5 else -1
+                p = low + e * w + side * t * D(rounding_reach(low, high, k, D(e))) * w
+                near += 1
+            else:
+                p = low + D(float(rng.random())) * (high - low)
+            if not low <= p <= high:
+                continue
+            q = (p - low) / w
+            reach = rounding_reach(low, high, k, q)
+            if q.denominator == 1:
+                due = min(int(q), k - 1)
+            elif abs(q - round(q)) > 2 * reach:
+                due = min(math.floor(q), k - 1)
+            else:
+                continue
+            for power in (0, -40, 50):
+                s = D(2) ** power if power >= 0 else D(1, 2 ** -power)
+                cases.append((nearest(low * s), nearest(high * s), k, nearest(p * s), due))
+    assert near > 1000
+    for k in sorted({c[2] for c in cases}):
+        rows, vp = profile_of_pairs(lambda: VolumeProfile(2, k), cases, k)
+        for (low, high, _, p, due), a in zip(rows, vp):
+            assert [i for i, x in enumerate(a[2:]) if x] == [due], (low, high, k, p)
+
+
 # ---- bins equal as decimals ----
 #
 # Volumes in a coin's units: a bin of 0.3 and a bin of 0.1 + 0.2 hold the

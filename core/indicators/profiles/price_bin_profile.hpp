@@ -56,7 +56,23 @@ struct PriceSpan {
     double upper_edge(std::size_t i) const { return low + width * (static_cast<double>(i) + 1.0); }
 };
 
-// The bin of a price whose quotient lies within its rounding of a whole
+// How far the quotient of the doubles, q = (p - l) / ((h - l) / n), can lie
+// from the quotient Q = n (P - L) / (H - L) of the decimals P, L, H whose
+// nearest doubles the prices p, l, h are, in bins. With u = 2^-53 and M the
+// span's larger magnitude, each price is within e <= u M of its decimal, so
+//   n (p - l) / (h - l) - Q = (n e_p - Q e_h - (n - Q) e_l) / (h - l),
+// at most (n + Q + (n - Q)) u M / (h - l) = 2 u M n / (h - l) for Q in
+// [0, n], where n / (h - l) is within (1 + u)^2 of 1 / width. The four
+// roundings of q's steps (p - l, h - l, the division by n and the quotient's)
+// add 4 u q. So |q - Q| <= 2^-52 M / width + 2^-51 q, but for terms of u^2
+// and the rounding of the bound's own products and sum (a few u of it), which
+// the rates' factor 1 + 2^-32 covers many times over. `slack` is the first
+// term (price_bin_slack), formed once per span.
+inline constexpr double EDGE_PRICE_RATE = 0x1.00000001p-52;
+inline constexpr double EDGE_STEP_RATE = 0x1.00000001p-51;
+inline double edge_bound(double slack, double q) { return slack + q * EDGE_STEP_RATE; }
+
+// The bin of a price whose quotient lies within edge_bound of a whole
 // number k (a price on a bin edge), or whose span's width is below the normal
 // range (see below): bin k, the bin above the edge, clamped into the bins.
 [[gnu::noinline, gnu::cold]] inline std::size_t price_bin_index_at_edge(double price, double low, double high,
@@ -78,8 +94,7 @@ struct PriceSpan {
     const double floor_q = static_cast<double>(i);
     const double frac = q - floor_q;  // exact
     const double k = frac > 0.5 || (frac == 0.5 && (i & 1) != 0) ? floor_q + 1.0 : floor_q;
-    const double bound = slack + q * 0x1p-50;
-    const double bin = std::fabs(q - k) <= bound ? k : floor_q;
+    const double bin = std::fabs(q - k) <= edge_bound(slack, q) ? k : floor_q;
     return bin >= n ? bins - 1 : static_cast<std::size_t>(bin);
 }
 
@@ -91,10 +106,10 @@ struct PriceSpan {
 //
 // A price on an edge, as a price grid gives (100.05 of 100 to 100.5 in ten
 // bins), lands in the bin above it, as the data mean it: the quotient of the
-// doubles is off the exact one by the rounding of the prices (each within
-// 2^-53 of the largest magnitude, `slack` = 2^-50 times that magnitude over
-// the width, computed once per span) and of the steps (2^-50 of the
-// quotient), and one within that of a whole number k is on the edge, bin k.
+// doubles is off the decimals' one by at most edge_bound (the rounding of
+// the prices and of the steps), and one within that of a whole number k is
+// on the edge, bin k; one farther from every whole number is in its floor
+// bin (as is every decimal price more than twice that from an edge).
 // A width below the normal range has lost bits: the span is first scaled up
 // by 2^600 (exactly). (Bin counts are bounded far below 2^53, so each is
 // exact as a double and as a signed integer.)
@@ -108,7 +123,7 @@ inline std::size_t price_bin_index(double price, double low, double high, double
     // Signed conversions, single instructions: q is below the bin count.
     const auto i = static_cast<std::int64_t>(q);
     const double frac = q - static_cast<double>(i);
-    if (std::fabs(frac - 0.5) < 0.5 - (slack + q * 0x1p-50)) [[likely]]
+    if (std::fabs(frac - 0.5) < 0.5 - edge_bound(slack, q)) [[likely]]
         return static_cast<std::size_t>(i);
     return price_bin_index_at_edge(price, low, high, width, bins, slack);
 }
@@ -117,7 +132,7 @@ inline std::size_t price_bin_index(double price, double low, double high, double
 inline double price_bin_slack(double low, double high, double width) {
     const double big = high > -low ? high : -low;  // the larger magnitude, as low <= high
     const double reach = big / width;
-    return is_finite(reach) ? reach * 0x1p-50 : 0.0;
+    return is_finite(reach) ? reach * EDGE_PRICE_RATE : 0.0;
 }
 
 // The bin grid of a span of a finite width in the normal range, for the
@@ -130,21 +145,23 @@ inline double price_bin_slack(double low, double high, double width) {
 // within 2n units (2^-53) of n, so the clamps are needed only where it fails;
 // there the top of the span, whose quotient d / (d / n) may fall just short
 // of n, is the last bin without an exact decision (its distance from n is
-// inside the bound's q * 2^-50), and price_bin_index decides the rest.
+// inside the bound's q * EDGE_STEP_RATE), and price_bin_index decides the
+// rest.
 //
 // A span whose larger magnitude is at most 2^32 widths has a slack of at
-// most 2^-18, so its margin is the one of that slack, fixed by the bin count
-// (`fixed_clear`): no division a span. A wider reach takes its own slack.
+// most SLACK_CAP (the slack of 2^32 widths), so its margin is the one of
+// that slack, fixed by the bin count (`fixed_clear`): no division a span.
+// A wider reach takes its own slack.
 // A margin below a price's own bound only sends more prices to the exact
 // decision, which places them alike.
 struct BinGrid {
-    static constexpr double SLACK_CAP = 0x1p-18;
+    static constexpr double SLACK_CAP = 0x1p32 * EDGE_PRICE_RATE;
     double low, high, width;
     std::size_t bins;
     double clear;
 
     static double clear_of(double slack, std::size_t bins) {
-        return 0.5 - (slack + static_cast<double>(static_cast<std::int64_t>(bins)) * 0x1p-50);
+        return 0.5 - edge_bound(slack, static_cast<double>(static_cast<std::int64_t>(bins)));
     }
     static double fixed_clear(std::size_t bins) { return clear_of(SLACK_CAP, bins); }
 

@@ -71,6 +71,22 @@ TEST(a_price_on_a_bin_edge_lands_in_the_bin_above_it) {
     CHECK_EQ(bin_of(0x1p-1060 * 100.515625, slo, shi, (shi - slo) / 50.0, 50), 15u);
 }
 
+TEST(a_price_beyond_the_rounding_of_an_edge_is_in_its_floor_bin) {
+    // 2^40 .. 2^40 + 5/64 in 24 bins (all exact): a bin is 13 1/3 units in
+    // the last place of 2^40 (2^-12), and the prices' rounding reaches one
+    // unit, 0.075 bins. The edge of bin 5 lies 66 2/3 units up.
+    const double low = 0x1p40, high = 0x1p40 + 5.0 / 64.0, width = (high - low) / 24.0;
+    const BinGrid grid(low, high, width, 24, BinGrid::fixed_clear(24));
+    // units up, due bin: 4.8 and 4.875 bins up (0.2 and 0.125 from the edge)
+    // in bin 4; 4.95 (within a unit of the edge) and 5.025 in bin 5.
+    const int cases[][2] = {{64, 4}, {65, 4}, {66, 5}, {67, 5}};
+    for (const auto& c : cases) {
+        const double price = low + c[0] * 0x1p-12;
+        CHECK_EQ(bin_of(price, low, high, width, 24), static_cast<std::size_t>(c[1]));
+        CHECK_EQ(grid.index(price), static_cast<std::size_t>(c[1]));
+    }
+}
+
 TEST(the_grid_places_every_price_of_its_span_as_price_bin_index) {
     // Decimal grids (every price on a cent, many on edges), their 2^k scalings,
     // spans near one price and wide ones; the span's ends among the prices.
