@@ -865,7 +865,7 @@ TIES_PER_UNIT = 20.0
 
 # The checks of `unit_tests` by the names a `pending` table gives them.
 UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS,
-              "spike_left", "spike_roads", "burst_left", "burst_roads")
+              "spike_left", "spike_roads", "burst_left", "burst_roads", "fill_burst_left", "fill_burst_roads")
 
 
 def _listed(case, table: dict) -> Optional[str]:
@@ -1915,12 +1915,13 @@ def spike_variants(case: Case, cols: list, k: int, runs=None) -> list:
 BURSTS = ((1e308,) * 3, (-1e308,) * 3, (1.7e308,))
 
 
-def _roads_agree(case: Case, runs, length: int):
+def _roads_agree(case: Case, runs, length: int, k: Optional[int] = None):
     """update, batch and two halves agree bit for bit on the case's input
-    with each of `runs` (see `spike_variants`) from a third of it on, split
-    where a run of `length` rows leaves a window of the warm-up's length."""
+    with each of `runs` (see `spike_variants`) from row k on (a third of it
+    by default), split where a run of `length` rows leaves a window of the
+    warm-up's length."""
     cols = case.inputs()
-    k = len(cols[0]) // 3
+    k = len(cols[0]) // 3 if k is None else k
     obj = case.make()
     warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
     h = min(k + length - 1 + max(warmup, 1), len(cols[0]) - 1)
@@ -2006,5 +2007,57 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "burst_roads", None, pending)
         _roads_agree(case, BURSTS, 3)
 
+    def fill_burst_row(obj, burst: tuple) -> Optional[int]:
+        """The row of a burst that lands while the first windows fill: about
+        half the warm-up, ending before it; None where the warm-up is under 3."""
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        if warmup < 3:
+            return None
+        return max(1, warmup // 2 - len(burst))
+
+    @param
+    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
+    def test_burst_in_fill_has_left(case: Case, burst: tuple):
+        """As `test_burst_has_left`, the burst landing while the first
+        windows fill: a window that fills with sums past the largest double
+        is summed again once the burst has left it, as a full one is."""
+        obj = case.make()
+        name = type(obj).__name__
+        if name in remembers:
+            pytest.skip("remembers: " + remembers[name])
+        _skip_unless_due(case, "spike_left", None, pending)
+        _skip_unless_due(case, "burst_left", None, pending)
+        _skip_unless_due(case, "fill_burst_left", None, pending)
+        k = fill_burst_row(obj, burst)
+        if k is None:
+            pytest.skip("a warm-up under 3 rows has no fill to land in")
+        cols = case.inputs()
+        m = len(burst)
+        after = settle.get(name, obj.warmup_period() + 2)
+        if k + m + after >= len(cols[0]):
+            pytest.skip("the window is longer than the rows after the burst")
+        fresh = _table(case.make().batch(*[c[k + m:] for c in cols]), case.width)[after:]
+        for what, spiked in spike_variants(case, cols, k, [burst]):
+            with np.errstate(all="ignore"):
+                got = _table(case.make().batch(*spiked), case.width)[k + m + after:]
+            bad = _alike(got, fresh)
+            assert not bad.any(), f"{what} at row {k}, against a fresh object: " + _first_miss(
+                bad, got, fresh, k + m + after)
+
+    @param
+    def test_burst_in_fill_roads_agree(case: Case):
+        """update, batch and two halves agree bit for bit across a burst
+        that lands while the first windows fill."""
+        _skip_unless_due(case, "burst_roads", None, pending)
+        _skip_unless_due(case, "fill_burst_roads", None, pending)
+        obj = case.make()
+        for burst in BURSTS:
+            k = fill_burst_row(obj, burst)
+            if k is None:
+                pytest.skip("a warm-up under 3 rows has no fill to land in")
+            _roads_agree(case, [burst], len(burst), k)
+
     return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree,
-            "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree}
+            "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree,
+            "test_burst_in_fill_has_left": test_burst_in_fill_has_left,
+            "test_burst_in_fill_roads_agree": test_burst_in_fill_roads_agree}
