@@ -1973,12 +1973,9 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "spike_roads", None, pending)
         _roads_agree(case, None, 1)
 
-    @param
-    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
-    def test_burst_has_left(case: Case, burst: tuple):
-        """A burst of finite values whose sums overflow (see BURSTS), once it
-        has left every window, counts no more: as `test_spike_has_left`, and
-        no NaN or infinity stays behind in a sum."""
+    def burst_has_left(case: Case, burst: tuple, row):
+        """The burst at row(obj, cols), once it has left every window, counts
+        no more: the rows after it answer as a fresh object fed them."""
         obj = case.make()
         name = type(obj).__name__
         if name in remembers:
@@ -1987,7 +1984,7 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "spike_left", None, pending)
         _skip_unless_due(case, "burst_left", None, pending)
         cols = case.inputs()
-        k, m = len(cols[0]) // 3, len(burst)
+        k, m = row(obj, cols), len(burst)
         warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
         after = settle.get(name, warmup + 2)
         if k + m + after >= len(cols[0]):
@@ -2001,18 +1998,26 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
                 bad, got, fresh, k + m + after)
 
     @param
+    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
+    def test_burst_has_left(case: Case, burst: tuple):
+        """A burst of finite values whose sums overflow (see BURSTS), once it
+        has left every window, counts no more: as `test_spike_has_left`, and
+        no NaN or infinity stays behind in a sum."""
+        burst_has_left(case, burst, lambda obj, cols: len(cols[0]) // 3)
+
+    @param
     def test_burst_roads_agree(case: Case):
         """update, batch and two halves (split where the burst leaves a
         window of the warm-up's length) agree bit for bit across a burst."""
         _skip_unless_due(case, "burst_roads", None, pending)
         _roads_agree(case, BURSTS, 3)
 
-    def fill_burst_row(obj, burst: tuple) -> Optional[int]:
+    def fill_burst_row(obj, burst: tuple) -> int:
         """The row of a burst that lands while the first windows fill: about
-        half the warm-up, ending before it; None where the warm-up is under 3."""
+        half the warm-up in, ending before it (a warm-up under 3 is skipped)."""
         warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
         if warmup < 3:
-            return None
+            pytest.skip("a warm-up under 3 rows has no fill to land in")
         return max(1, warmup // 2 - len(burst))
 
     @param
@@ -2021,28 +2026,8 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         """As `test_burst_has_left`, the burst landing while the first
         windows fill: a window that fills with sums past the largest double
         is summed again once the burst has left it, as a full one is."""
-        obj = case.make()
-        name = type(obj).__name__
-        if name in remembers:
-            pytest.skip("remembers: " + remembers[name])
-        _skip_unless_due(case, "spike_left", None, pending)
-        _skip_unless_due(case, "burst_left", None, pending)
         _skip_unless_due(case, "fill_burst_left", None, pending)
-        k = fill_burst_row(obj, burst)
-        if k is None:
-            pytest.skip("a warm-up under 3 rows has no fill to land in")
-        cols = case.inputs()
-        m = len(burst)
-        after = settle.get(name, obj.warmup_period() + 2)
-        if k + m + after >= len(cols[0]):
-            pytest.skip("the window is longer than the rows after the burst")
-        fresh = _table(case.make().batch(*[c[k + m:] for c in cols]), case.width)[after:]
-        for what, spiked in spike_variants(case, cols, k, [burst]):
-            with np.errstate(all="ignore"):
-                got = _table(case.make().batch(*spiked), case.width)[k + m + after:]
-            bad = _alike(got, fresh)
-            assert not bad.any(), f"{what} at row {k}, against a fresh object: " + _first_miss(
-                bad, got, fresh, k + m + after)
+        burst_has_left(case, burst, lambda obj, cols: fill_burst_row(obj, burst))
 
     @param
     def test_burst_in_fill_roads_agree(case: Case):
@@ -2052,10 +2037,7 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "fill_burst_roads", None, pending)
         obj = case.make()
         for burst in BURSTS:
-            k = fill_burst_row(obj, burst)
-            if k is None:
-                pytest.skip("a warm-up under 3 rows has no fill to land in")
-            _roads_agree(case, [burst], len(burst), k)
+            _roads_agree(case, [burst], len(burst), fill_burst_row(obj, burst))
 
     return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree,
             "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree,
