@@ -865,7 +865,7 @@ TIES_PER_UNIT = 20.0
 
 # The checks of `unit_tests` by the names a `pending` table gives them.
 UNIT_TESTS = ("powers_of_two", "grid_multiples", "alternation", "exact_constant", "grid_ties", *SEAM_TESTS,
-              "spike_left", "spike_roads", "burst_left", "burst_roads")
+              "spike_left", "spike_roads", "burst_left", "burst_roads", "fill_burst_left", "fill_burst_roads")
 
 
 def _listed(case, table: dict) -> Optional[str]:
@@ -1915,12 +1915,13 @@ def spike_variants(case: Case, cols: list, k: int, runs=None) -> list:
 BURSTS = ((1e308,) * 3, (-1e308,) * 3, (1.7e308,))
 
 
-def _roads_agree(case: Case, runs, length: int):
+def _roads_agree(case: Case, runs, length: int, k: Optional[int] = None):
     """update, batch and two halves agree bit for bit on the case's input
-    with each of `runs` (see `spike_variants`) from a third of it on, split
-    where a run of `length` rows leaves a window of the warm-up's length."""
+    with each of `runs` (see `spike_variants`) from row k on (a third of it
+    by default), split where a run of `length` rows leaves a window of the
+    warm-up's length."""
     cols = case.inputs()
-    k = len(cols[0]) // 3
+    k = len(cols[0]) // 3 if k is None else k
     obj = case.make()
     warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
     h = min(k + length - 1 + max(warmup, 1), len(cols[0]) - 1)
@@ -1972,12 +1973,9 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "spike_roads", None, pending)
         _roads_agree(case, None, 1)
 
-    @param
-    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
-    def test_burst_has_left(case: Case, burst: tuple):
-        """A burst of finite values whose sums overflow (see BURSTS), once it
-        has left every window, counts no more: as `test_spike_has_left`, and
-        no NaN or infinity stays behind in a sum."""
+    def burst_has_left(case: Case, burst: tuple, row):
+        """The burst at row(obj, cols), once it has left every window, counts
+        no more: the rows after it answer as a fresh object fed them."""
         obj = case.make()
         name = type(obj).__name__
         if name in remembers:
@@ -1986,7 +1984,7 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
         _skip_unless_due(case, "spike_left", None, pending)
         _skip_unless_due(case, "burst_left", None, pending)
         cols = case.inputs()
-        k, m = len(cols[0]) // 3, len(burst)
+        k, m = row(obj, cols), len(burst)
         warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
         after = settle.get(name, warmup + 2)
         if k + m + after >= len(cols[0]):
@@ -2000,11 +1998,48 @@ def spike_tests(cases: list, *, remembers: dict, settle: dict, pending: dict) ->
                 bad, got, fresh, k + m + after)
 
     @param
+    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
+    def test_burst_has_left(case: Case, burst: tuple):
+        """A burst of finite values whose sums overflow (see BURSTS), once it
+        has left every window, counts no more: as `test_spike_has_left`, and
+        no NaN or infinity stays behind in a sum."""
+        burst_has_left(case, burst, lambda obj, cols: len(cols[0]) // 3)
+
+    @param
     def test_burst_roads_agree(case: Case):
         """update, batch and two halves (split where the burst leaves a
         window of the warm-up's length) agree bit for bit across a burst."""
         _skip_unless_due(case, "burst_roads", None, pending)
         _roads_agree(case, BURSTS, 3)
 
+    def fill_burst_row(obj, burst: tuple) -> int:
+        """The row of a burst that lands while the first windows fill: about
+        half the warm-up in, ending before it (a warm-up under 3 is skipped)."""
+        warmup = obj.warmup_period() if hasattr(obj, "warmup_period") else 1
+        if warmup < 3:
+            pytest.skip("a warm-up under 3 rows has no fill to land in")
+        return max(1, warmup // 2 - len(burst))
+
+    @param
+    @pytest.mark.parametrize("burst", BURSTS, ids=["1e308x3", "-1e308x3", "1.7e308"])
+    def test_burst_in_fill_has_left(case: Case, burst: tuple):
+        """As `test_burst_has_left`, the burst landing while the first
+        windows fill: a window that fills with sums past the largest double
+        is summed again once the burst has left it, as a full one is."""
+        _skip_unless_due(case, "fill_burst_left", None, pending)
+        burst_has_left(case, burst, lambda obj, cols: fill_burst_row(obj, burst))
+
+    @param
+    def test_burst_in_fill_roads_agree(case: Case):
+        """update, batch and two halves agree bit for bit across a burst
+        that lands while the first windows fill."""
+        _skip_unless_due(case, "burst_roads", None, pending)
+        _skip_unless_due(case, "fill_burst_roads", None, pending)
+        obj = case.make()
+        for burst in BURSTS:
+            _roads_agree(case, [burst], len(burst), fill_burst_row(obj, burst))
+
     return {"test_spike_has_left": test_spike_has_left, "test_spike_roads_agree": test_spike_roads_agree,
-            "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree}
+            "test_burst_has_left": test_burst_has_left, "test_burst_roads_agree": test_burst_roads_agree,
+            "test_burst_in_fill_has_left": test_burst_in_fill_has_left,
+            "test_burst_in_fill_roads_agree": test_burst_in_fill_roads_agree}

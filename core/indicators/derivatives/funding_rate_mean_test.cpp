@@ -70,3 +70,24 @@ TEST(funding_rate_mean_after_an_overflow_burst) {
     for (double x : {1.0, 1.7e308, 2.0}) one.update(x);
     CHECK_BITS(*one.update(4.0).value(), 3.0);
 }
+
+// Three rates of 1e308 while the first window fills: once the last of them
+// has left, each z-score is that of the window's own rates (a plain
+// long-double mean and population deviation).
+TEST(funding_rate_z_score_heals_a_burst_in_its_first_window) {
+    const std::size_t w = 12, k = 3, n = 80;
+    std::vector<double> x(n);
+    for (std::size_t i = 0; i < n; ++i) x[i] = 1e-4 * (static_cast<double>((i * 37) % 17) - 8.0);
+    for (std::size_t j = k; j < k + 3; ++j) x[j] = 1e308;
+    auto z = FundingRateZScore::create(w).value();
+    for (std::size_t t = 0; t < n; ++t) {
+        const std::optional<double> got = z.update(x[t]).value();
+        if (t < k + 3 + w - 1) continue;
+        long double mean = 0.0L, var = 0.0L;
+        for (std::size_t j = t + 1 - w; j <= t; ++j) mean += x[j];
+        mean /= w;
+        for (std::size_t j = t + 1 - w; j <= t; ++j) var += (x[j] - mean) * (x[j] - mean);
+        const long double want = (x[t] - mean) / std::sqrt(var / w);
+        CHECK(got && std::fabs(*got - want) <= 1e-9L * (1.0L + std::fabs(want)));
+    }
+}

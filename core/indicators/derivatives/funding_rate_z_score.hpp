@@ -26,7 +26,7 @@ struct FundingRateZScore {
             if (!moments.full()) moments.window.push_back(funding_rate);
             return std::optional<double>(0.0);
         }
-        moments.push(funding_rate);
+        moments.accept(funding_rate);
         if (!moments.full()) return std::optional<double>();
         const double variance = moments.variance();
         if (variance == 0.0) return std::optional<double>(0.0);

@@ -107,50 +107,56 @@ long double plain_wma(const std::vector<long double>& v, std::size_t t, std::siz
 
 TEST(hma_counts_an_overflow_burst_no_more_once_it_has_left) {
     // After a walk near 100, a burst whose sums pass the largest double (and
-    // one that carries only the smoothing window's weighted sum past it);
-    // every row whose inputs all follow the burst is the plain HMA of them,
-    // on every road, with no NaN or infinity left in a sum.
+    // one that carries only the smoothing window's weighted sum past it),
+    // with the windows full or while they first fill (about half the
+    // warm-up in); every row whose inputs all follow the burst is the plain
+    // HMA of them, on every road, with no NaN or infinity left in a sum.
     const std::vector<double> bursts[] = {
         {1e308, 1e308, 1e308}, {-1e308, -1e308, -1e308}, {1.7e308}, {1e308, -1e308, 1e308}, {-3e307, -3e307, 5.99e307}};
-    const std::size_t n = 4000, k = 700;
+    const std::size_t n = 4000;
     for (const std::size_t p : {2u, 3u, 4u, 9u, 14u, 30u}) {
         const std::size_t half = p / 2, r = hma_root_window(p);
         for (const auto& burst : bursts) {
-            auto x = brenzo::testing::walk(n, 17 + p, 100.0);
-            for (std::size_t j = 0; j < burst.size(); ++j) x[k + j] = burst[j];
-            // The first row all of whose inputs follow the burst.
-            const std::size_t from = k + burst.size() + p + r - 2;
-            std::vector<long double> xl(x.begin(), x.end()), raw(n, 0.0L);
-            for (std::size_t t = from - r + 1; t < n; ++t) raw[t] = 2.0L * plain_wma(xl, t, half) - plain_wma(xl, t, p);
-            const std::string name = "HMA(" + std::to_string(p) + ") after " + std::to_string(burst[0]);
-            auto make = [p] { return Hma::create(p).value(); };
-            Hma up = make(), col = make(), fast = make(), cut = make();
-            std::vector<double> u(n), b(n), f(n), c(n);
-            for (std::size_t i = 0; i < n; ++i) {
-                const auto v = up.update(x[i]);
-                u[i] = v ? *v : NO_VALUE;
-            }
-            col.batch(x.data(), n, b.data(), n);
-            fast.batch_fast(x.data(), n, f.data(), n);
-            // Cut where the burst waits to leave the full window.
-            const std::size_t at = k + burst.size() + half;
-            cut.batch(x.data(), at, c.data(), at);
-            cut.batch(x.data() + at, n - at, c.data() + at, n - at);
-            for (std::size_t t = from; t < n; ++t) {
-                const long double want = plain_wma(raw, t, r);
-                const double got[] = {u[t], b[t], f[t], c[t]};
-                for (const double g : got) {
-                    if (!(std::fabs(static_cast<long double>(g) - want) <= 1e-11L * std::fabs(want))) {
-                        brenzo::testing::fail(__FILE__, __LINE__, name + ": row " + std::to_string(t));
-                        break;
+            const std::size_t in_fill = (p + r - 1) / 2 > burst.size() ? (p + r - 1) / 2 - burst.size() : 1;
+            for (const std::size_t k : {std::size_t{700}, in_fill}) {
+                auto x = brenzo::testing::walk(n, 17 + p, 100.0);
+                for (std::size_t j = 0; j < burst.size(); ++j) x[k + j] = burst[j];
+                // The first row all of whose inputs follow the burst.
+                const std::size_t from = k + burst.size() + p + r - 2;
+                std::vector<long double> xl(x.begin(), x.end()), raw(n, 0.0L);
+                for (std::size_t t = from - r + 1; t < n; ++t)
+                    raw[t] = 2.0L * plain_wma(xl, t, half) - plain_wma(xl, t, p);
+                const std::string name =
+                    "HMA(" + std::to_string(p) + ") after " + std::to_string(burst[0]) + " at " + std::to_string(k);
+                auto make = [p] { return Hma::create(p).value(); };
+                Hma up = make(), col = make(), fast = make(), cut = make();
+                std::vector<double> u(n), b(n), f(n), c(n);
+                for (std::size_t i = 0; i < n; ++i) {
+                    const auto v = up.update(x[i]);
+                    u[i] = v ? *v : NO_VALUE;
+                }
+                col.batch(x.data(), n, b.data(), n);
+                fast.batch_fast(x.data(), n, f.data(), n);
+                // Cut where the burst waits to leave the full window.
+                const std::size_t at = k + burst.size() + half;
+                cut.batch(x.data(), at, c.data(), at);
+                cut.batch(x.data() + at, n - at, c.data() + at, n - at);
+                for (std::size_t t = from; t < n; ++t) {
+                    const long double want = plain_wma(raw, t, r);
+                    const double got[] = {u[t], b[t], f[t], c[t]};
+                    for (const double g : got) {
+                        if (!(std::fabs(static_cast<long double>(g) - want) <= 1e-11L * std::fabs(want))) {
+                            brenzo::testing::fail(__FILE__, __LINE__, name + ": row " + std::to_string(t));
+                            break;
+                        }
                     }
                 }
+                for (const WmaState* w : {&up.st.half_wma, &up.st.full_wma, &up.st.root_wma}) {
+                    CHECK(is_finite(w->sum) && is_finite(w->weighted_sum));
+                    CHECK_EQ(w->filled, w->period);
+                }
+                batch_matches_updates(name, make, {}, x, {at});
             }
-            for (const WmaState* w : {&up.st.half_wma, &up.st.full_wma, &up.st.root_wma}) {
-                CHECK(is_finite(w->sum) && is_finite(w->weighted_sum));
-                CHECK_EQ(w->filled, w->period);
-            }
-            batch_matches_updates(name, make, {}, x, {at});
         }
     }
 }

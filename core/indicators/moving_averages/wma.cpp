@@ -65,6 +65,21 @@ void wma_settle(WmaState& s, bool spike) {
 
 namespace {
 
+// A window that has just filled with sums past the largest double: marked as
+// burst_step marks one, to be summed again on the step its newest value at or
+// above BURST_BOUND leaves (j steps on, j its place from the oldest, 1-based).
+[[gnu::cold, gnu::noinline]] void mark_filled_burst(WmaState& s) {
+    const std::size_t p = s.period;
+    for (std::size_t j = p; j > 0; --j) {
+        std::size_t at = s.head + (j - 1);
+        if (at >= p) at -= p;
+        if (!below_burst(s.ring[at])) {
+            s.filled = p + j;
+            return;
+        }
+    }
+}
+
 // The filling steps: the weighted sum once the window is full.
 std::optional<double> fill(WmaState& s, double x) {
     const std::size_t p = s.period;
@@ -80,6 +95,8 @@ std::optional<double> fill(WmaState& s, double x) {
         ws = ws + static_cast<double>(j + 1) * s.ring[at];
     }
     s.weighted_sum = ws;
+    if (!(is_finite(s.sum) && is_finite(ws))) [[unlikely]]
+        mark_filled_burst(s);
     return ws / s.denominator;
 }
 

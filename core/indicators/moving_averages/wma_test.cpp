@@ -3,8 +3,10 @@
 #include <cmath>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
+#include "block_roads.hpp"
 #include "check.hpp"
 #include "kernel_twins.hpp"
 
@@ -63,6 +65,46 @@ TEST(wma_sums_again_as_a_burst_that_overflowed_leaves) {
     std::vector<double> col(std::size(x));
     wma_batch_exact(b, x, std::size(x), col.data(), col.size());
     for (std::size_t i = 0; i < col.size(); ++i) CHECK_BITS(col[i], out[i]);
+}
+
+TEST(wma_sums_again_as_a_burst_that_lands_in_the_fill_leaves) {
+    // A burst while the first window fills: once the window that fills holds
+    // it with sums past the largest double, it is summed again on the step
+    // the burst's last value leaves, so every row whose window follows the
+    // burst is the plain weighted mean of it, on every road.
+    const std::vector<double> bursts[] = {{1e308, 1e308, 1e308}, {-1e308, -1e308, -1e308}, {1.7e308}};
+    const std::size_t n = 300;
+    for (const std::size_t p : {3u, 5u, 9u, 30u}) {
+        for (const auto& burst : bursts) {
+            const std::size_t m = burst.size();
+            const std::size_t k = p / 2 > m ? p / 2 - m : 1;
+            auto x = walk(n, 5 + p);
+            for (std::size_t j = 0; j < m; ++j) x[k + j] = burst[j];
+            const std::string name = "WMA(" + std::to_string(p) + ") after " + std::to_string(burst[0]);
+            auto make = [p] { return Wma::create(p).value(); };
+            Wma up = make(), col = make(), fast = make();
+            std::vector<double> u(n), b(n), f(n);
+            for (std::size_t i = 0; i < n; ++i) {
+                const auto v = up.update(x[i]);
+                u[i] = v ? *v : NO_VALUE;
+            }
+            col.batch(x.data(), n, b.data(), n);
+            fast.batch_fast(x.data(), n, f.data(), n);
+            for (std::size_t t = k + m + p - 1; t < n; ++t) {
+                const double want = reference(x, t, p);
+                for (const double g : {u[t], b[t], f[t]}) {
+                    if (!(std::fabs(g - want) <= 1e-12 * std::fabs(want))) {
+                        brenzo::testing::fail(__FILE__, __LINE__, name + ": row " + std::to_string(t));
+                        break;
+                    }
+                }
+            }
+            CHECK(is_finite(up.st.sum) && is_finite(up.st.weighted_sum));
+            CHECK_EQ(up.st.filled, p);
+            // Cut inside the burst and where it waits to leave the window.
+            brenzo::testing::batch_matches_updates(name, make, {}, x, {k + 1, k + m + p / 2});
+        }
+    }
 }
 
 TEST(wma_batch_bit_identical_across_reseeds) {

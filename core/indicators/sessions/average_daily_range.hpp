@@ -95,7 +95,10 @@ private:
             return;
         }
         sum = sum - *left;
-        if (sum < peak * RESIDUE_TOLERANCE) resum();
+        // Finite ranges whose sum passed the largest double leave it +inf
+        // for good: it is summed afresh on each day that leaves until the
+        // huge ones have gone (a day's cost, paid only then).
+        if (sum < peak * RESIDUE_TOLERANCE || sum == std::numeric_limits<double>::infinity()) resum();
     }
     void resum() {
         double s = 0.0;

@@ -85,3 +85,20 @@ TEST(average_daily_range_keeps_the_running_sum_bits) {
         CHECK(v && brenzo::testing::same_bits(*v, sum / static_cast<double>(held)));
     }
 }
+
+TEST(average_daily_range_heals_a_sum_that_finite_ranges_overflowed) {
+    // Two days of range about 1e308 while the window first fills carry the
+    // sum past the largest double; once both have left, the mean is that of
+    // the days after them: (2 + 3 + 4) / 3, then (3 + 4 + 5) / 3.
+    AverageDailyRange a = AverageDailyRange::create(3, 0).value();
+    a.update(bar(0, 101, 100));
+    for (std::int64_t day : {1, 2}) {
+        a.update(bar(day, 1e308, 1e308));
+        a.update(bar(day, 101, 100));
+    }
+    CHECK(a.update(bar(3, 102, 100)) == std::numeric_limits<double>::infinity());
+    CHECK(a.update(bar(4, 103, 100)) == std::numeric_limits<double>::infinity());
+    a.update(bar(5, 104, 100));
+    CHECK(a.update(bar(6, 105, 100)) == 3.0);
+    CHECK(a.update(bar(7, 100, 100)) == 4.0);
+}
