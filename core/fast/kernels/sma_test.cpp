@@ -182,7 +182,7 @@ TEST(kernels_mean_rows_after_wide_blocks) {
     const std::size_t n = 9000;
     const auto x = jumps(walk(PRE + n, 29), PRE + 2500, 2100);
     const double* in = x.data() + PRE;
-    for (const std::size_t p : {7u, 9u, 14u}) {
+    for (const std::size_t p : {7u, 8u, 9u, 14u}) {
         const std::size_t lap = 16 * p;
         const std::string what = "mean_rows jumps p=" + std::to_string(p);
         double w = -0.0;
