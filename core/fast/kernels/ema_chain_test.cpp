@@ -309,3 +309,31 @@ TEST(kernels_unit_averages_keep_a_held_zero_and_its_sign) {
                           answer_of(n, {a, b, c}, tema)));
     }
 }
+
+// An input equal to the value the average holds, at each place of a block of
+// 512 and of a round of four (a block's first and last rows, the rows of the
+// short last block): the average keeps its value there, as the streaming step
+// does, and the rows around it follow the step; each set answers alike.
+TEST(kernels_ema_exact_keeps_a_held_value_at_every_place) {
+    const std::size_t n = 1030;  // two blocks of 512, then 6 rows
+    const double a = 2.0 / 15.0, d = 1.0 - a;
+    for (const std::size_t at : {0u, 1u, 2u, 3u, 4u, 5u, 510u, 511u, 512u, 513u, 515u, 516u, 1024u, 1027u, 1029u}) {
+        auto x = walk(n, 41 + at);
+        // The reference: the step with its rule, x[at] set to the value
+        // held before it.
+        std::vector<double> want(n);
+        double y = 100.0;
+        for (std::size_t i = 0; i < n; ++i) {
+            if (i == at) x[i] = y;
+            if (x[i] != y) y = std::fma(a, x[i], d * y);
+            want[i] = y;
+        }
+        for (const Kernels* k : runnable_sets()) {
+            std::vector<double> out(n, SENTINEL);
+            double v = 100.0;
+            const std::size_t done = k->ema_exact(x.data(), n, a, d, &v, out.data());
+            CHECK(same_column("ema_exact held at " + std::to_string(at) + " " + k->name, answer_of(done, {v}, out),
+                              answer_of(n, {y}, want)));
+        }
+    }
+}

@@ -47,6 +47,17 @@ struct MeanColumn {
     std::vector<double> x;
     bool clean;  // no spike leaves, no NaN enters: every row can go the kernel's way
 };
+// The walk w with rows [from, from + m) (those of them it has) replaced by
+// 1e6 every seventh row and values near 1 between: a window of seven or
+// more holds one of the 1e6 after any leaves, so no spike leaves it, while
+// its values span too wide a range for the kernel's blocks to go without
+// the spike test.
+std::vector<double> jumps(std::vector<double> w, std::size_t from, std::size_t m) {
+    for (std::size_t i = from; i < from + m && i < w.size(); ++i)
+        w[i] = (i - from) % 7 == 0 ? 1e6 : 1.0 + 0.01 * static_cast<double>(i % 5);
+    return w;
+}
+
 std::vector<MeanColumn> mean_columns(std::size_t n) {
     const std::size_t len = PRE + n;
     auto w = walk(len, 17 + n);
@@ -76,6 +87,7 @@ std::vector<MeanColumn> mean_columns(std::size_t n) {
     }
     c.push_back({"spike", spike, n == 0});
     c.push_back({"nan", nan, n == 0});
+    c.push_back({"jumps", jumps(w, len / 3, 2100), false});
     return c;
 }
 
@@ -160,6 +172,31 @@ TEST(kernels_mean_rows_are_the_step) {
                 }
             }
         }
+    }
+}
+
+// A stretch of wide-ranging values between walks: the blocks over it take
+// the spike test, those after it go without it again; every row is done, as
+// the step does it.
+TEST(kernels_mean_rows_after_wide_blocks) {
+    const std::size_t n = 9000;
+    const auto x = jumps(walk(PRE + n, 29), PRE + 2500, 2100);
+    const double* in = x.data() + PRE;
+    for (const std::size_t p : {7u, 8u, 9u, 14u}) {
+        const std::size_t lap = 16 * p;
+        const std::string what = "mean_rows jumps p=" + std::to_string(p);
+        double w = -0.0;
+        for (std::size_t j = p; j > 0; --j) w = w + in[-static_cast<std::ptrdiff_t>(j)];
+        MeanRows st{w, INFINITY, in[-1], lap - 1 - 37, run_before(in), true};
+        std::vector<double> out(n, SENTINEL);
+        const std::size_t done = ref().mean_rows(in, in - p, n, p, lap, true, &st, out.data());
+        CHECK(done == n);
+        brenzo::testing::RefMean r{w, in[-1], lap - 1 - 37, run_before(in)};
+        std::vector<double> want(n, SENTINEL);
+        brenzo::testing::ref_mean_step(in, n, p, lap, true, r, want.data());
+        same_column(what, rows_answer(done, state_of(st.sum, st.since, true, st.last, st.run), out),
+                    rows_answer(n, state_of(r.sum, r.since, true, r.last, r.run), want));
+        matches_scalar(what, [&](const Kernels& k) { return mean_rows_of(k, in, n, p, lap, true, 37, 1.0, 0.0, n / 2); });
     }
 }
 
