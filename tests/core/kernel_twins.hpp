@@ -38,6 +38,20 @@ inline std::vector<double> walk(std::size_t n, std::uint64_t seed, double start 
 struct Hlc {
     std::vector<double> h, l, c;
 };
+// Bars of a smooth wave near 100, with one-price bars of `burst`'s values
+// from row `at` on.
+inline Hlc burst_bars(std::size_t rows, std::size_t at, const std::vector<double>& burst) {
+    Hlc b;
+    for (std::size_t i = 0; i < rows; ++i) {
+        const double x = static_cast<double>(i);
+        const double mid = 100.0 + 8.0 * std::sin(0.3 * x) + 0.05 * x;
+        b.h.push_back(mid * (1.0 + 0.002 * (1.0 + std::cos(0.7 * x))));
+        b.l.push_back(mid * (1.0 - 0.003 * (1.0 + std::sin(1.1 * x))));
+        b.c.push_back(mid);
+    }
+    for (std::size_t k = 0; k < burst.size(); ++k) b.h[at + k] = b.l[at + k] = b.c[at + k] = burst[k];
+    return b;
+}
 inline Hlc random_hlc(std::size_t n, std::uint64_t seed) {
     std::mt19937_64 g(seed);
     std::normal_distribution<double> step(0.0, 1.0);

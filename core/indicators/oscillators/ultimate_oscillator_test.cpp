@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
@@ -106,15 +107,10 @@ TEST(ultimate_oscillator_counts_an_overflow_burst_no_more_once_it_has_left) {
     const std::vector<std::vector<double>> bursts = {{1e308, 1e308, 1e308}, {1.7e308}};
     for (const auto& w : windows) {
         for (const auto& burst : bursts) {
-            std::vector<double> h, l, c;
-            for (std::size_t i = 0; i < rows; ++i) {
-                const double x = static_cast<double>(i);
-                const double mid = 100.0 + 8.0 * std::sin(0.3 * x) + 0.05 * x;
-                h.push_back(mid * (1.0 + 0.002 * (1.0 + std::cos(0.7 * x))));
-                l.push_back(mid * (1.0 - 0.003 * (1.0 + std::sin(1.1 * x))));
-                c.push_back(mid);
-            }
-            for (std::size_t k = 0; k < burst.size(); ++k) h[at + k] = l[at + k] = c[at + k] = burst[k];
+            const brenzo::testing::Hlc bars = brenzo::testing::burst_bars(rows, at, burst);
+            const std::vector<double>& h = bars.h;
+            const std::vector<double>& l = bars.l;
+            const std::vector<double>& c = bars.c;
             // The textbook oscillator at row i: buying pressure and true
             // range against the close before, each window's sums in order.
             auto want = [&](std::size_t i) {
