@@ -7,28 +7,13 @@
 #include <vector>
 
 #include "check.hpp"
+#include "kernel_twins.hpp"
 
 using namespace brenzo::core;
 
 namespace {
-struct Bars {
-    std::vector<double> h, l, c;
-};
-
-// A swinging walk near 100 with an overflow burst at row `at`: one-price bars
-// at each of `burst`.
-Bars burst_walk(std::size_t rows, std::size_t at, const std::vector<double>& burst) {
-    Bars b;
-    for (std::size_t i = 0; i < rows; ++i) {
-        const double x = static_cast<double>(i);
-        const double c = 100.0 + 8.0 * std::sin(0.3 * x) + 0.05 * x;
-        b.h.push_back(c * (1.0 + 0.002 * (1.0 + std::cos(0.7 * x))));
-        b.l.push_back(c * (1.0 - 0.003 * (1.0 + std::sin(1.1 * x))));
-        b.c.push_back(c);
-    }
-    for (std::size_t k = 0; k < burst.size(); ++k) b.h[at + k] = b.l[at + k] = b.c[at + k] = burst[k];
-    return b;
-}
+using brenzo::testing::burst_bars;
+using Bars = brenzo::testing::Hlc;
 
 // VI+ and VI- of the n transitions ending at row i, by the definition.
 std::array<double, 2> textbook(const Bars& b, std::size_t i, std::size_t n) {
@@ -52,7 +37,7 @@ TEST(vortex_counts_an_overflow_burst_no_more_once_it_has_left) {
     const std::size_t n = 14, rows = 120, at = 40;
     const std::vector<std::vector<double>> bursts = {{1e308, 1e308, 1e308}, {1.7e308}};
     for (const auto& burst : bursts) {
-        const Bars b = burst_walk(rows, at, burst);
+        const Bars b = burst_bars(rows, at, burst);
         // The transition out of the burst's last bar leaves on this row.
         const std::size_t clear = at + burst.size() + n;
         auto step = Vortex::create(n).value();
